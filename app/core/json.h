@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+namespace tessaly {
+
+// Keeps key order and the integer/floating-point distinction from decoding to encoding.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+using Keys = std::initializer_list<std::string_view>;
+
+// Decoding never throws: malformed text gives no value.
+std::optional<Json> parse(const QByteArray& text);
+QByteArray dump(const Json& value);
+
+std::string toStd(const QString& text);
+QString toQString(const std::string& text);
+QString toQString(const Json& stringValue); // a Json string, else ""
+
+// The first of the keys (aliases such as snake_case and camelCase) whose value is not null.
+const Json* find(const Json& object, Keys keys);
+
+// Tolerant readers: numbers from numeric text, text from numbers, loose booleans.
+std::optional<QString> readString(const Json& object, Keys keys);
+QString readString(const Json& object, Keys keys, const QString& fallback);
+// Text trimmed; blank counts as absent.
+std::optional<QString> readNonBlank(const Json& object, Keys keys);
+std::optional<qint64> readInt(const Json& object, Keys keys);
+std::optional<double> readDouble(const Json& object, Keys keys);
+// true, 1, "1", "true", "yes", "y", "ok" (any case) are true; false, 0, "0", "false", "no", "n",
+// "" are false; anything else gives no value.
+std::optional<bool> readBool(const Json& object, Keys keys);
+bool readBool(const Json& object, Keys keys, bool fallback);
+QStringList readStringList(const Json& object, Keys keys);
+// An object or array value, else an empty one of that kind.
+Json readObject(const Json& object, Keys keys);
+Json readArray(const Json& object, Keys keys);
+
+// Single values with the same rules.
+std::optional<QString> asString(const Json& value);
+std::optional<qint64> asInt(const Json& value);
+std::optional<double> asDouble(const Json& value);
+std::optional<bool> asBool(const Json& value);
+
+} // namespace json
+} // namespace tessaly

@@ -1,0 +1,1 @@
+#include "plugins/secure_storage.h"

@@ -1,0 +1,16 @@
+#include "plugins/unavailable_plugin.h"
+
+namespace tessaly::plugins {
+
+void registerUnavailable(const engine::PluginRegistrar& registrar) {
+    const QString name = registrar.name();
+    registrar.publish(std::make_shared<UnavailablePlugin>(name));
+    registrar.messenger().setHandler(
+        QStringLiteral("tessaly/plugins/") + name,
+        [name](const engine::MethodCall&, const engine::MethodResult& result) {
+            result.error(QStringLiteral("unavailable"),
+                         QStringLiteral("%1 is not available in this release.").arg(name));
+        });
+}
+
+} // namespace tessaly::plugins

@@ -1,0 +1,93 @@
+#include "app/core/async.h"
+#include "tests/support/coro.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace std::chrono_literals;
+
+TEST(WithTimeout, PassesResultsAndNamesTheStepThatTimedOut) {
+    auto quick = []() -> QCoro::Task<int> {
+        co_await async::delay(5ms);
+        co_return 7;
+    };
+    EXPECT_EQ(test::runTask(async::withTimeout(quick(), 1s, QStringLiteral("quick"))), 7);
+
+    auto slow = []() -> QCoro::Task<int> {
+        co_await async::delay(2s);
+        co_return 1;
+    };
+    try {
+        test::runTask(async::withTimeout(slow(), 30ms, QStringLiteral("load roster")));
+        FAIL() << "expected a time-out";
+    } catch (const StepTimeoutException& e) {
+        EXPECT_EQ(e.message(), u"Timed out during: load roster");
+        EXPECT_EQ(e.label(), u"load roster");
+    }
+
+    auto failing = []() -> QCoro::Task<void> {
+        co_await async::delay(1ms);
+        throw TessalyException(QStringLiteral("boom"));
+    };
+    EXPECT_THROW(test::runTask(async::withTimeout(failing(), 1s, QStringLiteral("x"))), TessalyException);
+}
+
+TEST(SerialQueue, RunsJobsInCallOrderAndAFailureDoesNotStopTheRest) {
+    async::SerialQueue queue;
+    QStringList log;
+    auto job = [&](QString name, std::chrono::milliseconds d, bool fail) {
+        return queue.run([&log, name, d, fail]() -> QCoro::Task<QString> {
+            log.append(name + QStringLiteral(" start"));
+            co_await async::delay(d);
+            log.append(name + QStringLiteral(" end"));
+            if (fail)
+                throw TessalyException(name);
+            co_return name;
+        });
+    };
+    auto all = [&]() -> QCoro::Task<QStringList> {
+        auto a = job(QStringLiteral("A"), 30ms, true);
+        auto b = job(QStringLiteral("B"), 1ms, false);
+        auto c = job(QStringLiteral("C"), 1ms, false);
+        QStringList results;
+        try {
+            co_await std::move(a);
+        } catch (const TessalyException& e) {
+            results.append(QStringLiteral("A failed"));
+        }
+        results.append(co_await std::move(b));
+        results.append(co_await std::move(c));
+        co_return results;
+    };
+    EXPECT_EQ(test::runTask(all()), (QStringList{QStringLiteral("A failed"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("A start"), QStringLiteral("A end"), QStringLiteral("B start"),
+                                QStringLiteral("B end"), QStringLiteral("C start"), QStringLiteral("C end")}));
+    EXPECT_TRUE(queue.idle());
+}
+
+TEST(SharedInFlight, ConcurrentCallersShareOneRunThenANewRunStarts) {
+    async::SharedInFlight<int> shared;
+    int starts = 0;
+    auto start = [&]() -> QCoro::Task<int> {
+        const int n = ++starts;
+        co_await async::delay(20ms);
+        co_return n;
+    };
+    auto both = [&]() -> QCoro::Task<std::pair<int, int>> {
+        auto a = shared.run(start);
+        auto b = shared.run(start);
+        const int ra = co_await std::move(a);
+        const int rb = co_await std::move(b);
+        co_return std::pair{ra, rb};
+    };
+    EXPECT_EQ(test::runTask(both()), (std::pair{1, 1}));
+    EXPECT_FALSE(shared.running());
+    EXPECT_EQ(test::runTask(shared.run(start)), 2);
+
+    async::SharedInFlight<int> failing;
+    auto boom = []() -> QCoro::Task<int> {
+        co_await async::delay(1ms);
+        throw TessalyException(QStringLiteral("refresh failed"));
+    };
+    EXPECT_THROW(test::runTask(failing.run(boom)), TessalyException);
+}

@@ -1,0 +1,44 @@
+#include "app/core/json.h"
+#include "tests/support/printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+TEST(Json, KeepsKeyOrderAndNumberKinds) {
+    const auto v = json::parse(QByteArrayLiteral(R"({"b":1,"a":2.0,"c":[1.5,3]})"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(json::dump(*v), QByteArrayLiteral(R"({"b":1,"a":2.0,"c":[1.5,3]})"));
+    EXPECT_FALSE(json::parse(QByteArrayLiteral("{bad")));
+}
+
+TEST(Json, TolerantReaders) {
+    const Json o = Json::parse(R"({
+        "student_slug": "ann", "studentSlug": "ignored", "n": "42", "f": 3.0, "frac": "2.5",
+        "t1": "TRUE", "t2": 1, "t3": "ok", "f1": "0", "f2": false, "odd": "maybe",
+        "blank": "  ", "nul": null, "list": ["a", 2, null], "obj": {"x": 1}})");
+    EXPECT_EQ(json::readString(o, {"student_slug", "studentSlug"}), u"ann");
+    EXPECT_EQ(json::readString(o, {"nul", "studentSlug"}), u"ignored") << "null falls to the alias";
+    EXPECT_EQ(json::readInt(o, {"n"}), 42);
+    EXPECT_EQ(json::readInt(o, {"f"}), 3);
+    EXPECT_EQ(json::readInt(o, {"frac"}), std::nullopt);
+    EXPECT_EQ(json::readDouble(o, {"frac"}), 2.5);
+    EXPECT_EQ(json::readString(o, {"n"}), u"42");
+    EXPECT_EQ(json::readString(o, {"f"}), u"3.0");
+    for (const char* k : {"t1", "t2", "t3"})
+        EXPECT_EQ(json::readBool(o, {k}), true) << k;
+    for (const char* k : {"f1", "f2"})
+        EXPECT_EQ(json::readBool(o, {k}), false) << k;
+    EXPECT_EQ(json::readBool(o, {"odd"}), std::nullopt);
+    EXPECT_EQ(json::readNonBlank(o, {"blank", "student_slug"}), u"ann");
+    EXPECT_EQ(json::readStringList(o, {"list"}), (QStringList{QStringLiteral("a"), QStringLiteral("2")}));
+    EXPECT_EQ(json::readObject(o, {"obj"}).dump(), R"({"x":1})");
+    EXPECT_TRUE(json::readArray(o, {"obj"}).empty());
+    EXPECT_EQ(json::readString(Json::array(), {"a"}), std::nullopt);
+}
+
+TEST(Json, TextRoundTripsAsUtf8) {
+    const QString text = QStringLiteral("Ë tab\t \"q\" \\");
+    Json o = {{"t", json::toStd(text)}};
+    EXPECT_EQ(json::readString(*json::parse(json::dump(o)), {"t"}), text);
+}

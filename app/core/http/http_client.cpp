@@ -30,6 +30,7 @@ HttpRequest HttpClient::newRequest(const QString& method, const QString& path) c
     r.headers = options_.headers;
     r.timeouts = options_.timeouts;
     r.responseType = options_.responseType;
+    r.connectionIdleTimeout = options_.connectionIdleTimeout;
     return r;
 }
 

@@ -15,6 +15,7 @@ struct BaseOptions {
     Timeouts timeouts;
     Headers headers;
     ResponseType responseType = ResponseType::Json;
+    std::optional<std::chrono::seconds> connectionIdleTimeout;
 };
 
 // What a request hook decides: go on with the (possibly changed) request, answer it without

@@ -47,6 +47,9 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
         throw HttpError(FailureKind::Unknown, QStringLiteral("Invalid request address"), request);
 
     QNetworkRequest nr(url);
+    if (request.connectionIdleTimeout)
+        nr.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                        int(request.connectionIdleTimeout->count()));
     for (const auto& [name, value] : request.headers.entries())
         nr.setRawHeader(name.toUtf8(), value.toUtf8());
     const QByteArray payload = encodeBody(request.body);

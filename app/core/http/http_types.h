@@ -54,6 +54,9 @@ struct HttpRequest {
     // Flags that travel with the request and are never sent (skipAuth, authRetried, ...).
     QVariantMap extra;
     Timeouts timeouts;
+    // How long the connection this request used may stay idle for reuse; the platform's default
+    // when none.
+    std::optional<std::chrono::seconds> connectionIdleTimeout;
     ResponseType responseType = ResponseType::Json;
     // Statuses the caller accepts as success; others become a BadResponse error.
     std::function<bool(int)> validateStatus;

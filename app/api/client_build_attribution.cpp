@@ -1,0 +1,91 @@
+#include "app/api/client_build_attribution.h"
+
+#include <QSysInfo>
+
+namespace tessaly::api {
+
+ClientBuildAttribution& ClientBuildAttribution::instance() {
+    static ClientBuildAttribution attribution([]() -> QCoro::Task<AppVersionInfo> { co_return buildVersion(); });
+    return attribution;
+}
+
+ClientBuildAttribution::ClientBuildAttribution(Reader reader, QString platform, QString buildMode)
+    : reader_(std::move(reader)), platform_(std::move(platform)), buildMode_(std::move(buildMode)) {}
+
+QString ClientBuildAttribution::platformName() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+QString ClientBuildAttribution::buildModeName() {
+#ifdef NDEBUG
+    return QStringLiteral("release");
+#else
+    return QStringLiteral("debug");
+#endif
+}
+
+AppVersionInfo ClientBuildAttribution::buildVersion() {
+    return {QStringLiteral(TESSALY_BUILD_VERSION), QStringLiteral(TESSALY_BUILD_NUMBER)};
+}
+
+QString ClientBuildAttribution::cleanPart(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                          u == '.' || u == '_' || u == '+' || u == '-';
+        if (keep)
+            out += c;
+    }
+    return out.left(48);
+}
+
+std::optional<QString> ClientBuildAttribution::compose(const AppVersionInfo& info, const QString& platform,
+                                                       const QString& buildMode) {
+    const QString version = cleanPart(info.version);
+    const QString build = cleanPart(info.buildNumber);
+    if (version.isEmpty() || build.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Tessaly/%1+%2 (%3; %4)").arg(version, build, platform, buildMode);
+}
+
+void ClientBuildAttribution::start() {
+    if (started_)
+        return;
+    started_ = true;
+    read();
+}
+
+QCoro::Task<void> ClientBuildAttribution::read() {
+    auto done = done_;
+    std::optional<QString> result;
+    try {
+        result = compose(co_await reader_(), platform_, buildMode_);
+    } catch (...) {
+        result.reset();
+    }
+    userAgent_ = result;
+    done->open();
+}
+
+QCoro::Task<std::optional<QString>> ClientBuildAttribution::userAgent() {
+    start();
+    auto done = done_;
+    co_await done->wait();
+    co_return userAgent_;
+}
+
+std::optional<QString> ClientBuildAttribution::cachedUserAgent() {
+    start();
+    return done_->isOpen() ? userAgent_ : std::nullopt;
+}
+
+} // namespace tessaly::api

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/api/node_api_client.h"
+#include "app/core/json.h"
+
+#include <memory>
+#include <optional>
+
+namespace tessaly::api {
+
+// The typed calls of the gateway's application API below "/v1/app". Failures arrive as
+// ApiException from the client; ids in paths are sent as one encoded segment each.
+class NodeBackendApi {
+public:
+    explicit NodeBackendApi(std::shared_ptr<NodeApiClient> client = std::make_shared<NodeApiClient>());
+
+    NodeApiClient& client() { return *client_; }
+
+    // Catch-up assignments.
+    QCoro::Task<Json> getCatchupAssignments(QString studentSlug = {}, QString status = {});
+    struct RosterCatchup {
+        QString studentSlug, day, slot, target;
+        QString taskType;   // "catchup_lesson" when empty
+        QString guardianId; // the four below only when non-empty
+        QString title;
+        Json payload;
+        QString franchiseId;
+    };
+    QCoro::Task<Json> postRosterCatchup(RosterCatchup catchup);
+    QCoro::Task<void> removeCatchupAssignment(QString id);
+    QCoro::Task<void> completeCatchupAssignment(QString id, Json result);
+    QCoro::Task<void> markCatchupAssignmentViewed(QString id);
+
+    // Roster and schedule.
+    QCoro::Task<Json> postRosterMove(QString studentSlug, QString fromSlot, QString toSlot,
+                                     std::optional<Json> studentId = std::nullopt,
+                                     std::optional<Json> fromScheduleId = std::nullopt,
+                                     std::optional<Json> toScheduleId = std::nullopt);
+    QCoro::Task<Json> postRosterRemove(QString studentSlug, QString fromSlot, std::optional<Json> studentId = std::nullopt,
+                                       std::optional<Json> fromScheduleId = std::nullopt);
+    QCoro::Task<Json> postScheduleSyncDay(QString day, Json weekDay, QString franchiseId, Json rows,
+                                          std::optional<QString> teachingSpaceSlug = std::nullopt);
+    QCoro::Task<Json> getScheduleRequests(QString day = {});
+
+    // Learner settings, lessons and XP.
+    QCoro::Task<Json> postSelectedFileSync(QString studentSlug, QString feature, QString fileName,
+                                           QString language = {}, std::optional<qint64> speedMs = std::nullopt);
+    QCoro::Task<Json> postStudentSettingsSync(QString studentSlug, Json settings,
+                                              std::optional<qint64> clientUpdatedAtMs = std::nullopt);
+    QCoro::Task<Json> postLessonCompletion(Json completion, QString studentSlug);
+    QCoro::Task<Json> postXpAdd(QString studentSlug, qint64 xp, QString reason = {}, QString eventId = {});
+    QCoro::Task<Json> getXp(QString studentSlug);
+    QCoro::Task<Json> postNotificationSend(QString title, QString body, QString studentSlug = {},
+                                           QString franchiseId = {});
+
+    // Timetable.
+    QCoro::Task<Json> getTimetableProfilesBundle(QString franchiseId);
+    QCoro::Task<Json> putTimetableProfile(QString franchiseId, Json profile, QString profileId);
+    QCoro::Task<Json> getClassSessions(QString franchiseId);
+    struct ClassSession {
+        QString name, code, colour;
+        qint64 duration = 0;
+        QString language, levelCode, teachingSpaceSlug;
+    };
+    QCoro::Task<Json> createClassSession(QString franchiseId, ClassSession session);
+    QCoro::Task<Json> patchClassSession(QString id, QString franchiseId, ClassSession session);
+    QCoro::Task<Json> deleteClassSession(QString id, QString franchiseId);
+    struct TeachingSpace {
+        QString name;
+        qint64 capacity = 0;
+        QString colour, therapistSlug;
+    };
+    QCoro::Task<Json> getTeachingSpaces(QString franchiseId);
+    QCoro::Task<Json> createTeachingSpace(QString franchiseId, TeachingSpace space);
+    QCoro::Task<Json> patchTeachingSpace(QString id, QString franchiseId, TeachingSpace space);
+    QCoro::Task<Json> deleteTeachingSpace(QString id, QString franchiseId);
+    QCoro::Task<Json> getTherapists(QString franchiseId);
+    QCoro::Task<Json> getCentreHomeLessonResults();
+
+    // A list answer, or the object elements of its "items" or "class_sessions" list.
+    static Json extractItems(const Json& data);
+
+private:
+    using Query = QList<QPair<QString, QString>>;
+    QCoro::Task<Json> post(QString path, Json body);
+    QCoro::Task<Json> getMap(QString path, Query query = {});
+    QCoro::Task<Json> getList(QString path, Query query = {});
+    QCoro::Task<Json> send(QString method, QString path, Query query, std::optional<Json> body);
+
+    std::shared_ptr<NodeApiClient> client_;
+};
+
+} // namespace tessaly::api

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace tessaly::api {
+
+// What the HTTP clients need of the token store: the bearers and the few writes a login makes.
+class BearerSource {
+public:
+    virtual ~BearerSource() = default;
+    virtual QCoro::Task<std::optional<QString>> readToken() = 0;      // the main gateway bearer
+    virtual QCoro::Task<std::optional<QString>> readNodeToken() = 0;  // the application-API bearer
+    virtual QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() = 0;
+    virtual QCoro::Task<std::optional<QString>> readCorvantaToken() = 0; // the legacy bearer
+    virtual QCoro::Task<void> writeCorvantaToken(QString token) = 0;
+    virtual QCoro::Task<void> clearCorvantaToken() = 0;
+    virtual QCoro::Task<void> writeMainToken(QString token) = 0;
+    virtual QCoro::Task<void> saveNodeToken(QString token) = 0;
+};
+
+// What the clients tell the gateway session validity gate, and ask of it.
+class SessionGateLink {
+public:
+    virtual ~SessionGateLink() = default;
+    virtual QCoro::Task<void> observe(int statusCode, QString token) = 0;
+    virtual QCoro::Task<void> confirmRejection(QString token) = 0;
+    virtual QCoro::Task<bool> secondarySessionEndedRequiresLogin() = 0;
+};
+
+// The session scope revision, to drop work that an account change overtook.
+class SessionScopeLink {
+public:
+    virtual ~SessionScopeLink() = default;
+    virtual int revision() const = 0;
+    virtual bool credentialChangeInProgress() const = 0;
+};
+
+struct SessionLinks {
+    std::shared_ptr<BearerSource> tokens;
+    std::shared_ptr<SessionGateLink> gate;
+    std::shared_ptr<SessionScopeLink> scope;
+
+    // The application's token store, validity gate and scope revision.
+    static SessionLinks defaults();
+    // These links with any missing one taken from the defaults.
+    SessionLinks orDefaults() const;
+};
+
+} // namespace tessaly::api

@@ -68,7 +68,8 @@ QCoro::Task<void> ClientBuildAttribution::read() {
     auto done = done_;
     std::optional<QString> result;
     try {
-        result = compose(co_await reader_(), platform_, buildMode_);
+        const AppVersionInfo info = co_await reader_();
+        result = compose(info, platform_, buildMode_);
     } catch (...) {
         result.reset();
     }
@@ -80,12 +81,15 @@ QCoro::Task<std::optional<QString>> ClientBuildAttribution::userAgent() {
     start();
     auto done = done_;
     co_await done->wait();
-    co_return userAgent_;
+    std::optional<QString> agent = userAgent_; // never hand out the member itself
+    co_return agent;
 }
 
 std::optional<QString> ClientBuildAttribution::cachedUserAgent() {
     start();
-    return done_->isOpen() ? userAgent_ : std::nullopt;
+    if (!done_->isOpen())
+        return std::nullopt;
+    return userAgent_;
 }
 
 } // namespace tessaly::api

@@ -52,8 +52,10 @@ public:
             co_return async::detail::take<T>(*shared);
         }
         if (!force && state->loadedAt && state->value &&
-            state->loadedAt->msecsTo(state->clock()) < state->maxAge.count())
-            co_return *state->value;
+            state->loadedAt->msecsTo(state->clock()) < state->maxAge.count()) {
+            T fresh = *state->value; // a copy: the cache keeps its value
+            co_return fresh;
+        }
 
         state->loadedAt.reset();
         auto outcome = std::make_shared<async::detail::Outcome<T>>();
@@ -107,8 +109,10 @@ private:
                 throw StateError(QStringLiteral("Account changed"));
             state->value = std::move(loaded);
             state->loadedAt = state->clock();
-            if (!state->forceAgain)
-                co_return *state->value;
+            if (!state->forceAgain) {
+                T stored = *state->value;
+                co_return stored;
+            }
         }
     }
 

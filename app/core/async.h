@@ -61,10 +61,15 @@ template <class T> QCoro::Task<void> settle(std::shared_ptr<Outcome<T>> out, QCo
     out->done.open();
 }
 
+// Several waiters may share one outcome, so each gets a copy where the type allows it.
 template <class T> T take(Outcome<T>& out) {
     if (out.error)
         std::rethrow_exception(out.error);
-    if constexpr (!std::is_void_v<T>)
+    if constexpr (std::is_void_v<T>)
+        return;
+    else if constexpr (std::is_copy_constructible_v<T>)
+        return *out.value;
+    else
         return std::move(*out.value);
 }
 } // namespace detail

@@ -13,14 +13,17 @@ namespace tessaly::test {
 
 // Bearers kept in memory; the log lists the writes in order.
 class FakeBearerSource : public api::BearerSource {
+    static std::optional<QString> copy(const std::optional<QString>& v) { return v; }
+
 public:
     std::optional<QString> main, node, legacy;
     // What ensureNodeTokenFromMainToken answers: the main token when it has three parts, else the
     // node token, as the token store does while the scope is settled.
     QStringList writes;
 
-    QCoro::Task<std::optional<QString>> readToken() override { co_return main; }
-    QCoro::Task<std::optional<QString>> readNodeToken() override { co_return node; }
+    // Copies: a member named in co_return would be moved from.
+    QCoro::Task<std::optional<QString>> readToken() override { co_return copy(main); }
+    QCoro::Task<std::optional<QString>> readNodeToken() override { co_return copy(node); }
     QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() override {
         const QString m = main.value_or(QString()).trimmed();
         if (!m.isEmpty() && m.split(u'.').size() == 3)
@@ -28,7 +31,7 @@ public:
         const QString n = node.value_or(QString()).trimmed();
         co_return n.isEmpty() ? std::nullopt : std::optional<QString>(n);
     }
-    QCoro::Task<std::optional<QString>> readCorvantaToken() override { co_return legacy; }
+    QCoro::Task<std::optional<QString>> readCorvantaToken() override { co_return copy(legacy); }
     QCoro::Task<void> writeCorvantaToken(QString token) override {
         writes << QStringLiteral("legacy=") + token;
         legacy = token;
@@ -68,7 +71,8 @@ public:
     }
     QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
         ++loginQuestions;
-        co_return requiresLogin;
+        const bool answer = requiresLogin;
+        co_return answer;
     }
 };
 

@@ -168,10 +168,11 @@ QStringList AuthApi::loginUrls() const {
     QString legacy = config.legacyBaseUrl;
     if (legacy.endsWith(u'/'))
         legacy.chop(1);
+    const QString origin = config.gatewayOrigin();
+    const QStringList candidates{origin + QStringLiteral("/v1/auth/login"), legacy + QStringLiteral("/auth/login"),
+                                 origin + QStringLiteral("/auth/login")};
     QStringList urls;
-    for (const QString& url : {config.gatewayOrigin() + QStringLiteral("/v1/auth/login"),
-                               legacy + QStringLiteral("/auth/login"),
-                               config.gatewayOrigin() + QStringLiteral("/auth/login")}) {
+    for (const QString& url : candidates) {
         if (!urls.contains(url))
             urls.append(url);
     }

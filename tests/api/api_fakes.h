@@ -84,10 +84,11 @@ public:
     bool credentialChangeInProgress() const override { return changing; }
 };
 
-// Fakes for the session, the build's addresses pointed at the fake server, and a fresh
+// Fakes for the session, the build's addresses pointed at the fake servers, and a fresh
 // preferences store holding a fixed install id.
 struct ApiFixture {
-    FakeHttpServer server;
+    FakeHttpServer server;       // the gateway and identity back-end
+    FakeHttpServer legacyServer; // the legacy centre back-end, another origin
     std::shared_ptr<FakeBearerSource> tokens = std::make_shared<FakeBearerSource>();
     std::shared_ptr<FakeGate> gate = std::make_shared<FakeGate>();
     std::shared_ptr<FakeScope> scope = std::make_shared<FakeScope>();
@@ -102,7 +103,7 @@ struct ApiFixture {
 
     api::SessionLinks links() const { return {tokens, gate, scope}; }
     api::BackendConfig config() const {
-        return {server.baseUrl() + QStringLiteral("/api"), server.baseUrl(), server.baseUrl()};
+        return {legacyServer.baseUrl() + QStringLiteral("/api"), server.baseUrl(), server.baseUrl()};
     }
 
 private:

@@ -30,16 +30,20 @@ struct LegacyContext {
     std::function<void()> onUnauthorized;
 
     QCoro::Task<bool> hasGatewaySession() {
-        if (!(co_await links.tokens->readNodeToken()).value_or(QString()).trimmed().isEmpty())
+        const std::optional<QString> node = co_await links.tokens->readNodeToken();
+        if (!node.value_or(QString()).trimmed().isEmpty())
             co_return true;
-        co_return !(co_await links.tokens->readToken()).value_or(QString()).trimmed().isEmpty();
+        const std::optional<QString> main = co_await links.tokens->readToken();
+        const bool present = !main.value_or(QString()).trimmed().isEmpty();
+        co_return present;
     }
 
     // A legacy expiry only ends the session when no gateway session is left, and only if no
     // other sign-in or sign-out overtook it meanwhile.
     QCoro::Task<void> handleAuthExpiry() {
         const int revision = links.scope->revision();
-        if (!co_await links.gate->secondarySessionEndedRequiresLogin())
+        const bool requiresLogin = co_await links.gate->secondarySessionEndedRequiresLogin();
+        if (!requiresLogin)
             co_return;
         auto settled = [&] {
             return links.scope->revision() == revision && !links.scope->credentialChangeInProgress();
@@ -58,7 +62,8 @@ public:
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
         auto context = context_;
-        stampDevice(request, co_await DeviceIdService::getDeviceId());
+        const QString deviceId = co_await DeviceIdService::getDeviceId();
+        stampDevice(request, deviceId);
         if (skipsAuth(request)) {
             request.headers.remove(QStringLiteral("Authorization"));
             co_return http::RequestStep::next(std::move(request));
@@ -75,7 +80,8 @@ public:
         }
         if (bearer.isEmpty()) {
             request.headers.remove(QStringLiteral("Authorization"));
-            if (co_await context->hasGatewaySession()) {
+            const bool gatewaySession = co_await context->hasGatewaySession();
+            if (gatewaySession) {
                 http::HttpError refused(http::FailureKind::BadResponse, ApiClient::kLegacyUnavailable, request);
                 co_return http::RequestStep::reject(refused.withError(
                     std::make_exception_ptr(ApiException(428, ApiClient::kLegacyUnavailable))));

@@ -80,7 +80,9 @@ QCoro::Task<Json> GatewayApiClient::getStudents(QString centreId) {
 }
 
 QCoro::Task<bool> GatewayApiClient::hasStoredToken() {
-    co_return !(co_await tokens_->readToken()).value_or(QString()).trimmed().isEmpty();
+    const std::optional<QString> token = co_await tokens_->readToken();
+    const bool stored = !token.value_or(QString()).trimmed().isEmpty();
+    co_return stored;
 }
 
 } // namespace tessaly::api

@@ -72,7 +72,9 @@ QUrl GatewayClient::buildUrl(const QString& path, const QList<QPair<QString, QSt
 
 QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString path, bool includeAuth,
                                                        QList<QPair<QString, QString>> query, std::optional<Json> body) {
-    const std::optional<QString> token = includeAuth ? co_await resolveToken() : std::nullopt;
+    std::optional<QString> token;
+    if (includeAuth)
+        token = co_await resolveToken();
     const QString deviceId = (co_await DeviceIdService::getDeviceId()).trimmed();
 
     QList<QPair<QString, QString>> finalQuery = query;
@@ -103,8 +105,9 @@ QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString p
     r.timeouts = {options_.timeout, options_.timeout, options_.timeout};
 
     auto client = http_;
-    const http::HttpResponse response = co_await async::withTimeout(
-        client->send(std::move(r)), options_.timeout, verb + u' ' + path);
+    const QString label = verb + u' ' + path;
+    QCoro::Task<http::HttpResponse> exchange = client->send(std::move(r));
+    http::HttpResponse response = co_await async::withTimeout(std::move(exchange), options_.timeout, label);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw GatewayHttpException(response.statusCode, verb, path, QString::fromUtf8(response.raw));
     co_return response;

@@ -23,7 +23,8 @@ public:
     explicit NodeStampAndBearer(std::shared_ptr<BearerSource> tokens) : tokens_(std::move(tokens)) {}
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
-        stampDevice(request, co_await DeviceIdService::getDeviceId());
+        const QString deviceId = co_await DeviceIdService::getDeviceId();
+        stampDevice(request, deviceId);
         if (!request.flag(QStringLiteral("skipNodeAuth"))) {
             const QString token = (co_await tokens_->ensureNodeTokenFromMainToken()).value_or(QString());
             if (token.isEmpty()) {

@@ -242,18 +242,21 @@ QCoro::Task<Json> NodeBackendApi::getClassSessions(QString franchiseId) {
 }
 
 QCoro::Task<Json> NodeBackendApi::createClassSession(QString franchiseId, ClassSession session) {
-    co_return asMap(co_await send(QStringLiteral("POST"), QStringLiteral("/class-session/create"),
-                                  franchiseQuery(franchiseId), classSessionBody(session)));
+    const Json answer = co_await send(QStringLiteral("POST"), QStringLiteral("/class-session/create"),
+                                  franchiseQuery(franchiseId), classSessionBody(session));
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::patchClassSession(QString id, QString franchiseId, ClassSession session) {
-    co_return asMap(co_await send(QStringLiteral("PATCH"), QStringLiteral("/class-session/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), classSessionBody(session)));
+    const Json answer = co_await send(QStringLiteral("PATCH"), QStringLiteral("/class-session/") + pathSegment(id),
+                                  franchiseQuery(franchiseId), classSessionBody(session));
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteClassSession(QString id, QString franchiseId) {
-    co_return asMap(co_await send(QStringLiteral("DELETE"), QStringLiteral("/class-session/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), std::nullopt));
+    const Json answer = co_await send(QStringLiteral("DELETE"), QStringLiteral("/class-session/") + pathSegment(id),
+                                  franchiseQuery(franchiseId), std::nullopt);
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
@@ -261,18 +264,21 @@ QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
 }
 
 QCoro::Task<Json> NodeBackendApi::createTeachingSpace(QString franchiseId, TeachingSpace space) {
-    co_return asMap(co_await send(QStringLiteral("POST"), QStringLiteral("/teaching-space/create"),
-                                  franchiseQuery(franchiseId), teachingSpaceBody(space)));
+    const Json answer = co_await send(QStringLiteral("POST"), QStringLiteral("/teaching-space/create"),
+                                  franchiseQuery(franchiseId), teachingSpaceBody(space));
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::patchTeachingSpace(QString id, QString franchiseId, TeachingSpace space) {
-    co_return asMap(co_await send(QStringLiteral("PATCH"), QStringLiteral("/teaching-space/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), teachingSpaceBody(space)));
+    const Json answer = co_await send(QStringLiteral("PATCH"), QStringLiteral("/teaching-space/") + pathSegment(id),
+                                  franchiseQuery(franchiseId), teachingSpaceBody(space));
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteTeachingSpace(QString id, QString franchiseId) {
-    co_return asMap(co_await send(QStringLiteral("DELETE"), QStringLiteral("/teaching-space/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), std::nullopt));
+    const Json answer = co_await send(QStringLiteral("DELETE"), QStringLiteral("/teaching-space/") + pathSegment(id),
+                                  franchiseQuery(franchiseId), std::nullopt);
+    co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::getTherapists(QString franchiseId) {

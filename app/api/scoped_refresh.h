@@ -96,16 +96,21 @@ private:
             std::optional<T> loaded;
             std::exception_ptr failure;
             try {
-                loaded.emplace(co_await state->loader());
+                T value = co_await state->loader();
+                loaded.emplace(std::move(value));
             } catch (...) {
                 failure = std::current_exception();
             }
             if (failure) {
-                if (state->forceAgain && co_await stillCurrent(state, key))
-                    continue;
+                if (state->forceAgain) {
+                    const bool current = co_await stillCurrent(state, key);
+                    if (current)
+                        continue;
+                }
                 std::rethrow_exception(failure);
             }
-            if (!co_await stillCurrent(state, key))
+            const bool current = co_await stillCurrent(state, key);
+            if (!current)
                 throw StateError(QStringLiteral("Account changed"));
             state->value = std::move(loaded);
             state->loadedAt = state->clock();

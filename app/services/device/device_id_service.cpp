@@ -23,10 +23,12 @@ QCoro::Task<QString> createDeviceId() {
         co_return stored;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto& prefs = Preferences::instance();
-    if (!co_await prefs.setString(DeviceIdService::kDeviceIdKey, id))
+    const bool idKept = co_await prefs.setString(DeviceIdService::kDeviceIdKey, id);
+    if (!idKept)
         throw TessalyException(QStringLiteral("Could not store the install id."));
-    if (!co_await prefs.setString(DeviceIdService::kCreatedAtKey,
-                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)))
+    const QString createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const bool timeKept = co_await prefs.setString(DeviceIdService::kCreatedAtKey, createdAt);
+    if (!timeKept)
         throw TessalyException(QStringLiteral("Could not store the install id."));
     co_return id;
 }

@@ -31,7 +31,8 @@ QCoro::Task<void> DeviceLifecycleService::send(QString path) {
     auto client = client_;
     Json body;
     try {
-        if (!co_await client->hasStoredToken())
+        const bool signedIn = co_await client->hasStoredToken();
+        if (!signedIn)
             co_return;
         const QString id = (co_await DeviceIdService::getDeviceId()).trimmed();
         if (id.isEmpty() || id == u"unsupported-platform")

@@ -28,7 +28,8 @@ std::optional<QString> nonEmpty(const QString& text) {
 }
 
 QCoro::Task<void> mustWrite(QCoro::Task<bool> write) {
-    if (!co_await std::move(write))
+    const bool written = co_await std::move(write);
+    if (!written)
         throw TessalyException(QStringLiteral("The preferences store could not be written."));
 }
 

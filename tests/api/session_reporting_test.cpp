@@ -154,3 +154,18 @@ TEST(AuthenticatedClient, ReportsBeforeTheCallerSeesTheAnswer) {
     EXPECT_EQ(f.gate->reports, QStringList{"reject tok"});
     EXPECT_EQ(f.server.requests().first().header("User-Agent"), "Tessaly/2.0+7 (linux; release)");
 }
+
+TEST(SessionInterceptor, NoAgentIsAddedWhenTheBuildNumberCleansToNothing) {
+    ApiFixture f;
+    ClientBuildAttribution blank([]() -> QCoro::Task<AppVersionInfo> { co_return AppVersionInfo{"1.0", "++"}; },
+                                 "linux", "release");
+    EXPECT_EQ(test::runTask(blank.userAgent()), "Tessaly/1.0+++ (linux; release)") << "+ is kept";
+    ClientBuildAttribution empty([]() -> QCoro::Task<AppVersionInfo> { co_return AppVersionInfo{"1.0", " ~ "}; },
+                                 "linux", "release");
+    test::runTask(empty.userAgent());
+    f.server.on("GET", "/v1/app/x", FakeResponse::json(200, Json::object()));
+    http::HttpClient client(http::BaseOptions{f.server.baseUrl() + "/v1"});
+    client.addInterceptor(std::make_shared<TessalySessionInterceptor>(f.gate, f.config(), &empty));
+    test::runTask(client.get("/app/x"));
+    EXPECT_FALSE(f.server.requests().first().header("User-Agent").value_or(QString()).startsWith("Tessaly/"));
+}

@@ -27,7 +27,8 @@ std::shared_ptr<plugins::SecureStorage> TokenStorage::store() const {
 }
 
 QCoro::Task<std::optional<AuthTokens>> TokenStorage::readTokens() {
-    if (co_await SharedPhoneVault::locked())
+    const bool locked = co_await SharedPhoneVault::locked();
+    if (locked)
         co_return std::nullopt;
     std::optional<QString> values[3];
     bool platformError = false;
@@ -65,8 +66,8 @@ QCoro::Task<void> TokenStorage::writeTokens(AuthTokens tokens) {
 
 QCoro::Task<void> TokenStorage::clear() {
     try {
-        for (const QString& key : kKeys)
-            co_await secureRemove(store(), key);
+        for (int i = 0; i < 3; ++i)
+            co_await secureRemove(store(), kKeys[i]);
     } catch (const plugins::SecureStorageError& e) {
         logFailure("clear", e);
     }

@@ -65,44 +65,55 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
     co_await DeviceTokenService::instance().stopForLogout();
 
     const Collaborators c = collaborators();
-    co_await isolated("legacy session", []() -> QCoro::Task<void> {
+    const bool clearIdentityTokens = options.clearIdentityTokens;
+    const Step clearLegacySession = []() -> QCoro::Task<void> {
         SessionStorage storage;
         co_await storage.clear();
-    });
-    const bool clearIdentityTokens = options.clearIdentityTokens;
-    co_await isolated("tokens", [clearIdentityTokens]() -> QCoro::Task<void> {
+    };
+    const Step clearTokens = [clearIdentityTokens]() -> QCoro::Task<void> {
         TokenStore store;
         co_await store.clearAllAuthTokens(clearIdentityTokens);
-    });
-    co_await isolated("cloud sign-out", c.signOutCloudAuth);
-    co_await isolated("jwt sign-out", []() -> QCoro::Task<void> {
-        if (AuthController* controller = AuthController::current())
+    };
+    const Step signOutJwt = []() -> QCoro::Task<void> {
+        AuthController* controller = AuthController::current();
+        if (controller)
             co_await controller->signOut();
-    });
-    if (!options.preserveSharedParent)
-        co_await isolated("shared phone vault", [] { return SharedPhoneVault::clear(); });
-    co_await isolated("active tenant", c.clearActiveTenant);
-    co_await isolated("affiliation", c.clearAffiliation);
-    co_await isolated("session manager", []() -> QCoro::Task<void> {
-        if (SessionManager* manager = SessionRuntime::manager())
+    };
+    const Step clearVault = [] { return SharedPhoneVault::clear(); };
+    const Step clearSessionManager = []() -> QCoro::Task<void> {
+        SessionManager* manager = SessionRuntime::manager();
+        if (manager)
             manager->clear();
         co_return;
-    });
-    co_await isolated("sign-in preferences", []() -> QCoro::Task<void> {
+    };
+    const Step clearSignInPreferences = []() -> QCoro::Task<void> {
         Preferences& p = Preferences::instance();
         co_await p.setBool(token_keys::skipAutoRestoreOnce, true);
-        for (const char* key : {"last_main_login_email", "cloud_connected", "cloud_persona",
-                                "cloud_franchise_slug", "cloud_guardian_slug", "cloud_student_slugs"})
-            co_await p.remove(QString::fromLatin1(key));
-    });
+        const QStringList keys{QStringLiteral("last_main_login_email"), QStringLiteral("cloud_connected"),
+                               QStringLiteral("cloud_persona"),         QStringLiteral("cloud_franchise_slug"),
+                               QStringLiteral("cloud_guardian_slug"),   QStringLiteral("cloud_student_slugs")};
+        for (const QString& key : keys)
+            co_await p.remove(key);
+    };
+
+    co_await isolated("legacy session", clearLegacySession);
+    co_await isolated("tokens", clearTokens);
+    co_await isolated("cloud sign-out", c.signOutCloudAuth);
+    co_await isolated("jwt sign-out", signOutJwt);
+    if (!options.preserveSharedParent)
+        co_await isolated("shared phone vault", clearVault);
+    co_await isolated("active tenant", c.clearActiveTenant);
+    co_await isolated("affiliation", c.clearAffiliation);
+    co_await isolated("session manager", clearSessionManager);
+    co_await isolated("sign-in preferences", clearSignInPreferences);
 }
 
 QCoro::Task<void> LocalSessionCleanup::clear() {
     Step local = [] { return clearAuthSession({.clearIdentityTokens = true}); };
-    if (const ServerLogout& logout = serverLogoutRef())
-        co_await logout(local);
-    else
+    const ServerLogout logout = serverLogoutRef();
+    if (!logout)
         throw std::runtime_error("the server log-out is not built yet");
+    co_await logout(local);
 }
 
 QCoro::Task<void> LocalSessionCleanup::suppressAutoRestoreOnce() {

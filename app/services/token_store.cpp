@@ -121,7 +121,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readStoredNodeToken() {
 QCoro::Task<std::optional<QString>> TokenStore::readGatewayBearer(QString key, QString operation) {
     if (Preferences::instance().getBool(token_keys::reauthenticationRequired).value_or(false))
         co_return std::nullopt;
-    if (co_await SharedPhoneVault::locked())
+    const bool locked = co_await SharedPhoneVault::locked();
+    if (locked)
         co_return co_await SharedPhoneVault::childToken();
     co_return nonEmpty(co_await readSecure(key, operation));
 }
@@ -173,8 +174,10 @@ QCoro::Task<std::optional<QString>> TokenStore::readIdentityParentToken() {
 QCoro::Task<std::optional<QString>> TokenStore::readIdentityInstitutionToken() {
     if (co_await SharedPhoneVault::locked())
         co_return std::nullopt;
-    for (const QString& key : {token_keys::identityToken, token_keys::identityInstitutionToken}) {
-        if (auto value = nonEmpty(co_await readSecure(key, QStringLiteral("readIdentityInstitutionToken"))))
+    const QStringList keys{token_keys::identityToken, token_keys::identityInstitutionToken};
+    for (const QString& key : keys) {
+        const auto value = nonEmpty(co_await readSecure(key, QStringLiteral("readIdentityInstitutionToken")));
+        if (value)
             co_return value;
     }
     co_return std::nullopt;
@@ -193,7 +196,11 @@ QCoro::Task<void> TokenStore::changeRewardScope(Change main, Change node,
     const auto nextNode = node.present ? node.value : currentNode;
     const auto nextScope = rewardScope(nextMain, nextNode);
     const bool signedIn = nextScope.has_value();
-    if (rewardScope(currentMain, currentNode) == nextScope && (!signedIn || settled())) {
+    // Named rather than inline: temporaries in a condition whose branch suspends are not safe
+    // with every compiler's coroutines.
+    const auto currentScope = rewardScope(currentMain, currentNode);
+    const bool direct = currentScope == nextScope && (!signedIn || settled());
+    if (direct) {
         co_await action();
         co_return;
     }
@@ -231,23 +238,30 @@ QCoro::Task<void> TokenStore::persistNodeToken(QString token) {
     co_await removeSecure(token_keys::nodeTokenExpiry, QStringLiteral("saveNodeToken"));
 }
 
-QCoro::Task<void> TokenStore::saveToken(QString token) { co_await writeMainToken(std::move(token)); }
+// These hand the guarded task back without being coroutines themselves, so the changes are built
+// as plain values before the guard's frame takes its own copies.
+QCoro::Task<void> TokenStore::saveToken(QString token) { return writeMainToken(std::move(token)); }
 
 QCoro::Task<void> TokenStore::writeMainToken(QString token) {
-    co_await changeRewardScope({true, token}, {}, [this, token]() { return persistMainToken(token); });
+    return changeRewardScope(Change{true, token}, Change{},
+                             [this, token]() { return persistMainToken(token); });
 }
 
 QCoro::Task<void> TokenStore::saveNodeToken(QString token) {
-    co_await changeRewardScope({}, {true, token}, [this, token]() { return persistNodeToken(token); });
+    return changeRewardScope(Change{}, Change{true, token},
+                             [this, token]() { return persistNodeToken(token); });
 }
 
 QCoro::Task<void> TokenStore::saveFirebaseSession(QString jwt) {
-    co_await changeRewardScope({true, jwt}, {true, jwt}, [this, jwt]() -> QCoro::Task<void> {
-        co_await persistMainToken(jwt);
-        co_await persistNodeToken(jwt);
-        co_await saveIdentityParentToken(jwt);
-        co_await Preferences::instance().remove(token_keys::skipAutoRestoreOnce);
-    });
+    return changeRewardScope(Change{true, jwt}, Change{true, jwt},
+                             [this, jwt]() { return persistFirebaseSession(jwt); });
+}
+
+QCoro::Task<void> TokenStore::persistFirebaseSession(QString jwt) {
+    co_await persistMainToken(jwt);
+    co_await persistNodeToken(jwt);
+    co_await saveIdentityParentToken(jwt);
+    co_await Preferences::instance().remove(token_keys::skipAutoRestoreOnce);
 }
 
 QCoro::Task<void> TokenStore::saveIdentityParentToken(QString token) {
@@ -259,16 +273,18 @@ QCoro::Task<void> TokenStore::writeCorvantaToken(QString token) {
 }
 
 QCoro::Task<void> TokenStore::clearToken() {
-    co_await changeRewardScope({true, std::nullopt}, {}, [this]() {
+    return changeRewardScope(Change{true, std::nullopt}, Change{}, [this]() {
         return removeSecure(token_keys::mainToken, QStringLiteral("clearToken"));
     });
 }
 
 QCoro::Task<void> TokenStore::clearNodeToken() {
-    co_await changeRewardScope({}, {true, std::nullopt}, [this]() -> QCoro::Task<void> {
-        co_await removeSecure(token_keys::nodeToken, QStringLiteral("clearNodeToken"));
-        co_await removeSecure(token_keys::nodeTokenExpiry, QStringLiteral("clearNodeToken"));
-    });
+    return changeRewardScope(Change{}, Change{true, std::nullopt}, [this]() { return removeNodeToken(); });
+}
+
+QCoro::Task<void> TokenStore::removeNodeToken() {
+    co_await removeSecure(token_keys::nodeToken, QStringLiteral("clearNodeToken"));
+    co_await removeSecure(token_keys::nodeTokenExpiry, QStringLiteral("clearNodeToken"));
 }
 
 QCoro::Task<void> TokenStore::clearCorvantaToken() {

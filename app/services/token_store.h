@@ -92,6 +92,8 @@ private:
     QCoro::Task<void> changeRewardScope(Change main, Change node, std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> persistMainToken(QString token);
     QCoro::Task<void> persistNodeToken(QString token);
+    QCoro::Task<void> persistFirebaseSession(QString jwt);
+    QCoro::Task<void> removeNodeToken();
     QCoro::Task<void> clearReauthenticationBarrier();
 
     std::shared_ptr<plugins::SecureStorage> storage_;

@@ -95,7 +95,8 @@ void TessalySessionAuth::requireStartupValidation() {
 }
 
 QCoro::Task<CachedSessionValidation> TessalySessionAuth::validateCachedSession() {
-    co_return co_await inFlightValidation_.run([this] { return validate(); });
+    const std::function<QCoro::Task<CachedSessionValidation>()> start = [this] { return validate(); };
+    co_return co_await inFlightValidation_.run(start);
 }
 
 QCoro::Task<CachedSessionValidation> TessalySessionAuth::validate() {
@@ -159,7 +160,8 @@ QCoro::Task<void> TessalySessionAuth::observe(int statusCode, QString token) {
             validatedToken_ = token;
         co_return;
     }
-    if (auto running = inFlightRejection_) {
+    const auto running = inFlightRejection_;
+    if (running) {
         co_await running->wait();
         co_return;
     }
@@ -258,7 +260,8 @@ QCoro::Task<bool> ChildSessionPolicy::isChildDevice() {
             co_return true;
         if (p.getBool(token_keys::reauthenticationRequired).value_or(false))
             co_return true;
-        for (const QString& key : {token_keys::mainToken, token_keys::nodeToken}) {
+        const QStringList keys{token_keys::mainToken, token_keys::nodeToken};
+        for (const QString& key : keys) {
             const auto stored = co_await secureRead(defaultSecureStorage(), key);
             if (stored && playerCredential(*stored))
                 co_return true;

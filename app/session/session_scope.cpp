@@ -175,7 +175,8 @@ QCoro::Task<std::optional<QString>> resolveCurrentSyncScope(std::shared_ptr<plug
     const auto main = co_await tokens.readStoredMainToken();
     if (SessionScopeChanges::credentialChangeInProgress() || SessionScopeChanges::revision() != revision)
         co_return std::nullopt;
-    if (auto scope = syncScopeOfTokens({node, main}))
+    const auto scope = syncScopeOfTokens({node, main});
+    if (scope)
         co_return scope;
     co_return currentSyncScope();
 }

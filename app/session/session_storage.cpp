@@ -8,7 +8,8 @@ namespace tessaly {
 Preferences& SessionStorage::preferences() const { return Preferences::instance(); }
 
 QCoro::Task<SessionData> SessionStorage::read() {
-    if (co_await SharedPhoneVault::locked())
+    const bool locked = co_await SharedPhoneVault::locked();
+    if (locked)
         co_return SessionData::signedOut();
     Preferences& p = preferences();
     auto text = [&p](const QString& key) { return p.getString(key).value_or(QString()); };
@@ -37,10 +38,11 @@ QCoro::Task<SessionData> SessionStorage::read() {
 
 QCoro::Task<void> SessionStorage::clear() {
     Preferences& p = preferences();
-    for (const QString& key :
-         {session_keys::role, session_keys::franchiseSlug, session_keys::userSlug,
-          session_keys::franchiseName, session_keys::displayName, session_keys::guardianId,
-          session_keys::studentSlugs, session_keys::linkedStudentsJson})
+    const QStringList keys{session_keys::role,         session_keys::franchiseSlug,
+                           session_keys::userSlug,     session_keys::franchiseName,
+                           session_keys::displayName,  session_keys::guardianId,
+                           session_keys::studentSlugs, session_keys::linkedStudentsJson};
+    for (const QString& key : keys)
         co_await p.remove(key);
 }
 

@@ -4,6 +4,7 @@
 #include "plugins/registration.h"
 
 #include <QCloseEvent>
+#include <cstdio>
 #include <QVBoxLayout>
 
 #ifdef Q_OS_WIN
@@ -54,6 +55,7 @@ bool HostWindow::onCreate() {
 
     engine->addNextFrameCallback([this] {
         show();
+        std::fprintf(stderr, "[host] first frame shown\n");
         // Queued, so the automatic check runs from the event loop after the frame is shown.
         QMetaObject::invokeMethod(this, [this] { startAutomaticCheck(); }, Qt::QueuedConnection);
     });

@@ -1,0 +1,146 @@
+#include "app/core/http/http_transport.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace tessaly::http {
+namespace {
+
+QByteArray encodeBody(const Body& body) {
+    if (const Json* j = std::get_if<Json>(&body))
+        return json::dump(*j);
+    if (const QByteArray* b = std::get_if<QByteArray>(&body))
+        return *b;
+    return {};
+}
+
+// The address without its query: enough to tell requests apart, nothing sensitive.
+QString describe(const HttpRequest& r) {
+    return r.method + u' ' + r.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+Json decode(const QByteArray& raw, ResponseType type) {
+    if (raw.isEmpty() || type == ResponseType::Bytes)
+        return nullptr;
+    if (type == ResponseType::Json) {
+        if (auto parsed = json::parse(raw))
+            return *parsed;
+    }
+    return Json(raw.toStdString());
+}
+
+} // namespace
+
+HttpTransport::HttpTransport() : nam_(std::make_unique<QNetworkAccessManager>()) {
+    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
+    const QUrl url = request.url();
+    if (!url.isValid() || url.scheme().isEmpty())
+        throw HttpError(FailureKind::Unknown, QStringLiteral("Invalid request address"), request);
+
+    QNetworkRequest nr(url);
+    for (const auto& [name, value] : request.headers.entries())
+        nr.setRawHeader(name.toUtf8(), value.toUtf8());
+    const QByteArray payload = encodeBody(request.body);
+    if (std::holds_alternative<Json>(request.body) && !request.headers.contains(QStringLiteral("Content-Type")))
+        nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+
+    // The standard verbs go through their own calls: only those report when the request is sent.
+    const QString verb = request.method.toUpper();
+    QNetworkReply* started = nullptr;
+    if (verb == u"GET" && payload.isEmpty())
+        started = nam_->get(nr);
+    else if (verb == u"POST")
+        started = nam_->post(nr, payload);
+    else if (verb == u"PUT")
+        started = nam_->put(nr, payload);
+    else if (verb == u"DELETE" && payload.isEmpty())
+        started = nam_->deleteResource(nr);
+    else
+        started = nam_->sendCustomRequest(nr, verb.toUtf8(), payload);
+    QPointer<QNetworkReply> reply = started;
+
+    // One timer walks through the phases: connecting/sending, then receiving.
+    std::optional<FailureKind> timedOut;
+    QTimer timer;
+    timer.setSingleShot(true);
+    auto arm = [&](const std::optional<milliseconds>& limit, FailureKind kind) {
+        timer.stop();
+        if (!limit || limit->count() <= 0)
+            return;
+        QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+        QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, kind, reply] {
+            timedOut = kind;
+            if (reply)
+                reply->abort();
+        });
+        timer.start(*limit);
+    };
+    arm(request.timeouts.connect, FailureKind::ConnectionTimeout);
+    bool sent = false;
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 done, qint64 total) {
+        if (sent || done <= 0)
+            return;
+        if (done < total) {
+            arm(request.timeouts.send, FailureKind::SendTimeout);
+        } else {
+            sent = true;
+            arm(request.timeouts.receive, FailureKind::ReceiveTimeout);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+        sent = true;
+        arm(request.timeouts.receive, FailureKind::ReceiveTimeout);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        sent = true;
+        arm(request.timeouts.receive, FailureKind::ReceiveTimeout);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&] { arm(request.timeouts.receive, FailureKind::ReceiveTimeout); });
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    timer.stop();
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    if (reply)
+        QObject::disconnect(reply, nullptr, nullptr, nullptr); // the lambdas above hold this frame
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) {
+        if (r)
+            r->deleteLater();
+    });
+
+    if (timedOut) {
+        const QString what = *timedOut == FailureKind::ConnectionTimeout ? QStringLiteral("Connection timed out")
+                             : *timedOut == FailureKind::SendTimeout   ? QStringLiteral("Sending timed out")
+                                                                       : QStringLiteral("Receiving timed out");
+        throw HttpError(*timedOut, what + QStringLiteral(": ") + describe(request), request);
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            throw HttpError(FailureKind::Cancel, QStringLiteral("Request cancelled: ") + describe(request), request);
+        throw HttpError(FailureKind::ConnectionError,
+                        QStringLiteral("Connection failed: ") + describe(request) + QStringLiteral(" (") +
+                            reply->errorString() + u')',
+                        request);
+    }
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
+    response.raw = reply->readAll();
+    response.data = decode(response.raw, request.responseType);
+    response.request = std::move(request);
+    co_return response;
+}
+
+} // namespace tessaly::http

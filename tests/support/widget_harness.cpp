@@ -1,0 +1,64 @@
+#include "tests/support/widget_harness.h"
+
+#include "tests/support/coro.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+namespace tessaly::test {
+
+WidgetHarness::WidgetHarness(QWidget* widget, QSize size) : widget_(widget) {
+    widget_->resize(size);
+    widget_->show();
+    pump(0);
+}
+
+WidgetHarness::~WidgetHarness() = default;
+
+void WidgetHarness::resize(QSize size) {
+    widget_->resize(size);
+    pump(0);
+}
+
+bool WidgetHarness::click(const QString& objectName) {
+    auto* w = find<QWidget>(objectName);
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    pump(0);
+    return true;
+}
+
+bool WidgetHarness::type(const QString& objectName, const QString& text) {
+    auto* w = find<QWidget>(objectName);
+    if (!w || !w->isEnabled())
+        return false;
+    w->setFocus();
+    QTest::keyClicks(w, text);
+    pump(0);
+    return true;
+}
+
+QString WidgetHarness::visibleText() const {
+    QStringList parts;
+    for (QWidget* w : widget_->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            parts << l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            parts << b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            parts << e->text();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            parts << t->toPlainText();
+    }
+    return parts.join(u'\n');
+}
+
+QImage WidgetHarness::grab() const { return widget_->grab().toImage(); }
+
+} // namespace tessaly::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace tessaly::test {
+
+// Shows a widget offscreen at a fixed size so a test can find controls by their fixed object
+// names, click and type into them, and look at what was drawn.
+class WidgetHarness {
+public:
+    explicit WidgetHarness(QWidget* widget, QSize size = QSize(1280, 720));
+    ~WidgetHarness();
+
+    QWidget* widget() const { return widget_.get(); }
+    void resize(QSize size);
+
+    template <class T = QWidget> T* find(const QString& objectName) const {
+        return widget_->findChild<T*>(objectName);
+    }
+    // False when no visible, enabled control has that name.
+    bool click(const QString& objectName);
+    bool type(const QString& objectName, const QString& text);
+    // The visible text of the whole widget tree, for "does it say X" checks.
+    QString visibleText() const;
+    QImage grab() const;
+
+private:
+    std::unique_ptr<QWidget> widget_;
+};
+
+} // namespace tessaly::test

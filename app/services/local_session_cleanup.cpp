@@ -9,6 +9,7 @@
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
+#include "app/session/tessaly_logout.h"
 
 namespace tessaly {
 namespace {
@@ -110,10 +111,13 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
 
 QCoro::Task<void> LocalSessionCleanup::clear() {
     Step local = [] { return clearAuthSession({.clearIdentityTokens = true}); };
-    const ServerLogout logout = serverLogoutRef();
-    if (!logout)
-        throw std::runtime_error("the server log-out is not built yet");
-    co_await logout(local);
+    const ServerLogout custom = serverLogoutRef();
+    if (custom) {
+        co_await custom(local);
+        co_return;
+    }
+    TessalyLogout logout;
+    co_await logout.run(local);
 }
 
 QCoro::Task<void> LocalSessionCleanup::suppressAutoRestoreOnce() {

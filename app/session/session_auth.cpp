@@ -1,6 +1,8 @@
 #include "app/session/session_auth.h"
 
 #include "app/auth/jwt_utils.h"
+#include "app/core/http/http_client.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/family/shared_phone_vault.h"
 #include "app/services/local_session_cleanup.h"
@@ -117,23 +119,47 @@ QCoro::Task<CachedSessionValidation> TessalySessionAuth::validate() {
         co_return CachedSessionValidation::valid;
     const QString checked = *token;
     try {
-        const QString path = playerCredential(checked) ? QStringLiteral("/player/home")
-                                                       : QStringLiteral("/app/bootstrap");
-        const int status = co_await serverStatus(options_.gatewayApiBase() + path, checked);
+        QString url = options_.gatewayApiBase();
+        if (playerCredential(checked))
+            url += QStringLiteral("/player/home");
+        else
+            url += QStringLiteral("/app/bootstrap");
+        const int status = co_await serverStatus(url, checked);
         co_await observe(status, checked);
         const auto now = co_await readCurrent();
         if (!rejected_ && now == checked)
             co_return validatedToken_ == checked ? CachedSessionValidation::valid
                                                  : CachedSessionValidation::offline;
         co_return CachedSessionValidation::invalid;
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[session-auth] session check failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
     }
     co_return rejected_ ? CachedSessionValidation::invalid : CachedSessionValidation::offline;
 }
 
+namespace {
+// Owns its client, so a check abandoned at the time limit can still finish safely.
+QCoro::Task<int> fetchStatus(std::shared_ptr<http::HttpClient> client, http::HttpRequest request) {
+    const http::HttpResponse response = co_await client->fetch(std::move(request));
+    co_return response.statusCode;
+}
+} // namespace
+
 QCoro::Task<int> TessalySessionAuth::serverStatus(QString url, QString token) {
-    throw std::runtime_error("the gateway session check is not built yet");
-    co_return 0;
+    auto client = std::make_shared<http::HttpClient>(http::BaseOptions{});
+    http::HttpRequest request = client->newRequest(QStringLiteral("GET"), url);
+    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    request.timeouts.connect = options_.validationTimeout;
+    request.timeouts.send = options_.validationTimeout;
+    request.timeouts.receive = options_.validationTimeout;
+    // Every status is an answer here; only a missing answer is a failure.
+    request.validateStatus = [](int) { return true; };
+    QCoro::Task<int> check = fetchStatus(std::move(client), std::move(request));
+    const QString label = QStringLiteral("gateway session check");
+    const std::chrono::milliseconds limit = options_.validationTimeout;
+    const int status = co_await async::withTimeout(std::move(check), limit, label);
+    co_return status;
 }
 
 QCoro::Task<void> TessalySessionAuth::observe(int statusCode, QString token) {

@@ -18,9 +18,13 @@ AuthController::AuthController(AuthConfig config, TokenStorage storage, Clock cl
 
 AuthController::~AuthController() = default;
 
-AuthController* AuthController::current() { return latest().data(); }
+AuthController* AuthController::current() {
+    return latest().data();
+}
 
-bool AuthController::isAuthenticated() const { return tokens_ && !tokens_->isExpired(clock_()); }
+bool AuthController::isAuthenticated() const {
+    return tokens_ && !tokens_->isExpired(clock_());
+}
 
 QCoro::Task<void> AuthController::setTokens(AuthTokens tokens) {
     validator_.validate(tokens.accessToken);

@@ -3,16 +3,21 @@
 namespace tessaly {
 namespace {
 
-QString bearer(const AuthTokens& tokens) { return QStringLiteral("Bearer ") + tokens.accessToken; }
+QString bearer(const AuthTokens& tokens) {
+    return QStringLiteral("Bearer ") + tokens.accessToken;
+}
 
 } // namespace
 
-AuthInterceptor::AuthInterceptor(http::HttpClient& client, TokenStorage storage, TokenRefreshApi& refreshApi,
-                                 AuthController& controller, AuthConfig config, Clock clock)
-    : client_(client), storage_(std::move(storage)), refreshApi_(refreshApi), controller_(controller),
-      config_(std::move(config)), clock_(clock ? std::move(clock) : systemClock()) {}
+AuthInterceptor::AuthInterceptor(http::HttpClient& client, TokenStorage storage,
+                                 TokenRefreshApi& refreshApi, AuthController& controller,
+                                 AuthConfig config, Clock clock)
+    : client_(client), storage_(std::move(storage)), refreshApi_(refreshApi),
+      controller_(controller), config_(std::move(config)),
+      clock_(clock ? std::move(clock) : systemClock()) {}
 
-QCoro::Task<std::optional<AuthTokens>> AuthInterceptor::currentTokens(std::optional<AuthTokens> given) {
+QCoro::Task<std::optional<AuthTokens>>
+AuthInterceptor::currentTokens(std::optional<AuthTokens> given) {
     if (given)
         co_return given;
     if (controller_.tokens())
@@ -26,7 +31,8 @@ QCoro::Task<AuthTokens> AuthInterceptor::runRefresh(QString refreshToken) {
     co_return fresh;
 }
 
-QCoro::Task<std::optional<AuthTokens>> AuthInterceptor::refreshTokens(std::optional<AuthTokens> given) {
+QCoro::Task<std::optional<AuthTokens>>
+AuthInterceptor::refreshTokens(std::optional<AuthTokens> given) {
     const std::optional<AuthTokens> current = co_await currentTokens(given);
     if (!current)
         co_return std::nullopt;
@@ -78,7 +84,8 @@ QCoro::Task<http::RequestStep> AuthInterceptor::onRequest(http::HttpRequest requ
 
 QCoro::Task<http::ErrorStep> AuthInterceptor::onError(http::HttpError error) {
     const http::HttpRequest& failed = error.request();
-    if (error.statusCode() != 401 || failed.flag(auth_flags::skipToken) || failed.flag(auth_flags::retried))
+    if (error.statusCode() != 401 || failed.flag(auth_flags::skipToken) ||
+        failed.flag(auth_flags::retried))
         co_return http::ErrorStep::next(std::move(error));
     try {
         const std::optional<AuthTokens> fresh = co_await refreshTokens(std::nullopt);

@@ -6,7 +6,9 @@
 
 namespace tessaly {
 
-QString isoText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+QString isoText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
 
 std::optional<QDateTime> parseIsoDateTime(const QString& text) {
     const QDateTime t = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
@@ -33,7 +35,8 @@ QString AuthConfig::issuerFromBase(const QString& base) {
         return base;
     QString origin = url.scheme() + QStringLiteral("://") + url.host();
     const int port = url.port();
-    const bool defaultPort = (url.scheme() == u"https" && port == 443) || (url.scheme() == u"http" && port == 80);
+    const bool defaultPort =
+        (url.scheme() == u"https" && port == 443) || (url.scheme() == u"http" && port == 80);
     if (port != -1 && !defaultPort)
         origin += QLatin1Char(':') + QString::number(port);
     return origin;

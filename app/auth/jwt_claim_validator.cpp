@@ -37,7 +37,8 @@ void JwtClaimValidator::validate(const QString& accessToken) const {
 
     const auto iss = claimText(claims, "iss");
     if (iss != config_.issuer)
-        throw JwtClaimException(QStringLiteral("Unexpected issuer: ") + iss.value_or(QStringLiteral("null")));
+        throw JwtClaimException(QStringLiteral("Unexpected issuer: ") +
+                                iss.value_or(QStringLiteral("null")));
 
     const Json* aud = json::find(claims, {"aud"});
     if (!aud)

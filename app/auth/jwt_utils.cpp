@@ -44,7 +44,9 @@ Json JwtUtils::decodePayload(const QString& token) {
     return *value;
 }
 
-bool isThreePartToken(const QString& token) { return token.split(QLatin1Char('.')).size() == 3; }
+bool isThreePartToken(const QString& token) {
+    return token.split(QLatin1Char('.')).size() == 3;
+}
 
 std::optional<Json> threePartClaims(const QString& token) {
     if (!isThreePartToken(token))

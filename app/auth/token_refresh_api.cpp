@@ -6,7 +6,8 @@
 namespace tessaly {
 
 TokenRefreshApi::TokenRefreshApi(http::HttpClient& client, JwtClaimValidator validator, Clock clock)
-    : client_(client), validator_(std::move(validator)), clock_(clock ? std::move(clock) : systemClock()) {}
+    : client_(client), validator_(std::move(validator)),
+      clock_(clock ? std::move(clock) : systemClock()) {}
 
 AuthTokens TokenRefreshApi::mapTokens(const Json& body, const QDateTime& now) {
     const Json map = body.is_object() ? body : Json::object();
@@ -34,7 +35,8 @@ AuthTokens TokenRefreshApi::mapTokens(const Json& body, const QDateTime& now) {
 }
 
 QCoro::Task<AuthTokens> TokenRefreshApi::refresh(QString refreshToken) {
-    http::HttpRequest request = client_.newRequest(QStringLiteral("POST"), QStringLiteral("/auth/token/refresh"));
+    http::HttpRequest request =
+        client_.newRequest(QStringLiteral("POST"), QStringLiteral("/auth/token/refresh"));
     Json body = Json::object();
     body["refresh_token"] = json::toStd(refreshToken);
     request.body = std::move(body);

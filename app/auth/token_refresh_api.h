@@ -21,7 +21,8 @@ inline const QString retried = QStringLiteral("authRetried");
 // Renews the JWT pair through the legacy back-end's refresh endpoint.
 class TokenRefreshApi {
 public:
-    TokenRefreshApi(http::HttpClient& client, JwtClaimValidator validator, Clock clock = systemClock());
+    TokenRefreshApi(http::HttpClient& client, JwtClaimValidator validator,
+                    Clock clock = systemClock());
 
     // Throws the client's HttpError, SessionStateError "Auth response missing tokens", or
     // JwtClaimException for a new access token that fails its checks.

@@ -20,7 +20,8 @@ void logFailure(const char* operation, const plugins::SecureStorageError& e) {
 } // namespace
 
 TokenStorage::TokenStorage() = default;
-TokenStorage::TokenStorage(std::shared_ptr<plugins::SecureStorage> storage) : storage_(std::move(storage)) {}
+TokenStorage::TokenStorage(std::shared_ptr<plugins::SecureStorage> storage)
+    : storage_(std::move(storage)) {}
 
 std::shared_ptr<plugins::SecureStorage> TokenStorage::store() const {
     return storage_ ? storage_ : defaultSecureStorage();

@@ -44,7 +44,9 @@ QCoro::Task<void> isolated(const char* name, LocalSessionCleanup::Step step) {
 
 } // namespace
 
-void LocalSessionCleanup::setCollaborators(Collaborators c) { collaboratorsRef() = std::move(c); }
+void LocalSessionCleanup::setCollaborators(Collaborators c) {
+    collaboratorsRef() = std::move(c);
+}
 
 LocalSessionCleanup::Collaborators LocalSessionCleanup::collaborators() {
     Collaborators c = collaboratorsRef();
@@ -57,7 +59,9 @@ LocalSessionCleanup::Collaborators LocalSessionCleanup::collaborators() {
     return c;
 }
 
-void LocalSessionCleanup::setServerLogout(ServerLogout logout) { serverLogoutRef() = std::move(logout); }
+void LocalSessionCleanup::setServerLogout(ServerLogout logout) {
+    serverLogoutRef() = std::move(logout);
+}
 
 QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions options) {
     SessionScopeChanges::sessionChanged(false);
@@ -90,9 +94,10 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
     const Step clearSignInPreferences = []() -> QCoro::Task<void> {
         Preferences& p = Preferences::instance();
         co_await p.setBool(token_keys::skipAutoRestoreOnce, true);
-        const QStringList keys{QStringLiteral("last_main_login_email"), QStringLiteral("cloud_connected"),
-                               QStringLiteral("cloud_persona"),         QStringLiteral("cloud_franchise_slug"),
-                               QStringLiteral("cloud_guardian_slug"),   QStringLiteral("cloud_student_slugs")};
+        const QStringList keys{
+            QStringLiteral("last_main_login_email"), QStringLiteral("cloud_connected"),
+            QStringLiteral("cloud_persona"),         QStringLiteral("cloud_franchise_slug"),
+            QStringLiteral("cloud_guardian_slug"),   QStringLiteral("cloud_student_slugs")};
         for (const QString& key : keys)
             co_await p.remove(key);
     };

@@ -8,19 +8,23 @@ std::shared_ptr<plugins::SecureStorage>& current() {
 }
 } // namespace
 
-std::shared_ptr<plugins::SecureStorage> defaultSecureStorage() { return current(); }
+std::shared_ptr<plugins::SecureStorage> defaultSecureStorage() {
+    return current();
+}
 
 void setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage) {
     current() = std::move(storage);
 }
 
-QCoro::Task<std::optional<QString>> secureRead(std::shared_ptr<plugins::SecureStorage> store, QString key) {
+QCoro::Task<std::optional<QString>> secureRead(std::shared_ptr<plugins::SecureStorage> store,
+                                               QString key) {
     if (!store || !store->isAvailable())
         throw SecureStorageUnavailable();
     co_return co_await store->read(std::move(key));
 }
 
-QCoro::Task<void> secureWrite(std::shared_ptr<plugins::SecureStorage> store, QString key, QString value) {
+QCoro::Task<void> secureWrite(std::shared_ptr<plugins::SecureStorage> store, QString key,
+                              QString value) {
     if (!store || !store->isAvailable())
         throw SecureStorageUnavailable();
     co_await store->write(std::move(key), std::move(value));

@@ -10,7 +10,8 @@ namespace tessaly {
 // No secure store is registered (the plug-in is missing from this run).
 class SecureStorageUnavailable : public plugins::SecureStorageError {
 public:
-    SecureStorageUnavailable() : plugins::SecureStorageError("secure storage plug-in is not available") {}
+    SecureStorageUnavailable()
+        : plugins::SecureStorageError("secure storage plug-in is not available") {}
 };
 
 // A bearer could not be written to the secure store; nothing was kept in its place.
@@ -26,8 +27,10 @@ std::shared_ptr<plugins::SecureStorage> defaultSecureStorage();
 void setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage);
 
 // Operations on a store that may be missing: a missing one fails with SecureStorageUnavailable.
-QCoro::Task<std::optional<QString>> secureRead(std::shared_ptr<plugins::SecureStorage> store, QString key);
-QCoro::Task<void> secureWrite(std::shared_ptr<plugins::SecureStorage> store, QString key, QString value);
+QCoro::Task<std::optional<QString>> secureRead(std::shared_ptr<plugins::SecureStorage> store,
+                                               QString key);
+QCoro::Task<void> secureWrite(std::shared_ptr<plugins::SecureStorage> store, QString key,
+                              QString value);
 QCoro::Task<void> secureRemove(std::shared_ptr<plugins::SecureStorage> store, QString key);
 
 } // namespace tessaly

@@ -31,10 +31,13 @@ void logSecureStorageFallback(const QString& operation, const std::exception& er
             return;
         suppressedSecureStorageLogs().insert(entry);
     }
-    debugLog(QStringLiteral("Secure storage fallback during ") + operation + QStringLiteral(": ") + text);
+    debugLog(QStringLiteral("Secure storage fallback during ") + operation + QStringLiteral(": ") +
+             text);
 }
 
-bool settled() { return !SessionScopeChanges::credentialChangeInProgress(); }
+bool settled() {
+    return !SessionScopeChanges::credentialChangeInProgress();
+}
 
 std::optional<QString> nonEmpty(std::optional<QString> value) {
     if (value && value->isEmpty())
@@ -49,7 +52,8 @@ std::optional<QString> nonEmpty(std::optional<QString> value) {
 } // namespace
 
 TokenStore::TokenStore() = default;
-TokenStore::TokenStore(std::shared_ptr<plugins::SecureStorage> storage) : storage_(std::move(storage)) {}
+TokenStore::TokenStore(std::shared_ptr<plugins::SecureStorage> storage)
+    : storage_(std::move(storage)) {}
 TokenStore::TokenStore(plugins::SecureStorage& storage)
     : storage_(std::shared_ptr<plugins::SecureStorage>(&storage, [](plugins::SecureStorage*) {})) {}
 
@@ -57,7 +61,9 @@ void TokenStore::setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage>
     tessaly::setDefaultSecureStorage(std::move(storage));
 }
 
-void TokenStore::resetLogSuppressionForTests() { suppressedSecureStorageLogs().clear(); }
+void TokenStore::resetLogSuppressionForTests() {
+    suppressedSecureStorageLogs().clear();
+}
 
 std::shared_ptr<plugins::SecureStorage> TokenStore::store() const {
     return storage_ ? storage_ : defaultSecureStorage();
@@ -137,7 +143,9 @@ QCoro::Task<std::optional<QString>> TokenStore::readNodeToken() {
 
 QCoro::Task<std::optional<QString>> TokenStore::ensureNodeTokenFromMainToken() {
     const int revision = SessionScopeChanges::revision();
-    auto unchanged = [revision] { return settled() && SessionScopeChanges::revision() == revision; };
+    auto unchanged = [revision] {
+        return settled() && SessionScopeChanges::revision() == revision;
+    };
     if (!settled())
         co_return std::nullopt;
     const QString main = (co_await readToken()).value_or(QString()).trimmed();
@@ -156,7 +164,8 @@ QCoro::Task<std::optional<QString>> TokenStore::ensureNodeTokenFromMainToken() {
 QCoro::Task<std::optional<QString>> TokenStore::readCorvantaToken() {
     if (co_await SharedPhoneVault::locked())
         co_return std::nullopt;
-    const auto value = co_await readSecure(token_keys::corvantaToken, QStringLiteral("readCorvantaToken"));
+    const auto value =
+        co_await readSecure(token_keys::corvantaToken, QStringLiteral("readCorvantaToken"));
     if (value && looksLikeJwt(*value)) {
         co_await clearCorvantaToken();
         co_return std::nullopt;
@@ -176,7 +185,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readIdentityInstitutionToken() {
         co_return std::nullopt;
     const QStringList keys{token_keys::identityToken, token_keys::identityInstitutionToken};
     for (const QString& key : keys) {
-        const auto value = nonEmpty(co_await readSecure(key, QStringLiteral("readIdentityInstitutionToken")));
+        const auto value =
+            nonEmpty(co_await readSecure(key, QStringLiteral("readIdentityInstitutionToken")));
         if (value)
             co_return value;
     }
@@ -240,7 +250,9 @@ QCoro::Task<void> TokenStore::persistNodeToken(QString token) {
 
 // These hand the guarded task back without being coroutines themselves, so the changes are built
 // as plain values before the guard's frame takes its own copies.
-QCoro::Task<void> TokenStore::saveToken(QString token) { return writeMainToken(std::move(token)); }
+QCoro::Task<void> TokenStore::saveToken(QString token) {
+    return writeMainToken(std::move(token));
+}
 
 QCoro::Task<void> TokenStore::writeMainToken(QString token) {
     return changeRewardScope(Change{true, token}, Change{},
@@ -265,7 +277,8 @@ QCoro::Task<void> TokenStore::persistFirebaseSession(QString jwt) {
 }
 
 QCoro::Task<void> TokenStore::saveIdentityParentToken(QString token) {
-    co_await writeSecure(token_keys::identityParentToken, token, QStringLiteral("saveIdentityParentToken"));
+    co_await writeSecure(token_keys::identityParentToken, token,
+                         QStringLiteral("saveIdentityParentToken"));
 }
 
 QCoro::Task<void> TokenStore::writeCorvantaToken(QString token) {
@@ -279,7 +292,8 @@ QCoro::Task<void> TokenStore::clearToken() {
 }
 
 QCoro::Task<void> TokenStore::clearNodeToken() {
-    return changeRewardScope(Change{}, Change{true, std::nullopt}, [this]() { return removeNodeToken(); });
+    return changeRewardScope(Change{}, Change{true, std::nullopt},
+                             [this]() { return removeNodeToken(); });
 }
 
 QCoro::Task<void> TokenStore::removeNodeToken() {
@@ -292,12 +306,15 @@ QCoro::Task<void> TokenStore::clearCorvantaToken() {
 }
 
 QCoro::Task<void> TokenStore::clearIdentityParentToken() {
-    co_await removeSecure(token_keys::identityParentToken, QStringLiteral("clearIdentityParentToken"));
+    co_await removeSecure(token_keys::identityParentToken,
+                          QStringLiteral("clearIdentityParentToken"));
 }
 
 QCoro::Task<void> TokenStore::clearIdentityInstitutionToken() {
-    co_await removeSecure(token_keys::identityToken, QStringLiteral("clearIdentityInstitutionToken"));
-    co_await removeSecure(token_keys::identityInstitutionToken, QStringLiteral("clearIdentityInstitutionToken"));
+    co_await removeSecure(token_keys::identityToken,
+                          QStringLiteral("clearIdentityInstitutionToken"));
+    co_await removeSecure(token_keys::identityInstitutionToken,
+                          QStringLiteral("clearIdentityInstitutionToken"));
 }
 
 QCoro::Task<void> TokenStore::clearAllAuthTokens(bool clearIdentityTokens) {

@@ -89,7 +89,8 @@ private:
     QCoro::Task<void> removeSecure(QString key, QString operation);
     QCoro::Task<void> writeSecure(QString key, QString value, QString operation);
     QCoro::Task<std::optional<QString>> readGatewayBearer(QString key, QString operation);
-    QCoro::Task<void> changeRewardScope(Change main, Change node, std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> changeRewardScope(Change main, Change node,
+                                        std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> persistMainToken(QString token);
     QCoro::Task<void> persistNodeToken(QString token);
     QCoro::Task<void> persistFirebaseSession(QString jwt);

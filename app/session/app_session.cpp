@@ -24,30 +24,46 @@ QList<Json> mapElements(const Json* list) {
 
 QString toString(UserRole role) {
     switch (role) {
-    case UserRole::guest: return QStringLiteral("guest");
-    case UserRole::parent: return QStringLiteral("parent");
-    case UserRole::affiliatedParent: return QStringLiteral("affiliatedParent");
-    case UserRole::institutionStaff: return QStringLiteral("institutionStaff");
-    case UserRole::institutionAdmin: return QStringLiteral("institutionAdmin");
-    case UserRole::superAdmin: return QStringLiteral("superAdmin");
+    case UserRole::guest:
+        return QStringLiteral("guest");
+    case UserRole::parent:
+        return QStringLiteral("parent");
+    case UserRole::affiliatedParent:
+        return QStringLiteral("affiliatedParent");
+    case UserRole::institutionStaff:
+        return QStringLiteral("institutionStaff");
+    case UserRole::institutionAdmin:
+        return QStringLiteral("institutionAdmin");
+    case UserRole::superAdmin:
+        return QStringLiteral("superAdmin");
     }
     return QString();
 }
 
 QString toString(AppCapability c) {
     switch (c) {
-    case AppCapability::viewPublicHub: return QStringLiteral("viewPublicHub");
-    case AppCapability::playArcade: return QStringLiteral("playArcade");
-    case AppCapability::launchLessons: return QStringLiteral("launchLessons");
-    case AppCapability::viewStudentReports: return QStringLiteral("viewStudentReports");
-    case AppCapability::bookEvaluations: return QStringLiteral("bookEvaluations");
-    case AppCapability::manageRoster: return QStringLiteral("manageRoster");
-    case AppCapability::manageInstitutionSchedule: return QStringLiteral("manageInstitutionSchedule");
+    case AppCapability::viewPublicHub:
+        return QStringLiteral("viewPublicHub");
+    case AppCapability::playArcade:
+        return QStringLiteral("playArcade");
+    case AppCapability::launchLessons:
+        return QStringLiteral("launchLessons");
+    case AppCapability::viewStudentReports:
+        return QStringLiteral("viewStudentReports");
+    case AppCapability::bookEvaluations:
+        return QStringLiteral("bookEvaluations");
+    case AppCapability::manageRoster:
+        return QStringLiteral("manageRoster");
+    case AppCapability::manageInstitutionSchedule:
+        return QStringLiteral("manageInstitutionSchedule");
     case AppCapability::manageInstitutionNotifications:
         return QStringLiteral("manageInstitutionNotifications");
-    case AppCapability::syncCloudIdentity: return QStringLiteral("syncCloudIdentity");
-    case AppCapability::manageTenantBranding: return QStringLiteral("manageTenantBranding");
-    case AppCapability::manageTenantUsers: return QStringLiteral("manageTenantUsers");
+    case AppCapability::syncCloudIdentity:
+        return QStringLiteral("syncCloudIdentity");
+    case AppCapability::manageTenantBranding:
+        return QStringLiteral("manageTenantBranding");
+    case AppCapability::manageTenantUsers:
+        return QStringLiteral("manageTenantUsers");
     }
     return QString();
 }
@@ -79,7 +95,9 @@ void CapabilitySet::add(AppCapability c) {
         items_.append(c);
 }
 
-void CapabilitySet::remove(AppCapability c) { items_.removeAll(c); }
+void CapabilitySet::remove(AppCapability c) {
+    items_.removeAll(c);
+}
 
 AppBootstrap AppBootstrap::fromJson(const Json& map) {
     AppBootstrap b;
@@ -140,11 +158,14 @@ std::optional<quint32> tenantColor(const std::optional<QString>& colorText) {
 
 TenantModules TenantModules::fromJson(const Json& modules) {
     TenantModules m;
-    m.lessonsEnabled = tenantSwitch(json::find(modules, {"lessonsEnabled", "lessons_enabled", "lessons"}));
-    m.arcadeEnabled = tenantSwitch(json::find(modules, {"arcadeEnabled", "arcade_enabled", "arcade"}));
-    m.rosterEnabled = tenantSwitch(json::find(modules, {"rosterEnabled", "roster_enabled", "roster"}));
-    m.evaluationsEnabled =
-        tenantSwitch(json::find(modules, {"evaluationsEnabled", "evaluations_enabled", "evaluations"}));
+    m.lessonsEnabled =
+        tenantSwitch(json::find(modules, {"lessonsEnabled", "lessons_enabled", "lessons"}));
+    m.arcadeEnabled =
+        tenantSwitch(json::find(modules, {"arcadeEnabled", "arcade_enabled", "arcade"}));
+    m.rosterEnabled =
+        tenantSwitch(json::find(modules, {"rosterEnabled", "roster_enabled", "roster"}));
+    m.evaluationsEnabled = tenantSwitch(
+        json::find(modules, {"evaluationsEnabled", "evaluations_enabled", "evaluations"}));
     m.notificationsEnabled = tenantSwitch(
         json::find(modules, {"notificationsEnabled", "notifications_enabled", "notifications"}));
     return m;
@@ -158,7 +179,8 @@ std::optional<TenantConfig> TenantConfig::fromProfile(const Json& profile) {
     const Json branding = json::readObject(*config, {"branding"});
 
     TenantConfig c;
-    if (const auto color = tenantColor(json::readString(branding, {"primaryColor", "primary_color"})))
+    if (const auto color =
+            tenantColor(json::readString(branding, {"primaryColor", "primary_color"})))
         c.branding.primaryColor = *color;
     if (const auto color =
             tenantColor(json::readString(branding, {"secondaryColor", "secondary_color"})))
@@ -208,7 +230,8 @@ CapabilitySet CapabilityResolver::resolve(const AppSession& session,
         break;
     case UserRole::parent:
     case UserRole::affiliatedParent:
-        for (C c : {C::launchLessons, C::viewStudentReports, C::bookEvaluations, C::syncCloudIdentity})
+        for (C c :
+             {C::launchLessons, C::viewStudentReports, C::bookEvaluations, C::syncCloudIdentity})
             set.add(c);
         break;
     case UserRole::institutionStaff:

@@ -10,7 +10,14 @@
 
 namespace tessaly {
 
-enum class UserRole { guest, parent, affiliatedParent, institutionStaff, institutionAdmin, superAdmin };
+enum class UserRole {
+    guest,
+    parent,
+    affiliatedParent,
+    institutionStaff,
+    institutionAdmin,
+    superAdmin
+};
 
 enum class AppCapability {
     viewPublicHub,
@@ -145,7 +152,8 @@ private:
 
 class CapabilityResolver {
 public:
-    CapabilitySet resolve(const AppSession& session, const std::optional<TenantConfig>& config) const;
+    CapabilitySet resolve(const AppSession& session,
+                          const std::optional<TenantConfig>& config) const;
 };
 
 } // namespace tessaly

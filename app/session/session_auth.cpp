@@ -29,7 +29,9 @@ bool countedChange() {
 
 } // namespace
 
-QString buildGatewayOrigin() { return QStringLiteral(TESSALY_BUILD_GATEWAY_ORIGIN); }
+QString buildGatewayOrigin() {
+    return QStringLiteral(TESSALY_BUILD_GATEWAY_ORIGIN);
+}
 
 QString buildGatewayApiBase() {
     QString base = buildGatewayOrigin();
@@ -97,7 +99,9 @@ void TessalySessionAuth::requireStartupValidation() {
 }
 
 QCoro::Task<CachedSessionValidation> TessalySessionAuth::validateCachedSession() {
-    const std::function<QCoro::Task<CachedSessionValidation>()> start = [this] { return validate(); };
+    const std::function<QCoro::Task<CachedSessionValidation>()> start = [this] {
+        return validate();
+    };
     co_return co_await inFlightValidation_.run(start);
 }
 
@@ -132,7 +136,8 @@ QCoro::Task<CachedSessionValidation> TessalySessionAuth::validate() {
                                                  : CachedSessionValidation::offline;
         co_return CachedSessionValidation::invalid;
     } catch (const std::exception& e) {
-        debugLog(QStringLiteral("[session-auth] session check failed: ") + QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("[session-auth] session check failed: ") +
+                 QString::fromUtf8(e.what()));
     } catch (...) {
     }
     co_return rejected_ ? CachedSessionValidation::invalid : CachedSessionValidation::offline;
@@ -239,7 +244,7 @@ QCoro::Task<bool> TessalySessionAuth::allowAuthoritativeWork(QString token) {
     if (!validationRequired_ || validatedToken_ == token)
         co_return true;
     const auto result = co_await validateCachedSession();
-    co_return result == CachedSessionValidation::valid && validatedToken_ == token &&
+    co_return result == CachedSessionValidation::valid&& validatedToken_ == token &&
         !SessionScopeChanges::credentialChangeInProgress();
 }
 
@@ -272,8 +277,8 @@ std::optional<Json> playerCredential(const QString& token) {
     const auto playerId = claimText(*claims, "playerId");
     const Json* sessionId = json::find(*claims, {"sessionId"});
     const Json* tenantId = json::find(*claims, {"tenantId"});
-    if (!isText("role", "player") || !isText("loginMode", "player-pairing") || !playerId ||
-        !uid || !uid->is_string() || json::toQString(*uid) != QStringLiteral("player:") + *playerId ||
+    if (!isText("role", "player") || !isText("loginMode", "player-pairing") || !playerId || !uid ||
+        !uid->is_string() || json::toQString(*uid) != QStringLiteral("player:") + *playerId ||
         !sessionId || !sessionId->is_string() || !tenantId || !tenantId->is_string())
         return std::nullopt;
     return claims;

@@ -18,7 +18,7 @@ enum class CachedSessionValidation { valid, invalid, offline };
 struct SessionAuthOptions {
     std::function<QCoro::Task<std::optional<QString>>()> tokenReader; // default: currentToken()
     std::function<QCoro::Task<void>()> sessionClearer; // default: the local sign-out clean-up
-    std::function<QString()> gatewayApiBase;            // default: the build's origin + "/v1"
+    std::function<QString()> gatewayApiBase;           // default: the build's origin + "/v1"
     std::chrono::milliseconds validationTimeout{5000};
 };
 

@@ -60,16 +60,24 @@ void SessionScopeChanges::bump() {
     Q_EMIT revisionChanged(revision_);
 }
 
-int SessionScopeChanges::revision() { return instance().revision_; }
+int SessionScopeChanges::revision() {
+    return instance().revision_;
+}
 
 bool SessionScopeChanges::credentialChangeInProgress() {
     const auto& s = instance();
     return s.pending_ > 0 || s.signedOut_ || s.protectedReturnPending_;
 }
 
-int SessionScopeChanges::pendingCredentialChanges() { return instance().pending_; }
-bool SessionScopeChanges::signedOut() { return instance().signedOut_; }
-bool SessionScopeChanges::protectedReturnPending() { return instance().protectedReturnPending_; }
+int SessionScopeChanges::pendingCredentialChanges() {
+    return instance().pending_;
+}
+bool SessionScopeChanges::signedOut() {
+    return instance().signedOut_;
+}
+bool SessionScopeChanges::protectedReturnPending() {
+    return instance().protectedReturnPending_;
+}
 
 void SessionScopeChanges::beginCredentialChange(BeginCredentialChange options) {
     auto& s = instance();
@@ -115,8 +123,12 @@ void SessionScopeChanges::resetForTests() {
     s.protectedReturnPending_ = false;
 }
 
-SessionManager* SessionRuntime::manager() { return runtime().manager.get(); }
-std::shared_ptr<SessionManager> SessionRuntime::sharedManager() { return runtime().manager; }
+SessionManager* SessionRuntime::manager() {
+    return runtime().manager.get();
+}
+std::shared_ptr<SessionManager> SessionRuntime::sharedManager() {
+    return runtime().manager;
+}
 
 void SessionRuntime::bind(std::shared_ptr<SessionManager> manager) {
     RuntimeState& r = runtime();
@@ -140,10 +152,14 @@ std::optional<QString> syncScopeOfTokens(std::initializer_list<std::optional<QSt
         const auto claims = threePartClaims(token.value_or(QString()));
         if (!claims)
             continue;
-        const QString user = claimText(*claims, "uid").value_or(claimText(*claims, "sub").value_or(QString())).trimmed();
+        const QString user = claimText(*claims, "uid")
+                                 .value_or(claimText(*claims, "sub").value_or(QString()))
+                                 .trimmed();
         const QString tenant = claimText(*claims, "tenantId").value_or(QString()).trimmed();
         const QString centre =
-            claimText(*claims, "centreId").value_or(claimText(*claims, "franchiseSlug").value_or(QString())).trimmed();
+            claimText(*claims, "centreId")
+                .value_or(claimText(*claims, "franchiseSlug").value_or(QString()))
+                .trimmed();
         if (!user.isEmpty() && !tenant.isEmpty())
             return scopeText(user, tenant, centre);
     }
@@ -157,7 +173,8 @@ std::optional<QString> currentSyncScope() {
     if (!manager)
         return std::nullopt;
     const AppSession& s = manager->session();
-    if (!s.isAuthenticated() || s.userId().isEmpty() || s.activeTenantId().value_or(QString()).isEmpty())
+    if (!s.isAuthenticated() || s.userId().isEmpty() ||
+        s.activeTenantId().value_or(QString()).isEmpty())
         return std::nullopt;
     return scopeText(s.userId(), *s.activeTenantId(), s.centreId().value_or(QString()));
 }
@@ -166,14 +183,16 @@ QCoro::Task<std::optional<QString>> resolveCurrentSyncScope() {
     co_return co_await resolveCurrentSyncScope(nullptr);
 }
 
-QCoro::Task<std::optional<QString>> resolveCurrentSyncScope(std::shared_ptr<plugins::SecureStorage> store) {
+QCoro::Task<std::optional<QString>>
+resolveCurrentSyncScope(std::shared_ptr<plugins::SecureStorage> store) {
     if (SessionScopeChanges::credentialChangeInProgress())
         co_return std::nullopt;
     const int revision = SessionScopeChanges::revision();
     TokenStore tokens = store ? TokenStore(store) : TokenStore();
     const auto node = co_await tokens.readStoredNodeToken();
     const auto main = co_await tokens.readStoredMainToken();
-    if (SessionScopeChanges::credentialChangeInProgress() || SessionScopeChanges::revision() != revision)
+    if (SessionScopeChanges::credentialChangeInProgress() ||
+        SessionScopeChanges::revision() != revision)
         co_return std::nullopt;
     const auto scope = syncScopeOfTokens({node, main});
     if (scope)

@@ -80,7 +80,8 @@ std::optional<QString> currentSyncScope();
 // From the stored gateway tokens' claims (node token first), else from the session; none while a
 // credential change is in progress or when the scope moved while the tokens were read.
 QCoro::Task<std::optional<QString>> resolveCurrentSyncScope();
-QCoro::Task<std::optional<QString>> resolveCurrentSyncScope(std::shared_ptr<plugins::SecureStorage> store);
+QCoro::Task<std::optional<QString>>
+resolveCurrentSyncScope(std::shared_ptr<plugins::SecureStorage> store);
 
 // How the outbox and services take the scope without knowing where it comes from.
 using SyncScopeResolver = std::function<QCoro::Task<std::optional<QString>>()>;

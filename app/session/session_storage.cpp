@@ -5,7 +5,9 @@
 
 namespace tessaly {
 
-Preferences& SessionStorage::preferences() const { return Preferences::instance(); }
+Preferences& SessionStorage::preferences() const {
+    return Preferences::instance();
+}
 
 QCoro::Task<SessionData> SessionStorage::read() {
     const bool locked = co_await SharedPhoneVault::locked();

@@ -42,7 +42,8 @@ QCoro::Task<void> TessalyLogout::run(std::function<QCoro::Task<void>()> cleanup)
     SessionScopeChanges::beginCredentialChange({.signingOut = true});
     try {
         QCoro::Task<void> server = signOutOnServer(options_);
-        co_await async::withTimeout(std::move(server), options_.timeout, QStringLiteral("server logout"));
+        co_await async::withTimeout(std::move(server), options_.timeout,
+                                    QStringLiteral("server logout"));
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("[logout] server logout skipped: ") + QString::fromUtf8(e.what()));
     }

@@ -13,8 +13,9 @@ namespace tessaly {
 class TessalyLogout {
 public:
     struct Options {
-        QString endpoint;  // default: the gateway API base + "/auth/logout"
-        std::function<QCoro::Task<std::optional<QString>>()> tokenReader; // default: the gate's token
+        QString endpoint; // default: the gateway API base + "/auth/logout"
+        std::function<QCoro::Task<std::optional<QString>>()>
+            tokenReader; // default: the gate's token
         std::chrono::milliseconds timeout{5000};
     };
 

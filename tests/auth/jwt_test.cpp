@@ -4,6 +4,7 @@
 #include "app/auth/jwt_utils.h"
 #include "app/auth/token_refresh_api.h"
 #include "app/auth/token_storage.h"
+#include "app/session/session_auth.h"
 #include "app/session/session_errors.h"
 #include "tests/auth/session_fixture.h"
 #include "tests/support/fake_http_server.h"
@@ -24,7 +25,9 @@ AuthConfig testConfig() {
 }
 
 Json claimsAt(qint64 expOffset) {
-    return Json{{"iss", json::toStd(kIssuer)}, {"aud", "tessaly_app"}, {"exp", kNow.toSecsSinceEpoch() + expOffset}};
+    return Json{{"iss", json::toStd(kIssuer)},
+                {"aud", "tessaly_app"},
+                {"exp", kNow.toSecsSinceEpoch() + expOffset}};
 }
 
 QString accessToken(const char* id, qint64 expOffset = 3600) {
@@ -55,12 +58,13 @@ QString formatError(const QString& token) {
 
 TEST(JwtUtils, DecodesTheRfc7519ExamplePayload) {
     // RFC 7519, section 3.1.
-    const QString token = QStringLiteral(
-        "eyJ0eXAiOiJKV1QiLA0KICJhbGciOiJIUzI1NiJ9."
-        "eyJpc3MiOiJqb2UiLA0KICJleHAiOjEzMDA4MTkzODAsDQogImh0dHA6Ly9leGFtcGxlLmNvbS9pc19yb290Ijp0cnVlfQ."
-        "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
+    const QString token = QStringLiteral("eyJ0eXAiOiJKV1QiLA0KICJhbGciOiJIUzI1NiJ9."
+                                         "eyJpc3MiOiJqb2UiLA0KICJleHAiOjEzMDA4MTkzODAsDQogImh0dHA6L"
+                                         "y9leGFtcGxlLmNvbS9pc19yb290Ijp0cnVlfQ."
+                                         "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
     const Json claims = JwtUtils::decodePayload(token);
-    EXPECT_EQ(claims, Json::parse(R"({"iss":"joe","exp":1300819380,"http://example.com/is_root":true})"));
+    EXPECT_EQ(claims,
+              Json::parse(R"({"iss":"joe","exp":1300819380,"http://example.com/is_root":true})"));
     EXPECT_TRUE(threePartClaims(token).has_value());
 }
 
@@ -68,11 +72,18 @@ TEST(JwtUtils, Base64UrlFollowsRfc4648) {
     const struct {
         const char* encoded;
         QByteArray decoded;
-    } vectors[] = {{"", ""},         {"Zg", "f"},         {"Zm8", "fo"},          {"Zm9v", "foo"},
-                   {"Zm9vYg", "foob"}, {"Zm9vYmE", "fooba"}, {"Zm9vYmFy", "foobar"}, {"Zm9vYg==", "foob"},
+    } vectors[] = {{"", ""},
+                   {"Zg", "f"},
+                   {"Zm8", "fo"},
+                   {"Zm9v", "foo"},
+                   {"Zm9vYg", "foob"},
+                   {"Zm9vYmE", "fooba"},
+                   {"Zm9vYmFy", "foobar"},
+                   {"Zm9vYg==", "foob"},
                    {"-_8", QByteArray("\xfb\xff", 2)}};
     for (const auto& v : vectors)
-        EXPECT_EQ(JwtUtils::decodeBase64Url(QString::fromLatin1(v.encoded)), v.decoded) << v.encoded;
+        EXPECT_EQ(JwtUtils::decodeBase64Url(QString::fromLatin1(v.encoded)), v.decoded)
+            << v.encoded;
     EXPECT_THROW(JwtUtils::decodeBase64Url(QStringLiteral("Zm9vY")), JwtFormatException);
     EXPECT_THROW(JwtUtils::decodeBase64Url(QStringLiteral("Zm9v*g")), JwtFormatException);
 }
@@ -122,14 +133,20 @@ TEST(JwtClaimValidator, ChecksInOrderWithNinetySecondsOfSkew) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(claimError(c.claims), QString::fromLatin1(c.expected)) << c.claims.dump();
-    EXPECT_EQ(JwtClaimException(QStringLiteral("Audience mismatch")).printed(), u"JwtClaimException: Audience mismatch");
+    EXPECT_EQ(JwtClaimException(QStringLiteral("Audience mismatch")).printed(),
+              u"JwtClaimException: Audience mismatch");
 }
 
 TEST(AuthConfig, IssuerIsTheOriginOfTheBase) {
-    EXPECT_EQ(AuthConfig::issuerFromBase(QStringLiteral("https://gw.example:8443/v1/")), u"https://gw.example:8443");
-    EXPECT_EQ(AuthConfig::issuerFromBase(QStringLiteral("https://gw.example:443/x")), u"https://gw.example");
+    EXPECT_EQ(AuthConfig::issuerFromBase(QStringLiteral("https://gw.example:8443/v1/")),
+              u"https://gw.example:8443");
+    EXPECT_EQ(AuthConfig::issuerFromBase(QStringLiteral("https://gw.example:443/x")),
+              u"https://gw.example");
     EXPECT_EQ(AuthConfig::issuerFromBase(QStringLiteral("just-text")), u"just-text");
     EXPECT_EQ(AuthConfig::dev().audience, u"tessaly_app");
+    EXPECT_EQ(AuthConfig::dev().issuer, buildGatewayOrigin());
+    EXPECT_TRUE(buildGatewayApiBase().startsWith(u"https://"));
+    EXPECT_TRUE(buildGatewayApiBase().endsWith(u"/v1"));
     EXPECT_EQ(AuthConfig::dev().clockSkew(), std::chrono::seconds(90));
 }
 
@@ -184,8 +201,9 @@ TEST_F(JwtStoreTest, StorageFailuresStayInside) {
     secure->failRemoves = {QStringLiteral("*")};
     EXPECT_NO_THROW(test::runTask(storage.clear()));
     secure->failWrites = {QStringLiteral("*")};
-    EXPECT_THROW(test::runTask(storage.writeTokens({QStringLiteral("a"), QStringLiteral("r"), kNow})),
-                 SecureStoreWriteException);
+    EXPECT_THROW(
+        test::runTask(storage.writeTokens({QStringLiteral("a"), QStringLiteral("r"), kNow})),
+        SecureStoreWriteException);
 
     // Without a secure store nothing is cleared and reads answer none.
     setDefaultSecureStorage(nullptr);
@@ -205,8 +223,9 @@ TEST_F(JwtStoreTest, ControllerRestoresChecksAndSignsOut) {
     EXPECT_FALSE(controller.tokens());
     EXPECT_TRUE(secure->values.isEmpty()); // expired tokens are dropped from storage too
 
-    EXPECT_THROW(test::runTask(controller.setTokens({makeJwt({{"iss", "x"}}), QStringLiteral("r"), kNow})),
-                 JwtClaimException);
+    EXPECT_THROW(
+        test::runTask(controller.setTokens({makeJwt({{"iss", "x"}}), QStringLiteral("r"), kNow})),
+        JwtClaimException);
     EXPECT_TRUE(secure->values.isEmpty());
 
     test::runTask(controller.setTokens({accessToken("a"), QStringLiteral("r"), kNow.addSecs(60)}));
@@ -219,14 +238,17 @@ TEST_F(JwtStoreTest, ControllerRestoresChecksAndSignsOut) {
 }
 
 TEST(TokenRefreshApi, MapsTheAnswer) {
-    auto expires = [](const Json& body) { return TokenRefreshApi::mapTokens(body, kNow).expiresAt; };
+    auto expires = [](const Json& body) {
+        return TokenRefreshApi::mapTokens(body, kNow).expiresAt;
+    };
     const Json tokens{{"access_token", "a"}, {"refreshToken", "r"}};
     auto plus = [&tokens](const char* key, Json value) {
         Json j = tokens;
         j[key] = std::move(value);
         return j;
     };
-    EXPECT_EQ(expires(plus("expires_at", "2030-01-01T00:00:00Z")), QDateTime::fromString("2030-01-01T00:00:00Z", Qt::ISODate));
+    EXPECT_EQ(expires(plus("expires_at", "2030-01-01T00:00:00Z")),
+              QDateTime::fromString("2030-01-01T00:00:00Z", Qt::ISODate));
     EXPECT_EQ(expires(plus("expires_at", "soon")), kNow.addSecs(300));
     EXPECT_EQ(expires(plus("expires_in", "120")), kNow.addSecs(120));
     EXPECT_EQ(expires(plus("expires_in", 1.5)), kNow);
@@ -245,20 +267,26 @@ class JwtClientTest : public test::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        client = std::make_unique<http::HttpClient>(http::BaseOptions{server.baseUrl() + QStringLiteral("/api")});
+        client = std::make_unique<http::HttpClient>(
+            http::BaseOptions{server.baseUrl() + QStringLiteral("/api")});
         const Clock clock = [this] { return now; };
-        refreshApi = std::make_unique<TokenRefreshApi>(*client, JwtClaimValidator(testConfig(), clock), clock);
+        refreshApi = std::make_unique<TokenRefreshApi>(
+            *client, JwtClaimValidator(testConfig(), clock), clock);
         controller = std::make_unique<AuthController>(testConfig(), TokenStorage(), clock);
-        client->addInterceptor(std::make_shared<AuthInterceptor>(*client, TokenStorage(), *refreshApi,
-                                                                 *controller, testConfig(), clock));
-        server.on(QStringLiteral("GET"), QStringLiteral("/api/data"), [this](const test::RecordedRequest& r) {
-            const bool fresh = r.header(QStringLiteral("Authorization")) == QStringLiteral("Bearer ") + freshAccess;
-            return FakeResponse::json(fresh || !requireFresh ? 200 : 401, Json{{"ok", true}});
-        });
+        client->addInterceptor(std::make_shared<AuthInterceptor>(
+            *client, TokenStorage(), *refreshApi, *controller, testConfig(), clock));
+        server.on(
+            QStringLiteral("GET"), QStringLiteral("/api/data"),
+            [this](const test::RecordedRequest& r) {
+                const bool fresh = r.header(QStringLiteral("Authorization")) ==
+                                   QStringLiteral("Bearer ") + freshAccess;
+                return FakeResponse::json(fresh || !requireFresh ? 200 : 401, Json{{"ok", true}});
+            });
     }
 
     void signIn(qint64 expiresIn) {
-        test::runTask(controller->setTokens({accessToken("old"), QStringLiteral("refresh-1"), now.addSecs(expiresIn)}));
+        test::runTask(controller->setTokens(
+            {accessToken("old"), QStringLiteral("refresh-1"), now.addSecs(expiresIn)}));
     }
 
     void refreshAnswers(int status, int delayMs = 0) {
@@ -269,7 +297,9 @@ protected:
         server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/token/refresh"), r);
     }
 
-    int refreshes() const { return server.count(QStringLiteral("POST"), QStringLiteral("/api/auth/token/refresh")); }
+    int refreshes() const {
+        return server.count(QStringLiteral("POST"), QStringLiteral("/api/auth/token/refresh"));
+    }
     QList<std::optional<QString>> bearersOfData() const {
         QList<std::optional<QString>> out;
         for (const auto& r : server.requestsTo(QStringLiteral("/api/data")))
@@ -298,7 +328,8 @@ TEST_F(JwtClientTest, TokensFarFromExpiryAreSentAsTheyAre) {
     refreshAnswers(200);
     test::runTask(client->get(QStringLiteral("/data")));
     EXPECT_EQ(refreshes(), 0);
-    EXPECT_EQ(bearersOfData(), QList<std::optional<QString>>{QStringLiteral("Bearer ") + accessToken("old")});
+    EXPECT_EQ(bearersOfData(),
+              QList<std::optional<QString>>{QStringLiteral("Bearer ") + accessToken("old")});
 }
 
 TEST_F(JwtClientTest, RequestsExpiringTogetherShareOneRefresh) {
@@ -344,10 +375,14 @@ TEST_F(JwtClientTest, UnauthorisedAnswerRefreshesOnceAndRepeatsOnce) {
 TEST_F(JwtClientTest, SecondUnauthorisedAnswerPassesTheFirstErrorOn) {
     signIn(3600);
     refreshAnswers(200);
-    server.on(QStringLiteral("GET"), QStringLiteral("/api/data"), [](const test::RecordedRequest& r) {
-        return FakeResponse::json(401, Json{{"attempt", r.header(QStringLiteral("Authorization"))->endsWith(u"sig") ? 1 : 0}});
-    });
-    server.queue(QStringLiteral("GET"), QStringLiteral("/api/data"), FakeResponse::json(401, Json{{"attempt", "first"}}));
+    server.on(
+        QStringLiteral("GET"), QStringLiteral("/api/data"), [](const test::RecordedRequest& r) {
+            return FakeResponse::json(
+                401, Json{{"attempt",
+                           r.header(QStringLiteral("Authorization"))->endsWith(u"sig") ? 1 : 0}});
+        });
+    server.queue(QStringLiteral("GET"), QStringLiteral("/api/data"),
+                 FakeResponse::json(401, Json{{"attempt", "first"}}));
     try {
         test::runTask(client->get(QStringLiteral("/data")));
         ADD_FAILURE() << "no error";
@@ -366,8 +401,9 @@ TEST_F(JwtClientTest, MarkedRequestsStartNoRefresh) {
     refreshAnswers(200);
     requireFresh = true;
     for (const QString& flag : {auth_flags::retried, auth_flags::skipToken}) {
-        EXPECT_THROW(test::runTask(client->get(QStringLiteral("/data"), {}, QVariantMap{{flag, true}})),
-                     http::HttpError);
+        EXPECT_THROW(
+            test::runTask(client->get(QStringLiteral("/data"), {}, QVariantMap{{flag, true}})),
+            http::HttpError);
     }
     EXPECT_EQ(refreshes(), 0);
     EXPECT_EQ(bearersOfData().at(1), std::nullopt); // auth_skip_token: no bearer either

@@ -20,8 +20,8 @@ namespace tessaly::test {
 // An unsigned token with the given claims; the signature part is a fixed placeholder.
 inline QString makeJwt(const Json& claims) {
     auto part = [](const Json& j) {
-        return QString::fromLatin1(json::dump(j).toBase64(QByteArray::Base64UrlEncoding |
-                                                          QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            json::dump(j).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return part(Json{{"alg", "none"}}) + QLatin1Char('.') + part(claims) + QStringLiteral(".sig");
 }
@@ -58,8 +58,9 @@ protected:
 
     void lockKidMode(const QString& childToken) {
         runTask(prefs->setBool(QStringLiteral("family_shared_phone_locked_v1"), true));
-        secure->values.insert(QStringLiteral("family_shared_phone_vault_v1"),
-                              QString::fromUtf8(json::dump(Json{{"childToken", json::toStd(childToken)}})));
+        secure->values.insert(
+            QStringLiteral("family_shared_phone_vault_v1"),
+            QString::fromUtf8(json::dump(Json{{"childToken", json::toStd(childToken)}})));
     }
 
     bool prefFlag(const char* key) const {

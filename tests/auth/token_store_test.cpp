@@ -75,8 +75,11 @@ TEST_F(TokenStoreTest, LegacyBearerIsNeverAJwt) {
     const struct {
         const char* value;
         bool kept;
-    } cases[] = {{"aaa.bbb.ccc", false}, {" aaa.bbb.ccc ", false}, {"aaa. .ccc", true},
-                 {"aaa.bbb", true},       {"opaque", true}};
+    } cases[] = {{"aaa.bbb.ccc", false},
+                 {" aaa.bbb.ccc ", false},
+                 {"aaa. .ccc", true},
+                 {"aaa.bbb", true},
+                 {"opaque", true}};
     for (const auto& c : cases) {
         const QString value = QString::fromLatin1(c.value);
         secure->values.insert(token_keys::corvantaToken, value);
@@ -94,7 +97,8 @@ TEST_F(TokenStoreTest, RejectedTokenIsNeverStoredAgain) {
     test::runTask(prefs->setBool(token_keys::reauthenticationRequired, true));
     const int revision = SessionScopeChanges::revision();
 
-    for (auto save : {&TokenStore::saveToken, &TokenStore::saveNodeToken, &TokenStore::saveFirebaseSession}) {
+    for (auto save :
+         {&TokenStore::saveToken, &TokenStore::saveNodeToken, &TokenStore::saveFirebaseSession}) {
         try {
             test::runTask((store.*save)(rejected));
             ADD_FAILURE() << "saved a rejected token";
@@ -126,7 +130,8 @@ TEST_F(TokenStoreTest, GuardBracketsAChangeOfAccount) {
     test::runTask(store.saveToken(accountToken("u", "t")));
     test::runTask(store.saveNodeToken(makeJwt({{"uid", "other"}})));
     EXPECT_EQ(SessionScopeChanges::revision(), 3);
-    EXPECT_EQ(TokenStore::rewardScope(accountToken("m", "t"), makeJwt({{"uid", "n"}})), u"[\"m\",\"t\",null]");
+    EXPECT_EQ(TokenStore::rewardScope(accountToken("m", "t"), makeJwt({{"uid", "n"}})),
+              u"[\"m\",\"t\",null]");
 
     // Removing every gateway token signs out.
     test::runTask(store.clearToken());
@@ -149,7 +154,8 @@ TEST_F(TokenStoreTest, FailedWriteFailsTheSaveAndKeepsNothingInTheClear) {
     EXPECT_TRUE(nowhereInTheClear(token.section(QLatin1Char('.'), 1, 1)));
 
     secure->failWrites = {QStringLiteral("*")};
-    EXPECT_THROW(test::runTask(store.writeCorvantaToken(QStringLiteral("legacy"))), SecureStoreWriteException);
+    EXPECT_THROW(test::runTask(store.writeCorvantaToken(QStringLiteral("legacy"))),
+                 SecureStoreWriteException);
 
     // Failing reads and deletes count as absent.
     secure->failWrites.clear();
@@ -196,7 +202,8 @@ TEST_F(TokenStoreTest, KeychainCodesAreLoggedOncePerOperation) {
     auto coded = std::make_shared<CodedStore>();
     TokenStore s(coded);
     auto count = [this](const char* text) {
-        return std::count_if(log.begin(), log.end(), [text](const QString& l) { return l.contains(QLatin1String(text)); });
+        return std::count_if(log.begin(), log.end(),
+                             [text](const QString& l) { return l.contains(QLatin1String(text)); });
     };
     test::runTask(s.readCorvantaToken());
     test::runTask(s.readCorvantaToken());
@@ -214,20 +221,19 @@ TEST_F(TokenStoreTest, KeychainCodesAreLoggedOncePerOperation) {
 
 TEST_F(TokenStoreTest, ClearAuthSessionRunsEveryStepInOrder) {
     QStringList steps;
-    LocalSessionCleanup::setCollaborators(
-        {.signOutCloudAuth = [&]() -> QCoro::Task<void> {
-             steps << QStringLiteral("cloud");
-             co_return;
-         },
-         .clearActiveTenant = [&]() -> QCoro::Task<void> {
-             steps << QStringLiteral("tenant");
-             throw std::runtime_error("tenant store broke");
-             co_return;
-         },
-         .clearAffiliation = [&]() -> QCoro::Task<void> {
-             steps << QStringLiteral("affiliation");
-             co_return;
-         }});
+    LocalSessionCleanup::setCollaborators({.signOutCloudAuth = [&]() -> QCoro::Task<void> {
+                                               steps << QStringLiteral("cloud");
+                                               co_return;
+                                           },
+                                           .clearActiveTenant = [&]() -> QCoro::Task<void> {
+                                               steps << QStringLiteral("tenant");
+                                               throw std::runtime_error("tenant store broke");
+                                               co_return;
+                                           },
+                                           .clearAffiliation = [&]() -> QCoro::Task<void> {
+                                               steps << QStringLiteral("affiliation");
+                                               co_return;
+                                           }});
     auto manager = std::make_shared<SessionManager>(std::make_shared<SessionStorage>());
     SessionRuntime::bind(manager);
     AppSession::Fields f;
@@ -240,17 +246,19 @@ TEST_F(TokenStoreTest, ClearAuthSessionRunsEveryStepInOrder) {
     test::runTask(store.writeCorvantaToken(QStringLiteral("legacy")));
     test::runTask(prefs->setString(QStringLiteral("session_role"), QStringLiteral("parent")));
     test::runTask(prefs->setString(QStringLiteral("cloud_persona"), QStringLiteral("parent")));
-    test::runTask(prefs->setString(QStringLiteral("last_main_login_email"), QStringLiteral("a@b.c")));
+    test::runTask(
+        prefs->setString(QStringLiteral("last_main_login_email"), QStringLiteral("a@b.c")));
     lockKidMode(accountToken("child", "t"));
     secure->failRemoves.insert(QStringLiteral("family_shared_phone_vault_v1"));
 
     test::runTask(LocalSessionCleanup::clearAuthSession());
 
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("cloud"), QStringLiteral("tenant"), QStringLiteral("affiliation")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("cloud"), QStringLiteral("tenant"),
+                                  QStringLiteral("affiliation")}));
     EXPECT_TRUE(SessionScopeChanges::signedOut());
     EXPECT_EQ(manager->session().role(), UserRole::guest);
-    for (const QString& key : {token_keys::mainToken, token_keys::nodeToken, token_keys::corvantaToken,
-                               token_keys::identityParentToken})
+    for (const QString& key : {token_keys::mainToken, token_keys::nodeToken,
+                               token_keys::corvantaToken, token_keys::identityParentToken})
         EXPECT_FALSE(stored(key)) << key.toStdString();
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("session_role")));
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("cloud_persona")));
@@ -272,4 +280,17 @@ TEST_F(TokenStoreTest, PreservingTheSharedParentKeepsTheVaultButNotTheTokens) {
     EXPECT_FALSE(stored(token_keys::mainToken));
     // Collaborators that are not there yet fail on their own and are logged.
     EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(u"the cloud sign-out is not built yet"));
+}
+
+TEST_F(TokenStoreTest, FullSignOutWrapsTheLocalCleanUpInOneCredentialChange) {
+    // No gateway token is stored, so the server log-out sends nothing.
+    test::runTask(store.writeCorvantaToken(QStringLiteral("legacy")));
+    test::runTask(LocalSessionCleanup::clear());
+    EXPECT_EQ(SessionScopeChanges::pendingCredentialChanges(), 0);
+    EXPECT_TRUE(SessionScopeChanges::signedOut());
+    EXPECT_FALSE(stored(token_keys::corvantaToken));
+    EXPECT_TRUE(prefFlag("tessaly_reauthentication_required"));
+
+    test::runTask(LocalSessionCleanup::suppressAutoRestoreOnce());
+    EXPECT_TRUE(prefFlag("skip_auto_restore_once"));
 }

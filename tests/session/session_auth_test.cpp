@@ -15,8 +15,12 @@ namespace {
 const QString kBootstrap = QStringLiteral("/v1/app/bootstrap");
 
 QString playerToken(const char* uid = "player:p1") {
-    return makeJwt({{"role", "player"}, {"loginMode", "player-pairing"}, {"uid", uid},
-                    {"playerId", "p1"}, {"sessionId", "s1"}, {"tenantId", "t1"}});
+    return makeJwt({{"role", "player"},
+                    {"loginMode", "player-pairing"},
+                    {"uid", uid},
+                    {"playerId", "p1"},
+                    {"sessionId", "s1"},
+                    {"tenantId", "t1"}});
 }
 
 class GateTest : public test::SessionTest {
@@ -32,7 +36,9 @@ protected:
                  ++cleanups;
                  co_await LocalSessionCleanup::clearAuthSession();
              },
-             .gatewayApiBase = [this]() -> QString { return server.baseUrl() + QStringLiteral("/v1"); },
+             .gatewayApiBase = [this]() -> QString {
+                 return server.baseUrl() + QStringLiteral("/v1");
+             },
              .validationTimeout = timeout});
     }
 
@@ -69,7 +75,8 @@ TEST_F(GateTest, ConcurrentUnauthorisedAnswersShareOneCheckAndOneRejection) {
     EXPECT_EQ(notified.count(), 1);
     EXPECT_TRUE(gate().isRejected());
     EXPECT_FALSE(gate().isPlayerRejected());
-    EXPECT_EQ(server.requests().at(0).header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
+    EXPECT_EQ(server.requests().at(0).header(QStringLiteral("Authorization")),
+              QStringLiteral("Bearer ") + token);
     EXPECT_EQ(test::runTask(TokenStore().readToken()), std::nullopt);
     EXPECT_TRUE(secure->values.isEmpty());
 
@@ -167,7 +174,8 @@ TEST_F(GateTest, PlayerCredentialIsCheckedAgainstThePlayerHome) {
     EXPECT_FALSE(playerCredential(accountToken("u", "t")));
 
     store(player);
-    server.on(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), FakeResponse::json(401, Json::object()));
+    server.on(QStringLiteral("GET"), QStringLiteral("/v1/player/home"),
+              FakeResponse::json(401, Json::object()));
     test::runTask(gate().confirmRejection(player));
     EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/v1/player/home")), 1);
     EXPECT_TRUE(gate().isPlayerRejected());
@@ -198,7 +206,9 @@ TEST_F(GateTest, ChildDevicePolicy) {
 
     class BrokenPreferences : public Preferences {
     public:
-        std::optional<QVariant> value(const QString&) const override { throw std::runtime_error("unreadable"); }
+        std::optional<QVariant> value(const QString&) const override {
+            throw std::runtime_error("unreadable");
+        }
         QStringList keys() const override { return {}; }
         QCoro::Task<bool> setValue(QString, QVariant) override { co_return false; }
         QCoro::Task<bool> remove(QString) override { co_return false; }
@@ -219,7 +229,8 @@ TEST_F(GateTest, LogoutAsksTheServerBrieflyAndAlwaysCleansUp) {
         co_await LocalSessionCleanup::clearAuthSession();
     }));
     ASSERT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/v1/auth/logout")), 1);
-    EXPECT_EQ(server.requests().at(0).header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
+    EXPECT_EQ(server.requests().at(0).header(QStringLiteral("Authorization")),
+              QStringLiteral("Bearer ") + token);
     EXPECT_TRUE(inChange);
     EXPECT_EQ(SessionScopeChanges::pendingCredentialChanges(), 0);
     EXPECT_TRUE(SessionScopeChanges::signedOut());
@@ -234,4 +245,3 @@ TEST_F(GateTest, LogoutAsksTheServerBrieflyAndAlwaysCleansUp) {
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(SessionScopeChanges::pendingCredentialChanges(), 0);
 }
-

@@ -2,7 +2,6 @@
 #include "app/session/session_manager.h"
 #include "tests/auth/session_fixture.h"
 
-
 using namespace tessaly;
 using C = AppCapability;
 
@@ -73,7 +72,8 @@ TEST(UserRoleMapping, LegacyRoleTexts) {
         {"", UserRole::guest},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(userRoleFromLegacyText(QString::fromLatin1(c.text)), c.role) << '"' << c.text << '"';
+        EXPECT_EQ(userRoleFromLegacyText(QString::fromLatin1(c.text)), c.role)
+            << '"' << c.text << '"';
 }
 
 TEST(CapabilityResolver, SetsPerRoleWithoutConfiguration) {
@@ -84,19 +84,22 @@ TEST(CapabilityResolver, SetsPerRoleWithoutConfiguration) {
     } cases[] = {
         {UserRole::guest, {C::viewPublicHub, C::playArcade}},
         {UserRole::parent,
-         {C::viewPublicHub, C::playArcade, C::launchLessons, C::viewStudentReports, C::bookEvaluations,
-          C::syncCloudIdentity}},
+         {C::viewPublicHub, C::playArcade, C::launchLessons, C::viewStudentReports,
+          C::bookEvaluations, C::syncCloudIdentity}},
         {UserRole::affiliatedParent,
-         {C::viewPublicHub, C::playArcade, C::launchLessons, C::viewStudentReports, C::bookEvaluations,
-          C::syncCloudIdentity}},
+         {C::viewPublicHub, C::playArcade, C::launchLessons, C::viewStudentReports,
+          C::bookEvaluations, C::syncCloudIdentity}},
         {UserRole::institutionStaff,
          {C::viewPublicHub, C::playArcade, C::launchLessons, C::viewStudentReports, C::manageRoster,
           C::manageInstitutionSchedule, C::manageInstitutionNotifications, C::syncCloudIdentity}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(resolver.resolve(sessionWithRole(c.role), std::nullopt), c.expected) << toString(c.role).toStdString();
-    EXPECT_EQ(resolver.resolve(sessionWithRole(UserRole::institutionStaff), std::nullopt).size(), 8);
-    EXPECT_EQ(resolver.resolve(sessionWithRole(UserRole::institutionAdmin), std::nullopt).size(), 11);
+        EXPECT_EQ(resolver.resolve(sessionWithRole(c.role), std::nullopt), c.expected)
+            << toString(c.role).toStdString();
+    EXPECT_EQ(resolver.resolve(sessionWithRole(UserRole::institutionStaff), std::nullopt).size(),
+              8);
+    EXPECT_EQ(resolver.resolve(sessionWithRole(UserRole::institutionAdmin), std::nullopt).size(),
+              11);
     EXPECT_EQ(resolver.resolve(sessionWithRole(UserRole::superAdmin), std::nullopt).size(), 11);
 }
 
@@ -117,15 +120,18 @@ TEST(CapabilityResolver, SwitchedOffModulesRemoveTheirCapabilities) {
                                    C::manageTenantBranding, C::manageTenantUsers}));
 
     // Only "false" and "0" switch off; other texts, such as "no", leave the module on.
-    EXPECT_TRUE(resolver.resolve(admin, configWithModules({{"lessons", "no"}})).contains(C::launchLessons));
+    EXPECT_TRUE(
+        resolver.resolve(admin, configWithModules({{"lessons", "no"}})).contains(C::launchLessons));
 }
 
 TEST(TenantConfig, ReadsProfileAliasesAndColours) {
     EXPECT_FALSE(TenantConfig::fromProfile(Json{{"tenantConfig", "x"}}).has_value());
-    const auto c = TenantConfig::fromProfile(Json{
-        {"tenant_ids", {"", "t-2"}},
-        {"tenant_config", {{"branding", {{"primary_color", "#0f766e"}, {"secondaryColor", "xyz"},
-                                         {"logo_url", "https://logo"}}}}}});
+    const auto c = TenantConfig::fromProfile(Json{{"tenant_ids", {"", "t-2"}},
+                                                  {"tenant_config",
+                                                   {{"branding",
+                                                     {{"primary_color", "#0f766e"},
+                                                      {"secondaryColor", "xyz"},
+                                                      {"logo_url", "https://logo"}}}}}});
     ASSERT_TRUE(c);
     EXPECT_EQ(c->name, u"Tessaly");
     EXPECT_EQ(c->activeTenantId, u"t-2");
@@ -164,7 +170,8 @@ TEST(LegacySessionMapping, CentreAndGuardian) {
     EXPECT_EQ(blankCentre.centreId(), u"");
     EXPECT_EQ(blankCentre.guardianId(), u"user-slug");
 
-    const AppSession parent = SessionManager::mapLegacySession(legacy("guardian", " ctr ", " g-7 "));
+    const AppSession parent =
+        SessionManager::mapLegacySession(legacy("guardian", " ctr ", " g-7 "));
     EXPECT_EQ(parent.tenantIds(), QStringList{QStringLiteral("ctr")});
     EXPECT_EQ(parent.activeTenantId(), u"ctr");
     EXPECT_EQ(parent.guardianId(), u"g-7");
@@ -184,9 +191,11 @@ TEST_F(SessionManagerTest, TenantConfigurationOutlivesClearAndAppliesToLegacySes
     storage->data = legacy("teacher", "ctr");
     SessionManager manager(storage);
     QStringList events;
-    QObject::connect(&manager, &SessionManager::changed, [&] { events << QStringLiteral("changed"); });
-    QObject::connect(&manager, &SessionManager::sessions,
-                     [&](const AppSession& s) { events << QStringLiteral("stream:") + toString(s.role()); });
+    QObject::connect(&manager, &SessionManager::changed,
+                     [&] { events << QStringLiteral("changed"); });
+    QObject::connect(&manager, &SessionManager::sessions, [&](const AppSession& s) {
+        events << QStringLiteral("stream:") + toString(s.role());
+    });
 
     AppSession::Fields f;
     f.userId = QStringLiteral("uid-1");
@@ -206,9 +215,10 @@ TEST_F(SessionManagerTest, TenantConfigurationOutlivesClearAndAppliesToLegacySes
     EXPECT_FALSE(manager.ready());
     EXPECT_EQ(manager.session().capabilities().size(), 7);
     // Each operation published once: listeners first, then the stream.
-    EXPECT_EQ(events, (QStringList{QStringLiteral("changed"), QStringLiteral("stream:institutionStaff"),
-                                   QStringLiteral("changed"), QStringLiteral("stream:guest"),
-                                   QStringLiteral("changed"), QStringLiteral("stream:institutionStaff")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("changed"), QStringLiteral("stream:institutionStaff"),
+                           QStringLiteral("changed"), QStringLiteral("stream:guest"),
+                           QStringLiteral("changed"), QStringLiteral("stream:institutionStaff")}));
 }
 
 TEST_F(SessionManagerTest, RejectedGateWinsAndFailedReadChangesNothing) {

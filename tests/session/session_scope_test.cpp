@@ -72,7 +72,8 @@ TEST_F(ScopeTest, CredentialChangeCounterAndFlags) {
 }
 
 TEST_F(ScopeTest, RuntimeBumpsOnlyWhenTheSessionKeyChanges) {
-    auto manager = std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
+    auto manager =
+        std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
     SessionRuntime::bind(manager);
     EXPECT_EQ(SessionScopeChanges::revision(), 0);
 
@@ -99,14 +100,17 @@ TEST_F(ScopeTest, RuntimeBumpsOnlyWhenTheSessionKeyChanges) {
 
 TEST_F(ScopeTest, ScopeFromTokenClaims) {
     EXPECT_EQ(syncScopeOfTokens({accountToken("u", "t")}), u"[\"u\",\"t\",null]");
-    EXPECT_EQ(syncScopeOfTokens({makeJwt({{"sub", " s-1 "}, {"tenantId", "t"}, {"franchiseSlug", "fr"}})}),
+    EXPECT_EQ(syncScopeOfTokens(
+                  {makeJwt({{"sub", " s-1 "}, {"tenantId", "t"}, {"franchiseSlug", "fr"}})}),
               u"[\"s-1\",\"t\",\"fr\"]");
-    EXPECT_EQ(syncScopeOfTokens({makeJwt({{"uid", 7}, {"tenantId", 9}, {"centreId", "c"}, {"franchiseSlug", "fr"}})}),
+    EXPECT_EQ(syncScopeOfTokens({makeJwt(
+                  {{"uid", 7}, {"tenantId", 9}, {"centreId", "c"}, {"franchiseSlug", "fr"}})}),
               u"[\"7\",\"9\",\"c\"]");
     // Skipped: no tenant, two parts, an undecodable payload; the next token is tried.
-    EXPECT_EQ(syncScopeOfTokens({makeJwt({{"uid", "n"}}), QStringLiteral("a.b"), QStringLiteral("a.%%%.c"),
-                                 std::nullopt, accountToken("m", "t2", "c2")}),
-              u"[\"m\",\"t2\",\"c2\"]");
+    EXPECT_EQ(
+        syncScopeOfTokens({makeJwt({{"uid", "n"}}), QStringLiteral("a.b"),
+                           QStringLiteral("a.%%%.c"), std::nullopt, accountToken("m", "t2", "c2")}),
+        u"[\"m\",\"t2\",\"c2\"]");
     EXPECT_EQ(syncScopeOfTokens({makeJwt({{"uid", "u"}, {"tenantId", "  "}})}), std::nullopt);
 }
 
@@ -120,7 +124,8 @@ TEST_F(ScopeTest, ResolvedScopePrefersNodeTokenThenMainThenSession) {
 
     // Without usable tokens both functions answer the session's scope.
     secure->values.clear();
-    auto manager = std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
+    auto manager =
+        std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
     SessionRuntime::bind(manager);
     manager->applyGatewaySession(gatewaySession("u", "t"), std::nullopt);
     EXPECT_EQ(currentSyncScope(), u"[\"u\",\"t\",null]");
@@ -135,7 +140,8 @@ TEST_F(ScopeTest, ResolvedScopePrefersNodeTokenThenMainThenSession) {
 
 TEST_F(ScopeTest, NoScopeWhileTheCredentialMoves) {
     secure->values.insert(QStringLiteral("main_api_token"), accountToken("u", "t"));
-    auto manager = std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
+    auto manager =
+        std::make_shared<SessionManager>(std::make_shared<FixedStorage>(SessionData::signedOut()));
     SessionRuntime::bind(manager);
     manager->applyGatewaySession(gatewaySession("u", "t"), std::nullopt);
 

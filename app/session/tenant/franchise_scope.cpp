@@ -1,6 +1,7 @@
 #include "app/session/tenant/franchise_scope.h"
 
-#include "app/core/errors.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
 
 #include <QRegularExpression>
 
@@ -45,7 +46,11 @@ QStringList resolveFranchiseAliasIds(const QString& id) {
 namespace tessaly::session {
 
 FranchiseSessionIds currentFranchiseSessionIds() {
-    throw TessalyException(QStringLiteral("The session holder is not built yet."));
+    const SessionManager* manager = SessionRuntime::manager();
+    if (!manager)
+        return {};
+    const AppSession& session = manager->session();
+    return {session.centreId().value_or(QString()).trimmed(), session.activeTenantId().value_or(QString()).trimmed()};
 }
 
 } // namespace tessaly::session

@@ -60,7 +60,8 @@ DBHelper::~DBHelper() {
 
 QCoro::Task<QSqlDatabase> DBHelper::database() {
     if (db_.isValid() && db_.isOpen())
-        co_return db_;
+        co_return QSqlDatabase(db_); // a copy: g++ 12 would move a member named in co_return
+
     // Lambdas and other temporaries stay out of co_await expressions throughout: g++ 12
     // destroys such temporaries twice.
     auto opening = openInFlight_.run([this] { return openFile(); });

@@ -131,7 +131,9 @@ QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString e
         throw TessalyException(QStringLiteral("An outbox payload must be a JSON object."));
     Json copy;
     try {
-        auto decoded = json::parse(json::dump(payload));
+        // Strict encoding: text that is not valid UTF-8 fails the call instead of being altered.
+        const std::string encoded = payload.dump();
+        auto decoded = json::parse(QByteArray(encoded.data(), qsizetype(encoded.size())));
         if (!decoded)
             throw TessalyException(QStringLiteral("The outbox payload cannot be encoded."));
         copy = std::move(*decoded);

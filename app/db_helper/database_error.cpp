@@ -26,10 +26,12 @@ bool DatabaseException::isLocked() const {
     return sqliteCode_ == 5 || message().toLower().contains(QStringLiteral("database is locked"));
 }
 
-DatabaseDamagedException::DatabaseDamagedException(const QString& path, const DatabaseException& cause)
-    : DatabaseException(QStringLiteral("The local database file is damaged and was kept as it is: ") + path +
-                            QStringLiteral(" (") + cause.message() + QLatin1Char(')'),
-                        cause.sqliteCode()),
+DatabaseDamagedException::DatabaseDamagedException(const QString& path,
+                                                   const DatabaseException& cause)
+    : DatabaseException(
+          QStringLiteral("The local database file is damaged and was kept as it is: ") + path +
+              QStringLiteral(" (") + cause.message() + QLatin1Char(')'),
+          cause.sqliteCode()),
       path_(path) {}
 
 } // namespace tessaly::db

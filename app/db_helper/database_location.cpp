@@ -17,6 +17,8 @@ QString databasesFolder() {
 #endif
 }
 
-QString databaseFilePath() { return QDir(databasesFolder()).filePath(QStringLiteral("tessaly.db")); }
+QString databaseFilePath() {
+    return QDir(databasesFolder()).filePath(QStringLiteral("tessaly.db"));
+}
 
 } // namespace tessaly::db

@@ -18,12 +18,15 @@ using namespace std::chrono_literals;
 
 DbLockToken::DbLockToken(DBHelper* owner) : state_(std::make_shared<State>(State{owner, true})) {}
 
-DbLockToken::~DbLockToken() { state_->active = false; }
+DbLockToken::~DbLockToken() {
+    state_->active = false;
+}
 
 DbTransaction::DbTransaction(const DbLockToken& lock, QSqlDatabase db) : helper_(lock.helper()) {
     if (!lock.heldFor(helper_))
         throw DatabaseException(QStringLiteral("A transaction needs the database write lock."));
-    const auto kind = helper_.transactionDepth_ > 0 ? SqlTransaction::Kind::Savepoint : SqlTransaction::Kind::Immediate;
+    const auto kind = helper_.transactionDepth_ > 0 ? SqlTransaction::Kind::Savepoint
+                                                    : SqlTransaction::Kind::Immediate;
     tx_ = std::make_unique<SqlTransaction>(std::move(db), kind);
     ++helper_.transactionDepth_;
 }
@@ -33,7 +36,9 @@ DbTransaction::~DbTransaction() {
     --helper_.transactionDepth_;
 }
 
-void DbTransaction::commit() { tx_->commit(); }
+void DbTransaction::commit() {
+    tx_->commit();
+}
 
 // ---- instance and opening --------------------------------------------------------------------
 
@@ -71,15 +76,18 @@ QCoro::Task<QSqlDatabase> DBHelper::database() {
 void DBHelper::openConnection(QSqlDatabase& db) {
     const QFileInfo file(options_.filePath);
     if (!QDir().mkpath(file.absolutePath()))
-        throw DatabaseException(QStringLiteral("Cannot create the database folder ") + file.absolutePath());
-    db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
-                                                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        throw DatabaseException(QStringLiteral("Cannot create the database folder ") +
+                                file.absolutePath());
+    db = QSqlDatabase::contains(connectionName_)
+             ? QSqlDatabase::database(connectionName_, false)
+             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(file.absoluteFilePath());
     // No busy wait: it would block the GUI thread; a locked file fails at once and the caller
     // decides whether to try again.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open())
-        throw DatabaseException::fromError(db.lastError(), QStringLiteral("open ") + file.absoluteFilePath());
+        throw DatabaseException::fromError(db.lastError(),
+                                           QStringLiteral("open ") + file.absoluteFilePath());
 }
 
 QCoro::Task<QSqlDatabase> DBHelper::openFile() {
@@ -95,7 +103,8 @@ QCoro::Task<QSqlDatabase> DBHelper::openFile() {
             else if (version < kSchemaVersion)
                 onUpgrade(db, version, kSchemaVersion);
             if (version != kSchemaVersion)
-                execSql(db, QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion));
+                execSql(db,
+                        QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion));
             tx.commit();
         }
         onOpen(db);
@@ -103,7 +112,8 @@ QCoro::Task<QSqlDatabase> DBHelper::openFile() {
         if (db.isValid())
             db.close();
         if (e.isDamaged()) {
-            debugLog(QStringLiteral("[db] ") + options_.filePath + QStringLiteral(" cannot be read as a database; kept as it is: ") +
+            debugLog(QStringLiteral("[db] ") + options_.filePath +
+                     QStringLiteral(" cannot be read as a database; kept as it is: ") +
                      e.message());
             throw DatabaseDamagedException(options_.filePath, e);
         }
@@ -124,7 +134,8 @@ bool DBHelper::mustWaitForTransaction(const DbLockToken* lock) const {
 
 QCoro::Task<SqlRows> DBHelper::rawQuery(QString sql, QVariantList args, const DbLockToken* lock) {
     if (mustWaitForTransaction(lock)) {
-        auto queued = withDbWriteLock([this, sql, args](const DbLockToken& t) { return rawQuery(sql, args, &t); });
+        auto queued = withDbWriteLock(
+            [this, sql, args](const DbLockToken& t) { return rawQuery(sql, args, &t); });
         co_return co_await std::move(queued);
     }
     const QSqlDatabase db = co_await database();
@@ -133,11 +144,32 @@ QCoro::Task<SqlRows> DBHelper::rawQuery(QString sql, QVariantList args, const Db
 
 QCoro::Task<int> DBHelper::rawExecute(QString sql, QVariantList args, const DbLockToken* lock) {
     if (mustWaitForTransaction(lock)) {
-        auto queued = withDbWriteLock([this, sql, args](const DbLockToken& t) { return rawExecute(sql, args, &t); });
+        auto queued = withDbWriteLock(
+            [this, sql, args](const DbLockToken& t) { return rawExecute(sql, args, &t); });
         co_return co_await std::move(queued);
     }
     const QSqlDatabase db = co_await database();
     co_return execCount(db, sql, args);
+}
+
+QCoro::Task<void> DBHelper::runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&),
+                                          const DbLockToken* lock) {
+    if (mustWaitForTransaction(lock)) {
+        auto queued =
+            withDbWriteLock([this, step](const DbLockToken& t) { return runSchemaStep(step, &t); });
+        co_await std::move(queued);
+        co_return;
+    }
+    const QSqlDatabase db = co_await database();
+    (this->*step)(db);
+}
+
+QCoro::Task<void> DBHelper::ensureGameProgressTable(const DbLockToken* lock) {
+    return runSchemaStep(&DBHelper::ensureGameProgressTableStep, lock);
+}
+
+QCoro::Task<void> DBHelper::ensureStudentGameAwardsTable(const DbLockToken* lock) {
+    return runSchemaStep(&DBHelper::ensureStudentGameAwardsTableStep, lock);
 }
 
 QCoro::Task<void> DBHelper::ensureTablesExist(QSqlDatabase db) {
@@ -159,7 +191,8 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
 
     auto purge = withDbWriteLock([this, &unique](const DbLockToken& lock) -> QCoro::Task<void> {
         const QSqlDatabase db = co_await database();
-        const QString in = QStringLiteral(" WHERE franchise_id IN (") + placeholders(int(unique.size())) + QLatin1Char(')');
+        const QString in = QStringLiteral(" WHERE franchise_id IN (") +
+                           placeholders(int(unique.size())) + QLatin1Char(')');
         QVariantList args;
         for (const QString& id : unique)
             args.append(id);
@@ -172,8 +205,8 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
         tx.commit();
     });
     co_await std::move(purge);
-    debugLog(QStringLiteral("🧹 Purged local franchise cache for ids=[") + unique.join(QStringLiteral(", ")) +
-             QLatin1Char(']'));
+    debugLog(QStringLiteral("🧹 Purged local franchise cache for ids=[") +
+             unique.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 // ---- identity record -------------------------------------------------------------------------
@@ -204,11 +237,12 @@ QCoro::Task<void> DBHelper::saveIdentityAuthState(IdentityAuthState state) {
         QString failure;
         bool locked = false;
         try {
-            auto attemptTask = withDbWriteLock([this, &row](const DbLockToken&) -> QCoro::Task<void> {
-                const QSqlDatabase db = co_await database();
-                ensureIdentityAuthStateTable(db);
-                insertRow(db, QStringLiteral("identity_auth_state"), row, OnConflict::Replace);
-            });
+            auto attemptTask =
+                withDbWriteLock([this, &row](const DbLockToken&) -> QCoro::Task<void> {
+                    const QSqlDatabase db = co_await database();
+                    ensureIdentityAuthStateTable(db);
+                    insertRow(db, QStringLiteral("identity_auth_state"), row, OnConflict::Replace);
+                });
             co_await std::move(attemptTask);
             co_return;
         } catch (const DatabaseException& e) {
@@ -221,8 +255,8 @@ QCoro::Task<void> DBHelper::saveIdentityAuthState(IdentityAuthState state) {
             co_await options_.retryDelay(attempt * 120ms);
             continue;
         }
-        debugLog(QStringLiteral("[db] identity_auth_state save failed after ") + QString::number(attempt) +
-                 QStringLiteral(" attempts: ") + failure);
+        debugLog(QStringLiteral("[db] identity_auth_state save failed after ") +
+                 QString::number(attempt) + QStringLiteral(" attempts: ") + failure);
         co_return;
     }
 }

@@ -27,7 +27,9 @@ public:
     DbLockToken& operator=(const DbLockToken&) = delete;
     ~DbLockToken();
 
-    bool heldFor(const DBHelper& helper) const { return state_->active && state_->owner == &helper; }
+    bool heldFor(const DBHelper& helper) const {
+        return state_->active && state_->owner == &helper;
+    }
     DBHelper& helper() const { return *state_->owner; }
 
 private:
@@ -53,9 +55,14 @@ public:
     void commit();
     const QSqlDatabase& db() const { return tx_->db(); }
 
-    QSqlQuery exec(const QString& sql, const QVariantList& args = {}) const { return execSql(db(), sql, args); }
-    SqlRows select(const QString& sql, const QVariantList& args = {}) const { return selectRows(db(), sql, args); }
-    void insert(const QString& table, const QVariantMap& values, OnConflict onConflict = OnConflict::Abort) const {
+    QSqlQuery exec(const QString& sql, const QVariantList& args = {}) const {
+        return execSql(db(), sql, args);
+    }
+    SqlRows select(const QString& sql, const QVariantList& args = {}) const {
+        return selectRows(db(), sql, args);
+    }
+    void insert(const QString& table, const QVariantMap& values,
+                OnConflict onConflict = OnConflict::Abort) const {
         insertRow(db(), table, values, onConflict);
     }
 
@@ -127,10 +134,18 @@ public:
 
     // Statements outside a transaction. While a locked action holds a transaction open, a caller
     // without its token waits for it to end instead of slipping into it.
-    QCoro::Task<SqlRows> rawQuery(QString sql, QVariantList args = {}, const DbLockToken* lock = nullptr);
-    QCoro::Task<int> rawExecute(QString sql, QVariantList args = {}, const DbLockToken* lock = nullptr);
+    QCoro::Task<SqlRows> rawQuery(QString sql, QVariantList args = {},
+                                  const DbLockToken* lock = nullptr);
+    QCoro::Task<int> rawExecute(QString sql, QVariantList args = {},
+                                const DbLockToken* lock = nullptr);
 
     bool transactionOpen() const { return transactionDepth_ > 0; }
+
+    // Tables made at first use by the features that keep game progress and XP awards (with the
+    // arcade cloud and reward account tables), not when the file is opened. Inside a locked
+    // action pass its token.
+    QCoro::Task<void> ensureGameProgressTable(const DbLockToken* lock = nullptr);
+    QCoro::Task<void> ensureStudentGameAwardsTable(const DbLockToken* lock = nullptr);
 
 private:
     friend class DbTransaction;
@@ -147,7 +162,8 @@ private:
     void onCreate(QSqlDatabase& db);
     void onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion);
     void onOpen(QSqlDatabase& db);
-    void ensureColumn(const QSqlDatabase& db, const QString& table, const QString& column, const QString& definition);
+    void ensureColumn(const QSqlDatabase& db, const QString& table, const QString& column,
+                      const QString& definition);
     void ensureCoreTables(const QSqlDatabase& db);
     void ensureAvatarColumn(const QSqlDatabase& db);
     void ensureScheduleTable(const QSqlDatabase& db);
@@ -169,12 +185,11 @@ private:
     void ensureEvaluationRequestsTable(const QSqlDatabase& db);
     void ensureIdentityAuthStateTable(const QSqlDatabase& db);
 
-public:
-    // Made at first use by the features that keep game progress and XP awards, not on open.
-    void ensureGameProgressTable(const QSqlDatabase& db);
-    void ensureStudentGameAwardsTable(const QSqlDatabase& db);
+    void ensureGameProgressTableStep(const QSqlDatabase& db);
+    void ensureStudentGameAwardsTableStep(const QSqlDatabase& db);
+    QCoro::Task<void> runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&),
+                                    const DbLockToken* lock);
 
-private:
     Options options_;
     QString connectionName_;
     QSqlDatabase db_;
@@ -195,12 +210,15 @@ template <class T, class F> QCoro::Task<T> DBHelper::runLocked(DBHelper* self, F
 }
 
 template <class F>
-auto DBHelper::withDbWriteLock(F action, const DbLockToken* held) -> std::invoke_result_t<F&, const DbLockToken&> {
+auto DBHelper::withDbWriteLock(F action, const DbLockToken* held)
+    -> std::invoke_result_t<F&, const DbLockToken&> {
     using TaskT = std::invoke_result_t<F&, const DbLockToken&>;
     using T = typename TaskT::value_type;
     if (held && held->heldFor(*this))
         return runHeld<T>(std::move(action), *held);
-    return writeQueue_.run([this, action = std::move(action)]() mutable { return runLocked<T>(this, std::move(action)); });
+    return writeQueue_.run([this, action = std::move(action)]() mutable {
+        return runLocked<T>(this, std::move(action));
+    });
 }
 
 } // namespace tessaly::db

@@ -87,7 +87,8 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
     QVariantList args;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!isKnownColumn(table, it.key()))
-            throw DatabaseException(QStringLiteral("Refused unknown column ") + table + QLatin1Char('.') + it.key());
+            throw DatabaseException(QStringLiteral("Refused unknown column ") + table +
+                                    QLatin1Char('.') + it.key());
         columns.append(it.key());
         args.append(it.value());
     }
@@ -97,8 +98,9 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
     else if (onConflict == OnConflict::Ignore)
         verb = QStringLiteral("INSERT OR IGNORE");
     execSql(db,
-            verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                QStringLiteral(") VALUES (") + placeholders(int(columns.size())) + QLatin1Char(')'),
+            verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                placeholders(int(columns.size())) + QLatin1Char(')'),
             args);
 }
 
@@ -144,7 +146,8 @@ SqlTransaction::~SqlTransaction() {
 }
 
 void SqlTransaction::commit() {
-    execSql(db_, kind_ == Kind::Savepoint ? QStringLiteral("RELEASE ") + savepoint_ : QStringLiteral("COMMIT"));
+    execSql(db_, kind_ == Kind::Savepoint ? QStringLiteral("RELEASE ") + savepoint_
+                                          : QStringLiteral("COMMIT"));
     done_ = true;
 }
 

@@ -16,7 +16,9 @@ qint64 systemClockMicros() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 // A stored payload as an object, or none when it does not decode to one. Missing text reads as {}.
 std::optional<Json> decodePayload(const QVariant& text) {
@@ -72,8 +74,9 @@ NodeSyncService& NodeSyncService::instance() {
         Dependencies deps;
         deps.database = &db::DBHelper::instance();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
-            throw TessalyException(QStringLiteral("The outbox has no sync scope source yet; the session layer "
-                                                  "connects it at start-up."));
+            throw TessalyException(
+                QStringLiteral("The outbox has no sync scope source yet; the session layer "
+                               "connects it at start-up."));
         };
         return new NodeSyncService(std::move(deps));
     }();
@@ -85,7 +88,8 @@ NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
       db_(dependencies.database ? *dependencies.database : db::DBHelper::instance()),
       syncScope_(std::move(dependencies.syncScope)),
       recordRewardsUpgrade_(std::move(dependencies.recordRewardsUpgrade)),
-      clockMicros_(dependencies.clockMicros ? std::move(dependencies.clockMicros) : systemClockMicros) {
+      clockMicros_(dependencies.clockMicros ? std::move(dependencies.clockMicros)
+                                            : systemClockMicros) {
     if (!recordRewardsUpgrade_) {
         recordRewardsUpgrade_ = [](QString, QString) -> QCoro::Task<void> {
             throw TessalyException(QStringLiteral("The reward account store is not built yet."));
@@ -93,7 +97,9 @@ NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
     }
 }
 
-void NodeSyncService::setSyncScopeSource(SyncScopeSource source) { syncScope_ = std::move(source); }
+void NodeSyncService::setSyncScopeSource(SyncScopeSource source) {
+    syncScope_ = std::move(source);
+}
 
 void NodeSyncService::setRewardsUpgradeRecorder(RewardsUpgradeRecorder recorder) {
     recordRewardsUpgrade_ = std::move(recorder);
@@ -108,8 +114,8 @@ QCoro::Task<QSqlDatabase> NodeSyncService::database() {
     co_return db;
 }
 
-QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityType, QString op, Json payload,
-                                               bool waitForSync) {
+QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityType, QString op,
+                                               Json payload, bool waitForSync) {
     const EnqueueRecord record = co_await queueRow(entityId, entityType, op, std::move(payload));
     if (op == ops::kCatchupComplete && record.scope) {
         const auto current = co_await currentScopeOrNone();
@@ -124,7 +130,8 @@ QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityT
     co_return false;
 }
 
-QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString entityType, QString op, Json payload) {
+QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString entityType,
+                                                     QString op, Json payload) {
     if (op == ops::kScheduleSyncDay)
         ++scheduleRevision_;
     if (!payload.is_object())
@@ -138,22 +145,24 @@ QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString e
             throw TessalyException(QStringLiteral("The outbox payload cannot be encoded."));
         copy = std::move(*decoded);
     } catch (const nlohmann::json::exception& e) {
-        throw TessalyException(QStringLiteral("The outbox payload cannot be encoded: ") + QString::fromUtf8(e.what()));
+        throw TessalyException(QStringLiteral("The outbox payload cannot be encoded: ") +
+                               QString::fromUtf8(e.what()));
     }
     if (!syncScope_)
         throw TessalyException(QStringLiteral("The outbox has no sync scope source."));
     // Resolving starts now; the row waits for it in its turn.
     auto scopeTask = syncScope_();
     // The job is made outside the co_await: g++ 12 destroys temporaries of a co_await twice.
-    auto written = enqueueChain_.run(
-        [this, scopeTask = std::move(scopeTask), entityId, entityType, op, copy = std::move(copy)]() mutable {
-            return writeRow(std::move(scopeTask), entityId, entityType, op, std::move(copy));
-        });
+    auto written = enqueueChain_.run([this, scopeTask = std::move(scopeTask), entityId, entityType,
+                                      op, copy = std::move(copy)]() mutable {
+        return writeRow(std::move(scopeTask), entityId, entityType, op, std::move(copy));
+    });
     co_return co_await std::move(written);
 }
 
-QCoro::Task<EnqueueRecord> NodeSyncService::writeRow(QCoro::Task<std::optional<QString>> scopeTask, QString entityId,
-                                                     QString entityType, QString op, Json payload) {
+QCoro::Task<EnqueueRecord> NodeSyncService::writeRow(QCoro::Task<std::optional<QString>> scopeTask,
+                                                     QString entityId, QString entityType,
+                                                     QString op, Json payload) {
     const std::optional<QString> scope = co_await std::move(scopeTask);
     co_await database();
 
@@ -170,15 +179,17 @@ QCoro::Task<EnqueueRecord> NodeSyncService::writeRow(QCoro::Task<std::optional<Q
     }
 
     payload[kSyncScopeKey] = scope ? Json(json::toStd(*scope)) : Json(nullptr);
-    record.id = co_await enqueue(entityId, entityType, held ? std::optional<QString>(kRewardsUpgradeRequired) : std::nullopt,
-                                 op, std::move(payload), held ? rowStatus::kRewardsHeld : rowStatus::kPending);
+    record.id = co_await enqueue(
+        entityId, entityType, held ? std::optional<QString>(kRewardsUpgradeRequired) : std::nullopt,
+        op, std::move(payload), held ? rowStatus::kRewardsHeld : rowStatus::kPending);
     if (held)
         co_await recordRewardsUpgrade(learner, scope);
     co_return record;
 }
 
-QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityType, std::optional<QString> lastError,
-                                              QString op, Json stampedPayload, QString status) {
+QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityType,
+                                              std::optional<QString> lastError, QString op,
+                                              Json stampedPayload, QString status) {
     auto write = db_.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<QString> {
         const QSqlDatabase db = co_await database();
 
@@ -187,17 +198,18 @@ QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityTy
         const qint64 idMicros = std::max(clockMicros_(), lastIdMicros_ + 1);
         lastIdMicros_ = idMicros;
         const auto scopeValue = stampedPayload.find(kSyncScopeKey);
-        const std::optional<QString> scope = scopeValue->is_string() ? std::optional(json::toQString(*scopeValue))
-                                                                     : std::nullopt;
+        const std::optional<QString> scope =
+            scopeValue->is_string() ? std::optional(json::toQString(*scopeValue)) : std::nullopt;
         const QString id = QString::number(idMicros) + QLatin1Char('_') +
-                           (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) + QLatin1Char('_') + op +
-                           QLatin1Char('_') + entityId;
+                           (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
+                           QLatin1Char('_') + op + QLatin1Char('_') + entityId;
 
         db::DbTransaction tx(lock, db);
         if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
-            const db::SqlRows older = tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
-                                                               "entity_id = ? AND status IN ('pending', 'failed')"),
-                                                {op, entityId});
+            const db::SqlRows older =
+                tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
+                                         "entity_id = ? AND status IN ('pending', 'failed')"),
+                          {op, entityId});
             for (const db::SqlRow& row : older) {
                 const auto oldPayload = decodePayload(row.value(QStringLiteral("payload_json")));
                 if (!oldPayload)
@@ -205,11 +217,14 @@ QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityTy
                 const QVariant oldId = row.value(QStringLiteral("id"));
                 try {
                     if (op == ops::kScheduleSyncDay && stampMissingOrNull(*oldPayload))
-                        tx.exec(QStringLiteral("UPDATE sync_queue SET status = 'superseded' WHERE id = ?"), {oldId});
+                        tx.exec(QStringLiteral(
+                                    "UPDATE sync_queue SET status = 'superseded' WHERE id = ?"),
+                                {oldId});
                     else if (stampEquals(*oldPayload, scope))
                         tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
                 } catch (const db::DatabaseException& e) {
-                    debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") + e.message());
+                    debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") +
+                             e.message());
                 }
             }
         }
@@ -233,8 +248,9 @@ QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityTy
 
 QCoro::Task<bool> NodeSyncService::hasOlderFileSelection(QString scope, QString entityId) {
     // (Arguments built outside the co_await: g++ 12 cannot compile a braced list inside one.)
-    const QString sql = QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status IN "
-                                       "('pending', 'failed')");
+    const QString sql =
+        QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status IN "
+                       "('pending', 'failed')");
     const QVariantList args{ops::kSaveSelectedFile};
     const db::SqlRows rows = co_await db_.rawQuery(sql, args);
     for (const db::SqlRow& row : rows) {
@@ -252,7 +268,8 @@ QCoro::Task<bool> NodeSyncService::hasOlderFileSelection(QString scope, QString 
 QCoro::Task<bool> NodeSyncService::hasHeldXp(std::optional<QString> scope, QString learner) {
     if (!scope || learner.isEmpty())
         co_return false;
-    const QString sql = QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?");
+    const QString sql = QStringLiteral(
+        "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?");
     const QVariantList args{ops::kXpAdd, rowStatus::kRewardsHeld};
     const db::SqlRows rows = co_await db_.rawQuery(sql, args);
     for (const db::SqlRow& row : rows) {
@@ -265,7 +282,8 @@ QCoro::Task<bool> NodeSyncService::hasHeldXp(std::optional<QString> scope, QStri
     co_return false;
 }
 
-QCoro::Task<void> NodeSyncService::recordRewardsUpgrade(QString learner, std::optional<QString> scope) {
+QCoro::Task<void> NodeSyncService::recordRewardsUpgrade(QString learner,
+                                                        std::optional<QString> scope) {
     if (!scope || !isRewardScope(*scope))
         co_return;
     bool failed = false;
@@ -275,7 +293,8 @@ QCoro::Task<void> NodeSyncService::recordRewardsUpgrade(QString learner, std::op
         failed = true;
     }
     if (failed)
-        debugLog(QStringLiteral("[cloud-sync] reward upgrade retained in the XP queue; cache update unavailable"));
+        debugLog(QStringLiteral(
+            "[cloud-sync] reward upgrade retained in the XP queue; cache update unavailable"));
 }
 
 QCoro::Task<std::optional<QString>> NodeSyncService::currentScopeOrNone() {

@@ -81,7 +81,8 @@ public:
                                   bool waitForSync = true);
 
     // The writing half of sendOrQueue on its own.
-    QCoro::Task<EnqueueRecord> queueRow(QString entityId, QString entityType, QString op, Json payload);
+    QCoro::Task<EnqueueRecord> queueRow(QString entityId, QString entityType, QString op,
+                                        Json payload);
 
     // Raised at once by every SCHEDULE_SYNC_DAY call; the centre dashboard drops a roster refresh
     // that started before it moved.
@@ -96,10 +97,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QSqlDatabase> database();
-    QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask, QString entityId,
-                                        QString entityType, QString op, Json payload);
-    QCoro::Task<QString> enqueue(QString entityId, QString entityType, std::optional<QString> lastError, QString op,
-                                 Json stampedPayload, QString status);
+    QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask,
+                                        QString entityId, QString entityType, QString op,
+                                        Json payload);
+    QCoro::Task<QString> enqueue(QString entityId, QString entityType,
+                                 std::optional<QString> lastError, QString op, Json stampedPayload,
+                                 QString status);
     QCoro::Task<bool> hasOlderFileSelection(QString scope, QString entityId);
     QCoro::Task<bool> hasHeldXp(std::optional<QString> scope, QString learner);
     QCoro::Task<void> recordRewardsUpgrade(QString learner, std::optional<QString> scope);

@@ -16,7 +16,8 @@ namespace detail {
 // suspending would otherwise resume each other inside one another and grow the stack per job.
 inline void resumeLater(std::coroutine_handle<> handle) {
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [handle] { handle.resume(); }, Qt::QueuedConnection);
     else
         handle.resume();
 }
@@ -57,7 +58,8 @@ public:
         auto previous = std::move(tail_);
         auto mine = std::make_shared<detail::Turn>();
         tail_ = mine;
-        return runAfter<typename TaskT::value_type>(std::move(previous), std::move(mine), std::move(job));
+        return runAfter<typename TaskT::value_type>(std::move(previous), std::move(mine),
+                                                    std::move(job));
     }
 
     // No job is queued or running.
@@ -65,7 +67,8 @@ public:
 
 private:
     template <class T, class F>
-    static QCoro::Task<T> runAfter(std::shared_ptr<detail::Turn> previous, std::shared_ptr<detail::Turn> mine, F job) {
+    static QCoro::Task<T> runAfter(std::shared_ptr<detail::Turn> previous,
+                                   std::shared_ptr<detail::Turn> mine, F job) {
         struct EndTurn {
             std::shared_ptr<detail::Turn> turn;
             ~EndTurn() { turn->end(); }

@@ -53,7 +53,8 @@ struct Fixture {
     // synchronous: SQLite's PRAGMA synchronous for the run (2, the default: every commit waits
     // for the disk; 0: it does not, which leaves the cost of the code itself).
     explicit Fixture(int synchronous = 2) {
-        helper = std::make_unique<db::DBHelper>(db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        helper = std::make_unique<db::DBHelper>(
+            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
         sync::NodeSyncService::Dependencies deps;
         deps.database = helper.get();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
@@ -82,8 +83,9 @@ QCoro::Task<void> enqueueAll(sync::NodeSyncService& service) {
     std::vector<QCoro::Task<bool>> calls;
     calls.reserve(kRows);
     for (int i = 0; i < kRows; ++i)
-        calls.push_back(service.sendOrQueue(QStringLiteral("lesson-") + QString::number(i), QStringLiteral("lesson"),
-                                            sync::ops::kLessonCompleted, payloadFor(i)));
+        calls.push_back(service.sendOrQueue(QStringLiteral("lesson-") + QString::number(i),
+                                            QStringLiteral("lesson"), sync::ops::kLessonCompleted,
+                                            payloadFor(i)));
     for (auto& call : calls)
         co_await std::move(call);
 }
@@ -102,9 +104,10 @@ void BM_OutboxEnqueue(benchmark::State& state) {
 }
 
 void BM_BareInsertSameConnection(benchmark::State& state) {
-    const QString sql = QStringLiteral("INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
-                                       "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
-                                       "0, NULL, ?, ?)");
+    const QString sql = QStringLiteral(
+        "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
+        "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
+        "0, NULL, ?, ?)");
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<Fixture>(int(state.range(0)));
@@ -113,12 +116,13 @@ void BM_BareInsertSameConnection(benchmark::State& state) {
             Json payload = payloadFor(i);
             payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            db::execSql(f->db, sql,
-                        {QString(QString::number(now * 1000 + i) + QStringLiteral("_scope_LESSON_COMPLETED_lesson-") +
-                                 QString::number(i)),
-                         sync::ops::kLessonCompleted, QStringLiteral("lesson"),
-                         QString(QStringLiteral("lesson-") + QString::number(i)),
-                         QString::fromUtf8(json::dump(payload)), now, now});
+            db::execSql(
+                f->db, sql,
+                {QString(QString::number(now * 1000 + i) +
+                         QStringLiteral("_scope_LESSON_COMPLETED_lesson-") + QString::number(i)),
+                 sync::ops::kLessonCompleted, QStringLiteral("lesson"),
+                 QString(QStringLiteral("lesson-") + QString::number(i)),
+                 QString::fromUtf8(json::dump(payload)), now, now});
         }
         state.PauseTiming();
         f.reset();
@@ -131,7 +135,8 @@ void BM_CreateNewFileAtVersion7(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto helper = std::make_unique<db::DBHelper>(db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        auto helper = std::make_unique<db::DBHelper>(
+            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
         state.ResumeTiming();
         run(helper->database());
         state.PauseTiming();
@@ -142,8 +147,20 @@ void BM_CreateNewFileAtVersion7(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OutboxEnqueue)->ArgName("synchronous")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BareInsertSameConnection)->ArgName("synchronous")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OutboxEnqueue)
+    ->ArgName("synchronous")
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BareInsertSameConnection)
+    ->ArgName("synchronous")
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_CreateNewFileAtVersion7)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -39,9 +39,9 @@ TEST(DatabaseLocation, EnvironmentMovesTheFolderElseTheUsersDataFolder) {
     EXPECT_EQ(db::databaseFilePath(), QDir::cleanPath(dir) + QStringLiteral("/tessaly.db"));
     qputenv("TESSALY_DATA_DIR", "  ");
 #ifndef Q_OS_WIN
-    EXPECT_EQ(db::databasesFolder(),
-              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                              QStringLiteral("/Tessaly")));
+    EXPECT_EQ(db::databasesFolder(), QDir::cleanPath(QStandardPaths::writableLocation(
+                                                         QStandardPaths::GenericDataLocation) +
+                                                     QStringLiteral("/Tessaly")));
 #endif
     if (saved.isNull())
         qunsetenv("TESSALY_DATA_DIR");
@@ -66,7 +66,8 @@ TEST(DatabaseOpen, CallersShareOneOpenAndTheHandleStaysOpen) {
 
 TEST(DatabaseOpen, ADamagedFileIsKeptAsItIsAndReported) {
     test::TempDatabase tmp;
-    const QByteArray garbage = QByteArray("this is not a database file, but someone's precious data. ").repeated(40);
+    const QByteArray garbage =
+        QByteArray("this is not a database file, but someone's precious data. ").repeated(40);
     {
         QFile file(tmp.path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -101,9 +102,10 @@ TEST(WriteLock, RunsInOrderDespiteFailuresNestsAtOnceAndQueuesDetachedWork) {
     };
     // Started from inside A and left running: queues like any caller, behind B and C.
     auto detached = [&helper, &log, step]() -> QCoro::Task<void> {
-        auto locked = helper.withDbWriteLock([&, step](const db::DbLockToken&) -> QCoro::Task<void> {
-            co_await step(QStringLiteral("D"), 1ms);
-        });
+        auto locked =
+            helper.withDbWriteLock([&, step](const db::DbLockToken&) -> QCoro::Task<void> {
+                co_await step(QStringLiteral("D"), 1ms);
+            });
         co_await std::move(locked);
         log.append(QStringLiteral("D done"));
     };
@@ -142,17 +144,21 @@ TEST(WriteLock, RunsInOrderDespiteFailuresNestsAtOnceAndQueuesDetachedWork) {
         co_await std::move(detachedTask);
         co_return results;
     };
-    EXPECT_EQ(test::runTask(all()), (QStringList{QStringLiteral("A failed"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A start"), QStringLiteral("A end"), QStringLiteral("A nested"),
-                                QStringLiteral("A got 5"), QStringLiteral("B start"), QStringLiteral("B end"),
-                                QStringLiteral("C start"), QStringLiteral("C end"), QStringLiteral("D start"),
-                                QStringLiteral("D end"), QStringLiteral("D done")}));
+    EXPECT_EQ(test::runTask(all()),
+              (QStringList{QStringLiteral("A failed"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("A start"), QStringLiteral("A end"), QStringLiteral("A nested"),
+                     QStringLiteral("A got 5"), QStringLiteral("B start"), QStringLiteral("B end"),
+                     QStringLiteral("C start"), QStringLiteral("C end"), QStringLiteral("D start"),
+                     QStringLiteral("D end"), QStringLiteral("D done")}));
 }
 
 TEST(WriteLock, AStatementOutsideTheLockWaitsForAnOpenTransactionInsteadOfJoiningIt) {
     test::TempDatabase tmp;
     db::DBHelper& helper = tmp.helper();
-    const auto insert = QStringLiteral("INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
+    const auto insert = QStringLiteral(
+        "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
     bool outsideRan = false;
     auto all = [&]() -> QCoro::Task<void> {
         const QSqlDatabase db = co_await helper.database();
@@ -174,7 +180,9 @@ TEST(WriteLock, AStatementOutsideTheLockWaitsForAnOpenTransactionInsteadOfJoinin
         co_await std::move(outside);
     };
     test::runTask(all());
-    EXPECT_EQ(tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM student_settings")).toString(), u"outside");
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM student_settings"))
+                  .toString(),
+              u"outside");
 }
 
 TEST(MapInserts, OnlyKnownTablesAndColumnsReachSql) {
@@ -190,7 +198,8 @@ TEST(MapInserts, OnlyKnownTablesAndColumnsReachSql) {
     EXPECT_THROW(db::insertRow(db, QStringLiteral("sqlite_master"), good), db::DatabaseException);
     EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM student_settings")).toInt(), 1);
     EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM students")).toInt(), 0);
-    EXPECT_EQ(db::formatLocalTimestamp(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 22, 7))), u"2024-05-06T14:03:22.007");
+    EXPECT_EQ(db::formatLocalTimestamp(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 22, 7))),
+              u"2024-05-06T14:03:22.007");
 }
 
 // ---- centre purge ----
@@ -199,16 +208,20 @@ namespace {
 void seedCentres(const test::TempDatabase& tmp) {
     for (const char* id : {"12", "15", "99"}) {
         const QString centre = QString::fromLatin1(id);
-        tmp.exec(QStringLiteral("INSERT INTO schedule (franchise_id, day, slot, student_slug) VALUES (?, '2024-05-14', "
+        tmp.exec(QStringLiteral("INSERT INTO schedule (franchise_id, day, slot, student_slug) "
+                                "VALUES (?, '2024-05-14', "
                                 "'09:00', ?)"),
                  {centre, QString(QStringLiteral("s") + centre)});
-        tmp.exec(QStringLiteral("INSERT INTO schedule_weekly_days (franchise_id, day, authored) VALUES (?, "
-                                "'2024-05-14', 1)"),
+        tmp.exec(QStringLiteral(
+                     "INSERT INTO schedule_weekly_days (franchise_id, day, authored) VALUES (?, "
+                     "'2024-05-14', 1)"),
                  {centre});
-        tmp.exec(QStringLiteral("INSERT INTO catchup_requests (franchise_id, day, slot, student_slug, target) VALUES (?, "
+        tmp.exec(QStringLiteral("INSERT INTO catchup_requests (franchise_id, day, slot, "
+                                "student_slug, target) VALUES (?, "
                                 "'2024-05-15', '10:00', ?, 'center')"),
                  {centre, QString(QStringLiteral("s") + centre)});
-        tmp.exec(QStringLiteral("INSERT INTO students (name, school_grade, slug, learning_language, franchise_id) VALUES "
+        tmp.exec(QStringLiteral("INSERT INTO students (name, school_grade, slug, "
+                                "learning_language, franchise_id) VALUES "
                                 "('n', '3', ?, 'English', ?)"),
                  {QString(QStringLiteral("k") + centre), centre});
     }
@@ -216,13 +229,15 @@ void seedCentres(const test::TempDatabase& tmp) {
 
 QStringList centresLeft(const test::TempDatabase& tmp, const char* table) {
     QStringList ids;
-    for (const auto& row : tmp.rows(QStringLiteral("SELECT DISTINCT CAST(franchise_id AS TEXT) AS f FROM ") +
-                                    QString::fromLatin1(table) + QStringLiteral(" ORDER BY 1")))
+    for (const auto& row :
+         tmp.rows(QStringLiteral("SELECT DISTINCT CAST(franchise_id AS TEXT) AS f FROM ") +
+                  QString::fromLatin1(table) + QStringLiteral(" ORDER BY 1")))
         ids.append(row.value(QStringLiteral("f")).toString());
     return ids;
 }
 
-const char* const kCentreTables[] = {"schedule", "schedule_weekly_days", "catchup_requests", "students"};
+const char* const kCentreTables[] = {"schedule", "schedule_weekly_days", "catchup_requests",
+                                     "students"};
 } // namespace
 
 class CentrePurge : public ::testing::TestWithParam<const char*> {};
@@ -245,14 +260,16 @@ TEST_P(CentrePurge, DeletesTheRowsOfTheGivenCentresOnly) {
         {QStringLiteral("  12 "), QString(), QStringLiteral("12"), QStringLiteral("15")}));
     for (const char* table : kCentreTables)
         EXPECT_EQ(centresLeft(tmp, table), QStringList{QStringLiteral("99")}) << table;
-    EXPECT_EQ(log.lines, QStringList{QStringLiteral("🧹 Purged local franchise cache for ids=[12, 15]")});
+    EXPECT_EQ(log.lines,
+              QStringList{QStringLiteral("🧹 Purged local franchise cache for ids=[12, 15]")});
 }
 
 // A new file (text centre ids) and one upgraded from a file whose roster tables keep integer ids.
 INSTANTIATE_TEST_SUITE_P(Files, CentrePurge, ::testing::Values("", "v1.sql", "v3.sql"),
                          [](const auto& info) {
                              const std::string s = info.param;
-                             return s.empty() ? std::string("NewFile") : "From_" + s.substr(0, s.find('.'));
+                             return s.empty() ? std::string("NewFile")
+                                              : "From_" + s.substr(0, s.find('.'));
                          });
 
 TEST(CentrePurgeEdges, BlankIdsDoNothingAndAFailureLeavesEveryTableAsItWas) {
@@ -265,11 +282,14 @@ TEST(CentrePurgeEdges, BlankIdsDoNothingAndAFailureLeavesEveryTableAsItWas) {
     test::TempDatabase tmp;
     test::runTask(tmp.helper().database());
     seedCentres(tmp);
-    tmp.exec(QStringLiteral("CREATE TRIGGER keep_students BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, "
-                            "'students are kept'); END"));
-    EXPECT_THROW(test::runTask(tmp.helper().purgeFranchiseScopedCache({QStringLiteral("12")})), db::DatabaseException);
+    tmp.exec(QStringLiteral(
+        "CREATE TRIGGER keep_students BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, "
+        "'students are kept'); END"));
+    EXPECT_THROW(test::runTask(tmp.helper().purgeFranchiseScopedCache({QStringLiteral("12")})),
+                 db::DatabaseException);
     for (const char* table : kCentreTables)
-        EXPECT_EQ(centresLeft(tmp, table), (QStringList{QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("99")}))
+        EXPECT_EQ(centresLeft(tmp, table),
+                  (QStringList{QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("99")}))
             << table;
     // The lock was released: the next write runs.
     EXPECT_EQ(test::runTask(tmp.helper().rawExecute(QStringLiteral("DELETE FROM schedule"))), 3);
@@ -279,8 +299,13 @@ TEST(CentrePurgeEdges, BlankIdsDoNothingAndAFailureLeavesEveryTableAsItWas) {
 
 TEST(IdentityRecord, StoresOneRowPerPersonaAndIgnoresABlankPersona) {
     test::TempDatabase tmp;
-    db::IdentityAuthState state{QStringLiteral(" institution "), QStringLiteral(" u-1 "), QStringLiteral(" 12 "),
-                                QStringLiteral(""), {}, {QStringLiteral("ana-1"), QStringLiteral("ben-2")}, true};
+    db::IdentityAuthState state{QStringLiteral(" institution "),
+                                QStringLiteral(" u-1 "),
+                                QStringLiteral(" 12 "),
+                                QStringLiteral(""),
+                                {},
+                                {QStringLiteral("ana-1"), QStringLiteral("ben-2")},
+                                true};
     test::runTask(tmp.helper().saveIdentityAuthState(state));
     state.cloudConnected = false;
     test::runTask(tmp.helper().saveIdentityAuthState(state));
@@ -296,7 +321,8 @@ TEST(IdentityRecord, StoresOneRowPerPersonaAndIgnoresABlankPersona) {
     EXPECT_EQ(row.value(QStringLiteral("roles_json")).toString(), u"[]");
     EXPECT_EQ(row.value(QStringLiteral("student_slugs_json")).toString(), u"[\"ana-1\",\"ben-2\"]");
     EXPECT_EQ(row.value(QStringLiteral("cloud_connected")).toInt(), 0);
-    EXPECT_NEAR(row.value(QStringLiteral("updated_at")).toLongLong(), QDateTime::currentMSecsSinceEpoch(), 60000);
+    EXPECT_NEAR(row.value(QStringLiteral("updated_at")).toLongLong(),
+                QDateTime::currentMSecsSinceEpoch(), 60000);
 }
 
 TEST(IdentityRecord, RetriesWhileAnotherProcessLocksTheFileThenGivesUpQuietly) {
@@ -309,15 +335,16 @@ TEST(IdentityRecord, RetriesWhileAnotherProcessLocksTheFileThenGivesUpQuietly) {
     });
     test::runTask(helper->database());
 
-    const db::IdentityAuthState state{QStringLiteral("parent"), QStringLiteral("u-2"), {}, QStringLiteral("g-1"), {}, {},
-                                      false};
+    const db::IdentityAuthState state{
+        QStringLiteral("parent"), QStringLiteral("u-2"), {}, QStringLiteral("g-1"), {}, {}, false};
     {
         test::ExternalLock external(tmp.path());
         ASSERT_TRUE(external.held());
         LogCapture log;
         test::runTask(helper->saveIdentityAuthState(state));
         EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{120ms, 240ms, 360ms, 480ms}));
-        const QStringList failures = log.matching(QStringLiteral("[db] identity_auth_state save failed after 5 attempts: "));
+        const QStringList failures =
+            log.matching(QStringLiteral("[db] identity_auth_state save failed after 5 attempts: "));
         ASSERT_EQ(failures.size(), 1);
         EXPECT_TRUE(failures.first().contains(QStringLiteral("database is locked")));
     }
@@ -336,5 +363,6 @@ TEST(IdentityRecord, RetriesWhileAnotherProcessLocksTheFileThenGivesUpQuietly) {
     });
     test::runTask(releasing->saveIdentityAuthState(state));
     EXPECT_EQ(waits.size(), 2u);
-    EXPECT_EQ(tmp.value(QStringLiteral("SELECT user_id FROM identity_auth_state")).toString(), u"u-2");
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT user_id FROM identity_auth_state")).toString(),
+              u"u-2");
 }

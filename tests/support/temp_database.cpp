@@ -34,11 +34,15 @@ template <class F> auto withConnection(const QString& file, F f) {
 QList<QVariantMap> runRows(QSqlDatabase& db, const QString& sql, const QVariantList& args) {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw std::runtime_error(QString(QStringLiteral("prepare: ") + q.lastError().text() + QStringLiteral(" in ") + sql).toStdString());
+        throw std::runtime_error(QString(QStringLiteral("prepare: ") + q.lastError().text() +
+                                         QStringLiteral(" in ") + sql)
+                                     .toStdString());
     for (const QVariant& a : args)
         q.addBindValue(a);
     if (!q.exec())
-        throw std::runtime_error(QString(QStringLiteral("exec: ") + q.lastError().text() + QStringLiteral(" in ") + sql).toStdString());
+        throw std::runtime_error(
+            QString(QStringLiteral("exec: ") + q.lastError().text() + QStringLiteral(" in ") + sql)
+                .toStdString());
     QList<QVariantMap> out;
     while (q.next()) {
         QVariantMap row;
@@ -56,9 +60,13 @@ TempDatabase::TempDatabase() {
         throw std::runtime_error("no temporary folder");
 }
 
-TempDatabase::~TempDatabase() { helper_.reset(); }
+TempDatabase::~TempDatabase() {
+    helper_.reset();
+}
 
-QString TempDatabase::path() const { return QDir(dir_.path()).filePath(QStringLiteral("tessaly.db")); }
+QString TempDatabase::path() const {
+    return QDir(dir_.path()).filePath(QStringLiteral("tessaly.db"));
+}
 
 db::DBHelper& TempDatabase::helper() {
     if (!helper_)
@@ -66,20 +74,26 @@ db::DBHelper& TempDatabase::helper() {
     return *helper_;
 }
 
-void TempDatabase::reopen() { helper_.reset(); }
+void TempDatabase::reopen() {
+    helper_.reset();
+}
 
 std::unique_ptr<db::DBHelper> TempDatabase::makeHelper(db::DBHelper::RetryDelay retryDelay) const {
     return std::make_unique<db::DBHelper>(db::DBHelper::Options{path(), std::move(retryDelay)});
 }
 
-int TempDatabase::userVersion() const { return value(QStringLiteral("PRAGMA user_version")).toInt(); }
+int TempDatabase::userVersion() const {
+    return value(QStringLiteral("PRAGMA user_version")).toInt();
+}
 
-QString TempDatabase::integrityCheck() const { return value(QStringLiteral("PRAGMA integrity_check")).toString(); }
+QString TempDatabase::integrityCheck() const {
+    return value(QStringLiteral("PRAGMA integrity_check")).toString();
+}
 
 QStringList TempDatabase::schemaDump() const {
     QStringList lines;
-    for (const QVariantMap& row :
-         rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name")))
+    for (const QVariantMap& row : rows(QStringLiteral(
+             "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name")))
         lines.append(row.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
                      row.value(QStringLiteral("name")).toString() + QStringLiteral(" on ") +
                      row.value(QStringLiteral("tbl_name")).toString() + QStringLiteral(": ") +
@@ -89,7 +103,8 @@ QStringList TempDatabase::schemaDump() const {
 
 QStringList TempDatabase::columns(const QString& table) const {
     QStringList names;
-    for (const QVariantMap& row : rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    for (const QVariantMap& row :
+         rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
         names.append(row.value(QStringLiteral("name")).toString());
     return names;
 }
@@ -103,7 +118,9 @@ QVariant TempDatabase::value(const QString& sql, const QVariantList& args) const
     return result.isEmpty() || result.first().isEmpty() ? QVariant() : result.first().first();
 }
 
-void TempDatabase::exec(const QString& sql, const QVariantList& args) const { rows(sql, args); }
+void TempDatabase::exec(const QString& sql, const QVariantList& args) const {
+    rows(sql, args);
+}
 
 QString runSqlite3(const QString& file, const QByteArray& script) {
     QProcess p;
@@ -137,7 +154,9 @@ ExternalLock::ExternalLock(const QString& file) {
     held_ = out.contains("locked");
 }
 
-ExternalLock::~ExternalLock() { release(); }
+ExternalLock::~ExternalLock() {
+    release();
+}
 
 void ExternalLock::release() {
     if (process_.state() == QProcess::NotRunning)

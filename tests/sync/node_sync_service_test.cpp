@@ -41,7 +41,8 @@ struct Outbox {
         deps.syncScope = [this]() -> QCoro::Task<std::optional<QString>> {
             co_return std::optional<QString>(scope); // g++ 12 moves a member named in co_return
         };
-        deps.recordRewardsUpgrade = [this](QString learner, QString syncScope) -> QCoro::Task<void> {
+        deps.recordRewardsUpgrade = [this](QString learner,
+                                           QString syncScope) -> QCoro::Task<void> {
             if (upgradeFails)
                 throw TessalyException(QStringLiteral("store unavailable"));
             upgrades.append({learner, syncScope});
@@ -52,24 +53,31 @@ struct Outbox {
     }
     ~Outbox() { service.reset(); }
 
-    bool send(const QString& entity, const QString& op, Json payload, const QString& type = QStringLiteral("student")) {
+    bool send(const QString& entity, const QString& op, Json payload,
+              const QString& type = QStringLiteral("student")) {
         return test::runTask(service->sendOrQueue(entity, type, op, std::move(payload)));
     }
     QList<QVariantMap> rows() const {
         return tmp.rows(QStringLiteral("SELECT * FROM sync_queue ORDER BY rowid"));
     }
-    void insertRaw(const QString& id, const QString& op, const QString& entity, const QString& payload,
-                   const QString& status = QStringLiteral("pending")) {
+    void insertRaw(const QString& id, const QString& op, const QString& entity,
+                   const QString& payload, const QString& status = QStringLiteral("pending")) {
         test::runTask(tmp.helper().database());
-        tmp.exec(QStringLiteral("INSERT INTO sync_queue (id, entity_type, entity_id, op, payload_json, status, "
-                                "created_at, updated_at) VALUES (?, 'student', ?, ?, ?, ?, 1, 1)"),
-                 {id, entity, op, payload, status});
+        tmp.exec(
+            QStringLiteral(
+                "INSERT INTO sync_queue (id, entity_type, entity_id, op, payload_json, status, "
+                "created_at, updated_at) VALUES (?, 'student', ?, ?, ?, ?, 1, 1)"),
+            {id, entity, op, payload, status});
     }
 };
 
-QString field(const QVariantMap& row, const char* name) { return row.value(QString::fromLatin1(name)).toString(); }
+QString field(const QVariantMap& row, const char* name) {
+    return row.value(QString::fromLatin1(name)).toString();
+}
 
-Json payloadOf(const QVariantMap& row) { return json::parse(field(row, "payload_json").toUtf8()).value_or(Json()); }
+Json payloadOf(const QVariantMap& row) {
+    return json::parse(field(row, "payload_json").toUtf8()).value_or(Json());
+}
 
 struct LogCapture {
     QStringList lines;
@@ -83,8 +91,8 @@ struct LogCapture {
 
 TEST(OutboxEnqueue, RowIsStampedAndItsIdAndTimesFollowTheClock) {
     Outbox box([] { return qint64(1715000000123456); });
-    EXPECT_FALSE(box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted, obj({{"studentSlug", "ana 1"}}),
-                          QStringLiteral("lesson")));
+    EXPECT_FALSE(box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted,
+                          obj({{"studentSlug", "ana 1"}}), QStringLiteral("lesson")));
     box.scope.reset();
     box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted, obj({{"studentSlug", "ana 1"}}),
              QStringLiteral("lesson"));
@@ -103,22 +111,26 @@ TEST(OutboxEnqueue, RowIsStampedAndItsIdAndTimesFollowTheClock) {
         EXPECT_EQ(row.value(QStringLiteral("attempts")).toInt(), 0);
         EXPECT_TRUE(row.value(QStringLiteral("last_error")).isNull());
     }
-    EXPECT_EQ(payloadOf(rows[0]), obj({{"studentSlug", "ana 1"}, {"_syncScope", json::toStd(kScopeA)}}));
+    EXPECT_EQ(payloadOf(rows[0]),
+              obj({{"studentSlug", "ana 1"}, {"_syncScope", json::toStd(kScopeA)}}));
     EXPECT_EQ(payloadOf(rows[1]), obj({{"studentSlug", "ana 1"}, {"_syncScope", nullptr}}));
 }
 
 TEST(OutboxEnqueue, ScheduleDaysReplaceTheirScopesOlderRowAndSupersedeUnstampedOnes) {
     Outbox box;
-    box.insertRaw(QStringLiteral("legacy"), sync::ops::kScheduleSyncDay, QStringLiteral("12|2024-05-14"),
-                  QStringLiteral(R"({"day":"2024-05-14"})"));
-    box.insertRaw(QStringLiteral("other-scope"), sync::ops::kScheduleSyncDay, QStringLiteral("12|2024-05-14"),
-                  QString(QStringLiteral(R"({"_syncScope":)") + QString::fromUtf8(json::dump(json::toStd(kScopeB))) +
-                          QLatin1Char('}')));
-    box.insertRaw(QStringLiteral("broken"), sync::ops::kScheduleSyncDay, QStringLiteral("12|2024-05-14"),
-                  QStringLiteral("{not json"));
+    box.insertRaw(QStringLiteral("legacy"), sync::ops::kScheduleSyncDay,
+                  QStringLiteral("12|2024-05-14"), QStringLiteral(R"({"day":"2024-05-14"})"));
+    box.insertRaw(QStringLiteral("other-scope"), sync::ops::kScheduleSyncDay,
+                  QStringLiteral("12|2024-05-14"),
+                  QString(QStringLiteral(R"({"_syncScope":)") +
+                          QString::fromUtf8(json::dump(json::toStd(kScopeB))) + QLatin1Char('}')));
+    box.insertRaw(QStringLiteral("broken"), sync::ops::kScheduleSyncDay,
+                  QStringLiteral("12|2024-05-14"), QStringLiteral("{not json"));
 
-    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 1}}), QStringLiteral("schedule_day"));
-    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 2}}), QStringLiteral("schedule_day"));
+    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 1}}),
+             QStringLiteral("schedule_day"));
+    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 2}}),
+             QStringLiteral("schedule_day"));
     EXPECT_EQ(box.service->scheduleRevision(), 2);
 
     QMap<QString, QString> statusById;
@@ -153,7 +165,8 @@ TEST(OutboxEnqueue, LearnerSettingsAreReplacedOnlyWithinTheirOwnScope) {
         left.append(payloadOf(row).value("v", 0));
     EXPECT_EQ(left, (QList<int>{2, 4, 5}));
     const auto rows = box.rows();
-    EXPECT_TRUE(field(rows[1], "id").contains(QStringLiteral("_unscoped_SAVE_STUDENT_SETTINGS_ana-1")));
+    EXPECT_TRUE(
+        field(rows[1], "id").contains(QStringLiteral("_unscoped_SAVE_STUDENT_SETTINGS_ana-1")));
     EXPECT_TRUE(payloadOf(rows[1]).at("_syncScope").is_null());
 }
 
@@ -164,7 +177,8 @@ TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
                           QString::fromUtf8(json::dump(json::toStd(kScopeA))) + QLatin1Char('}')),
                   QStringLiteral("rewards_held"));
 
-    box.send(QStringLiteral("ignored"), sync::ops::kXpAdd, obj({{"studentSlug", " ana-1 "}, {"xp", 10}}));
+    box.send(QStringLiteral("ignored"), sync::ops::kXpAdd,
+             obj({{"studentSlug", " ana-1 "}, {"xp", 10}}));
     box.send(QStringLiteral(" ana-1 "), sync::ops::kXpAdd, obj({{"xp", 5}}));
     box.send(QStringLiteral("ben-2"), sync::ops::kXpAdd, obj({{"xp", 7}}));
     box.scope = kScopeB;
@@ -172,13 +186,14 @@ TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
 
     const auto rows = box.rows();
     ASSERT_EQ(rows.size(), 5);
-    const QStringList statuses{field(rows[1], "status"), field(rows[2], "status"), field(rows[3], "status"),
-                               field(rows[4], "status")};
+    const QStringList statuses{field(rows[1], "status"), field(rows[2], "status"),
+                               field(rows[3], "status"), field(rows[4], "status")};
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("rewards_held"), QStringLiteral("rewards_held"),
                                      QStringLiteral("pending"), QStringLiteral("pending")}));
     EXPECT_EQ(field(rows[1], "last_error"), u"REWARDS_UPGRADE_REQUIRED");
     EXPECT_TRUE(rows[3].value(QStringLiteral("last_error")).isNull());
-    const QList<QPair<QString, QString>> expected{{QStringLiteral("ana-1"), kScopeA}, {QStringLiteral("ana-1"), kScopeA}};
+    const QList<QPair<QString, QString>> expected{{QStringLiteral("ana-1"), kScopeA},
+                                                  {QStringLiteral("ana-1"), kScopeA}};
     EXPECT_EQ(box.upgrades, expected);
 
     // The reward store failing does not fail the write; it is only logged.
@@ -187,8 +202,10 @@ TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
     LogCapture log;
     box.send(QStringLiteral("ana-1"), sync::ops::kXpAdd, obj({{"xp", 1}}));
     EXPECT_EQ(field(box.rows().last(), "status"), u"rewards_held");
-    EXPECT_EQ(log.lines.filter(QStringLiteral("[cloud-sync] reward upgrade retained in the XP queue; cache update "
-                                              "unavailable"))
+    EXPECT_EQ(log.lines
+                  .filter(QStringLiteral(
+                      "[cloud-sync] reward upgrade retained in the XP queue; cache update "
+                      "unavailable"))
                   .size(),
               1);
 }
@@ -198,10 +215,11 @@ TEST(OutboxEnqueue, SettingsKnowWhenAFileSelectionOfTheSameScopeIsWaiting) {
     box.insertRaw(QStringLiteral("f1"), sync::ops::kSaveSelectedFile, QStringLiteral("entity"),
                   QString(QStringLiteral(R"({"studentSlug":" ana-1 ","_syncScope":)") +
                           QString::fromUtf8(json::dump(json::toStd(kScopeA))) + QLatin1Char('}')));
-    box.insertRaw(QStringLiteral("f2"), sync::ops::kSaveSelectedFile, QStringLiteral("ben-2"), QStringLiteral("{oops"));
+    box.insertRaw(QStringLiteral("f2"), sync::ops::kSaveSelectedFile, QStringLiteral("ben-2"),
+                  QStringLiteral("{oops"));
     auto queued = [&](const QString& learner) {
-        return test::runTask(box.service->queueRow(learner, QStringLiteral("student"), sync::ops::kSaveStudentSettings,
-                                                   obj({})));
+        return test::runTask(box.service->queueRow(learner, QStringLiteral("student"),
+                                                   sync::ops::kSaveStudentSettings, obj({})));
     };
     const auto record = queued(QStringLiteral("ana-1"));
     EXPECT_TRUE(record.hasOlderFileSelection);
@@ -217,10 +235,13 @@ TEST(OutboxEnqueue, SettingsKnowWhenAFileSelectionOfTheSameScopeIsWaiting) {
 TEST(OutboxEnqueue, HomeLessonCompletionsOfTheCurrentScopeRaiseTheLessonRevision) {
     Outbox box;
     QSignalSpy spy(box.service.get(), &sync::NodeSyncService::lessonRevisionChanged);
-    box.send(QStringLiteral("as-1"), sync::ops::kCatchupComplete, obj({}), QStringLiteral("catchup_assignment"));
-    box.send(QStringLiteral("as-1"), sync::ops::kLessonCompleted, obj({}), QStringLiteral("lesson"));
+    box.send(QStringLiteral("as-1"), sync::ops::kCatchupComplete, obj({}),
+             QStringLiteral("catchup_assignment"));
+    box.send(QStringLiteral("as-1"), sync::ops::kLessonCompleted, obj({}),
+             QStringLiteral("lesson"));
     box.scope.reset();
-    box.send(QStringLiteral("as-2"), sync::ops::kCatchupComplete, obj({}), QStringLiteral("catchup_assignment"));
+    box.send(QStringLiteral("as-2"), sync::ops::kCatchupComplete, obj({}),
+             QStringLiteral("catchup_assignment"));
     EXPECT_EQ(box.service->lessonRevision(), 1);
     EXPECT_EQ(spy.count(), 1);
 }
@@ -228,13 +249,16 @@ TEST(OutboxEnqueue, HomeLessonCompletionsOfTheCurrentScopeRaiseTheLessonRevision
 TEST(OutboxEnqueue, AFailedWriteWritesNothingAndTheChainGoesOn) {
     Outbox box([] { return qint64(1715000000000000); });
     EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, Json::array()), TessalyException);
-    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"name", std::string("\xff\xfe")}})),
-                 TessalyException);
+    EXPECT_THROW(
+        box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"name", std::string("\xff\xfe")}})),
+        TessalyException);
     box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 1}}));
     // The id the next row will get is taken already: that write fails, the one after it does not.
-    const QString taken = QStringLiteral("1715000000000001_%5B%22u1%22%2C%22t1%22%2C%22c1%22%5D_XP_ADD_a");
+    const QString taken =
+        QStringLiteral("1715000000000001_%5B%22u1%22%2C%22t1%22%2C%22c1%22%5D_XP_ADD_a");
     box.insertRaw(taken, sync::ops::kXpAdd, QStringLiteral("a"), QStringLiteral("{}"));
-    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 2}})), db::DatabaseException);
+    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 2}})),
+                 db::DatabaseException);
     box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 3}}));
     QList<int> xp;
     for (const auto& row : box.rows())
@@ -255,9 +279,9 @@ TEST(OutboxEnqueue, AThousandInterleavedWritesKeepCallOrderAndNeverShareAnId) {
         std::vector<QCoro::Task<bool>> pending;
         for (int i = 0; i < rows; ++i) {
             const int seq = calls++;
-            pending.push_back(box.service->sendOrQueue(QStringLiteral("learner-") + QString::number(seq % 7),
-                                                       QStringLiteral("lesson"), sync::ops::kLessonCompleted,
-                                                       obj({{"seq", seq}})));
+            pending.push_back(box.service->sendOrQueue(
+                QStringLiteral("learner-") + QString::number(seq % 7), QStringLiteral("lesson"),
+                sync::ops::kLessonCompleted, obj({{"seq", seq}})));
             if (QRandomGenerator::global()->bounded(4) == 0)
                 co_await async::delay(0ms);
         }
@@ -304,8 +328,8 @@ TEST(OutboxEnqueue, TheSharedOutboxRefusesToWriteUntilTheSessionConnectsItsScope
     test::TempDatabase elsewhere;
     qputenv("TESSALY_DATA_DIR", elsewhere.dir().toUtf8());
     try {
-        test::runTask(sync::NodeSyncService::instance().sendOrQueue(QStringLiteral("a"), QStringLiteral("student"),
-                                                                     sync::ops::kXpAdd, obj({})));
+        test::runTask(sync::NodeSyncService::instance().sendOrQueue(
+            QStringLiteral("a"), QStringLiteral("student"), sync::ops::kXpAdd, obj({})));
         ADD_FAILURE() << "an unconnected outbox must not write";
     } catch (const TessalyException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("sync scope")));

@@ -37,9 +37,11 @@ TEST(SerialWork, JobsRunInCallOrderAndAFailureReachesOnlyItsCaller) {
         co_return results;
     };
     EXPECT_EQ(test::runTask(all()),
-              (QStringList{QStringLiteral("one"), QStringLiteral("two failed"), QStringLiteral("three")}));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("one start"), QStringLiteral("one end"), QStringLiteral("two start"),
-                                QStringLiteral("two end"), QStringLiteral("three start"), QStringLiteral("three end")}));
+              (QStringList{QStringLiteral("one"), QStringLiteral("two failed"),
+                           QStringLiteral("three")}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("one start"), QStringLiteral("one end"),
+                                QStringLiteral("two start"), QStringLiteral("two end"),
+                                QStringLiteral("three start"), QStringLiteral("three end")}));
     EXPECT_TRUE(chain.idle());
 }
 

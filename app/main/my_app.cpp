@@ -1,0 +1,31 @@
+#include "app/main/my_app.h"
+
+#include "app/features/family/shared_phone_boundary.h"
+#include "app/main/app_screens.h"
+#include "app/ui/theme.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace tessaly::app {
+
+MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey, QWidget* parent)
+    : QWidget(parent), binding_(std::move(binding)),
+      navigator_(new Navigator([](const RouteSettings& s) { return buildNamedRoute(s.name, s.arguments); },
+                               &navigatorKey)) {
+    setObjectName(QStringLiteral("my-app"));
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    ui::applyApplicationTheme(ui::ThemeOptions::current());
+
+    // From the outside in: content pack, shared phone, then the pages.
+    auto* phone = new family::SharedPhoneBoundary(navigatorKey, navigator_);
+    auto* pack = new arcade::ContentPackIntegrationScope(binding_, phone);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pack);
+
+    navigator_->pushNamed(kInitialRoute);
+}
+
+} // namespace tessaly::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/main/session_link.h"
+
+#include <QStringList>
+
+namespace tessaly::test {
+
+// A session link whose answers a test sets, recording what the shell asked of it.
+class FakeSessionLink : public app::SessionLink {
+public:
+    bool rejected = false;
+    bool playerRejectedFlag = false;
+    bool requiresLogin = true;
+    std::optional<QString> token;
+    int credentialChanges = 0;
+    std::function<bool(const std::exception_ptr&)> authExpired = [](const std::exception_ptr&) { return false; };
+    QStringList calls;
+
+    bool sessionRejected() const override { return rejected; }
+    bool playerRejected() const override { return playerRejectedFlag; }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
+        calls << QStringLiteral("secondarySessionEndedRequiresLogin");
+        co_return requiresLogin;
+    }
+    QCoro::Task<std::optional<QString>> currentGatewayToken() override { co_return token; }
+    QCoro::Task<void> confirmRejection(QString t) override {
+        calls << QStringLiteral("confirmRejection:") + t;
+        co_return;
+    }
+    void requireStartupValidation() override { calls << QStringLiteral("requireStartupValidation"); }
+    int credentialChangeCount() const override { return credentialChanges; }
+    void setProtectedReturnPending(bool pending) override {
+        calls << QStringLiteral("setProtectedReturnPending:") + (pending ? u"true" : u"false");
+    }
+    void invalidateLocalSessionState() override { calls << QStringLiteral("invalidateLocalSessionState"); }
+    bool isAuthExpired(const std::exception_ptr& e) const override { return authExpired(e); }
+
+    void reject(bool player) {
+        rejected = true;
+        playerRejectedFlag = player;
+        Q_EMIT gateChanged();
+    }
+};
+
+// Installs a fake link for the length of a test.
+struct ScopedSessionLink {
+    std::shared_ptr<FakeSessionLink> link = std::make_shared<FakeSessionLink>();
+    ScopedSessionLink() { app::SessionLink::setInstance(link); }
+    ~ScopedSessionLink() { app::SessionLink::setInstance(nullptr); }
+    FakeSessionLink* operator->() const { return link.get(); }
+};
+
+} // namespace tessaly::test

@@ -9,7 +9,8 @@
 
 namespace tessaly::app {
 
-MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey, QWidget* parent)
+MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
+             ui::TessalyLanguageScope::Options language, QWidget* parent)
     : QWidget(parent), binding_(std::move(binding)),
       navigator_(new Navigator([](const RouteSettings& s) { return buildNamedRoute(s.name, s.arguments); },
                                &navigatorKey)) {
@@ -18,9 +19,11 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     ui::applyApplicationTheme(ui::ThemeOptions::current());
 
-    // From the outside in: content pack, shared phone, then the pages.
+    // From the outside in: content pack, language, shared phone, then the pages; one language
+    // scope for all pages.
     auto* phone = new family::SharedPhoneBoundary(navigatorKey, navigator_);
-    auto* pack = new arcade::ContentPackIntegrationScope(binding_, phone);
+    language_ = new ui::TessalyLanguageScope(phone, std::move(language));
+    auto* pack = new arcade::ContentPackIntegrationScope(binding_, language_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pack);

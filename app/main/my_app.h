@@ -2,6 +2,7 @@
 
 #include "app/arcade/content_pack.h"
 #include "app/main/navigator.h"
+#include "app/ui/language_scope.h"
 
 #include <QWidget>
 #include <optional>
@@ -13,17 +14,19 @@ namespace tessaly::app {
 class MyApp : public QWidget {
     Q_OBJECT
 public:
-    explicit MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
-                   QWidget* parent = nullptr);
+    MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
+          ui::TessalyLanguageScope::Options language = {}, QWidget* parent = nullptr);
 
     static inline const QString kInitialRoute = QStringLiteral("/apiLogin");
 
     Navigator* navigator() const { return navigator_; }
+    ui::TessalyLanguageScope* languageScope() const { return language_; }
     const std::optional<arcade::ContentPackBinding>& binding() const { return binding_; }
 
 private:
     std::optional<arcade::ContentPackBinding> binding_;
     Navigator* navigator_;
+    ui::TessalyLanguageScope* language_ = nullptr;
 };
 
 } // namespace tessaly::app

@@ -115,3 +115,19 @@ TEST(StartGuard, InstallRootOfAWindowsStylePath) {
     EXPECT_EQ(installRootFor(QStringLiteral("/releases/v"), os), u"/");
     EXPECT_EQ(installRootFor(QStringLiteral("releases"), os), std::nullopt);
 }
+
+#include "host/platform/window_os.h"
+
+TEST(HostArguments, ProgramNameDroppedAndTextKeptAsUtf8) {
+    char prog[] = "Tessaly";
+    char flag[] = "--flag";
+    char phrase[] = "a phrase";
+    char accented[] = "\xc3\xabnkel";
+    char* argv[] = {prog, flag, phrase, accented, nullptr};
+    const auto args = readCommandLine(4, argv);
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "--flag");
+    EXPECT_EQ(args[1], "a phrase");
+    EXPECT_EQ(args[2], "\xc3\xabnkel");
+    EXPECT_EQ(releaseVersionText(), u"1.2.17+20");
+}

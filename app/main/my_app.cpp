@@ -1,7 +1,8 @@
 #include "app/main/my_app.h"
 
-#include "app/features/family/shared_phone_boundary.h"
+#include "app/features/family/kid_mode/shared_phone_boundary.h"
 #include "app/main/app_screens.h"
+#include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 
 #include <QLocale>
@@ -28,6 +29,7 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pack);
 
+    new ui::SnackBarHost(this);
     navigator_->pushNamed(kInitialRoute);
 }
 

@@ -1,7 +1,7 @@
 #include "app/ui/tessaly_shell.h"
 
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/zovu_look.h"
+#include "app/features/family/missions/zovu_look.h"
 #include "app/main/navigator.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"

@@ -16,24 +16,31 @@ public:
     int credentialChanges = 0;
     std::function<bool(const std::exception_ptr&)> authExpired = [](const std::exception_ptr&) { return false; };
     QStringList calls;
+    QStringList* mirror = nullptr; // also records the calls here
+
+    void record(const QString& call) {
+        calls << call;
+        if (mirror)
+            *mirror << call;
+    }
 
     bool sessionRejected() const override { return rejected; }
     bool playerRejected() const override { return playerRejectedFlag; }
     QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
-        calls << QStringLiteral("secondarySessionEndedRequiresLogin");
+        record(QStringLiteral("secondarySessionEndedRequiresLogin"));
         co_return requiresLogin;
     }
     QCoro::Task<std::optional<QString>> currentGatewayToken() override { co_return token; }
     QCoro::Task<void> confirmRejection(QString t) override {
-        calls << QStringLiteral("confirmRejection:") + t;
+        record(QStringLiteral("confirmRejection:") + t);
         co_return;
     }
-    void requireStartupValidation() override { calls << QStringLiteral("requireStartupValidation"); }
+    void requireStartupValidation() override { record(QStringLiteral("requireStartupValidation")); }
     int credentialChangeCount() const override { return credentialChanges; }
     void setProtectedReturnPending(bool pending) override {
-        calls << QStringLiteral("setProtectedReturnPending:") + (pending ? u"true" : u"false");
+        record(QStringLiteral("setProtectedReturnPending:") + (pending ? u"true" : u"false"));
     }
-    void invalidateLocalSessionState() override { calls << QStringLiteral("invalidateLocalSessionState"); }
+    void invalidateLocalSessionState() override { record(QStringLiteral("invalidateLocalSessionState")); }
     bool isAuthExpired(const std::exception_ptr& e) const override { return authExpired(e); }
 
     void reject(bool player) {

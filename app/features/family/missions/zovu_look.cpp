@@ -1,4 +1,4 @@
-#include "app/features/family/zovu_look.h"
+#include "app/features/family/missions/zovu_look.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/features/family/shared_phone_boundary.h"
+#include "app/features/family/kid_mode/shared_phone_boundary.h"
 
 #include <QVBoxLayout>
 

@@ -21,7 +21,8 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("not-built-card"));
     ui::setRole(card, "card");
-    card->setMaximumWidth(560);
+    // A fixed width keeps the wrapped heading's height right at any text size.
+    card->setFixedWidth(520);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(36, 32, 36, 32);
     layout->setSpacing(10);

@@ -125,15 +125,17 @@ void AdaptiveGlassContainer::capture() {
     }
     QPixmap picture(area.size());
     picture.fill(Qt::transparent);
-    // Each ancestor paints only itself, from the window down, so the panel's own children and
-    // the panel itself are not part of what lies behind.
+    // Each ancestor paints only itself (no children, no palette fill), from the window down, so
+    // the panel and its children are not part of what lies behind.
     std::vector<QWidget*> ancestors;
     for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
         ancestors.push_back(w);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         QWidget* ancestor = *it;
         const QPoint origin = mapTo(ancestor, area.topLeft());
-        ancestor->render(&picture, QPoint(), QRegion(QRect(origin, area.size())), QWidget::DrawWindowBackground);
+        const QWidget::RenderFlags flags = ancestor->autoFillBackground() ? QWidget::DrawWindowBackground
+                                                                           : QWidget::RenderFlags();
+        ancestor->render(&picture, QPoint(), QRegion(QRect(origin, area.size())), flags);
     }
     behind_ = QPixmap::fromImage(gaussianBlur(picture.toImage(), style_.blurSigma));
 }
@@ -144,7 +146,8 @@ void AdaptiveGlassContainer::paintEvent(QPaintEvent*) {
     const QRectF area = QRectF(box()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(area, style_.cornerRadius, style_.cornerRadius);
-    if (allowBlur_ && !behind_.isNull()) {
+    // A picture of another size is stale: the plain box until the next capture.
+    if (allowBlur_ && !behind_.isNull() && behind_.size() == box().size()) {
         p.save();
         p.setClipPath(shape);
         p.drawPixmap(box().topLeft(), behind_);

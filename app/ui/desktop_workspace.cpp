@@ -400,6 +400,8 @@ void DesktopDestinationRail::arrange(bool rail) {
     }
     rocket_->setVisible(rail);
     titleLabel_->setVisible(rail);
+    // A rail fills the height; a bottom bar is as tall as its entries.
+    setSizePolicy(QSizePolicy::Preferred, rail ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     refreshSelection();
 }
 

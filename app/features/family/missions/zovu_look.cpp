@@ -29,6 +29,8 @@ QLabel[tessalyRole="subtitle"], QLabel[tessalyRole="muted"] { color: #AEB6D4; }
 QWidget[tessalyRole="brand"] { color: #2DD4BF; }
 QToolButton { color: #F4F6FF; background: rgba(255, 255, 255, 0.06);
   border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 14px; padding: 6px 10px; }
+QToolButton#tessaly-language-picker { padding-right: 22px; }
+QToolButton#tessaly-language-picker::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 6px; }
 QPushButton { background: #2DD4BF; color: #101425; }
 QPushButton[flat="true"] { background: transparent; color: #2DD4BF; }
 QFrame#tessaly-shell-header { background: rgba(16, 20, 37, 0.92);

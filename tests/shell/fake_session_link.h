@@ -38,7 +38,7 @@ public:
     void requireStartupValidation() override { record(QStringLiteral("requireStartupValidation")); }
     int credentialChangeCount() const override { return credentialChanges; }
     void setProtectedReturnPending(bool pending) override {
-        record(QStringLiteral("setProtectedReturnPending:") + (pending ? u"true" : u"false"));
+        record(pending ? QStringLiteral("setProtectedReturnPending:true") : QStringLiteral("setProtectedReturnPending:false"));
     }
     void invalidateLocalSessionState() override { record(QStringLiteral("invalidateLocalSessionState")); }
     bool isAuthExpired(const std::exception_ptr& e) const override { return authExpired(e); }

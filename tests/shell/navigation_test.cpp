@@ -132,13 +132,17 @@ TEST(Navigation, DashboardHelpersDoNothingOnceTheSessionIsRejected) {
     test::ScopedSessionLink link;
     AppFixture f;
     f.nav()->pushNamed(s("/arcade"));
-    AppNav::toParentDashboard(f.nav()->currentPage(), false, {.franchiseId = s("c1")});
+    app::ParentDashboardNav withCentre;
+    withCentre.franchiseId = s("c1");
+    AppNav::toParentDashboard(f.nav()->currentPage(), false, withCentre);
     EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
     EXPECT_EQ(f.nav()->currentSettings()->arguments,
               QVariant(QVariantMap{{s("franchiseId"), s("c1")}, {s("showAffiliationCard"), false}}));
 
     link->reject(false);
     AppNav::toInstitutionDashboard(f.nav()->currentPage(), s("c1"), s("North"));
-    AppNav::toParentDashboard(f.nav()->currentPage(), true, {.clearStack = true});
+    app::ParentDashboardNav clear;
+    clear.clearStack = true;
+    AppNav::toParentDashboard(f.nav()->currentPage(), true, clear);
     EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
 }

@@ -237,7 +237,10 @@ TEST(ShellLayout, GlassBlursWhatLiesBehindItButNotInLowPower) {
     for (bool blur : {true, false}) {
         SCOPED_TRACE(blur ? "blur" : "low power");
         auto* backdrop = new Split;
-        auto* glass = new AdaptiveGlassContainer(nullptr, {.cornerRadius = 0, .fill = QColor(Qt::transparent)}, blur);
+        AdaptiveGlassContainer::Style style;
+        style.cornerRadius = 0;
+        style.fill = QColor(Qt::transparent);
+        auto* glass = new AdaptiveGlassContainer(nullptr, style, blur);
         auto* layout = new QVBoxLayout(backdrop);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(glass);

@@ -4,6 +4,7 @@
 #include "app/core/preferences.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/app_nav.h"
+#include "app/main/app_performance.h"
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
@@ -420,4 +421,14 @@ TEST(Startup, TheArcadeCloudServiceStartsOnce) {
     arcade::ArcadeCloudService::instance().start();
     EXPECT_TRUE(arcade::ArcadeCloudService::instance().started());
     EXPECT_EQ(rec.events.filter(s("[arcade-cloud]")).size(), 1);
+}
+
+TEST(Startup, AppPerformanceMeasureAnswersTheActionsResultOrError) {
+    EXPECT_EQ(test::runTask(app::AppPerformance::measure(s("rewards.claim"), []() -> QCoro::Task<int> { co_return 7; })),
+              7);
+    EXPECT_THROW(test::runTask(app::AppPerformance::measure(s("family.load"), []() -> QCoro::Task<void> {
+                     throw StorageUnreadable();
+                     co_return;
+                 })),
+                 StorageUnreadable);
 }

@@ -67,6 +67,16 @@ template <class T> T take(Outcome<T>& out) {
     if constexpr (!std::is_void_v<T>)
         return std::move(*out.value);
 }
+
+// For outcomes several waiters share: each gets its own copy.
+template <class T> T copyOf(const Outcome<T>& out) {
+    if (out.error)
+        std::rethrow_exception(out.error);
+    if constexpr (!std::is_void_v<T>) {
+        T value = *out.value;
+        return value;
+    }
+}
 } // namespace detail
 
 // Sleeps without blocking the event loop.
@@ -141,7 +151,13 @@ public:
             launch(out, std::move(start));
         }
         co_await out->done.wait();
-        co_return detail::take<T>(*out);
+        if constexpr (std::is_void_v<T>) {
+            detail::copyOf<T>(*out);
+            co_return;
+        } else {
+            T value = detail::copyOf<T>(*out);
+            co_return value;
+        }
     }
 
 private:

@@ -84,6 +84,22 @@ TEST(SharedInFlight, ConcurrentCallersShareOneRunThenANewRunStarts) {
     EXPECT_FALSE(shared.running());
     EXPECT_EQ(test::runTask(shared.run(start)), 2);
 
+    // Every waiter gets the whole result, not what the first one left behind.
+    async::SharedInFlight<QString> texts;
+    auto text = []() -> QCoro::Task<QString> {
+        co_await async::delay(5ms);
+        co_return QStringLiteral("shared");
+    };
+    auto pair = [&]() -> QCoro::Task<QStringList> {
+        auto a = texts.run(text);
+        auto b = texts.run(text);
+        QStringList out;
+        out << co_await std::move(a);
+        out << co_await std::move(b);
+        co_return out;
+    };
+    EXPECT_EQ(test::runTask(pair()), (QStringList{QStringLiteral("shared"), QStringLiteral("shared")}));
+
     async::SharedInFlight<int> failing;
     auto boom = []() -> QCoro::Task<int> {
         co_await async::delay(1ms);

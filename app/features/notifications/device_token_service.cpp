@@ -1,0 +1,17 @@
+#include "app/features/notifications/device_token_service.h"
+
+namespace tessaly {
+
+DeviceTokenService& DeviceTokenService::instance() {
+    static DeviceTokenService service;
+    return service;
+}
+
+QCoro::Task<void> DeviceTokenService::stopForLogout() {
+    stopped_ = true;
+    ++generation_;
+    // Without push support there is no retry timer, pending tap or push token to revoke.
+    co_return;
+}
+
+} // namespace tessaly

@@ -1,0 +1,135 @@
+#include "app/services/local_session_cleanup.h"
+
+#include "app/auth/auth_controller.h"
+#include "app/core/log.h"
+#include "app/core/preferences.h"
+#include "app/features/family/shared_phone_vault.h"
+#include "app/features/notifications/device_token_service.h"
+#include "app/services/token_store.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
+#include "app/session/session_storage.h"
+#include "app/session/tessaly_logout.h"
+
+namespace tessaly {
+namespace {
+
+LocalSessionCleanup::Step notBuilt(const char* what) {
+    return [what]() -> QCoro::Task<void> {
+        throw std::runtime_error(std::string(what) + " is not built yet");
+        co_return;
+    };
+}
+
+LocalSessionCleanup::Collaborators& collaboratorsRef() {
+    static LocalSessionCleanup::Collaborators c;
+    return c;
+}
+
+LocalSessionCleanup::ServerLogout& serverLogoutRef() {
+    static LocalSessionCleanup::ServerLogout logout;
+    return logout;
+}
+
+QCoro::Task<void> isolated(const char* name, LocalSessionCleanup::Step step) {
+    try {
+        co_await step();
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[logout] clean-up step %1 failed: %2")
+                     .arg(QLatin1String(name), QString::fromUtf8(e.what())));
+    } catch (...) {
+        debugLog(QStringLiteral("[logout] clean-up step %1 failed").arg(QLatin1String(name)));
+    }
+}
+
+} // namespace
+
+void LocalSessionCleanup::setCollaborators(Collaborators c) {
+    collaboratorsRef() = std::move(c);
+}
+
+LocalSessionCleanup::Collaborators LocalSessionCleanup::collaborators() {
+    Collaborators c = collaboratorsRef();
+    if (!c.signOutCloudAuth)
+        c.signOutCloudAuth = notBuilt("the cloud sign-out");
+    if (!c.clearActiveTenant)
+        c.clearActiveTenant = notBuilt("the active tenant store");
+    if (!c.clearAffiliation)
+        c.clearAffiliation = notBuilt("the affiliation store");
+    return c;
+}
+
+void LocalSessionCleanup::setServerLogout(ServerLogout logout) {
+    serverLogoutRef() = std::move(logout);
+}
+
+QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions options) {
+    SessionScopeChanges::sessionChanged(false);
+    Preferences& prefs = Preferences::instance();
+    co_await prefs.setBool(token_keys::reauthenticationRequired, true);
+    co_await DeviceTokenService::instance().stopForLogout();
+
+    const Collaborators c = collaborators();
+    const bool clearIdentityTokens = options.clearIdentityTokens;
+    const Step clearLegacySession = []() -> QCoro::Task<void> {
+        SessionStorage storage;
+        co_await storage.clear();
+    };
+    const Step clearTokens = [clearIdentityTokens]() -> QCoro::Task<void> {
+        TokenStore store;
+        co_await store.clearAllAuthTokens(clearIdentityTokens);
+    };
+    const Step signOutJwt = []() -> QCoro::Task<void> {
+        AuthController* controller = AuthController::current();
+        if (controller)
+            co_await controller->signOut();
+    };
+    const Step clearVault = [] { return SharedPhoneVault::clear(); };
+    const Step clearSessionManager = []() -> QCoro::Task<void> {
+        SessionManager* manager = SessionRuntime::manager();
+        if (manager)
+            manager->clear();
+        co_return;
+    };
+    const Step clearSignInPreferences = []() -> QCoro::Task<void> {
+        Preferences& p = Preferences::instance();
+        co_await p.setBool(token_keys::skipAutoRestoreOnce, true);
+        const QStringList keys{
+            QStringLiteral("last_main_login_email"), QStringLiteral("cloud_connected"),
+            QStringLiteral("cloud_persona"),         QStringLiteral("cloud_franchise_slug"),
+            QStringLiteral("cloud_guardian_slug"),   QStringLiteral("cloud_student_slugs")};
+        for (const QString& key : keys)
+            co_await p.remove(key);
+    };
+
+    co_await isolated("legacy session", clearLegacySession);
+    co_await isolated("tokens", clearTokens);
+    co_await isolated("cloud sign-out", c.signOutCloudAuth);
+    co_await isolated("jwt sign-out", signOutJwt);
+    if (!options.preserveSharedParent)
+        co_await isolated("shared phone vault", clearVault);
+    co_await isolated("active tenant", c.clearActiveTenant);
+    co_await isolated("affiliation", c.clearAffiliation);
+    co_await isolated("session manager", clearSessionManager);
+    co_await isolated("sign-in preferences", clearSignInPreferences);
+}
+
+QCoro::Task<void> LocalSessionCleanup::clear() {
+    Step local = [] { return clearAuthSession({.clearIdentityTokens = true}); };
+    const ServerLogout custom = serverLogoutRef();
+    if (custom) {
+        co_await custom(local);
+        co_return;
+    }
+    TessalyLogout logout;
+    co_await logout.run(local);
+}
+
+QCoro::Task<void> LocalSessionCleanup::suppressAutoRestoreOnce() {
+    try {
+        co_await Preferences::instance().setBool(token_keys::skipAutoRestoreOnce, true);
+    } catch (...) {
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace tessaly {
+
+struct ClearAuthSessionOptions {
+    bool clearIdentityTokens = true;
+    bool preserveSharedParent = false;
+};
+
+// The local sign-out: raises the re-authentication barrier, stops push registration and then
+// clears every local trace of the session in a fixed order. Each clearing step stands alone: one
+// that fails is logged and the next one still runs.
+class LocalSessionCleanup {
+public:
+    using Step = std::function<QCoro::Task<void>()>;
+
+    // Clean-up steps owned by parts that register their own: the cloud sign-in, the active tenant
+    // and the affiliation flag. Unset steps fail as not built yet (and the sign-out goes on).
+    struct Collaborators {
+        Step signOutCloudAuth;
+        Step clearActiveTenant;
+        Step clearAffiliation;
+    };
+    static void setCollaborators(Collaborators collaborators);
+    static Collaborators collaborators();
+
+    // The full sign-out: the server log-out wrapped around clearAuthSession.
+    using ServerLogout = std::function<QCoro::Task<void>(Step localCleanup)>;
+    static void setServerLogout(ServerLogout logout);
+
+    static QCoro::Task<void> clearAuthSession(ClearAuthSessionOptions options = {});
+    static QCoro::Task<void> clear();
+    static QCoro::Task<void> suppressAutoRestoreOnce();
+};
+
+} // namespace tessaly

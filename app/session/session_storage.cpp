@@ -1,0 +1,51 @@
+#include "app/session/session_storage.h"
+
+#include "app/core/preferences.h"
+#include "app/features/family/shared_phone_vault.h"
+
+namespace tessaly {
+
+Preferences& SessionStorage::preferences() const {
+    return Preferences::instance();
+}
+
+QCoro::Task<SessionData> SessionStorage::read() {
+    const bool locked = co_await SharedPhoneVault::locked();
+    if (locked)
+        co_return SessionData::signedOut();
+    Preferences& p = preferences();
+    auto text = [&p](const QString& key) { return p.getString(key).value_or(QString()); };
+    SessionData d;
+    d.role = text(session_keys::role);
+    if (d.role.isEmpty())
+        co_return SessionData::signedOut();
+    d.isLoaded = true;
+    d.isAuthenticated = true;
+    d.franchiseId = text(session_keys::franchiseSlug);
+    d.userSlug = text(session_keys::userSlug);
+    d.franchiseName = text(session_keys::franchiseName);
+    d.displayName = text(session_keys::displayName);
+    d.guardianId = text(session_keys::guardianId);
+    d.studentSlugs = p.getStringList(session_keys::studentSlugs).value_or(QStringList());
+    // A damaged list only loses the linked learners; the rest of the session stays usable.
+    if (const auto linked = json::parse(text(session_keys::linkedStudentsJson).toUtf8());
+        linked && linked->is_array()) {
+        for (const Json& item : *linked) {
+            if (item.is_object())
+                d.linkedStudents.append(item);
+        }
+    }
+    co_return d;
+}
+
+QCoro::Task<void> SessionStorage::clear() {
+    Preferences& p = preferences();
+    const QStringList keys{session_keys::role,         session_keys::franchiseSlug,
+                           session_keys::userSlug,     session_keys::franchiseName,
+                           session_keys::displayName,  session_keys::guardianId,
+                           session_keys::studentSlugs, session_keys::linkedStudentsJson};
+    for (const QString& key : keys)
+        co_await p.remove(key);
+}
+
+} // namespace tessaly

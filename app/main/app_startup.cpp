@@ -13,7 +13,10 @@
 #include "app/providers/provider_scope.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
+#include "app/services/secure_store.h"
 #include "engine/engine.h"
+#include "plugins/plugin_names.h"
+#include "plugins/secure_storage.h"
 
 namespace tessaly::app {
 namespace {
@@ -76,7 +79,10 @@ QCoro::Task<void> AppStartup::run() {
 QCoro::Task<void> AppStartup::body() {
     QPointer<AppStartup> self(this);
     setState(State::Starting);
-    // 1. The widget toolkit is the host's QApplication, up before the library is loaded.
+    // 1. The widget toolkit is the host's QApplication, up before the library is loaded; the
+    // host's plug-ins are reached through the engine, the secure store among them.
+    setDefaultSecureStorage(engine_ ? engine_->plugins().get<plugins::SecureStorage>(plugins::secureStorageName())
+                                    : nullptr);
     startupLog(QStringLiteral("UI binding ready"));
 
     // 2. The cloud core, optional.

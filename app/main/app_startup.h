@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main/jwt_startup.h"
 #include "app/main/startup_links.h"
 #include "app/ui/language_scope.h"
 
@@ -20,7 +21,7 @@ namespace tessaly::app {
 class NavigatorKey;
 
 struct StartupOptions {
-    std::shared_ptr<AuthStartupLink> auth = std::make_shared<NotBuiltAuthStartup>();
+    std::shared_ptr<AuthStartupLink> auth = std::make_shared<JwtAuthStartup>();
     std::shared_ptr<IdentityStartupLink> identity = std::make_shared<NotBuiltIdentityStartup>();
     StartupServices services = StartupServices::standard();
     NavigatorKey* navigatorKey = nullptr; // the application's key when null

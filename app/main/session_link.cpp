@@ -1,6 +1,8 @@
 #include "app/main/session_link.h"
 
 #include "app/core/log.h"
+#include "app/session/session_auth.h"
+#include "app/session/session_scope.h"
 
 namespace tessaly::app {
 namespace {
@@ -10,49 +12,49 @@ std::shared_ptr<SessionLink>& slot() {
     return link;
 }
 
-void notBuilt(const QString& what) {
-    debugLog(QStringLiteral("[session] not built yet: ") + what);
-}
-
 } // namespace
 
 SessionLink& SessionLink::instance() {
     if (!slot())
-        slot() = std::make_shared<NotBuiltSessionLink>();
+        slot() = std::make_shared<GatewaySessionLink>();
     return *slot();
 }
 
 void SessionLink::setInstance(std::shared_ptr<SessionLink> link) { slot() = std::move(link); }
 
-QCoro::Task<bool> NotBuiltSessionLink::secondarySessionEndedRequiresLogin() {
-    // No gateway token can be stored without the session layer, so a new login is needed.
-    notBuilt(QStringLiteral("secondary session check (no gateway token can be stored)"));
-    co_return true;
+GatewaySessionLink::GatewaySessionLink() {
+    connect(&TessalySessionAuth::instance(), &TessalySessionAuth::changed, this, &SessionLink::gateChanged);
 }
 
-QCoro::Task<std::optional<QString>> NotBuiltSessionLink::currentGatewayToken() {
-    notBuilt(QStringLiteral("gateway token store"));
-    co_return std::nullopt;
+bool GatewaySessionLink::sessionRejected() const { return TessalySessionAuth::instance().isRejected(); }
+
+bool GatewaySessionLink::playerRejected() const { return TessalySessionAuth::instance().isPlayerRejected(); }
+
+QCoro::Task<bool> GatewaySessionLink::secondarySessionEndedRequiresLogin() {
+    return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
 }
 
-QCoro::Task<void> NotBuiltSessionLink::confirmRejection(QString) {
-    notBuilt(QStringLiteral("session rejection check"));
-    co_return;
+QCoro::Task<std::optional<QString>> GatewaySessionLink::currentGatewayToken() {
+    return TessalySessionAuth::currentToken();
 }
 
-void NotBuiltSessionLink::requireStartupValidation() {
-    notBuilt(QStringLiteral("start-up validation of the stored gateway session"));
+QCoro::Task<void> GatewaySessionLink::confirmRejection(QString token) {
+    return TessalySessionAuth::instance().confirmRejection(std::move(token));
 }
 
-void NotBuiltSessionLink::setProtectedReturnPending(bool) {
-    notBuilt(QStringLiteral("session scope revision (protected return flag)"));
+void GatewaySessionLink::requireStartupValidation() { TessalySessionAuth::instance().requireStartupValidation(); }
+
+int GatewaySessionLink::credentialChangeCount() const { return SessionScopeChanges::pendingCredentialChanges(); }
+
+void GatewaySessionLink::setProtectedReturnPending(bool pending) {
+    SessionScopeChanges::setProtectedReturnPending(pending);
 }
 
-void NotBuiltSessionLink::invalidateLocalSessionState() {
-    notBuilt(QStringLiteral("legacy session state"));
+void GatewaySessionLink::invalidateLocalSessionState() {
+    debugLog(QStringLiteral("[session] not built yet: legacy session state (nothing to sign out locally)"));
 }
 
-bool NotBuiltSessionLink::isAuthExpired(const std::exception_ptr&) const {
+bool GatewaySessionLink::isAuthExpired(const std::exception_ptr&) const {
     // The expired-authentication error belongs to the legacy centre client, not built yet.
     return false;
 }

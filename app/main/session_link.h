@@ -11,9 +11,7 @@ namespace tessaly::app {
 
 // What the shell needs of the session layer: the gateway session validity gate, the scope
 // revision's credential-change counter, the legacy session state and the recognition of an
-// expired authentication. The session layer supplies the real link; until it is wired, the
-// process uses NotBuiltSessionLink, which says so in the log and answers as if nobody had ever
-// signed in.
+// expired authentication. The process uses GatewaySessionLink; tests put a fake in its place.
 class SessionLink : public QObject {
     Q_OBJECT
 public:
@@ -48,16 +46,20 @@ Q_SIGNALS:
     void gateChanged();
 };
 
-class NotBuiltSessionLink : public SessionLink {
+// Over the gateway session gate and the scope revision. The legacy session state and the
+// legacy client's expired-authentication error are not built yet: those two say so.
+class GatewaySessionLink : public SessionLink {
     Q_OBJECT
 public:
-    bool sessionRejected() const override { return false; }
-    bool playerRejected() const override { return false; }
+    GatewaySessionLink();
+
+    bool sessionRejected() const override;
+    bool playerRejected() const override;
     QCoro::Task<bool> secondarySessionEndedRequiresLogin() override;
     QCoro::Task<std::optional<QString>> currentGatewayToken() override;
     QCoro::Task<void> confirmRejection(QString token) override;
     void requireStartupValidation() override;
-    int credentialChangeCount() const override { return 0; }
+    int credentialChangeCount() const override;
     void setProtectedReturnPending(bool pending) override;
     void invalidateLocalSessionState() override;
     bool isAuthExpired(const std::exception_ptr& error) const override;

@@ -36,20 +36,6 @@ void loadSqlite() {
 
 } // namespace
 
-void NotBuiltAuthStartup::buildConfig() { notBuilt(QStringLiteral("authentication configuration")); }
-
-void NotBuiltAuthStartup::buildModule() { notBuilt(QStringLiteral("JWT authentication module")); }
-
-QCoro::Task<void> NotBuiltAuthStartup::initFromStorage() {
-    notBuilt(QStringLiteral("JWT token restore (no tokens are held)"));
-    co_return;
-}
-
-QCoro::Task<void> NotBuiltAuthStartup::clearStorage() {
-    notBuilt(QStringLiteral("JWT token storage"));
-    co_return;
-}
-
 QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() {
     notBuilt(QStringLiteral("centre affiliation (treated as not affiliated)"));
     co_return false;

@@ -10,8 +10,7 @@
 
 namespace tessaly::app {
 
-// The JWT authentication module as start-up drives it. The session layer supplies the real
-// module; until it is wired, NotBuiltAuthStartup says so in the log and holds no tokens.
+// The JWT authentication module as start-up drives it (JwtAuthStartup); tests drive a fake.
 class AuthStartupLink : public QObject {
     Q_OBJECT
 public:
@@ -29,16 +28,6 @@ Q_SIGNALS:
     void changed();
 };
 
-class NotBuiltAuthStartup : public AuthStartupLink {
-    Q_OBJECT
-public:
-    void buildConfig() override;
-    void buildModule() override;
-    QCoro::Task<void> initFromStorage() override;
-    QCoro::Task<void> clearStorage() override;
-    bool isAuthenticated() const override { return false; }
-    bool isLoading() const override { return false; }
-};
 
 // What start-up needs of the centre affiliation and the identity service.
 class IdentityStartupLink {

@@ -2,13 +2,9 @@
 
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/features/family/shared_phone_vault.h"
 
 namespace tessaly::family {
-namespace {
-// Kid Mode's own flags in the preferences store.
-const QString kLocked = QStringLiteral("family_shared_phone_locked_v1");
-const QString kReturnPending = QStringLiteral("family_shared_phone_return_pending_v1");
-} // namespace
 
 QCoro::Task<void> NoCloudSignIn::signOut() {
     debugLog(QStringLiteral("[family] cloud sign-in is not built yet: no parent cloud user to sign out"));
@@ -17,13 +13,13 @@ QCoro::Task<void> NoCloudSignIn::signOut() {
 
 QCoro::Task<void> SharedPhoneSession::isolateOnStartup(Dependencies deps) {
     Preferences& prefs = deps.preferences ? *deps.preferences : Preferences::instance();
-    if (prefs.getBool(kLocked) != true)
+    if (prefs.getBool(shared_phone_keys::locked) != true)
         co_return;
     co_await deps.cloud->signOut();
     if (deps.cloud->hasSignedInUser())
         throw SharedPhoneIsolationError();
     if (deps.setProtectedReturnPending)
-        deps.setProtectedReturnPending(prefs.getBool(kReturnPending) == true);
+        deps.setProtectedReturnPending(prefs.getBool(shared_phone_keys::returnPending) == true);
 }
 
 } // namespace tessaly::family

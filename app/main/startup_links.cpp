@@ -5,6 +5,8 @@
 #include "app/core/platform/media_runtime.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
+#include "app/session/session_scope.h"
+#include "app/sync/node_sync_service.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -60,7 +62,11 @@ StartupServices StartupServices::standard() {
         debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") + *version + u')'
                          : QStringLiteral("STARTUP: media player library not found; playback is unavailable"));
     };
-    s.initialiseSqlite = loadSqlite;
+    s.initialiseSqlite = [] {
+        loadSqlite();
+        // Outbox rows carry the scope of the signed-in account's tokens.
+        sync::NodeSyncService::instance().setSyncScopeSource(defaultSyncScopeResolver());
+    };
     s.contentPackBinding = arcade::normalContentPackBinding;
     s.startArcadeCloud = [] { arcade::ArcadeCloudService::instance().start(); };
     s.startPushTokens = [] {

@@ -1,13 +1,15 @@
+#include "app/main/app_startup.h"
+#include "app/main/global_errors.h"
 #include "engine/engine.h"
 
-#include <QLabel>
 #include <QTimer>
 
-// Until the shell is in, the application puts up one plain page.
+// The application library's entry point. Start-up runs on the host's event loop, from its next
+// turn: by then the host has registered its plug-ins with the engine. The host shows its window
+// after the first frame of the tree start-up puts up.
 extern "C" __attribute__((visibility("default"))) int tessaly_app_main(tessaly::engine::Engine* engine) {
-    auto* page = new QLabel(QStringLiteral("Tessaly"));
-    page->setAlignment(Qt::AlignCenter);
-    page->setObjectName(QStringLiteral("app-first-page"));
-    engine->setRootWidget(page);
+    // Owned by the engine's view, which goes before the library is unloaded.
+    auto* startup = new tessaly::app::AppStartup(engine, {}, engine->view());
+    QTimer::singleShot(0, startup, [startup] { tessaly::app::spawnGuarded(startup->run()); });
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/session/session_auth.h"
 
 #include "app/auth/jwt_utils.h"
+#include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -29,18 +30,9 @@ bool countedChange() {
 
 } // namespace
 
-QString buildGatewayOrigin() {
-    return QStringLiteral(TESSALY_BUILD_GATEWAY_ORIGIN);
-}
+QString buildGatewayOrigin() { return config::BackendUrls::current().gatewayBaseUrl; }
 
-QString buildGatewayApiBase() {
-    QString base = buildGatewayOrigin();
-    if (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (!base.endsWith(QLatin1String("/v1")))
-        base += QStringLiteral("/v1");
-    return base;
-}
+QString buildGatewayApiBase() { return config::GatewayConfig::baseUrl(); }
 
 TessalySessionAuth::TessalySessionAuth(Options options) : options_(std::move(options)) {
     if (!options_.tokenReader)

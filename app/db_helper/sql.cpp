@@ -1,0 +1,154 @@
+#include "app/db_helper/sql.h"
+
+#include "app/core/log.h"
+#include "app/db_helper/database_error.h"
+#include "app/db_helper/schema_columns.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tessaly::db {
+
+namespace {
+bool isPlainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+} // namespace
+
+QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseException::fromError(query.lastError(), sql);
+    for (const QVariant& value : args)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DatabaseException::fromError(query.lastError(), sql);
+    return query;
+}
+
+SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
+    QSqlQuery query = execSql(db, sql, args);
+    SqlRows rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        SqlRow row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw DatabaseException::fromError(query.lastError(), sql);
+    return rows;
+}
+
+QVariant selectValue(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
+    QSqlQuery query = execSql(db, sql, args);
+    if (query.next())
+        return query.value(0);
+    if (query.lastError().isValid())
+        throw DatabaseException::fromError(query.lastError(), sql);
+    return {};
+}
+
+int execCount(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
+    return execSql(db, sql, args).numRowsAffected();
+}
+
+QStringList tableColumns(const QSqlDatabase& db, const QString& table) {
+    if (!isPlainIdentifier(table))
+        throw DatabaseException(QStringLiteral("Refused table name: ") + table);
+    const QString sql = QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')');
+    QSqlQuery query = execSql(db, sql);
+    QStringList names;
+    const int nameField = query.record().indexOf(QStringLiteral("name"));
+    while (query.next())
+        names.append(query.value(nameField).toString());
+    return names;
+}
+
+QString placeholders(int count, const QString& separator) {
+    QStringList marks;
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(separator);
+}
+
+void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+               OnConflict onConflict) {
+    if (!isKnownTable(table))
+        throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
+    if (values.isEmpty())
+        throw DatabaseException(QStringLiteral("Refused insert without columns into ") + table);
+    QStringList columns;
+    QVariantList args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!isKnownColumn(table, it.key()))
+            throw DatabaseException(QStringLiteral("Refused unknown column ") + table +
+                                    QLatin1Char('.') + it.key());
+        columns.append(it.key());
+        args.append(it.value());
+    }
+    QString verb = QStringLiteral("INSERT");
+    if (onConflict == OnConflict::Replace)
+        verb = QStringLiteral("INSERT OR REPLACE");
+    else if (onConflict == OnConflict::Ignore)
+        verb = QStringLiteral("INSERT OR IGNORE");
+    execSql(db,
+            verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                placeholders(int(columns.size())) + QLatin1Char(')'),
+            args);
+}
+
+QString formatLocalTimestamp(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db, Kind kind) : db_(std::move(db)), kind_(kind) {
+    static quint64 counter = 0;
+    QString begin;
+    switch (kind_) {
+    case Kind::Deferred:
+        begin = QStringLiteral("BEGIN");
+        break;
+    case Kind::Immediate:
+        begin = QStringLiteral("BEGIN IMMEDIATE");
+        break;
+    case Kind::Exclusive:
+        begin = QStringLiteral("BEGIN EXCLUSIVE");
+        break;
+    case Kind::Savepoint:
+        savepoint_ = QStringLiteral("tx_") + QString::number(++counter);
+        begin = QStringLiteral("SAVEPOINT ") + savepoint_;
+        break;
+    }
+    execSql(db_, begin);
+}
+
+SqlTransaction::~SqlTransaction() {
+    if (done_)
+        return;
+    try {
+        if (kind_ == Kind::Savepoint) {
+            execSql(db_, QStringLiteral("ROLLBACK TO ") + savepoint_);
+            execSql(db_, QStringLiteral("RELEASE ") + savepoint_);
+        } else {
+            execSql(db_, QStringLiteral("ROLLBACK"));
+        }
+    } catch (const std::exception& e) {
+        // SQLite may already have rolled back by itself (a full disk, an I/O error).
+        debugLog(QStringLiteral("[db] rollback: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void SqlTransaction::commit() {
+    execSql(db_, kind_ == Kind::Savepoint ? QStringLiteral("RELEASE ") + savepoint_
+                                          : QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+} // namespace tessaly::db

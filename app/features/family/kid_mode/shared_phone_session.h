@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/core/errors.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace tessaly {
+class Preferences;
+}
+
+namespace tessaly::family {
+
+// The parent's cloud sign-in as start-up sees it on a shared phone.
+class ParentCloudSession {
+public:
+    virtual ~ParentCloudSession() = default;
+    virtual QCoro::Task<void> signOut() = 0;
+    virtual bool hasSignedInUser() const = 0;
+};
+
+// This build has no cloud sign-in yet, so no parent can be signed in to it.
+class NoCloudSignIn : public ParentCloudSession {
+public:
+    QCoro::Task<void> signOut() override;
+    bool hasSignedInUser() const override { return false; }
+};
+
+class SharedPhoneIsolationError : public TessalyException {
+public:
+    SharedPhoneIsolationError() : TessalyException(QStringLiteral("Parent authentication could not be isolated")) {}
+};
+
+// Kid Mode on a shared phone at start-up.
+class SharedPhoneSession {
+public:
+    struct Dependencies {
+        Preferences* preferences = nullptr; // the process-wide store when null
+        std::shared_ptr<ParentCloudSession> cloud = std::make_shared<NoCloudSignIn>();
+        // The protected-return flag of the session scope.
+        std::function<void(bool)> setProtectedReturnPending;
+    };
+
+    // When Kid Mode holds this phone: signs the parent's cloud user out and fails when one is
+    // still signed in afterwards, then carries the stored protected-return flag into the
+    // session scope. Otherwise it does nothing. Every failure reaches the caller.
+    static QCoro::Task<void> isolateOnStartup(Dependencies dependencies);
+};
+
+} // namespace tessaly::family

@@ -1,0 +1,36 @@
+#include "app/main/my_app.h"
+
+#include "app/features/family/kid_mode/shared_phone_boundary.h"
+#include "app/main/app_screens.h"
+#include "app/ui/snack_bar.h"
+#include "app/ui/theme.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace tessaly::app {
+
+MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
+             ui::TessalyLanguageScope::Options language, QWidget* parent)
+    : QWidget(parent), binding_(std::move(binding)),
+      navigator_(new Navigator([](const RouteSettings& s) { return buildNamedRoute(s.name, s.arguments); },
+                               &navigatorKey)) {
+    setObjectName(QStringLiteral("my-app"));
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    ui::applyApplicationTheme(ui::ThemeOptions::current());
+
+    // From the outside in: content pack, language, shared phone, then the pages; one language
+    // scope for all pages.
+    auto* phone = new family::SharedPhoneBoundary(navigatorKey, navigator_);
+    language_ = new ui::TessalyLanguageScope(phone, std::move(language));
+    auto* pack = new arcade::ContentPackIntegrationScope(binding_, language_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pack);
+
+    new ui::SnackBarHost(this);
+    navigator_->pushNamed(kInitialRoute);
+}
+
+} // namespace tessaly::app

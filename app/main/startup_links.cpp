@@ -1,0 +1,79 @@
+#include "app/main/startup_links.h"
+
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/core/log.h"
+#include "app/core/platform/media_runtime.h"
+#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/main/session_link.h"
+#include "app/session/session_scope.h"
+#include "app/sync/node_sync_service.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+namespace tessaly::app {
+namespace {
+
+void notBuilt(const QString& what) { debugLog(QStringLiteral("STARTUP: not built yet: ") + what); }
+
+void loadSqlite() {
+    // Opening and closing an in-memory database loads the driver and SQLite itself; the local
+    // database later opens through the same, process-wide driver.
+    const QString name = QStringLiteral("tessaly-startup-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool opened = false;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        opened = db.open();
+        if (!opened)
+            error = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    debugLog(opened ? QStringLiteral("STARTUP: SQLite ready")
+                    : QStringLiteral("STARTUP: SQLite could not be loaded: ") + error);
+}
+
+} // namespace
+
+QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() {
+    notBuilt(QStringLiteral("centre affiliation (treated as not affiliated)"));
+    co_return false;
+}
+
+QCoro::Task<void> NotBuiltIdentityStartup::healthCheck() {
+    notBuilt(QStringLiteral("identity health check"));
+    co_return;
+}
+
+StartupServices StartupServices::standard() {
+    StartupServices s;
+    s.isolateSharedPhone = []() -> QCoro::Task<void> {
+        family::SharedPhoneSession::Dependencies deps;
+        deps.setProtectedReturnPending = [](bool pending) {
+            SessionLink::instance().setProtectedReturnPending(pending);
+        };
+        co_await family::SharedPhoneSession::isolateOnStartup(std::move(deps));
+    };
+    s.initialiseMediaPlayer = [] {
+        const auto version = platform::initialiseMediaPlayer();
+        debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") + *version + u')'
+                         : QStringLiteral("STARTUP: media player library not found; playback is unavailable"));
+    };
+    s.initialiseSqlite = [] {
+        loadSqlite();
+        // Outbox rows carry the scope of the signed-in account's tokens.
+        sync::NodeSyncService::instance().setSyncScopeSource(defaultSyncScopeResolver());
+    };
+    s.contentPackBinding = arcade::normalContentPackBinding;
+    s.startArcadeCloud = [] { arcade::ArcadeCloudService::instance().start(); };
+    s.startPushTokens = [] {
+        // Push messages are not delivered on the desktop: the service has nothing to start.
+        debugLog(QStringLiteral("STARTUP: push tokens are not supported on this platform"));
+    };
+    return s;
+}
+
+} // namespace tessaly::app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/arcade/content_pack.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaly::app {
+
+// The JWT authentication module as start-up drives it (JwtAuthStartup); tests drive a fake.
+class AuthStartupLink : public QObject {
+    Q_OBJECT
+public:
+    // The authentication configuration (issuer from the gateway base URL, audience, skew).
+    virtual void buildConfig() = 0;
+    // The client on the legacy base URL, token storage, refresh client, controller, interceptor.
+    virtual void buildModule() = 0;
+    virtual QCoro::Task<void> initFromStorage() = 0;
+    virtual QCoro::Task<void> clearStorage() = 0;
+    virtual bool isAuthenticated() const = 0;
+    virtual bool isLoading() const = 0;
+
+Q_SIGNALS:
+    // Every change notification of the controller.
+    void changed();
+};
+
+
+// What start-up needs of the centre affiliation and the identity service.
+class IdentityStartupLink {
+public:
+    virtual ~IdentityStartupLink() = default;
+    virtual QCoro::Task<bool> isAffiliated() = 0;
+    // Its answer is not used; it never fails.
+    virtual QCoro::Task<void> healthCheck() = 0;
+};
+
+class NotBuiltIdentityStartup : public IdentityStartupLink {
+public:
+    QCoro::Task<bool> isAffiliated() override;
+    QCoro::Task<void> healthCheck() override;
+};
+
+// The steps of start-up that belong to other parts of the application.
+struct StartupServices {
+    // Kid Mode's guard of a shared phone; a failure shows the protected screen.
+    std::function<QCoro::Task<void>()> isolateSharedPhone;
+    std::function<void()> initialiseMediaPlayer;
+    std::function<void()> initialiseSqlite;
+    std::function<QCoro::Task<std::optional<arcade::ContentPackBinding>>()> contentPackBinding;
+    std::function<void()> startArcadeCloud;
+    std::function<void()> startPushTokens;
+
+    // The application's own: Kid Mode, libmpv, QtSql, the arcade's hook and services.
+    static StartupServices standard();
+};
+
+} // namespace tessaly::app

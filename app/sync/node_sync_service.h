@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/core/json.h"
+#include "app/sync/serial_work.h"
+#include "app/sync/sync_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+class DbLockToken;
+} // namespace tessaly::db
+
+namespace tessaly::sync {
+
+// The sync scope of the signed-in account as the session layer gives it now (a JSON text that
+// names user, tenant and centre), or none when there is no usable account. Never fails.
+using SyncScopeSource = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// Tells the reward account store that a learner's account must be upgraded in the scope named
+// by a sync scope text. May fail; the outbox only logs that.
+using RewardsUpgradeRecorder = std::function<QCoro::Task<void>(QString learner, QString syncScope)>;
+
+namespace ops {
+inline const QString kScheduleSyncDay = QStringLiteral("SCHEDULE_SYNC_DAY");
+inline const QString kSaveStudentSettings = QStringLiteral("SAVE_STUDENT_SETTINGS");
+inline const QString kSaveSelectedFile = QStringLiteral("SAVE_SELECTED_FILE");
+inline const QString kXpAdd = QStringLiteral("XP_ADD");
+inline const QString kLessonCompleted = QStringLiteral("LESSON_COMPLETED");
+inline const QString kCatchupComplete = QStringLiteral("CATCHUP_COMPLETE");
+} // namespace ops
+
+namespace rowStatus {
+inline const QString kPending = QStringLiteral("pending");
+inline const QString kFailed = QStringLiteral("failed");
+inline const QString kDone = QStringLiteral("done");
+inline const QString kSuperseded = QStringLiteral("superseded");
+inline const QString kRewardsHeld = QStringLiteral("rewards_held");
+} // namespace rowStatus
+
+inline const QString kRewardsUpgradeRequired = QStringLiteral("REWARDS_UPGRADE_REQUIRED");
+inline constexpr const char* kSyncScopeKey = "_syncScope";
+
+// What writing a row yields for its sending.
+struct EnqueueRecord {
+    bool hasOlderFileSelection = false;
+    QString id;
+    std::optional<QString> scope;
+};
+
+// The offline outbox over `sync_queue`: every change for the gateway is written here first,
+// stamped with the account's sync scope, and sent later.
+class NodeSyncService : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        db::DBHelper* database = nullptr;
+        SyncScopeSource syncScope;
+        RewardsUpgradeRecorder recordRewardsUpgrade;
+        // Microseconds since the epoch; the row ids and times are taken from it.
+        std::function<qint64()> clockMicros;
+    };
+
+    // The process-wide outbox over DBHelper::instance(). Until the session layer connects its
+    // scope source, writing a row fails instead of writing it unscoped.
+    static NodeSyncService& instance();
+
+    explicit NodeSyncService(Dependencies dependencies, QObject* parent = nullptr);
+
+    void setSyncScopeSource(SyncScopeSource source);
+    void setRewardsUpgradeRecorder(RewardsUpgradeRecorder recorder);
+
+    // Writes the row in call order. Answers whether the operation reached the gateway before
+    // the call returned; sending is not built yet, so rows stay "pending" and the answer is false.
+    QCoro::Task<bool> sendOrQueue(QString entityId, QString entityType, QString op, Json payload,
+                                  bool waitForSync = true);
+
+    // The writing half of sendOrQueue on its own.
+    QCoro::Task<EnqueueRecord> queueRow(QString entityId, QString entityType, QString op,
+                                        Json payload);
+
+    // Raised at once by every SCHEDULE_SYNC_DAY call; the centre dashboard drops a roster refresh
+    // that started before it moved.
+    int scheduleRevision() const { return scheduleRevision_; }
+    // Raised whenever a CATCHUP_COMPLETE row of the current scope is written.
+    int lessonRevision() const { return lessonRevision_; }
+    SyncActivity activity() const { return activity_; }
+    SyncReachability reachability() const { return reachability_; }
+
+Q_SIGNALS:
+    void lessonRevisionChanged(int revision);
+
+private:
+    QCoro::Task<QSqlDatabase> database();
+    QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask,
+                                        QString entityId, QString entityType, QString op,
+                                        Json payload);
+    QCoro::Task<QString> enqueue(QString entityId, QString entityType,
+                                 std::optional<QString> lastError, QString op, Json stampedPayload,
+                                 QString status);
+    QCoro::Task<bool> hasOlderFileSelection(QString scope, QString entityId);
+    QCoro::Task<bool> hasHeldXp(std::optional<QString> scope, QString learner);
+    QCoro::Task<void> recordRewardsUpgrade(QString learner, std::optional<QString> scope);
+    QCoro::Task<std::optional<QString>> currentScopeOrNone();
+
+    db::DBHelper& db_;
+    SyncScopeSource syncScope_;
+    RewardsUpgradeRecorder recordRewardsUpgrade_;
+    std::function<qint64()> clockMicros_;
+    SerialWork enqueueChain_;
+    quint64 preparedOpenCount_ = 0;
+    qint64 lastIdMicros_ = 0;
+    int scheduleRevision_ = 0;
+    int lessonRevision_ = 0;
+    SyncActivity activity_;
+    SyncReachability reachability_ = SyncReachability::unknown;
+};
+
+// The learner an XP row is for: its payload's studentSlug when not blank, else the entity id.
+QString rewardStudent(const Json& payload, const QString& entityId);
+
+} // namespace tessaly::sync

@@ -1,0 +1,173 @@
+// Outbox write throughput against a bare INSERT on the same connection, and the cost of making
+// a new tessaly.db. Run by hand: build/bench/bench_db (files go to the system's temp folder).
+
+#include "app/core/log.h"
+#include "app/db_helper/db_helper.h"
+#include "app/sync/node_sync_service.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace tessaly;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+template <class T> T run(QCoro::Task<T> task) {
+    QEventLoop loop;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<db::DBHelper> helper;
+    std::unique_ptr<sync::NodeSyncService> service;
+    QSqlDatabase db;
+
+    // synchronous: SQLite's PRAGMA synchronous for the run (2, the default: every commit waits
+    // for the disk; 0: it does not, which leaves the cost of the code itself).
+    explicit Fixture(int synchronous = 2) {
+        helper = std::make_unique<db::DBHelper>(
+            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        sync::NodeSyncService::Dependencies deps;
+        deps.database = helper.get();
+        deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(QStringLiteral(R"(["user-1","tenant-1","centre-1"])"));
+        };
+        service = std::make_unique<sync::NodeSyncService>(std::move(deps));
+        db = run(helper->database());
+        db::execSql(db, QStringLiteral("PRAGMA synchronous = ") + QString::number(synchronous));
+    }
+    ~Fixture() {
+        db = QSqlDatabase();
+        service.reset();
+        helper.reset();
+    }
+};
+
+Json payloadFor(int i) {
+    Json payload = Json::object();
+    payload["studentSlug"] = "learner-" + std::to_string(i % 40);
+    payload["lessonId"] = "2024-05-14:09:00:" + std::to_string(i);
+    payload["xp"] = 25;
+    return payload;
+}
+
+QCoro::Task<void> enqueueAll(sync::NodeSyncService& service) {
+    std::vector<QCoro::Task<bool>> calls;
+    calls.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+        calls.push_back(service.sendOrQueue(QStringLiteral("lesson-") + QString::number(i),
+                                            QStringLiteral("lesson"), sync::ops::kLessonCompleted,
+                                            payloadFor(i)));
+    for (auto& call : calls)
+        co_await std::move(call);
+}
+
+void BM_OutboxEnqueue(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture>(int(state.range(0)));
+        state.ResumeTiming();
+        run(enqueueAll(*f->service));
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_BareInsertSameConnection(benchmark::State& state) {
+    const QString sql = QStringLiteral(
+        "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
+        "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
+        "0, NULL, ?, ?)");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture>(int(state.range(0)));
+        state.ResumeTiming();
+        for (int i = 0; i < kRows; ++i) {
+            Json payload = payloadFor(i);
+            payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            db::execSql(
+                f->db, sql,
+                {QString(QString::number(now * 1000 + i) +
+                         QStringLiteral("_scope_LESSON_COMPLETED_lesson-") + QString::number(i)),
+                 sync::ops::kLessonCompleted, QStringLiteral("lesson"),
+                 QString(QStringLiteral("lesson-") + QString::number(i)),
+                 QString::fromUtf8(json::dump(payload)), now, now});
+        }
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_CreateNewFileAtVersion7(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto helper = std::make_unique<db::DBHelper>(
+            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        state.ResumeTiming();
+        run(helper->database());
+        state.PauseTiming();
+        helper.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OutboxEnqueue)
+    ->ArgName("synchronous")
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BareInsertSameConnection)
+    ->ArgName("synchronous")
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_CreateNewFileAtVersion7)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    tessaly::setDebugLogSink([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

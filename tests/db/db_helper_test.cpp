@@ -1,0 +1,368 @@
+#include "app/core/log.h"
+#include "app/db_helper/database_location.h"
+#include "app/db_helper/db_helper.h"
+#include "tests/support/coro.h"
+#include "tests/support/printers.h"
+#include "tests/support/temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct LogCapture {
+    QStringList lines;
+    LogCapture() {
+        setDebugLogSink([this](const QString& line) { lines.append(line); });
+    }
+    ~LogCapture() { setDebugLogSink({}); }
+    QStringList matching(const QString& part) const { return lines.filter(part); }
+};
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(TESSALY_SOURCE_DIR "/tests/db/fixtures/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DatabaseLocation, EnvironmentMovesTheFolderElseTheUsersDataFolder) {
+    const QByteArray saved = qgetenv("TESSALY_DATA_DIR");
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaly-location-test"));
+    qputenv("TESSALY_DATA_DIR", dir.toUtf8());
+    EXPECT_EQ(db::databasesFolder(), QDir::cleanPath(dir));
+    EXPECT_EQ(db::databaseFilePath(), QDir::cleanPath(dir) + QStringLiteral("/tessaly.db"));
+    qputenv("TESSALY_DATA_DIR", "  ");
+#ifndef Q_OS_WIN
+    EXPECT_EQ(db::databasesFolder(), QDir::cleanPath(QStandardPaths::writableLocation(
+                                                         QStandardPaths::GenericDataLocation) +
+                                                     QStringLiteral("/Tessaly")));
+#endif
+    if (saved.isNull())
+        qunsetenv("TESSALY_DATA_DIR");
+    else
+        qputenv("TESSALY_DATA_DIR", saved);
+}
+
+TEST(DatabaseOpen, CallersShareOneOpenAndTheHandleStaysOpen) {
+    test::TempDatabase tmp;
+    auto both = [&]() -> QCoro::Task<bool> {
+        auto a = tmp.helper().database();
+        auto b = tmp.helper().database();
+        const QSqlDatabase first = co_await std::move(a);
+        const QSqlDatabase second = co_await std::move(b);
+        co_return first.connectionName() == second.connectionName() && first.isOpen();
+    };
+    EXPECT_TRUE(test::runTask(both()));
+    EXPECT_EQ(tmp.helper().openCount(), 1u);
+    test::runTask(tmp.helper().database());
+    EXPECT_EQ(tmp.helper().openCount(), 1u);
+}
+
+TEST(DatabaseOpen, ADamagedFileIsKeptAsItIsAndReported) {
+    test::TempDatabase tmp;
+    const QByteArray garbage =
+        QByteArray("this is not a database file, but someone's precious data. ").repeated(40);
+    {
+        QFile file(tmp.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            test::runTask(tmp.helper().database());
+            FAIL() << "a damaged file must not open";
+        } catch (const db::DatabaseDamagedException& e) {
+            EXPECT_EQ(e.path(), tmp.path());
+            EXPECT_TRUE(e.message().contains(tmp.path()));
+        }
+    }
+    EXPECT_EQ(tmp.helper().openCount(), 0u);
+    QFile file(tmp.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+    EXPECT_FALSE(log.matching(QStringLiteral("kept as it is")).isEmpty());
+}
+
+TEST(WriteLock, RunsInOrderDespiteFailuresNestsAtOnceAndQueuesDetachedWork) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    QStringList log;
+
+    auto step = [&log](QString name, std::chrono::milliseconds d) -> QCoro::Task<void> {
+        log.append(name + QStringLiteral(" start"));
+        co_await async::delay(d);
+        log.append(name + QStringLiteral(" end"));
+    };
+    // Started from inside A and left running: queues like any caller, behind B and C.
+    auto detached = [&helper, &log, step]() -> QCoro::Task<void> {
+        auto locked =
+            helper.withDbWriteLock([&, step](const db::DbLockToken&) -> QCoro::Task<void> {
+                co_await step(QStringLiteral("D"), 1ms);
+            });
+        co_await std::move(locked);
+        log.append(QStringLiteral("D done"));
+    };
+    QCoro::Task<void> detachedTask;
+
+    auto all = [&]() -> QCoro::Task<QStringList> {
+        auto a = helper.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<void> {
+            co_await step(QStringLiteral("A"), 20ms);
+            auto nested = helper.withDbWriteLock(
+                [&](const db::DbLockToken&) -> QCoro::Task<int> {
+                    log.append(QStringLiteral("A nested"));
+                    co_return 5;
+                },
+                &lock);
+            const int inner = co_await std::move(nested);
+            log.append(QStringLiteral("A got ") + QString::number(inner));
+            detachedTask = detached();
+            throw db::DatabaseException(QStringLiteral("A failed"));
+        });
+        auto b = helper.withDbWriteLock([&](const db::DbLockToken&) -> QCoro::Task<int> {
+            co_await step(QStringLiteral("B"), 5ms);
+            co_return 2;
+        });
+        auto c = helper.withDbWriteLock([&](const db::DbLockToken&) -> QCoro::Task<int> {
+            co_await step(QStringLiteral("C"), 1ms);
+            co_return 3;
+        });
+        QStringList results;
+        try {
+            co_await std::move(a);
+        } catch (const db::DatabaseException& e) {
+            results.append(e.message());
+        }
+        results.append(QString::number(co_await std::move(b)));
+        results.append(QString::number(co_await std::move(c)));
+        co_await std::move(detachedTask);
+        co_return results;
+    };
+    EXPECT_EQ(test::runTask(all()),
+              (QStringList{QStringLiteral("A failed"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("A start"), QStringLiteral("A end"), QStringLiteral("A nested"),
+                     QStringLiteral("A got 5"), QStringLiteral("B start"), QStringLiteral("B end"),
+                     QStringLiteral("C start"), QStringLiteral("C end"), QStringLiteral("D start"),
+                     QStringLiteral("D end"), QStringLiteral("D done")}));
+}
+
+TEST(WriteLock, AStatementOutsideTheLockWaitsForAnOpenTransactionInsteadOfJoiningIt) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    const auto insert = QStringLiteral(
+        "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
+    bool outsideRan = false;
+    auto all = [&]() -> QCoro::Task<void> {
+        const QSqlDatabase db = co_await helper.database();
+        auto locked = helper.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<void> {
+            db::DbTransaction tx(lock, db);
+            const QVariantList args{QString::fromLatin1("inside")};
+            tx.exec(insert, args);
+            co_await async::delay(20ms); // a transaction held across a wait, then dropped
+            EXPECT_FALSE(outsideRan);
+        });
+        auto outsideJob = [&]() -> QCoro::Task<void> {
+            co_await async::delay(1ms);
+            const QVariantList args{QString::fromLatin1("outside")};
+            co_await helper.rawExecute(insert, args);
+            outsideRan = true;
+        };
+        auto outside = outsideJob();
+        co_await std::move(locked);
+        co_await std::move(outside);
+    };
+    test::runTask(all());
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM student_settings"))
+                  .toString(),
+              u"outside");
+}
+
+TEST(MapInserts, OnlyKnownTablesAndColumnsReachSql) {
+    test::TempDatabase tmp;
+    const QSqlDatabase db = test::runTask(tmp.helper().database());
+    QVariantMap good{{QStringLiteral("student_slug"), QStringLiteral("a")},
+                     {QStringLiteral("json"), QStringLiteral("{}")},
+                     {QStringLiteral("updated_at"), 1}};
+    db::insertRow(db, QStringLiteral("student_settings"), good);
+    QVariantMap bad = good;
+    bad.insert(QStringLiteral("json) VALUES ('x'); DROP TABLE students; --"), 1);
+    EXPECT_THROW(db::insertRow(db, QStringLiteral("student_settings"), bad), db::DatabaseException);
+    EXPECT_THROW(db::insertRow(db, QStringLiteral("sqlite_master"), good), db::DatabaseException);
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM student_settings")).toInt(), 1);
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM students")).toInt(), 0);
+    EXPECT_EQ(db::formatLocalTimestamp(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 22, 7))),
+              u"2024-05-06T14:03:22.007");
+}
+
+// ---- centre purge ----
+
+namespace {
+void seedCentres(const test::TempDatabase& tmp) {
+    for (const char* id : {"12", "15", "99"}) {
+        const QString centre = QString::fromLatin1(id);
+        tmp.exec(QStringLiteral("INSERT INTO schedule (franchise_id, day, slot, student_slug) "
+                                "VALUES (?, '2024-05-14', "
+                                "'09:00', ?)"),
+                 {centre, QString(QStringLiteral("s") + centre)});
+        tmp.exec(QStringLiteral(
+                     "INSERT INTO schedule_weekly_days (franchise_id, day, authored) VALUES (?, "
+                     "'2024-05-14', 1)"),
+                 {centre});
+        tmp.exec(QStringLiteral("INSERT INTO catchup_requests (franchise_id, day, slot, "
+                                "student_slug, target) VALUES (?, "
+                                "'2024-05-15', '10:00', ?, 'center')"),
+                 {centre, QString(QStringLiteral("s") + centre)});
+        tmp.exec(QStringLiteral("INSERT INTO students (name, school_grade, slug, "
+                                "learning_language, franchise_id) VALUES "
+                                "('n', '3', ?, 'English', ?)"),
+                 {QString(QStringLiteral("k") + centre), centre});
+    }
+}
+
+QStringList centresLeft(const test::TempDatabase& tmp, const char* table) {
+    QStringList ids;
+    for (const auto& row :
+         tmp.rows(QStringLiteral("SELECT DISTINCT CAST(franchise_id AS TEXT) AS f FROM ") +
+                  QString::fromLatin1(table) + QStringLiteral(" ORDER BY 1")))
+        ids.append(row.value(QStringLiteral("f")).toString());
+    return ids;
+}
+
+const char* const kCentreTables[] = {"schedule", "schedule_weekly_days", "catchup_requests",
+                                     "students"};
+} // namespace
+
+class CentrePurge : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CentrePurge, DeletesTheRowsOfTheGivenCentresOnly) {
+    test::TempDatabase tmp;
+    const QString script = QString::fromLatin1(GetParam());
+    if (!script.isEmpty()) {
+        ASSERT_EQ(test::runSqlite3(tmp.path(), fixture(script)), QString());
+        // Start from the centres seeded below.
+        tmp.exec(QStringLiteral("DELETE FROM students"));
+    }
+    test::runTask(tmp.helper().database());
+    tmp.exec(QStringLiteral("DELETE FROM schedule"));
+    tmp.exec(QStringLiteral("DELETE FROM catchup_requests"));
+    seedCentres(tmp);
+
+    LogCapture log;
+    test::runTask(tmp.helper().purgeFranchiseScopedCache(
+        {QStringLiteral("  12 "), QString(), QStringLiteral("12"), QStringLiteral("15")}));
+    for (const char* table : kCentreTables)
+        EXPECT_EQ(centresLeft(tmp, table), QStringList{QStringLiteral("99")}) << table;
+    EXPECT_EQ(log.lines,
+              QStringList{QStringLiteral("🧹 Purged local franchise cache for ids=[12, 15]")});
+}
+
+// A new file (text centre ids) and one upgraded from a file whose roster tables keep integer ids.
+INSTANTIATE_TEST_SUITE_P(Files, CentrePurge, ::testing::Values("", "v1.sql", "v3.sql"),
+                         [](const auto& info) {
+                             const std::string s = info.param;
+                             return s.empty() ? std::string("NewFile")
+                                              : "From_" + s.substr(0, s.find('.'));
+                         });
+
+TEST(CentrePurgeEdges, BlankIdsDoNothingAndAFailureLeavesEveryTableAsItWas) {
+    test::TempDatabase untouched;
+    LogCapture log;
+    test::runTask(untouched.helper().purgeFranchiseScopedCache({QString(), QStringLiteral("   ")}));
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_FALSE(QFile::exists(untouched.path())) << "no statement may run";
+
+    test::TempDatabase tmp;
+    test::runTask(tmp.helper().database());
+    seedCentres(tmp);
+    tmp.exec(QStringLiteral(
+        "CREATE TRIGGER keep_students BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, "
+        "'students are kept'); END"));
+    EXPECT_THROW(test::runTask(tmp.helper().purgeFranchiseScopedCache({QStringLiteral("12")})),
+                 db::DatabaseException);
+    for (const char* table : kCentreTables)
+        EXPECT_EQ(centresLeft(tmp, table),
+                  (QStringList{QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("99")}))
+            << table;
+    // The lock was released: the next write runs.
+    EXPECT_EQ(test::runTask(tmp.helper().rawExecute(QStringLiteral("DELETE FROM schedule"))), 3);
+}
+
+// ---- identity record ----
+
+TEST(IdentityRecord, StoresOneRowPerPersonaAndIgnoresABlankPersona) {
+    test::TempDatabase tmp;
+    db::IdentityAuthState state{QStringLiteral(" institution "),
+                                QStringLiteral(" u-1 "),
+                                QStringLiteral(" 12 "),
+                                QStringLiteral(""),
+                                {},
+                                {QStringLiteral("ana-1"), QStringLiteral("ben-2")},
+                                true};
+    test::runTask(tmp.helper().saveIdentityAuthState(state));
+    state.cloudConnected = false;
+    test::runTask(tmp.helper().saveIdentityAuthState(state));
+    state.persona = QStringLiteral("   ");
+    test::runTask(tmp.helper().saveIdentityAuthState(state));
+
+    const auto rows = tmp.rows(QStringLiteral("SELECT * FROM identity_auth_state"));
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap& row = rows.first();
+    EXPECT_EQ(row.value(QStringLiteral("persona")).toString(), u"institution");
+    EXPECT_EQ(row.value(QStringLiteral("user_id")).toString(), u"u-1");
+    EXPECT_EQ(row.value(QStringLiteral("franchise_slug")).toString(), u"12");
+    EXPECT_EQ(row.value(QStringLiteral("roles_json")).toString(), u"[]");
+    EXPECT_EQ(row.value(QStringLiteral("student_slugs_json")).toString(), u"[\"ana-1\",\"ben-2\"]");
+    EXPECT_EQ(row.value(QStringLiteral("cloud_connected")).toInt(), 0);
+    EXPECT_NEAR(row.value(QStringLiteral("updated_at")).toLongLong(),
+                QDateTime::currentMSecsSinceEpoch(), 60000);
+}
+
+TEST(IdentityRecord, RetriesWhileAnotherProcessLocksTheFileThenGivesUpQuietly) {
+    test::TempDatabase tmp;
+    std::vector<std::chrono::milliseconds> waits;
+    test::ExternalLock* lock = nullptr;
+    auto helper = tmp.makeHelper([&](std::chrono::milliseconds d) -> QCoro::Task<void> {
+        waits.push_back(d);
+        co_await async::delay(1ms);
+    });
+    test::runTask(helper->database());
+
+    const db::IdentityAuthState state{
+        QStringLiteral("parent"), QStringLiteral("u-2"), {}, QStringLiteral("g-1"), {}, {}, false};
+    {
+        test::ExternalLock external(tmp.path());
+        ASSERT_TRUE(external.held());
+        LogCapture log;
+        test::runTask(helper->saveIdentityAuthState(state));
+        EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{120ms, 240ms, 360ms, 480ms}));
+        const QStringList failures =
+            log.matching(QStringLiteral("[db] identity_auth_state save failed after 5 attempts: "));
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures.first().contains(QStringLiteral("database is locked")));
+    }
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM identity_auth_state")).toInt(), 0);
+
+    // A lock that ends between attempts: the record is written on the next one.
+    waits.clear();
+    test::ExternalLock external(tmp.path());
+    ASSERT_TRUE(external.held());
+    lock = &external;
+    auto releasing = tmp.makeHelper([&](std::chrono::milliseconds d) -> QCoro::Task<void> {
+        waits.push_back(d);
+        if (waits.size() == 2)
+            lock->release();
+        co_return;
+    });
+    test::runTask(releasing->saveIdentityAuthState(state));
+    EXPECT_EQ(waits.size(), 2u);
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT user_id FROM identity_auth_state")).toString(),
+              u"u-2");
+}

@@ -1,0 +1,148 @@
+#include "app/core/log.h"
+#include "app/main/app_nav.h"
+#include "app/main/my_app.h"
+#include "app/main/navigator.h"
+#include "app/screens/not_built_page.h"
+#include "tests/shell/fake_session_link.h"
+#include "tests/support/coro.h"
+#include "tests/support/printers.h"
+#include "tests/support/widget_harness.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using app::AppNav;
+using app::MyApp;
+using app::Navigator;
+using app::NavigatorKey;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+struct LogCapture {
+    QStringList lines;
+    LogCapture() {
+        setDebugLogSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { setDebugLogSink({}); }
+    bool contains(const QString& part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+    }
+};
+
+// The application root on its own key, shown offscreen.
+struct AppFixture {
+    NavigatorKey key{s("test")};
+    test::WidgetHarness harness{new MyApp(std::nullopt, key)};
+    Navigator* nav() const { return key.navigator(); }
+};
+
+QCoro::Task<void> evaluateThenMark(QWidget* context, bool* done) {
+    co_await AppNav::toEvaluate(context, 3, QStringLiteral("s9"));
+    *done = true;
+}
+
+} // namespace
+
+TEST(Navigation, StartsOnTheLoginRouteAloneAndSaysItIsNotBuiltYet) {
+    AppFixture f;
+    ASSERT_NE(f.nav(), nullptr);
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
+    EXPECT_EQ(f.harness.widget()->windowTitle(), s("Tessaly"));
+    const QString text = f.harness.visibleText();
+    EXPECT_TRUE(text.contains(s("This part of Tessaly is not built yet"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("/apiLogin")));
+    EXPECT_EQ(f.harness.find(s("page-back"))->isVisible(), false);
+}
+
+TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {
+    AppFixture f;
+    LogCapture log;
+    const app::RouteHandle handle = f.nav()->pushNamed(s("/nowhere"), QVariantMap{{s("a"), 1}});
+    EXPECT_FALSE(handle.pushed());
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
+    EXPECT_TRUE(log.contains(s("no route named \"/nowhere\"")));
+    EXPECT_EQ(test::runTask(handle.result()), QVariant());
+}
+
+TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
+    AppFixture f;
+    const QVariantMap arguments{{s("studentId"), s("s1")}};
+    app::RouteHandle handle = f.nav()->pushNamed(s("/reportCard"), arguments);
+    ASSERT_TRUE(handle.pushed());
+    auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), s("ReportCardScreen"));
+    const auto settings = Navigator::settingsOf(page->findChild<QWidget*>());
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->name, s("/reportCard"));
+    EXPECT_EQ(settings->arguments, QVariant(arguments));
+
+    auto* back = page->findChild<QPushButton*>(s("page-back"));
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(handle.finished());
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
+    EXPECT_FALSE(f.nav()->pop()); // the bottom route stays
+}
+
+TEST(Navigation, ToEvaluateCompletesWhenTheEvaluationIsPopped) {
+    AppFixture f;
+    bool done = false;
+    evaluateThenMark(f.nav()->currentPage(), &done);
+    EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/evaluate")}));
+    EXPECT_EQ(f.nav()->currentSettings()->arguments,
+              QVariant(QVariantMap{{s("studentId"), s("s9")}, {s("grade"), 3}}));
+    test::pump();
+    EXPECT_FALSE(done);
+    f.nav()->pop(true);
+    EXPECT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+TEST(Navigation, ToApiLoginGlobalLeavesOnlyTheLoginOrTheReconnectScreen) {
+    struct Case {
+        const char* what;
+        bool playerRejected;
+        QStringList expected;
+    } cases[] = {
+        {"ordinary rejection", false, {s("/apiLogin")}},
+        {"rejected player-pairing credential", true, {s("PlayerReconnectScreen")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedSessionLink link;
+        AppFixture f;
+        f.nav()->pushNamed(s("/arcade"));
+        f.nav()->pushNamed(s("/play"), QVariantMap{{s("slug"), s("k")}});
+        link->reject(c.playerRejected);
+        AppNav::toApiLoginGlobal(f.key);
+        AppNav::toApiLoginGlobal(f.key); // repeated notifications end in the same place
+        EXPECT_EQ(f.nav()->routeNames(), c.expected);
+        test::pump();
+        EXPECT_EQ(f.nav()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    }
+    NavigatorKey empty(s("empty"));
+    AppNav::toApiLoginGlobal(empty); // no navigator: nothing happens
+}
+
+TEST(Navigation, DashboardHelpersDoNothingOnceTheSessionIsRejected) {
+    test::ScopedSessionLink link;
+    AppFixture f;
+    f.nav()->pushNamed(s("/arcade"));
+    app::ParentDashboardNav withCentre;
+    withCentre.franchiseId = s("c1");
+    AppNav::toParentDashboard(f.nav()->currentPage(), false, withCentre);
+    EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
+    EXPECT_EQ(f.nav()->currentSettings()->arguments,
+              QVariant(QVariantMap{{s("franchiseId"), s("c1")}, {s("showAffiliationCard"), false}}));
+
+    link->reject(false);
+    AppNav::toInstitutionDashboard(f.nav()->currentPage(), s("c1"), s("North"));
+    app::ParentDashboardNav clear;
+    clear.clearStack = true;
+    AppNav::toParentDashboard(f.nav()->currentPage(), true, clear);
+    EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
+}

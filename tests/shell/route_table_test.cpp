@@ -1,0 +1,117 @@
+#include "app/main/app_routes.h"
+#include "tests/support/printers.h"
+
+#include <gtest/gtest.h>
+
+using tessaly::app::resolveRoute;
+using tessaly::app::RoutePage;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+RoutePage page(const char* screen, QVariantMap options = {}) { return {s(screen), std::move(options)}; }
+RoutePage message(const char* text, const char* title = nullptr) {
+    QVariantMap o{{s("message"), s(text)}};
+    if (title)
+        o.insert(s("title"), s(title));
+    return {s(tessaly::app::kMessagePage), o};
+}
+
+struct Case {
+    const char* what;
+    const char* route;
+    QVariant arguments;
+    std::optional<RoutePage> expected;
+};
+
+
+} // namespace
+
+TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
+    const QVariantMap learner{{s("student_slug"), s("kid-1")}, {s("name"), s("Ann")}};
+    const Case cases[] = {
+        {"report card by numeric id", "/reportCard", QVariantMap{{s("studentId"), 42}},
+         page("ReportCardScreen", {{s("studentId"), s("42")}})},
+        {"report card without id", "/reportCard", QVariantMap{{s("sharedOnly"), true}}, message("Missing student ID")},
+        {"report card with empty id", "/reportCard", QVariantMap{{s("studentId"), s("")}}, message("Missing student ID")},
+        {"report card without arguments", "/reportCard", QVariant(), message("Missing student ID")},
+        {"shared reports", "/reportCard",
+         QVariantMap{{s("studentId"), s("s1")}, {s("sharedOnly"), true}, {s("studentName"), s("Ann")}},
+         page("ParentReportsScreen", {{s("studentId"), s("s1")}, {s("studentName"), s("Ann")}})},
+        {"shared reports without a name", "/reportCard", QVariantMap{{s("studentId"), 7}, {s("sharedOnly"), true}},
+         page("ParentReportsScreen", {{s("studentId"), s("7")}, {s("studentName"), s("")}})},
+        {"sharedOnly must be the bool true", "/reportCard",
+         QVariantMap{{s("studentId"), s("s1")}, {s("sharedOnly"), s("true")}},
+         page("ReportCardScreen", {{s("studentId"), s("s1")}})},
+        {"student dashboard, learner map as the whole argument", "/studentDashboard", learner,
+         page("StudentDashboard", {{s("studentData"), learner}})},
+        {"student dashboard, learner under studentData", "/studentDashboard",
+         QVariantMap{{s("studentData"), learner}, {s("other"), 1}}, page("StudentDashboard", {{s("studentData"), learner}})},
+        {"student dashboard with a non-map", "/studentDashboard", s("kid-1"), message("Missing or invalid student data")},
+        {"student dashboard, studentData not a map", "/studentDashboard", QVariantMap{{s("studentData"), s("x")}},
+         message("Missing or invalid student data")},
+        {"student dashboard without arguments", "/studentDashboard", QVariant(), message("Missing or invalid student data")},
+        {"play with a nested learner", "/play", QVariantMap{{s("student"), learner}},
+         page("ZaveDovudu", {{s("learnerKey"), s("kid-1")}, {s("homeLesson"), false}})},
+        {"play with a nested learner at home", "/play", QVariantMap{{s("student"), learner}, {s("doAtHome"), true}},
+         page("ZaveDovudu", {{s("learnerKey"), s("kid-1")}, {s("homeLesson"), true}})},
+        {"play: an empty key falls back to the nested learner", "/play",
+         QVariantMap{{s("studentId"), s("")}, {s("student"), QVariantMap{{s("slug"), s("k")}, {s("student_slug"), s("z")}}}},
+         page("ZaveDovudu", {{s("learnerKey"), s("k")}, {s("homeLesson"), false}})},
+        {"play with every option", "/play",
+         QVariantMap{{s("studentNumber"), 7}, {s("sessionId"), 12}, {s("franchiseId"), s("c1")},
+                     {s("isDoAtHome"), false}, {s("doAtHome"), true}, {s("assignmentDay"), s("2024-05-01")},
+                     {s("assignmentSlot"), s("09:00")}, {s("storyLabel"), s("A1")},
+                     {s("lessonOverrides"), QVariantMap{{s("level"), 3}}}},
+         page("ZaveDovudu", {{s("learnerKey"), s("7")}, {s("sessionId"), s("12")}, {s("franchiseId"), s("c1")},
+                             {s("homeLesson"), true}, {s("assignmentDay"), s("2024-05-01")},
+                             {s("assignmentSlot"), s("09:00")}, {s("storyLabel"), s("A1")},
+                             {s("lessonOverrides"), QVariantMap{{s("level"), 3}}}})},
+        {"play: overrides that are not a map are dropped", "/play",
+         QVariantMap{{s("slug"), s("k")}, {s("lessonOverrides"), s("x")}},
+         page("ZaveDovudu", {{s("learnerKey"), s("k")}, {s("homeLesson"), false}})},
+        {"play without a learner", "/play", QVariantMap{{s("student"), QVariantMap{{s("name"), s("Ann")}}}},
+         message("Missing student ID", "Lesson Journey")},
+        {"play with a non-map", "/play", s("kid-1"), message("Missing student ID", "Lesson Journey")},
+        {"centre dashboard without arguments", "/institutionDashboard", QVariant(),
+         page("InstitutionDashboard",
+              {{s("franchiseId"), s("")}, {s("franchiseName"), s("Center")}, {s("franchiseAvatar"), s("")}})},
+        {"evaluation booking without arguments", "/evaluationBooking", QVariant(),
+         page("EvaluationBookingScreen", {{s("franchiseId"), s("")}, {s("franchiseName"), s("Centre")}})},
+        {"parent dashboard", "/parentDashboard", QVariantMap{{s("parentId"), 5}, {s("franchiseId"), 9}},
+         page("ParentDashboardScreen",
+              {{s("parentId"), 5}, {s("franchiseId"), s("9")}, {s("showAffiliationCard"), true}})},
+        {"parent dashboard: a parent id that is no integer is ignored", "/homeDashboard",
+         QVariantMap{{s("parentId"), s("5")}, {s("showAffiliationCard"), false}},
+         page("ParentDashboardScreen", {{s("showAffiliationCard"), false}})},
+        {"evaluation without arguments", "/evaluate", QVariant(),
+         page("EvaluationLinearScreen", {{s("studentId"), s("")}, {s("grade"), 1}})},
+        {"evaluation", "/evaluate", QVariantMap{{s("studentId"), s("s9")}, {s("grade"), 4}},
+         page("EvaluationLinearScreen", {{s("studentId"), s("s9")}, {s("grade"), 4}})},
+        {"login route", "/apiLogin", QVariant(),
+         page("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}})},
+        {"family sign-in", "/landing", QVariant(),
+         page("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}, {s("centreAccount"), false}})},
+        {"rocket mission with a non-map", "/rocketMission", 5,
+         page("RocketMissionOverviewScreen", {{s("arguments"), QVariantMap()}})},
+        {"unknown name", "/nowhere", QVariant(), std::nullopt},
+        {"no root route", "/", QVariant(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = resolveRoute(s(c.route), c.arguments);
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (got) {
+            EXPECT_EQ(got->screen, c.expected->screen);
+            EXPECT_EQ(got->options, c.expected->options);
+        }
+    }
+}
+
+TEST(RouteTable, HoldsEveryRouteOnce) {
+    const QStringList& names = tessaly::app::routeNames();
+    EXPECT_EQ(names.size(), 33);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    EXPECT_FALSE(names.contains(s("/")));
+}

@@ -147,7 +147,7 @@ private:
 
 } // namespace
 
-ApiClient::ApiClient() : ApiClient(BackendConfig::fromBuild().legacyBaseUrl, Options{}) {}
+ApiClient::ApiClient() : ApiClient(BackendConfig::current().legacyBaseUrl, Options{}) {}
 
 ApiClient::ApiClient(QString baseUrl, Options options)
     : config_(options.config) {

@@ -18,7 +18,7 @@ namespace tessaly::api {
 class ApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::fromBuild();
+        BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
         http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(15)};
         // Run when the legacy session expired and no gateway session remains.

@@ -1,5 +1,7 @@
 #include "app/api/backend_config.h"
 
+#include "app/config/gateway_config.h"
+
 namespace tessaly::api {
 namespace {
 
@@ -11,17 +13,12 @@ QString withoutTrailingSlash(QString url) {
 
 } // namespace
 
-const BackendConfig& BackendConfig::fromBuild() {
-    static const BackendConfig build{QStringLiteral(TESSALY_BUILD_API_BASE_URL),
-                                     QStringLiteral(TESSALY_BUILD_GATEWAY_BASE_URL),
-                                     QStringLiteral(TESSALY_BUILD_IDENTITY_BASE_URL)};
-    return build;
+BackendConfig BackendConfig::current() {
+    const config::BackendUrls urls = config::BackendUrls::current();
+    return {urls.apiBaseUrl, urls.gatewayBaseUrl, urls.identityBaseUrl};
 }
 
-QString BackendConfig::gatewayApiBase() const {
-    const QString base = withoutTrailingSlash(gatewayBaseUrl.trimmed());
-    return base.endsWith(QStringLiteral("/v1")) ? base : base + QStringLiteral("/v1");
-}
+QString BackendConfig::gatewayApiBase() const { return config::GatewayConfig::baseUrlFor(gatewayBaseUrl.trimmed()); }
 
 QString BackendConfig::gatewayOrigin() const {
     QString base = withoutTrailingSlash(gatewayBaseUrl.trimmed());

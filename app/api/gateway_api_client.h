@@ -16,7 +16,7 @@ namespace tessaly::api {
 class GatewayApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::fromBuild();
+        BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
         http::Timeouts timeouts{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(20)};
         std::shared_ptr<http::HttpTransport> transport;

@@ -22,7 +22,7 @@ struct GatewayStudentSettingsSnapshot {
 class GatewayClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::fromBuild();
+        BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
         std::chrono::milliseconds timeout = std::chrono::seconds(15); // the whole exchange
         std::shared_ptr<http::HttpTransport> transport;

@@ -17,7 +17,7 @@ namespace tessaly::api {
 class NodeApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::fromBuild();
+        BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
         http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(30)};
         // When set, idle connections are kept for at most 60 seconds.

@@ -46,7 +46,7 @@ std::optional<QString> tessalyBearer(const std::optional<QString>& headerValue) 
 }
 
 QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url, std::optional<QString> authorization,
-                                         std::optional<int> statusCode, const BackendConfig& config) {
+                                         std::optional<int> statusCode, BackendConfig config) {
     const auto bearer = tessalyBearer(authorization);
     if (!bearer || !statusCode)
         co_return;

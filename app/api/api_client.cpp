@@ -13,7 +13,9 @@ bool skipsAuth(const http::HttpRequest& r) {
     return r.flag(QStringLiteral("skipAuth")) || r.flag(QStringLiteral("auth_skip_token"));
 }
 
-bool isThreePart(const QString& token) { return token.split(u'.').size() == 3; }
+bool isThreePart(const QString& token) {
+    return token.split(u'.').size() == 3;
+}
 
 QString textOf(const Json& value) {
     if (value.is_string())
@@ -46,7 +48,8 @@ struct LegacyContext {
         if (!requiresLogin)
             co_return;
         auto settled = [&] {
-            return links.scope->revision() == revision && !links.scope->credentialChangeInProgress();
+            return links.scope->revision() == revision &&
+                   !links.scope->credentialChangeInProgress();
         };
         if (!settled())
             co_return;
@@ -58,7 +61,8 @@ struct LegacyContext {
 
 class LegacyInterceptor : public http::Interceptor {
 public:
-    explicit LegacyInterceptor(std::shared_ptr<LegacyContext> context) : context_(std::move(context)) {}
+    explicit LegacyInterceptor(std::shared_ptr<LegacyContext> context)
+        : context_(std::move(context)) {}
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
         auto context = context_;
@@ -69,10 +73,12 @@ public:
             co_return http::RequestStep::next(std::move(request));
         }
         const QString mainToken = (co_await context->links.tokens->readToken()).value_or(QString());
-        const QString legacyToken = (co_await context->links.tokens->readCorvantaToken()).value_or(QString());
+        const QString legacyToken =
+            (co_await context->links.tokens->readCorvantaToken()).value_or(QString());
         QString bearer;
         if (isTessalyProtectedRequest(request.url(), context->config)) {
-            bearer = (co_await context->links.tokens->ensureNodeTokenFromMainToken()).value_or(QString());
+            bearer = (co_await context->links.tokens->ensureNodeTokenFromMainToken())
+                         .value_or(QString());
         } else if (!legacyToken.isEmpty()) {
             bearer = legacyToken;
         } else if (!mainToken.isEmpty() && !isThreePart(mainToken)) {
@@ -82,14 +88,16 @@ public:
             request.headers.remove(QStringLiteral("Authorization"));
             const bool gatewaySession = co_await context->hasGatewaySession();
             if (gatewaySession) {
-                http::HttpError refused(http::FailureKind::BadResponse, ApiClient::kLegacyUnavailable, request);
+                http::HttpError refused(http::FailureKind::BadResponse,
+                                        ApiClient::kLegacyUnavailable, request);
                 co_return http::RequestStep::reject(refused.withError(
                     std::make_exception_ptr(ApiException(428, ApiClient::kLegacyUnavailable))));
             }
             co_await context->handleAuthExpiry();
-            http::HttpError expired(http::FailureKind::BadResponse, ApiClient::kSessionExpired, request);
-            co_return http::RequestStep::reject(
-                expired.withError(std::make_exception_ptr(AuthExpiredException(ApiClient::kSessionExpired))));
+            http::HttpError expired(http::FailureKind::BadResponse, ApiClient::kSessionExpired,
+                                    request);
+            co_return http::RequestStep::reject(expired.withError(
+                std::make_exception_ptr(AuthExpiredException(ApiClient::kSessionExpired))));
         }
         request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + bearer);
         co_return http::RequestStep::next(std::move(request));
@@ -118,7 +126,8 @@ public:
                               path.contains(QStringLiteral("/auth/register")) ||
                               path.contains(QStringLiteral("/auth/login-or-register"));
         const QString lower = message.toLower();
-        const bool tokenExpired = code == u"BAD_TOKEN" || lower.contains(QStringLiteral("session expired")) ||
+        const bool tokenExpired = code == u"BAD_TOKEN" ||
+                                  lower.contains(QStringLiteral("session expired")) ||
                                   lower.contains(QStringLiteral("expired token")) ||
                                   lower.contains(QStringLiteral("invalid token"));
         const bool badCredentials = lower.contains(QStringLiteral("invalid credentials")) ||
@@ -129,8 +138,10 @@ public:
         std::exception_ptr chosen;
         if (status == 401 && authCall && badCredentials) {
             chosen = std::make_exception_ptr(InvalidCredentialsException());
-        } else if (status == 401 && isTessalyProtectedRequest(error.request().url(), context->config)) {
-            // The validity gate, told by the session interceptor, decides about the gateway session.
+        } else if (status == 401 &&
+                   isTessalyProtectedRequest(error.request().url(), context->config)) {
+            // The validity gate, told by the session interceptor, decides about the gateway
+            // session.
             co_return http::ErrorStep::next(std::move(error));
         } else if (skip || authCall || (status != 401 && (status == 403 || !tokenExpired))) {
             chosen = std::make_exception_ptr(ApiException(status, message, body, error.kind()));
@@ -149,8 +160,7 @@ private:
 
 ApiClient::ApiClient() : ApiClient(BackendConfig::current().legacyBaseUrl, Options{}) {}
 
-ApiClient::ApiClient(QString baseUrl, Options options)
-    : config_(options.config) {
+ApiClient::ApiClient(QString baseUrl, Options options) : config_(options.config) {
     options.links = options.links.orDefaults();
     tokens_ = options.links.tokens;
     http::BaseOptions base;
@@ -159,7 +169,8 @@ ApiClient::ApiClient(QString baseUrl, Options options)
     base.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     base.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     client_ = std::make_unique<http::HttpClient>(base, options.transport);
-    client_->addInterceptor(std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
+    client_->addInterceptor(
+        std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
     auto context = std::make_shared<LegacyContext>(
         LegacyContext{options.config, options.links, std::move(options.onUnauthorized)});
     client_->addInterceptor(std::make_shared<LegacyInterceptor>(std::move(context)));
@@ -184,11 +195,14 @@ QCoro::Task<http::HttpResponse> ApiClient::postJson(QString path, Json body, Pos
         co_return co_await client_->fetch(std::move(request));
     } catch (const std::exception& e) {
         // The error text names the request and the server's message; never the body or headers.
-        debugLog(QStringLiteral("[api] POST ") + path + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("[api] POST ") + path + QStringLiteral(" failed: ") +
+                 QString::fromUtf8(e.what()));
         throw;
     }
 }
 
-QCoro::Task<void> ApiClient::setToken(QString token) { co_await tokens_->writeCorvantaToken(std::move(token)); }
+QCoro::Task<void> ApiClient::setToken(QString token) {
+    co_await tokens_->writeCorvantaToken(std::move(token));
+}
 
 } // namespace tessaly::api

@@ -20,7 +20,8 @@ public:
     struct Options {
         BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
-        http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(15)};
+        http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15),
+                                std::chrono::seconds(15)};
         // Run when the legacy session expired and no gateway session remains.
         std::function<void()> onUnauthorized;
         std::shared_ptr<http::HttpTransport> transport;
@@ -46,10 +47,12 @@ public:
     // Keeps a legacy bearer.
     QCoro::Task<void> setToken(QString token);
 
-    static inline const QString kSessionExpired = QStringLiteral("Session expired. Please log in again.");
+    static inline const QString kSessionExpired =
+        QStringLiteral("Session expired. Please log in again.");
     static inline const QString kLegacyUnavailable =
         QStringLiteral("Legacy Corvanta session unavailable for this request.");
-    static inline const QString kRequestFailed = QStringLiteral("Request failed. Please try again.");
+    static inline const QString kRequestFailed =
+        QStringLiteral("Request failed. Please try again.");
 
 private:
     BackendConfig config_;

@@ -17,7 +17,8 @@ public:
 // The server refused a request that must not end the session, or the request could not be made.
 class ApiException : public TessalyException {
 public:
-    ApiException(std::optional<int> statusCode, QString message, std::optional<Json> body = std::nullopt,
+    ApiException(std::optional<int> statusCode, QString message,
+                 std::optional<Json> body = std::nullopt,
                  std::optional<http::FailureKind> failureKind = std::nullopt)
         : TessalyException(std::move(message)), statusCode_(statusCode), body_(std::move(body)),
           failureKind_(failureKind) {}
@@ -43,7 +44,8 @@ public:
 class InvalidCredentialsException : public TessalyException {
 public:
     InvalidCredentialsException()
-        : TessalyException(QStringLiteral("User not recognised by our system, or email and password is wrong.")) {}
+        : TessalyException(QStringLiteral(
+              "User not recognised by our system, or email and password is wrong.")) {}
 };
 
 // A gateway answer outside 200-299.

@@ -46,15 +46,17 @@ std::optional<QString> firstPresent(const Json& object, std::initializer_list<co
 }
 
 std::optional<QString> combinedName(const Json& object) {
-    const QString first = firstPresent(object, {"name", "first_name", "firstName", "given_name", "givenName"})
-                              .value_or(QString());
+    const QString first =
+        firstPresent(object, {"name", "first_name", "firstName", "given_name", "givenName"})
+            .value_or(QString());
     const QString last =
-        firstPresent(object, {"surname", "last_name", "lastName", "family_name", "familyName"}).value_or(QString());
+        firstPresent(object, {"surname", "last_name", "lastName", "family_name", "familyName"})
+            .value_or(QString());
     if (!first.isEmpty() && !last.isEmpty())
         return first + u' ' + last;
-    const QString single = firstPresent(object, {"display_name", "displayName", "full_name", "fullName",
-                                                 "guardian_name", "parent_name", "guardian_full_name",
-                                                 "parent_full_name", "name"})
+    const QString single = firstPresent(object, {"display_name", "displayName", "full_name",
+                                                 "fullName", "guardian_name", "parent_name",
+                                                 "guardian_full_name", "parent_full_name", "name"})
                                .value_or(QString());
     if (!single.isEmpty())
         return single;
@@ -89,17 +91,22 @@ bool goesOn(const std::optional<int>& status) {
 } // namespace
 
 AuthSession AuthSession::fromLoginResponse(const Json& r, const QString& email) {
-    const Json user = r.is_object() && r.contains("user") && r["user"].is_object() ? r["user"] : Json::object();
+    const Json user =
+        r.is_object() && r.contains("user") && r["user"].is_object() ? r["user"] : Json::object();
     AuthSession s;
-    s.role = firstNonEmpty({field(r, "role"), field(user, "role"), field(r, "platformRole"), field(user, "platformRole")});
-    s.franchiseSlug = firstNonEmpty({field(r, "franchise_slug"), field(r, "franchiseSlug"), field(r, "centreId"),
-                                     field(user, "franchise_slug"), field(user, "franchiseSlug"),
-                                     field(user, "franchiseId"), field(user, "centreId")});
-    s.userSlug = firstNonEmpty({field(r, "user_slug"), field(r, "userSlug"), field(user, "user_slug"),
-                                field(user, "userSlug"), field(user, "guardian_slug"), field(user, "guardianSlug")});
-    s.guardianId = firstNonEmpty({field(r, "guardianId"), field(r, "guardian_id"), field(r, "user_slug"),
-                                  field(r, "userSlug"), field(user, "guardianId"), field(user, "guardian_id"),
-                                  field(user, "guardian_slug"), field(user, "guardianSlug"), s.userSlug});
+    s.role = firstNonEmpty({field(r, "role"), field(user, "role"), field(r, "platformRole"),
+                            field(user, "platformRole")});
+    s.franchiseSlug =
+        firstNonEmpty({field(r, "franchise_slug"), field(r, "franchiseSlug"), field(r, "centreId"),
+                       field(user, "franchise_slug"), field(user, "franchiseSlug"),
+                       field(user, "franchiseId"), field(user, "centreId")});
+    s.userSlug = firstNonEmpty({field(r, "user_slug"), field(r, "userSlug"),
+                                field(user, "user_slug"), field(user, "userSlug"),
+                                field(user, "guardian_slug"), field(user, "guardianSlug")});
+    s.guardianId =
+        firstNonEmpty({field(r, "guardianId"), field(r, "guardian_id"), field(r, "user_slug"),
+                       field(r, "userSlug"), field(user, "guardianId"), field(user, "guardian_id"),
+                       field(user, "guardian_slug"), field(user, "guardianSlug"), s.userSlug});
     s.franchiseName = firstNonEmpty({field(r, "franchise_name"), field(r, "franchiseName"),
                                      field(user, "franchise_name"), field(user, "franchiseName")});
     s.displayName = AuthApi::readDisplayName(r, email);
@@ -112,7 +119,8 @@ AuthSession AuthSession::fromLoginResponse(const Json& r, const QString& email) 
                 s.studentSlugs.append(text);
         }
     }
-    const Json* linked = r.is_object() ? json::find(r, {"linkedStudents", "linked_students"}) : nullptr;
+    const Json* linked =
+        r.is_object() ? json::find(r, {"linkedStudents", "linked_students"}) : nullptr;
     if (linked && linked->is_array()) {
         for (const Json& item : *linked) {
             if (item.is_object())
@@ -160,7 +168,8 @@ QString AuthApi::readDisplayName(const Json& response, const QString& email) {
 AuthApi::AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens)
     : AuthApi(std::move(client), std::move(tokens), Options{}) {}
 
-AuthApi::AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens, Options options)
+AuthApi::AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens,
+                 Options options)
     : client_(std::move(client)), tokens_(std::move(tokens)), options_(options) {}
 
 QStringList AuthApi::loginUrls() const {
@@ -169,7 +178,8 @@ QStringList AuthApi::loginUrls() const {
     if (legacy.endsWith(u'/'))
         legacy.chop(1);
     const QString origin = config.gatewayOrigin();
-    const QStringList candidates{origin + QStringLiteral("/v1/auth/login"), legacy + QStringLiteral("/auth/login"),
+    const QStringList candidates{origin + QStringLiteral("/v1/auth/login"),
+                                 legacy + QStringLiteral("/auth/login"),
                                  origin + QStringLiteral("/auth/login")};
     QStringList urls;
     for (const QString& url : candidates) {
@@ -179,7 +189,8 @@ QStringList AuthApi::loginUrls() const {
     return urls;
 }
 
-QCoro::Task<AuthSession> AuthApi::login(QString deviceId, QString deviceLabel, QString email, QString password) {
+QCoro::Task<AuthSession> AuthApi::login(QString deviceId, QString deviceLabel, QString email,
+                                        QString password) {
     Json body{{"email", email.trimmed().toStdString()},
               {"password", password.toStdString()},
               {"device_name", deviceLabel.toStdString()},
@@ -209,7 +220,8 @@ QCoro::Task<AuthSession> AuthApi::login(QString deviceId, QString deviceLabel, Q
                 co_return session;
             }
             const QString missing = QStringLiteral("Invalid auth response: missing tessalyJwt");
-            failure = {std::make_exception_ptr(ApiException(std::nullopt, missing)), std::nullopt, std::nullopt, missing};
+            failure = {std::make_exception_ptr(ApiException(std::nullopt, missing)), std::nullopt,
+                       std::nullopt, missing};
             failed = true;
         } catch (const InvalidCredentialsException& e) {
             failure = {std::current_exception(), 401, std::nullopt, e.message()};
@@ -232,7 +244,8 @@ QCoro::Task<AuthSession> AuthApi::login(QString deviceId, QString deviceLabel, Q
             continue;
         debugLog(QStringLiteral("Login failed: ") + url + QStringLiteral(" status=") +
                  (failure.status ? QString::number(*failure.status) : QStringLiteral("null")) +
-                 QStringLiteral(" message=") + serverMessage(failure) + QStringLiteral(" error=") + failure.message);
+                 QStringLiteral(" message=") + serverMessage(failure) + QStringLiteral(" error=") +
+                 failure.message);
         if (failure.status == 401 || failure.status == 403)
             authorisation = failure;
         last = failure;

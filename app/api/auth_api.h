@@ -33,14 +33,16 @@ public:
     };
 
     AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens);
-    AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens, Options options);
+    AuthApi(std::shared_ptr<ApiClient> client, std::shared_ptr<BearerSource> tokens,
+            Options options);
 
     // The three addresses, without repeats.
     QStringList loginUrls() const;
 
     // Throws the remembered 401/403 failure when every address refused, else the last failure;
     // InvalidCredentialsException for a refused e-mail and password.
-    QCoro::Task<AuthSession> login(QString deviceId, QString deviceLabel, QString email, QString password);
+    QCoro::Task<AuthSession> login(QString deviceId, QString deviceLabel, QString email,
+                                   QString password);
 
     static QString readDisplayName(const Json& response, const QString& email);
 

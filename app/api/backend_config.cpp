@@ -18,7 +18,9 @@ BackendConfig BackendConfig::current() {
     return {urls.apiBaseUrl, urls.gatewayBaseUrl, urls.identityBaseUrl};
 }
 
-QString BackendConfig::gatewayApiBase() const { return config::GatewayConfig::baseUrlFor(gatewayBaseUrl.trimmed()); }
+QString BackendConfig::gatewayApiBase() const {
+    return config::GatewayConfig::baseUrlFor(gatewayBaseUrl.trimmed());
+}
 
 QString BackendConfig::gatewayOrigin() const {
     QString base = withoutTrailingSlash(gatewayBaseUrl.trimmed());

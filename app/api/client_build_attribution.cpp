@@ -5,12 +5,14 @@
 namespace tessaly::api {
 
 ClientBuildAttribution& ClientBuildAttribution::instance() {
-    static ClientBuildAttribution attribution([]() -> QCoro::Task<AppVersionInfo> { co_return buildVersion(); });
+    static ClientBuildAttribution attribution(
+        []() -> QCoro::Task<AppVersionInfo> { co_return buildVersion(); });
     return attribution;
 }
 
 ClientBuildAttribution::ClientBuildAttribution(Reader reader, QString platform, QString buildMode)
-    : reader_(std::move(reader)), platform_(std::move(platform)), buildMode_(std::move(buildMode)) {}
+    : reader_(std::move(reader)), platform_(std::move(platform)), buildMode_(std::move(buildMode)) {
+}
 
 QString ClientBuildAttribution::platformName() {
 #if defined(Q_OS_WIN)
@@ -40,15 +42,16 @@ QString ClientBuildAttribution::cleanPart(const QString& text) {
     QString out;
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                          u == '.' || u == '_' || u == '+' || u == '-';
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                          (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '+' || u == '-';
         if (keep)
             out += c;
     }
     return out.left(48);
 }
 
-std::optional<QString> ClientBuildAttribution::compose(const AppVersionInfo& info, const QString& platform,
+std::optional<QString> ClientBuildAttribution::compose(const AppVersionInfo& info,
+                                                       const QString& platform,
                                                        const QString& buildMode) {
     const QString version = cleanPart(info.version);
     const QString build = cleanPart(info.buildNumber);

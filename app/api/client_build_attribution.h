@@ -15,7 +15,8 @@ struct AppVersionInfo {
     QString buildNumber;
 };
 
-// The User-Agent that names the application build: "Tessaly/<version>+<build> (<platform>; <mode>)".
+// The User-Agent that names the application build: "Tessaly/<version>+<build> (<platform>;
+// <mode>)".
 class ClientBuildAttribution {
 public:
     using Reader = std::function<QCoro::Task<AppVersionInfo>()>;
@@ -30,7 +31,7 @@ public:
     // The finished text, or none while the read has not finished (asking starts it).
     std::optional<QString> cachedUserAgent();
 
-    static QString platformName(); // "windows", "linux", ...
+    static QString platformName();  // "windows", "linux", ...
     static QString buildModeName(); // "release" or "debug"
     static AppVersionInfo buildVersion();
     // Keeps letters, digits, ".", "_", "+" and "-", at most 48 characters.

@@ -9,9 +9,9 @@ namespace tessaly::api {
 
 // The install id travels in six headers (always overwritten) and four query keys and map-body
 // keys (added only where missing). Nothing is stamped when the id is blank.
-inline const QStringList kDeviceHeaders{QStringLiteral("x-device-id"), QStringLiteral("device-id"),
-                                        QStringLiteral("x-deviceid"),  QStringLiteral("x-device-uuid"),
-                                        QStringLiteral("device_uuid"), QStringLiteral("deviceUuid")};
+inline const QStringList kDeviceHeaders{
+    QStringLiteral("x-device-id"),   QStringLiteral("device-id"),   QStringLiteral("x-deviceid"),
+    QStringLiteral("x-device-uuid"), QStringLiteral("device_uuid"), QStringLiteral("deviceUuid")};
 inline const QStringList kDeviceKeys{QStringLiteral("deviceId"), QStringLiteral("device_id"),
                                      QStringLiteral("deviceUuid"), QStringLiteral("device_uuid")};
 

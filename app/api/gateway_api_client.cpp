@@ -16,11 +16,13 @@ public:
         stampDeviceHeaders(request, deviceId);
         stampDeviceQuery(request, deviceId);
         if (!request.flag(QStringLiteral("skipAuth"))) {
-            const QString token = (co_await tokens_->ensureNodeTokenFromMainToken()).value_or(QString()).trimmed();
+            const QString token =
+                (co_await tokens_->ensureNodeTokenFromMainToken()).value_or(QString()).trimmed();
             if (token.isEmpty())
                 request.headers.remove(QStringLiteral("Authorization"));
             else
-                request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+                request.headers.set(QStringLiteral("Authorization"),
+                                    QStringLiteral("Bearer ") + token);
         }
         co_return http::RequestStep::next(std::move(request));
     }
@@ -42,7 +44,8 @@ GatewayApiClient::GatewayApiClient(Options options) {
     base.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     base.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     client_ = std::make_unique<http::HttpClient>(base, options.transport);
-    client_->addInterceptor(std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
+    client_->addInterceptor(
+        std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
     client_->addInterceptor(std::make_shared<StampAndBearer>(tokens_));
 }
 
@@ -55,7 +58,8 @@ QCoro::Task<Json> GatewayApiClient::postMap(QString path, Json body, bool skipAu
     QVariantMap extra;
     if (skipAuth)
         extra.insert(QStringLiteral("skipAuth"), true);
-    const http::HttpResponse response = co_await client_->post(std::move(path), std::move(body), std::move(extra));
+    const http::HttpResponse response =
+        co_await client_->post(std::move(path), std::move(body), std::move(extra));
     co_return asMap(response.data);
 }
 

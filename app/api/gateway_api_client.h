@@ -18,7 +18,8 @@ public:
     struct Options {
         BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
-        http::Timeouts timeouts{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(20)};
+        http::Timeouts timeouts{std::chrono::seconds(20), std::chrono::seconds(20),
+                                std::chrono::seconds(20)};
         std::shared_ptr<http::HttpTransport> transport;
     };
 

@@ -17,7 +17,8 @@ std::optional<Json> claimsOf(const QString& token) {
     if (parts.size() != 3)
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
-        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        parts[1].toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     auto claims = json::parse(*decoded);
@@ -37,20 +38,24 @@ GatewayClient::GatewayClient() : GatewayClient(Options{}) {}
 
 GatewayClient::GatewayClient(Options options) : options_(std::move(options)) {
     options_.links = options_.links.orDefaults();
-    http_ = std::make_shared<TessalyAuthenticatedClient>(options_.transport, options_.links.gate, options_.config);
+    http_ = std::make_shared<TessalyAuthenticatedClient>(options_.transport, options_.links.gate,
+                                                         options_.config);
 }
 
 QCoro::Task<std::optional<QString>> GatewayClient::resolveToken() {
-    const QString main = (co_await options_.links.tokens->readToken()).value_or(QString()).trimmed();
+    const QString main =
+        (co_await options_.links.tokens->readToken()).value_or(QString()).trimmed();
     if (!main.isEmpty())
         co_return main;
-    const QString node = (co_await options_.links.tokens->readNodeToken()).value_or(QString()).trimmed();
+    const QString node =
+        (co_await options_.links.tokens->readNodeToken()).value_or(QString()).trimmed();
     if (!node.isEmpty())
         co_return node;
     co_return std::nullopt;
 }
 
-QUrl GatewayClient::buildUrl(const QString& path, const QList<QPair<QString, QString>>& query) const {
+QUrl GatewayClient::buildUrl(const QString& path,
+                             const QList<QPair<QString, QString>>& query) const {
     QString relative = path.startsWith(u'/') ? path.mid(1) : path;
     QString base = options_.config.gatewayApiBase();
     if (!base.endsWith(u'/'))
@@ -70,8 +75,10 @@ QUrl GatewayClient::buildUrl(const QString& path, const QList<QPair<QString, QSt
     return url;
 }
 
-QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString path, bool includeAuth,
-                                                       QList<QPair<QString, QString>> query, std::optional<Json> body) {
+QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString path,
+                                                       bool includeAuth,
+                                                       QList<QPair<QString, QString>> query,
+                                                       std::optional<Json> body) {
     std::optional<QString> token;
     if (includeAuth)
         token = co_await resolveToken();
@@ -80,7 +87,8 @@ QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString p
     QList<QPair<QString, QString>> finalQuery = query;
     if (!deviceId.isEmpty()) {
         for (const QString& key : kDeviceKeys) {
-            const bool given = std::any_of(query.begin(), query.end(), [&](const auto& q) { return q.first == key; });
+            const bool given = std::any_of(query.begin(), query.end(),
+                                           [&](const auto& q) { return q.first == key; });
             if (!given)
                 finalQuery.append({key, deviceId});
         }
@@ -107,23 +115,28 @@ QCoro::Task<http::HttpResponse> GatewayClient::request(QString method, QString p
     auto client = http_;
     const QString label = verb + u' ' + path;
     QCoro::Task<http::HttpResponse> exchange = client->send(std::move(r));
-    http::HttpResponse response = co_await async::withTimeout(std::move(exchange), options_.timeout, label);
+    http::HttpResponse response =
+        co_await async::withTimeout(std::move(exchange), options_.timeout, label);
     if (response.statusCode < 200 || response.statusCode > 299)
-        throw GatewayHttpException(response.statusCode, verb, path, QString::fromUtf8(response.raw));
+        throw GatewayHttpException(response.statusCode, verb, path,
+                                   QString::fromUtf8(response.raw));
     co_return response;
 }
 
-QCoro::Task<http::HttpResponse> GatewayClient::get(QString path, QList<QPair<QString, QString>> query,
-                                                   bool includeAuth) {
-    co_return co_await request(QStringLiteral("GET"), std::move(path), includeAuth, std::move(query), std::nullopt);
+QCoro::Task<http::HttpResponse>
+GatewayClient::get(QString path, QList<QPair<QString, QString>> query, bool includeAuth) {
+    co_return co_await request(QStringLiteral("GET"), std::move(path), includeAuth,
+                               std::move(query), std::nullopt);
 }
 
 QCoro::Task<http::HttpResponse> GatewayClient::post(QString path, Json body, bool includeAuth) {
-    co_return co_await request(QStringLiteral("POST"), std::move(path), includeAuth, {}, std::move(body));
+    co_return co_await request(QStringLiteral("POST"), std::move(path), includeAuth, {},
+                               std::move(body));
 }
 
 QCoro::Task<http::HttpResponse> GatewayClient::patch(QString path, Json body, bool includeAuth) {
-    co_return co_await request(QStringLiteral("PATCH"), std::move(path), includeAuth, {}, std::move(body));
+    co_return co_await request(QStringLiteral("PATCH"), std::move(path), includeAuth, {},
+                               std::move(body));
 }
 
 Json GatewayClient::decodeMap(const QByteArray& text) {
@@ -153,8 +166,10 @@ Json GatewayClient::decodeListOrItems(const QByteArray& text) {
     return Json::array();
 }
 
-QCoro::Task<Json> GatewayClient::getJson(QString path, QList<QPair<QString, QString>> query, bool includeAuth) {
-    const http::HttpResponse response = co_await get(std::move(path), std::move(query), includeAuth);
+QCoro::Task<Json> GatewayClient::getJson(QString path, QList<QPair<QString, QString>> query,
+                                         bool includeAuth) {
+    const http::HttpResponse response =
+        co_await get(std::move(path), std::move(query), includeAuth);
     co_return decodeMap(response.raw);
 }
 
@@ -180,7 +195,8 @@ QCoro::Task<Json> GatewayClient::getProfile() {
                                : QString();
     const QString uid = claimText(claims, "uid");
     if (tenant.isEmpty() || tenant != claimText(claims, "tenantId") || uid.isEmpty())
-        throw StateError(QStringLiteral("The verified profile did not match the signed-in account."));
+        throw StateError(
+            QStringLiteral("The verified profile did not match the signed-in account."));
     Json profile = bootstrap;
     profile["uid"] = uid.toStdString();
     profile["loginMode"] = "firebase";
@@ -192,12 +208,14 @@ QCoro::Task<Json> GatewayClient::getProfile() {
     co_return profile;
 }
 
-QCoro::Task<std::optional<GatewayStudentSettingsSnapshot>> GatewayClient::getStudentSettingsSnapshot(QString studentSlug) {
+QCoro::Task<std::optional<GatewayStudentSettingsSnapshot>>
+GatewayClient::getStudentSettingsSnapshot(QString studentSlug) {
     const QString slug = studentSlug.trimmed();
     if (slug.isEmpty())
         co_return std::nullopt;
     try {
-        const Json answer = co_await getJson(QStringLiteral("/app/student-settings/") + pathSegment(slug));
+        const Json answer =
+            co_await getJson(QStringLiteral("/app/student-settings/") + pathSegment(slug));
         const auto settings = answer.find("settings");
         if (settings == answer.end() || !settings->is_object())
             co_return std::nullopt;

@@ -33,13 +33,15 @@ public:
 
     QCoro::Task<http::HttpResponse> get(QString path, QList<QPair<QString, QString>> query = {},
                                         bool includeAuth = true);
-    QCoro::Task<Json> getJson(QString path, QList<QPair<QString, QString>> query = {}, bool includeAuth = true);
+    QCoro::Task<Json> getJson(QString path, QList<QPair<QString, QString>> query = {},
+                              bool includeAuth = true);
     QCoro::Task<Json> getJsonList(QString path, QList<QPair<QString, QString>> query = {});
     QCoro::Task<http::HttpResponse> post(QString path, Json body, bool includeAuth = true);
     QCoro::Task<http::HttpResponse> patch(QString path, Json body, bool includeAuth = true);
     QCoro::Task<Json> getProfile();
     // Never throws: none on any failure.
-    QCoro::Task<std::optional<GatewayStudentSettingsSnapshot>> getStudentSettingsSnapshot(QString studentSlug);
+    QCoro::Task<std::optional<GatewayStudentSettingsSnapshot>>
+    getStudentSettingsSnapshot(QString studentSlug);
 
     // The address of a path: "/api/..." at the host root, anything else below "/v1".
     QUrl buildUrl(const QString& path, const QList<QPair<QString, QString>>& query) const;
@@ -50,7 +52,8 @@ public:
 private:
     QCoro::Task<std::optional<QString>> resolveToken();
     QCoro::Task<http::HttpResponse> request(QString method, QString path, bool includeAuth,
-                                            QList<QPair<QString, QString>> query, std::optional<Json> body);
+                                            QList<QPair<QString, QString>> query,
+                                            std::optional<Json> body);
 
     Options options_;
     std::shared_ptr<TessalyAuthenticatedClient> http_;

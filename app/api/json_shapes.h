@@ -5,7 +5,9 @@
 namespace tessaly::api {
 
 // A JSON object, else an empty object.
-inline Json asMap(const Json& value) { return value.is_object() ? value : Json::object(); }
+inline Json asMap(const Json& value) {
+    return value.is_object() ? value : Json::object();
+}
 
 // The object elements of a list, else an empty list.
 inline Json mapElements(const Json& value) {

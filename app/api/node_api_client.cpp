@@ -20,17 +20,21 @@ QString textOf(const Json& value) {
 
 class NodeStampAndBearer : public http::Interceptor {
 public:
-    explicit NodeStampAndBearer(std::shared_ptr<BearerSource> tokens) : tokens_(std::move(tokens)) {}
+    explicit NodeStampAndBearer(std::shared_ptr<BearerSource> tokens)
+        : tokens_(std::move(tokens)) {}
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
         const QString deviceId = co_await DeviceIdService::getDeviceId();
         stampDevice(request, deviceId);
         if (!request.flag(QStringLiteral("skipNodeAuth"))) {
-            const QString token = (co_await tokens_->ensureNodeTokenFromMainToken()).value_or(QString());
+            const QString token =
+                (co_await tokens_->ensureNodeTokenFromMainToken()).value_or(QString());
             if (token.isEmpty()) {
-                http::HttpError missing(http::FailureKind::BadResponse, NodeApiClient::kSessionMissing, request);
+                http::HttpError missing(http::FailureKind::BadResponse,
+                                        NodeApiClient::kSessionMissing, request);
                 co_return http::RequestStep::reject(missing.withError(std::make_exception_ptr(
-                    ApiException(401, NodeApiClient::kSessionMissing, std::nullopt, http::FailureKind::BadResponse))));
+                    ApiException(401, NodeApiClient::kSessionMissing, std::nullopt,
+                                 http::FailureKind::BadResponse))));
             }
             request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
         }
@@ -60,12 +64,14 @@ public:
                 message = textOf(*e);
         } else if (status == 404) {
             const QString path = error.request().path;
-            if (raw.contains(QStringLiteral("/v1/app/")) || path.contains(QStringLiteral("/schedule")) ||
-                path.contains(QStringLiteral("/catchup-assignments")) || path.contains(QStringLiteral("/students")))
+            if (raw.contains(QStringLiteral("/v1/app/")) ||
+                path.contains(QStringLiteral("/schedule")) ||
+                path.contains(QStringLiteral("/catchup-assignments")) ||
+                path.contains(QStringLiteral("/students")))
                 message = QStringLiteral("Feature unavailable on this backend.");
         }
-        co_return http::ErrorStep::next(
-            error.withError(std::make_exception_ptr(ApiException(status, message, body, error.kind()))));
+        co_return http::ErrorStep::next(error.withError(
+            std::make_exception_ptr(ApiException(status, message, body, error.kind()))));
     }
 };
 
@@ -84,7 +90,8 @@ NodeApiClient::NodeApiClient(Options options) {
     if (options.connectionIdleTimeout)
         base.connectionIdleTimeout = std::chrono::seconds(60);
     client_ = std::make_unique<http::HttpClient>(base, options.transport);
-    client_->addInterceptor(std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
+    client_->addInterceptor(
+        std::make_shared<TessalySessionInterceptor>(options.links.gate, options.config));
     client_->addInterceptor(std::make_shared<NodeStampAndBearer>(tokens_));
     client_->addInterceptor(std::make_shared<NodeErrorMapper>());
 }

@@ -19,7 +19,8 @@ public:
     struct Options {
         BackendConfig config = BackendConfig::current();
         SessionLinks links; // the application's own where missing
-        http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(30)};
+        http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15),
+                                std::chrono::seconds(30)};
         // When set, idle connections are kept for at most 60 seconds.
         bool connectionIdleTimeout = false;
         std::shared_ptr<http::HttpTransport> transport;

@@ -8,7 +8,9 @@
 namespace tessaly::api {
 namespace {
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
 QList<QPair<QString, QString>> franchiseQuery(const QString& franchiseId) {
     if (franchiseId.isEmpty())
@@ -35,7 +37,8 @@ Json teachingSpaceBody(const NodeBackendApi::TeachingSpace& t) {
 
 } // namespace
 
-NodeBackendApi::NodeBackendApi(std::shared_ptr<NodeApiClient> client) : client_(std::move(client)) {}
+NodeBackendApi::NodeBackendApi(std::shared_ptr<NodeApiClient> client)
+    : client_(std::move(client)) {}
 
 Json NodeBackendApi::extractItems(const Json& data) {
     if (data.is_array())
@@ -51,11 +54,13 @@ Json NodeBackendApi::extractItems(const Json& data) {
 }
 
 QCoro::Task<Json> NodeBackendApi::post(QString path, Json body) {
-    const http::HttpResponse response = co_await client_->postJson(std::move(path), std::move(body));
+    const http::HttpResponse response =
+        co_await client_->postJson(std::move(path), std::move(body));
     co_return asMap(response.data);
 }
 
-QCoro::Task<Json> NodeBackendApi::send(QString method, QString path, Query query, std::optional<Json> body) {
+QCoro::Task<Json> NodeBackendApi::send(QString method, QString path, Query query,
+                                       std::optional<Json> body) {
     http::HttpRequest r = client_->client().newRequest(method, path);
     r.query = std::move(query);
     r.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
@@ -67,12 +72,14 @@ QCoro::Task<Json> NodeBackendApi::send(QString method, QString path, Query query
 }
 
 QCoro::Task<Json> NodeBackendApi::getMap(QString path, Query query) {
-    const http::HttpResponse response = co_await client_->client().get(std::move(path), std::move(query));
+    const http::HttpResponse response =
+        co_await client_->client().get(std::move(path), std::move(query));
     co_return asMap(response.data);
 }
 
 QCoro::Task<Json> NodeBackendApi::getList(QString path, Query query) {
-    const http::HttpResponse response = co_await client_->client().get(std::move(path), std::move(query));
+    const http::HttpResponse response =
+        co_await client_->client().get(std::move(path), std::move(query));
     co_return extractItems(response.data);
 }
 
@@ -104,23 +111,27 @@ QCoro::Task<Json> NodeBackendApi::postRosterCatchup(RosterCatchup c) {
 }
 
 QCoro::Task<void> NodeBackendApi::removeCatchupAssignment(QString id) {
-    const QString path = QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/removed");
+    const QString path =
+        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/removed");
     co_await post(path, Json::object());
 }
 
 QCoro::Task<void> NodeBackendApi::completeCatchupAssignment(QString id, Json result) {
-    const QString path = QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/completed");
+    const QString path =
+        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/completed");
     Json body{{"result", std::move(result)}};
     co_await post(path, std::move(body));
 }
 
 QCoro::Task<void> NodeBackendApi::markCatchupAssignmentViewed(QString id) {
-    const QString path = QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/viewed");
+    const QString path =
+        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/viewed");
     co_await post(path, Json::object());
 }
 
-QCoro::Task<Json> NodeBackendApi::postRosterMove(QString studentSlug, QString fromSlot, QString toSlot,
-                                                 std::optional<Json> studentId, std::optional<Json> fromScheduleId,
+QCoro::Task<Json> NodeBackendApi::postRosterMove(QString studentSlug, QString fromSlot,
+                                                 QString toSlot, std::optional<Json> studentId,
+                                                 std::optional<Json> fromScheduleId,
                                                  std::optional<Json> toScheduleId) {
     Json body{{"studentSlug", s(studentSlug)}, {"fromSlot", s(fromSlot)}, {"toSlot", s(toSlot)}};
     if (studentId && !studentId->is_null())
@@ -132,7 +143,8 @@ QCoro::Task<Json> NodeBackendApi::postRosterMove(QString studentSlug, QString fr
     co_return co_await post(QStringLiteral("/roster/move"), std::move(body));
 }
 
-QCoro::Task<Json> NodeBackendApi::postRosterRemove(QString studentSlug, QString fromSlot, std::optional<Json> studentId,
+QCoro::Task<Json> NodeBackendApi::postRosterRemove(QString studentSlug, QString fromSlot,
+                                                   std::optional<Json> studentId,
                                                    std::optional<Json> fromScheduleId) {
     Json body{{"studentSlug", s(studentSlug)}, {"fromSlot", s(fromSlot)}};
     if (studentId && !studentId->is_null())
@@ -142,7 +154,8 @@ QCoro::Task<Json> NodeBackendApi::postRosterRemove(QString studentSlug, QString 
     co_return co_await post(QStringLiteral("/roster/remove"), std::move(body));
 }
 
-QCoro::Task<Json> NodeBackendApi::postScheduleSyncDay(QString day, Json weekDay, QString franchiseId, Json rows,
+QCoro::Task<Json> NodeBackendApi::postScheduleSyncDay(QString day, Json weekDay,
+                                                      QString franchiseId, Json rows,
                                                       std::optional<QString> teachingSpaceSlug) {
     Json body{{"day", s(day)}, {"weekDay", std::move(weekDay)}, {"franchiseId", s(franchiseId)}};
     if (teachingSpaceSlug)
@@ -158,8 +171,9 @@ QCoro::Task<Json> NodeBackendApi::getScheduleRequests(QString day) {
     co_return co_await getList(QStringLiteral("/schedule-requests"), std::move(query));
 }
 
-QCoro::Task<Json> NodeBackendApi::postSelectedFileSync(QString studentSlug, QString feature, QString fileName,
-                                                       QString language, std::optional<qint64> speedMs) {
+QCoro::Task<Json> NodeBackendApi::postSelectedFileSync(QString studentSlug, QString feature,
+                                                       QString fileName, QString language,
+                                                       std::optional<qint64> speedMs) {
     Json body{{"studentSlug", s(studentSlug)}, {"feature", s(feature)}, {"fileName", s(fileName)}};
     if (!language.isEmpty())
         body["language"] = s(language);
@@ -177,7 +191,8 @@ QCoro::Task<Json> NodeBackendApi::postStudentSettingsSync(QString studentSlug, J
         for (auto it = settings.begin(); it != settings.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
     }
-    Json body{{"studentSlug", s(studentSlug)}, {"settings", settings.is_object() ? settings : Json::object()}};
+    Json body{{"studentSlug", s(studentSlug)},
+              {"settings", settings.is_object() ? settings : Json::object()}};
     if (clientUpdatedAtMs)
         body["clientUpdatedAtMs"] = *clientUpdatedAtMs;
     debugLog(QStringLiteral("[cloud-sync] POST /sync/student-settings student=") + studentSlug +
@@ -186,11 +201,13 @@ QCoro::Task<Json> NodeBackendApi::postStudentSettingsSync(QString studentSlug, J
 }
 
 QCoro::Task<Json> NodeBackendApi::postLessonCompletion(Json completion, QString studentSlug) {
-    const QString path = QStringLiteral("/students/") + pathSegment(studentSlug) + QStringLiteral("/lesson-completions");
+    const QString path = QStringLiteral("/students/") + pathSegment(studentSlug) +
+                         QStringLiteral("/lesson-completions");
     co_return co_await post(path, std::move(completion));
 }
 
-QCoro::Task<Json> NodeBackendApi::postXpAdd(QString studentSlug, qint64 xp, QString reason, QString eventId) {
+QCoro::Task<Json> NodeBackendApi::postXpAdd(QString studentSlug, qint64 xp, QString reason,
+                                            QString eventId) {
     Json body{{"studentSlug", s(studentSlug)}, {"xp", xp}};
     if (!reason.isEmpty())
         body["reason"] = s(reason);
@@ -203,8 +220,8 @@ QCoro::Task<Json> NodeBackendApi::getXp(QString studentSlug) {
     co_return co_await getMap(QStringLiteral("/xp/") + pathSegment(studentSlug));
 }
 
-QCoro::Task<Json> NodeBackendApi::postNotificationSend(QString title, QString body, QString studentSlug,
-                                                       QString franchiseId) {
+QCoro::Task<Json> NodeBackendApi::postNotificationSend(QString title, QString body,
+                                                       QString studentSlug, QString franchiseId) {
     Json payload{{"title", s(title)}, {"body", s(body)}};
     if (!studentSlug.isEmpty())
         payload["studentSlug"] = s(studentSlug);
@@ -218,11 +235,13 @@ QCoro::Task<Json> NodeBackendApi::getTimetableProfilesBundle(QString franchiseId
     co_return co_await getMap(QStringLiteral("/timetable/profiles"), std::move(query));
 }
 
-QCoro::Task<Json> NodeBackendApi::putTimetableProfile(QString franchiseId, Json profile, QString profileId) {
+QCoro::Task<Json> NodeBackendApi::putTimetableProfile(QString franchiseId, Json profile,
+                                                      QString profileId) {
     Json body = profile.is_object() ? std::move(profile) : Json::object();
     body["franchiseId"] = s(franchiseId);
-    const Json answer = co_await send(QStringLiteral("PUT"), QStringLiteral("/timetable/profiles/") + pathSegment(profileId),
-                                      {}, std::move(body));
+    const Json answer = co_await send(
+        QStringLiteral("PUT"), QStringLiteral("/timetable/profiles/") + pathSegment(profileId), {},
+        std::move(body));
     co_return asMap(answer);
 }
 
@@ -237,25 +256,30 @@ QCoro::Task<Json> NodeBackendApi::getClassSessions(QString franchiseId) {
             throw;
     }
     // Older back-ends list a centre's class sessions below the franchise.
-    co_return co_await getList(QStringLiteral("/franchise/") + pathSegment(id) + QStringLiteral("/class_sessions"),
+    co_return co_await getList(QStringLiteral("/franchise/") + pathSegment(id) +
+                                   QStringLiteral("/class_sessions"),
                                franchiseQuery(id));
 }
 
 QCoro::Task<Json> NodeBackendApi::createClassSession(QString franchiseId, ClassSession session) {
-    const Json answer = co_await send(QStringLiteral("POST"), QStringLiteral("/class-session/create"),
-                                  franchiseQuery(franchiseId), classSessionBody(session));
+    const Json answer =
+        co_await send(QStringLiteral("POST"), QStringLiteral("/class-session/create"),
+                      franchiseQuery(franchiseId), classSessionBody(session));
     co_return asMap(answer);
 }
 
-QCoro::Task<Json> NodeBackendApi::patchClassSession(QString id, QString franchiseId, ClassSession session) {
-    const Json answer = co_await send(QStringLiteral("PATCH"), QStringLiteral("/class-session/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), classSessionBody(session));
+QCoro::Task<Json> NodeBackendApi::patchClassSession(QString id, QString franchiseId,
+                                                    ClassSession session) {
+    const Json answer =
+        co_await send(QStringLiteral("PATCH"), QStringLiteral("/class-session/") + pathSegment(id),
+                      franchiseQuery(franchiseId), classSessionBody(session));
     co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteClassSession(QString id, QString franchiseId) {
-    const Json answer = co_await send(QStringLiteral("DELETE"), QStringLiteral("/class-session/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), std::nullopt);
+    const Json answer =
+        co_await send(QStringLiteral("DELETE"), QStringLiteral("/class-session/") + pathSegment(id),
+                      franchiseQuery(franchiseId), std::nullopt);
     co_return asMap(answer);
 }
 
@@ -264,20 +288,24 @@ QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
 }
 
 QCoro::Task<Json> NodeBackendApi::createTeachingSpace(QString franchiseId, TeachingSpace space) {
-    const Json answer = co_await send(QStringLiteral("POST"), QStringLiteral("/teaching-space/create"),
-                                  franchiseQuery(franchiseId), teachingSpaceBody(space));
+    const Json answer =
+        co_await send(QStringLiteral("POST"), QStringLiteral("/teaching-space/create"),
+                      franchiseQuery(franchiseId), teachingSpaceBody(space));
     co_return asMap(answer);
 }
 
-QCoro::Task<Json> NodeBackendApi::patchTeachingSpace(QString id, QString franchiseId, TeachingSpace space) {
-    const Json answer = co_await send(QStringLiteral("PATCH"), QStringLiteral("/teaching-space/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), teachingSpaceBody(space));
+QCoro::Task<Json> NodeBackendApi::patchTeachingSpace(QString id, QString franchiseId,
+                                                     TeachingSpace space) {
+    const Json answer =
+        co_await send(QStringLiteral("PATCH"), QStringLiteral("/teaching-space/") + pathSegment(id),
+                      franchiseQuery(franchiseId), teachingSpaceBody(space));
     co_return asMap(answer);
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteTeachingSpace(QString id, QString franchiseId) {
-    const Json answer = co_await send(QStringLiteral("DELETE"), QStringLiteral("/teaching-space/") + pathSegment(id),
-                                  franchiseQuery(franchiseId), std::nullopt);
+    const Json answer = co_await send(QStringLiteral("DELETE"),
+                                      QStringLiteral("/teaching-space/") + pathSegment(id),
+                                      franchiseQuery(franchiseId), std::nullopt);
     co_return asMap(answer);
 }
 

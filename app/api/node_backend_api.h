@@ -12,7 +12,8 @@ namespace tessaly::api {
 // ApiException from the client; ids in paths are sent as one encoded segment each.
 class NodeBackendApi {
 public:
-    explicit NodeBackendApi(std::shared_ptr<NodeApiClient> client = std::make_shared<NodeApiClient>());
+    explicit NodeBackendApi(
+        std::shared_ptr<NodeApiClient> client = std::make_shared<NodeApiClient>());
 
     NodeApiClient& client() { return *client_; }
 
@@ -36,7 +37,8 @@ public:
                                      std::optional<Json> studentId = std::nullopt,
                                      std::optional<Json> fromScheduleId = std::nullopt,
                                      std::optional<Json> toScheduleId = std::nullopt);
-    QCoro::Task<Json> postRosterRemove(QString studentSlug, QString fromSlot, std::optional<Json> studentId = std::nullopt,
+    QCoro::Task<Json> postRosterRemove(QString studentSlug, QString fromSlot,
+                                       std::optional<Json> studentId = std::nullopt,
                                        std::optional<Json> fromScheduleId = std::nullopt);
     QCoro::Task<Json> postScheduleSyncDay(QString day, Json weekDay, QString franchiseId, Json rows,
                                           std::optional<QString> teachingSpaceSlug = std::nullopt);
@@ -44,11 +46,14 @@ public:
 
     // Learner settings, lessons and XP.
     QCoro::Task<Json> postSelectedFileSync(QString studentSlug, QString feature, QString fileName,
-                                           QString language = {}, std::optional<qint64> speedMs = std::nullopt);
-    QCoro::Task<Json> postStudentSettingsSync(QString studentSlug, Json settings,
-                                              std::optional<qint64> clientUpdatedAtMs = std::nullopt);
+                                           QString language = {},
+                                           std::optional<qint64> speedMs = std::nullopt);
+    QCoro::Task<Json>
+    postStudentSettingsSync(QString studentSlug, Json settings,
+                            std::optional<qint64> clientUpdatedAtMs = std::nullopt);
     QCoro::Task<Json> postLessonCompletion(Json completion, QString studentSlug);
-    QCoro::Task<Json> postXpAdd(QString studentSlug, qint64 xp, QString reason = {}, QString eventId = {});
+    QCoro::Task<Json> postXpAdd(QString studentSlug, qint64 xp, QString reason = {},
+                                QString eventId = {});
     QCoro::Task<Json> getXp(QString studentSlug);
     QCoro::Task<Json> postNotificationSend(QString title, QString body, QString studentSlug = {},
                                            QString franchiseId = {});

@@ -13,7 +13,9 @@
 namespace tessaly::api {
 
 using Clock = std::function<QDateTime()>;
-inline QDateTime systemNow() { return QDateTime::currentDateTimeUtc(); }
+inline QDateTime systemNow() {
+    return QDateTime::currentDateTimeUtc();
+}
 
 // Loading for one scope key at a time: readers share one running load, a loaded value is reused
 // for the maximum age, a forced read or invalidate during a load makes it load once more, and a
@@ -23,12 +25,20 @@ public:
     using KeyReader = std::function<QCoro::Task<std::optional<QString>>()>;
     using Loader = std::function<QCoro::Task<T>()>;
 
-    ScopedRefresh(KeyReader keyReader, Loader loader, std::chrono::milliseconds maxAge, Clock clock = systemNow)
-        : state_(std::make_shared<State>(State{std::move(keyReader), std::move(loader), maxAge, std::move(clock)})) {}
+    ScopedRefresh(KeyReader keyReader, Loader loader, std::chrono::milliseconds maxAge,
+                  Clock clock = systemNow)
+        : state_(std::make_shared<State>()) {
+        state_->keyReader = std::move(keyReader);
+        state_->loader = std::move(loader);
+        state_->maxAge = maxAge;
+        state_->clock = std::move(clock);
+    }
 
     // For key readers that answer at once.
     static KeyReader immediate(std::function<std::optional<QString>()> reader) {
-        return [reader = std::move(reader)]() -> QCoro::Task<std::optional<QString>> { co_return reader(); };
+        return [reader = std::move(reader)]() -> QCoro::Task<std::optional<QString>> {
+            co_return reader();
+        };
     }
 
     QCoro::Task<T> read(bool force = false) {
@@ -75,7 +85,7 @@ private:
     struct State {
         KeyReader keyReader;
         Loader loader;
-        std::chrono::milliseconds maxAge;
+        std::chrono::milliseconds maxAge{0};
         Clock clock;
         std::optional<QString> key;
         std::optional<T> value;
@@ -121,7 +131,8 @@ private:
         }
     }
 
-    static QCoro::Task<void> runLoad(std::shared_ptr<State> state, std::shared_ptr<async::detail::Outcome<T>> outcome,
+    static QCoro::Task<void> runLoad(std::shared_ptr<State> state,
+                                     std::shared_ptr<async::detail::Outcome<T>> outcome,
                                      QString key) {
         co_await async::detail::settle<T>(outcome, load(state, key));
         if (state->inFlight == outcome)

@@ -15,11 +15,19 @@ public:
     QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() override {
         return store_.ensureNodeTokenFromMainToken();
     }
-    QCoro::Task<std::optional<QString>> readCorvantaToken() override { return store_.readCorvantaToken(); }
-    QCoro::Task<void> writeCorvantaToken(QString token) override { return store_.writeCorvantaToken(std::move(token)); }
+    QCoro::Task<std::optional<QString>> readCorvantaToken() override {
+        return store_.readCorvantaToken();
+    }
+    QCoro::Task<void> writeCorvantaToken(QString token) override {
+        return store_.writeCorvantaToken(std::move(token));
+    }
     QCoro::Task<void> clearCorvantaToken() override { return store_.clearCorvantaToken(); }
-    QCoro::Task<void> writeMainToken(QString token) override { return store_.writeMainToken(std::move(token)); }
-    QCoro::Task<void> saveNodeToken(QString token) override { return store_.saveNodeToken(std::move(token)); }
+    QCoro::Task<void> writeMainToken(QString token) override {
+        return store_.writeMainToken(std::move(token));
+    }
+    QCoro::Task<void> saveNodeToken(QString token) override {
+        return store_.saveNodeToken(std::move(token));
+    }
 
 private:
     TokenStore store_;
@@ -42,20 +50,24 @@ public:
 class ScopeRevision : public SessionScopeLink {
 public:
     int revision() const override { return SessionScopeChanges::revision(); }
-    bool credentialChangeInProgress() const override { return SessionScopeChanges::credentialChangeInProgress(); }
+    bool credentialChangeInProgress() const override {
+        return SessionScopeChanges::credentialChangeInProgress();
+    }
 };
 
 } // namespace
 
 SessionLinks SessionLinks::defaults() {
-    return {std::make_shared<TokenStoreBearers>(), std::make_shared<ValidityGate>(), std::make_shared<ScopeRevision>()};
+    return {std::make_shared<TokenStoreBearers>(), std::make_shared<ValidityGate>(),
+            std::make_shared<ScopeRevision>()};
 }
 
 SessionLinks SessionLinks::orDefaults() const {
     if (tokens && gate && scope)
         return *this;
     const SessionLinks fallback = defaults();
-    return {tokens ? tokens : fallback.tokens, gate ? gate : fallback.gate, scope ? scope : fallback.scope};
+    return {tokens ? tokens : fallback.tokens, gate ? gate : fallback.gate,
+            scope ? scope : fallback.scope};
 }
 
 } // namespace tessaly::api

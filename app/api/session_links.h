@@ -11,8 +11,8 @@ namespace tessaly::api {
 class BearerSource {
 public:
     virtual ~BearerSource() = default;
-    virtual QCoro::Task<std::optional<QString>> readToken() = 0;      // the main gateway bearer
-    virtual QCoro::Task<std::optional<QString>> readNodeToken() = 0;  // the application-API bearer
+    virtual QCoro::Task<std::optional<QString>> readToken() = 0;     // the main gateway bearer
+    virtual QCoro::Task<std::optional<QString>> readNodeToken() = 0; // the application-API bearer
     virtual QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() = 0;
     virtual QCoro::Task<std::optional<QString>> readCorvantaToken() = 0; // the legacy bearer
     virtual QCoro::Task<void> writeCorvantaToken(QString token) = 0;

@@ -20,7 +20,9 @@ std::optional<Origin> originOf(const QUrl& url) {
     return Origin{scheme, url.host().toLower(), url.port(fallback)};
 }
 
-std::optional<Origin> originOf(const QString& text) { return originOf(QUrl(text.trimmed())); }
+std::optional<Origin> originOf(const QString& text) {
+    return originOf(QUrl(text.trimmed()));
+}
 
 const QString kUserAgent = QStringLiteral("User-Agent");
 
@@ -30,7 +32,8 @@ bool isTessalyProtectedRequest(const QUrl& url, const BackendConfig& config) {
     const auto origin = originOf(url);
     if (!origin)
         return false;
-    const bool known = origin == originOf(config.gatewayBaseUrl) || origin == originOf(config.gatewayApiBase()) ||
+    const bool known = origin == originOf(config.gatewayBaseUrl) ||
+                       origin == originOf(config.gatewayApiBase()) ||
                        origin == originOf(config.identityBaseUrl);
     if (!known)
         return false;
@@ -45,7 +48,8 @@ std::optional<QString> tessalyBearer(const std::optional<QString>& headerValue) 
     return value.mid(7).trimmed();
 }
 
-QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url, std::optional<QString> authorization,
+QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url,
+                                         std::optional<QString> authorization,
                                          std::optional<int> statusCode, BackendConfig config) {
     const auto bearer = tessalyBearer(authorization);
     if (!bearer || !statusCode)
@@ -59,11 +63,13 @@ QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url, std::o
 }
 
 bool isExcludedFromSessionReports(const http::HttpRequest& request) {
-    return request.flag(QStringLiteral("skipAuth")) || request.flag(QStringLiteral("skipNodeAuth")) ||
+    return request.flag(QStringLiteral("skipAuth")) ||
+           request.flag(QStringLiteral("skipNodeAuth")) ||
            request.flag(QStringLiteral("auth_skip_token"));
 }
 
-TessalySessionInterceptor::TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate, BackendConfig config,
+TessalySessionInterceptor::TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate,
+                                                     BackendConfig config,
                                                      ClientBuildAttribution* attribution)
     : gate_(std::move(gate)), config_(std::move(config)),
       attribution_(attribution ? attribution : &ClientBuildAttribution::instance()) {}
@@ -71,7 +77,8 @@ TessalySessionInterceptor::TessalySessionInterceptor(std::shared_ptr<SessionGate
 QCoro::Task<http::RequestStep> TessalySessionInterceptor::onRequest(http::HttpRequest request) {
     if (isTessalyProtectedRequest(request.url(), config_)) {
         // The first requests of a run may go out before the version is read.
-        if (const auto agent = attribution_->cachedUserAgent(); agent && !request.headers.contains(kUserAgent))
+        if (const auto agent = attribution_->cachedUserAgent();
+            agent && !request.headers.contains(kUserAgent))
             request.headers.set(kUserAgent, *agent);
     }
     co_return http::RequestStep::next(std::move(request));
@@ -79,32 +86,38 @@ QCoro::Task<http::RequestStep> TessalySessionInterceptor::onRequest(http::HttpRe
 
 QCoro::Task<http::ResponseStep> TessalySessionInterceptor::onResponse(http::HttpResponse response) {
     if (!isExcludedFromSessionReports(response.request))
-        co_await observeTessalyResponse(*gate_, response.request.url(),
-                                        response.request.headers.value(QStringLiteral("Authorization")),
-                                        response.statusCode, config_);
+        co_await observeTessalyResponse(
+            *gate_, response.request.url(),
+            response.request.headers.value(QStringLiteral("Authorization")), response.statusCode,
+            config_);
     co_return http::ResponseStep::next(std::move(response));
 }
 
 QCoro::Task<http::ErrorStep> TessalySessionInterceptor::onError(http::HttpError error) {
     if (error.response() && !isExcludedFromSessionReports(error.request()))
-        co_await observeTessalyResponse(*gate_, error.request().url(),
-                                        error.request().headers.value(QStringLiteral("Authorization")),
-                                        error.response()->statusCode, config_);
+        co_await observeTessalyResponse(
+            *gate_, error.request().url(),
+            error.request().headers.value(QStringLiteral("Authorization")),
+            error.response()->statusCode, config_);
     co_return http::ErrorStep::next(std::move(error));
 }
 
 TessalyAuthenticatedClient::TessalyAuthenticatedClient(std::shared_ptr<http::HttpTransport> inner,
-                                                       std::shared_ptr<SessionGateLink> gate, BackendConfig config,
+                                                       std::shared_ptr<SessionGateLink> gate,
+                                                       BackendConfig config,
                                                        ClientBuildAttribution* attribution)
-    : inner_(inner ? std::move(inner) : std::make_shared<http::HttpTransport>()), gate_(std::move(gate)),
-      config_(std::move(config)), attribution_(attribution ? attribution : &ClientBuildAttribution::instance()) {}
+    : inner_(inner ? std::move(inner) : std::make_shared<http::HttpTransport>()),
+      gate_(std::move(gate)), config_(std::move(config)),
+      attribution_(attribution ? attribution : &ClientBuildAttribution::instance()) {}
 
 QCoro::Task<http::HttpResponse> TessalyAuthenticatedClient::send(http::HttpRequest request) {
     if (!inner_)
-        throw http::HttpError(http::FailureKind::Cancel, QStringLiteral("The client is closed."), request);
+        throw http::HttpError(http::FailureKind::Cancel, QStringLiteral("The client is closed."),
+                              request);
     const QUrl url = request.url();
     if (isTessalyProtectedRequest(url, config_)) {
-        if (const auto agent = attribution_->cachedUserAgent(); agent && !request.headers.contains(kUserAgent))
+        if (const auto agent = attribution_->cachedUserAgent();
+            agent && !request.headers.contains(kUserAgent))
             request.headers.set(kUserAgent, *agent);
     }
     const auto authorization = request.headers.value(QStringLiteral("Authorization"));

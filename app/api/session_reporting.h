@@ -12,15 +12,18 @@
 namespace tessaly::api {
 
 // A request to the gateway or identity back-end that is not an authentication or password call.
-bool isTessalyProtectedRequest(const QUrl& url, const BackendConfig& config = BackendConfig::current());
+bool isTessalyProtectedRequest(const QUrl& url,
+                               const BackendConfig& config = BackendConfig::current());
 
 // The token of an "Authorization" value that starts with "Bearer ", trimmed; else none.
 std::optional<QString> tessalyBearer(const std::optional<QString>& headerValue);
 
 // Shows the outcome of a protected request made with a bearer to the validity gate: a 401 is a
 // rejection to confirm, anything else an observation. Other requests are not reported.
-QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url, std::optional<QString> authorization,
-                                         std::optional<int> statusCode, BackendConfig config = BackendConfig::current());
+QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url,
+                                         std::optional<QString> authorization,
+                                         std::optional<int> statusCode,
+                                         BackendConfig config = BackendConfig::current());
 
 // A request excluded from session reports by skipAuth, skipNodeAuth or auth_skip_token.
 bool isExcludedFromSessionReports(const http::HttpRequest& request);
@@ -29,7 +32,8 @@ bool isExcludedFromSessionReports(const http::HttpRequest& request);
 // requests and reports their outcomes to the gate before the caller sees them.
 class TessalySessionInterceptor : public http::Interceptor {
 public:
-    TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate, BackendConfig config = BackendConfig::current(),
+    TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate,
+                              BackendConfig config = BackendConfig::current(),
                               ClientBuildAttribution* attribution = nullptr);
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override;
@@ -46,7 +50,8 @@ private:
 // request it sends, whatever its flags.
 class TessalyAuthenticatedClient {
 public:
-    TessalyAuthenticatedClient(std::shared_ptr<http::HttpTransport> inner, std::shared_ptr<SessionGateLink> gate,
+    TessalyAuthenticatedClient(std::shared_ptr<http::HttpTransport> inner,
+                               std::shared_ptr<SessionGateLink> gate,
                                BackendConfig config = BackendConfig::current(),
                                ClientBuildAttribution* attribution = nullptr);
 

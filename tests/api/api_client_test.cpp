@@ -61,23 +61,29 @@ TEST(LegacyClient, RefusalsMapToTheirErrorTypes) {
         const char* message;
         bool expiryHandled;
     } cases[] = {
-        {"bad credentials on login", "/auth/login", 401, Json{{"message", "Invalid Credentials"}}, true,
-         Outcome::InvalidCredentials, "User not recognised by our system, or email and password is wrong.", false},
-        {"another 401 on login", "/auth/login", 401, Json{{"message", "Locked"}}, true, Outcome::Api, "Locked", false},
-        {"403 session expired", "/students", 403, Json{{"message", "Your session expired"}}, false, Outcome::Api,
-         "Your session expired", false},
-        {"500 expired token", "/students", 500, Json{{"error", "Expired token here"}}, false, Outcome::AuthExpired,
-         "Expired token here", true},
-        {"BAD_TOKEN code", "/students", 400, Json{{"message", "x"}, {"code", "BAD_TOKEN"}}, false, Outcome::AuthExpired,
-         "x", true},
-        {"401 with skipAuth", "/students", 401, Json{{"message", "nope"}}, true, Outcome::Api, "nope", false},
-        {"plain 401", "/students", 401, Json{{"message", "nope"}}, false, Outcome::AuthExpired, "nope", true},
-        {"non-map body", "/students", 500, Json("oops"), false, Outcome::Api, "Request failed. Please try again.", false},
+        {"bad credentials on login", "/auth/login", 401, Json{{"message", "Invalid Credentials"}},
+         true, Outcome::InvalidCredentials,
+         "User not recognised by our system, or email and password is wrong.", false},
+        {"another 401 on login", "/auth/login", 401, Json{{"message", "Locked"}}, true,
+         Outcome::Api, "Locked", false},
+        {"403 session expired", "/students", 403, Json{{"message", "Your session expired"}}, false,
+         Outcome::Api, "Your session expired", false},
+        {"500 expired token", "/students", 500, Json{{"error", "Expired token here"}}, false,
+         Outcome::AuthExpired, "Expired token here", true},
+        {"BAD_TOKEN code", "/students", 400, Json{{"message", "x"}, {"code", "BAD_TOKEN"}}, false,
+         Outcome::AuthExpired, "x", true},
+        {"401 with skipAuth", "/students", 401, Json{{"message", "nope"}}, true, Outcome::Api,
+         "nope", false},
+        {"plain 401", "/students", 401, Json{{"message", "nope"}}, false, Outcome::AuthExpired,
+         "nope", true},
+        {"non-map body", "/students", 500, Json("oops"), false, Outcome::Api,
+         "Request failed. Please try again.", false},
     };
     for (const auto& c : cases) {
         LegacyFixture f;
         f.tokens->legacy = QStringLiteral("legacy-token");
-        f.legacyServer.on("POST", QStringLiteral("/api") + c.path, FakeResponse::json(c.status, c.body));
+        f.legacyServer.on("POST", QStringLiteral("/api") + c.path,
+                          FakeResponse::json(c.status, c.body));
         auto client = f.client();
         ApiClient::PostOptions options;
         if (c.skipAuth)
@@ -85,8 +91,9 @@ TEST(LegacyClient, RefusalsMapToTheirErrorTypes) {
         const Caught caught = run(client->postJson(c.path, Json::object(), options));
         EXPECT_EQ(caught.outcome, c.outcome) << c.name;
         EXPECT_EQ(caught.message, QString::fromUtf8(c.message)) << c.name;
-        if (c.outcome == Outcome::Api)
+        if (c.outcome == Outcome::Api) {
             EXPECT_EQ(caught.status, c.status) << c.name;
+        }
         EXPECT_EQ(f.gate->loginQuestions, c.expiryHandled ? 1 : 0) << c.name;
         EXPECT_EQ(f.unauthorized, c.expiryHandled ? 1 : 0) << c.name;
         EXPECT_EQ(f.tokens->legacy.has_value(), !c.expiryHandled) << c.name;
@@ -98,7 +105,8 @@ TEST(LegacyClient, RefusalsMapToTheirErrorTypes) {
 TEST(LegacyClient, ExpiryLeavesTheSessionWhenAGatewayLoginRemainsOrTheScopeMoved) {
     LegacyFixture f;
     f.tokens->legacy = QStringLiteral("legacy-token");
-    f.legacyServer.on("GET", "/api/students", FakeResponse::json(401, Json{{"message", "expired"}}));
+    f.legacyServer.on("GET", "/api/students",
+                      FakeResponse::json(401, Json{{"message", "expired"}}));
     auto client = f.client();
 
     f.gate->requiresLogin = false;
@@ -141,7 +149,8 @@ TEST(LegacyClient, GatewayRequestsCarryTheGatewayBearerAndTheirRejectionsPassToT
     LegacyFixture f;
     f.tokens->main = QStringLiteral("h.p.s");
     f.tokens->legacy = QStringLiteral("legacy-token");
-    f.server.on("GET", "/v1/app/roster", FakeResponse::json(401, Json{{"message", "expired token"}}));
+    f.server.on("GET", "/v1/app/roster",
+                FakeResponse::json(401, Json{{"message", "expired token"}}));
     auto client = f.client(f.server.baseUrl());
     const Caught caught = run(client->client().get("/v1/app/roster"));
     EXPECT_EQ(caught.outcome, Outcome::Unchanged);

@@ -103,7 +103,8 @@ struct ApiFixture {
 
     api::SessionLinks links() const { return {tokens, gate, scope}; }
     api::BackendConfig config() const {
-        return {legacyServer.baseUrl() + QStringLiteral("/api"), server.baseUrl(), server.baseUrl()};
+        return {legacyServer.baseUrl() + QStringLiteral("/api"), server.baseUrl(),
+                server.baseUrl()};
     }
 
 private:

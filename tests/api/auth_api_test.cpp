@@ -37,7 +37,8 @@ struct LoginFixture : ApiFixture {
     }
     ~LoginFixture() { setDebugLogSink({}); }
     AuthSession login() {
-        return test::runTask(auth->login(kDeviceId, "tessaly-linux", " ann.de-wet_smit@example.com ", "s3cret pw"));
+        return test::runTask(
+            auth->login(kDeviceId, "tessaly-linux", " ann.de-wet_smit@example.com ", "s3cret pw"));
     }
 };
 
@@ -46,16 +47,18 @@ struct LoginFixture : ApiFixture {
 TEST(Login, TriesTheThreeAddressesInOrderWithoutABearer) {
     LoginFixture f;
     EXPECT_EQ(f.auth->loginUrls(), (QStringList{f.server.baseUrl() + "/v1/auth/login",
-                                                 f.legacyServer.baseUrl() + "/api/auth/login",
-                                                 f.server.baseUrl() + "/auth/login"}));
+                                                f.legacyServer.baseUrl() + "/api/auth/login",
+                                                f.server.baseUrl() + "/auth/login"}));
     f.tokens->legacy = QStringLiteral("old-legacy");
     f.server.on("POST", "/v1/auth/login", FakeResponse::json(404, Json{{"message", "Not found"}}));
-    f.legacyServer.on("POST", "/api/auth/login",
-                      FakeResponse::json(200, Json{{"token", "opaque-legacy"}, {"role", "franchise_admin"}}));
+    f.legacyServer.on(
+        "POST", "/api/auth/login",
+        FakeResponse::json(200, Json{{"token", "opaque-legacy"}, {"role", "franchise_admin"}}));
     const AuthSession session = f.login();
     EXPECT_EQ(session.token, "opaque-legacy");
     EXPECT_EQ(session.role, "franchise_admin");
-    EXPECT_EQ(f.tokens->writes, QStringList{"legacy=opaque-legacy"}) << "no gateway token is stored";
+    EXPECT_EQ(f.tokens->writes, QStringList{"legacy=opaque-legacy"})
+        << "no gateway token is stored";
     EXPECT_EQ(f.server.count("POST", "/auth/login"), 0);
 
     const auto sent = f.server.requestsTo("/v1/auth/login").first();
@@ -71,7 +74,8 @@ TEST(Login, TriesTheThreeAddressesInOrderWithoutABearer) {
 
 TEST(Login, AConflictStopsAtOnce) {
     LoginFixture f;
-    f.server.on("POST", "/v1/auth/login", FakeResponse::json(409, Json{{"message", "Account locked"}}));
+    f.server.on("POST", "/v1/auth/login",
+                FakeResponse::json(409, Json{{"message", "Account locked"}}));
     try {
         f.login();
         FAIL();
@@ -88,14 +92,16 @@ TEST(Login, TheRefusalIsRaisedAfterTheOtherAddressesFailWithoutAnswer) {
         // The legacy back-end refuses connections; the gateway drops the older login unanswered.
         LoginFixture f(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort()));
         f.server.on("POST", "/v1/auth/login",
-                    FakeResponse::json(401, Json{{"message", badCredentials ? "Invalid credentials" : "Not allowed"}}));
+                    FakeResponse::json(401, Json{{"message", badCredentials ? "Invalid credentials"
+                                                                            : "Not allowed"}}));
         f.server.on("POST", "/auth/login", FakeResponse::drop());
         try {
             f.login();
             FAIL();
         } catch (const InvalidCredentialsException& e) {
             EXPECT_TRUE(badCredentials);
-            EXPECT_EQ(e.message(), "User not recognised by our system, or email and password is wrong.");
+            EXPECT_EQ(e.message(),
+                      "User not recognised by our system, or email and password is wrong.");
         } catch (const ApiException& e) {
             EXPECT_FALSE(badCredentials);
             EXPECT_EQ(e.statusCode(), 401);
@@ -112,13 +118,16 @@ TEST(Login, AJwtBecomesTheMainAndNodeTokenAndClearsTheLegacyBearer) {
     LoginFixture f;
     const QString jwt = test::jwtWith(Json{{"uid", "u1"}, {"tenantId", "t1"}});
     f.tokens->legacy = QStringLiteral("old-legacy");
-    f.server.on("POST", "/v1/auth/login",
-                FakeResponse::json(200, Json{{"tessalyJwt", QString(" " + jwt + " ").toStdString()},
-                                             {"token", "ignored"},
-                                             {"studentSlugs", Json::array({12, " ", "s-2"})},
-                                             {"linked_students", Json::array({Json{{"slug", "s-2"}}, 4})},
-                                             {"user", Json{{"first_name", "Ann"}, {"last_name", "Smit"},
-                                                           {"franchiseId", 77}, {"guardianSlug", "g-1"}}}}));
+    f.server.on(
+        "POST", "/v1/auth/login",
+        FakeResponse::json(200, Json{{"tessalyJwt", QString(" " + jwt + " ").toStdString()},
+                                     {"token", "ignored"},
+                                     {"studentSlugs", Json::array({12, " ", "s-2"})},
+                                     {"linked_students", Json::array({Json{{"slug", "s-2"}}, 4})},
+                                     {"user", Json{{"first_name", "Ann"},
+                                                   {"last_name", "Smit"},
+                                                   {"franchiseId", 77},
+                                                   {"guardianSlug", "g-1"}}}}));
     const AuthSession session = f.login();
     EXPECT_EQ(f.tokens->writes, (QStringList{"main=" + jwt, "node=" + jwt, "clear legacy"}));
     EXPECT_EQ(session.displayName, "Ann Smit");
@@ -132,9 +141,12 @@ TEST(Login, AJwtBecomesTheMainAndNodeTokenAndClearsTheLegacyBearer) {
 TEST(Login, AnAnswerWithoutATokenCountsAsAFailedAttempt) {
     LoginFixture f;
     f.server.on("POST", "/v1/auth/login", FakeResponse::json(200, Json{{"role", "parent"}}));
-    f.legacyServer.on("POST", "/api/auth/login", FakeResponse::json(200, Json{{"token", "legacy-1"}}));
+    f.legacyServer.on("POST", "/api/auth/login",
+                      FakeResponse::json(200, Json{{"token", "legacy-1"}}));
     EXPECT_EQ(f.login().token, "legacy-1");
-    EXPECT_TRUE(f.log.filter("Login failed: ").first().contains("Invalid auth response: missing tessalyJwt"));
+    EXPECT_TRUE(f.log.filter("Login failed: ")
+                    .first()
+                    .contains("Invalid auth response: missing tessalyJwt"));
 }
 
 TEST(Login, DisplayNameComesFromTheAnswerElseFromTheEmail) {
@@ -151,6 +163,7 @@ TEST(Login, DisplayNameComesFromTheAnswerElseFromTheEmail) {
         {Json::object(), "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AuthApi::readDisplayName(c.response, QString::fromUtf8(c.email)), QString::fromUtf8(c.name))
+        EXPECT_EQ(AuthApi::readDisplayName(c.response, QString::fromUtf8(c.email)),
+                  QString::fromUtf8(c.name))
             << c.response.dump();
 }

@@ -16,7 +16,8 @@ using test::FakeResponse;
 
 namespace {
 
-const QStringList kHeaders{"x-device-id", "device-id", "x-deviceid", "x-device-uuid", "device_uuid", "deviceUuid"};
+const QStringList kHeaders{"x-device-id",   "device-id",   "x-deviceid",
+                           "x-device-uuid", "device_uuid", "deviceUuid"};
 const QStringList kKeys{"deviceId", "device_id", "deviceUuid", "device_uuid"};
 
 struct StampFixture : ApiFixture {
@@ -93,7 +94,8 @@ TEST(PathSegment, OrdinarySlugsStayAndEverythingElseIsOneEncodedSegmentOrRefused
 
 TEST(PathSegment, IdsReachTheServerAsOneSegmentAndBadOnesAreNeverSent) {
     StampFixture f;
-    f.server.fallback([](const test::RecordedRequest&) { return FakeResponse::json(200, Json::object()); });
+    f.server.fallback(
+        [](const test::RecordedRequest&) { return FakeResponse::json(200, Json::object()); });
     NodeBackendApi api(f.node());
 
     test::runTask(api.getXp("a/b?c=1"));
@@ -102,7 +104,8 @@ TEST(PathSegment, IdsReachTheServerAsOneSegmentAndBadOnesAreNeverSent) {
     const auto& r = f.server.requests();
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].rawTarget.section(u'?', 0, 0), "/v1/app/xp/a%2Fb%3Fc%3D1");
-    EXPECT_EQ(r[1].rawTarget.section(u'?', 0, 0), "/v1/app/catchup-assignments/..%2F..%2Fadmin/viewed");
+    EXPECT_EQ(r[1].rawTarget.section(u'?', 0, 0),
+              "/v1/app/catchup-assignments/..%2F..%2Fadmin/viewed");
     EXPECT_EQ(r[2].rawTarget.section(u'?', 0, 0), "/v1/app/class-session/x%2F..%2Fy");
 
     EXPECT_THROW(test::runTask(api.getXp("..")), ApiException);

@@ -49,12 +49,15 @@ TEST(DeviceId, KeepsAUuidInEitherCaseAndReplacesAnythingElse) {
             EXPECT_TRUE(DeviceIdService::looksLikeUuid(id)) << id.toStdString();
             EXPECT_NE(id, upper);
             EXPECT_EQ(storedId(prefs), id);
-            EXPECT_TRUE(QDateTime::fromString(prefs->getString(DeviceIdService::kCreatedAtKey).value_or(""),
-                                              Qt::ISODateWithMs).isValid());
+            EXPECT_TRUE(
+                QDateTime::fromString(prefs->getString(DeviceIdService::kCreatedAtKey).value_or(""),
+                                      Qt::ISODateWithMs)
+                    .isValid());
         }
     }
     // Once stored, the id stays.
-    EXPECT_EQ(test::runTask(DeviceIdService::getDeviceId()), test::runTask(DeviceIdService::getDeviceId()));
+    EXPECT_EQ(test::runTask(DeviceIdService::getDeviceId()),
+              test::runTask(DeviceIdService::getDeviceId()));
 }
 
 TEST(DeviceId, PlatformAndLabelNameTheRealSystem) {
@@ -97,7 +100,8 @@ TEST(DeviceLifecycle, RegistersWithTheBearerAndRetriesOnceWithoutIt) {
     LifecycleFixture f;
     f.tokens->main = QStringLiteral("h.p.s");
     f.server.on("POST", "/v1/app/devices/activate", FakeResponse::json(200, Json::object()));
-    f.server.on("POST", "/v1/app/devices/heartbeat", FakeResponse::json(401, Json{{"message", "no"}}));
+    f.server.on("POST", "/v1/app/devices/heartbeat",
+                FakeResponse::json(401, Json{{"message", "no"}}));
     DeviceLifecycleService service(f.client);
 
     test::runTask(service.activate());
@@ -118,7 +122,8 @@ TEST(DeviceLifecycle, RegistersWithTheBearerAndRetriesOnceWithoutIt) {
     EXPECT_TRUE(beats[0].header("Authorization"));
     EXPECT_FALSE(beats[1].header("Authorization"));
     ASSERT_FALSE(f.log.isEmpty());
-    EXPECT_TRUE(f.log.last().startsWith("device lifecycle call failed path=/app/devices/heartbeat error="));
+    EXPECT_TRUE(
+        f.log.last().startsWith("device lifecycle call failed path=/app/devices/heartbeat error="));
     EXPECT_TRUE(f.log.last().contains(" retry="));
     EXPECT_FALSE(f.log.last().contains("h.p.s")) << "no bearer in the log";
 }

@@ -41,7 +41,8 @@ TEST(GatewayClient, ApiPathsGoToTheHostRootOthersBelowV1) {
     f.server.on("GET", "/v1/app/bootstrap", FakeResponse::json(200, Json{{"ok", true}}));
     auto client = f.client();
 
-    EXPECT_EQ(test::runTask(client->getProfile())["uid"], "u1") << "a token with no claims reads /api/profile";
+    EXPECT_EQ(test::runTask(client->getProfile())["uid"], "u1")
+        << "a token with no claims reads /api/profile";
     EXPECT_EQ(test::runTask(client->getJson("/app/bootstrap", {{"deviceId", "mine"}}))["ok"], true);
 
     const auto profile = f.server.requestsTo("/api/profile").first();
@@ -58,17 +59,21 @@ TEST(GatewayClient, WithoutATokenRequestsGoUnauthenticatedAndTheProfileIsRefused
     auto client = f.client();
     test::runTask(client->getJson("/app/x"));
     EXPECT_FALSE(f.server.requests().first().header("Authorization"));
-    EXPECT_EQ(expectThrow<StateError>(client->getProfile()).message(), "Missing tessalyJwt for /api/profile request");
+    EXPECT_EQ(expectThrow<StateError>(client->getProfile()).message(),
+              "Missing tessalyJwt for /api/profile request");
     EXPECT_EQ(f.server.requests().size(), 1);
 }
 
 TEST(GatewayClient, FirebaseProfilesMustMatchTheSignedInAccount) {
     GatewayFixture f;
-    f.tokens->main = test::jwtWith(Json{{"loginMode", "firebase"}, {"uid", "u1"}, {"tenantId", "t1"}});
+    f.tokens->main =
+        test::jwtWith(Json{{"loginMode", "firebase"}, {"uid", "u1"}, {"tenantId", "t1"}});
     auto client = f.client();
 
-    f.server.queue("GET", "/v1/app/bootstrap",
-                   FakeResponse::json(200, Json{{"tenantId", "t1"}, {"centreId", "c1"}, {"parentDisplayName", "Ann"}}));
+    f.server.queue(
+        "GET", "/v1/app/bootstrap",
+        FakeResponse::json(
+            200, Json{{"tenantId", "t1"}, {"centreId", "c1"}, {"parentDisplayName", "Ann"}}));
     const Json profile = test::runTask(client->getProfile());
     EXPECT_EQ(profile["uid"], "u1");
     EXPECT_EQ(profile["loginMode"], "firebase");
@@ -84,7 +89,8 @@ TEST(GatewayClient, FirebaseProfilesMustMatchTheSignedInAccount) {
 
     // A sign-in that replaces the token while the bootstrap loads.
     f.server.on("GET", "/v1/app/bootstrap", [&](const test::RecordedRequest&) {
-        f.tokens->main = test::jwtWith(Json{{"loginMode", "firebase"}, {"uid", "u2"}, {"tenantId", "t1"}});
+        f.tokens->main =
+            test::jwtWith(Json{{"loginMode", "firebase"}, {"uid", "u2"}, {"tenantId", "t1"}});
         return FakeResponse::json(200, Json{{"tenantId", "t1"}});
     });
     EXPECT_EQ(expectThrow<StateError>(client->getProfile()).message(),
@@ -99,7 +105,8 @@ TEST(GatewayClient, AnswersOutside2xxRaiseWithAPrintedBodyCutAt300) {
     EXPECT_EQ(e.statusCode(), 503);
     EXPECT_EQ(e.method(), "GET");
     EXPECT_EQ(e.path(), "/app/students");
-    EXPECT_EQ(e.message(), "GatewayHttpException(503 GET /app/students): " + QString(300, u'x') + "...");
+    EXPECT_EQ(e.message(),
+              "GatewayHttpException(503 GET /app/students): " + QString(300, u'x') + "...");
     EXPECT_EQ(f.gate->reports.size(), 0) << "no bearer, nothing to report";
 }
 
@@ -108,12 +115,9 @@ TEST(GatewayClient, ListsUnwrapTheKnownMembers) {
         const char* body;
         size_t size;
     } cases[] = {
-        {R"([{"a":1},2,{"b":2}])", 2},
-        {R"({"data":[{"a":1}]})", 1},
-        {R"({"rows":[{"a":1},{"b":1}]})", 2},
-        {R"({"items":"text","data":[{"a":1}]})", 1},
-        {R"({"other":[{"a":1}]})", 0},
-        {"  ", 0},
+        {R"([{"a":1},2,{"b":2}])", 2},        {R"({"data":[{"a":1}]})", 1},
+        {R"({"rows":[{"a":1},{"b":1}]})", 2}, {R"({"items":"text","data":[{"a":1}]})", 1},
+        {R"({"other":[{"a":1}]})", 0},        {"  ", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GatewayClient::decodeListOrItems(c.body).size(), c.size) << c.body;
@@ -124,9 +128,11 @@ TEST(GatewayClient, ListsUnwrapTheKnownMembers) {
 TEST(GatewayClient, SettingsSnapshotNeverThrows) {
     GatewayFixture f;
     f.tokens->main = QStringLiteral("a.b.c");
-    f.server.on("GET", "/v1/app/student-settings/s 1/x",
-                FakeResponse::json(200, Json{{"settings", Json{{"k", 1}}}, {"settingsUpdatedAtMs", "42"}}));
-    f.server.on("GET", "/v1/app/student-settings/bad", FakeResponse::json(200, Json{{"settings", 3}}));
+    f.server.on(
+        "GET", "/v1/app/student-settings/s 1/x",
+        FakeResponse::json(200, Json{{"settings", Json{{"k", 1}}}, {"settingsUpdatedAtMs", "42"}}));
+    f.server.on("GET", "/v1/app/student-settings/bad",
+                FakeResponse::json(200, Json{{"settings", 3}}));
     f.server.on("GET", "/v1/app/student-settings/down", FakeResponse::json(500, Json::object()));
     auto client = f.client();
 
@@ -134,7 +140,8 @@ TEST(GatewayClient, SettingsSnapshotNeverThrows) {
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->settings, Json({{"k", 1}}));
     EXPECT_EQ(snapshot->updatedAtMs, 42);
-    EXPECT_EQ(f.server.requests().first().rawTarget.section(u'?', 0, 0), "/v1/app/student-settings/s%201%2Fx");
+    EXPECT_EQ(f.server.requests().first().rawTarget.section(u'?', 0, 0),
+              "/v1/app/student-settings/s%201%2Fx");
     for (const char* slug : {"bad", "down", "  ", ".."})
         EXPECT_FALSE(test::runTask(client->getStudentSettingsSnapshot(slug))) << slug;
 }

@@ -54,11 +54,14 @@ TEST(NodeApi, FailuresBecomeApiExceptionsWithTheMappedMessage) {
     NodeFixture f;
     f.server.on("GET", "/v1/app/timetable/profiles", FakeResponse::text(404, "no"));
     f.server.on("GET", "/v1/app/schedule-requests", FakeResponse::text(404, "no"));
-    f.server.on("GET", "/v1/app/therapists", FakeResponse::text(404, "Cannot GET /v1/app/therapists"));
+    f.server.on("GET", "/v1/app/therapists",
+                FakeResponse::text(404, "Cannot GET /v1/app/therapists"));
     f.server.on("POST", "/v1/app/xp/add", FakeResponse::json(500, Json{{"error", "db down"}}));
     auto api = f.api();
-    EXPECT_EQ(apiError(api.getTimetableProfilesBundle("f1")).message(), "Node request failed. Please try again.");
-    EXPECT_EQ(apiError(api.getScheduleRequests()).message(), "Feature unavailable on this backend.");
+    EXPECT_EQ(apiError(api.getTimetableProfilesBundle("f1")).message(),
+              "Node request failed. Please try again.");
+    EXPECT_EQ(apiError(api.getScheduleRequests()).message(),
+              "Feature unavailable on this backend.");
     EXPECT_EQ(apiError(api.getTherapists("f1")).message(), "Feature unavailable on this backend.");
     const ApiException xp = apiError(api.postXpAdd("s1", 5));
     EXPECT_EQ(xp.statusCode(), 500);
@@ -69,19 +72,28 @@ TEST(NodeApi, FailuresBecomeApiExceptionsWithTheMappedMessage) {
 
 TEST(NodeApi, BodiesCarryOnlyTheMembersGiven) {
     NodeFixture f;
-    f.server.fallback([](const test::RecordedRequest&) { return FakeResponse::json(200, Json{{"ok", true}}); });
+    f.server.fallback([](const test::RecordedRequest&) {
+        return FakeResponse::json(200, Json{{"ok", true}});
+    });
     auto api = f.api();
 
     test::runTask(api.postXpAdd("s1", 5));
     EXPECT_EQ(f.server.requests().last().json().dump(), R"({"studentSlug":"s1","xp":5})");
 
-    test::runTask(api.postRosterCatchup({"s1", "mon", "09:00", "home"}));
-    EXPECT_EQ(f.server.requests().last().json().dump(),
-              R"({"studentSlug":"s1","day":"mon","slot":"09:00","target":"home","taskType":"catchup_lesson",)"
-              R"("lessonId":"mon:09:00:s1"})");
+    NodeBackendApi::RosterCatchup catchup;
+    catchup.studentSlug = "s1";
+    catchup.day = "mon";
+    catchup.slot = "09:00";
+    catchup.target = "home";
+    test::runTask(api.postRosterCatchup(catchup));
+    EXPECT_EQ(
+        f.server.requests().last().json().dump(),
+        R"({"studentSlug":"s1","day":"mon","slot":"09:00","target":"home","taskType":"catchup_lesson",)"
+        R"("lessonId":"mon:09:00:s1"})");
 
     test::runTask(api.postRosterMove("s1", "a", "b"));
-    EXPECT_EQ(f.server.requests().last().json().dump(), R"({"studentSlug":"s1","fromSlot":"a","toSlot":"b"})");
+    EXPECT_EQ(f.server.requests().last().json().dump(),
+              R"({"studentSlug":"s1","fromSlot":"a","toSlot":"b"})");
 
     test::runTask(api.putTimetableProfile("f1", Json{{"franchiseId", "old"}, {"name", "T"}}, "p1"));
     const auto put = f.server.requests().last();
@@ -94,7 +106,8 @@ TEST(NodeApi, BodiesCarryOnlyTheMembersGiven) {
     EXPECT_EQ(list.query.queryItems().size(), 4) << "only the device keys";
 
     test::runTask(api.postLessonCompletion(Json{{"score", 3}}, "s 1"));
-    EXPECT_EQ(f.server.requests().last().rawTarget.section(u'?', 0, 0), "/v1/app/students/s%201/lesson-completions");
+    EXPECT_EQ(f.server.requests().last().rawTarget.section(u'?', 0, 0),
+              "/v1/app/students/s%201/lesson-completions");
 }
 
 TEST(NodeApi, ClassSessionListFallsBackOnlyForMissingRoutes) {
@@ -105,8 +118,13 @@ TEST(NodeApi, ClassSessionListFallsBackOnlyForMissingRoutes) {
 
     f.server.queue("GET", "/v1/app/class-session/list", FakeResponse::json(405, Json::object()));
     EXPECT_EQ(test::runTask(api.getClassSessions(" f 1 ")).size(), 2u);
-    EXPECT_EQ(f.server.requestsTo("/v1/app/class-session/list").first().query.queryItemValue("franchiseId"), "f 1");
-    EXPECT_EQ(f.server.requestsTo("/v1/app/franchise/f 1/class_sessions").first().query.queryItemValue("franchiseId"),
+    EXPECT_EQ(f.server.requestsTo("/v1/app/class-session/list")
+                  .first()
+                  .query.queryItemValue("franchiseId"),
+              "f 1");
+    EXPECT_EQ(f.server.requestsTo("/v1/app/franchise/f 1/class_sessions")
+                  .first()
+                  .query.queryItemValue("franchiseId"),
               "f 1");
 
     f.server.clearRequests();
@@ -119,6 +137,8 @@ TEST(NodeApi, ClassSessionListFallsBackOnlyForMissingRoutes) {
 
 TEST(NodeApi, ItemsAreTheObjectsOfTheKnownLists) {
     EXPECT_EQ(NodeBackendApi::extractItems(Json::parse(R"({"items":[1,{"a":1},"x"]})")).size(), 1u);
-    EXPECT_EQ(NodeBackendApi::extractItems(Json::parse(R"({"items":{},"class_sessions":[{}]})")).size(), 1u);
+    EXPECT_EQ(
+        NodeBackendApi::extractItems(Json::parse(R"({"items":{},"class_sessions":[{}]})")).size(),
+        1u);
     EXPECT_EQ(NodeBackendApi::extractItems(Json::parse(R"({"data":[{}]})")).size(), 0u);
 }

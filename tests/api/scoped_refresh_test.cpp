@@ -18,8 +18,8 @@ struct Harness {
     std::vector<std::shared_ptr<async::Gate>> pending;
     bool failNext = false;
 
-    ScopedRefresh<int> refresh{ScopedRefresh<int>::immediate([this] { return key; }), [this] { return load(); }, 15s,
-                               [this] { return now; }};
+    ScopedRefresh<int> refresh{ScopedRefresh<int>::immediate([this] { return key; }),
+                               [this] { return load(); }, 15s, [this] { return now; }};
 
     QCoro::Task<int> load() {
         const int mine = ++calls;
@@ -93,7 +93,7 @@ TEST(ScopedRefresh, AForcedReadDuringALoadGivesBothReadersTheSecondValue) {
     auto t1 = readInto(&h.refresh, false, &first);
     auto t2 = readInto(&h.refresh, true, &forced);
     auto t3 = readInto(&h.refresh, true, &forced); // a second forced read adds no third load
-    h.releaseAll();                                 // the first loader call ends
+    h.releaseAll();                                // the first loader call ends
     ASSERT_TRUE(test::waitUntil([&] { return h.pending.size() == 1; }));
     EXPECT_FALSE(first.done);
     h.releaseAll();

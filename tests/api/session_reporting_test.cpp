@@ -15,7 +15,8 @@ using test::FakeHttpServer;
 using test::FakeResponse;
 
 TEST(ProtectedRequest, OnlyGatewayAndIdentityPathsOutsideAuthAndPasswordAreProtected) {
-    const BackendConfig config{"https://centre.example/api", "https://gw.example", "https://id.example:8443"};
+    const BackendConfig config{"https://centre.example/api", "https://gw.example",
+                               "https://id.example:8443"};
     const struct {
         const char* url;
         bool protectedRequest;
@@ -35,7 +36,9 @@ TEST(ProtectedRequest, OnlyGatewayAndIdentityPathsOutsideAuthAndPasswordAreProte
         {"https://other.example/v1/me", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isTessalyProtectedRequest(QUrl(QString::fromLatin1(c.url)), config), c.protectedRequest) << c.url;
+        EXPECT_EQ(isTessalyProtectedRequest(QUrl(QString::fromLatin1(c.url)), config),
+                  c.protectedRequest)
+            << c.url;
 }
 
 TEST(ProtectedRequest, BearerIsReadOnlyFromAnExactBearerPrefix) {
@@ -75,7 +78,9 @@ TEST(UserAgent, ReadFailureGivesNoneAndTheReadRunsOnce) {
 namespace {
 
 struct ReportFixture : ApiFixture {
-    ClientBuildAttribution attribution{[]() -> QCoro::Task<AppVersionInfo> { co_return AppVersionInfo{"2.0", "7"}; },
+    ClientBuildAttribution attribution{[]() -> QCoro::Task<AppVersionInfo> {
+                                           co_return AppVersionInfo{"2.0", "7"};
+                                       },
                                        "linux", "release"};
     ReportFixture() {
         test::runTask(attribution.userAgent());
@@ -85,7 +90,8 @@ struct ReportFixture : ApiFixture {
         http::BaseOptions options;
         options.baseUrl = base;
         auto client = std::make_unique<http::HttpClient>(options);
-        client->addInterceptor(std::make_shared<TessalySessionInterceptor>(gate, config(), &attribution));
+        client->addInterceptor(
+            std::make_shared<TessalySessionInterceptor>(gate, config(), &attribution));
         return client;
     }
 };
@@ -95,11 +101,13 @@ struct ReportFixture : ApiFixture {
 TEST(SessionInterceptor, ReportsProtectedOutcomesWithTheirBearerAndAddsTheUserAgent) {
     ReportFixture f;
     for (int status : {200, 401, 403, 500})
-        f.server.on("GET", QStringLiteral("/v1/app/s%1").arg(status), FakeResponse::json(status, Json::object()));
+        f.server.on("GET", QStringLiteral("/v1/app/s%1").arg(status),
+                    FakeResponse::json(status, Json::object()));
     f.server.on("GET", "/v1/auth/login", FakeResponse::json(401, Json::object()));
     auto client = f.interceptorClient(f.server.baseUrl() + "/v1");
 
-    auto call = [&](const QString& path, QVariantMap extra = {}, QString auth = QStringLiteral("Bearer tok")) {
+    auto call = [&](const QString& path, QVariantMap extra = {},
+                    QString auth = QStringLiteral("Bearer tok")) {
         http::HttpRequest r = client->newRequest("GET", path);
         r.extra = extra;
         if (!auth.isEmpty())
@@ -111,17 +119,19 @@ TEST(SessionInterceptor, ReportsProtectedOutcomesWithTheirBearerAndAddsTheUserAg
     };
     for (int status : {200, 401, 403, 500})
         call(QStringLiteral("/app/s%1").arg(status));
-    EXPECT_EQ(f.gate->reports, (QStringList{"observe 200 tok", "reject tok", "observe 403 tok", "observe 500 tok"}));
+    EXPECT_EQ(f.gate->reports,
+              (QStringList{"observe 200 tok", "reject tok", "observe 403 tok", "observe 500 tok"}));
     EXPECT_EQ(f.server.requests().first().header("User-Agent"), "Tessaly/2.0+7 (linux; release)");
 
     f.gate->reports.clear();
-    call("/auth/login");                                  // not protected
-    call("/app/s401", {}, QString());                     // no bearer
-    call("/app/s401", {}, QStringLiteral("Token tok"));   // not a bearer
+    call("/auth/login");                                // not protected
+    call("/app/s401", {}, QString());                   // no bearer
+    call("/app/s401", {}, QStringLiteral("Token tok")); // not a bearer
     for (const char* flag : {"skipAuth", "skipNodeAuth", "auth_skip_token"})
         call("/app/s401", {{QString::fromLatin1(flag), true}});
     EXPECT_TRUE(f.gate->reports.isEmpty()) << f.gate->reports.join(", ").toStdString();
-    EXPECT_FALSE(f.server.requestsTo("/v1/auth/login").first().header("User-Agent")->startsWith("Tessaly/"));
+    EXPECT_FALSE(
+        f.server.requestsTo("/v1/auth/login").first().header("User-Agent")->startsWith("Tessaly/"));
 
     // A caller's own agent, in any letter case, stays.
     http::HttpRequest own = client->newRequest("GET", "/app/s200");
@@ -139,7 +149,8 @@ TEST(SessionInterceptor, OtherHostsAreNeverReported) {
     r.headers.set("Authorization", "Bearer tok");
     EXPECT_THROW(test::runTask(client->fetch(r)), http::HttpError);
     EXPECT_TRUE(f.gate->reports.isEmpty());
-    EXPECT_FALSE(other.requests().first().header("User-Agent").value_or(QString()).startsWith("Tessaly/"));
+    EXPECT_FALSE(
+        other.requests().first().header("User-Agent").value_or(QString()).startsWith("Tessaly/"));
 }
 
 TEST(AuthenticatedClient, ReportsBeforeTheCallerSeesTheAnswer) {
@@ -157,15 +168,27 @@ TEST(AuthenticatedClient, ReportsBeforeTheCallerSeesTheAnswer) {
 
 TEST(SessionInterceptor, NoAgentIsAddedWhenTheBuildNumberCleansToNothing) {
     ApiFixture f;
-    ClientBuildAttribution blank([]() -> QCoro::Task<AppVersionInfo> { co_return AppVersionInfo{"1.0", "++"}; },
-                                 "linux", "release");
+    ClientBuildAttribution blank(
+        []() -> QCoro::Task<AppVersionInfo> {
+            co_return AppVersionInfo{"1.0", "++"};
+        },
+        "linux", "release");
     EXPECT_EQ(test::runTask(blank.userAgent()), "Tessaly/1.0+++ (linux; release)") << "+ is kept";
-    ClientBuildAttribution empty([]() -> QCoro::Task<AppVersionInfo> { co_return AppVersionInfo{"1.0", " ~ "}; },
-                                 "linux", "release");
+    ClientBuildAttribution empty(
+        []() -> QCoro::Task<AppVersionInfo> {
+            co_return AppVersionInfo{"1.0", " ~ "};
+        },
+        "linux", "release");
     test::runTask(empty.userAgent());
     f.server.on("GET", "/v1/app/x", FakeResponse::json(200, Json::object()));
-    http::HttpClient client(http::BaseOptions{f.server.baseUrl() + "/v1"});
+    http::BaseOptions options;
+    options.baseUrl = f.server.baseUrl() + "/v1";
+    http::HttpClient client(options);
     client.addInterceptor(std::make_shared<TessalySessionInterceptor>(f.gate, f.config(), &empty));
     test::runTask(client.get("/app/x"));
-    EXPECT_FALSE(f.server.requests().first().header("User-Agent").value_or(QString()).startsWith("Tessaly/"));
+    EXPECT_FALSE(f.server.requests()
+                     .first()
+                     .header("User-Agent")
+                     .value_or(QString())
+                     .startsWith("Tessaly/"));
 }

@@ -19,9 +19,12 @@ class SessionWiringTest : public test::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        test::runTask(prefs->setString("install_device_id", "0f8fad5b-d9cb-469f-a165-70867728950e"));
+        test::runTask(
+            prefs->setString("install_device_id", "0f8fad5b-d9cb-469f-a165-70867728950e"));
     }
-    BackendConfig config() const { return {legacy.baseUrl() + "/api", server.baseUrl(), server.baseUrl()}; }
+    BackendConfig config() const {
+        return {legacy.baseUrl() + "/api", server.baseUrl(), server.baseUrl()};
+    }
 
     FakeHttpServer server;
     FakeHttpServer legacy;
@@ -73,7 +76,8 @@ TEST_F(SessionWiringTest, AProtected401IsConfirmedWithTheServerAndRejectsTheSess
 
     // A request marked skipAuth is never shown to the gate.
     server.clearRequests();
-    EXPECT_THROW(test::runTask(client.postMap("/app/students", Json::object(), true)), http::HttpError);
+    EXPECT_THROW(test::runTask(client.postMap("/app/students", Json::object(), true)),
+                 http::HttpError);
     EXPECT_EQ(server.count("GET", "/v1/app/bootstrap"), 0);
 }
 

@@ -18,8 +18,8 @@ TEST(ActiveTenantStore, AProfileBecomesThePersistedContext) {
     ActiveTenantStore store(prefs.get());
     QSignalSpy changed(&store, &ActiveTenantStore::changed);
 
-    const auto context = test::runTask(
-        store.applyProfile(Json{{"tenant_id", "t1"}, {"franchise_slug", "centre-1"}, {"name", "x"}}));
+    const auto context = test::runTask(store.applyProfile(
+        Json{{"tenant_id", "t1"}, {"franchise_slug", "centre-1"}, {"name", "x"}}));
     EXPECT_EQ(context.tenantId, "t1");
     EXPECT_EQ(context.tenantIds, QStringList{"t1"});
     EXPECT_EQ(context.centreId, "centre-1");
@@ -29,11 +29,12 @@ TEST(ActiveTenantStore, AProfileBecomesThePersistedContext) {
     EXPECT_EQ(prefs->getString(ActiveTenantStore::kCentreKey), "centre-1");
     EXPECT_EQ(changed.count(), 2) << "hydration and the profile";
 
-    const auto second = test::runTask(store.applyProfile(Json{{"tenantIds", Json::array({"", "t2", "t3"})},
-                                                              {"centreId", "  "}}));
+    const auto second = test::runTask(
+        store.applyProfile(Json{{"tenantIds", Json::array({"", "t2", "t3"})}, {"centreId", "  "}}));
     EXPECT_EQ(second.tenantIds, (QStringList{"t2", "t3"}));
     EXPECT_EQ(second.tenantId, "t2");
-    EXPECT_FALSE(prefs->containsKey(ActiveTenantStore::kCentreKey)) << "a blank centre removes the key";
+    EXPECT_FALSE(prefs->containsKey(ActiveTenantStore::kCentreKey))
+        << "a blank centre removes the key";
 
     // A new run hydrates what was kept.
     ActiveTenantStore nextRun(prefs.get());
@@ -60,7 +61,8 @@ TEST(ActiveTenantStore, ClearCountsAsHydrationAndBadStoredProfilesAreIgnored) {
 TEST(ActiveTenantStore, RefreshFromMeAppliesTheGatewayProfile) {
     test::ApiFixture f;
     f.tokens->main = QStringLiteral("a.b.c");
-    f.server.on("GET", "/api/profile", FakeResponse::json(200, Json{{"tenantId", "t5"}, {"centreId", "c5"}}));
+    f.server.on("GET", "/api/profile",
+                FakeResponse::json(200, Json{{"tenantId", "t5"}, {"centreId", "c5"}}));
     api::GatewayClient::Options o;
     o.config = f.config();
     o.links = f.links();
@@ -78,7 +80,8 @@ TEST(FranchiseScope, CanonicalIdsAndAliases) {
     EXPECT_EQ(resolveCanonicalFranchiseId("", FranchiseSessionIds{"", "tenant-1"}), "tenant-1");
     EXPECT_EQ(resolveCanonicalFranchiseId("", FranchiseSessionIds{}), "");
     EXPECT_EQ(resolveCanonicalFranchiseId("slug", FranchiseSessionIds{}), "slug");
-    EXPECT_EQ(resolveFranchiseAliasIds("centre-slug", session), (QStringList{uuid, "centre-slug", "tenant-1"}));
+    EXPECT_EQ(resolveFranchiseAliasIds("centre-slug", session),
+              (QStringList{uuid, "centre-slug", "tenant-1"}));
 }
 
 TEST(AffiliationStore, FalseOnAFreshInstallation) {

@@ -45,7 +45,8 @@ TEST(Timeouts, EachClientFailsAfterItsOwnLimitAndNamesTheStep) {
         FAIL();
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.kind(), http::FailureKind::ReceiveTimeout);
-        EXPECT_TRUE(e.message().startsWith("Receiving timed out: GET " + f.server.baseUrl() + "/v1/app/bootstrap"))
+        EXPECT_TRUE(e.message().startsWith("Receiving timed out: GET " + f.server.baseUrl() +
+                                           "/v1/app/bootstrap"))
             << e.message().toStdString();
     }
 
@@ -120,5 +121,6 @@ TEST(Timeouts, LoginMovesOnAfterEachAddressTimesOutAndLifecycleRetriesOnce) {
     g.timeouts = kShort;
     DeviceLifecycleService lifecycle(std::make_shared<GatewayApiClient>(g));
     EXPECT_NO_THROW(test::runTask(lifecycle.deactivate()));
-    EXPECT_EQ(f.server.count("POST", "/v1/app/devices/deactivate"), 2) << "once with the bearer, once without";
+    EXPECT_EQ(f.server.count("POST", "/v1/app/devices/deactivate"), 2)
+        << "once with the bearer, once without";
 }

@@ -13,7 +13,8 @@ QCoro::Task<QString> released(async::Gate* gate) {
     co_return QStringLiteral("shared");
 }
 
-QCoro::Task<void> waitFor(async::SharedInFlight<QString>* inFlight, async::Gate* gate, QString* out) {
+QCoro::Task<void> waitFor(async::SharedInFlight<QString>* inFlight, async::Gate* gate,
+                          QString* out) {
     *out = co_await inFlight->run([gate] { return released(gate); });
 }
 

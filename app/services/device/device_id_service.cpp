@@ -13,7 +13,10 @@ namespace tessaly::api {
 namespace {
 
 QString storedId() {
-    const QString stored = Preferences::instance().getString(DeviceIdService::kDeviceIdKey).value_or(QString()).trimmed();
+    const QString stored = Preferences::instance()
+                               .getString(DeviceIdService::kDeviceIdKey)
+                               .value_or(QString())
+                               .trimmed();
     return DeviceIdService::looksLikeUuid(stored) ? stored : QString();
 }
 
@@ -53,8 +56,12 @@ QCoro::Task<QString> DeviceIdService::getDeviceId() {
     co_return co_await creation().run([] { return createDeviceId(); });
 }
 
-QString DeviceIdService::platform() { return ClientBuildAttribution::platformName(); }
+QString DeviceIdService::platform() {
+    return ClientBuildAttribution::platformName();
+}
 
-QString DeviceIdService::defaultDeviceLabel() { return QStringLiteral("tessaly-") + platform(); }
+QString DeviceIdService::defaultDeviceLabel() {
+    return QStringLiteral("tessaly-") + platform();
+}
 
 } // namespace tessaly::api

@@ -19,13 +19,20 @@ QString describe(std::exception_ptr error) {
 
 } // namespace
 
-DeviceLifecycleService::DeviceLifecycleService(std::shared_ptr<GatewayApiClient> client) : client_(std::move(client)) {}
+DeviceLifecycleService::DeviceLifecycleService(std::shared_ptr<GatewayApiClient> client)
+    : client_(std::move(client)) {}
 
-QCoro::Task<void> DeviceLifecycleService::activate() { co_await send(QStringLiteral("/app/devices/activate")); }
+QCoro::Task<void> DeviceLifecycleService::activate() {
+    co_await send(QStringLiteral("/app/devices/activate"));
+}
 
-QCoro::Task<void> DeviceLifecycleService::heartbeat() { co_await send(QStringLiteral("/app/devices/heartbeat")); }
+QCoro::Task<void> DeviceLifecycleService::heartbeat() {
+    co_await send(QStringLiteral("/app/devices/heartbeat"));
+}
 
-QCoro::Task<void> DeviceLifecycleService::deactivate() { co_await send(QStringLiteral("/app/devices/deactivate")); }
+QCoro::Task<void> DeviceLifecycleService::deactivate() {
+    co_await send(QStringLiteral("/app/devices/deactivate"));
+}
 
 QCoro::Task<void> DeviceLifecycleService::send(QString path) {
     auto client = client_;
@@ -39,12 +46,16 @@ QCoro::Task<void> DeviceLifecycleService::send(QString path) {
             co_return;
         const std::string deviceId = id.toStdString();
         const std::string label = DeviceIdService::defaultDeviceLabel().toStdString();
-        body = Json{{"deviceId", deviceId},   {"device_id", deviceId},   {"deviceUuid", deviceId},
-                    {"device_uuid", deviceId}, {"platform", DeviceIdService::platform().toStdString()},
-                    {"deviceName", label},     {"device_name", label}};
+        body = Json{{"deviceId", deviceId},
+                    {"device_id", deviceId},
+                    {"deviceUuid", deviceId},
+                    {"device_uuid", deviceId},
+                    {"platform", DeviceIdService::platform().toStdString()},
+                    {"deviceName", label},
+                    {"device_name", label}};
     } catch (const std::exception& e) {
-        debugLog(QStringLiteral("device lifecycle call failed path=") + path + QStringLiteral(" error=") +
-                 QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("device lifecycle call failed path=") + path +
+                 QStringLiteral(" error=") + QString::fromUtf8(e.what()));
         co_return;
     }
 
@@ -59,8 +70,9 @@ QCoro::Task<void> DeviceLifecycleService::send(QString path) {
     try {
         co_await client->postMap(path, body, true);
     } catch (...) {
-        debugLog(QStringLiteral("device lifecycle call failed path=") + path + QStringLiteral(" error=") +
-                 describe(first) + QStringLiteral(" retry=") + describe(std::current_exception()));
+        debugLog(QStringLiteral("device lifecycle call failed path=") + path +
+                 QStringLiteral(" error=") + describe(first) + QStringLiteral(" retry=") +
+                 describe(std::current_exception()));
     }
 }
 

@@ -42,7 +42,9 @@ ActiveTenantStore& ActiveTenantStore::instance() {
 
 ActiveTenantStore::ActiveTenantStore(Preferences* preferences) : preferences_(preferences) {}
 
-Preferences& ActiveTenantStore::prefs() const { return preferences_ ? *preferences_ : Preferences::instance(); }
+Preferences& ActiveTenantStore::prefs() const {
+    return preferences_ ? *preferences_ : Preferences::instance();
+}
 
 QStringList ActiveTenantStore::tenantIdsOf(const std::optional<Json>& profile) {
     if (!profile || !profile->is_object())
@@ -80,7 +82,8 @@ QCoro::Task<void> ActiveTenantStore::ensureHydrated() {
 QCoro::Task<ActiveTenantContext> ActiveTenantStore::applyProfile(Json profile) {
     co_await ensureHydrated();
     Json normalised = profile.is_object() ? std::move(profile) : Json::object();
-    const QString tenant = firstText(normalised, {"tenantId", "tenant_id", "activeTenantId", "active_tenant_id"});
+    const QString tenant =
+        firstText(normalised, {"tenantId", "tenant_id", "activeTenantId", "active_tenant_id"});
     if (!tenant.isEmpty()) {
         if (!normalised.contains("activeTenantId"))
             normalised["activeTenantId"] = tenant.toStdString();
@@ -89,10 +92,12 @@ QCoro::Task<ActiveTenantContext> ActiveTenantStore::applyProfile(Json profile) {
     }
     ActiveTenantContext context;
     context.tenantIds = tenantIdsOf(normalised);
-    context.tenantId = nonEmpty(firstText(normalised, {"activeTenantId", "active_tenant_id", "tenantId", "tenant_id"}));
+    context.tenantId = nonEmpty(
+        firstText(normalised, {"activeTenantId", "active_tenant_id", "tenantId", "tenant_id"}));
     if (!context.tenantId && !context.tenantIds.isEmpty())
         context.tenantId = context.tenantIds.first();
-    context.centreId = nonEmpty(firstText(normalised, {"centreId", "centre_id", "franchiseSlug", "franchise_slug"}));
+    context.centreId = nonEmpty(
+        firstText(normalised, {"centreId", "centre_id", "franchiseSlug", "franchise_slug"}));
     context.me = std::move(normalised);
     co_await persist(context);
     publish(context);
@@ -138,8 +143,12 @@ QCoro::Task<void> AffiliationStore::setAffiliated(bool value) {
     co_await mustWrite(Preferences::instance().setBool(kKey, value));
 }
 
-bool AffiliationStore::isAffiliated() { return Preferences::instance().getBool(kKey).value_or(false); }
+bool AffiliationStore::isAffiliated() {
+    return Preferences::instance().getBool(kKey).value_or(false);
+}
 
-QCoro::Task<void> AffiliationStore::clear() { co_await mustWrite(Preferences::instance().remove(kKey)); }
+QCoro::Task<void> AffiliationStore::clear() {
+    co_await mustWrite(Preferences::instance().remove(kKey));
+}
 
 } // namespace tessaly::session

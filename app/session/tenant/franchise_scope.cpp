@@ -24,8 +24,8 @@ QString resolveCanonicalFranchiseId(const QString& id, const FranchiseSessionIds
 
 QStringList resolveFranchiseAliasIds(const QString& id, const FranchiseSessionIds& session) {
     QStringList out;
-    for (const QString& candidate : {resolveCanonicalFranchiseId(id, session), id, session.centreId,
-                                     session.activeTenantId}) {
+    for (const QString& candidate :
+         {resolveCanonicalFranchiseId(id, session), id, session.centreId, session.activeTenantId}) {
         const QString trimmed = candidate.trimmed();
         if (!trimmed.isEmpty() && !out.contains(trimmed))
             out.append(trimmed);
@@ -50,7 +50,8 @@ FranchiseSessionIds currentFranchiseSessionIds() {
     if (!manager)
         return {};
     const AppSession& session = manager->session();
-    return {session.centreId().value_or(QString()).trimmed(), session.activeTenantId().value_or(QString()).trimmed()};
+    return {session.centreId().value_or(QString()).trimmed(),
+            session.activeTenantId().value_or(QString()).trimmed()};
 }
 
 } // namespace tessaly::session

@@ -1,5 +1,7 @@
 #include "app/main/session_link.h"
 
+#include "app/api/api_errors.h"
+#include "app/core/http/http_types.h"
 #include "app/core/log.h"
 #include "app/session/session_auth.h"
 #include "app/session/session_scope.h"
@@ -54,9 +56,19 @@ void GatewaySessionLink::invalidateLocalSessionState() {
     debugLog(QStringLiteral("[session] not built yet: legacy session state (nothing to sign out locally)"));
 }
 
-bool GatewaySessionLink::isAuthExpired(const std::exception_ptr&) const {
-    // The expired-authentication error belongs to the legacy centre client, not built yet.
-    return false;
+bool GatewaySessionLink::isAuthExpired(const std::exception_ptr& error) const {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const api::AuthExpiredException&) {
+        return true;
+    } catch (const http::HttpError& wrapped) {
+        // A failure that carries the legacy client's expiry as its chosen error.
+        return wrapped.error() && isAuthExpired(wrapped.error());
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace tessaly::app

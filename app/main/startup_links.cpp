@@ -5,6 +5,8 @@
 #include "app/core/platform/media_runtime.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
+#include "app/services/local_session_cleanup.h"
+#include "app/session/tenant/active_tenant_store.h"
 #include "app/session/session_scope.h"
 #include "app/sync/node_sync_service.h"
 
@@ -38,10 +40,7 @@ void loadSqlite() {
 
 } // namespace
 
-QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() {
-    notBuilt(QStringLiteral("centre affiliation (treated as not affiliated)"));
-    co_return false;
-}
+QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() { co_return session::AffiliationStore::isAffiliated(); }
 
 QCoro::Task<void> NotBuiltIdentityStartup::healthCheck() {
     notBuilt(QStringLiteral("identity health check"));
@@ -64,6 +63,11 @@ StartupServices StartupServices::standard() {
     };
     s.initialiseSqlite = [] {
         loadSqlite();
+        // Sign-out forgets the centre scope too.
+        auto collaborators = LocalSessionCleanup::collaborators();
+        collaborators.clearActiveTenant = [] { return session::ActiveTenantStore::instance().clear(); };
+        collaborators.clearAffiliation = [] { return session::AffiliationStore::clear(); };
+        LocalSessionCleanup::setCollaborators(collaborators);
         // Outbox rows carry the scope of the signed-in account's tokens.
         sync::NodeSyncService::instance().setSyncScopeSource(defaultSyncScopeResolver());
     };

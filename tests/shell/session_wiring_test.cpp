@@ -1,3 +1,4 @@
+#include "app/api/api_errors.h"
 #include "app/auth/auth_controller.h"
 #include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
@@ -87,4 +88,15 @@ TEST(SessionWiring, TheSessionLinkSpeaksForTheGateAndTheScopeRevision) {
     EXPECT_TRUE(test::runTask(link.secondarySessionEndedRequiresLogin())); // no gateway token stored
     EXPECT_EQ(test::runTask(link.currentGatewayToken()), std::nullopt);
     setDefaultSecureStorage(nullptr);
+}
+
+TEST(GatewaySessionLinkTest, RecognisesTheLegacyExpiryAlsoInsideAFailedRequest) {
+    app::GatewaySessionLink link;
+    const auto expired = std::make_exception_ptr(api::AuthExpiredException(s("Session expired. Please log in again.")));
+    EXPECT_TRUE(link.isAuthExpired(expired));
+    const http::HttpError wrapped(http::FailureKind::BadResponse, s("401"), http::HttpRequest{});
+    EXPECT_FALSE(link.isAuthExpired(std::make_exception_ptr(wrapped)));
+    EXPECT_TRUE(link.isAuthExpired(std::make_exception_ptr(wrapped.withError(expired))));
+    EXPECT_FALSE(link.isAuthExpired(std::make_exception_ptr(TessalyException(s("other")))));
+    EXPECT_FALSE(link.isAuthExpired(nullptr));
 }

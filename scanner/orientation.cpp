@@ -13,11 +13,11 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size < 8 || size > 0xFFFFFF) {
         return 1;
     }
-    std::vector<std::uint8_t> block;
-    if (std::memcmp(data, kHeader, sizeof kHeader) != 0) {
-        block.assign(kHeader, kHeader + sizeof kHeader);
-    }
-    block.insert(block.end(), data, data + size);
+    // The library reads blocks that start with the EXIF header.
+    const std::size_t headerSize = std::memcmp(data, kHeader, sizeof kHeader) == 0 ? 0 : sizeof kHeader;
+    std::vector<std::uint8_t> block(headerSize + size);
+    std::memcpy(block.data(), kHeader, headerSize);
+    std::memcpy(block.data() + headerSize, data, size);
 
     const std::unique_ptr<ExifData, void (*)(ExifData*)> exif(exif_data_new(), exif_data_unref);
     if (!exif) {

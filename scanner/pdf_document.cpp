@@ -3,105 +3,112 @@
 #include "scanner/box_scaler.h"
 #include "scanner/color_convert.h"
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
+#include <cairo.h>
+#include <poppler.h>
 
 #include <bit>
 #include <stdexcept>
-#include <string>
 
 namespace tessaly::scanner {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "rendered pages are read as BGRA bytes");
 
-void discardPopplerMessage(const std::string&, void*) {}
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // A rendered page: already at its final size, so decoding only reorders the bytes.
 class RenderedPage final : public ImageSource {
 public:
-    explicit RenderedPage(poppler::image image) : image_(std::move(image)) {}
+    explicit RenderedPage(Surface surface) : surface_(std::move(surface)) {}
 
     PixelSize storedSize() const override {
-        return {static_cast<std::uint32_t>(image_.width()), static_cast<std::uint32_t>(image_.height())};
+        return {static_cast<std::uint32_t>(cairo_image_surface_get_width(surface_.get())),
+                static_cast<std::uint32_t>(cairo_image_surface_get_height(surface_.get()))};
     }
 
-    std::uint32_t orientedWidth() const override { return static_cast<std::uint32_t>(image_.width()); }
+    std::uint32_t orientedWidth() const override { return storedSize().width; }
 
     RgbaImage decode(PixelSize scaled) override {
         const PixelSize stored = storedSize();
+        // The page is drawn on opaque white, so its premultiplied pixels equal straight ones.
         RowConverter converter(PixelLayout::Bgra, stored.width);
         BoxScaler scaler(stored.width, stored.height, scaled.width, scaled.height, false);
-        const char* row = image_.const_data();
-        for (std::uint32_t y = 0; y < stored.height; ++y, row += image_.bytes_per_row()) {
-            scaler.addRow(y, converter.convert(reinterpret_cast<const std::uint8_t*>(row), stored.width));
+        const std::uint8_t* row = cairo_image_surface_get_data(surface_.get());
+        const int stride = cairo_image_surface_get_stride(surface_.get());
+        for (std::uint32_t y = 0; y < stored.height; ++y, row += stride) {
+            scaler.addRow(y, converter.convert(row, stored.width));
         }
-        image_ = poppler::image();
+        surface_.reset();
         return RgbaImage{scaler.finish(), scaled.width, scaled.height};
     }
 
 private:
-    poppler::image image_;
+    Surface surface_;
 };
 
 } // namespace
 
-PdfPage::PdfPage(std::unique_ptr<poppler::page> page) : page_(std::move(page)) {
-    const poppler::rectf box = page_->page_rect(poppler::crop_box);
-    const auto orientation = page_->orientation();
-    const bool turned = orientation == poppler::page::landscape || orientation == poppler::page::seascape;
-    width_ = static_cast<float>(turned ? box.height() : box.width());
-    height_ = static_cast<float>(turned ? box.width() : box.height());
+PdfPage::PdfPage(PopplerPage* page) : page_(page) {
+    // The size as shown: the crop box, turned by the page's rotation.
+    double width = 0.0;
+    double height = 0.0;
+    poppler_page_get_size(page_, &width, &height);
+    width_ = static_cast<float>(width);
+    height_ = static_cast<float>(height);
 }
 
-PdfPage::~PdfPage() = default;
+PdfPage::~PdfPage() { g_object_unref(page_); }
 
 std::unique_ptr<ImageSource> PdfPage::render(PixelSize size) const {
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0xFFFFFFFFu);
-    // Separate horizontal and vertical resolutions make the whole page fill exactly this size.
-    const double xres = 72.0 * size.width / static_cast<double>(width_);
-    const double yres = 72.0 * size.height / static_cast<double>(height_);
-    poppler::image image = renderer.render_page(page_.get(), xres, yres, 0, 0, static_cast<int>(size.width),
-                                                static_cast<int>(size.height), poppler::rotate_0);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32 ||
-        image.width() != static_cast<int>(size.width) || image.height() != static_cast<int>(size.height)) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
+                                               static_cast<int>(size.height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("render_failed");
     }
-    return std::make_unique<RenderedPage>(std::move(image));
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    // Separate horizontal and vertical scales make the whole page fill exactly this size.
+    cairo_scale(cr, size.width / static_cast<double>(width_), size.height / static_cast<double>(height_));
+    poppler_page_render(page_, cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_width(surface.get()) != static_cast<int>(size.width) ||
+        cairo_image_surface_get_height(surface.get()) != static_cast<int>(size.height)) {
+        throw std::runtime_error("render_failed");
+    }
+    return std::make_unique<RenderedPage>(std::move(surface));
 }
 
 PdfDocument::PdfDocument(const std::uint8_t* data, std::size_t size) {
-    static const bool silenced = [] {
-        poppler::set_debug_error_function(discardPopplerMessage, nullptr);
-        return true;
-    }();
-    (void)silenced;
-    if (size > 0x7FFFFFFF) {
-        throw std::runtime_error("pdf_open");
+    GBytes* bytes = g_bytes_new_static(data, size);
+    GError* error = nullptr;
+    // No password is ever given: a document that needs one fails here.
+    document_ = poppler_document_new_from_bytes(bytes, nullptr, &error);
+    g_bytes_unref(bytes);
+    if (error != nullptr) {
+        g_error_free(error);
     }
-    document_.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char*>(data),
-                                                          static_cast<int>(size)));
-    if (!document_ || document_->is_locked()) {
+    if (document_ == nullptr) {
         throw std::runtime_error("pdf_open");
     }
 }
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument() { g_object_unref(document_); }
 
-int PdfDocument::pageCount() const { return document_->pages(); }
+int PdfDocument::pageCount() const { return poppler_document_get_n_pages(document_); }
 
 std::unique_ptr<PdfPage> PdfDocument::page(int index) const {
-    std::unique_ptr<poppler::page> page(document_->create_page(index));
-    if (!page) {
+    PopplerPage* page = poppler_document_get_page(document_, index);
+    if (page == nullptr) {
         throw std::runtime_error("pdf_page");
     }
-    return std::make_unique<PdfPage>(std::move(page));
+    return std::make_unique<PdfPage>(page);
 }
 
 } // namespace tessaly::scanner

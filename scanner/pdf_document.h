@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <memory>
 
-namespace poppler {
-class document;
-class page;
-} // namespace poppler
+typedef struct _PopplerDocument PopplerDocument;
+typedef struct _PopplerPage PopplerPage;
 
 namespace tessaly::scanner {
 
 class PdfPage {
 public:
-    explicit PdfPage(std::unique_ptr<poppler::page> page);
+    explicit PdfPage(PopplerPage* page); // takes the reference
     ~PdfPage();
+    PdfPage(const PdfPage&) = delete;
+    PdfPage& operator=(const PdfPage&) = delete;
     // The page as it is shown (its crop box, turned by the page's rotation), in points.
     float width() const { return width_; }
     float height() const { return height_; }
@@ -24,7 +24,7 @@ public:
     std::unique_ptr<ImageSource> render(PixelSize size) const;
 
 private:
-    std::unique_ptr<poppler::page> page_;
+    PopplerPage* page_;
     float width_ = 0.0f;
     float height_ = 0.0f;
 };
@@ -35,12 +35,14 @@ class PdfDocument {
 public:
     PdfDocument(const std::uint8_t* data, std::size_t size);
     ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
     int pageCount() const;
     // Throws "pdf_page" when the page cannot be loaded.
     std::unique_ptr<PdfPage> page(int index) const;
 
 private:
-    std::unique_ptr<poppler::document> document_;
+    PopplerDocument* document_ = nullptr;
 };
 
 } // namespace tessaly::scanner

@@ -1,6 +1,7 @@
 #include "scanner/box_scaler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -25,6 +26,11 @@ BoxScaler::BoxScaler(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std:
     if (width == 0 || height == 0 || width > sourceWidth || height > sourceHeight) {
         throw std::runtime_error("scale_size");
     }
+    identity_ = width == sourceWidth && height == sourceHeight;
+    out_.assign(std::size_t{width} * height * 4, 0);
+    if (identity_) {
+        return;
+    }
     buildMap(sourceWidth, width, columnOf_, columnCount_);
     buildMap(sourceHeight, height, rowOf_, rowCount_);
     // Sums of alpha-weighted bytes must fit 32 bits: at most 66051 source pixels per output pixel.
@@ -34,7 +40,6 @@ BoxScaler::BoxScaler(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std:
         throw std::runtime_error("scale_size");
     }
     sums_.assign(std::size_t{width} * (anyOrder ? height : 1) * 4, 0);
-    out_.assign(std::size_t{width} * height * 4, 0);
 }
 
 std::uint32_t* BoxScaler::sumsFor(std::uint32_t outRow) {
@@ -58,6 +63,18 @@ void BoxScaler::addPixels(std::uint32_t y, std::uint32_t x0, std::uint32_t step,
     if (y >= sourceHeight_ || step == 0 ||
         (count > 0 && std::uint64_t{x0} + std::uint64_t{step} * (count - 1) >= sourceWidth_)) {
         throw std::runtime_error("scale_range");
+    }
+    if (identity_) {
+        // Same size: the pixels are the result.
+        std::uint8_t* out = out_.data() + (std::size_t{y} * width_ + x0) * 4;
+        if (step == 1) {
+            std::memcpy(out, rgba, std::size_t{count} * 4);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i, out += std::size_t{step} * 4, rgba += 4) {
+                std::memcpy(out, rgba, 4);
+            }
+        }
+        return;
     }
     std::uint32_t* sums = sumsFor(rowOf_[y]);
     std::uint32_t x = x0;
@@ -95,6 +112,9 @@ void BoxScaler::flushRow() {
 }
 
 std::vector<std::uint8_t> BoxScaler::finish() {
+    if (identity_) {
+        return std::move(out_);
+    }
     if (anyOrder_) {
         for (std::uint32_t row = 0; row < height_; ++row) {
             currentRow_ = row;

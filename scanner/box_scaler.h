@@ -30,6 +30,7 @@ private:
     std::uint32_t width_;
     std::uint32_t height_;
     bool anyOrder_;
+    bool identity_ = false;
     std::vector<std::uint32_t> columnOf_;
     std::vector<std::uint32_t> rowOf_;
     std::vector<std::uint32_t> columnCount_;

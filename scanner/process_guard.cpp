@@ -28,7 +28,9 @@ constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 constexpr rlim_t kCpuSoftSeconds = 85;
 constexpr rlim_t kCpuHardSeconds = 90;
 
-void lowerLimit(int resource, rlim_t soft, rlim_t hard) {
+// Lowers a limit, never raises one. With `signalFirst` the soft limit stays below the hard one,
+// so that the signal of the soft limit comes before the kill of the hard one.
+void lowerLimit(int resource, rlim_t soft, rlim_t hard, bool signalFirst = false) {
     rlimit current{};
     if (getrlimit(resource, &current) != 0) {
         return;
@@ -42,6 +44,9 @@ void lowerLimit(int resource, rlim_t soft, rlim_t hard) {
     }
     if (next.rlim_cur > next.rlim_max) {
         next.rlim_cur = next.rlim_max;
+    }
+    if (signalFirst && next.rlim_max != RLIM_INFINITY && next.rlim_max > 1 && next.rlim_cur >= next.rlim_max) {
+        next.rlim_cur = next.rlim_max - 1;
     }
     setrlimit(resource, &next);
 }
@@ -60,7 +65,7 @@ void onSignal(int signal, bool alternateStack) {
 
 void guardProcess() {
     lowerLimit(RLIMIT_CORE, 0, 0);
-    lowerLimit(RLIMIT_CPU, kCpuSoftSeconds, kCpuHardSeconds);
+    lowerLimit(RLIMIT_CPU, kCpuSoftSeconds, kCpuHardSeconds, true);
     onSignal(SIGXCPU, false);
     std::signal(SIGPIPE, SIG_IGN);
 #ifndef TESSALY_SCANNER_SANITIZED

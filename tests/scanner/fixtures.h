@@ -12,7 +12,7 @@ namespace tessaly::scanner::test {
 // --- Report documents drawn with Qt: one list of lines per page.
 QByteArray reportPdf(const std::vector<QStringList>& pages);
 QImage reportImage(const QStringList& lines, QSize size = {1240, 1754});
-QByteArray encodeImage(const QImage& image, const char* format, int quality = 90);
+QByteArray encodeImage(const QImage& image, const char* format, int quality = -1);
 
 // --- An engine with scripted words, one list per page call.
 class FakeEngine : public OcrEngine {

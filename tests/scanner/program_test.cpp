@@ -30,11 +30,21 @@ struct Result {
 };
 
 // Runs the program as the client does: its folder as working directory unless told otherwise.
+// `shellLimits`, when given, are ulimit options set before the program starts.
 Result runProgram(const QStringList& arguments, const std::string& input, const QString& workingDir = programDir(),
-                  bool threadLimit = true) {
+                  bool threadLimit = true, const QString& shellLimits = {}) {
     QProcess process;
-    process.setProgram(programDir() + QStringLiteral("/tessaly_scanner"));
-    process.setArguments(arguments);
+    const QString program = programDir() + QStringLiteral("/tessaly_scanner");
+    if (shellLimits.isEmpty()) {
+        process.setProgram(program);
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(QStringList{QStringLiteral("-c"),
+                                         QStringLiteral("ulimit ") + shellLimits + QStringLiteral(" && exec \"$0\" \"$@\""),
+                                         program} +
+                             arguments);
+    }
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
@@ -212,6 +222,21 @@ TEST(ScannerProgram, ReadsRealReportsInEnglishAndAfrikaans) {
         runProgram({QStringLiteral("image/png")}, test::frame(test::encodeImage(test::reportImage(kEnglish), "PNG").toStdString()));
     ASSERT_EQ(fromPng.code, 0);
     expectRows(rowsOf(fromPng), kEnglish, 1);
+}
+
+TEST(ScannerProgram, TheCpuLimitEndsTheRunWithTheFailureCode) {
+    // A dense page takes seconds of engine time; with one second allowed the run ends with 5,
+    // not with the limit's signal, and writes nothing.
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) {
+        lines << QStringLiteral("Mathematics %1% Level %2 Uitstekende vordering hierdie kwartaal").arg(40 + i).arg(i % 7 + 1);
+    }
+    const QByteArray page = test::encodeImage(test::reportImage(lines, {1800, 2400}), "PNG");
+    const Result r = runProgram({QStringLiteral("image/png")}, test::frame(page.toStdString()), programDir(), true,
+                                QStringLiteral("-S -t 1"));
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.out, "");
 }
 
 } // namespace

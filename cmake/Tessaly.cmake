@@ -3,7 +3,9 @@ include_guard(GLOBAL)
 include(GoogleTest)
 
 add_library(tessaly_options INTERFACE)
-target_compile_options(tessaly_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# Aggregates with defaults are filled partly on purpose.
+target_compile_options(tessaly_options INTERFACE -Wall -Wextra -Wno-unused-parameter
+  -Wno-missing-field-initializers)
 target_compile_definitions(tessaly_options INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 if(TESSALY_SANITIZE)

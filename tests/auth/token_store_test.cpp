@@ -86,8 +86,9 @@ TEST_F(TokenStoreTest, LegacyBearerIsNeverAJwt) {
         const auto read = test::runTask(store.readCorvantaToken());
         EXPECT_EQ(read.has_value(), c.kept) << c.value;
         EXPECT_EQ(stored(token_keys::corvantaToken).has_value(), c.kept) << c.value;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(read, value);
+        }
     }
 }
 

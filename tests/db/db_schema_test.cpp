@@ -256,11 +256,13 @@ TEST_P(OldFileUpgrade, GetsEveryColumnKeepsItsRowsAndSettlesAtVersion7) {
     EXPECT_EQ(db.value(QStringLiteral("SELECT xp_awarded FROM results")).toInt(), 0);
     EXPECT_EQ(db.value(QStringLiteral("SELECT franchise_id FROM parents WHERE id = 7")).toInt(),
               -1);
-    if (param.version < 6)
+    if (param.version < 6) {
         EXPECT_EQ(db.value(QStringLiteral("SELECT status FROM students WHERE id = 1")).toString(),
                   u"pending");
-    if (tablesBefore.contains(QStringLiteral("catchup_requests")))
+    }
+    if (tablesBefore.contains(QStringLiteral("catchup_requests"))) {
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM catchup_requests")).toInt(), 2);
+    }
 
     // A second open changes nothing.
     const QStringList dump = db.schemaDump();

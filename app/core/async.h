@@ -114,35 +114,6 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     co_return detail::take<T>(*out);
 }
 
-// Runs jobs strictly one after another in call order; a failing job does not stop later ones.
-class SerialQueue {
-public:
-    template <class F> auto run(F job) -> std::invoke_result_t<F> {
-        using TaskT = std::invoke_result_t<F>;
-        auto previous = tail_;
-        auto mine = std::make_shared<Gate>();
-        tail_ = mine;
-        return runAfter<typename TaskT::value_type>(std::move(previous), std::move(mine),
-                                                    std::move(job));
-    }
-    bool idle() const { return !tail_ || tail_->isOpen(); }
-
-private:
-    template <class T, class F>
-    static QCoro::Task<T> runAfter(std::shared_ptr<Gate> previous, std::shared_ptr<Gate> mine,
-                                   F job) {
-        if (previous)
-            co_await previous->wait();
-        struct Opener {
-            std::shared_ptr<Gate> g;
-            ~Opener() { g->open(); }
-        } opener{mine};
-        co_return co_await job();
-    }
-
-    std::shared_ptr<Gate> tail_;
-};
-
 // One operation in flight: a call while it runs shares its result instead of starting another.
 template <class T> class SharedInFlight {
 public:

@@ -32,39 +32,6 @@ TEST(WithTimeout, PassesResultsAndNamesTheStepThatTimedOut) {
     EXPECT_THROW(test::runTask(async::withTimeout(failing(), 1s, QStringLiteral("x"))), TessalyException);
 }
 
-TEST(SerialQueue, RunsJobsInCallOrderAndAFailureDoesNotStopTheRest) {
-    async::SerialQueue queue;
-    QStringList log;
-    auto job = [&](QString name, std::chrono::milliseconds d, bool fail) {
-        return queue.run([&log, name, d, fail]() -> QCoro::Task<QString> {
-            log.append(name + QStringLiteral(" start"));
-            co_await async::delay(d);
-            log.append(name + QStringLiteral(" end"));
-            if (fail)
-                throw TessalyException(name);
-            co_return name;
-        });
-    };
-    auto all = [&]() -> QCoro::Task<QStringList> {
-        auto a = job(QStringLiteral("A"), 30ms, true);
-        auto b = job(QStringLiteral("B"), 1ms, false);
-        auto c = job(QStringLiteral("C"), 1ms, false);
-        QStringList results;
-        try {
-            co_await std::move(a);
-        } catch (const TessalyException& e) {
-            results.append(QStringLiteral("A failed"));
-        }
-        results.append(co_await std::move(b));
-        results.append(co_await std::move(c));
-        co_return results;
-    };
-    EXPECT_EQ(test::runTask(all()), (QStringList{QStringLiteral("A failed"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A start"), QStringLiteral("A end"), QStringLiteral("B start"),
-                                QStringLiteral("B end"), QStringLiteral("C start"), QStringLiteral("C end")}));
-    EXPECT_TRUE(queue.idle());
-}
-
 TEST(SharedInFlight, ConcurrentCallersShareOneRunThenANewRunStarts) {
     async::SharedInFlight<int> shared;
     int starts = 0;

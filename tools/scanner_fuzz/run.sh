@@ -24,13 +24,13 @@ jobs="$(nproc)"
 echo "== synthetic engine, ${synthetic}s on $jobs workers"
 "$out/fuzz_scanner" "${common[@]}" -max_total_time="$synthetic" -fork="$jobs" "$corpus" 2>"$out/synthetic.log" || {
   tail -40 "$out/synthetic.log"; exit 1; }
-grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|INFO: fuzzed for" "$out/synthetic.log" | tail -3 || true
+grep -E "^#[0-9]+:" "$out/synthetic.log" | tail -1 || true
 
 echo "== Tesseract, ${real}s on $jobs workers"
 (cd "$reader" && SCANNER_FUZZ_ENGINE=tesseract OMP_THREAD_LIMIT=1 "$out/fuzz_scanner" "${common[@]}" \
    -max_total_time="$real" -fork="$jobs" "$corpus" 2>"$out/tesseract.log") || {
   tail -40 "$out/tesseract.log"; exit 1; }
-grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|INFO: fuzzed for" "$out/tesseract.log" | tail -3 || true
+grep -E "^#[0-9]+:" "$out/tesseract.log" | tail -1 || true
 
 echo "== replay of the corpus through $reader/tessaly_scanner"
 "$out/scanner_fuzz_replay" "$reader/tessaly_scanner" "$corpus"

@@ -4,8 +4,8 @@
 #include "plugins/registration.h"
 
 #include <QCloseEvent>
-#include <cstdio>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,15 +20,18 @@ HostWindow::HostWindow(engine::EngineProject project, UpdateChecks& updates)
     layout->setSpacing(0);
 }
 
-HostWindow::~HostWindow() { onClosing(); }
+HostWindow::~HostWindow() {
+    onClosing();
+}
 
-quint64 HostWindow::windowHandleValue() { return static_cast<quint64>(winId()); }
+quint64 HostWindow::windowHandleValue() {
+    return static_cast<quint64>(winId());
+}
 
 bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size) {
     setWindowTitle(title);
-    // Qt scales logical pixels by the screen's DPI itself.
-    resize(size);
-    move(origin);
+    // The size is the outer one, frame included; Qt scales logical pixels by the screen's DPI.
+    createWithOuterFrame(this, QRect(origin, size));
     applySystemTheme(this);
     return onCreate();
 }
@@ -44,7 +47,8 @@ bool HostWindow::onCreate() {
     if (updates_.scriptExists())
         addUpdateMenuItem(this, kUpdateMenuText, kUpdateMenuCommand);
 
-    updateChannel_ = std::make_unique<engine::MethodChannel>(engine->messenger(), kUpdateChannelName);
+    updateChannel_ =
+        std::make_unique<engine::MethodChannel>(engine->messenger(), kUpdateChannelName);
     updateChannel_->setMethodCallHandler(
         [this](const engine::MethodCall& call, const engine::MethodResult& result) {
             updates_.handleCall(call, result, windowHandleValue());
@@ -57,13 +61,16 @@ bool HostWindow::onCreate() {
         show();
         std::fprintf(stderr, "[host] first frame shown\n");
         // Queued, so the automatic check runs from the event loop after the frame is shown.
-        QMetaObject::invokeMethod(this, [this] { startAutomaticCheck(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { startAutomaticCheck(); }, Qt::QueuedConnection);
     });
     controller_->forceRedraw();
     return true;
 }
 
-void HostWindow::startAutomaticCheck() { updates_.launchUpdateClient(windowHandleValue(), true); }
+void HostWindow::startAutomaticCheck() {
+    updates_.launchUpdateClient(windowHandleValue(), true);
+}
 
 void HostWindow::onClosing() {
     updateChannel_.reset();

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <string>
 #include <vector>
 
 class QWidget;
+class QMargins;
 
 namespace tessaly::host {
 
 // The program's arguments without its name, in UTF-8.
 std::vector<std::string> readCommandLine(int argc, char** argv);
+
+// Creates the native window, still hidden, with its outer frame (decoration included) on the
+// given rectangle: the client area is what the frame margins leave of it.
+void createWithOuterFrame(QWidget* window, QRect outer);
+
+// The frame margins the platform reports for a created window (zero without decoration).
+QMargins frameMarginsOf(const QWidget* window);
 
 // Window decoration that follows the system (dark title bar on Windows; nothing elsewhere).
 void applySystemTheme(QWidget* window);

@@ -1,9 +1,11 @@
 #include "host/host_window.h"
+#include "host/platform/window_os.h"
 #include "plugins/plugin_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/coro.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -44,9 +46,16 @@ TEST(HostWindow, HiddenUntilTheFirstFrameThenTitledAndSized) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(os.starts.empty());
     EXPECT_EQ(window.windowTitle(), u"Tessaly - 1.2.17+20");
+    // The size given is the outer one: the frame, not the client area, is 1280 x 720.
+    const QRect outer(10, 10, 1280, 720);
+    ASSERT_NE(window.windowHandle(), nullptr) << "created before it is shown";
+    EXPECT_EQ(window.frameGeometry(), outer);
 
     ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }, 5000));
-    EXPECT_EQ(window.size(), QSize(1280, 720));
+    EXPECT_EQ(window.frameGeometry(), outer);
+    EXPECT_EQ(window.geometry(), outer.marginsRemoved(frameMarginsOf(&window)));
+    EXPECT_EQ(window.controller()->view()->size(), window.size())
+        << "the view fills the client area";
     ASSERT_TRUE(test::waitUntil([&] { return !os.starts.empty(); }, 2000));
     EXPECT_EQ(os.starts, std::vector<bool>{true}) << "one automatic check, after the first frame";
     EXPECT_TRUE(os.visibleAtStart);
@@ -63,6 +72,28 @@ TEST(HostWindow, HiddenUntilTheFirstFrameThenTitledAndSized) {
 
     window.close();
     EXPECT_EQ(window.controller(), nullptr) << "closing releases the channel and the view";
+}
+
+TEST(HostWindow, TheOuterFrameIsTheRequestedRectangleWithOrWithoutDecoration) {
+    struct Case {
+        const char* what;
+        Qt::WindowFlags flags;
+        bool decorated;
+    };
+    const Case cases[] = {{"decorated", Qt::Window, true},
+                          {"frameless", Qt::Window | Qt::FramelessWindowHint, false}};
+    for (const Case& c : cases) {
+        QWidget w(nullptr, c.flags);
+        const QRect outer(10, 10, 1280, 720);
+        createWithOuterFrame(&w, outer);
+        const QMargins frame = frameMarginsOf(&w);
+        // The offscreen platform draws a frame round a decorated window, so the two differ there.
+        EXPECT_EQ(frame.isNull(), !c.decorated) << c.what;
+        EXPECT_EQ(w.frameGeometry(), outer) << c.what;
+        EXPECT_EQ(w.geometry(), outer.marginsRemoved(frame)) << c.what;
+        w.show();
+        EXPECT_EQ(w.frameGeometry(), outer) << c.what << " once shown";
+    }
 }
 
 TEST(HostWindow, AMissingApplicationLibraryFailsCreation) {

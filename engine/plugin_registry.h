@@ -19,6 +19,13 @@ public:
 
 class PluginRegistry;
 
+// A registration name together with the interface its plug-in implements, so a lookup cannot
+// ask for one name and the wrong type.
+template <class I> struct PluginKey {
+    const char* name;
+    QString qname() const { return QString::fromLatin1(name); }
+};
+
 class PluginRegistrar {
 public:
     PluginRegistrar(PluginRegistry& registry, QString name, Messenger& messenger);
@@ -44,8 +51,13 @@ public:
     template <class T> std::shared_ptr<T> get(const QString& name) const {
         return std::dynamic_pointer_cast<T>(find(name));
     }
+    // Null when the slot is empty or holds a plug-in of another interface.
+    template <class I> std::shared_ptr<I> get(PluginKey<I> key) const { return get<I>(key.qname()); }
     // Tests put fakes in a slot directly.
     void set(const QString& name, std::shared_ptr<Plugin> plugin);
+    template <class I> void set(PluginKey<I> key, std::shared_ptr<I> plugin) {
+        set(key.qname(), std::shared_ptr<Plugin>(std::move(plugin)));
+    }
 
 private:
     Messenger& messenger_;

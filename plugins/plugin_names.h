@@ -1,28 +1,26 @@
 #pragma once
 
-#include <QString>
-#include <array>
+#include "engine/plugin_registry.h"
+#include "plugins/secure_storage.h"
 
 namespace tessaly::plugins {
 
-// Registration names, in the fixed order the host registers them.
-inline constexpr std::array<const char*, 14> kRegistrationOrder = {
-    "cloud_document_store", // 1: linked into the host
-    "cloud_auth",           // 2: linked into the host
-    "cloud_core",           // 3: linked into the host
-    "secure_storage",       // 4
-    "text_to_speech",       // 5
-    "geolocation",          // 6
-    "media_player_libs",    // 7
-    "media_player_video",   // 8
-    "permissions",          // 9
-    "printing",             // 10
-    "share",                // 11
-    "url_launcher",         // 12
-    "video_player",         // 13
-    "volume",               // 14
-};
-
-inline QString secureStorageName() { return QStringLiteral("secure_storage"); }
+// The keys the application looks plug-ins up by. A plug-in this release does not build yet is
+// keyed by the base interface until its own exists. The order of registration is the table in
+// registration.cpp, not this list.
+inline constexpr engine::PluginKey<engine::Plugin> kCloudDocumentStore{"cloud_document_store"};
+inline constexpr engine::PluginKey<engine::Plugin> kCloudAuth{"cloud_auth"};
+inline constexpr engine::PluginKey<engine::Plugin> kCloudCore{"cloud_core"};
+inline constexpr engine::PluginKey<SecureStorage> kSecureStorage{"secure_storage"};
+inline constexpr engine::PluginKey<engine::Plugin> kTextToSpeech{"text_to_speech"};
+inline constexpr engine::PluginKey<engine::Plugin> kGeolocation{"geolocation"};
+inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerLibs{"media_player_libs"};
+inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerVideo{"media_player_video"};
+inline constexpr engine::PluginKey<engine::Plugin> kPermissions{"permissions"};
+inline constexpr engine::PluginKey<engine::Plugin> kPrinting{"printing"};
+inline constexpr engine::PluginKey<engine::Plugin> kShare{"share"};
+inline constexpr engine::PluginKey<engine::Plugin> kUrlLauncher{"url_launcher"};
+inline constexpr engine::PluginKey<engine::Plugin> kVideoPlayer{"video_player"};
+inline constexpr engine::PluginKey<engine::Plugin> kVolume{"volume"};
 
 } // namespace tessaly::plugins

@@ -2,23 +2,35 @@
 
 #include "engine/plugin_registry.h"
 
-#include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tessaly::plugins {
 
-using RegisterFunction = std::function<void(const engine::PluginRegistrar&)>;
+// Builds one plug-in for its registrar (which may also open the plug-in's channels).
+using PluginFactory =
+    std::function<std::shared_ptr<engine::Plugin>(const engine::PluginRegistrar&)>;
 
 struct PluginEntry {
-    QString name;
-    RegisterFunction registerWith;
+    const char* name;
+    PluginFactory create;
 };
 
-// The host's plug-ins with their registration entry points, in registration order.
-std::vector<PluginEntry> hostPlugins();
+// An entry whose factory must build the key's interface: a mismatch does not compile.
+template <class I>
+PluginEntry pluginEntry(engine::PluginKey<I> key,
+                        std::shared_ptr<I> (*factory)(const engine::PluginRegistrar&)) {
+    return {key.name,
+            [factory](const engine::PluginRegistrar& r) -> std::shared_ptr<engine::Plugin> {
+                return factory(r);
+            }};
+}
 
-// Registers every plug-in of hostPlugins() in order.
+// The host's plug-ins in the fixed order of registration: the one list of them.
+const std::vector<PluginEntry>& hostPlugins();
+
+// Registers every plug-in of hostPlugins() in order and publishes what each factory built.
 void registerHostPlugins(engine::PluginRegistry& registry);
 
 } // namespace tessaly::plugins

@@ -2,15 +2,15 @@
 
 namespace tessaly::plugins {
 
-void registerUnavailable(const engine::PluginRegistrar& registrar) {
+std::shared_ptr<engine::Plugin> makeUnavailable(const engine::PluginRegistrar& registrar) {
     const QString name = registrar.name();
-    registrar.publish(std::make_shared<UnavailablePlugin>(name));
     registrar.messenger().setHandler(
         QStringLiteral("tessaly/plugins/") + name,
         [name](const engine::MethodCall&, const engine::MethodResult& result) {
             result.error(QStringLiteral("unavailable"),
                          QStringLiteral("%1 is not available in this release.").arg(name));
         });
+    return std::make_shared<UnavailablePlugin>(name);
 }
 
 } // namespace tessaly::plugins

@@ -17,6 +17,7 @@ private:
     QString name_;
 };
 
-void registerUnavailable(const engine::PluginRegistrar& registrar);
+// The placeholder for the registrar's slot; its channel answers every call with an error.
+std::shared_ptr<engine::Plugin> makeUnavailable(const engine::PluginRegistrar& registrar);
 
 } // namespace tessaly::plugins

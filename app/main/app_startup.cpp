@@ -38,7 +38,7 @@ QCoro::Task<void> returnToLoginIfRequired(NavigatorKey* key) {
 
 QCoro::Task<void> initializeFirebase(const engine::PluginRegistry* plugins) {
     try {
-        const auto core = plugins ? plugins->find(QStringLiteral("cloud_core")) : nullptr;
+        const auto core = plugins ? plugins->get(plugins::kCloudCore) : nullptr;
         if (core && core->isAvailable())
             debugLog(QStringLiteral("native Firebase init failed: the cloud core plug-in of this build "
                                     "offers no initialisation"));
@@ -81,7 +81,7 @@ QCoro::Task<void> AppStartup::body() {
     setState(State::Starting);
     // 1. The widget toolkit is the host's QApplication, up before the library is loaded; the
     // host's plug-ins are reached through the engine, the secure store among them.
-    setDefaultSecureStorage(engine_ ? engine_->plugins().get<plugins::SecureStorage>(plugins::secureStorageName())
+    setDefaultSecureStorage(engine_ ? engine_->plugins().get(plugins::kSecureStorage)
                                     : nullptr);
     startupLog(QStringLiteral("UI binding ready"));
 
@@ -104,7 +104,9 @@ QCoro::Task<void> AppStartup::body() {
         co_return;
 
     // 4., 5. Media player, SQLite and its driver.
-    options_.services.initialiseMediaPlayer();
+    co_await options_.services.initialiseMediaPlayer();
+    if (!self)
+        co_return;
     options_.services.initialiseSqlite();
 
     // 6., 7. Authentication configuration and the back-ends of this build.

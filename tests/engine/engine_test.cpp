@@ -1,7 +1,9 @@
 #include "engine/engine.h"
+#include "plugins/memory_secure_storage.h"
 #include "plugins/plugin_names.h"
 #include "plugins/registration.h"
 #include "plugins/secure_storage.h"
+#include "plugins/unavailable_plugin.h"
 #include "tests/support/coro.h"
 
 #include <QLabel>
@@ -20,7 +22,8 @@ MethodReply call(engine::Messenger& m, const QString& channel, const QString& me
 
 TEST(Messenger, AnswersSuccessErrorAndNotImplemented) {
     engine::Messenger m;
-    m.setHandler(QStringLiteral("c"), [](const engine::MethodCall& call, const engine::MethodResult& r) {
+    m.setHandler(QStringLiteral("c"), [](const engine::MethodCall& call,
+                                         const engine::MethodResult& r) {
         if (call.method == u"ok")
             r.success(42);
         else if (call.method == u"bad")
@@ -44,11 +47,13 @@ TEST(Messenger, AnswersSuccessErrorAndNotImplemented) {
 
 TEST(Messenger, ResultAnswersOnceAndADroppedResultIsNotImplemented) {
     engine::Messenger m;
-    m.setHandler(QStringLiteral("twice"), [](const engine::MethodCall&, const engine::MethodResult& r) {
-        r.success(1);
-        r.error(QStringLiteral("late"), QStringLiteral("ignored"));
-    });
-    m.setHandler(QStringLiteral("drop"), [](const engine::MethodCall&, const engine::MethodResult&) {});
+    m.setHandler(QStringLiteral("twice"),
+                 [](const engine::MethodCall&, const engine::MethodResult& r) {
+                     r.success(1);
+                     r.error(QStringLiteral("late"), QStringLiteral("ignored"));
+                 });
+    m.setHandler(QStringLiteral("drop"),
+                 [](const engine::MethodCall&, const engine::MethodResult&) {});
     const auto twice = call(m, QStringLiteral("twice"), QStringLiteral("x"));
     EXPECT_EQ(twice.kind, MethodReply::Kind::Success);
     EXPECT_EQ(twice.value.toInt(), 1);
@@ -59,9 +64,8 @@ TEST(Messenger, ResultAnswersOnceAndADroppedResultIsNotImplemented) {
 TEST(Messenger, LaterAnswerCompletesTheFuture) {
     engine::Messenger m;
     std::optional<engine::MethodResult> pending;
-    m.setHandler(QStringLiteral("c"), [&](const engine::MethodCall&, const engine::MethodResult& r) {
-        pending = r;
-    });
+    m.setHandler(QStringLiteral("c"),
+                 [&](const engine::MethodCall&, const engine::MethodResult& r) { pending = r; });
     auto future = m.invoke(QStringLiteral("c"), QStringLiteral("x"));
     EXPECT_FALSE(future.isFinished());
     pending->success(QStringLiteral("later"));
@@ -74,7 +78,8 @@ TEST(MethodChannel, RemovesItsHandlerWhenDestroyed) {
     engine::Messenger m;
     {
         engine::MethodChannel channel(m, QStringLiteral("c"));
-        channel.setMethodCallHandler([](const engine::MethodCall&, const engine::MethodResult& r) { r.success(); });
+        channel.setMethodCallHandler(
+            [](const engine::MethodCall&, const engine::MethodResult& r) { r.success(); });
         EXPECT_TRUE(m.hasHandler(QStringLiteral("c")));
     }
     EXPECT_FALSE(m.hasHandler(QStringLiteral("c")));
@@ -112,24 +117,52 @@ TEST(PluginRegistration, FourteenInTheFixedOrder) {
     engine::Messenger m;
     engine::PluginRegistry registry(m);
     plugins::registerHostPlugins(registry);
-    const QStringList expected = {
-        QStringLiteral("cloud_document_store"), QStringLiteral("cloud_auth"),
-        QStringLiteral("cloud_core"),           QStringLiteral("secure_storage"),
-        QStringLiteral("text_to_speech"),       QStringLiteral("geolocation"),
-        QStringLiteral("media_player_libs"),    QStringLiteral("media_player_video"),
-        QStringLiteral("permissions"),          QStringLiteral("printing"),
-        QStringLiteral("share"),                QStringLiteral("url_launcher"),
-        QStringLiteral("video_player"),         QStringLiteral("volume")};
+    const QStringList expected = {QStringLiteral("cloud_document_store"),
+                                  QStringLiteral("cloud_auth"),
+                                  QStringLiteral("cloud_core"),
+                                  QStringLiteral("secure_storage"),
+                                  QStringLiteral("text_to_speech"),
+                                  QStringLiteral("geolocation"),
+                                  QStringLiteral("media_player_libs"),
+                                  QStringLiteral("media_player_video"),
+                                  QStringLiteral("permissions"),
+                                  QStringLiteral("printing"),
+                                  QStringLiteral("share"),
+                                  QStringLiteral("url_launcher"),
+                                  QStringLiteral("video_player"),
+                                  QStringLiteral("volume")};
     EXPECT_EQ(registry.registrationOrder(), expected);
+    QStringList tableOrder;
+    for (const auto& entry : plugins::hostPlugins())
+        tableOrder << QString::fromLatin1(entry.name);
+    EXPECT_EQ(tableOrder, expected) << "the table is the one list of the order";
+    ASSERT_NE(registry.get(plugins::kSecureStorage), nullptr);
     ASSERT_NE(registry.get<plugins::SecureStorage>(QStringLiteral("secure_storage")), nullptr);
     EXPECT_TRUE(registry.find(QStringLiteral("secure_storage"))->isAvailable());
     for (const QString& name : expected) {
         ASSERT_NE(registry.find(name), nullptr) << name.toStdString();
         if (name != u"secure_storage") {
             EXPECT_FALSE(registry.find(name)->isAvailable()) << name.toStdString();
-            const auto reply = call(m, QStringLiteral("tessaly/plugins/") + name, QStringLiteral("any"));
+            const auto reply =
+                call(m, QStringLiteral("tessaly/plugins/") + name, QStringLiteral("any"));
             EXPECT_EQ(reply.kind, MethodReply::Kind::Error);
             EXPECT_EQ(reply.errorCode, u"unavailable");
         }
     }
+}
+
+TEST(PluginRegistration, ATypedKeyAnswersOnlyAPlugInOfItsInterface) {
+    engine::Messenger m;
+    engine::PluginRegistry registry(m);
+    EXPECT_EQ(registry.get(plugins::kSecureStorage), nullptr) << "empty slot";
+
+    // A slot holding a plug-in of another interface answers nothing rather than a bad cast.
+    registry.set(plugins::kSecureStorage.qname(),
+                 std::make_shared<plugins::UnavailablePlugin>(plugins::kSecureStorage.qname()));
+    EXPECT_NE(registry.find(plugins::kSecureStorage.qname()), nullptr);
+    EXPECT_EQ(registry.get(plugins::kSecureStorage), nullptr);
+
+    auto fake = std::make_shared<plugins::MemorySecureStorage>();
+    registry.set(plugins::kSecureStorage, std::shared_ptr<plugins::SecureStorage>(fake));
+    EXPECT_EQ(registry.get(plugins::kSecureStorage).get(), fake.get());
 }

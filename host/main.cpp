@@ -5,6 +5,7 @@
 #include "host/platform/window_os.h"
 #include "host/start_guard.h"
 #include "host/update_checks.h"
+#include "plugins/media_library.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::RunningLock> running = host::acquireStartGuard(*guardOs);
     if (!running)
         return 1;
+    // Loading it costs the GUI thread about 130 ms; the application's start-up awaits it later.
+    plugins::startLoadingMediaLibrary();
 
     host::prepareProcess();
 

@@ -56,8 +56,8 @@ StartupServices StartupServices::standard() {
         };
         co_await family::SharedPhoneSession::isolateOnStartup(std::move(deps));
     };
-    s.initialiseMediaPlayer = [] {
-        const auto version = platform::initialiseMediaPlayer();
+    s.initialiseMediaPlayer = []() -> QCoro::Task<void> {
+        const auto version = co_await platform::MediaRuntime::ensureLoaded();
         debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") + *version + u')'
                          : QStringLiteral("STARTUP: media player library not found; playback is unavailable"));
     };

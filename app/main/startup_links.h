@@ -48,7 +48,7 @@ public:
 struct StartupServices {
     // Kid Mode's guard of a shared phone; a failure shows the protected screen.
     std::function<QCoro::Task<void>()> isolateSharedPhone;
-    std::function<void()> initialiseMediaPlayer;
+    std::function<QCoro::Task<void>()> initialiseMediaPlayer;
     std::function<void()> initialiseSqlite;
     std::function<QCoro::Task<std::optional<arcade::ContentPackBinding>>()> contentPackBinding;
     std::function<void()> startArcadeCloud;

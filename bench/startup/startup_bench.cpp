@@ -1,5 +1,7 @@
 // Wall time from process start to the first frame on screen: Tessaly against a minimal Qt
-// Widgets program that shows one window. Run with a display (or QT_QPA_PLATFORM=offscreen).
+// Widgets program that shows one window, and Tessaly once more with the media player library
+// loaded on the GUI thread (TESSALY_MEDIA_LOAD=inline) instead of on the worker, so one run
+// measures both. Run with a display (or QT_QPA_PLATFORM=offscreen).
 //   build/bench/bench_startup [runs]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,12 +14,18 @@
 namespace {
 
 // Milliseconds until the program prints its marker, or -1.
-double timeToMarker(const QString& program, const QByteArray& marker, QProcess::ProcessChannel channel,
-                    const QString& runtimeDir) {
+double timeToMarker(const QString& program, const QByteArray& marker,
+                    QProcess::ProcessChannel channel, const QString& runtimeDir,
+                    bool mediaInline = false) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
+    if (mediaInline)
+        env.insert(QStringLiteral("TESSALY_MEDIA_LOAD"), QStringLiteral("inline"));
+    else
+        env.remove(QStringLiteral("TESSALY_MEDIA_LOAD"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("TESSALY_UPDATING_LOCK"), runtimeDir + QStringLiteral("/updating.lock"));
+    env.insert(QStringLiteral("TESSALY_UPDATING_LOCK"),
+               runtimeDir + QStringLiteral("/updating.lock"));
     p.setProcessEnvironment(env);
     p.setReadChannel(channel);
     QElapsedTimer t;
@@ -26,7 +34,8 @@ double timeToMarker(const QString& program, const QByteArray& marker, QProcess::
     QByteArray seen;
     while (t.elapsed() < 30000) {
         p.waitForReadyRead(50);
-        seen += channel == QProcess::StandardError ? p.readAllStandardError() : p.readAllStandardOutput();
+        seen += channel == QProcess::StandardError ? p.readAllStandardError()
+                                                   : p.readAllStandardOutput();
         if (seen.contains(marker)) {
             const double ms = t.nsecsElapsed() / 1e6;
             p.kill();
@@ -54,13 +63,20 @@ int main(int argc, char** argv) {
     QTemporaryDir runtime;
     const QString host = QStringLiteral(TESSALY_BENCH_BIN_DIR "/Tessaly");
     const QString minimal = QStringLiteral(TESSALY_BENCH_DIR "/bench_minimal_window");
-    std::vector<double> tessaly, baseline;
+    const QByteArray frame = "[host] first frame shown";
+    std::vector<double> tessaly, onGuiThread, baseline;
     for (int i = 0; i < runs; ++i) {
-        baseline.push_back(timeToMarker(minimal, "shown", QProcess::StandardOutput, runtime.path()));
-        tessaly.push_back(timeToMarker(host, "[host] first frame shown", QProcess::StandardError, runtime.path()));
+        baseline.push_back(
+            timeToMarker(minimal, "shown", QProcess::StandardOutput, runtime.path()));
+        onGuiThread.push_back(
+            timeToMarker(host, frame, QProcess::StandardError, runtime.path(), true));
+        tessaly.push_back(timeToMarker(host, frame, QProcess::StandardError, runtime.path()));
     }
-    const double t = median(tessaly), b = median(baseline);
-    std::printf("runs %d\nminimal window: %.1f ms (median)\nTessaly first frame: %.1f ms (median)\nratio: %.2f\n",
-                runs, b, t, b > 0 ? t / b : 0.0);
+    const double t = median(tessaly), g = median(onGuiThread), b = median(baseline);
+    std::printf(
+        "runs %d\nminimal window: %.1f ms (median)\n"
+        "Tessaly first frame, media library on the GUI thread: %.1f ms (median), ratio %.2f\n"
+        "Tessaly first frame, media library on a worker: %.1f ms (median), ratio %.2f\n",
+        runs, b, g, b > 0 ? g / b : 0.0, t, b > 0 ? t / b : 0.0);
     return 0;
 }

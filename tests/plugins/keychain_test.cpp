@@ -29,11 +29,13 @@ TEST(KeychainSecureStorage, WritesReadsAndDeletesInTheSystemStore) {
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("dbus-run-session"),
-                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("head -c 18 /dev/urandom | base64 | tr -d '\\n' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\" "
-                                "--gtest_filter=KeychainSecureStorage.*"),
-                 QCoreApplication::applicationFilePath()});
+        p.start(
+            QStringLiteral("dbus-run-session"),
+            {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("head -c 18 /dev/urandom | base64 | tr -d '\\n' | gnome-keyring-daemon "
+                            "--unlock --components=secrets >/dev/null && exec \"$0\" "
+                            "--gtest_filter=KeychainSecureStorage.*"),
+             QCoreApplication::applicationFilePath()});
         ASSERT_TRUE(p.waitForFinished(60000));
         const QByteArray out = p.readAll();
         EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
@@ -44,7 +46,7 @@ TEST(KeychainSecureStorage, WritesReadsAndDeletesInTheSystemStore) {
     EXPECT_EQ(test::runTask(store.read(QStringLiteral("k"))), u"välue");
     test::runTask(store.remove(QStringLiteral("k")));
     EXPECT_EQ(test::runTask(store.read(QStringLiteral("k"))), std::nullopt);
-    test::runTask(store.remove(QStringLiteral("k"))) ; // absent: still fine
+    test::runTask(store.remove(QStringLiteral("k"))); // absent: still fine
 }
 
 TEST(MemorySecureStorage, FailuresAreErrorsNotSilence) {

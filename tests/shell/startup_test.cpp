@@ -146,7 +146,10 @@ struct StartupFixture {
             r->events << s("guard");
             return guard();
         };
-        o.services.initialiseMediaPlayer = [r] { r->events << s("media"); };
+        o.services.initialiseMediaPlayer = [r]() -> QCoro::Task<void> {
+            r->events << s("media");
+            co_return;
+        };
         o.services.initialiseSqlite = [r] { r->events << s("sqlite"); };
         o.services.contentPackBinding = [r]() -> QCoro::Task<std::optional<arcade::ContentPackBinding>> {
             r->events << s("content-pack");

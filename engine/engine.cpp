@@ -12,8 +12,7 @@
 namespace tessaly::engine {
 
 Engine::Engine(EngineProject project, QObject* parent)
-    : QObject(parent), project_(std::move(project)), registry_(messenger_),
-      view_(new QWidget) {
+    : QObject(parent), project_(std::move(project)), registry_(messenger_), view_(new QWidget) {
     view_->setObjectName(QStringLiteral("engine-view"));
     auto* layout = new QVBoxLayout(view_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,9 +41,13 @@ bool Engine::run() {
     return runWith(entry);
 }
 
-bool Engine::runWith(AppEntryFunction entry) { return entry && entry(this) == 0; }
+bool Engine::runWith(AppEntryFunction entry) {
+    return entry && entry(this) == 0;
+}
 
-QWidget* Engine::view() const { return view_; }
+QWidget* Engine::view() const {
+    return view_;
+}
 
 void Engine::setRootWidget(QWidget* root) {
     auto* layout = view_->layout();
@@ -60,7 +63,9 @@ void Engine::setRootWidget(QWidget* root) {
     scheduleFrame();
 }
 
-QWidget* Engine::rootWidget() const { return root_; }
+QWidget* Engine::rootWidget() const {
+    return root_;
+}
 
 void Engine::scheduleFrame() {
     if (frameScheduled_)
@@ -115,6 +120,8 @@ ViewController::ViewController(std::unique_ptr<Engine> engine) : engine_(std::mo
 
 ViewController::~ViewController() = default;
 
-QWidget* ViewController::view() const { return engine_->view(); }
+QWidget* ViewController::view() const {
+    return engine_->view();
+}
 
 } // namespace tessaly::engine

@@ -20,7 +20,9 @@ MethodReply MethodReply::error(QString code, QString message, QVariant details) 
     return r;
 }
 
-MethodReply MethodReply::notImplemented() { return MethodReply{}; }
+MethodReply MethodReply::notImplemented() {
+    return MethodReply{};
+}
 
 struct MethodResult::State {
     std::function<void(MethodReply)> sink;
@@ -44,15 +46,21 @@ MethodResult::MethodResult(std::function<void(MethodReply)> sink)
     state_->sink = std::move(sink);
 }
 
-void MethodResult::success(QVariant value) const { state_->answer(MethodReply::success(std::move(value))); }
+void MethodResult::success(QVariant value) const {
+    state_->answer(MethodReply::success(std::move(value)));
+}
 
 void MethodResult::error(const QString& code, const QString& message, QVariant details) const {
     state_->answer(MethodReply::error(code, message, std::move(details)));
 }
 
-void MethodResult::notImplemented() const { state_->answer(MethodReply::notImplemented()); }
+void MethodResult::notImplemented() const {
+    state_->answer(MethodReply::notImplemented());
+}
 
-bool MethodResult::answered() const { return state_->answered; }
+bool MethodResult::answered() const {
+    return state_->answered;
+}
 
 void Messenger::setHandler(const QString& channel, MethodHandler handler) {
     if (handler)
@@ -61,9 +69,13 @@ void Messenger::setHandler(const QString& channel, MethodHandler handler) {
         handlers_.remove(channel);
 }
 
-void Messenger::removeHandler(const QString& channel) { handlers_.remove(channel); }
+void Messenger::removeHandler(const QString& channel) {
+    handlers_.remove(channel);
+}
 
-bool Messenger::hasHandler(const QString& channel) const { return handlers_.contains(channel); }
+bool Messenger::hasHandler(const QString& channel) const {
+    return handlers_.contains(channel);
+}
 
 QFuture<MethodReply> Messenger::invoke(const QString& channel, const QString& method,
                                        QVariant arguments) const {
@@ -89,7 +101,9 @@ QFuture<MethodReply> Messenger::invoke(const QString& channel, const QString& me
 MethodChannel::MethodChannel(Messenger& messenger, QString name)
     : messenger_(messenger), name_(std::move(name)) {}
 
-MethodChannel::~MethodChannel() { messenger_.removeHandler(name_); }
+MethodChannel::~MethodChannel() {
+    messenger_.removeHandler(name_);
+}
 
 void MethodChannel::setMethodCallHandler(MethodHandler handler) {
     messenger_.setHandler(name_, std::move(handler));

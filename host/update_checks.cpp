@@ -5,7 +5,9 @@ namespace tessaly::host {
 UpdateChecks::UpdateChecks(UpdateProcessOs& os, QString executableDirectory)
     : os_(os), executableDirectory_(std::move(executableDirectory)) {}
 
-bool UpdateChecks::scriptExists() { return os_.fileExists(os_.scriptPath(executableDirectory_)); }
+bool UpdateChecks::scriptExists() {
+    return os_.fileExists(os_.scriptPath(executableDirectory_));
+}
 
 bool UpdateChecks::launchUpdateClient(quint64 ownerWindow, bool startup) {
     const bool previousRunning = slot_ && slot_->isRunning();

@@ -13,20 +13,30 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
-
 #include <cstdio>
 
 namespace {
 
 const char* const kSubjects[] = {
-    "Mathematics", "English Home Language", "Afrikaans Eerste Addisionele Taal", "Natural Sciences",
-    "Technology", "Social Sciences", "Life Orientation", "Creative Arts", "Economic Management Sciences",
-    "Wiskunde", "Afrikaans Huistaal", "Natuurwetenskappe", "Sosiale Wetenskappe", "Lewensoriëntering",
+    "Mathematics",
+    "English Home Language",
+    "Afrikaans Eerste Addisionele Taal",
+    "Natural Sciences",
+    "Technology",
+    "Social Sciences",
+    "Life Orientation",
+    "Creative Arts",
+    "Economic Management Sciences",
+    "Wiskunde",
+    "Afrikaans Huistaal",
+    "Natuurwetenskappe",
+    "Sosiale Wetenskappe",
+    "Lewensoriëntering",
 };
 const char* const kComments[] = {
     "Works hard and participates well in class", "Needs to complete homework on time",
-    "Uitstekende vordering hierdie kwartaal", "Moet meer aandag gee aan spelling",
-    "Shows good understanding of the concepts", "Goeie deelname aan klasbesprekings",
+    "Uitstekende vordering hierdie kwartaal",    "Moet meer aandag gee aan spelling",
+    "Shows good understanding of the concepts",  "Goeie deelname aan klasbesprekings",
 };
 
 QByteArray densePdf(int pages) {
@@ -47,11 +57,17 @@ QByteArray densePdf(int pages) {
             writer.newPage();
         }
         int y = 120;
-        painter.drawText(120, y, QStringLiteral("Greenfield Primary School - Term %1 Report - Learner: Anri Naudé - Grade 6").arg(page % 4 + 1));
+        painter.drawText(
+            120, y,
+            QStringLiteral(
+                "Greenfield Primary School - Term %1 Report - Learner: Anri Naudé - Grade 6")
+                .arg(page % 4 + 1));
         y += lineHeight * 2;
         while (y < writer.height() - 150) {
-            const QString subject = QString::fromUtf8(kSubjects[random.bounded(int(std::size(kSubjects)))]);
-            const QString comment = QString::fromUtf8(kComments[random.bounded(int(std::size(kComments)))]);
+            const QString subject =
+                QString::fromUtf8(kSubjects[random.bounded(int(std::size(kSubjects)))]);
+            const QString comment =
+                QString::fromUtf8(kComments[random.bounded(int(std::size(kComments)))]);
             painter.drawText(120, y, subject);
             painter.drawText(1000, y, QStringLiteral("%1%").arg(random.bounded(30, 100)));
             painter.drawText(1200, y, QStringLiteral("Level %1").arg(random.bounded(1, 8)));
@@ -65,7 +81,10 @@ QByteArray densePdf(int pages) {
 QByteArray framed(const QByteArray& document) {
     const auto n = static_cast<quint32>(document.size());
     QByteArray out;
-    out.append(char(n & 0xFF)).append(char((n >> 8) & 0xFF)).append(char((n >> 16) & 0xFF)).append(char(n >> 24));
+    out.append(char(n & 0xFF))
+        .append(char((n >> 8) & 0xFF))
+        .append(char((n >> 16) & 0xFF))
+        .append(char(n >> 24));
     return out + document;
 }
 
@@ -87,12 +106,13 @@ int main(int argc, char** argv) {
     const QByteArray pdf = densePdf(12);
 
     using namespace tessaly::scanner;
-    PdfDocument document(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size()));
+    PdfDocument document(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                         static_cast<std::size_t>(pdf.size()));
     const auto page = document.page(0);
     const auto rendered = page->render(pdfRenderSize(page->width(), page->height()));
     const RgbaImage pixels = rendered->decode(rendered->storedSize());
-    const QImage image(pixels.pixels.data(), int(pixels.width), int(pixels.height), int(pixels.width) * 4,
-                       QImage::Format_RGBA8888);
+    const QImage image(pixels.pixels.data(), int(pixels.width), int(pixels.height),
+                       int(pixels.width) * 4, QImage::Format_RGBA8888);
     QByteArray png;
     QBuffer pngBuffer(&png);
     pngBuffer.open(QIODevice::WriteOnly);

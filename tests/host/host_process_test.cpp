@@ -37,7 +37,8 @@ TEST(HostProcess, SecondStartRaisesTheFirstAndExitsOne) {
     ASSERT_TRUE(waitForListening(s, first));
 
     auto env = s.env();
-    env.insert(QStringLiteral("TESSALY_TEST_MESSAGE_LOG"), s.runtime() + QStringLiteral("/messages"));
+    env.insert(QStringLiteral("TESSALY_TEST_MESSAGE_LOG"),
+               s.runtime() + QStringLiteral("/messages"));
     ChildProcess second(tessalyProgram(), {}, env);
     ASSERT_TRUE(second.start());
     EXPECT_EQ(second.waitForExit(), 1);
@@ -54,7 +55,8 @@ TEST(HostProcess, UpdatingLockHeldShowsTheMessageAndNeverTakesTheRunningLock) {
     // Another process holds the updater's lock, as the updater would.
     QProcess holder;
     // -o: the lock stays with flock itself, so killing it ends the "update".
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(lock); }));
     pump(200);
@@ -67,7 +69,8 @@ TEST(HostProcess, UpdatingLockHeldShowsTheMessageAndNeverTakesTheRunningLock) {
     EXPECT_EQ(p.waitForExit(), 1);
     QFile f(messages);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Tessaly\tTessaly is updating. Try again when installation finishes.\n"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("Tessaly\tTessaly is updating. Try again when installation finishes.\n"));
     EXPECT_FALSE(QFileInfo::exists(s.runningLock()));
     holder.kill();
     holder.waitForFinished();
@@ -89,12 +92,14 @@ TEST(HostProcess, InstalledReleaseRunsFromTheInstallRoot) {
         SCOPED_TRACE(std::string(l.releases) + (l.config ? " with config" : " without config"));
         Sandbox s;
         const QString root = s.runtime() + QStringLiteral("/root");
-        const QString exeDir = root + u'/' + QString::fromLatin1(l.releases) + QStringLiteral("/1.2.17+20");
+        const QString exeDir =
+            root + u'/' + QString::fromLatin1(l.releases) + QStringLiteral("/1.2.17+20");
         ASSERT_TRUE(QDir().mkpath(exeDir + QStringLiteral("/release-tools")));
         ASSERT_TRUE(QFile::copy(tessalyProgram(), exeDir + QStringLiteral("/Tessaly")));
         QFile::setPermissions(exeDir + QStringLiteral("/Tessaly"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ASSERT_TRUE(QFile::link(binDir() + QStringLiteral("/data"), exeDir + QStringLiteral("/data")));
+        ASSERT_TRUE(
+            QFile::link(binDir() + QStringLiteral("/data"), exeDir + QStringLiteral("/data")));
         if (l.config) {
             QFile c(exeDir + QStringLiteral("/release-tools/config.json"));
             ASSERT_TRUE(c.open(QIODevice::WriteOnly));
@@ -107,9 +112,12 @@ TEST(HostProcess, InstalledReleaseRunsFromTheInstallRoot) {
         p.setWorkingDirectory(startDir);
         p.start(exeDir + QStringLiteral("/Tessaly"), {});
         ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(s.socket()) || p.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return QFileInfo::exists(s.socket()) || p.state() == QProcess::NotRunning; },
+            15000));
         ASSERT_EQ(p.state(), QProcess::Running);
-        const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(p.processId())).symLinkTarget();
+        const QString cwd =
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(p.processId())).symLinkTarget();
         EXPECT_EQ(cwd, l.movesToRoot ? root : startDir);
         p.terminate();
         EXPECT_TRUE(p.waitForFinished(10000));

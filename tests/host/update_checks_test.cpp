@@ -14,9 +14,10 @@ namespace {
 
 MethodReply call(UpdateChecks& u, const QString& method) {
     engine::Messenger m;
-    m.setHandler(kUpdateChannelName, [&](const engine::MethodCall& c, const engine::MethodResult& r) {
-        u.handleCall(c, r, 77);
-    });
+    m.setHandler(kUpdateChannelName,
+                 [&](const engine::MethodCall& c, const engine::MethodResult& r) {
+                     u.handleCall(c, r, 77);
+                 });
     auto f = m.invoke(kUpdateChannelName, method, QVariantMap{{QStringLiteral("ignored"), 1}});
     EXPECT_TRUE(f.isFinished());
     return f.result();
@@ -76,7 +77,8 @@ TEST(UpdateChecks, OneProcessAtATimeAndAgainAfterItEnds) {
     EXPECT_TRUE(u.scriptExists());
     EXPECT_EQ(call(u, QStringLiteral("check")).kind, MethodReply::Kind::Success);
     ASSERT_TRUE(test::waitUntil([&] { return r.recorded().size() == 1; }));
-    const QString expected = QStringLiteral("-OwnerProcessId %1 -OwnerWindow 77").arg(os->currentProcessId());
+    const QString expected =
+        QStringLiteral("-OwnerProcessId %1 -OwnerWindow 77").arg(os->currentProcessId());
     EXPECT_EQ(r.recorded().at(0), expected);
 
     const auto busy = call(u, QStringLiteral("check"));

@@ -88,6 +88,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<StartGuardOs> makeStartGuardOs() { return std::make_unique<PosixStartGuardOs>(); }
+std::unique_ptr<StartGuardOs> makeStartGuardOs() {
+    return std::make_unique<PosixStartGuardOs>();
+}
 
 } // namespace tessaly::host

@@ -44,11 +44,10 @@ public:
 
     std::unique_ptr<UpdateProcess> start(const QString& scriptPath, qint64 ownerProcessId,
                                          quint64 ownerWindow, bool startup) override {
-        std::vector<QByteArray> args = {QFile::encodeName(scriptPath),
-                                        QByteArrayLiteral("-OwnerProcessId"),
-                                        QByteArray::number(ownerProcessId),
-                                        QByteArrayLiteral("-OwnerWindow"),
-                                        QByteArray::number(ownerWindow)};
+        std::vector<QByteArray> args = {
+            QFile::encodeName(scriptPath), QByteArrayLiteral("-OwnerProcessId"),
+            QByteArray::number(ownerProcessId), QByteArrayLiteral("-OwnerWindow"),
+            QByteArray::number(ownerWindow)};
         if (startup)
             args.push_back(QByteArrayLiteral("-Startup"));
         std::vector<char*> argv;
@@ -65,8 +64,8 @@ public:
 
         pid_t pid = 0;
         // Started by absolute path with an argument list; no shell sees any of it.
-        const int rc = ::posix_spawn(&pid, args.front().constData(), &actions, &attr, argv.data(),
-                                     environ);
+        const int rc =
+            ::posix_spawn(&pid, args.front().constData(), &actions, &attr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
         if (rc != 0)

@@ -64,9 +64,7 @@ public:
         return QString::fromStdWString(win32::executableDirectory());
     }
 
-    bool fileExists(const QString& path) override {
-        return win32::fileExists(path.toStdWString());
-    }
+    bool fileExists(const QString& path) override { return win32::fileExists(path.toStdWString()); }
 
     bool setWorkingDirectory(const QString& path) override {
         return win32::setCurrentDirectory(path.toStdWString());
@@ -75,6 +73,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<StartGuardOs> makeStartGuardOs() { return std::make_unique<Win32StartGuardOs>(); }
+std::unique_ptr<StartGuardOs> makeStartGuardOs() {
+    return std::make_unique<Win32StartGuardOs>();
+}
 
 } // namespace tessaly::host

@@ -18,23 +18,19 @@ private:
 class Win32UpdateProcessOs : public UpdateProcessOs {
 public:
     QString scriptPath(const QString& executableDirectory) override {
-        return QString::fromStdWString(
-            win32::updateScriptPath(executableDirectory.toStdWString()));
+        return QString::fromStdWString(win32::updateScriptPath(executableDirectory.toStdWString()));
     }
 
-    bool fileExists(const QString& path) override {
-        return win32::fileExists(path.toStdWString());
-    }
+    bool fileExists(const QString& path) override { return win32::fileExists(path.toStdWString()); }
 
     std::unique_ptr<UpdateProcess> start(const QString& scriptPath, qint64 ownerProcessId,
                                          quint64 ownerWindow, bool startup) override {
         const std::wstring powerShell = win32::powerShellPath();
         if (powerShell.empty())
             return nullptr;
-        const std::wstring parameters =
-            win32::updateParameters(scriptPath.toStdWString(),
-                                    static_cast<std::uint32_t>(ownerProcessId), ownerWindow,
-                                    startup);
+        const std::wstring parameters = win32::updateParameters(
+            scriptPath.toStdWString(), static_cast<std::uint32_t>(ownerProcessId), ownerWindow,
+            startup);
         const win32::StartedProcess started =
             win32::startHidden(powerShell, parameters, ownerWindow);
         if (!started.started)

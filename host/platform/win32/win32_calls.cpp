@@ -1,14 +1,12 @@
 #include "host/platform/win32/win32_calls.h"
 
-#include <windows.h>
-
+#include <cstdio>
 #include <dwmapi.h>
 #include <io.h>
+#include <iostream>
 #include <objbase.h>
 #include <shellapi.h>
-
-#include <cstdio>
-#include <iostream>
+#include <windows.h>
 
 namespace tessaly::host::win32 {
 namespace {
@@ -48,8 +46,8 @@ void resyncStandardStreams() {
 std::string toUtf8(const wchar_t* text) {
     if (!text)
         return {};
-    const int units = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0,
-                                          nullptr, nullptr);
+    const int units =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     // The count includes the terminating NUL: 0 means refused, 1 means empty.
     if (units <= 1)
         return {};
@@ -75,7 +73,9 @@ std::vector<std::string> splitCommandLine(const wchar_t* commandLine) {
     return out;
 }
 
-std::vector<std::string> processArguments() { return splitCommandLine(GetCommandLineW()); }
+std::vector<std::string> processArguments() {
+    return splitCommandLine(GetCommandLineW());
+}
 
 std::wstring directoryOfModulePath(const wchar_t* path, std::uint32_t length) {
     if (!path || length == 0 || length > kModulePathUnits - 1)
@@ -136,7 +136,9 @@ bool restoreWindowOfClass(const wchar_t* className) {
     return true;
 }
 
-void allowAnyForegroundWindow() { AllowSetForegroundWindow(ASFW_ANY); }
+void allowAnyForegroundWindow() {
+    AllowSetForegroundWindow(ASFW_ANY);
+}
 
 void showMessageBox(const std::wstring& text, const std::wstring& caption) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
@@ -191,7 +193,9 @@ bool processRunning(Handle process) {
     return process && WaitForSingleObject(process, 0) != WAIT_OBJECT_0;
 }
 
-std::uint32_t currentProcessId() { return GetCurrentProcessId(); }
+std::uint32_t currentProcessId() {
+    return GetCurrentProcessId();
+}
 
 std::optional<std::uint32_t> readRegistryDword(const std::wstring& currentUserSubKey,
                                                const std::wstring& valueName) {
@@ -239,8 +243,12 @@ void attachDiagnosticConsole() {
     resyncStandardStreams();
 }
 
-void initialiseCom() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+void initialiseCom() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
 
-void uninitialiseCom() { CoUninitialize(); }
+void uninitialiseCom() {
+    CoUninitialize();
+}
 
 } // namespace tessaly::host::win32

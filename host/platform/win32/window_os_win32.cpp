@@ -1,5 +1,5 @@
-#include "host/platform/window_os.h"
 #include "host/platform/win32/win32_calls.h"
+#include "host/platform/window_os.h"
 
 #include <QWidget>
 
@@ -15,8 +15,8 @@ void applySystemTheme(QWidget* window) {
 }
 
 void addUpdateMenuItem(QWidget* window, const QString& text, unsigned commandId) {
-    win32::appendSystemMenuItem(static_cast<std::uint64_t>(window->winId()),
-                                text.toStdWString(), commandId);
+    win32::appendSystemMenuItem(static_cast<std::uint64_t>(window->winId()), text.toStdWString(),
+                                commandId);
 }
 
 void prepareProcess() {
@@ -24,7 +24,9 @@ void prepareProcess() {
     win32::initialiseCom(); // Qt may have set up the apartment already; either way is fine
 }
 
-void finishProcess() { win32::uninitialiseCom(); }
+void finishProcess() {
+    win32::uninitialiseCom();
+}
 
 // Windows ends a GUI program at logout through its window messages, which Qt handles.
 void closeOnTerminationRequest(QWidget*) {}

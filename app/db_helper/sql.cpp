@@ -1,4 +1,4 @@
-#include "app/db_helper/sql.h"
+#include "app/db_helper/sql_internal.h"
 
 #include "app/core/log.h"
 #include "app/db_helper/database_error.h"
@@ -77,7 +77,7 @@ QString placeholders(int count, const QString& separator) {
     return marks.join(separator);
 }
 
-void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
                OnConflict onConflict) {
     if (!isKnownTable(table))
         throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
@@ -97,11 +97,12 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
         verb = QStringLiteral("INSERT OR REPLACE");
     else if (onConflict == OnConflict::Ignore)
         verb = QStringLiteral("INSERT OR IGNORE");
-    execSql(db,
-            verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+    return execSql(db,
+                   verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
                 columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                 placeholders(int(columns.size())) + QLatin1Char(')'),
-            args);
+            args)
+        .lastInsertId();
 }
 
 QString formatLocalTimestamp(const QDateTime& time) {

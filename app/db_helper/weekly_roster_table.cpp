@@ -1,23 +1,23 @@
-#include "app/sync/weekly_roster_cache.h"
+#include "app/db_helper/weekly_roster_table.h"
 
 #include "app/db_helper/database_error.h"
-#include "app/db_helper/sql.h"
+#include "app/db_helper/sql_internal.h"
 
-namespace tessaly::sync {
+namespace tessaly::db {
 
-void WeeklyRosterCache::ensure(const QSqlDatabase& db) {
+void ensureWeeklyRosterTable(const QSqlDatabase& db) {
     const QString booking = QStringLiteral("corvanta_booking");
-    const QStringList columns = db::tableColumns(db, QStringLiteral("schedule"));
+    const QStringList columns = tableColumns(db, QStringLiteral("schedule"));
     if (!columns.isEmpty() && !columns.contains(booking)) {
         try {
-            db::execSql(db,
+            execSql(db,
                         QStringLiteral("ALTER TABLE schedule ADD COLUMN corvanta_booking TEXT"));
-        } catch (const db::DatabaseException&) {
-            if (!db::tableColumns(db, QStringLiteral("schedule")).contains(booking))
+        } catch (const DatabaseException&) {
+            if (!tableColumns(db, QStringLiteral("schedule")).contains(booking))
                 throw;
         }
     }
-    db::execSql(db,
+    execSql(db,
                 QStringLiteral(
                     "CREATE TABLE IF NOT EXISTS schedule_weekly_days (franchise_id TEXT NOT NULL, "
                     "day TEXT NOT NULL, teaching_space_slug TEXT NOT NULL DEFAULT '', "
@@ -25,4 +25,4 @@ void WeeklyRosterCache::ensure(const QSqlDatabase& db) {
                     "teaching_space_slug))"));
 }
 
-} // namespace tessaly::sync
+} // namespace tessaly::db

@@ -231,7 +231,8 @@ QCoro::Task<SqlRows> DBHelper::rawQuery(QString sql, QVariantList args, const Db
 QCoro::Task<int> DBHelper::rawExecute(QString sql, QVariantList args, const DbLockToken*) {
     // Some pragmas refuse to run inside a transaction; one statement needs none, and nothing is
     // awaited between the open and the statement.
-    if (!transactionOpen() && sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
+    if (!transactionOpen() &&
+        sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
         co_await open();
         co_return execCount(db_, sql, args);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/async.h"
-#include "app/db_helper/database_error.h"
 #include "app/core/serial_work.h"
+#include "app/db_helper/database_error.h"
 #include "app/db_helper/sql.h"
 #include "app/db_helper/transaction.h"
 
@@ -226,8 +226,7 @@ template <class F> auto DBHelper::read(F fn) -> QCoro::Task<std::invoke_result_t
     }
 }
 
-template <class F>
-auto DBHelper::write(F fn) -> QCoro::Task<std::invoke_result_t<F&, WriteTx&>> {
+template <class F> auto DBHelper::write(F fn) -> QCoro::Task<std::invoke_result_t<F&, WriteTx&>> {
     using R = std::invoke_result_t<F&, WriteTx&>;
     if constexpr (std::is_void_v<R>) {
         auto run = runWrite(std::function<void(WriteTx&)>(std::move(fn)));

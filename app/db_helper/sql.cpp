@@ -1,8 +1,7 @@
-#include "app/db_helper/sql_internal.h"
-
 #include "app/core/log.h"
 #include "app/db_helper/database_error.h"
 #include "app/db_helper/schema_columns.h"
+#include "app/db_helper/sql_internal.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -78,7 +77,7 @@ QString placeholders(int count, const QString& separator) {
 }
 
 QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
-               OnConflict onConflict) {
+                   OnConflict onConflict) {
     if (!isKnownTable(table))
         throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
     if (values.isEmpty())
@@ -99,9 +98,9 @@ QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantM
         verb = QStringLiteral("INSERT OR IGNORE");
     return execSql(db,
                    verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
-                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                placeholders(int(columns.size())) + QLatin1Char(')'),
-            args)
+                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                       placeholders(int(columns.size())) + QLatin1Char(')'),
+                   args)
         .lastInsertId();
 }
 

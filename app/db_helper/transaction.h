@@ -71,8 +71,7 @@ private:
     mutable std::exception_ptr nestedFailure_;
 };
 
-template <class F>
-auto WriteTx::savepoint(F&& fn) -> std::invoke_result_t<F&, WriteTx&> {
+template <class F> auto WriteTx::savepoint(F&& fn) -> std::invoke_result_t<F&, WriteTx&> {
     QString name;
     beginSavepoint(name);
     try {

@@ -81,9 +81,10 @@ bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QSt
 bool hasHeldXp(const db::ReadTx& tx, const std::optional<QString>& scope, const QString& learner) {
     if (!scope || learner.isEmpty())
         return false;
-    const db::SqlRows rows = tx.select(
-        QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?"),
-        {ops::kXpAdd, rowStatus::kRewardsHeld});
+    const db::SqlRows rows =
+        tx.select(QStringLiteral(
+                      "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?"),
+                  {ops::kXpAdd, rowStatus::kRewardsHeld});
     for (const db::SqlRow& row : rows) {
         const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
         if (!payload || !stampEquals(*payload, scope))
@@ -118,9 +119,9 @@ NodeSyncService& NodeSyncService::instance() {
 
 NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      db_(dependencies.database ? *dependencies.database
-                                : throw TessalyException(
-                                      QStringLiteral("The outbox needs a database."))),
+      db_(dependencies.database
+              ? *dependencies.database
+              : throw TessalyException(QStringLiteral("The outbox needs a database."))),
       syncScope_(std::move(dependencies.syncScope)),
       recordRewardsUpgrade_(std::move(dependencies.recordRewardsUpgrade)),
       clockMicros_(dependencies.clockMicros ? std::move(dependencies.clockMicros)
@@ -214,8 +215,8 @@ QCoro::Task<EnqueueRecord> NodeSyncService::writeRow(QCoro::Task<std::optional<Q
     co_return record;
 }
 
-QCoro::Task<OutboxRow> NodeSyncService::prepareRow(QString entityId, QString entityType,
-                                                   QString op, Json payload) {
+QCoro::Task<OutboxRow> NodeSyncService::prepareRow(QString entityId, QString entityType, QString op,
+                                                   Json payload) {
     if (op == ops::kScheduleSyncDay)
         ++scheduleRevision_;
     OutboxRow row;

@@ -115,12 +115,15 @@ void BM_BareInsertOneWriteEach(benchmark::State& state) {
             Json payload = payloadFor(i);
             payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            const QVariantList args{
-                QString(QString::number(now * 1000 + i) +
-                         QStringLiteral("_scope_LESSON_COMPLETED_lesson-") + QString::number(i)),
-                 sync::ops::kLessonCompleted, QStringLiteral("lesson"),
-                 QString(QStringLiteral("lesson-") + QString::number(i)),
-                 QString::fromUtf8(json::dump(payload)), now, now};
+            const QVariantList args{QString(QString::number(now * 1000 + i) +
+                                            QStringLiteral("_scope_LESSON_COMPLETED_lesson-") +
+                                            QString::number(i)),
+                                    sync::ops::kLessonCompleted,
+                                    QStringLiteral("lesson"),
+                                    QString(QStringLiteral("lesson-") + QString::number(i)),
+                                    QString::fromUtf8(json::dump(payload)),
+                                    now,
+                                    now};
             run(f->helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
         }
         state.PauseTiming();

@@ -164,9 +164,8 @@ TEST(WriteLock, AForeignWriteDuringALockedSequenceIsNeverRolledBackWithIt) {
     bool outsideRan = false;
     auto all = [&]() -> QCoro::Task<void> {
         auto locked = helper.withDbWriteLock([&](const db::DbLockToken&) -> QCoro::Task<void> {
-            auto first = helper.write([&](db::WriteTx& tx) {
-                tx.exec(insert, {QStringLiteral("inside")});
-            });
+            auto first =
+                helper.write([&](db::WriteTx& tx) { tx.exec(insert, {QStringLiteral("inside")}); });
             co_await std::move(first);
             co_await async::delay(20ms); // the foreign writer runs here
             EXPECT_TRUE(outsideRan) << "a plain write never waits for a locked sequence";
@@ -187,11 +186,11 @@ TEST(WriteLock, AForeignWriteDuringALockedSequenceIsNeverRolledBackWithIt) {
         co_await std::move(outside);
     };
     test::runTask(all());
-    EXPECT_EQ(tmp.value(QStringLiteral(
-                            "SELECT group_concat(student_slug) FROM (SELECT student_slug FROM "
-                            "student_settings ORDER BY student_slug)"))
-                  .toString(),
-              u"inside,outside");
+    EXPECT_EQ(
+        tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM (SELECT student_slug FROM "
+                                 "student_settings ORDER BY student_slug)"))
+            .toString(),
+        u"inside,outside");
 }
 
 TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
@@ -227,7 +226,8 @@ TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
             inner.exec(insert, {QStringLiteral("c")});
         }),
                      db::DatabaseException);
-        auto nested = helper.write([&](db::WriteTx& inner) { inner.exec(insert, {QStringLiteral("e")}); });
+        auto nested =
+            helper.write([&](db::WriteTx& inner) { inner.exec(insert, {QStringLiteral("e")}); });
         EXPECT_TRUE(nested.isReady()) << "a nested write runs at once";
     }));
     EXPECT_THROW(test::runTask(helper.write([&](db::WriteTx& tx) {
@@ -239,8 +239,8 @@ TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
 
     const QStringList kept = test::runTask(helper.read([](db::ReadTx& tx) {
         QStringList slugs;
-        for (const auto& row : tx.select(QStringLiteral(
-                 "SELECT student_slug FROM student_settings ORDER BY student_slug")))
+        for (const auto& row : tx.select(
+                 QStringLiteral("SELECT student_slug FROM student_settings ORDER BY student_slug")))
             slugs.append(row.value(QStringLiteral("student_slug")).toString());
         return slugs;
     }));

@@ -378,10 +378,10 @@ TEST(OutboxStaging, TheLocalChangeAndItsRowCommitTogetherOrNotAtAll) {
     const auto rows = box.rows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(field(rows[0], "entity_id"), u"kept");
-    EXPECT_EQ(payloadOf(rows[0]).value("_syncScope", std::string()),
-              R"(["u1","t1","c1"])");
-    EXPECT_EQ(box.tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM "
-                                           "student_settings"))
+    EXPECT_EQ(payloadOf(rows[0]).value("_syncScope", std::string()), R"(["u1","t1","c1"])");
+    EXPECT_EQ(box.tmp
+                  .value(QStringLiteral("SELECT group_concat(student_slug) FROM "
+                                        "student_settings"))
                   .toString(),
               u"kept");
 }

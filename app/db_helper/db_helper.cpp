@@ -3,7 +3,8 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/db_helper/database_location.h"
-#include "app/sync/weekly_roster_cache.h"
+#include "app/db_helper/sql_internal.h"
+#include "app/db_helper/weekly_roster_table.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,22 +23,114 @@ DbLockToken::~DbLockToken() {
     state_->active = false;
 }
 
-DbTransaction::DbTransaction(const DbLockToken& lock, QSqlDatabase db) : helper_(lock.helper()) {
-    if (!lock.heldFor(helper_))
-        throw DatabaseException(QStringLiteral("A transaction needs the database write lock."));
-    const auto kind = helper_.transactionDepth_ > 0 ? SqlTransaction::Kind::Savepoint
-                                                    : SqlTransaction::Kind::Immediate;
-    tx_ = std::make_unique<SqlTransaction>(std::move(db), kind);
-    ++helper_.transactionDepth_;
+// ---- transactions ----------------------------------------------------------------------------
+
+SqlRows ReadTx::select(const QString& sql, const QVariantList& args) const {
+    return selectRows(db_, sql, args);
 }
 
-DbTransaction::~DbTransaction() {
-    tx_.reset();
-    --helper_.transactionDepth_;
+QVariant ReadTx::selectValue(const QString& sql, const QVariantList& args) const {
+    return db::selectValue(db_, sql, args);
 }
 
-void DbTransaction::commit() {
-    tx_->commit();
+QStringList ReadTx::tableColumns(const QString& table) const {
+    return db::tableColumns(db_, table);
+}
+
+int WriteTx::exec(const QString& sql, const QVariantList& args) const {
+    return execCount(db_, sql, args);
+}
+
+QVariant WriteTx::insert(const QString& table, const QVariantMap& values,
+                         OnConflict onConflict) const {
+    return insertRow(db_, table, values, onConflict);
+}
+
+void WriteTx::beginSavepoint(QString& name) const {
+    static quint64 counter = 0;
+    name = QStringLiteral("unit_") + QString::number(++counter);
+    execSql(db_, QStringLiteral("SAVEPOINT ") + name);
+}
+
+void WriteTx::endSavepoint(const QString& name, bool keep) const {
+    if (keep) {
+        execSql(db_, QStringLiteral("RELEASE ") + name);
+        return;
+    }
+    try {
+        execSql(db_, QStringLiteral("ROLLBACK TO ") + name);
+        execSql(db_, QStringLiteral("RELEASE ") + name);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[db] savepoint rollback: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> DBHelper::runRead(std::function<void(ReadTx&)> body) {
+    if (activeWrite_ || activeRead_) {
+        // Called from inside a running function: it already has the file to itself.
+        ReadTx inner(*this, db_);
+        body(inner);
+        co_return;
+    }
+    co_await open();
+    SqlTransaction tx(db_, SqlTransaction::Kind::Deferred);
+    ReadTx reader(*this, db_);
+    activeRead_ = &reader;
+    try {
+        body(reader);
+    } catch (...) {
+        activeRead_ = nullptr;
+        throw;
+    }
+    activeRead_ = nullptr;
+    tx.commit();
+}
+
+QCoro::Task<void> DBHelper::runWrite(std::function<void(WriteTx&)> body) {
+    if (activeRead_)
+        throw DatabaseException(QStringLiteral("A write cannot start inside a read."));
+    if (!activeWrite_)
+        co_await open();
+    writeNow(body);
+}
+
+void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
+    if (WriteTx* outer = activeWrite_) {
+        try {
+            outer->savepoint([&body](WriteTx& tx) { body(tx); });
+        } catch (...) {
+            // The caller of a nested write cannot await it; its failure fails the whole write.
+            if (!outer->nestedFailure_)
+                outer->nestedFailure_ = std::current_exception();
+            throw;
+        }
+        return;
+    }
+    std::vector<std::function<void()>> announcements;
+    {
+        SqlTransaction sql(db_, SqlTransaction::Kind::Immediate);
+        WriteTx tx(*this, db_, &announcements);
+        activeWrite_ = &tx;
+        try {
+            body(tx);
+            if (tx.nestedFailure_)
+                std::rethrow_exception(tx.nestedFailure_);
+        } catch (...) {
+            activeWrite_ = nullptr;
+            throw;
+        }
+        activeWrite_ = nullptr;
+        sql.commit();
+    }
+    for (const auto& announce : announcements) {
+        try {
+            announce();
+        } catch (const std::exception& e) {
+            // The change has landed; a listener's failure must not read as a failed write.
+            debugLog(QStringLiteral("[db] after-commit step failed: ") +
+                     QString::fromUtf8(e.what()));
+        }
+    }
 }
 
 // ---- instance and opening --------------------------------------------------------------------
@@ -63,14 +156,13 @@ DBHelper::~DBHelper() {
         QSqlDatabase::removeDatabase(connectionName_);
 }
 
-QCoro::Task<QSqlDatabase> DBHelper::database() {
+QCoro::Task<void> DBHelper::open() {
     if (db_.isValid() && db_.isOpen())
-        co_return QSqlDatabase(db_); // a copy: g++ 12 would move a member named in co_return
-
+        co_return;
     // Lambdas and other temporaries stay out of co_await expressions throughout: g++ 12
     // destroys such temporaries twice.
     auto opening = openInFlight_.run([this] { return openFile(); });
-    co_return co_await std::move(opening);
+    co_await std::move(opening);
 }
 
 void DBHelper::openConnection(QSqlDatabase& db) {
@@ -94,6 +186,9 @@ QCoro::Task<QSqlDatabase> DBHelper::openFile() {
     QSqlDatabase db;
     try {
         openConnection(db);
+        if (options_.synchronous >= 0)
+            execSql(db, QStringLiteral("PRAGMA synchronous = ") +
+                            QString::number(options_.synchronous));
         int version = selectValue(db, QStringLiteral("PRAGMA user_version")).toInt();
         if (version != kSchemaVersion) {
             SqlTransaction tx(db, SqlTransaction::Kind::Exclusive);
@@ -128,53 +223,38 @@ QCoro::Task<QSqlDatabase> DBHelper::openFile() {
     co_return db;
 }
 
-bool DBHelper::mustWaitForTransaction(const DbLockToken* lock) const {
-    return transactionOpen() && !(lock && lock->heldFor(*this));
+QCoro::Task<SqlRows> DBHelper::rawQuery(QString sql, QVariantList args, const DbLockToken*) {
+    auto rows = read([&sql, &args](ReadTx& tx) { return tx.select(sql, args); });
+    co_return co_await std::move(rows);
 }
 
-QCoro::Task<SqlRows> DBHelper::rawQuery(QString sql, QVariantList args, const DbLockToken* lock) {
-    if (mustWaitForTransaction(lock)) {
-        auto queued = withDbWriteLock(
-            [this, sql, args](const DbLockToken& t) { return rawQuery(sql, args, &t); });
-        co_return co_await std::move(queued);
+QCoro::Task<int> DBHelper::rawExecute(QString sql, QVariantList args, const DbLockToken*) {
+    // Some pragmas refuse to run inside a transaction; one statement needs none, and nothing is
+    // awaited between the open and the statement.
+    if (!transactionOpen() &&
+        sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
+        co_await open();
+        co_return execCount(db_, sql, args);
     }
-    const QSqlDatabase db = co_await database();
-    co_return selectRows(db, sql, args);
+    auto count = write([&sql, &args](WriteTx& tx) { return tx.exec(sql, args); });
+    co_return co_await std::move(count);
 }
 
-QCoro::Task<int> DBHelper::rawExecute(QString sql, QVariantList args, const DbLockToken* lock) {
-    if (mustWaitForTransaction(lock)) {
-        auto queued = withDbWriteLock(
-            [this, sql, args](const DbLockToken& t) { return rawExecute(sql, args, &t); });
-        co_return co_await std::move(queued);
-    }
-    const QSqlDatabase db = co_await database();
-    co_return execCount(db, sql, args);
+QCoro::Task<void> DBHelper::runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&)) {
+    auto run = write([this, step](WriteTx& tx) { (this->*step)(tx.db_); });
+    co_await std::move(run);
 }
 
-QCoro::Task<void> DBHelper::runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&),
-                                          const DbLockToken* lock) {
-    if (mustWaitForTransaction(lock)) {
-        auto queued =
-            withDbWriteLock([this, step](const DbLockToken& t) { return runSchemaStep(step, &t); });
-        co_await std::move(queued);
-        co_return;
-    }
-    const QSqlDatabase db = co_await database();
-    (this->*step)(db);
+QCoro::Task<void> DBHelper::ensureGameProgressTable(const DbLockToken*) {
+    return runSchemaStep(&DBHelper::ensureGameProgressTableStep);
 }
 
-QCoro::Task<void> DBHelper::ensureGameProgressTable(const DbLockToken* lock) {
-    return runSchemaStep(&DBHelper::ensureGameProgressTableStep, lock);
+QCoro::Task<void> DBHelper::ensureStudentGameAwardsTable(const DbLockToken*) {
+    return runSchemaStep(&DBHelper::ensureStudentGameAwardsTableStep);
 }
 
-QCoro::Task<void> DBHelper::ensureStudentGameAwardsTable(const DbLockToken* lock) {
-    return runSchemaStep(&DBHelper::ensureStudentGameAwardsTableStep, lock);
-}
-
-QCoro::Task<void> DBHelper::ensureTablesExist(QSqlDatabase db) {
-    ensureCoreTables(db);
-    co_return;
+QCoro::Task<void> DBHelper::ensureTablesExist() {
+    return runSchemaStep(&DBHelper::ensureCoreTables);
 }
 
 // ---- centre purge ----------------------------------------------------------------------------
@@ -189,20 +269,18 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
     if (unique.isEmpty())
         co_return;
 
-    auto purge = withDbWriteLock([this, &unique](const DbLockToken& lock) -> QCoro::Task<void> {
-        const QSqlDatabase db = co_await database();
+    // One write: it never waits for a locked action, so a locked action may await it.
+    auto purge = write([&unique](WriteTx& tx) {
         const QString in = QStringLiteral(" WHERE franchise_id IN (") +
                            placeholders(int(unique.size())) + QLatin1Char(')');
         QVariantList args;
         for (const QString& id : unique)
             args.append(id);
-        DbTransaction tx(lock, db);
         tx.exec(QStringLiteral("DELETE FROM schedule") + in, args);
-        sync::WeeklyRosterCache::ensure(tx.db());
+        ensureWeeklyRosterTable(tx.db_);
         tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days") + in, args);
         tx.exec(QStringLiteral("DELETE FROM catchup_requests") + in, args);
         tx.exec(QStringLiteral("DELETE FROM students") + in, args);
-        tx.commit();
     });
     co_await std::move(purge);
     debugLog(QStringLiteral("🧹 Purged local franchise cache for ids=[") +
@@ -237,12 +315,10 @@ QCoro::Task<void> DBHelper::saveIdentityAuthState(IdentityAuthState state) {
         QString failure;
         bool locked = false;
         try {
-            auto attemptTask =
-                withDbWriteLock([this, &row](const DbLockToken&) -> QCoro::Task<void> {
-                    const QSqlDatabase db = co_await database();
-                    ensureIdentityAuthStateTable(db);
-                    insertRow(db, QStringLiteral("identity_auth_state"), row, OnConflict::Replace);
-                });
+            auto attemptTask = write([this, &row](WriteTx& tx) {
+                ensureIdentityAuthStateTable(tx.db_);
+                tx.insert(QStringLiteral("identity_auth_state"), row, OnConflict::Replace);
+            });
             co_await std::move(attemptTask);
             co_return;
         } catch (const DatabaseException& e) {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/core/async.h"
+#include "app/core/serial_work.h"
 #include "app/db_helper/database_error.h"
 #include "app/db_helper/sql.h"
-#include "app/sync/serial_work.h"
+#include "app/db_helper/transaction.h"
 
 #include <QCoro/QCoroTask>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace tessaly::db {
@@ -42,35 +44,6 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// A transaction of the shared connection. It can only be opened with the write lock held, so
-// two coroutines never hold one at once; inside another transaction it becomes a savepoint.
-// Rolls back unless committed. Never co_await while it is open.
-class DbTransaction {
-public:
-    DbTransaction(const DbLockToken& lock, QSqlDatabase db);
-    ~DbTransaction();
-    DbTransaction(const DbTransaction&) = delete;
-    DbTransaction& operator=(const DbTransaction&) = delete;
-
-    void commit();
-    const QSqlDatabase& db() const { return tx_->db(); }
-
-    QSqlQuery exec(const QString& sql, const QVariantList& args = {}) const {
-        return execSql(db(), sql, args);
-    }
-    SqlRows select(const QString& sql, const QVariantList& args = {}) const {
-        return selectRows(db(), sql, args);
-    }
-    void insert(const QString& table, const QVariantMap& values,
-                OnConflict onConflict = OnConflict::Abort) const {
-        insertRow(db(), table, values, onConflict);
-    }
-
-private:
-    DBHelper& helper_;
-    std::unique_ptr<SqlTransaction> tx_;
-};
-
 // The arguments of the identity record.
 struct IdentityAuthState {
     QString persona;
@@ -94,6 +67,9 @@ public:
         QString filePath;
         // How the identity record waits between attempts; tests record instead of waiting.
         RetryDelay retryDelay;
+        // SQLite's synchronous level for the connection; below 0 keeps SQLite's default
+        // (benchmarks set 0 to leave out the wait for the disk).
+        int synchronous = -1;
     };
 
     // The process-wide database at databaseFilePath().
@@ -107,22 +83,33 @@ public:
 
     const QString& filePath() const { return options_.filePath; }
 
-    // The open connection; the first call opens the file (shared by callers that arrive while
-    // it opens). A failed open is not remembered: the next call tries again. A damaged file
-    // fails with DatabaseDamagedException and is left untouched.
-    QCoro::Task<QSqlDatabase> database();
+    // Opens the file on the first call (shared by callers that arrive while it opens). A failed
+    // open is not remembered: the next call tries again. A damaged file fails with
+    // DatabaseDamagedException and is left untouched.
+    QCoro::Task<void> open();
+
+    // The one way to the file. fn is a plain function run with the file to itself, so nothing
+    // is awaited inside a transaction and no other writer's statement can land in it. write
+    // commits when fn returns and rolls back when it throws (the failure reaches the caller);
+    // either answers fn's result. A write started from inside a running fn becomes a savepoint
+    // of that one, and the whole write fails with it when it fails.
+    template <class F> auto read(F fn) -> QCoro::Task<std::invoke_result_t<F&, ReadTx&>>;
+    template <class F> auto write(F fn) -> QCoro::Task<std::invoke_result_t<F&, WriteTx&>>;
+
     // Successful opens so far; the outbox re-ensures its tables when this moves.
     quint64 openCount() const { return openCount_; }
 
-    // Runs action(token) after every earlier locked write has finished and answers its result
-    // or rethrows its failure; a failure does not hold up later writes. With the token of the
-    // running locked action the action runs at once (nested use never waits for itself).
+    // Runs action(token) after every earlier locked action has finished and answers its result
+    // or rethrows its failure; a failure does not hold up later ones. With the token of the
+    // running locked action the action runs at once (nested use never waits for itself). This
+    // keeps asynchronous sequences apart from each other; read and write never wait for it, so
+    // an operation the action awaits cannot wait for the action.
     template <class F>
     auto withDbWriteLock(F action, const DbLockToken* held = nullptr)
         -> std::invoke_result_t<F&, const DbLockToken&>;
 
     // Makes the outbox, settings and identity tables (and their columns) exist.
-    QCoro::Task<void> ensureTablesExist(QSqlDatabase db);
+    QCoro::Task<void> ensureTablesExist();
 
     // Deletes the roster, weekly roster, catch-up and learner rows of the given centres in one
     // transaction. Blank ids are dropped; with none left nothing runs.
@@ -132,31 +119,34 @@ public:
     // file locked; never fails towards the caller.
     QCoro::Task<void> saveIdentityAuthState(IdentityAuthState state);
 
-    // Statements outside a transaction. While a locked action holds a transaction open, a caller
-    // without its token waits for it to end instead of slipping into it.
+    // One statement as a read or write of its own. The token is accepted for callers inside a
+    // locked action and changes nothing: no transaction stays open across a wait.
     QCoro::Task<SqlRows> rawQuery(QString sql, QVariantList args = {},
                                   const DbLockToken* lock = nullptr);
     QCoro::Task<int> rawExecute(QString sql, QVariantList args = {},
                                 const DbLockToken* lock = nullptr);
 
-    bool transactionOpen() const { return transactionDepth_ > 0; }
+    bool transactionOpen() const { return activeWrite_ || activeRead_; }
 
     // Tables made at first use by the features that keep game progress and XP awards (with the
-    // arcade cloud and reward account tables), not when the file is opened. Inside a locked
-    // action pass its token.
+    // arcade cloud and reward account tables), not when the file is opened. The token is
+    // accepted as for rawQuery.
     QCoro::Task<void> ensureGameProgressTable(const DbLockToken* lock = nullptr);
     QCoro::Task<void> ensureStudentGameAwardsTable(const DbLockToken* lock = nullptr);
 
 private:
-    friend class DbTransaction;
     friend class DbLockToken;
+    friend class ReadTx;
+    friend class WriteTx;
 
     template <class T, class F> static QCoro::Task<T> runHeld(F action, const DbLockToken& held);
     template <class T, class F> static QCoro::Task<T> runLocked(DBHelper* self, F action);
 
     QCoro::Task<QSqlDatabase> openFile();
     void openConnection(QSqlDatabase& db);
-    bool mustWaitForTransaction(const DbLockToken* lock) const;
+    QCoro::Task<void> runRead(std::function<void(ReadTx&)> body);
+    QCoro::Task<void> runWrite(std::function<void(WriteTx&)> body);
+    void writeNow(const std::function<void(WriteTx&)>& body);
 
     // Schema steps (creation, upgrade, open and the ensure steps of each table).
     void onCreate(QSqlDatabase& db);
@@ -187,16 +177,16 @@ private:
 
     void ensureGameProgressTableStep(const QSqlDatabase& db);
     void ensureStudentGameAwardsTableStep(const QSqlDatabase& db);
-    QCoro::Task<void> runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&),
-                                    const DbLockToken* lock);
+    QCoro::Task<void> runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&));
 
     Options options_;
     QString connectionName_;
     QSqlDatabase db_;
     quint64 openCount_ = 0;
     async::SharedInFlight<QSqlDatabase> openInFlight_;
-    sync::SerialWork writeQueue_;
-    int transactionDepth_ = 0;
+    async::SerialWork writeQueue_;
+    WriteTx* activeWrite_ = nullptr;
+    ReadTx* activeRead_ = nullptr;
     bool coreTablesLogged_ = false;
 };
 
@@ -219,6 +209,38 @@ auto DBHelper::withDbWriteLock(F action, const DbLockToken* held)
     return writeQueue_.run([this, action = std::move(action)]() mutable {
         return runLocked<T>(this, std::move(action));
     });
+}
+
+template <class F> auto DBHelper::read(F fn) -> QCoro::Task<std::invoke_result_t<F&, ReadTx&>> {
+    using R = std::invoke_result_t<F&, ReadTx&>;
+    if constexpr (std::is_void_v<R>) {
+        auto run = runRead(std::function<void(ReadTx&)>(std::move(fn)));
+        co_await std::move(run);
+    } else {
+        std::optional<R> result;
+        std::function<void(ReadTx&)> body = [&result, &fn](ReadTx& tx) { result.emplace(fn(tx)); };
+        auto run = runRead(std::move(body));
+        co_await std::move(run);
+        R value = std::move(*result);
+        co_return value;
+    }
+}
+
+template <class F> auto DBHelper::write(F fn) -> QCoro::Task<std::invoke_result_t<F&, WriteTx&>> {
+    using R = std::invoke_result_t<F&, WriteTx&>;
+    if constexpr (std::is_void_v<R>) {
+        auto run = runWrite(std::function<void(WriteTx&)>(std::move(fn)));
+        co_await std::move(run);
+    } else {
+        std::optional<R> result;
+        std::function<void(WriteTx&)> body = [&result, &fn](WriteTx& tx) {
+            result.emplace(fn(tx));
+        };
+        auto run = runWrite(std::move(body));
+        co_await std::move(run);
+        R value = std::move(*result);
+        co_return value;
+    }
 }
 
 } // namespace tessaly::db

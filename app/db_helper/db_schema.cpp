@@ -6,7 +6,8 @@
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/neighbour_tables.h"
-#include "app/sync/weekly_roster_cache.h"
+#include "app/db_helper/sql_internal.h"
+#include "app/db_helper/weekly_roster_table.h"
 
 namespace tessaly::db {
 
@@ -313,14 +314,14 @@ void DBHelper::ensureAvatarColumn(const QSqlDatabase& db) {
 }
 
 void DBHelper::ensureScheduleTable(const QSqlDatabase& db) {
-    sync::WeeklyRosterCache::ensure(db);
+    ensureWeeklyRosterTable(db);
     try {
         const bool existed = hasTable(db, QStringLiteral("schedule"));
         run(db, kCreateScheduleEnsure);
         // A table made just now has not had the weekly roster's column yet; without it the
         // first run after the upgrade could not store bookings.
         if (!existed)
-            sync::WeeklyRosterCache::ensure(db);
+            ensureWeeklyRosterTable(db);
         run(db, kIndexScheduleDay);
         run(db, kIndexScheduleSlot);
         run(db, kIndexScheduleFranchise);

@@ -1,6 +1,6 @@
 #include "app/db_helper/neighbour_tables.h"
 
-#include "app/db_helper/sql.h"
+#include "app/db_helper/sql_internal.h"
 
 namespace tessaly::db {
 

@@ -1,8 +1,7 @@
-#include "app/db_helper/sql.h"
-
 #include "app/core/log.h"
 #include "app/db_helper/database_error.h"
 #include "app/db_helper/schema_columns.h"
+#include "app/db_helper/sql_internal.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -77,8 +76,8 @@ QString placeholders(int count, const QString& separator) {
     return marks.join(separator);
 }
 
-void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
-               OnConflict onConflict) {
+QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+                   OnConflict onConflict) {
     if (!isKnownTable(table))
         throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
     if (values.isEmpty())
@@ -97,11 +96,12 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
         verb = QStringLiteral("INSERT OR REPLACE");
     else if (onConflict == OnConflict::Ignore)
         verb = QStringLiteral("INSERT OR IGNORE");
-    execSql(db,
-            verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
-                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                placeholders(int(columns.size())) + QLatin1Char(')'),
-            args);
+    return execSql(db,
+                   verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                       placeholders(int(columns.size())) + QLatin1Char(')'),
+                   args)
+        .lastInsertId();
 }
 
 QString formatLocalTimestamp(const QDateTime& time) {

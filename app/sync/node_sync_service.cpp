@@ -61,6 +61,40 @@ QString encodeUriComponent(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
 }
 
+bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QString& entityId) {
+    const db::SqlRows rows =
+        tx.select(QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND "
+                                 "status IN ('pending', 'failed')"),
+                  {ops::kSaveSelectedFile});
+    for (const db::SqlRow& row : rows) {
+        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
+        if (!payload || !stampEquals(*payload, scope))
+            continue;
+        const auto slug = json::readNonBlank(*payload, {"studentSlug"});
+        const QString learner = slug ? *slug : row.value(QStringLiteral("entity_id")).toString();
+        if (learner == entityId)
+            return true;
+    }
+    return false;
+}
+
+bool hasHeldXp(const db::ReadTx& tx, const std::optional<QString>& scope, const QString& learner) {
+    if (!scope || learner.isEmpty())
+        return false;
+    const db::SqlRows rows =
+        tx.select(QStringLiteral(
+                      "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?"),
+                  {ops::kXpAdd, rowStatus::kRewardsHeld});
+    for (const db::SqlRow& row : rows) {
+        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
+        if (!payload || !stampEquals(*payload, scope))
+            continue;
+        if (rewardStudent(*payload, row.value(QStringLiteral("entity_id")).toString()) == learner)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString rewardStudent(const Json& payload, const QString& entityId) {
@@ -85,7 +119,9 @@ NodeSyncService& NodeSyncService::instance() {
 
 NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      db_(dependencies.database ? *dependencies.database : db::DBHelper::instance()),
+      db_(dependencies.database
+              ? *dependencies.database
+              : throw TessalyException(QStringLiteral("The outbox needs a database."))),
       syncScope_(std::move(dependencies.syncScope)),
       recordRewardsUpgrade_(std::move(dependencies.recordRewardsUpgrade)),
       clockMicros_(dependencies.clockMicros ? std::move(dependencies.clockMicros)
@@ -105,49 +141,48 @@ void NodeSyncService::setRewardsUpgradeRecorder(RewardsUpgradeRecorder recorder)
     recordRewardsUpgrade_ = std::move(recorder);
 }
 
-QCoro::Task<QSqlDatabase> NodeSyncService::database() {
-    const QSqlDatabase db = co_await db_.database();
+QCoro::Task<void> NodeSyncService::ensureTables() {
+    co_await db_.open();
     if (db_.openCount() != preparedOpenCount_) {
-        co_await db_.ensureTablesExist(db);
+        co_await db_.ensureTablesExist();
         preparedOpenCount_ = db_.openCount();
     }
-    co_return db;
 }
 
 QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityType, QString op,
                                                Json payload, bool waitForSync) {
     const EnqueueRecord record = co_await queueRow(entityId, entityType, op, std::move(payload));
-    if (op == ops::kCatchupComplete && record.scope) {
-        const auto current = co_await currentScopeOrNone();
-        if (current == record.scope) {
-            ++lessonRevision_;
-            Q_EMIT lessonRevisionChanged(lessonRevision_);
-        }
-    }
+    StagedRow staged;
+    staged.record = record;
+    staged.op = op;
+    co_await raiseLessonRevision(std::move(staged));
     // Sending to the gateway is not built yet. The row stays "pending" for a later drain, and
     // the answer is false because nothing reached the back-end.
     Q_UNUSED(waitForSync);
     co_return false;
 }
 
-QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString entityType,
-                                                     QString op, Json payload) {
-    if (op == ops::kScheduleSyncDay)
-        ++scheduleRevision_;
+Json NodeSyncService::checkedPayload(const Json& payload) {
     if (!payload.is_object())
         throw TessalyException(QStringLiteral("An outbox payload must be a JSON object."));
-    Json copy;
     try {
         // Strict encoding: text that is not valid UTF-8 fails the call instead of being altered.
         const std::string encoded = payload.dump();
         auto decoded = json::parse(QByteArray(encoded.data(), qsizetype(encoded.size())));
         if (!decoded)
             throw TessalyException(QStringLiteral("The outbox payload cannot be encoded."));
-        copy = std::move(*decoded);
+        return std::move(*decoded);
     } catch (const nlohmann::json::exception& e) {
         throw TessalyException(QStringLiteral("The outbox payload cannot be encoded: ") +
                                QString::fromUtf8(e.what()));
     }
+}
+
+QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString entityType,
+                                                     QString op, Json payload) {
+    if (op == ops::kScheduleSyncDay)
+        ++scheduleRevision_;
+    Json copy = checkedPayload(payload);
     if (!syncScope_)
         throw TessalyException(QStringLiteral("The outbox has no sync scope source."));
     // Resolving starts now; the row waits for it in its turn.
@@ -163,123 +198,120 @@ QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString e
 QCoro::Task<EnqueueRecord> NodeSyncService::writeRow(QCoro::Task<std::optional<QString>> scopeTask,
                                                      QString entityId, QString entityType,
                                                      QString op, Json payload) {
-    const std::optional<QString> scope = co_await std::move(scopeTask);
-    co_await database();
+    OutboxRow row;
+    row.scope = co_await std::move(scopeTask);
+    co_await ensureTables();
+    row.entityId = entityId;
+    row.entityType = entityType;
+    row.op = op;
+    payload[kSyncScopeKey] = row.scope ? Json(json::toStd(*row.scope)) : Json(nullptr);
+    row.stampedPayload = std::move(payload);
 
-    EnqueueRecord record;
-    record.scope = scope;
-    if (op == ops::kSaveStudentSettings && scope)
-        record.hasOlderFileSelection = co_await hasOlderFileSelection(*scope, entityId);
-
-    bool held = false;
-    QString learner;
-    if (op == ops::kXpAdd) {
-        learner = rewardStudent(payload, entityId);
-        held = co_await hasHeldXp(scope, learner);
-    }
-
-    payload[kSyncScopeKey] = scope ? Json(json::toStd(*scope)) : Json(nullptr);
-    record.id = co_await enqueue(
-        entityId, entityType, held ? std::optional<QString>(kRewardsUpgradeRequired) : std::nullopt,
-        op, std::move(payload), held ? rowStatus::kRewardsHeld : rowStatus::kPending);
-    if (held)
-        co_await recordRewardsUpgrade(learner, scope);
+    auto write = db_.write([this, &row](db::WriteTx& tx) { return stage(tx, row); });
+    const StagedRow staged = co_await std::move(write);
+    if (staged.heldLearner)
+        co_await recordRewardsUpgrade(*staged.heldLearner, staged.record.scope);
+    EnqueueRecord record = staged.record;
     co_return record;
 }
 
-QCoro::Task<QString> NodeSyncService::enqueue(QString entityId, QString entityType,
-                                              std::optional<QString> lastError, QString op,
-                                              Json stampedPayload, QString status) {
-    auto write = db_.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<QString> {
-        const QSqlDatabase db = co_await database();
+QCoro::Task<OutboxRow> NodeSyncService::prepareRow(QString entityId, QString entityType, QString op,
+                                                   Json payload) {
+    if (op == ops::kScheduleSyncDay)
+        ++scheduleRevision_;
+    OutboxRow row;
+    row.stampedPayload = checkedPayload(payload);
+    if (!syncScope_)
+        throw TessalyException(QStringLiteral("The outbox has no sync scope source."));
+    auto scopeTask = syncScope_();
+    row.scope = co_await std::move(scopeTask);
+    co_await ensureTables();
+    row.entityId = entityId;
+    row.entityType = entityType;
+    row.op = op;
+    row.stampedPayload[kSyncScopeKey] = row.scope ? Json(json::toStd(*row.scope)) : Json(nullptr);
+    co_return row;
+}
 
-        const qint64 createdMs = floorDiv(clockMicros_(), 1000);
-        // Monotonic within the run, so two rows of one microsecond never share an id.
-        const qint64 idMicros = std::max(clockMicros_(), lastIdMicros_ + 1);
-        lastIdMicros_ = idMicros;
-        const auto scopeValue = stampedPayload.find(kSyncScopeKey);
-        const std::optional<QString> scope =
-            scopeValue->is_string() ? std::optional(json::toQString(*scopeValue)) : std::nullopt;
-        const QString id = QString::number(idMicros) + QLatin1Char('_') +
-                           (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
-                           QLatin1Char('_') + op + QLatin1Char('_') + entityId;
+QCoro::Task<void> NodeSyncService::announce(StagedRow staged) {
+    if (staged.heldLearner)
+        co_await recordRewardsUpgrade(*staged.heldLearner, staged.record.scope);
+    co_await raiseLessonRevision(std::move(staged));
+}
 
-        db::DbTransaction tx(lock, db);
-        if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
-            const db::SqlRows older =
-                tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
-                                         "entity_id = ? AND status IN ('pending', 'failed')"),
-                          {op, entityId});
-            for (const db::SqlRow& row : older) {
-                const auto oldPayload = decodePayload(row.value(QStringLiteral("payload_json")));
-                if (!oldPayload)
-                    continue;
-                const QVariant oldId = row.value(QStringLiteral("id"));
-                try {
-                    if (op == ops::kScheduleSyncDay && stampMissingOrNull(*oldPayload))
-                        tx.exec(QStringLiteral(
-                                    "UPDATE sync_queue SET status = 'superseded' WHERE id = ?"),
-                                {oldId});
-                    else if (stampEquals(*oldPayload, scope))
-                        tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
-                } catch (const db::DatabaseException& e) {
-                    debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") +
-                             e.message());
-                }
+QCoro::Task<void> NodeSyncService::raiseLessonRevision(StagedRow staged) {
+    if (staged.op != ops::kCatchupComplete || !staged.record.scope)
+        co_return;
+    const auto current = co_await currentScopeOrNone();
+    if (current == staged.record.scope) {
+        ++lessonRevision_;
+        Q_EMIT lessonRevisionChanged(lessonRevision_);
+    }
+}
+
+StagedRow NodeSyncService::stage(db::WriteTx& tx, const OutboxRow& row) {
+    const QString& op = row.op;
+    const QString& entityId = row.entityId;
+    const std::optional<QString>& scope = row.scope;
+
+    StagedRow staged;
+    staged.op = op;
+    staged.record.scope = scope;
+    if (op == ops::kSaveStudentSettings && scope)
+        staged.record.hasOlderFileSelection = hasOlderFileSelection(tx, *scope, entityId);
+    if (op == ops::kXpAdd) {
+        const QString learner = rewardStudent(row.stampedPayload, entityId);
+        if (hasHeldXp(tx, scope, learner))
+            staged.heldLearner = learner;
+    }
+    const bool held = staged.heldLearner.has_value();
+
+    const qint64 createdMs = floorDiv(clockMicros_(), 1000);
+    // Monotonic within the run, so two rows of one microsecond never share an id.
+    const qint64 idMicros = std::max(clockMicros_(), lastIdMicros_ + 1);
+    lastIdMicros_ = idMicros;
+    const QString id = QString::number(idMicros) + QLatin1Char('_') +
+                       (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
+                       QLatin1Char('_') + op + QLatin1Char('_') + entityId;
+
+    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
+        const db::SqlRows older =
+            tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
+                                     "entity_id = ? AND status IN ('pending', 'failed')"),
+                      {op, entityId});
+        for (const db::SqlRow& old : older) {
+            const auto oldPayload = decodePayload(old.value(QStringLiteral("payload_json")));
+            if (!oldPayload)
+                continue;
+            const QVariant oldId = old.value(QStringLiteral("id"));
+            try {
+                if (op == ops::kScheduleSyncDay && stampMissingOrNull(*oldPayload))
+                    tx.exec(
+                        QStringLiteral("UPDATE sync_queue SET status = 'superseded' WHERE id = ?"),
+                        {oldId});
+                else if (stampEquals(*oldPayload, scope))
+                    tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
+            } catch (const db::DatabaseException& e) {
+                debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") + e.message());
             }
         }
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), id);
-        row.insert(QStringLiteral("op"), op);
-        row.insert(QStringLiteral("entity_type"), entityType);
-        row.insert(QStringLiteral("entity_id"), entityId);
-        row.insert(QStringLiteral("payload_json"), QString::fromUtf8(json::dump(stampedPayload)));
-        row.insert(QStringLiteral("status"), status);
-        row.insert(QStringLiteral("attempts"), 0);
-        row.insert(QStringLiteral("last_error"), lastError ? QVariant(*lastError) : QVariant());
-        row.insert(QStringLiteral("created_at"), createdMs);
-        row.insert(QStringLiteral("updated_at"), createdMs);
-        tx.insert(QStringLiteral("sync_queue"), row);
-        tx.commit();
-        co_return id;
-    });
-    co_return co_await std::move(write);
-}
-
-QCoro::Task<bool> NodeSyncService::hasOlderFileSelection(QString scope, QString entityId) {
-    // (Arguments built outside the co_await: g++ 12 cannot compile a braced list inside one.)
-    const QString sql =
-        QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status IN "
-                       "('pending', 'failed')");
-    const QVariantList args{ops::kSaveSelectedFile};
-    const db::SqlRows rows = co_await db_.rawQuery(sql, args);
-    for (const db::SqlRow& row : rows) {
-        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
-        if (!payload || !stampEquals(*payload, scope))
-            continue;
-        const auto slug = json::readNonBlank(*payload, {"studentSlug"});
-        const QString learner = slug ? *slug : row.value(QStringLiteral("entity_id")).toString();
-        if (learner == entityId)
-            co_return true;
     }
-    co_return false;
-}
-
-QCoro::Task<bool> NodeSyncService::hasHeldXp(std::optional<QString> scope, QString learner) {
-    if (!scope || learner.isEmpty())
-        co_return false;
-    const QString sql = QStringLiteral(
-        "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?");
-    const QVariantList args{ops::kXpAdd, rowStatus::kRewardsHeld};
-    const db::SqlRows rows = co_await db_.rawQuery(sql, args);
-    for (const db::SqlRow& row : rows) {
-        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
-        if (!payload || !stampEquals(*payload, scope))
-            continue;
-        if (rewardStudent(*payload, row.value(QStringLiteral("entity_id")).toString()) == learner)
-            co_return true;
-    }
-    co_return false;
+    QVariantMap values;
+    values.insert(QStringLiteral("id"), id);
+    values.insert(QStringLiteral("op"), op);
+    values.insert(QStringLiteral("entity_type"), row.entityType);
+    values.insert(QStringLiteral("entity_id"), entityId);
+    values.insert(QStringLiteral("payload_json"),
+                  QString::fromUtf8(json::dump(row.stampedPayload)));
+    values.insert(QStringLiteral("status"), held ? rowStatus::kRewardsHeld : rowStatus::kPending);
+    values.insert(QStringLiteral("attempts"), 0);
+    values.insert(QStringLiteral("last_error"),
+                  held ? QVariant(kRewardsUpgradeRequired) : QVariant());
+    values.insert(QStringLiteral("created_at"), createdMs);
+    values.insert(QStringLiteral("updated_at"), createdMs);
+    tx.insert(QStringLiteral("sync_queue"), values);
+    staged.record.id = id;
+    return staged;
 }
 
 QCoro::Task<void> NodeSyncService::recordRewardsUpgrade(QString learner,

@@ -6,14 +6,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace tessaly::db {
 class DBHelper;
-class DbLockToken;
+class WriteTx;
 } // namespace tessaly::db
 
 namespace tessaly::sync {
@@ -53,6 +52,24 @@ struct EnqueueRecord {
     std::optional<QString> scope;
 };
 
+// A row made ready for the outbox: its payload checked and stamped with the scope resolved when
+// it was prepared. Staging it needs no waiting.
+struct OutboxRow {
+    QString entityId;
+    QString entityType;
+    QString op;
+    Json stampedPayload;
+    std::optional<QString> scope;
+};
+
+// A row staged inside a write; what must be announced once that write has committed.
+struct StagedRow {
+    EnqueueRecord record;
+    QString op;
+    // An XP row held back until the learner's reward account is upgraded.
+    std::optional<QString> heldLearner;
+};
+
 // The offline outbox over `sync_queue`: every change for the gateway is written here first,
 // stamped with the account's sync scope, and sent later.
 class NodeSyncService : public QObject {
@@ -70,6 +87,7 @@ public:
     // scope source, writing a row fails instead of writing it unscoped.
     static NodeSyncService& instance();
 
+    // The database is required: without one the constructor throws.
     explicit NodeSyncService(Dependencies dependencies, QObject* parent = nullptr);
 
     void setSyncScopeSource(SyncScopeSource source);
@@ -80,9 +98,25 @@ public:
     QCoro::Task<bool> sendOrQueue(QString entityId, QString entityType, QString op, Json payload,
                                   bool waitForSync = true);
 
-    // The writing half of sendOrQueue on its own.
+    // The writing half of sendOrQueue on its own: prepareRow, stage in a write of its own, and
+    // the reward upgrade of a held row.
     QCoro::Task<EnqueueRecord> queueRow(QString entityId, QString entityType, QString op,
                                         Json payload);
+
+    // A local change and its outbox row in one write, so both land or neither does:
+    //   auto row = co_await outbox.prepareRow(id, type, op, payload);
+    //   auto staged = co_await db.write([&](db::WriteTx& tx) {
+    //       tx.exec(...);                 // the local change
+    //       return outbox.stage(tx, row); // supersede rules and the row itself
+    //   });
+    //   co_await outbox.announce(staged); // only after the commit
+    // prepareRow checks the payload and resolves the scope (it fails as queueRow does).
+    QCoro::Task<OutboxRow> prepareRow(QString entityId, QString entityType, QString op,
+                                      Json payload);
+    StagedRow stage(db::WriteTx& tx, const OutboxRow& row);
+    // What sendOrQueue tells after writing: the reward upgrade of a held row and the lesson
+    // revision of a home lesson completion of the current scope.
+    QCoro::Task<void> announce(StagedRow staged);
 
     // Raised at once by every SCHEDULE_SYNC_DAY call; the centre dashboard drops a roster refresh
     // that started before it moved.
@@ -96,15 +130,12 @@ Q_SIGNALS:
     void lessonRevisionChanged(int revision);
 
 private:
-    QCoro::Task<QSqlDatabase> database();
+    QCoro::Task<void> ensureTables();
+    static Json checkedPayload(const Json& payload);
     QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask,
                                         QString entityId, QString entityType, QString op,
                                         Json payload);
-    QCoro::Task<QString> enqueue(QString entityId, QString entityType,
-                                 std::optional<QString> lastError, QString op, Json stampedPayload,
-                                 QString status);
-    QCoro::Task<bool> hasOlderFileSelection(QString scope, QString entityId);
-    QCoro::Task<bool> hasHeldXp(std::optional<QString> scope, QString learner);
+    QCoro::Task<void> raiseLessonRevision(StagedRow staged);
     QCoro::Task<void> recordRewardsUpgrade(QString learner, std::optional<QString> scope);
     QCoro::Task<std::optional<QString>> currentScopeOrNone();
 

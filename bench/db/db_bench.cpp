@@ -48,24 +48,23 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<db::DBHelper> helper;
     std::unique_ptr<sync::NodeSyncService> service;
-    QSqlDatabase db;
 
     // synchronous: SQLite's PRAGMA synchronous for the run (2, the default: every commit waits
     // for the disk; 0: it does not, which leaves the cost of the code itself).
     explicit Fixture(int synchronous = 2) {
-        helper = std::make_unique<db::DBHelper>(
-            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        db::DBHelper::Options options;
+        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
+        options.synchronous = synchronous;
+        helper = std::make_unique<db::DBHelper>(std::move(options));
         sync::NodeSyncService::Dependencies deps;
         deps.database = helper.get();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
             co_return std::optional<QString>(QStringLiteral(R"(["user-1","tenant-1","centre-1"])"));
         };
         service = std::make_unique<sync::NodeSyncService>(std::move(deps));
-        db = run(helper->database());
-        db::execSql(db, QStringLiteral("PRAGMA synchronous = ") + QString::number(synchronous));
+        run(helper->open());
     }
     ~Fixture() {
-        db = QSqlDatabase();
         service.reset();
         helper.reset();
     }
@@ -103,7 +102,7 @@ void BM_OutboxEnqueue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_BareInsertSameConnection(benchmark::State& state) {
+void BM_BareInsertOneWriteEach(benchmark::State& state) {
     const QString sql = QStringLiteral(
         "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
         "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
@@ -116,13 +115,16 @@ void BM_BareInsertSameConnection(benchmark::State& state) {
             Json payload = payloadFor(i);
             payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            db::execSql(
-                f->db, sql,
-                {QString(QString::number(now * 1000 + i) +
-                         QStringLiteral("_scope_LESSON_COMPLETED_lesson-") + QString::number(i)),
-                 sync::ops::kLessonCompleted, QStringLiteral("lesson"),
-                 QString(QStringLiteral("lesson-") + QString::number(i)),
-                 QString::fromUtf8(json::dump(payload)), now, now});
+            const QVariantList args{QString(QString::number(now * 1000 + i) +
+                                            QStringLiteral("_scope_LESSON_COMPLETED_lesson-") +
+                                            QString::number(i)),
+                                    sync::ops::kLessonCompleted,
+                                    QStringLiteral("lesson"),
+                                    QString(QStringLiteral("lesson-") + QString::number(i)),
+                                    QString::fromUtf8(json::dump(payload)),
+                                    now,
+                                    now};
+            run(f->helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
         }
         state.PauseTiming();
         f.reset();
@@ -138,7 +140,7 @@ void BM_CreateNewFileAtVersion7(benchmark::State& state) {
         auto helper = std::make_unique<db::DBHelper>(
             db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
         state.ResumeTiming();
-        run(helper->database());
+        run(helper->open());
         state.PauseTiming();
         helper.reset();
         state.ResumeTiming();
@@ -154,7 +156,7 @@ BENCHMARK(BM_OutboxEnqueue)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-BENCHMARK(BM_BareInsertSameConnection)
+BENCHMARK(BM_BareInsertOneWriteEach)
     ->ArgName("synchronous")
     ->Arg(2)
     ->Arg(0)

@@ -52,15 +52,15 @@ TEST(DatabaseLocation, EnvironmentMovesTheFolderElseTheUsersDataFolder) {
 TEST(DatabaseOpen, CallersShareOneOpenAndTheHandleStaysOpen) {
     test::TempDatabase tmp;
     auto both = [&]() -> QCoro::Task<bool> {
-        auto a = tmp.helper().database();
-        auto b = tmp.helper().database();
-        const QSqlDatabase first = co_await std::move(a);
-        const QSqlDatabase second = co_await std::move(b);
-        co_return first.connectionName() == second.connectionName() && first.isOpen();
+        auto a = tmp.helper().open();
+        auto b = tmp.helper().open();
+        co_await std::move(a);
+        co_await std::move(b);
+        co_return !tmp.helper().transactionOpen();
     };
     EXPECT_TRUE(test::runTask(both()));
     EXPECT_EQ(tmp.helper().openCount(), 1u);
-    test::runTask(tmp.helper().database());
+    test::runTask(tmp.helper().open());
     EXPECT_EQ(tmp.helper().openCount(), 1u);
 }
 
@@ -76,7 +76,7 @@ TEST(DatabaseOpen, ADamagedFileIsKeptAsItIsAndReported) {
     LogCapture log;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            test::runTask(tmp.helper().database());
+            test::runTask(tmp.helper().open());
             FAIL() << "a damaged file must not open";
         } catch (const db::DatabaseDamagedException& e) {
             EXPECT_EQ(e.path(), tmp.path());
@@ -154,20 +154,26 @@ TEST(WriteLock, RunsInOrderDespiteFailuresNestsAtOnceAndQueuesDetachedWork) {
                      QStringLiteral("D end"), QStringLiteral("D done")}));
 }
 
-TEST(WriteLock, AStatementOutsideTheLockWaitsForAnOpenTransactionInsteadOfJoiningIt) {
+// A locked sequence whose second write fails loses only its own change; a writer that ran in
+// the meantime keeps its row (it used to land inside the open transaction and go with it).
+TEST(WriteLock, AForeignWriteDuringALockedSequenceIsNeverRolledBackWithIt) {
     test::TempDatabase tmp;
     db::DBHelper& helper = tmp.helper();
     const auto insert = QStringLiteral(
         "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
     bool outsideRan = false;
     auto all = [&]() -> QCoro::Task<void> {
-        const QSqlDatabase db = co_await helper.database();
-        auto locked = helper.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<void> {
-            db::DbTransaction tx(lock, db);
-            const QVariantList args{QString::fromLatin1("inside")};
-            tx.exec(insert, args);
-            co_await async::delay(20ms); // a transaction held across a wait, then dropped
-            EXPECT_FALSE(outsideRan);
+        auto locked = helper.withDbWriteLock([&](const db::DbLockToken&) -> QCoro::Task<void> {
+            auto first =
+                helper.write([&](db::WriteTx& tx) { tx.exec(insert, {QStringLiteral("inside")}); });
+            co_await std::move(first);
+            co_await async::delay(20ms); // the foreign writer runs here
+            EXPECT_TRUE(outsideRan) << "a plain write never waits for a locked sequence";
+            auto second = helper.write([&](db::WriteTx& tx) {
+                tx.exec(insert, {QStringLiteral("undone")});
+                throw db::DatabaseException(QStringLiteral("second step failed"));
+            });
+            co_await std::move(second);
         });
         auto outsideJob = [&]() -> QCoro::Task<void> {
             co_await async::delay(1ms);
@@ -176,26 +182,121 @@ TEST(WriteLock, AStatementOutsideTheLockWaitsForAnOpenTransactionInsteadOfJoinin
             outsideRan = true;
         };
         auto outside = outsideJob();
-        co_await std::move(locked);
+        EXPECT_THROW(co_await std::move(locked), db::DatabaseException);
         co_await std::move(outside);
     };
     test::runTask(all());
-    EXPECT_EQ(tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM student_settings"))
-                  .toString(),
-              u"outside");
+    EXPECT_EQ(
+        tmp.value(QStringLiteral("SELECT group_concat(student_slug) FROM (SELECT student_slug FROM "
+                                 "student_settings ORDER BY student_slug)"))
+            .toString(),
+        u"inside,outside");
+}
+
+TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    const auto insert = QStringLiteral(
+        "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
+    QStringList announced;
+
+    // Answers fn's result and announces only after the commit.
+    const int changed = test::runTask(helper.write([&](db::WriteTx& tx) {
+        tx.afterCommit([&] { announced.append(QStringLiteral("a committed")); });
+        EXPECT_TRUE(announced.isEmpty());
+        return tx.exec(insert, {QStringLiteral("a")});
+    }));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(announced, QStringList{QStringLiteral("a committed")});
+
+    // A throwing fn undoes everything it did and announces nothing.
+    EXPECT_THROW(test::runTask(helper.write([&](db::WriteTx& tx) {
+                     tx.afterCommit([&] { announced.append(QStringLiteral("b committed")); });
+                     tx.exec(insert, {QStringLiteral("b")});
+                     tx.exec(insert, {QStringLiteral("a")}); // duplicate key
+                 })),
+                 db::DatabaseException);
+
+    // A savepoint that fails is undone alone; a nested write that fails fails the whole write,
+    // even though its caller cannot await it.
+    test::runTask(helper.write([&](db::WriteTx& tx) {
+        tx.exec(insert, {QStringLiteral("c")});
+        EXPECT_THROW(tx.savepoint([&](db::WriteTx& inner) {
+            inner.exec(insert, {QStringLiteral("d")});
+            inner.exec(insert, {QStringLiteral("c")});
+        }),
+                     db::DatabaseException);
+        auto nested =
+            helper.write([&](db::WriteTx& inner) { inner.exec(insert, {QStringLiteral("e")}); });
+        EXPECT_TRUE(nested.isReady()) << "a nested write runs at once";
+    }));
+    EXPECT_THROW(test::runTask(helper.write([&](db::WriteTx& tx) {
+                     tx.exec(insert, {QStringLiteral("f")});
+                     auto nested = helper.write(
+                         [&](db::WriteTx& inner) { inner.exec(insert, {QStringLiteral("a")}); });
+                 })),
+                 db::DatabaseException);
+
+    const QStringList kept = test::runTask(helper.read([](db::ReadTx& tx) {
+        QStringList slugs;
+        for (const auto& row : tx.select(
+                 QStringLiteral("SELECT student_slug FROM student_settings ORDER BY student_slug")))
+            slugs.append(row.value(QStringLiteral("student_slug")).toString());
+        return slugs;
+    }));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("e")}));
+    EXPECT_EQ(announced, QStringList{QStringLiteral("a committed")});
+    EXPECT_FALSE(helper.transactionOpen());
+}
+
+// Operations that write on their own complete when a locked action awaits them, also with the
+// file opened by them first.
+TEST(WriteLock, OperationsThatWriteCompleteInsideALockedAction) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    test::runTask(helper.open());
+    tmp.exec(QStringLiteral("INSERT INTO students (name, school_grade, slug, learning_language, "
+                            "franchise_id) VALUES ('n', '3', 'k12', 'English', '12')"));
+    db::IdentityAuthState state;
+    state.persona = QStringLiteral("staff");
+    state.userId = QStringLiteral("u1");
+    auto locked = helper.withDbWriteLock([&](const db::DbLockToken& lock) -> QCoro::Task<int> {
+        auto purge = helper.purgeFranchiseScopedCache(QStringList{QStringLiteral("12")});
+        co_await std::move(purge);
+        auto identity = helper.saveIdentityAuthState(state);
+        co_await std::move(identity);
+        auto ensure = helper.ensureGameProgressTable(&lock);
+        co_await std::move(ensure);
+        auto nested = helper.withDbWriteLock(
+            [&](const db::DbLockToken&) -> QCoro::Task<int> {
+                auto count = helper.rawExecute(QStringLiteral("DELETE FROM student_settings"));
+                const int n = co_await std::move(count);
+                co_return n;
+            },
+            &lock);
+        const int n = co_await std::move(nested);
+        co_return n;
+    });
+    EXPECT_EQ(test::runTask(std::move(locked), 3000), 0);
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM students")).toInt(), 0);
+    EXPECT_EQ(tmp.value(QStringLiteral("SELECT user_id FROM identity_auth_state")).toString(),
+              u"u1");
 }
 
 TEST(MapInserts, OnlyKnownTablesAndColumnsReachSql) {
     test::TempDatabase tmp;
-    const QSqlDatabase db = test::runTask(tmp.helper().database());
+    db::DBHelper& helper = tmp.helper();
     QVariantMap good{{QStringLiteral("student_slug"), QStringLiteral("a")},
                      {QStringLiteral("json"), QStringLiteral("{}")},
                      {QStringLiteral("updated_at"), 1}};
-    db::insertRow(db, QStringLiteral("student_settings"), good);
+    auto insert = [&](const QString& table, const QVariantMap& values) {
+        test::runTask(helper.write([&](db::WriteTx& tx) { tx.insert(table, values); }));
+    };
+    insert(QStringLiteral("student_settings"), good);
     QVariantMap bad = good;
     bad.insert(QStringLiteral("json) VALUES ('x'); DROP TABLE students; --"), 1);
-    EXPECT_THROW(db::insertRow(db, QStringLiteral("student_settings"), bad), db::DatabaseException);
-    EXPECT_THROW(db::insertRow(db, QStringLiteral("sqlite_master"), good), db::DatabaseException);
+    EXPECT_THROW(insert(QStringLiteral("student_settings"), bad), db::DatabaseException);
+    EXPECT_THROW(insert(QStringLiteral("sqlite_master"), good), db::DatabaseException);
     EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM student_settings")).toInt(), 1);
     EXPECT_EQ(tmp.value(QStringLiteral("SELECT count(*) FROM students")).toInt(), 0);
     EXPECT_EQ(db::formatLocalTimestamp(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 22, 7))),
@@ -250,7 +351,7 @@ TEST_P(CentrePurge, DeletesTheRowsOfTheGivenCentresOnly) {
         // Start from the centres seeded below.
         tmp.exec(QStringLiteral("DELETE FROM students"));
     }
-    test::runTask(tmp.helper().database());
+    test::runTask(tmp.helper().open());
     tmp.exec(QStringLiteral("DELETE FROM schedule"));
     tmp.exec(QStringLiteral("DELETE FROM catchup_requests"));
     seedCentres(tmp);
@@ -280,7 +381,7 @@ TEST(CentrePurgeEdges, BlankIdsDoNothingAndAFailureLeavesEveryTableAsItWas) {
     EXPECT_FALSE(QFile::exists(untouched.path())) << "no statement may run";
 
     test::TempDatabase tmp;
-    test::runTask(tmp.helper().database());
+    test::runTask(tmp.helper().open());
     seedCentres(tmp);
     tmp.exec(QStringLiteral(
         "CREATE TRIGGER keep_students BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, "
@@ -333,7 +434,7 @@ TEST(IdentityRecord, RetriesWhileAnotherProcessLocksTheFileThenGivesUpQuietly) {
         waits.push_back(d);
         co_await async::delay(1ms);
     });
-    test::runTask(helper->database());
+    test::runTask(helper->open());
 
     const db::IdentityAuthState state{
         QStringLiteral("parent"), QStringLiteral("u-2"), {}, QStringLiteral("g-1"), {}, {}, false};

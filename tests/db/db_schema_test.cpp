@@ -1,4 +1,5 @@
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/schema_columns.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_database.h"
@@ -127,7 +128,7 @@ QSet<QString> toSet(const QStringList& list) {
 }
 
 void openOnce(test::TempDatabase& db) {
-    test::runTask(db.helper().database());
+    test::runTask(db.helper().open());
     db.reopen();
 }
 
@@ -162,7 +163,7 @@ TEST(DatabaseSchema, NewFileHasExactlyTheTablesColumnsAndIndexesAndReopeningChan
 
 TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
     test::TempDatabase db;
-    test::runTask(db.helper().database());
+    test::runTask(db.helper().open());
     const QSet<QString> before = namesOf(db, "table");
     for (const char* later :
          {"arcade_game_progress", "student_game_awards", "arcade_cloud_bindings",
@@ -318,9 +319,29 @@ TEST(DatabaseSchema, AnOldFileMissingABaseTableFailsToOpenAndStaysAsItWas) {
     ASSERT_EQ(test::runSqlite3(db.path(), fixture(QStringLiteral("v2_without_results.sql"))),
               QString());
     const QStringList dump = db.schemaDump();
-    EXPECT_THROW(test::runTask(db.helper().database()), db::DatabaseException);
+    EXPECT_THROW(test::runTask(db.helper().open()), db::DatabaseException);
     db.reopen();
     EXPECT_EQ(db.schemaDump(), dump);
     EXPECT_EQ(db.userVersion(), 2);
     EXPECT_EQ(db.value(QStringLiteral("SELECT name FROM students")).toString(), u"Ana");
+}
+
+// The columns code may write are exactly those a new file has, table by table, so a column
+// added to the schema without the list (or the reverse) fails here, not at a user's insert.
+TEST(DatabaseSchema, TheWritableColumnsAreTheColumnsOfANewFile) {
+    test::TempDatabase db;
+    test::runTask(db.helper().open());
+    test::runTask(db.helper().ensureGameProgressTable());
+    test::runTask(db.helper().ensureStudentGameAwardsTable());
+    const auto tables = db.rows(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    ASSERT_FALSE(tables.isEmpty());
+    for (const auto& row : tables) {
+        const QString table = row.value(QStringLiteral("name")).toString();
+        QStringList inFile = db.columns(table);
+        QStringList known = db::knownColumns(table);
+        inFile.sort();
+        known.sort();
+        EXPECT_EQ(known, inFile) << table.toStdString();
+    }
 }

@@ -62,7 +62,7 @@ struct Outbox {
     }
     void insertRaw(const QString& id, const QString& op, const QString& entity,
                    const QString& payload, const QString& status = QStringLiteral("pending")) {
-        test::runTask(tmp.helper().database());
+        test::runTask(tmp.helper().open());
         tmp.exec(
             QStringLiteral(
                 "INSERT INTO sync_queue (id, entity_type, entity_id, op, payload_json, status, "
@@ -317,7 +317,7 @@ TEST(OutboxEnqueue, AThousandInterleavedWritesKeepCallOrderAndNeverShareAnId) {
 
 TEST(OutboxEnqueue, TheOutboxTableIsMadeWhenTheServiceFirstSeesAnOpenedFile) {
     Outbox box;
-    test::runTask(box.tmp.helper().database());
+    test::runTask(box.tmp.helper().open());
     box.tmp.exec(QStringLiteral("DROP TABLE sync_queue"));
     box.send(QStringLiteral("a"), sync::ops::kLessonCompleted, obj({}));
     EXPECT_EQ(box.rows().size(), 1);
@@ -338,4 +338,71 @@ TEST(OutboxEnqueue, TheSharedOutboxRefusesToWriteUntilTheSessionConnectsItsScope
         qunsetenv("TESSALY_DATA_DIR");
     else
         qputenv("TESSALY_DATA_DIR", saved);
+}
+
+// A local change and its outbox row land together or not at all, also when the caller's own
+// statement after the staging fails; listeners hear of the row only after the commit.
+TEST(OutboxStaging, TheLocalChangeAndItsRowCommitTogetherOrNotAtAll) {
+    Outbox box([] { return qint64(1715000000000000); });
+    db::DBHelper& helper = box.tmp.helper();
+    const auto settings = QStringLiteral(
+        "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', 1)");
+    int revisions = 0;
+    QObject::connect(box.service.get(), &sync::NodeSyncService::lessonRevisionChanged,
+                     [&](int) { ++revisions; });
+
+    struct Case {
+        const char* learner;
+        bool failAfterStaging;
+    };
+    for (const Case c : {Case{"kept", false}, Case{"dropped", true}}) {
+        const QString learner = QString::fromLatin1(c.learner);
+        const sync::OutboxRow row = test::runTask(box.service->prepareRow(
+            learner, QStringLiteral("student"), sync::ops::kCatchupComplete, obj({{"n", 1}})));
+        auto write = helper.write([&](db::WriteTx& tx) {
+            tx.exec(settings, {learner});
+            sync::StagedRow staged = box.service->stage(tx, row);
+            if (c.failAfterStaging)
+                tx.exec(settings, {learner}); // the same key again: the write fails here
+            return staged;
+        });
+        if (c.failAfterStaging) {
+            EXPECT_THROW(test::runTask(std::move(write)), db::DatabaseException);
+            continue;
+        }
+        const sync::StagedRow staged = test::runTask(std::move(write));
+        EXPECT_EQ(revisions, 0) << "nothing is announced before announce()";
+        test::runTask(box.service->announce(staged));
+        EXPECT_EQ(revisions, 1);
+    }
+    const auto rows = box.rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(field(rows[0], "entity_id"), u"kept");
+    EXPECT_EQ(payloadOf(rows[0]).value("_syncScope", std::string()), R"(["u1","t1","c1"])");
+    EXPECT_EQ(box.tmp
+                  .value(QStringLiteral("SELECT group_concat(student_slug) FROM "
+                                        "student_settings"))
+                  .toString(),
+              u"kept");
+}
+
+// Writing a row never waits for the database's lock, so a locked action may await it.
+TEST(OutboxStaging, QueueingARowInsideALockedActionCompletes) {
+    Outbox box;
+    db::DBHelper& helper = box.tmp.helper();
+    auto locked = helper.withDbWriteLock([&](const db::DbLockToken&) -> QCoro::Task<QString> {
+        auto queued = box.service->queueRow(QStringLiteral("a"), QStringLiteral("student"),
+                                            sync::ops::kLessonCompleted, Json::object());
+        const sync::EnqueueRecord record = co_await std::move(queued);
+        QString id = record.id;
+        co_return id;
+    });
+    const QString id = test::runTask(std::move(locked), 3000);
+    ASSERT_EQ(box.rows().size(), 1);
+    EXPECT_EQ(field(box.rows()[0], "id"), id);
+}
+
+TEST(OutboxStaging, AMissingDatabaseIsRefusedAtConstruction) {
+    sync::NodeSyncService::Dependencies deps;
+    EXPECT_THROW(sync::NodeSyncService service(std::move(deps)), TessalyException);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+// The connection-level helpers of the database folder. Only app/db_helper includes this header:
+// everyone else reaches the file through DBHelper::read and DBHelper::write.
+
+#include "app/db_helper/sql.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace tessaly::db {
+
+// One statement with bound arguments (never spliced values). Throws DatabaseException.
+QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant selectValue(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// Rows changed by the statement.
+int execCount(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+
+// Column names in file order; empty when the table does not exist. The name must be a plain
+// identifier written in the code.
+QStringList tableColumns(const QSqlDatabase& db, const QString& table);
+
+// Inserts a map as one row and answers its id. Table and column names come only from the schema's
+// fixed list of known columns; anything else is refused before SQL is built. Every value is bound.
+QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+                   OnConflict onConflict = OnConflict::Abort);
+
+// A transaction as an object: rolled back when it goes out of scope without commit().
+// Never co_await while one is open; other coroutines share the connection.
+class SqlTransaction {
+public:
+    enum class Kind { Deferred, Immediate, Exclusive, Savepoint };
+    SqlTransaction(QSqlDatabase db, Kind kind);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    void commit();
+    bool committed() const { return done_; }
+    const QSqlDatabase& db() const { return db_; }
+
+private:
+    QSqlDatabase db_;
+    Kind kind_;
+    QString savepoint_;
+    bool done_ = false;
+};
+
+} // namespace tessaly::db

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/db_helper/sql.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+namespace tessaly::db {
+
+class DBHelper;
+
+// What a read of DBHelper::read may do, for the length of one synchronous function. Every
+// statement binds its values; a table name comes from the code, never from input.
+class ReadTx {
+public:
+    ReadTx(const ReadTx&) = delete;
+    ReadTx& operator=(const ReadTx&) = delete;
+
+    SqlRows select(const QString& sql, const QVariantList& args = {}) const;
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant selectValue(const QString& sql, const QVariantList& args = {}) const;
+    // Column names in file order; empty when the table does not exist.
+    QStringList tableColumns(const QString& table) const;
+
+    DBHelper& helper() const { return helper_; }
+
+protected:
+    ReadTx(DBHelper& helper, QSqlDatabase db) : helper_(helper), db_(std::move(db)) {}
+    ~ReadTx() = default;
+    friend class DBHelper;
+    DBHelper& helper_;
+    QSqlDatabase db_;
+};
+
+// What a write of DBHelper::write may do. The write commits when its function returns and
+// rolls back when it throws.
+class WriteTx : public ReadTx {
+public:
+    // Rows changed by the statement.
+    int exec(const QString& sql, const QVariantList& args = {}) const;
+    // Inserts a map as one row; only the schema's known tables and columns reach SQL. Answers
+    // the new row's id.
+    QVariant insert(const QString& table, const QVariantMap& values,
+                    OnConflict onConflict = OnConflict::Abort) const;
+
+    // Runs fn as a unit of its own inside this write: when it throws, only its changes are
+    // undone and the failure propagates.
+    template <class F> auto savepoint(F&& fn) -> std::invoke_result_t<F&, WriteTx&>;
+
+    // Runs fn once the outermost write has committed (never when it rolls back): announcements
+    // to listeners belong here, so nobody hears of a change that did not land.
+    void afterCommit(std::function<void()> fn) const { afterCommit_->push_back(std::move(fn)); }
+
+private:
+    friend class DBHelper;
+    WriteTx(DBHelper& helper, QSqlDatabase db, std::vector<std::function<void()>>* afterCommit)
+        : ReadTx(helper, std::move(db)), afterCommit_(afterCommit) {}
+    void beginSavepoint(QString& name) const;
+    void endSavepoint(const QString& name, bool keep) const;
+
+    std::vector<std::function<void()>>* afterCommit_;
+    // A nested write that failed without its caller seeing it; the whole write then fails.
+    mutable std::exception_ptr nestedFailure_;
+};
+
+template <class F> auto WriteTx::savepoint(F&& fn) -> std::invoke_result_t<F&, WriteTx&> {
+    QString name;
+    beginSavepoint(name);
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, WriteTx&>>) {
+            fn(*this);
+            endSavepoint(name, true);
+        } else {
+            auto result = fn(*this);
+            endSavepoint(name, true);
+            return result;
+        }
+    } catch (...) {
+        endSavepoint(name, false);
+        throw;
+    }
+}
+
+} // namespace tessaly::db

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace tessaly::db {
+
+// The weekly repetition of a centre's roster on top of the `schedule` table records the days
+// edited on this device in `schedule_weekly_days`. Schema step, given the connection (inside or
+// outside a transaction): adds the booking column to an existing `schedule` and creates the
+// record table. Errors propagate, except losing the race to add the column to another writer.
+void ensureWeeklyRosterTable(const QSqlDatabase& db);
+
+} // namespace tessaly::db

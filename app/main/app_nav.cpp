@@ -1,9 +1,9 @@
 #include "app/main/app_nav.h"
 
 #include "app/core/log.h"
-#include "app/main/navigator.h"
 #include "app/main/session_link.h"
 #include "app/screens/not_built_page.h"
+#include "app/ui/navigator.h"
 
 #include <QVariantMap>
 
@@ -42,14 +42,16 @@ void AppNav::toApiLoginGlobal(NavigatorKey& key) {
     if (!nav)
         return;
     if (SessionLink::instance().playerRejected()) {
-        nav->pushAndRemoveAll([] { return new screens::NotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
-                              QStringLiteral("PlayerReconnectScreen"));
+        nav->pushAndRemoveAll(
+            [] { return new screens::NotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
+            QStringLiteral("PlayerReconnectScreen"));
         return;
     }
     nav->pushNamedAndRemoveAll(kLogin);
 }
 
-void AppNav::toParentDashboard(QWidget* context, bool showAffiliationCard, ParentDashboardNav options) {
+void AppNav::toParentDashboard(QWidget* context, bool showAffiliationCard,
+                               ParentDashboardNav options) {
     if (SessionLink::instance().sessionRejected())
         return;
     auto* nav = navigatorFor(context, "toParentDashboard");
@@ -68,7 +70,8 @@ void AppNav::toParentDashboard(QWidget* context, bool showAffiliationCard, Paren
         nav->pushNamed(route, arguments);
 }
 
-void AppNav::toInstitutionDashboard(QWidget* context, const QString& centreId, const QString& centreName) {
+void AppNav::toInstitutionDashboard(QWidget* context, const QString& centreId,
+                                    const QString& centreName) {
     if (SessionLink::instance().sessionRejected())
         return;
     auto* nav = navigatorFor(context, "toInstitutionDashboard");
@@ -84,9 +87,9 @@ QCoro::Task<void> AppNav::toEvaluate(QWidget* context, int grade, QString learne
     auto* nav = navigatorFor(context, "toEvaluate");
     if (!nav)
         co_return;
-    RouteHandle route = nav->pushNamed(QStringLiteral("/evaluate"),
-                                       QVariantMap{{QStringLiteral("studentId"), learnerId},
-                                                   {QStringLiteral("grade"), grade}});
+    RouteHandle route = nav->pushNamed(
+        QStringLiteral("/evaluate"),
+        QVariantMap{{QStringLiteral("studentId"), learnerId}, {QStringLiteral("grade"), grade}});
     co_await route.result();
 }
 

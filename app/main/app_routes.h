@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/shell_screens.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,7 +20,7 @@ struct RoutePage {
 };
 
 // A plain page of the shell showing options "message" (and "title" when it has one).
-inline constexpr auto kMessagePage = "MessagePage";
+using screens::kMessagePage;
 
 // Every named route, in table order. There is no "/" route.
 const QStringList& routeNames();

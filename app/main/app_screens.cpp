@@ -1,68 +1,87 @@
 #include "app/main/app_screens.h"
 
-#include "app/screens/message_page.h"
 #include "app/screens/not_built_page.h"
+#include "app/screens/shell_screens.h"
 
 #include <QVariant>
 #include <QWidget>
-#include <functional>
-#include <map>
+#include <stdexcept>
 
 namespace tessaly::app {
 namespace {
 
-using ScreenBuilder = std::function<QWidget*(const QVariantMap& options)>;
-
-// The screens that exist. A part that lands adds its screen here, built from the options the
-// route table read for it.
-const std::map<QString, ScreenBuilder>& builtScreens() {
-    static const std::map<QString, ScreenBuilder> screens{
-        {QString::fromUtf8(kMessagePage),
-         [](const QVariantMap& o) {
-             return new screens::MessagePage(o.value(QStringLiteral("message")).toString(),
-                                             o.value(QStringLiteral("title")).toString());
-         }},
-    };
-    return screens;
-}
+// The features that bring screens or copy. A feature that lands adds its registration here.
+using ScreenList = void (*)(ui::ScreenRegistry&);
+using CopyList = void (*)(ui::CopyCatalog&);
+constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
+constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy};
 
 } // namespace
 
-QWidget* buildRoutePage(const QString& routeName, const RoutePage& page) {
-    const auto& built = builtScreens();
-    if (auto it = built.find(page.screen); it != built.end())
-        return it->second(page.options);
-    return new screens::NotBuiltPage(routeName, page.screen);
+ui::ScreenRegistry appScreens() {
+    ui::ScreenRegistry registry;
+    for (ScreenList add : kFeatureScreens)
+        add(registry);
+    return registry;
 }
 
-QWidget* buildNamedRoute(const QString& routeName, const QVariant& arguments) {
+ui::CopyCatalog appCopy() {
+    ui::CopyCatalog catalog;
+    for (CopyList add : kFeatureCopy)
+        add(catalog);
+    return catalog;
+}
+
+const QStringList& notBuiltScreens() {
+    static const QStringList names{
+        QStringLiteral("AuthScreen"),
+        QStringLiteral("CorvantaRegistrationFlowScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),
+        QStringLiteral("StudentDashboard"),
+        QStringLiteral("EvaluationLinearScreen"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("ZaveDovudu"),
+        QStringLiteral("ReadingScreen"),
+        QStringLiteral("SpellingScreen"),
+        QStringLiteral("ComprehensionScreen"),
+        QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"),
+        QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("HangmanScreen"),
+        QStringLiteral("SpellingBeeScreen"),
+        QStringLiteral("TicketScreen"),
+        QStringLiteral("CreateStudentScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
+    };
+    return names;
+}
+
+QWidget* buildRoutePage(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
+                        const QString& routeName, const RoutePage& page) {
+    if (const ui::ScreenBuilder* build = screens.find(page.screen))
+        return (*build)(context, page.options);
+    if (notBuiltScreens().contains(page.screen))
+        return new screens::NotBuiltPage(routeName, page.screen);
+    throw std::logic_error("route " + routeName.toStdString() + " opens the unknown screen " +
+                           page.screen.toStdString());
+}
+
+QWidget* buildNamedRoute(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
+                         const QString& routeName, const QVariant& arguments) {
     const auto page = resolveRoute(routeName, arguments);
     if (!page)
         return nullptr;
-    return buildRoutePage(routeName, *page);
-}
-
-QStringList notBuiltScreens() {
-    QStringList screens;
-    for (const QString& route : routeNames()) {
-        const auto page = resolveRoute(route, QVariantMap{{QStringLiteral("studentId"), QStringLiteral("x")},
-                                                          {QStringLiteral("franchiseId"), QStringLiteral("x")}});
-        if (page && !builtScreens().count(page->screen) && !screens.contains(page->screen))
-            screens << page->screen;
-    }
-    return screens;
-}
-
-QStringList notBuiltRoutes() {
-    QStringList routes;
-    const QVariantMap sample{{QStringLiteral("studentId"), QStringLiteral("x")},
-                             {QStringLiteral("franchiseId"), QStringLiteral("x")}};
-    for (const QString& route : routeNames()) {
-        const auto page = resolveRoute(route, sample);
-        if (page && !builtScreens().count(page->screen))
-            routes << route;
-    }
-    return routes;
+    return buildRoutePage(screens, context, routeName, *page);
 }
 
 } // namespace tessaly::app

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/main/app_routes.h"
+#include "app/ui/copy_tables.h"
+#include "app/ui/screen_registry.h"
 
 #include <QStringList>
 
@@ -8,15 +10,22 @@ class QWidget;
 
 namespace tessaly::app {
 
-// Builds the page of a resolved route. Screens whose part is not built yet open a page that
-// says so, naming the route.
-QWidget* buildRoutePage(const QString& routeName, const RoutePage& page);
+// Every feature's screens and copy tables, collected from the one list of features.
+ui::ScreenRegistry appScreens();
+ui::CopyCatalog appCopy();
 
-// The screens the route table names that are not built yet, and the routes that open them.
-QStringList notBuiltScreens();
-QStringList notBuiltRoutes();
+// The screens the route table names whose part is not built yet. Only these open the page
+// that says so; a screen neither registered nor listed here is a programming error.
+const QStringList& notBuiltScreens();
 
-// The route factory of the application's navigator: the route table and these pages.
-QWidget* buildNamedRoute(const QString& routeName, const QVariant& arguments);
+// Builds the page of a resolved route: the registered screen, or the not-built page for a
+// listed one. Throws std::logic_error for a screen that is neither.
+QWidget* buildRoutePage(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
+                        const QString& routeName, const RoutePage& page);
+
+// The route factory of the application's navigator: the route table and these pages. Null
+// for a name the table lacks.
+QWidget* buildNamedRoute(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
+                         const QString& routeName, const QVariant& arguments);
 
 } // namespace tessaly::app

@@ -6,22 +6,26 @@
 #include "app/main/app_nav.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
-#include "app/main/navigator.h"
 #include "app/main/protected_screen.h"
 #include "app/main/session_boundary.h"
 #include "app/main/session_link.h"
 #include "app/providers/provider_scope.h"
+#include "app/services/secure_store.h"
+#include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
-#include "app/services/secure_store.h"
 #include "engine/engine.h"
 #include "plugins/plugin_names.h"
 #include "plugins/secure_storage.h"
 
+#include <stdexcept>
+
 namespace tessaly::app {
 namespace {
 
-void startupLog(const QString& line) { debugLog(QStringLiteral("STARTUP: ") + line); }
+void startupLog(const QString& line) {
+    debugLog(QStringLiteral("STARTUP: ") + line);
+}
 
 QCoro::Task<void> identityHealthCheck(std::shared_ptr<IdentityStartupLink> identity) {
     if (co_await identity->isAffiliated())
@@ -40,23 +44,32 @@ QCoro::Task<void> initializeFirebase(const engine::PluginRegistry* plugins) {
     try {
         const auto core = plugins ? plugins->get(plugins::kCloudCore) : nullptr;
         if (core && core->isAvailable())
-            debugLog(QStringLiteral("native Firebase init failed: the cloud core plug-in of this build "
-                                    "offers no initialisation"));
+            debugLog(
+                QStringLiteral("native Firebase init failed: the cloud core plug-in of this build "
+                               "offers no initialisation"));
         else
-            debugLog(QStringLiteral("native Firebase init failed: the cloud core plug-in is not available"));
-        debugLog(QStringLiteral("No Firebase configuration is available to the application and native "
-                                "initialisation is unavailable for this build; continuing without Firebase"));
+            debugLog(QStringLiteral(
+                "native Firebase init failed: the cloud core plug-in is not available"));
+        debugLog(QStringLiteral(
+            "No Firebase configuration is available to the application and native "
+            "initialisation is unavailable for this build; continuing without Firebase"));
     } catch (...) {
-        debugLog(QStringLiteral("Firebase initialization failed: ") + describeError(std::current_exception()));
+        debugLog(QStringLiteral("Firebase initialization failed: ") +
+                 describeError(std::current_exception()));
     }
     co_return;
 }
 
 AppStartup::AppStartup(engine::Engine* engine, StartupOptions options, QObject* parent)
     : QObject(parent), engine_(engine), options_(std::move(options)),
-      key_(options_.navigatorKey ? options_.navigatorKey : &appNavigatorKey()) {}
+      key_(options_.navigatorKey ? options_.navigatorKey : &appNavigatorKey()) {
+    if (!options_.app)
+        throw std::logic_error("start-up needs the application's services");
+}
 
-AppStartup::~AppStartup() { setGlobalErrorHandler({}); }
+AppStartup::~AppStartup() {
+    setGlobalErrorHandler({});
+}
 
 QCoro::Task<void> AppStartup::run() {
     QPointer<AppStartup> self(this);
@@ -96,7 +109,8 @@ QCoro::Task<void> AppStartup::body() {
     } catch (...) {
         if (!self)
             co_return;
-        startupLog(QStringLiteral("shared-phone guard failed: ") + describeError(std::current_exception()));
+        startupLog(QStringLiteral("shared-phone guard failed: ") +
+                   describeError(std::current_exception()));
         showProtectedScreen();
         co_return;
     }
@@ -135,7 +149,8 @@ QCoro::Task<void> AppStartup::body() {
     SessionLink::instance().requireStartupValidation();
 
     // 13., 14. The navigator key and the arcade's content pack (none in this build).
-    std::optional<arcade::ContentPackBinding> binding = co_await options_.services.contentPackBinding();
+    std::optional<arcade::ContentPackBinding> binding =
+        co_await options_.services.contentPackBinding();
     if (!self)
         co_return;
 
@@ -153,24 +168,30 @@ QCoro::Task<void> AppStartup::restoreTokens() {
     const auto restoreLimit = options_.restoreTimeout;
     const auto clearLimit = options_.clearTimeout;
     try {
-        co_await async::withTimeout(auth->initFromStorage(), restoreLimit, QStringLiteral("auth storage restore"));
+        co_await async::withTimeout(auth->initFromStorage(), restoreLimit,
+                                    QStringLiteral("auth storage restore"));
         co_return;
     } catch (...) {
-        startupLog(QStringLiteral("auth storage restore failed: ") + errorTypeName(std::current_exception()));
+        startupLog(QStringLiteral("auth storage restore failed: ") +
+                   errorTypeName(std::current_exception()));
     }
     // The UI always starts: a failure from here on leaves the run without stored tokens rather
     // than a window that never shows.
     try {
-        co_await async::withTimeout(auth->clearStorage(), clearLimit, QStringLiteral("auth storage clear"));
+        co_await async::withTimeout(auth->clearStorage(), clearLimit,
+                                    QStringLiteral("auth storage clear"));
     } catch (...) {
-        startupLog(QStringLiteral("auth storage could not be cleared: ") + errorTypeName(std::current_exception()) +
+        startupLog(QStringLiteral("auth storage could not be cleared: ") +
+                   errorTypeName(std::current_exception()) +
                    QStringLiteral("; starting without stored tokens"));
         co_return;
     }
     try {
-        co_await async::withTimeout(auth->initFromStorage(), restoreLimit, QStringLiteral("auth storage restore"));
+        co_await async::withTimeout(auth->initFromStorage(), restoreLimit,
+                                    QStringLiteral("auth storage restore"));
     } catch (...) {
-        startupLog(QStringLiteral("auth storage restore failed again: ") + errorTypeName(std::current_exception()) +
+        startupLog(QStringLiteral("auth storage restore failed again: ") +
+                   errorTypeName(std::current_exception()) +
                    QStringLiteral("; starting without stored tokens"));
     }
 }
@@ -191,16 +212,17 @@ void AppStartup::showProtectedScreen() {
 }
 
 void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> binding) {
-    auto* root = new MyApp(std::move(binding), *key_, options_.language);
+    auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language);
     QPointer<engine::Engine> engine = engine_;
-    auto* boundary = new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {
-        if (!engine) {
-            QTimer::singleShot(0, std::move(callback));
-            return;
-        }
-        engine->addNextFrameCallback(std::move(callback));
-        engine->scheduleFrame();
-    });
+    auto* boundary =
+        new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {
+            if (!engine) {
+                QTimer::singleShot(0, std::move(callback));
+                return;
+            }
+            engine->addNextFrameCallback(std::move(callback));
+            engine->scheduleFrame();
+        });
     auto* scope = new providers::ProviderScope(boundary);
     scope->setWindowTitle(root->windowTitle());
     if (engine_)
@@ -248,8 +270,8 @@ QCoro::Task<void> AppStartup::redirectToLogin() {
 void AppStartup::onAuthChanged() {
     const bool now = options_.auth->isAuthenticated();
     SessionLink& link = SessionLink::instance();
-    if (wasAuthenticated_ && !now && !options_.auth->isLoading() && link.credentialChangeCount() == 0 &&
-        !link.sessionRejected()) {
+    if (wasAuthenticated_ && !now && !options_.auth->isLoading() &&
+        link.credentialChangeCount() == 0 && !link.sessionRejected()) {
         spawnGuarded(returnToLoginIfRequired(key_));
     }
     wasAuthenticated_ = now;

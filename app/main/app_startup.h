@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main/app_services.h"
 #include "app/main/jwt_startup.h"
 #include "app/main/startup_links.h"
 #include "app/ui/language_scope.h"
@@ -24,6 +25,8 @@ struct StartupOptions {
     std::shared_ptr<AuthStartupLink> auth = std::make_shared<JwtAuthStartup>();
     std::shared_ptr<IdentityStartupLink> identity = std::make_shared<NotBuiltIdentityStartup>();
     StartupServices services = StartupServices::standard();
+    // Built once by the entry point and handed to the screens; required.
+    std::shared_ptr<const AppServices> app;
     NavigatorKey* navigatorKey = nullptr; // the application's key when null
     ui::TessalyLanguageScope::Options language;
     std::chrono::milliseconds restoreTimeout{10000};

@@ -2,19 +2,37 @@
 
 #include "app/features/family/kid_mode/shared_phone_boundary.h"
 #include "app/main/app_screens.h"
+#include "app/main/global_errors.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace tessaly::app {
 
+namespace {
+
+std::shared_ptr<const AppServices> required(std::shared_ptr<const AppServices> services) {
+    if (!services)
+        throw std::logic_error("the application root needs its services");
+    return services;
+}
+
+} // namespace
+
 MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
+             std::shared_ptr<const AppServices> services,
              ui::TessalyLanguageScope::Options language, QWidget* parent)
     : QWidget(parent), binding_(std::move(binding)),
-      navigator_(new Navigator([](const RouteSettings& s) { return buildNamedRoute(s.name, s.arguments); },
-                               &navigatorKey)) {
+      services_(required(std::move(services))), context_{&navigatorKey, &services_->copy},
+      navigator_(new Navigator(
+          [this](const RouteSettings& s) {
+              return buildNamedRoute(services_->screens, context_, s.name, s.arguments);
+          },
+          &navigatorKey)) {
+    navigator_->setBuildFailureHandler(reportUnhandledError);
     setObjectName(QStringLiteral("my-app"));
     setWindowTitle(QStringLiteral("Tessaly"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -1,6 +1,6 @@
 #include "app/screens/message_page.h"
 
-#include "app/main/navigator.h"
+#include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 
 #include <QHBoxLayout>

@@ -19,7 +19,7 @@ struct Tables {
     QStringList afrikaansKeys;
 };
 
-Tables build(const std::vector<copy_tables::CopyRow>& rows) {
+Tables build(const std::vector<CopyRow>& rows) {
     Tables t;
     for (const auto& row : rows) {
         const QString key = QString::fromUtf8(row.key);
@@ -79,17 +79,24 @@ QString TessalyCopy::text(const QString& key) const {
     return find(general().english, key).value_or(key);
 }
 
-QString TessalyCopy::format(const QString& key, const QList<QPair<QString, QString>>& values) const {
+QString TessalyCopy::format(const QString& key,
+                            const QList<QPair<QString, QString>>& values) const {
     QString result = text(key);
     for (const auto& [name, value] : values)
         result.replace(u'{' + name + u'}', value);
     return result;
 }
 
-QStringList TessalyCopy::englishKeys() { return general().englishKeys; }
-QStringList TessalyCopy::afrikaansKeys() { return general().afrikaansKeys; }
+QStringList TessalyCopy::englishKeys() {
+    return general().englishKeys;
+}
+QStringList TessalyCopy::afrikaansKeys() {
+    return general().afrikaansKeys;
+}
 
-RewardsCopy RewardsCopy::of(const QWidget* context) { return RewardsCopy(TessalyCopy::of(context).isAfrikaans()); }
+RewardsCopy RewardsCopy::of(const QWidget* context) {
+    return RewardsCopy(TessalyCopy::of(context).isAfrikaans());
+}
 
 QString RewardsCopy::text(const QString& key) const {
     const Tables& overrides = rewardsOverrides();

@@ -2,9 +2,9 @@
 
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/missions/zovu_look.h"
-#include "app/main/navigator.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
+#include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>
@@ -21,7 +21,8 @@ int TessalyShell::headerHeight(bool hasSubtitle, double textScale) {
 
 TessalyShell::TessalyShell(QString title, std::optional<QString> subtitle, QWidget* content,
                            QList<QWidget*> actions, QWidget* parent)
-    : QWidget(parent), header_(new QFrame), back_(new QToolButton), picker_(new TessalyLanguagePicker) {
+    : QWidget(parent), header_(new QFrame), back_(new QToolButton),
+      picker_(new TessalyLanguagePicker) {
     setObjectName(QStringLiteral("tessaly-shell"));
     family::ZovuLook::applyTo(this);
 
@@ -114,7 +115,8 @@ void TessalyShell::refreshBack() {
     back_->setVisible(canGoBack);
 }
 
-TessalyHeader::TessalyHeader(QString title, std::optional<QString> subtitle, QList<QWidget*> actions, QWidget* parent)
+TessalyHeader::TessalyHeader(QString title, std::optional<QString> subtitle,
+                             QList<QWidget*> actions, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("tessaly-header"));
     auto* row = new QHBoxLayout(this);

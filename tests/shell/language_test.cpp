@@ -1,5 +1,6 @@
 #include "app/config/gateway_config.h"
 #include "app/core/preferences.h"
+#include "app/main/app_screens.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
 #include "tests/support/coro.h"
@@ -17,7 +18,9 @@ using ui::TessalyLanguageScope;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 // A stored language whose read answers only when the test opens the gate.
 class FakeLanguagePreference : public ui::LanguagePreference {
@@ -50,7 +53,8 @@ struct ScopeFixture {
 
     explicit ScopeFixture(std::optional<QString> stored, const char* device = "en_ZA") {
         pref->stored = std::move(stored);
-        scope = std::make_unique<TessalyLanguageScope>(label, TessalyLanguageScope::Options{s(device), pref});
+        scope = std::make_unique<TessalyLanguageScope>(
+            label, TessalyLanguageScope::Options{s(device), pref});
     }
 };
 
@@ -58,8 +62,8 @@ struct ScopeFixture {
 
 TEST(LanguageScope, NormalisesEveryLanguageCode) {
     const std::pair<const char*, const char*> cases[] = {
-        {"af", "af"}, {"AF", "af"}, {"af-ZA", "af"}, {"af_za", "af"},
-        {"en-GB", "en"}, {"afr", "en"}, {"", "en"}, {"de", "en"},
+        {"af", "af"},    {"AF", "af"},  {"af-ZA", "af"}, {"af_za", "af"},
+        {"en-GB", "en"}, {"afr", "en"}, {"", "en"},      {"de", "en"},
     };
     for (const auto& [raw, expected] : cases)
         EXPECT_EQ(TessalyCopy::languageCode(s(raw)), s(expected)) << raw;
@@ -112,7 +116,8 @@ TEST(LanguageScope, StoreFailuresLeaveTheLanguageUsable) {
 
 TEST(LanguageScope, BoundWidgetsFollowTheScopeAndCopyFallsBackToTheLocale) {
     ScopeFixture f(std::nullopt);
-    ui::bindLanguage(f.label, [&](const TessalyCopy& copy) { f.label->setText(copy.text(s("team"))); });
+    ui::bindLanguage(f.label,
+                     [&](const TessalyCopy& copy) { f.label->setText(copy.text(s("team"))); });
     EXPECT_EQ(f.label->text(), s("My Team"));
     test::runTask(f.scope->select(s("af")));
     EXPECT_EQ(f.label->text(), s("My Span"));
@@ -135,18 +140,25 @@ TEST(CopyTables, LookUpFormatAndFallBackAsTheRulesSay) {
     const TessalyCopy en(s("en")), af(s("af"));
     EXPECT_EQ(en.text(s("no.such.key")), s("no.such.key"));
     EXPECT_EQ(af.text(s("no.such.key")), s("no.such.key"));
-    EXPECT_EQ(en.format(s("worlds.connectTo"), {{s("provider"), s("North Centre")}}), s("Connect to North Centre"));
-    EXPECT_EQ(af.format(s("worlds.connectTo"), {{s("provider"), s("North Centre")}}), s("Koppel aan North Centre"));
-    EXPECT_EQ(en.format(s("provider.lessonDetail"), {{s("player"), s("Ann")}, {s("unused"), s("x")}}),
-              s("Sent by {provider} · Ann’s home lesson"));
+    EXPECT_EQ(en.format(s("worlds.connectTo"), {{s("provider"), s("North Centre")}}),
+              s("Connect to North Centre"));
+    EXPECT_EQ(af.format(s("worlds.connectTo"), {{s("provider"), s("North Centre")}}),
+              s("Koppel aan North Centre"));
+    EXPECT_EQ(
+        en.format(s("provider.lessonDetail"), {{s("player"), s("Ann")}, {s("unused"), s("x")}}),
+        s("Sent by {provider} · Ann’s home lesson"));
     const QString number = config::enrolmentHelpNumber();
-    EXPECT_EQ(en.text(s("worlds.enrolDetail")), s("New enrolment? Open WhatsApp and send Help to ") + number + u'.');
-    EXPECT_EQ(af.text(s("worlds.enrolFailed")), s("Kon nie WhatsApp oopmaak nie. Stuur Help na ") + number + u'.');
+    EXPECT_EQ(en.text(s("worlds.enrolDetail")),
+              s("New enrolment? Open WhatsApp and send Help to ") + number + u'.');
+    EXPECT_EQ(af.text(s("worlds.enrolFailed")),
+              s("Kon nie WhatsApp oopmaak nie. Stuur Help na ") + number + u'.');
 
     EXPECT_EQ(RewardsCopy(false).text(s("guide.futureBody")),
-              s("Keep exploring, earn Razur through eligible activities and follow your XP progress. Your purchases and achievements stay in My stuff."));
+              s("Keep exploring, earn Razur through eligible activities and follow your XP "
+                "progress. Your purchases and achievements stay in My stuff."));
     EXPECT_EQ(RewardsCopy(true).text(s("guide.storeBody")),
-              s("Gaan die item se Razur-prys en jou beskikbare saldo na. Kosmetiese items koop nie XP, leesvlakke of akademiese resultate nie."));
+              s("Gaan die item se Razur-prys en jou beskikbare saldo na. Kosmetiese items koop nie "
+                "XP, leesvlakke of akademiese resultate nie."));
     EXPECT_EQ(RewardsCopy(true).text(s("team.missionsFor")), s("Missies vir {name}"));
     EXPECT_EQ(RewardsCopy(true).text(s("guide.nothing")), s("guide.nothing"));
 }
@@ -168,4 +180,38 @@ TEST(CopyTables, BothLanguagesHoldTheSameKeysInTheSameOrder) {
     for (const QString& key : RewardsCopy::overrideKeys(false)) {
         EXPECT_TRUE(RewardsCopy::baseKeys(false).contains(key)) << key.toStdString();
     }
+}
+
+// Every table the application registers holds both texts of every key, once; a gap would put
+// the bare key on a screen.
+TEST(CopyTables, EveryRegisteredTableHoldsEachKeyOnceInBothLanguages) {
+    const ui::CopyCatalog catalog = app::appCopy();
+    EXPECT_TRUE(catalog.names().contains(s("tessaly")));
+    for (const QString& name : catalog.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const ui::CopyTable* table = catalog.find(name);
+        ASSERT_NE(table, nullptr);
+        EXPECT_FALSE(table->rows->empty());
+        QSet<QString> seen;
+        for (const ui::CopyRow& row : *table->rows) {
+            const QString key = QString::fromUtf8(row.key);
+            EXPECT_FALSE(seen.contains(key)) << "twice: " << row.key;
+            seen.insert(key);
+            EXPECT_TRUE(row.english && *row.english) << "no English text: " << row.key;
+            EXPECT_TRUE(row.afrikaans && *row.afrikaans) << "no Afrikaans text: " << row.key;
+        }
+    }
+}
+
+TEST(CopyTables, TheCatalogLooksUpAsTheAccessorsDo) {
+    const ui::CopyCatalog catalog = app::appCopy();
+    EXPECT_EQ(catalog.text(s("tessaly"), s("team"), true), s("My Span"));
+    EXPECT_EQ(catalog.text(s("tessaly"), s("team"), false), s("My Team"));
+    EXPECT_EQ(catalog.text(s("tessaly"), s("no.such.key"), true), s("no.such.key"));
+    EXPECT_EQ(catalog.text(s("no.such.table"), s("team"), false), s("team"));
+
+    static const std::vector<ui::CopyRow> rows{{"a", "A", "B"}};
+    ui::CopyCatalog twice;
+    twice.add({s("t"), &rows});
+    EXPECT_THROW(twice.add({s("t"), &rows}), std::logic_error);
 }

@@ -1,8 +1,9 @@
 #include "app/core/log.h"
 #include "app/main/app_nav.h"
+#include "app/main/global_errors.h"
 #include "app/main/my_app.h"
-#include "app/main/navigator.h"
 #include "app/screens/not_built_page.h"
+#include "app/ui/navigator.h"
 #include "tests/shell/fake_session_link.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tessaly;
 using app::AppNav;
@@ -20,7 +22,9 @@ using app::NavigatorKey;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 struct LogCapture {
     QStringList lines;
@@ -29,14 +33,15 @@ struct LogCapture {
     }
     ~LogCapture() { setDebugLogSink({}); }
     bool contains(const QString& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.contains(part); });
     }
 };
 
 // The application root on its own key, shown offscreen.
 struct AppFixture {
     NavigatorKey key{s("test")};
-    test::WidgetHarness harness{new MyApp(std::nullopt, key)};
+    test::WidgetHarness harness{new MyApp(std::nullopt, key, app::AppServices::standard())};
     Navigator* nav() const { return key.navigator(); }
 };
 
@@ -89,6 +94,29 @@ TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
     EXPECT_FALSE(f.nav()->pop()); // the bottom route stays
 }
 
+TEST(Navigation, EveryWaiterOnARouteGetsItsResult) {
+    AppFixture f;
+    const app::RouteHandle handle = f.nav()->pushNamed(s("/arcade"));
+    ASSERT_TRUE(handle.pushed());
+    f.nav()->pop(QVariantMap{{s("score"), 7}});
+    const QVariant expected = QVariantMap{{s("score"), 7}};
+    EXPECT_EQ(test::runTask(handle.result()), expected);
+    EXPECT_EQ(test::runTask(handle.result()), expected); // asked again, not moved away
+    const app::RouteHandle copy = handle;
+    EXPECT_EQ(test::runTask(copy.result()), expected);
+}
+
+TEST(Navigation, APageWhoseBuildingThrowsReachesTheGlobalHandlerAndPushesNothing) {
+    AppFixture f;
+    std::vector<std::exception_ptr> reported;
+    app::setGlobalErrorHandler([&](std::exception_ptr e) { reported.push_back(e); });
+    const app::RouteHandle handle =
+        f.nav()->push([]() -> QWidget* { throw std::runtime_error("no page"); }, s("broken"));
+    EXPECT_FALSE(handle.pushed());
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
+}
+
 TEST(Navigation, ToEvaluateCompletesWhenTheEvaluationIsPopped) {
     AppFixture f;
     bool done = false;
@@ -136,8 +164,9 @@ TEST(Navigation, DashboardHelpersDoNothingOnceTheSessionIsRejected) {
     withCentre.franchiseId = s("c1");
     AppNav::toParentDashboard(f.nav()->currentPage(), false, withCentre);
     EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
-    EXPECT_EQ(f.nav()->currentSettings()->arguments,
-              QVariant(QVariantMap{{s("franchiseId"), s("c1")}, {s("showAffiliationCard"), false}}));
+    EXPECT_EQ(
+        f.nav()->currentSettings()->arguments,
+        QVariant(QVariantMap{{s("franchiseId"), s("c1")}, {s("showAffiliationCard"), false}}));
 
     link->reject(false);
     AppNav::toInstitutionDashboard(f.nav()->currentPage(), s("c1"), s("North"));

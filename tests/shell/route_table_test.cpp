@@ -1,16 +1,25 @@
 #include "app/main/app_routes.h"
+#include "app/main/app_screens.h"
+#include "app/screens/not_built_page.h"
 #include "tests/support/printers.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 
 using tessaly::app::resolveRoute;
 using tessaly::app::RoutePage;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
-RoutePage page(const char* screen, QVariantMap options = {}) { return {s(screen), std::move(options)}; }
+RoutePage page(const char* screen, QVariantMap options = {}) {
+    return {s(screen), std::move(options)};
+}
 RoutePage message(const char* text, const char* title = nullptr) {
     QVariantMap o{{s("message"), s(text)}};
     if (title)
@@ -25,7 +34,6 @@ struct Case {
     std::optional<RoutePage> expected;
 };
 
-
 } // namespace
 
 TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
@@ -33,13 +41,17 @@ TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
     const Case cases[] = {
         {"report card by numeric id", "/reportCard", QVariantMap{{s("studentId"), 42}},
          page("ReportCardScreen", {{s("studentId"), s("42")}})},
-        {"report card without id", "/reportCard", QVariantMap{{s("sharedOnly"), true}}, message("Missing student ID")},
-        {"report card with empty id", "/reportCard", QVariantMap{{s("studentId"), s("")}}, message("Missing student ID")},
+        {"report card without id", "/reportCard", QVariantMap{{s("sharedOnly"), true}},
+         message("Missing student ID")},
+        {"report card with empty id", "/reportCard", QVariantMap{{s("studentId"), s("")}},
+         message("Missing student ID")},
         {"report card without arguments", "/reportCard", QVariant(), message("Missing student ID")},
         {"shared reports", "/reportCard",
-         QVariantMap{{s("studentId"), s("s1")}, {s("sharedOnly"), true}, {s("studentName"), s("Ann")}},
+         QVariantMap{
+             {s("studentId"), s("s1")}, {s("sharedOnly"), true}, {s("studentName"), s("Ann")}},
          page("ParentReportsScreen", {{s("studentId"), s("s1")}, {s("studentName"), s("Ann")}})},
-        {"shared reports without a name", "/reportCard", QVariantMap{{s("studentId"), 7}, {s("sharedOnly"), true}},
+        {"shared reports without a name", "/reportCard",
+         QVariantMap{{s("studentId"), 7}, {s("sharedOnly"), true}},
          page("ParentReportsScreen", {{s("studentId"), s("7")}, {s("studentName"), s("")}})},
         {"sharedOnly must be the bool true", "/reportCard",
          QVariantMap{{s("studentId"), s("s1")}, {s("sharedOnly"), s("true")}},
@@ -47,39 +59,58 @@ TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
         {"student dashboard, learner map as the whole argument", "/studentDashboard", learner,
          page("StudentDashboard", {{s("studentData"), learner}})},
         {"student dashboard, learner under studentData", "/studentDashboard",
-         QVariantMap{{s("studentData"), learner}, {s("other"), 1}}, page("StudentDashboard", {{s("studentData"), learner}})},
-        {"student dashboard with a non-map", "/studentDashboard", s("kid-1"), message("Missing or invalid student data")},
-        {"student dashboard, studentData not a map", "/studentDashboard", QVariantMap{{s("studentData"), s("x")}},
+         QVariantMap{{s("studentData"), learner}, {s("other"), 1}},
+         page("StudentDashboard", {{s("studentData"), learner}})},
+        {"student dashboard with a non-map", "/studentDashboard", s("kid-1"),
          message("Missing or invalid student data")},
-        {"student dashboard without arguments", "/studentDashboard", QVariant(), message("Missing or invalid student data")},
+        {"student dashboard, studentData not a map", "/studentDashboard",
+         QVariantMap{{s("studentData"), s("x")}}, message("Missing or invalid student data")},
+        {"student dashboard without arguments", "/studentDashboard", QVariant(),
+         message("Missing or invalid student data")},
         {"play with a nested learner", "/play", QVariantMap{{s("student"), learner}},
          page("ZaveDovudu", {{s("learnerKey"), s("kid-1")}, {s("homeLesson"), false}})},
-        {"play with a nested learner at home", "/play", QVariantMap{{s("student"), learner}, {s("doAtHome"), true}},
+        {"play with a nested learner at home", "/play",
+         QVariantMap{{s("student"), learner}, {s("doAtHome"), true}},
          page("ZaveDovudu", {{s("learnerKey"), s("kid-1")}, {s("homeLesson"), true}})},
         {"play: an empty key falls back to the nested learner", "/play",
-         QVariantMap{{s("studentId"), s("")}, {s("student"), QVariantMap{{s("slug"), s("k")}, {s("student_slug"), s("z")}}}},
+         QVariantMap{{s("studentId"), s("")},
+                     {s("student"), QVariantMap{{s("slug"), s("k")}, {s("student_slug"), s("z")}}}},
          page("ZaveDovudu", {{s("learnerKey"), s("k")}, {s("homeLesson"), false}})},
         {"play with every option", "/play",
-         QVariantMap{{s("studentNumber"), 7}, {s("sessionId"), 12}, {s("franchiseId"), s("c1")},
-                     {s("isDoAtHome"), false}, {s("doAtHome"), true}, {s("assignmentDay"), s("2024-05-01")},
-                     {s("assignmentSlot"), s("09:00")}, {s("storyLabel"), s("A1")},
+         QVariantMap{{s("studentNumber"), 7},
+                     {s("sessionId"), 12},
+                     {s("franchiseId"), s("c1")},
+                     {s("isDoAtHome"), false},
+                     {s("doAtHome"), true},
+                     {s("assignmentDay"), s("2024-05-01")},
+                     {s("assignmentSlot"), s("09:00")},
+                     {s("storyLabel"), s("A1")},
                      {s("lessonOverrides"), QVariantMap{{s("level"), 3}}}},
-         page("ZaveDovudu", {{s("learnerKey"), s("7")}, {s("sessionId"), s("12")}, {s("franchiseId"), s("c1")},
-                             {s("homeLesson"), true}, {s("assignmentDay"), s("2024-05-01")},
-                             {s("assignmentSlot"), s("09:00")}, {s("storyLabel"), s("A1")},
+         page("ZaveDovudu", {{s("learnerKey"), s("7")},
+                             {s("sessionId"), s("12")},
+                             {s("franchiseId"), s("c1")},
+                             {s("homeLesson"), true},
+                             {s("assignmentDay"), s("2024-05-01")},
+                             {s("assignmentSlot"), s("09:00")},
+                             {s("storyLabel"), s("A1")},
                              {s("lessonOverrides"), QVariantMap{{s("level"), 3}}}})},
         {"play: overrides that are not a map are dropped", "/play",
          QVariantMap{{s("slug"), s("k")}, {s("lessonOverrides"), s("x")}},
          page("ZaveDovudu", {{s("learnerKey"), s("k")}, {s("homeLesson"), false}})},
-        {"play without a learner", "/play", QVariantMap{{s("student"), QVariantMap{{s("name"), s("Ann")}}}},
+        {"play without a learner", "/play",
+         QVariantMap{{s("student"), QVariantMap{{s("name"), s("Ann")}}}},
          message("Missing student ID", "Lesson Journey")},
-        {"play with a non-map", "/play", s("kid-1"), message("Missing student ID", "Lesson Journey")},
+        {"play with a non-map", "/play", s("kid-1"),
+         message("Missing student ID", "Lesson Journey")},
         {"centre dashboard without arguments", "/institutionDashboard", QVariant(),
-         page("InstitutionDashboard",
-              {{s("franchiseId"), s("")}, {s("franchiseName"), s("Center")}, {s("franchiseAvatar"), s("")}})},
+         page("InstitutionDashboard", {{s("franchiseId"), s("")},
+                                       {s("franchiseName"), s("Center")},
+                                       {s("franchiseAvatar"), s("")}})},
         {"evaluation booking without arguments", "/evaluationBooking", QVariant(),
-         page("EvaluationBookingScreen", {{s("franchiseId"), s("")}, {s("franchiseName"), s("Centre")}})},
-        {"parent dashboard", "/parentDashboard", QVariantMap{{s("parentId"), 5}, {s("franchiseId"), 9}},
+         page("EvaluationBookingScreen",
+              {{s("franchiseId"), s("")}, {s("franchiseName"), s("Centre")}})},
+        {"parent dashboard", "/parentDashboard",
+         QVariantMap{{s("parentId"), 5}, {s("franchiseId"), 9}},
          page("ParentDashboardScreen",
               {{s("parentId"), 5}, {s("franchiseId"), s("9")}, {s("showAffiliationCard"), true}})},
         {"parent dashboard: a parent id that is no integer is ignored", "/homeDashboard",
@@ -92,7 +123,9 @@ TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
         {"login route", "/apiLogin", QVariant(),
          page("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}})},
         {"family sign-in", "/landing", QVariant(),
-         page("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}, {s("centreAccount"), false}})},
+         page("AuthScreen", {{s("autoRestore"), true},
+                             {s("initialTab"), s("login")},
+                             {s("centreAccount"), false}})},
         {"rocket mission with a non-map", "/rocketMission", 5,
          page("RocketMissionOverviewScreen", {{s("arguments"), QVariantMap()}})},
         {"unknown name", "/nowhere", QVariant(), std::nullopt},
@@ -114,4 +147,59 @@ TEST(RouteTable, HoldsEveryRouteOnce) {
     EXPECT_EQ(names.size(), 33);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
     EXPECT_FALSE(names.contains(s("/")));
+}
+
+// Every screen a route can open, over arguments that reach each branch of the table.
+static QSet<QString> screensTheTableOpens() {
+    const QVariant samples[] = {
+        QVariant(),
+        QVariantMap{{s("studentId"), s("x")}, {s("franchiseId"), s("x")}},
+        QVariantMap{{s("studentId"), s("x")}, {s("sharedOnly"), true}},
+        QVariantMap{{s("studentData"), s("not a map")}},
+    };
+    QSet<QString> screens;
+    for (const QString& route : tessaly::app::routeNames()) {
+        for (const QVariant& arguments : samples) {
+            if (const auto page = resolveRoute(route, arguments))
+                screens.insert(page->screen);
+        }
+    }
+    return screens;
+}
+
+TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse) {
+    const QSet<QString> opened = screensTheTableOpens();
+    const QStringList registeredList = tessaly::app::appScreens().names();
+    const QSet<QString> registered(registeredList.begin(), registeredList.end());
+    const QStringList& notBuiltList = tessaly::app::notBuiltScreens();
+    const QSet<QString> notBuilt(notBuiltList.begin(), notBuiltList.end());
+
+    EXPECT_TRUE(registered.contains(s(tessaly::app::kMessagePage)));
+    for (const QString& screen : opened)
+        EXPECT_TRUE(registered.contains(screen) != notBuilt.contains(screen))
+            << screen.toStdString() << " must be registered or listed as not built, not both";
+    for (const QString& screen : registered)
+        EXPECT_TRUE(opened.contains(screen))
+            << "registered but no route opens " << screen.toStdString();
+    for (const QString& screen : notBuilt)
+        EXPECT_TRUE(opened.contains(screen))
+            << "listed as not built but no route opens " << screen.toStdString();
+    EXPECT_EQ(notBuilt.size(), notBuiltList.size());
+}
+
+TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    const tessaly::ui::ScreenContext context;
+    std::unique_ptr<QWidget> notBuilt(
+        tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScreen")));
+    EXPECT_NE(qobject_cast<tessaly::screens::NotBuiltPage*>(notBuilt.get()), nullptr);
+    std::unique_ptr<QWidget> message(tessaly::app::buildRoutePage(
+        screens, context, s("/play"), page("MessagePage", {{s("message"), s("m")}})));
+    EXPECT_EQ(qobject_cast<tessaly::screens::NotBuiltPage*>(message.get()), nullptr);
+    EXPECT_THROW(tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScren")),
+                 std::logic_error);
+
+    tessaly::ui::ScreenRegistry twice;
+    tessaly::screens::registerShellScreens(twice);
+    EXPECT_THROW(tessaly::screens::registerShellScreens(twice), std::logic_error);
 }

@@ -1,10 +1,10 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/main/navigator.h"
 #include "app/ui/adaptive_glass.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/tessaly_shell.h"
 #include "app/ui/ui_capabilities.h"
 #include "tests/support/coro.h"
@@ -24,7 +24,9 @@ using namespace tessaly::ui;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 struct TextScale {
     explicit TextScale(double scale) { platform::overrideUiSettings(scale, false); }
@@ -40,7 +42,8 @@ struct FamilyPage {
     TessalyShell* shell = nullptr;
 
     QWidget* build(bool enabled = true) {
-        rail = new DesktopDestinationRail(s("My Team"), s("Play"), {{s("Play"), {}}, {s("Missions"), {}}},
+        rail = new DesktopDestinationRail(s("My Team"), s("Play"),
+                                          {{s("Play"), {}}, {s("Missions"), {}}},
                                           [this](const QString& label) { selections << label; });
         workspace = new DesktopWorkspace(new QLabel(s("content")), rail, enabled);
         shell = new TessalyShell(s("Family home"), std::nullopt, workspace);
@@ -76,7 +79,8 @@ TEST(ShellLayout, TheDesktopWorkspaceNeedsTheWindowAndTextScaleOfTheThresholds) 
         if (c.active)
             EXPECT_EQ(page.rail->width(), DesktopWorkspace::kRailWidth);
         else
-            EXPECT_GE(page.rail->mapTo(page.workspace, QPoint()).y(), page.workspace->height() / 2); // bottom bar
+            EXPECT_GE(page.rail->mapTo(page.workspace, QPoint()).y(),
+                      page.workspace->height() / 2); // bottom bar
         EXPECT_EQ(page.shell->header()->height(), TessalyShell::headerHeight(false, c.scale));
     }
 }
@@ -87,7 +91,8 @@ TEST(ShellLayout, TheWorkspaceFollowsTheWindowAndTellsItsDependentsOnChange) {
     test::WidgetHarness h(page.build(), QSize(1280, 720));
     ASSERT_TRUE(page.workspace->isActive());
     int changes = 0;
-    QObject::connect(page.workspace->scope(), &DesktopWorkspaceScope::activeChanged, [&](bool) { ++changes; });
+    QObject::connect(page.workspace->scope(), &DesktopWorkspaceScope::activeChanged,
+                     [&](bool) { ++changes; });
     h.resize(QSize(1099, 720));
     EXPECT_FALSE(page.workspace->isActive());
     h.resize(QSize(1000, 700)); // still too small: no change to tell
@@ -186,13 +191,16 @@ TEST(ShellLayout, RailEntriesReportTheirLabelAndShowTheSelection) {
 
 TEST(ShellLayout, TheBackControlShowsWhenThePageCanGoBack) {
     auto* root = new QWidget;
-    auto& nav = *new app::Navigator([](const app::RouteSettings&) { return new QLabel(QStringLiteral("root")); },
-                                    nullptr, root);
+    auto& nav = *new app::Navigator(
+        [](const app::RouteSettings&) { return new QLabel(QStringLiteral("root")); }, nullptr,
+        root);
     nav.resize(1280, 720);
     nav.pushNamed(s("/root"));
     test::WidgetHarness h(root, QSize(1280, 720));
     TessalyShell* shell = nullptr;
-    nav.push([&] { return shell = new TessalyShell(s("Worlds"), std::nullopt, new QLabel(s("x"))); }, s("worlds"));
+    nav.push(
+        [&] { return shell = new TessalyShell(s("Worlds"), std::nullopt, new QLabel(s("x"))); },
+        s("worlds"));
     test::pump();
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->backButton()->isVisible());
@@ -256,8 +264,10 @@ TEST(ShellLayout, GlassBlursWhatLiesBehindItButNotInLowPower) {
 }
 
 TEST(ShellLayout, TitlesKeepToTwoLinesWithAnEllipsis) {
-    ElidedLabel label(s("A very long learning world title that does not fit on two short lines at all"), 2);
-    const QStringList lines = label.visibleLines(QFontMetrics(label.font()).horizontalAdvance(s("A very long learn")));
+    ElidedLabel label(
+        s("A very long learning world title that does not fit on two short lines at all"), 2);
+    const QStringList lines =
+        label.visibleLines(QFontMetrics(label.font()).horizontalAdvance(s("A very long learn")));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
     EXPECT_EQ(ElidedLabel(s("Short"), 2).visibleLines(400), QStringList{s("Short")});

@@ -8,9 +8,9 @@
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
-#include "app/main/navigator.h"
 #include "app/main/protected_screen.h"
 #include "app/screens/not_built_page.h"
+#include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "engine/engine.h"
 #include "tests/shell/fake_session_link.h"
@@ -29,7 +29,9 @@ using app::NavigatorKey;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 class AuthExpired : public std::runtime_error {
 public:
@@ -49,7 +51,8 @@ struct Recorder {
     }
     ~Recorder() { setDebugLogSink({}); }
     bool has(const QString& part) const {
-        return std::any_of(events.begin(), events.end(), [&](const QString& e) { return e.contains(part); });
+        return std::any_of(events.begin(), events.end(),
+                           [&](const QString& e) { return e.contains(part); });
     }
     qsizetype indexOf(const QString& part) const {
         for (qsizetype i = 0; i < events.size(); ++i)
@@ -73,7 +76,8 @@ public:
     void buildModule() override { r_.events << s("auth.module"); }
     QCoro::Task<void> initFromStorage() override {
         r_.events << s("auth.restore");
-        const size_t i = std::min<size_t>(restoreCalls++, restores.empty() ? 0 : restores.size() - 1);
+        const size_t i =
+            std::min<size_t>(restoreCalls++, restores.empty() ? 0 : restores.size() - 1);
         if (!restores.empty())
             co_await restores[i]();
     }
@@ -116,7 +120,9 @@ QCoro::Task<void> failWith(std::exception_ptr e) {
     co_return;
 }
 
-QCoro::Task<void> waitFor(async::Gate* gate) { co_await gate->wait(); }
+QCoro::Task<void> waitFor(async::Gate* gate) {
+    co_await gate->wait();
+}
 
 struct StartupFixture {
     Recorder rec;
@@ -125,7 +131,9 @@ struct StartupFixture {
     engine::Engine engine{engine::EngineProject{}};
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(rec);
     std::shared_ptr<FakeIdentity> identity = std::make_shared<FakeIdentity>(rec);
-    std::function<QCoro::Task<void>()> guard = [] { return []() -> QCoro::Task<void> { co_return; }(); };
+    std::function<QCoro::Task<void>()> guard = [] {
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
     std::unique_ptr<AppStartup> startup;
 
     AppStartup& make() {
@@ -133,6 +141,7 @@ struct StartupFixture {
         o.auth = auth;
         o.identity = identity;
         o.navigatorKey = &key;
+        o.app = app::AppServices::standard();
         link->mirror = &rec.events;
         o.restoreTimeout = std::chrono::milliseconds(50);
         o.clearTimeout = std::chrono::milliseconds(50);
@@ -151,7 +160,8 @@ struct StartupFixture {
             co_return;
         };
         o.services.initialiseSqlite = [r] { r->events << s("sqlite"); };
-        o.services.contentPackBinding = [r]() -> QCoro::Task<std::optional<arcade::ContentPackBinding>> {
+        o.services.contentPackBinding =
+            [r]() -> QCoro::Task<std::optional<arcade::ContentPackBinding>> {
             r->events << s("content-pack");
             co_return std::nullopt;
         };
@@ -171,14 +181,26 @@ struct StartupFixture {
 TEST(Startup, RunsItsStepsInOrderAndShowsTheLoginRoute) {
     StartupFixture f;
     f.run();
-    const QStringList order{s("guard"), s("media"), s("sqlite"), s("auth.config"), s("STARTUP: API_BASE_URL="),
-                            s("STARTUP: IDENTITY_BASE_URL="), s("identity.affiliated?"), s("auth.module"),
-                            s("auth.restore"), s("requireStartupValidation"), s("content-pack"), s("arcade"),
-                            s("ui-started"), s("push"), s("STARTUP: complete")};
+    const QStringList order{s("guard"),
+                            s("media"),
+                            s("sqlite"),
+                            s("auth.config"),
+                            s("STARTUP: API_BASE_URL="),
+                            s("STARTUP: IDENTITY_BASE_URL="),
+                            s("identity.affiliated?"),
+                            s("auth.module"),
+                            s("auth.restore"),
+                            s("requireStartupValidation"),
+                            s("content-pack"),
+                            s("arcade"),
+                            s("ui-started"),
+                            s("push"),
+                            s("STARTUP: complete")};
     qsizetype last = -1;
     for (const QString& step : order) {
         const qsizetype at = f.rec.indexOf(step);
-        EXPECT_GT(at, last) << step.toStdString() << " in " << f.rec.events.join(u'|').toStdString();
+        EXPECT_GT(at, last) << step.toStdString() << " in "
+                            << f.rec.events.join(u'|').toStdString();
         last = at;
     }
     EXPECT_TRUE(f.link->calls.contains(s("requireStartupValidation")));
@@ -208,18 +230,30 @@ TEST(Startup, AFailedRestoreClearsTheStorageAndRestoresOnceMore) {
     };
     async::Gate never;
     const Case cases[] = {
-        {"unreadable storage", {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); }, [] {
-                                    return []() -> QCoro::Task<void> { co_return; }();
-                                }},
-         false, "STARTUP: auth storage restore failed: StorageUnreadable", 2},
-        {"a restore that takes too long", {[&] { return waitFor(&never); }, [] {
-                                               return []() -> QCoro::Task<void> { co_return; }();
-                                           }},
-         false, "STARTUP: auth storage restore failed: StepTimeoutException", 2},
-        {"both restores fail", {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); }}, false,
-         "STARTUP: auth storage restore failed again: StorageUnreadable; starting without stored tokens", 2},
-        {"the storage cannot be cleared", {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); }},
-         true, "STARTUP: auth storage could not be cleared: StorageUnreadable; starting without stored tokens", 1},
+        {"unreadable storage",
+         {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); },
+          [] { return []() -> QCoro::Task<void> { co_return; }(); }},
+         false,
+         "STARTUP: auth storage restore failed: StorageUnreadable",
+         2},
+        {"a restore that takes too long",
+         {[&] { return waitFor(&never); },
+          [] { return []() -> QCoro::Task<void> { co_return; }(); }},
+         false,
+         "STARTUP: auth storage restore failed: StepTimeoutException",
+         2},
+        {"both restores fail",
+         {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); }},
+         false,
+         "STARTUP: auth storage restore failed again: StorageUnreadable; starting without stored "
+         "tokens",
+         2},
+        {"the storage cannot be cleared",
+         {[] { return failWith(std::make_exception_ptr(StorageUnreadable())); }},
+         true,
+         "STARTUP: auth storage could not be cleared: StorageUnreadable; starting without stored "
+         "tokens",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,13 +285,15 @@ TEST(Startup, AFailingSharedPhoneGuardShowsOnlyTheProtectedScreenUntilARetrySucc
     EXPECT_EQ(f.startup->state(), AppStartup::State::Protected);
     EXPECT_FALSE(f.rec.has(s("media")));
     EXPECT_EQ(f.nav(), nullptr);
-    EXPECT_TRUE(f.rec.has(s("STARTUP: shared-phone guard failed: Parent authentication could not be isolated")));
+    EXPECT_TRUE(f.rec.has(
+        s("STARTUP: shared-phone guard failed: Parent authentication could not be isolated")));
 
     auto* screen = qobject_cast<app::ProtectedScreen*>(f.engine.rootWidget());
     ASSERT_NE(screen, nullptr);
     auto* retry = screen->findChild<QPushButton*>(s("protected-retry"));
     EXPECT_EQ(retry->text(), s("Retry"));
-    EXPECT_TRUE(screen->findChild<QLabel*>(s("protected-title"))->text() == s("Your account is protected"));
+    EXPECT_TRUE(screen->findChild<QLabel*>(s("protected-title"))->text() ==
+                s("Your account is protected"));
     EXPECT_TRUE(screen->findChild<QLabel*>(s("protected-text"))->text() ==
                 s("Tessaly could not safely open Kid Mode. Please retry."));
     retry->click();
@@ -341,7 +377,8 @@ TEST(Startup, TheSessionBoundaryAnswersARejectionAfterTheNextFrame) {
         EXPECT_EQ(f.nav()->depth(), 2); // never inside the gate's notification
         ASSERT_TRUE(test::waitUntil([&] { return f.nav()->depth() == 1; }));
         test::pump(10);
-        EXPECT_EQ(f.nav()->routeNames(), QStringList{player ? s("PlayerReconnectScreen") : s("/apiLogin")});
+        EXPECT_EQ(f.nav()->routeNames(),
+                  QStringList{player ? s("PlayerReconnectScreen") : s("/apiLogin")});
         EXPECT_EQ(f.link->calls.count(s("invalidateLocalSessionState")), 2);
         // The dashboards stay closed to a rejected session.
         app::AppNav::toParentDashboard(f.nav()->currentPage(), true);
@@ -376,10 +413,12 @@ TEST(Startup, GatewayBaseUrlEndsInVersionOneOnce) {
     };
     for (const auto& [origin, expected] : cases)
         EXPECT_EQ(config::GatewayConfig::baseUrlFor(s(origin)), s(expected)) << origin;
-    config::BackendUrls::setOverride(config::BackendUrls{s("http://127.0.0.1:1/api"), s("http://127.0.0.1:2/"), {}});
+    config::BackendUrls::setOverride(
+        config::BackendUrls{s("http://127.0.0.1:1/api"), s("http://127.0.0.1:2/"), {}});
     EXPECT_EQ(config::GatewayConfig::baseUrl(), s("http://127.0.0.1:2/v1"));
     config::BackendUrls::setOverride(std::nullopt);
-    EXPECT_EQ(config::BackendUrls::current().gatewayBaseUrl, config::BackendUrls::fromBuild().gatewayBaseUrl);
+    EXPECT_EQ(config::BackendUrls::current().gatewayBaseUrl,
+              config::BackendUrls::fromBuild().gatewayBaseUrl);
 }
 
 TEST(Startup, TheSharedPhoneGuardIsolatesTheParentOnlyWhenKidModeHoldsThePhone) {
@@ -400,7 +439,8 @@ TEST(Startup, TheSharedPhoneGuardIsolatesTheParentOnlyWhenKidModeHoldsThePhone) 
     auto cloud = std::make_shared<Cloud>();
     std::optional<bool> pending;
     const auto deps = [&] {
-        return family::SharedPhoneSession::Dependencies{prefs.get(), cloud, [&](bool p) { pending = p; }};
+        return family::SharedPhoneSession::Dependencies{prefs.get(), cloud,
+                                                        [&](bool p) { pending = p; }};
     };
     test::runTask(family::SharedPhoneSession::isolateOnStartup(deps()));
     EXPECT_EQ(cloud->signOuts, 0);
@@ -427,11 +467,13 @@ TEST(Startup, TheArcadeCloudServiceStartsOnce) {
 }
 
 TEST(Startup, AppPerformanceMeasureAnswersTheActionsResultOrError) {
-    EXPECT_EQ(test::runTask(app::AppPerformance::measure(s("rewards.claim"), []() -> QCoro::Task<int> { co_return 7; })),
+    EXPECT_EQ(test::runTask(app::AppPerformance::measure(
+                  s("rewards.claim"), []() -> QCoro::Task<int> { co_return 7; })),
               7);
-    EXPECT_THROW(test::runTask(app::AppPerformance::measure(s("family.load"), []() -> QCoro::Task<void> {
-                     throw StorageUnreadable();
-                     co_return;
-                 })),
+    EXPECT_THROW(test::runTask(app::AppPerformance::measure(s("family.load"),
+                                                            []() -> QCoro::Task<void> {
+                                                                throw StorageUnreadable();
+                                                                co_return;
+                                                            })),
                  StorageUnreadable);
 }

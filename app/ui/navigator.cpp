@@ -1,7 +1,7 @@
-#include "app/main/navigator.h"
+#include "app/ui/navigator.h"
 
 #include "app/core/log.h"
-#include "app/main/global_errors.h"
+#include "app/core/user_errors.h"
 
 namespace tessaly::app {
 
@@ -10,11 +10,14 @@ QCoro::Task<QVariant> RouteHandle::result() const {
         co_return QVariant();
     auto state = state_;
     co_await state->done.wait();
-    co_return state->result;
+    // A copy: a returned member would be moved from, and a second result() would be empty.
+    QVariant result = state->result;
+    co_return result;
 }
 
 Navigator::Navigator(RouteFactory routes, NavigatorKey* key, QWidget* parent)
     : QStackedWidget(parent), routes_factory_(std::move(routes)), key_(key) {
+    onBuildFailure_ = [](std::exception_ptr error) { debugLog(QStringLiteral("[nav] ") + logErrorText(error)); };
     setObjectName(QStringLiteral("app-navigator"));
     if (key_)
         key_->navigator_ = this;
@@ -94,7 +97,8 @@ QWidget* Navigator::buildSafely(const std::function<QWidget*()>& build, const QS
         return build();
     } catch (...) {
         debugLog(QStringLiteral("[nav] building the page of \"") + what + QStringLiteral("\" failed"));
-        reportUnhandledError(std::current_exception());
+        if (onBuildFailure_)
+            onBuildFailure_(std::current_exception());
         return nullptr;
     }
 }

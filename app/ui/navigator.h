@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,11 @@ public:
     std::optional<RouteSettings> currentSettings() const;
     QWidget* currentPage() const;
 
+    // Where a page whose building threw is reported; the shell hands in its global handler.
+    void setBuildFailureHandler(std::function<void(std::exception_ptr)> handler) {
+        onBuildFailure_ = std::move(handler);
+    }
+
 Q_SIGNALS:
     void stackChanged();
 
@@ -100,6 +106,7 @@ private:
     RouteFactory routes_factory_;
     std::vector<Entry> routes_;
     NavigatorKey* key_ = nullptr;
+    std::function<void(std::exception_ptr)> onBuildFailure_;
 };
 
 // The global key of the application's navigator: reaches the navigator from anywhere, and is

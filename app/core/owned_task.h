@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <concepts>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace tessaly::async {
+
+// Receives the user text of a failure (already mapped by userErrorText).
+using FailureNotice = std::function<void(const QString& userText)>;
+
+namespace detail {
+
+template <class A>
+concept OwnerArg = std::derived_from<std::remove_pointer_t<std::remove_cvref_t<A>>, QObject>;
+
+template <class A> QObject* asOwner(A& a) {
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>)
+        return a;
+    else
+        return &a;
+}
+
+template <class First, class... Rest> QObject* firstOwner(First& first, Rest&... rest) {
+    if constexpr (OwnerArg<First>)
+        return asOwner(first);
+    else
+        return firstOwner(rest...);
+}
+
+// The owner went away while the coroutine waited: it ends here, quietly.
+struct OwnerGone {};
+
+} // namespace detail
+
+// A coroutine that runs on an object: its first QObject parameter (for a member function, the
+// object itself) is its owner. It starts when start() is called; after every co_await it
+// checks the owner, and when the owner has been destroyed meanwhile the rest of the body never
+// runs. A failure while the owner lives is logged (logErrorText) and its user text
+// (userErrorText) handed to the notice. Only QCoro tasks are awaited inside.
+class OwnedTask {
+public:
+    struct promise_type {
+        QPointer<QObject> owner;
+        FailureNotice notice;
+
+        template <class... Args>
+        requires(detail::OwnerArg<Args> || ...) explicit promise_type(Args&... args)
+            : owner(detail::firstOwner(args...)) {}
+
+        OwnedTask get_return_object() noexcept {
+            return OwnedTask(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        std::suspend_never final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept {
+            const std::exception_ptr error = std::current_exception();
+            try {
+                std::rethrow_exception(error);
+            } catch (const detail::OwnerGone&) {
+                return;
+            } catch (...) {
+            }
+            debugLog(QStringLiteral("[task] failed: ") + logErrorText(error));
+            if (owner && notice) {
+                try {
+                    notice(userErrorText(error));
+                } catch (...) {
+                    debugLog(QStringLiteral("[task] the failure notice failed"));
+                }
+            }
+        }
+
+        template <class T> auto await_transform(QCoro::Task<T>&& task) noexcept {
+            return Guarded<T>(std::move(task), &owner);
+        }
+        template <class T> auto await_transform(QCoro::Task<T>& task) noexcept {
+            return Guarded<T>(std::move(task), &owner);
+        }
+    };
+
+    OwnedTask(OwnedTask&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    OwnedTask& operator=(OwnedTask&&) = delete;
+    // A task never started goes without running.
+    ~OwnedTask() {
+        if (handle_)
+            handle_.destroy();
+    }
+
+    // Runs the body up to its first wait; it goes on by itself from there.
+    void start(FailureNotice notice = {}) && {
+        auto handle = std::exchange(handle_, nullptr);
+        if (!handle)
+            return;
+        handle.promise().notice = std::move(notice);
+        if (!handle.promise().owner) {
+            handle.destroy(); // the owner went before the start
+            return;
+        }
+        handle.resume();
+    }
+
+private:
+    template <class T> struct Guarded {
+        Guarded(QCoro::Task<T> t, const QPointer<QObject>* o)
+            : task(std::move(t)), owner(o), inner(task.operator co_await()) {}
+        bool await_ready() const noexcept { return inner.await_ready(); }
+        auto await_suspend(std::coroutine_handle<> h) noexcept { return inner.await_suspend(h); }
+        decltype(auto) await_resume() {
+            if (!*owner)
+                throw detail::OwnerGone{};
+            return inner.await_resume();
+        }
+
+        QCoro::Task<T> task;
+        const QPointer<QObject>* owner;
+        decltype(std::declval<const QCoro::Task<T>&>().operator co_await()) inner;
+    };
+
+    explicit OwnedTask(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+    std::coroutine_handle<promise_type> handle_;
+};
+
+} // namespace tessaly::async

@@ -1,0 +1,16 @@
+#include "app/screens/shell_screens.h"
+
+#include "app/screens/message_page.h"
+#include "app/ui/screen_registry.h"
+
+namespace tessaly::screens {
+
+void registerShellScreens(ui::ScreenRegistry& registry) {
+    registry.add(QString::fromUtf8(kMessagePage),
+                 [](const ui::ScreenContext&, const QVariantMap& o) {
+                     return new MessagePage(o.value(QStringLiteral("message")).toString(),
+                                            o.value(QStringLiteral("title")).toString());
+                 });
+}
+
+} // namespace tessaly::screens

@@ -1,0 +1,53 @@
+#include "tests/support/process_state.h"
+
+#include "app/core/log.h"
+#include "app/core/preferences.h"
+#include "app/main/global_errors.h"
+#include "app/main/session_link.h"
+#include "app/services/local_session_cleanup.h"
+#include "app/services/secure_store.h"
+#include "app/session/session_auth.h"
+#include "app/session/session_scope.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace tessaly::test {
+
+void resetProcessState() {
+    app::setGlobalErrorHandler({});
+    app::SessionLink::setInstance(nullptr);
+    setDebugLogSink({});
+    SessionScopeChanges::resetForTests();
+    SessionRuntime::resetForTests();
+    TessalySessionAuth::resetInstanceForTests();
+    LocalSessionCleanup::setCollaborators({});
+    setDefaultSecureStorage(nullptr);
+    Preferences::setInstance(makeMemoryPreferences());
+}
+
+void enterTestProfile() {
+    static QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/tessaly-test-profile-XXXXXX"));
+    if (!profile.isValid()) {
+        fprintf(stderr, "no temporary profile folder\n");
+        std::abort();
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    // Test mode moves the standard folders under the home folder; the home folder itself moves too.
+    qputenv("HOME", profile.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (profile.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (profile.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (profile.path() + QStringLiteral("/cache")).toUtf8());
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope,
+                           profile.path() + QStringLiteral("/settings"));
+        QSettings::setPath(format, QSettings::SystemScope,
+                           profile.path() + QStringLiteral("/system-settings"));
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("tessaly-tests"));
+}
+
+} // namespace tessaly::test

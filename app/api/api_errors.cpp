@@ -14,7 +14,12 @@ QString printed(int status, const QString& method, const QString& path, const QS
 
 GatewayHttpException::GatewayHttpException(int statusCode, QString method, QString path,
                                            QString body)
-    : TessalyException(printed(statusCode, method, path, body)), statusCode_(statusCode),
-      method_(std::move(method)), path_(std::move(path)), body_(std::move(body)) {}
+    : TessalyException(printed(statusCode, method, path, body), NotForUsers{}),
+      statusCode_(statusCode), method_(std::move(method)), path_(std::move(path)),
+      body_(std::move(body)) {}
+
+QString GatewayHttpException::logDetail() const {
+    return QStringLiteral("GatewayHttpException(%1 %2 %3)").arg(statusCode_).arg(method_, path_);
+}
 
 } // namespace tessaly::api

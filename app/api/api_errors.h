@@ -53,6 +53,8 @@ class GatewayHttpException : public TessalyException {
 public:
     GatewayHttpException(int statusCode, QString method, QString path, QString body);
 
+    QString logDetail() const override; // without the body
+
     int statusCode() const { return statusCode_; }
     const QString& method() const { return method_; }
     const QString& path() const { return path_; }

@@ -95,10 +95,9 @@ QCoro::Task<http::ResponseStep> TessalySessionInterceptor::onResponse(http::Http
 
 QCoro::Task<http::ErrorStep> TessalySessionInterceptor::onError(http::HttpError error) {
     if (error.response() && !isExcludedFromSessionReports(error.request()))
-        co_await observeTessalyResponse(
-            *gate_, error.request().url(),
-            error.request().headers.value(QStringLiteral("Authorization")),
-            error.response()->statusCode, config_);
+        co_await observeTessalyResponse(*gate_, error.request().url(),
+                                        error.sentCredential(QStringLiteral("Authorization")),
+                                        error.response()->statusCode, config_);
     co_return http::ErrorStep::next(std::move(error));
 }
 

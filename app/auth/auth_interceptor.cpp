@@ -12,7 +12,7 @@ QString bearer(const AuthTokens& tokens) {
 AuthInterceptor::AuthInterceptor(http::HttpClient& client, TokenStorage storage,
                                  TokenRefreshApi& refreshApi, AuthController& controller,
                                  AuthConfig config, Clock clock)
-    : client_(client), storage_(std::move(storage)), refreshApi_(refreshApi),
+    : client_(client.handle()), storage_(std::move(storage)), refreshApi_(refreshApi),
       controller_(controller), config_(std::move(config)),
       clock_(clock ? std::move(clock) : systemClock()) {}
 
@@ -32,16 +32,35 @@ QCoro::Task<AuthTokens> AuthInterceptor::runRefresh(QString refreshToken) {
 }
 
 QCoro::Task<std::optional<AuthTokens>>
-AuthInterceptor::refreshTokens(std::optional<AuthTokens> given) {
-    const std::optional<AuthTokens> current = co_await currentTokens(given);
-    if (!current)
-        co_return std::nullopt;
+AuthInterceptor::refreshTokens(std::optional<QString> staleAccess) {
+    std::shared_ptr<Flight> flight = inFlight_;
+    if (!flight) {
+        const std::optional<AuthTokens> current = co_await currentTokens(std::nullopt);
+        if (!current)
+            co_return std::nullopt;
+        // With a rotating refresh token, only the newest one is accepted: never refresh again
+        // for a request whose token another refresh has already replaced.
+        if (staleAccess && current->accessToken != *staleAccess)
+            co_return current;
+        flight = inFlight_; // the read may have waited while another request started one
+        if (!flight)
+            co_return co_await startRefresh(current->refreshToken);
+    }
+    co_await flight->done.wait();
+    if (flight->error)
+        std::rethrow_exception(flight->error);
+    // A copy: QCoro's co_return moves from a non-const lvalue, which would empty the shared result.
+    std::optional<AuthTokens> result = flight->tokens;
+    co_return result;
+}
+
+QCoro::Task<std::optional<AuthTokens>> AuthInterceptor::startRefresh(QString refreshToken) {
     std::shared_ptr<Flight> flight = inFlight_;
     if (!flight) {
         flight = std::make_shared<Flight>();
         inFlight_ = flight;
         try {
-            flight->tokens = co_await runRefresh(current->refreshToken);
+            flight->tokens = co_await runRefresh(refreshToken);
         } catch (...) {
             flight->error = std::current_exception();
         }
@@ -67,7 +86,7 @@ QCoro::Task<http::RequestStep> AuthInterceptor::onRequest(http::HttpRequest requ
         if (!tokens)
             co_return http::RequestStep::next(std::move(request));
         if (tokens->willExpireSoon(config_.clockSkew(), clock_())) {
-            const std::optional<AuthTokens> fresh = co_await refreshTokens(tokens);
+            const std::optional<AuthTokens> fresh = co_await refreshTokens(tokens->accessToken);
             if (fresh)
                 tokens = fresh;
         }
@@ -88,9 +107,13 @@ QCoro::Task<http::ErrorStep> AuthInterceptor::onError(http::HttpError error) {
         failed.flag(auth_flags::retried))
         co_return http::ErrorStep::next(std::move(error));
     try {
-        const std::optional<AuthTokens> fresh = co_await refreshTokens(std::nullopt);
+        std::optional<QString> sent;
+        if (const auto header = error.sentCredential(QStringLiteral("Authorization"));
+            header && header->startsWith(QStringLiteral("Bearer ")))
+            sent = header->mid(7);
+        const std::optional<AuthTokens> fresh = co_await refreshTokens(sent);
         if (fresh) {
-            http::HttpRequest retry = failed;
+            http::HttpRequest retry = error.sentRequest();
             retry.headers.set(QStringLiteral("Authorization"), bearer(*fresh));
             retry.extra.insert(auth_flags::retried, true);
             retry.validateStatus = nullptr;

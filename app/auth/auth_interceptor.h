@@ -23,10 +23,13 @@ public:
 
 private:
     QCoro::Task<std::optional<AuthTokens>> currentTokens(std::optional<AuthTokens> given);
-    QCoro::Task<std::optional<AuthTokens>> refreshTokens(std::optional<AuthTokens> given);
+    // Fresh tokens for a request that used staleAccess: the stored ones when a refresh already
+    // replaced it, else the outcome of the one refresh in flight.
+    QCoro::Task<std::optional<AuthTokens>> refreshTokens(std::optional<QString> staleAccess);
+    QCoro::Task<std::optional<AuthTokens>> startRefresh(QString refreshToken);
     QCoro::Task<AuthTokens> runRefresh(QString refreshToken);
 
-    http::HttpClient& client_;
+    http::ClientHandle client_;
     TokenStorage storage_;
     TokenRefreshApi& refreshApi_;
     AuthController& controller_;

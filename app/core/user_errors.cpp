@@ -10,8 +10,10 @@ QString userErrorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const TessalyException& e) {
-        return e.message().isEmpty() ? kGenericErrorText : e.message();
+        const QString text = e.userText();
+        return text.isEmpty() ? kGenericErrorText : text;
     } catch (...) {
+        // Foreign exceptions (the standard library, drivers) say nothing a person can use.
         return kGenericErrorText;
     }
 }
@@ -22,7 +24,7 @@ QString logErrorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const TessalyException& e) {
-        return e.message();
+        return e.logDetail();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

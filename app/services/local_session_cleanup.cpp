@@ -66,7 +66,9 @@ void LocalSessionCleanup::setServerLogout(ServerLogout logout) {
 QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions options) {
     SessionScopeChanges::sessionChanged(false);
     Preferences& prefs = Preferences::instance();
-    co_await prefs.setBool(token_keys::reauthenticationRequired, true);
+    // Without the barrier a later bearer read could hand out the old session: the caller hears.
+    if (!co_await prefs.setBool(token_keys::reauthenticationRequired, true))
+        throw SignOutNotRecordedException();
     co_await DeviceTokenService::instance().stopForLogout();
 
     const Collaborators c = collaborators();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/errors.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
@@ -9,6 +11,14 @@ namespace tessaly {
 struct ClearAuthSessionOptions {
     bool clearIdentityTokens = true;
     bool preserveSharedParent = false;
+};
+
+// The preferences store refused the re-authentication barrier, so the sign-out cannot hold.
+class SignOutNotRecordedException : public TessalyException {
+public:
+    SignOutNotRecordedException()
+        : TessalyException(QStringLiteral("The re-authentication barrier could not be written"),
+                           NotForUsers{}) {}
 };
 
 // The local sign-out: raises the re-authentication barrier, stops push registration and then

@@ -167,3 +167,22 @@ TEST(Login, DisplayNameComesFromTheAnswerElseFromTheEmail) {
                   QString::fromUtf8(c.name))
             << c.response.dump();
 }
+
+TEST(Login, ARedirectMovesOnToTheNextAddressAndIsNeverFollowed) {
+    for (const int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        LoginFixture f;
+        test::FakeHttpServer elsewhere;
+        elsewhere.on("POST", "/steal", FakeResponse::json(200, Json{{"token", "stolen"}}));
+        elsewhere.on("GET", "/steal", FakeResponse::json(200, Json{{"token", "stolen"}}));
+        FakeResponse moved = FakeResponse::json(status, Json::object());
+        moved.headers.append({QStringLiteral("Location"), elsewhere.baseUrl() + "/steal"});
+        f.server.on("POST", "/v1/auth/login", moved);
+        f.legacyServer.on("POST", "/api/auth/login",
+                          FakeResponse::json(200, Json{{"token", "opaque-legacy"}}));
+        const AuthSession session = f.login();
+        EXPECT_EQ(session.token, "opaque-legacy");
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the credentials went to the Location host";
+        EXPECT_EQ(f.legacyServer.count("POST", "/api/auth/login"), 1);
+    }
+}

@@ -372,6 +372,38 @@ TEST_F(JwtClientTest, UnauthorisedAnswerRefreshesOnceAndRepeatsOnce) {
                          name.contains(u"auth_skip_token", Qt::CaseInsensitive));
 }
 
+TEST_F(JwtClientTest, ARotatingRefreshTokenIsSpentOnceForRequestsRefusedOneAfterTheOther) {
+    // The server accepts each refresh token once; the second refusal arrives after the first
+    // refresh has finished, so only reusing that refresh keeps the user signed in.
+    signIn(3600);
+    requireFresh = true;
+    int refused = 0;
+    server.on(QStringLiteral("GET"), QStringLiteral("/api/data"),
+              [this, &refused](const test::RecordedRequest& r) {
+                  if (r.header(QStringLiteral("Authorization")) ==
+                      QStringLiteral("Bearer ") + freshAccess)
+                      return FakeResponse::json(200, Json{{"ok", true}});
+                  FakeResponse no = FakeResponse::json(401, Json{{"message", "expired"}});
+                  no.delayMs = refused++ == 0 ? 0 : 400;
+                  return no;
+              });
+    QStringList spent;
+    server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/token/refresh"),
+              [this, &spent](const test::RecordedRequest& r) {
+                  const QString token = QString::fromStdString(r.json().value("refresh_token", ""));
+                  if (spent.contains(token))
+                      return FakeResponse::json(401, Json{{"message", "refresh token reused"}});
+                  spent << token;
+                  return FakeResponse::json(
+                      200, Json{{"access_token", json::toStd(freshAccess)},
+                                {"refresh_token", "refresh-" + std::to_string(spent.size() + 1)},
+                                {"expires_in", 3600}});
+              });
+    test::runTask(getTwice(*client));
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_TRUE(controller->tokens()) << "signed out by a refused second refresh";
+}
+
 TEST_F(JwtClientTest, SecondUnauthorisedAnswerPassesTheFirstErrorOn) {
     signIn(3600);
     refreshAnswers(200);

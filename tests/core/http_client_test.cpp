@@ -1,4 +1,5 @@
 #include "app/core/http/http_client.h"
+#include "app/core/user_errors.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/printers.h"
@@ -22,7 +23,8 @@ struct Recorder : Interceptor {
     Recorder(QString n, QStringList* l) : name(std::move(n)), log(l) {}
     QCoro::Task<RequestStep> onRequest(HttpRequest r) override {
         log->append(name + QStringLiteral(" request"));
-        r.headers.set(QStringLiteral("X-Chain"), r.headers.value(QStringLiteral("X-Chain")).value_or(QString()) + name);
+        r.headers.set(QStringLiteral("X-Chain"),
+                      r.headers.value(QStringLiteral("X-Chain")).value_or(QString()) + name);
         if (onReq) {
             if (auto step = onReq(r))
                 co_return std::move(*step);
@@ -83,7 +85,8 @@ TEST(HttpClient, SendsBaseHeadersQueryAndJsonAndDecodesTheAnswer) {
 
 TEST(HttpClient, StatusOutsideTheAcceptedRangeIsABadResponseWithTheBody) {
     FakeHttpServer server;
-    server.on(QStringLiteral("GET"), QStringLiteral("/x"), FakeResponse::json(409, Json{{"message", "taken"}}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/x"),
+              FakeResponse::json(409, Json{{"message", "taken"}}));
     HttpClient client({server.baseUrl()});
     const HttpError e = expectError(client.get(QStringLiteral("/x")));
     EXPECT_EQ(e.kind(), FailureKind::BadResponse);
@@ -98,7 +101,8 @@ TEST(HttpClient, StatusOutsideTheAcceptedRangeIsABadResponseWithTheBody) {
 
 TEST(HttpClient, HooksRunInOrderAndCanAnswerOrFailWithoutTheNetwork) {
     FakeHttpServer server;
-    server.on(QStringLiteral("GET"), QStringLiteral("/ok"), FakeResponse::json(200, Json::object()));
+    server.on(QStringLiteral("GET"), QStringLiteral("/ok"),
+              FakeResponse::json(200, Json::object()));
     HttpClient client({server.baseUrl()});
     QStringList log;
     auto a = std::make_shared<Recorder>(QStringLiteral("A"), &log);
@@ -111,7 +115,8 @@ TEST(HttpClient, HooksRunInOrderAndCanAnswerOrFailWithoutTheNetwork) {
 
     log.clear();
     a->onReq = [](HttpRequest& r) {
-        return std::optional(RequestStep::reject(HttpError(FailureKind::Unknown, QStringLiteral("refused"), r)));
+        return std::optional(
+            RequestStep::reject(HttpError(FailureKind::Unknown, QStringLiteral("refused"), r)));
     };
     const HttpError refused = expectError(client.get(QStringLiteral("/ok")));
     EXPECT_EQ(refused.message(), u"refused");
@@ -120,7 +125,8 @@ TEST(HttpClient, HooksRunInOrderAndCanAnswerOrFailWithoutTheNetwork) {
 
     log.clear();
     a->onReq = nullptr;
-    server.on(QStringLiteral("GET"), QStringLiteral("/bad"), FakeResponse::json(500, Json::object()));
+    server.on(QStringLiteral("GET"), QStringLiteral("/bad"),
+              FakeResponse::json(500, Json::object()));
     a->onErr = [](HttpError& e) {
         HttpResponse r;
         r.statusCode = 299;
@@ -145,7 +151,8 @@ TEST(HttpClient, TimeoutsAndConnectionFailuresAreNamed) {
     EXPECT_TRUE(hang.message().startsWith(u"Receiving timed out: GET http://127.0.0.1"));
     EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/hang")), 1) << "not retried";
 
-    EXPECT_EQ(expectError(client.get(QStringLiteral("/drop"))).kind(), FailureKind::ConnectionError);
+    EXPECT_EQ(expectError(client.get(QStringLiteral("/drop"))).kind(),
+              FailureKind::ConnectionError);
 
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
@@ -162,7 +169,8 @@ TEST(HttpClient, ATypedErrorChosenByAHookIsWhatCallersCatch) {
     QStringList log;
     auto typed = std::make_shared<Recorder>(QStringLiteral("T"), &log);
     typed->onErr = [](HttpError& e) {
-        return std::optional(ErrorStep::next(e.withError(std::make_exception_ptr(TessalyException(QStringLiteral("typed"))))));
+        return std::optional(ErrorStep::next(
+            e.withError(std::make_exception_ptr(TessalyException(QStringLiteral("typed"))))));
     };
     client.addInterceptor(typed);
     try {
@@ -172,5 +180,75 @@ TEST(HttpClient, ATypedErrorChosenByAHookIsWhatCallersCatch) {
         FAIL() << "the typed error should surface";
     } catch (const TessalyException& e) {
         EXPECT_EQ(e.message(), u"typed");
+    }
+}
+
+TEST(HttpClient, DeletingTheClientMidRequestEndsTheAwaitingTaskWithACancel) {
+    FakeHttpServer server;
+    server.on(QStringLiteral("GET"), QStringLiteral("/slow"), FakeResponse::hang());
+    QStringList log;
+    auto client = std::make_unique<HttpClient>(BaseOptions{server.baseUrl()});
+    client->addInterceptor(std::make_shared<Recorder>(QStringLiteral("a"), &log));
+    std::optional<FailureKind> ended;
+    auto await = [](QCoro::Task<HttpResponse> t,
+                    std::optional<FailureKind>& out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const HttpError& e) {
+            out = e.kind();
+        }
+    };
+    auto waiting = await(client->get(QStringLiteral("/slow")), ended);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }));
+    client.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return ended.has_value(); }, 5000)) << "still suspended";
+    EXPECT_EQ(*ended, FailureKind::Cancel);
+    EXPECT_FALSE(log.contains(QStringLiteral("a error"))) << "a hook ran after its client was gone";
+    test::runTask(std::move(waiting));
+}
+
+TEST(HttpClient, NoFailureTextOrErrorKeepsTheRequestsCredentials) {
+    FakeHttpServer server;
+    server.on(QStringLiteral("GET"), QStringLiteral("/status"),
+              FakeResponse::json(500, Json{{"message", "Bearer secret-token-123 was bad"}}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/drop"), FakeResponse::drop());
+    server.on(QStringLiteral("GET"), QStringLiteral("/hang"), FakeResponse::hang());
+    const struct {
+        const char* path;
+        FailureKind kind;
+    } cases[] = {{"/status", FailureKind::BadResponse},
+                 {"/drop", FailureKind::ConnectionError},
+                 {"/hang", FailureKind::ReceiveTimeout}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        BaseOptions options{server.baseUrl()};
+        options.timeouts.receive = 200ms;
+        options.headers.set(QStringLiteral("Authorization"),
+                            QStringLiteral("Bearer secret-token-123"));
+        options.headers.set(QStringLiteral("Cookie"), QStringLiteral("sid=secret-cookie"));
+        options.headers.set(QStringLiteral("X-Node-Token"), QStringLiteral("secret-node"));
+        HttpClient client(options);
+        HttpRequest r = client.newRequest(QStringLiteral("GET"), QString::fromLatin1(c.path));
+        r.query = {{QStringLiteral("pin"), QStringLiteral("secret-pin")}};
+        std::exception_ptr caught;
+        try {
+            test::runTask(client.fetch(r));
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_FALSE(e.request().headers.contains(QStringLiteral("Authorization")));
+            EXPECT_FALSE(e.request().headers.contains(QStringLiteral("Cookie")));
+            EXPECT_FALSE(e.request().headers.contains(QStringLiteral("X-Node-Token")));
+            EXPECT_FALSE(e.sentCredential(QStringLiteral("Authorization"))) << "left the client";
+            if (e.response())
+                EXPECT_FALSE(
+                    e.response()->request.headers.contains(QStringLiteral("Authorization")));
+            caught = std::current_exception();
+        }
+        ASSERT_TRUE(caught);
+        for (const QString& text : {userErrorText(caught), logErrorText(caught)}) {
+            EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("pin="))) << text.toStdString();
+        }
+        EXPECT_EQ(userErrorText(caught), kGenericErrorText);
     }
 }

@@ -24,15 +24,21 @@ struct RequestStep {
     std::variant<HttpRequest, HttpResponse, HttpError> outcome;
     bool runFollowing = false; // for answers and failures: let the later hooks see them
     static RequestStep next(HttpRequest r) { return {std::move(r)}; }
-    static RequestStep resolve(HttpResponse r, bool runFollowing = false) { return {std::move(r), runFollowing}; }
-    static RequestStep reject(HttpError e, bool runFollowing = false) { return {std::move(e), runFollowing}; }
+    static RequestStep resolve(HttpResponse r, bool runFollowing = false) {
+        return {std::move(r), runFollowing};
+    }
+    static RequestStep reject(HttpError e, bool runFollowing = false) {
+        return {std::move(e), runFollowing};
+    }
 };
 
 struct ResponseStep {
     std::variant<HttpResponse, HttpError> outcome;
     bool runFollowing = false;
     static ResponseStep next(HttpResponse r) { return {std::move(r)}; }
-    static ResponseStep reject(HttpError e, bool runFollowing = false) { return {std::move(e), runFollowing}; }
+    static ResponseStep reject(HttpError e, bool runFollowing = false) {
+        return {std::move(e), runFollowing};
+    }
 };
 
 struct ErrorStep {
@@ -44,6 +50,7 @@ struct ErrorStep {
 };
 
 class HttpClient;
+class ClientHandle;
 
 // One link of a client's chain. Hooks run in the order the interceptors were added.
 class Interceptor {
@@ -54,16 +61,28 @@ public:
     virtual QCoro::Task<ErrorStep> onError(HttpError error);
 };
 
+namespace detail {
+struct ClientState;
+}
+
 // An HTTP client with base options and an interceptor chain. Answers outside the accepted
 // statuses (200-299 unless the request says otherwise) fail with a BadResponse HttpError.
+// A request in flight keeps the transport and the chain alive; when the client is destroyed
+// meanwhile, the request ends with a Cancel HttpError and no further hook runs.
 class HttpClient {
 public:
     explicit HttpClient(BaseOptions options, std::shared_ptr<HttpTransport> transport = nullptr);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
-    BaseOptions& options() { return options_; }
-    const BaseOptions& options() const { return options_; }
+    BaseOptions& options();
+    const BaseOptions& options() const;
     void addInterceptor(std::shared_ptr<Interceptor> interceptor);
-    const std::vector<std::shared_ptr<Interceptor>>& interceptors() const { return interceptors_; }
+    const std::vector<std::shared_ptr<Interceptor>>& interceptors() const;
+
+    // A handle that outlives the client safely: for hooks that repeat a request.
+    ClientHandle handle() const;
 
     // A request with the base options filled in.
     HttpRequest newRequest(const QString& method, const QString& path) const;
@@ -79,12 +98,18 @@ public:
     QCoro::Task<HttpResponse> del(QString path, Body body = {}, QVariantMap extra = {});
 
 private:
-    QCoro::Task<HttpResponse> runErrorHooks(HttpError error, size_t from = 0);
-    QCoro::Task<HttpResponse> runResponseHooks(HttpResponse response);
+    std::shared_ptr<detail::ClientState> state_;
+};
 
-    BaseOptions options_;
-    std::shared_ptr<HttpTransport> transport_;
-    std::vector<std::shared_ptr<Interceptor>> interceptors_;
+// Refers to a client without keeping it: fetch fails with a Cancel HttpError once it is gone.
+class ClientHandle {
+public:
+    ClientHandle() = default;
+    explicit ClientHandle(std::weak_ptr<detail::ClientState> state) : state_(std::move(state)) {}
+    QCoro::Task<HttpResponse> fetch(HttpRequest request) const;
+
+private:
+    std::weak_ptr<detail::ClientState> state_;
 };
 
 } // namespace tessaly::http

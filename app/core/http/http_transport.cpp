@@ -36,7 +36,9 @@ Json decode(const QByteArray& raw, ResponseType type) {
 } // namespace
 
 HttpTransport::HttpTransport() : nam_(std::make_unique<QNetworkAccessManager>()) {
-    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is the caller's to follow: following it here would re-send a body and its
+    // credentials to whatever host the Location names.
+    nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpTransport::~HttpTransport() = default;
@@ -53,7 +55,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     for (const auto& [name, value] : request.headers.entries())
         nr.setRawHeader(name.toUtf8(), value.toUtf8());
     const QByteArray payload = encodeBody(request.body);
-    if (std::holds_alternative<Json>(request.body) && !request.headers.contains(QStringLiteral("Content-Type")))
+    if (std::holds_alternative<Json>(request.body) &&
+        !request.headers.contains(QStringLiteral("Content-Type")))
         nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
     // The standard verbs go through their own calls: only those report when the request is sent.
@@ -110,30 +113,54 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [&] { arm(request.timeouts.receive, FailureKind::ReceiveTimeout); });
 
+    bool cancelled = false;
+    QMetaObject::Connection cancelWatch;
+    if (request.cancelOn) {
+        // Aborted from the event loop, never inside the owner's destructor.
+        cancelWatch = QObject::connect(request.cancelOn.data(), &QObject::destroyed, reply,
+                                       [&cancelled, reply] {
+                                           cancelled = true;
+                                           QMetaObject::invokeMethod(
+                                               reply.data(),
+                                               [reply] {
+                                                   if (reply)
+                                                       reply->abort();
+                                               },
+                                               Qt::QueuedConnection);
+                                       });
+    }
+
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     timer.stop();
+    QObject::disconnect(cancelWatch);
     QObject::disconnect(&timer, nullptr, nullptr, nullptr);
     if (reply)
         QObject::disconnect(reply, nullptr, nullptr, nullptr); // the lambdas above hold this frame
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) {
-        if (r)
-            r->deleteLater();
-    });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
+                                                                   [](QNetworkReply* r) {
+                                                                       if (r)
+                                                                           r->deleteLater();
+                                                                   });
 
+    if (cancelled)
+        throw HttpError(FailureKind::Cancel,
+                        QStringLiteral("Request cancelled: ") + describe(request), request);
     if (timedOut) {
-        const QString what = *timedOut == FailureKind::ConnectionTimeout ? QStringLiteral("Connection timed out")
-                             : *timedOut == FailureKind::SendTimeout   ? QStringLiteral("Sending timed out")
-                                                                       : QStringLiteral("Receiving timed out");
+        const QString what =
+            *timedOut == FailureKind::ConnectionTimeout ? QStringLiteral("Connection timed out")
+            : *timedOut == FailureKind::SendTimeout     ? QStringLiteral("Sending timed out")
+                                                        : QStringLiteral("Receiving timed out");
         throw HttpError(*timedOut, what + QStringLiteral(": ") + describe(request), request);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw HttpError(FailureKind::Cancel, QStringLiteral("Request cancelled: ") + describe(request), request);
+            throw HttpError(FailureKind::Cancel,
+                            QStringLiteral("Request cancelled: ") + describe(request), request);
         throw HttpError(FailureKind::ConnectionError,
-                        QStringLiteral("Connection failed: ") + describe(request) + QStringLiteral(" (") +
-                            reply->errorString() + u')',
+                        QStringLiteral("Connection failed: ") + describe(request) +
+                            QStringLiteral(" (") + reply->errorString() + u')',
                         request);
     }
     HttpResponse response;

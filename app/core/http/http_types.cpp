@@ -73,10 +73,58 @@ bool HttpRequest::bodyIsMap() const {
     return j && j->is_object();
 }
 
+bool isCredentialHeader(const QString& name) {
+    const QString n = name.toLower();
+    return n == u"authorization" || n == u"proxy-authorization" || n == u"cookie" ||
+           n == u"set-cookie" || n.contains(u"token") || n.contains(u"api-key") ||
+           n.contains(u"apikey") || n.contains(u"secret") || n.contains(u"password");
+}
+
+namespace {
+
+Headers takeCredentials(Headers& headers) {
+    Headers taken;
+    QList<QString> names;
+    for (const auto& [name, value] : headers.entries()) {
+        if (isCredentialHeader(name)) {
+            taken.set(name, value);
+            names.append(name);
+        }
+    }
+    for (const QString& name : names)
+        headers.remove(name);
+    return taken;
+}
+
+} // namespace
+
 HttpError::HttpError(FailureKind kind, QString message, HttpRequest request,
                      std::optional<HttpResponse> response)
-    : TessalyException(std::move(message)), kind_(kind), request_(std::move(request)),
-      response_(std::move(response)) {}
+    : TessalyException(std::move(message), NotForUsers{}), kind_(kind),
+      request_(std::move(request)), response_(std::move(response)) {
+    sentCredentials_ = takeCredentials(request_.headers);
+    if (response_) {
+        takeCredentials(response_->request.headers);
+        takeCredentials(response_->headers); // Set-Cookie and the like
+    }
+}
+
+std::optional<QString> HttpError::sentCredential(const QString& name) const {
+    return sentCredentials_.value(name);
+}
+
+HttpRequest HttpError::sentRequest() const {
+    HttpRequest r = request_;
+    for (const auto& [name, value] : sentCredentials_.entries())
+        r.headers.set(name, value);
+    return r;
+}
+
+HttpError HttpError::withoutCredentials() const {
+    HttpError copy = *this;
+    copy.sentCredentials_ = Headers();
+    return copy;
+}
 
 std::optional<int> HttpError::statusCode() const {
     if (!response_)
@@ -98,13 +146,20 @@ void HttpError::rethrow() const {
 
 QString failureKindName(FailureKind kind) {
     switch (kind) {
-    case FailureKind::ConnectionTimeout: return QStringLiteral("connection timeout");
-    case FailureKind::SendTimeout: return QStringLiteral("send timeout");
-    case FailureKind::ReceiveTimeout: return QStringLiteral("receive timeout");
-    case FailureKind::BadResponse: return QStringLiteral("bad response");
-    case FailureKind::Cancel: return QStringLiteral("cancelled");
-    case FailureKind::ConnectionError: return QStringLiteral("connection error");
-    case FailureKind::Unknown: break;
+    case FailureKind::ConnectionTimeout:
+        return QStringLiteral("connection timeout");
+    case FailureKind::SendTimeout:
+        return QStringLiteral("send timeout");
+    case FailureKind::ReceiveTimeout:
+        return QStringLiteral("receive timeout");
+    case FailureKind::BadResponse:
+        return QStringLiteral("bad response");
+    case FailureKind::Cancel:
+        return QStringLiteral("cancelled");
+    case FailureKind::ConnectionError:
+        return QStringLiteral("connection error");
+    case FailureKind::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -46,7 +47,7 @@ using Body = std::variant<std::monostate, Json, QByteArray>;
 
 struct HttpRequest {
     QString method = QStringLiteral("GET");
-    QString baseUrl;  // joined with path unless path is an absolute URL
+    QString baseUrl; // joined with path unless path is an absolute URL
     QString path;
     QList<QPair<QString, QString>> query; // added to the URL in order
     Headers headers;
@@ -60,9 +61,11 @@ struct HttpRequest {
     ResponseType responseType = ResponseType::Json;
     // Statuses the caller accepts as success; others become a BadResponse error.
     std::function<bool(int)> validateStatus;
+    // The transport aborts the request when this object is destroyed (set by the client).
+    QPointer<QObject> cancelOn;
 
-    QUrl url() const; // base + path + query
-    bool flag(const QString& name) const;   // an extra that is the boolean true
+    QUrl url() const;                     // base + path + query
+    bool flag(const QString& name) const; // an extra that is the boolean true
     bool hasQuery(const QString& name) const;
     bool bodyIsMap() const;
 };
@@ -85,12 +88,25 @@ enum class FailureKind {
     Unknown
 };
 
+// Headers that carry a credential (Authorization, cookies, tokens, keys).
+bool isCredentialHeader(const QString& name);
+
 // A failed request: the kind, the request, the response when there is one, and optionally the
-// typed error a client chose for it (ApiException, ...), which callers rethrow.
+// typed error a client chose for it (ApiException, ...), which callers rethrow. The request it
+// keeps has no credential headers; the client's own hooks may still ask which bearer was sent
+// (sentCredential), and the client forgets it before the error leaves it. Its text is log detail:
+// users see the generic text.
 class HttpError : public TessalyException {
 public:
     HttpError(FailureKind kind, QString message, HttpRequest request,
               std::optional<HttpResponse> response = std::nullopt);
+
+    // The value of a credential header the request carried, while the error is inside the
+    // client's chain; none once it has left.
+    std::optional<QString> sentCredential(const QString& name) const;
+    // The request as it was sent, credentials included, for a hook that repeats it.
+    HttpRequest sentRequest() const;
+    HttpError withoutCredentials() const;
 
     FailureKind kind() const { return kind_; }
     const HttpRequest& request() const { return request_; }
@@ -107,6 +123,7 @@ private:
     HttpRequest request_;
     std::optional<HttpResponse> response_;
     std::exception_ptr error_;
+    Headers sentCredentials_;
 };
 
 QString failureKindName(FailureKind kind);

@@ -295,3 +295,31 @@ TEST_F(TokenStoreTest, FullSignOutWrapsTheLocalCleanUpInOneCredentialChange) {
     test::runTask(LocalSessionCleanup::suppressAutoRestoreOnce());
     EXPECT_TRUE(prefFlag("skip_auto_restore_once"));
 }
+
+namespace {
+// A store that refuses to write one key and keeps everything else.
+class RefusingPreferences : public Preferences {
+public:
+    RefusingPreferences(std::shared_ptr<Preferences> inner, QString refused)
+        : inner_(std::move(inner)), refused_(std::move(refused)) {}
+    std::optional<QVariant> value(const QString& key) const override { return inner_->value(key); }
+    QStringList keys() const override { return inner_->keys(); }
+    QCoro::Task<bool> setValue(QString key, QVariant value) override {
+        if (key == refused_)
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return inner_->setValue(std::move(key), std::move(value));
+    }
+    QCoro::Task<bool> remove(QString key) override { return inner_->remove(std::move(key)); }
+
+private:
+    std::shared_ptr<Preferences> inner_;
+    QString refused_;
+};
+} // namespace
+
+TEST_F(TokenStoreTest, AFailedBarrierWriteReachesTheCaller) {
+    Preferences::setInstance(
+        std::make_shared<RefusingPreferences>(prefs, token_keys::reauthenticationRequired));
+    EXPECT_THROW(test::runTask(LocalSessionCleanup::clearAuthSession()), TessalyException);
+    EXPECT_FALSE(prefFlag("tessaly_reauthentication_required"));
+}

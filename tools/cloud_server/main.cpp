@@ -12,15 +12,19 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tessaly_cloud_backend"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local sign-in and document server for development."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local sign-in and document server for development."));
     parser.addHelpOption();
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the data file (required)."),
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Folder of the data file (required)."),
                                   QStringLiteral("folder"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption project(QStringLiteral("project"), QStringLiteral("Project id."),
                                      QStringLiteral("id"), QStringLiteral("demo-tessaly"));
-    const QCommandLineOption key(QStringLiteral("api-key"), QStringLiteral("API key the sign-in calls must carry."),
+    const QCommandLineOption key(QStringLiteral("api-key"),
+                                 QStringLiteral("API key the sign-in calls must carry."),
                                  QStringLiteral("key"), QStringLiteral("local-api-key"));
     parser.addOptions({data, port, project, key});
     parser.process(app);

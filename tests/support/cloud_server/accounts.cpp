@@ -22,7 +22,9 @@ QByteArray b64url(const QByteArray& raw) {
     return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-[[noreturn]] void fail(const char* code) { throw CloudError(400, "", code); }
+[[noreturn]] void fail(const char* code) {
+    throw CloudError(400, "", code);
+}
 
 bool validEmail(const QString& email) {
     static const QRegularExpression re(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
@@ -31,7 +33,8 @@ bool validEmail(const QString& email) {
 
 QString text(const Json& body, const char* key) {
     const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                               : QString();
 }
 
 } // namespace
@@ -50,8 +53,8 @@ Accounts::Account* Accounts::byEmail(const QString& email) {
 
 void Accounts::setPassword(Account& a, const QString& password) {
     a.salt = randomBytes(16);
-    a.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), a.salt,
-                                                kHashRounds, 32);
+    a.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                a.salt, kHashRounds, 32);
 }
 
 bool Accounts::passwordMatches(const Account& a, const QString& password) const {
@@ -61,7 +64,8 @@ bool Accounts::passwordMatches(const Account& a, const QString& password) const 
                                               kHashRounds, 32) == a.hash;
 }
 
-Accounts::Account& Accounts::create(const QString& email, const QString& password, const QString& provider) {
+Accounts::Account& Accounts::create(const QString& email, const QString& password,
+                                    const QString& provider) {
     Account a;
     a.uid = QString::fromLatin1(b64url(randomBytes(21)).left(28));
     a.email = email.toLower();
@@ -83,7 +87,8 @@ QByteArray Accounts::sign(const Json& payload) const {
     const QByteArray head = b64url(R"({"alg":"HS256","typ":"JWT"})");
     const QByteArray body = b64url(QByteArray::fromStdString(payload.dump()));
     const QByteArray input = head + '.' + body;
-    return input + '.' + b64url(QMessageAuthenticationCode::hash(input, key_, QCryptographicHash::Sha256));
+    return input + '.' +
+           b64url(QMessageAuthenticationCode::hash(input, key_, QCryptographicHash::Sha256));
 }
 
 std::optional<Json> Accounts::decode(const QString& token) const {
@@ -91,7 +96,8 @@ std::optional<Json> Accounts::decode(const QString& token) const {
     if (parts.size() != 3)
         return std::nullopt;
     const QByteArray input = parts[0] + '.' + parts[1];
-    const QByteArray expected = b64url(QMessageAuthenticationCode::hash(input, key_, QCryptographicHash::Sha256));
+    const QByteArray expected =
+        b64url(QMessageAuthenticationCode::hash(input, key_, QCryptographicHash::Sha256));
     if (expected != parts[2])
         return std::nullopt;
     const auto payload = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding);
@@ -134,7 +140,8 @@ QString Accounts::mintCustomToken(const QString& uid, const Json& claims) const 
     Json p = Json::object();
     p["iss"] = QString(u"local-signer@" + projectId_).toStdString();
     p["sub"] = p["iss"];
-    p["aud"] = "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit";
+    p["aud"] =
+        "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit";
     p["uid"] = uid.toStdString();
     p["iat"] = now;
     p["exp"] = now + 3600;
@@ -145,7 +152,8 @@ QString Accounts::mintCustomToken(const QString& uid, const Json& claims) const 
 
 std::optional<Json> Accounts::verify(const QString& token, std::string& why) const {
     const auto claims = decode(token);
-    if (!claims || claims->value("iss", "") != QString(u"https://securetoken.google.com/" + projectId_).toStdString()) {
+    if (!claims || claims->value("iss", "") !=
+                       QString(u"https://securetoken.google.com/" + projectId_).toStdString()) {
         why = "INVALID_ID_TOKEN";
         return std::nullopt;
     }
@@ -225,8 +233,8 @@ Json Accounts::signInWithPassword(const Json& body) {
 
 Json Accounts::signInWithCustomToken(const Json& body) {
     const auto claims = decode(text(body, "token"));
-    if (!claims || claims->value("exp", qint64(0)) <= clock_() || claims->value("uid", "").empty() ||
-        claims->value("uid", "").size() > 128)
+    if (!claims || claims->value("exp", qint64(0)) <= clock_() ||
+        claims->value("uid", "").empty() || claims->value("uid", "").size() > 128)
         fail("INVALID_CUSTOM_TOKEN");
     const QString uid = QString::fromStdString((*claims)["uid"].get<std::string>());
     bool isNew = false;
@@ -295,7 +303,8 @@ Json Accounts::sendOobCode(const Json& body) {
         ++resets_[email.toLower()];
     else if (!protection_)
         fail("EMAIL_NOT_FOUND");
-    return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email.toStdString()}};
+    return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"},
+                {"email", email.toStdString()}};
 }
 
 Json Accounts::lookup(const Json& body) {
@@ -402,7 +411,8 @@ void Accounts::loadState(const Json& state) {
     if (!state.is_object())
         return;
     if (state.contains("signingKey"))
-        key_ = QByteArray::fromBase64(QByteArray::fromStdString(state["signingKey"].get<std::string>()));
+        key_ = QByteArray::fromBase64(
+            QByteArray::fromStdString(state["signingKey"].get<std::string>()));
     accounts_.clear();
     for (const auto& j : state.value("accounts", Json::array())) {
         Account a;
@@ -419,10 +429,13 @@ void Accounts::loadState(const Json& state) {
         accounts_[a.uid] = std::move(a);
     }
     refreshTokens_.clear();
-    for (const auto& [token, uid] : state.value("refreshTokens", Json::object()).items())
-        refreshTokens_[QString::fromStdString(token)] = QString::fromStdString(uid.get<std::string>());
+    const Json refresh = state.value("refreshTokens", Json::object());
+    for (const auto& [token, uid] : refresh.items())
+        refreshTokens_[QString::fromStdString(token)] =
+            QString::fromStdString(uid.get<std::string>());
     resets_.clear();
-    for (const auto& [email, n] : state.value("passwordResets", Json::object()).items())
+    const Json resets = state.value("passwordResets", Json::object());
+    for (const auto& [email, n] : resets.items())
         resets_[QString::fromStdString(email)] = n.get<int>();
 }
 

@@ -67,9 +67,9 @@ private:
     QByteArray key_;
     int lifetime_ = 3600;
     bool protection_ = false;
-    std::map<QString, Account> accounts_; // by uid
+    std::map<QString, Account> accounts_;      // by uid
     std::map<QString, QString> refreshTokens_; // token -> uid
-    std::map<QString, int> resets_; // e-mail -> count
+    std::map<QString, int> resets_;            // e-mail -> count
 };
 
 } // namespace tessaly::cloud

@@ -33,7 +33,9 @@ CloudFault CloudFault::error(int status, QString statusName, QString message) {
     return f;
 }
 
-CloudFault CloudFault::unavailable() { return {}; }
+CloudFault CloudFault::unavailable() {
+    return {};
+}
 
 CloudFault CloudFault::aborted() {
     return error(409, QStringLiteral("ABORTED"), QStringLiteral("Transaction lock timeout."));
@@ -89,51 +91,78 @@ struct Response {
 
 QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
 QByteArray head(int status, const QByteArray& type, qint64 length) {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+           "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\n\r\n";
 }
 
 QString methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
-Response jsonResponse(int status, const Json& body) { return {status, QByteArray::fromStdString(body.dump())}; }
+Response jsonResponse(int status, const Json& body) {
+    return {status, QByteArray::fromStdString(body.dump())};
+}
 
 Response documentsError(int status, const std::string& statusName, const std::string& message) {
-    return jsonResponse(status, Json{{"error", Json{{"code", status}, {"message", message}, {"status", statusName}}}});
+    return jsonResponse(
+        status,
+        Json{{"error", Json{{"code", status}, {"message", message}, {"status", statusName}}}});
 }
 
 Response accountsError(int status, const std::string& message, const std::string& statusName = {}) {
     Json error = Json::object();
     error["code"] = status;
     error["message"] = message;
-    error["errors"] = Json::array({Json{{"message", message}, {"domain", "global"}, {"reason", "invalid"}}});
+    error["errors"] =
+        Json::array({Json{{"message", message}, {"domain", "global"}, {"reason", "invalid"}}});
     if (!statusName.empty())
         error["status"] = statusName;
     return jsonResponse(status, Json{{"error", error}});
@@ -184,7 +213,8 @@ struct CloudServer::Impl {
     QList<QPointer<QTcpSocket>> sockets;
 };
 
-// The server's one way in: every request reaches the handler with its socket, so a fault can cut it.
+// The server's one way in: every request reaches the handler with its socket, so a fault can cut
+// it.
 class HttpFront : public QAbstractHttpServer {
 public:
     explicit HttpFront(CloudServer::Impl* d) : d_(d) {}
@@ -202,11 +232,13 @@ private:
 
 CloudServer::Impl::Impl(CloudServerOptions o)
     : options(std::move(o)), accounts(options.projectId, [this] { return nowSeconds(); }),
-      documents(QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projectId), [this] {
-          using namespace std::chrono;
-          return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() +
-                 offsetSeconds * 1000000;
-      }),
+      documents(
+          QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projectId),
+          [this] {
+              using namespace std::chrono;
+              return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() +
+                     offsetSeconds * 1000000;
+          }),
       http(std::make_unique<HttpFront>(this)) {
     accounts.setLifetime(options.tokenLifetimeSeconds);
     load();
@@ -235,7 +267,8 @@ void CloudServer::Impl::save() const {
     QSaveFile file(options.dataFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const Json state = Json{{"version", 1}, {"auth", accounts.toState()}, {"documents", documents.toState()}};
+    const Json state =
+        Json{{"version", 1}, {"auth", accounts.toState()}, {"documents", documents.toState()}};
     file.write(QByteArray::fromStdString(state.dump(1)));
     file.commit();
 }
@@ -243,7 +276,8 @@ void CloudServer::Impl::save() const {
 std::optional<CloudFault> CloudServer::Impl::takeFault(const QString& method, const QString& path) {
     for (qsizetype i = 0; i < faults.size(); ++i) {
         PendingFault& f = faults[i];
-        if ((f.method.isEmpty() || f.method.compare(method, Qt::CaseInsensitive) == 0) && path.contains(f.pathPart)) {
+        if ((f.method.isEmpty() || f.method.compare(method, Qt::CaseInsensitive) == 0) &&
+            path.contains(f.pathPart)) {
             const CloudFault fault = f.fault;
             if (--f.left <= 0)
                 faults.removeAt(i);
@@ -292,18 +326,21 @@ void CloudServer::Impl::handle(const QHttpServerRequest& request, QTcpSocket* so
                 guard->abort();
         });
         return;
-    case CloudFault::Kind::Hang: return;
+    case CloudFault::Kind::Hang:
+        return;
     case CloudFault::Kind::Html: {
         records[index].status = fault->status;
         const QByteArray page = "<html><head><title>" + QByteArray::number(fault->status) + ' ' +
-                                reason(fault->status) + "</title></head><body>Bad gateway</body></html>";
+                                reason(fault->status) +
+                                "</title></head><body>Bad gateway</body></html>";
         socket->write(head(fault->status, "text/html; charset=UTF-8", page.size()) + page);
         return;
     }
     case CloudFault::Kind::CutBody: {
         // The answer is worked out (and any change kept), but only half of its body arrives.
         const Response r = route(in);
-        socket->write(head(r.status, r.contentType, r.body.size()) + r.body.left(r.body.size() / 2));
+        socket->write(head(r.status, r.contentType, r.body.size()) +
+                      r.body.left(r.body.size() / 2));
         socket->flush();
         QTimer::singleShot(20, socket, [guard] {
             if (guard)
@@ -312,7 +349,8 @@ void CloudServer::Impl::handle(const QHttpServerRequest& request, QTcpSocket* so
         return;
     }
     case CloudFault::Kind::Status: {
-        const Response r = documentsError(fault->status, fault->statusName.toStdString(), fault->message.toStdString());
+        const Response r = documentsError(fault->status, fault->statusName.toStdString(),
+                                          fault->message.toStdString());
         records[index].status = r.status;
         socket->write(head(r.status, r.contentType, r.body.size()) + r.body);
         return;
@@ -334,7 +372,8 @@ std::optional<Response> CloudServer::Impl::checkKey(const Incoming& in, bool req
         return accountsError(403, "The request is missing a valid API key.", "PERMISSION_DENIED");
     }
     if (in.query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded) != options.apiKey)
-        return accountsError(400, "API key not valid. Please pass a valid API key.", "INVALID_ARGUMENT");
+        return accountsError(400, "API key not valid. Please pass a valid API key.",
+                             "INVALID_ARGUMENT");
     return std::nullopt;
 }
 
@@ -354,7 +393,8 @@ Response CloudServer::Impl::route(const Incoming& in) {
             if (in.body.trimmed().startsWith('{')) {
                 const Json b = bodyJson(in.body);
                 grant = QString::fromStdString(b.value("grant_type", b.value("grantType", "")));
-                refresh = QString::fromStdString(b.value("refresh_token", b.value("refreshToken", "")));
+                refresh =
+                    QString::fromStdString(b.value("refresh_token", b.value("refreshToken", "")));
             } else {
                 QUrlQuery form(QString::fromUtf8(in.body).replace(u'+', u' '));
                 grant = form.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
@@ -414,7 +454,8 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
                               "Request is missing required authentication credential.");
     std::string why;
     if (!accounts.verify(QString::fromLatin1(auth.mid(7)), why))
-        return documentsError(401, "UNAUTHENTICATED", "Request had invalid authentication credentials.");
+        return documentsError(401, "UNAUTHENTICATED",
+                              "Request had invalid authentication credentials.");
     if (auto bad = checkKey(in, false))
         return *bad;
 
@@ -446,7 +487,8 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
         }
         return values;
     };
-    const std::string transaction = in.query.queryItemValue(QStringLiteral("transaction"), QUrl::FullyDecoded).toStdString();
+    const std::string transaction =
+        in.query.queryItemValue(QStringLiteral("transaction"), QUrl::FullyDecoded).toStdString();
     const QString name = root() + u'/' + segments.join(u'/');
 
     if (in.method == QLatin1String("GET")) {
@@ -455,8 +497,10 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
         if (segments.size() % 2 == 0)
             return jsonResponse(200, documents.get(segments, all("mask.fieldPaths"), transaction));
         const int pageSize = in.query.queryItemValue(QStringLiteral("pageSize")).toInt();
-        const std::string token = in.query.queryItemValue(QStringLiteral("pageToken"), QUrl::FullyDecoded).toStdString();
-        return jsonResponse(200, documents.list(segments, pageSize, token, all("mask.fieldPaths"), transaction));
+        const std::string token =
+            in.query.queryItemValue(QStringLiteral("pageToken"), QUrl::FullyDecoded).toStdString();
+        return jsonResponse(
+            200, documents.list(segments, pageSize, token, all("mask.fieldPaths"), transaction));
     }
     if (in.method == QLatin1String("POST") && !verb.isEmpty()) {
         const Json body = bodyJson(in.body);
@@ -480,8 +524,8 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
         }
         return documentsError(404, "NOT_FOUND", "No such method.");
     }
-    if ((in.method == QLatin1String("PATCH") || in.method == QLatin1String("DELETE")) && !segments.isEmpty() &&
-        segments.size() % 2 == 0) {
+    if ((in.method == QLatin1String("PATCH") || in.method == QLatin1String("DELETE")) &&
+        !segments.isEmpty() && segments.size() % 2 == 0) {
         // The single-document write forms are one-write commits.
         Json write = Json::object();
         if (in.method == QLatin1String("DELETE")) {
@@ -499,7 +543,9 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
             }
         }
         if (in.query.hasQueryItem(QStringLiteral("currentDocument.exists")))
-            write["currentDocument"] = Json{{"exists", in.query.queryItemValue(QStringLiteral("currentDocument.exists")) == QLatin1String("true")}};
+            write["currentDocument"] =
+                Json{{"exists", in.query.queryItemValue(QStringLiteral("currentDocument.exists")) ==
+                                    QLatin1String("true")}};
         const Json out = documents.commit(Json{{"writes", Json::array({write})}});
         save();
         if (in.method == QLatin1String("DELETE"))
@@ -509,7 +555,8 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
     return documentsError(404, "NOT_FOUND", "No such method.");
 }
 
-CloudServer::CloudServer(CloudServerOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
+CloudServer::CloudServer(CloudServerOptions options)
+    : d(std::make_unique<Impl>(std::move(options))) {}
 
 CloudServer::~CloudServer() = default;
 
@@ -518,11 +565,21 @@ bool CloudServer::listen() {
     return d->port != 0;
 }
 
-quint16 CloudServer::port() const { return d->port; }
-QString CloudServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(d->port); }
-QString CloudServer::projectId() const { return d->options.projectId; }
-QString CloudServer::apiKey() const { return d->options.apiKey; }
-QString CloudServer::documentsRoot() const { return d->root(); }
+quint16 CloudServer::port() const {
+    return d->port;
+}
+QString CloudServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+QString CloudServer::projectId() const {
+    return d->options.projectId;
+}
+QString CloudServer::apiKey() const {
+    return d->options.apiKey;
+}
+QString CloudServer::documentsRoot() const {
+    return d->root();
+}
 
 void CloudServer::setReachable(bool reachable) {
     const QList<QTcpServer*> servers = d->http->servers();
@@ -541,7 +598,8 @@ void CloudServer::setReachable(bool reachable) {
     d->sockets.clear();
 }
 
-QString CloudServer::addAccount(const QString& email, const QString& password, const QString& displayName) {
+QString CloudServer::addAccount(const QString& email, const QString& password,
+                                const QString& displayName) {
     const QString uid = d->accounts.add(email, password, displayName);
     d->save();
     return uid;
@@ -552,9 +610,15 @@ void CloudServer::setDisabled(const QString& email, bool disabled) {
     d->save();
 }
 
-std::optional<QString> CloudServer::userIdFor(const QString& email) const { return d->accounts.userIdFor(email); }
-QString CloudServer::displayNameOf(const QString& userId) const { return d->accounts.displayNameOf(userId); }
-int CloudServer::passwordResetsFor(const QString& email) const { return d->accounts.resetsFor(email); }
+std::optional<QString> CloudServer::userIdFor(const QString& email) const {
+    return d->accounts.userIdFor(email);
+}
+QString CloudServer::displayNameOf(const QString& userId) const {
+    return d->accounts.displayNameOf(userId);
+}
+int CloudServer::passwordResetsFor(const QString& email) const {
+    return d->accounts.resetsFor(email);
+}
 
 QString CloudServer::mintCustomToken(const QString& userId, const Json& claims) const {
     return d->accounts.mintCustomToken(userId, claims);
@@ -564,9 +628,15 @@ QString CloudServer::idTokenFor(const QString& userId, int lifetimeSeconds) cons
     return d->accounts.idToken(userId, lifetimeSeconds);
 }
 
-void CloudServer::setTokenLifetime(int seconds) { d->accounts.setLifetime(seconds); }
-void CloudServer::advanceClock(std::chrono::seconds by) { d->offsetSeconds += by.count(); }
-void CloudServer::setEnumerationProtection(bool on) { d->accounts.setProtection(on); }
+void CloudServer::setTokenLifetime(int seconds) {
+    d->accounts.setLifetime(seconds);
+}
+void CloudServer::advanceClock(std::chrono::seconds by) {
+    d->offsetSeconds += by.count();
+}
+void CloudServer::setEnumerationProtection(bool on) {
+    d->accounts.setProtection(on);
+}
 
 void CloudServer::putDocument(const QString& path, const Json& fields) {
     d->documents.put(path, fields);
@@ -582,16 +652,27 @@ std::optional<Json> CloudServer::document(const QString& path) const {
                 {"updateTime", doc->updateTime.format()}};
 }
 
-int CloudServer::documentCount() const { return d->documents.size(); }
-void CloudServer::denyPrefix(const QString& path) { d->documents.deny(path); }
-void CloudServer::clearDenied() { d->documents.clearDenied(); }
+int CloudServer::documentCount() const {
+    return d->documents.size();
+}
+void CloudServer::denyPrefix(const QString& path) {
+    d->documents.deny(path);
+}
+void CloudServer::clearDenied() {
+    d->documents.clearDenied();
+}
 
-void CloudServer::failNext(const QString& method, const QString& pathPart, CloudFault fault, int times) {
+void CloudServer::failNext(const QString& method, const QString& pathPart, CloudFault fault,
+                           int times) {
     d->faults.append({method, pathPart, std::move(fault), times});
 }
 
-void CloudServer::clearFaults() { d->faults.clear(); }
-QList<CloudRequestRecord> CloudServer::requests() const { return d->records; }
+void CloudServer::clearFaults() {
+    d->faults.clear();
+}
+QList<CloudRequestRecord> CloudServer::requests() const {
+    return d->records;
+}
 
 int CloudServer::count(const QString& method, const QString& pathPart) const {
     int n = 0;
@@ -602,6 +683,8 @@ int CloudServer::count(const QString& method, const QString& pathPart) const {
     return n;
 }
 
-void CloudServer::clearRequests() { d->records.clear(); }
+void CloudServer::clearRequests() {
+    d->records.clear();
+}
 
 } // namespace tessaly::cloud

@@ -26,9 +26,9 @@ struct CloudServerOptions {
 // One request as the server saw it: never the body or the Authorization header.
 struct CloudRequestRecord {
     QString method;
-    QString path;                            // decoded, without the query
-    QList<QPair<QString, QString>> query;    // the API key's value is replaced by "redacted"
-    int status = 0;                          // 0 when the connection was cut or left open
+    QString path;                         // decoded, without the query
+    QList<QPair<QString, QString>> query; // the API key's value is replaced by "redacted"
+    int status = 0;                       // 0 when the connection was cut or left open
     QStringList queryKeys() const;
 };
 
@@ -44,9 +44,10 @@ struct CloudFault {
     static CloudFault unavailable();
     static CloudFault aborted(); // what a lost transaction race answers
     static CloudFault html(int status = 502);
-    static CloudFault cutBody(); // headers promise more body than is sent, then the connection closes
-    static CloudFault drop();    // closed without an answer
-    static CloudFault hang();    // accepted and never answered
+    static CloudFault
+    cutBody();                // headers promise more body than is sent, then the connection closes
+    static CloudFault drop(); // closed without an answer
+    static CloudFault hang(); // accepted and never answered
     static CloudFault delay(int ms); // answered normally after a pause
 };
 
@@ -67,29 +68,36 @@ public:
     // "projects/<id>/databases/(default)/documents"
     QString documentsRoot() const;
 
-    // Going away: the port is closed and open connections are cut; coming back reopens the same port.
+    // Going away: the port is closed and open connections are cut; coming back reopens the same
+    // port.
     void setReachable(bool reachable);
 
-    // Accounts. Returns the new user's id; an existing e-mail keeps its account and gets the password.
-    QString addAccount(const QString& email, const QString& password, const QString& displayName = {});
+    // Accounts. Returns the new user's id; an existing e-mail keeps its account and gets the
+    // password.
+    QString addAccount(const QString& email, const QString& password,
+                       const QString& displayName = {});
     void setDisabled(const QString& email, bool disabled);
     std::optional<QString> userIdFor(const QString& email) const;
     QString displayNameOf(const QString& userId) const;
     int passwordResetsFor(const QString& email) const;
     // A token the custom-token sign-in accepts, signed with the server's own key.
     QString mintCustomToken(const QString& userId, const Json& claims = Json::object()) const;
-    // An ID token for a user, as if it had been issued now with the given lifetime (negative: expired).
+    // An ID token for a user, as if it had been issued now with the given lifetime (negative:
+    // expired).
     QString idTokenFor(const QString& userId, int lifetimeSeconds = 3600) const;
     // Lifetime of the ID tokens issued from now on.
     void setTokenLifetime(int seconds);
     // Moves the server's clock on, so tokens issued before expire without waiting.
     void advanceClock(std::chrono::seconds by);
-    // Answers sign-in failures with one code that does not tell which of e-mail or password was wrong.
+    // Answers sign-in failures with one code that does not tell which of e-mail or password was
+    // wrong.
     void setEnumerationProtection(bool on);
 
-    // Documents, by path relative to the documents root ("rooms/r1"). Fields in the wire's typed form.
+    // Documents, by path relative to the documents root ("rooms/r1"). Fields in the wire's typed
+    // form.
     void putDocument(const QString& path, const Json& fields);
-    std::optional<Json> document(const QString& path) const; // {"fields", "createTime", "updateTime"}
+    std::optional<Json>
+    document(const QString& path) const; // {"fields", "createTime", "updateTime"}
     int documentCount() const;
 
     // Requests under this document path prefix (whole segments) are refused as not permitted.

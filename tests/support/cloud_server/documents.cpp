@@ -32,7 +32,9 @@ bool under(const QString& path, const QString& prefix) {
     return path == prefix || path.startsWith(prefix + u'/');
 }
 
-QString parentCollectionOf(const QString& path) { return path.section(u'/', 0, -2); }
+QString parentCollectionOf(const QString& path) {
+    return path.section(u'/', 0, -2);
+}
 
 int intOf(const Json& v) {
     if (v.is_number_integer())
@@ -68,7 +70,8 @@ void Documents::checkAllowed(const QString& path) const {
     }
 }
 
-Json Documents::wire(const QString& path, const StoredDocument& doc, const QStringList& mask) const {
+Json Documents::wire(const QString& path, const StoredDocument& doc,
+                     const QStringList& mask) const {
     Json out = Json::object();
     out["name"] = nameOf(path).toStdString();
     Json fields = project(doc.fields, mask);
@@ -110,7 +113,8 @@ Json Documents::get(const QStringList& segments, const QStringList& mask, const 
     if (tx)
         tx->reads[path] = it == docs_.end() ? std::nullopt : std::optional(it->second.updateTime);
     if (it == docs_.end())
-        throw CloudError(404, "NOT_FOUND", "Document \"" + nameOf(path).toStdString() + "\" not found.");
+        throw CloudError(404, "NOT_FOUND",
+                         "Document \"" + nameOf(path).toStdString() + "\" not found.");
     return wire(path, it->second, mask);
 }
 
@@ -119,7 +123,8 @@ Json Documents::list(const QStringList& collection, int pageSize, const std::str
     const QString parent = collection.join(u'/');
     checkAllowed(parent);
     Transaction* tx = transactionFor(txId);
-    const QString after = QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(pageToken)));
+    const QString after =
+        QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(pageToken)));
     Json docs = Json::array();
     Json out = Json::object();
     QString last;
@@ -162,10 +167,14 @@ bool Documents::matches(const Json& filter, const StoredDocument& doc, const QSt
         const std::string op = u.value("op", "");
         const bool isNull = v && v->contains("nullValue");
         const bool isNan = v && v->contains("doubleValue") && (*v)["doubleValue"] == "NaN";
-        if (op == "IS_NULL") return isNull;
-        if (op == "IS_NOT_NULL") return v && !isNull;
-        if (op == "IS_NAN") return isNan;
-        if (op == "IS_NOT_NAN") return v && !isNan;
+        if (op == "IS_NULL")
+            return isNull;
+        if (op == "IS_NOT_NULL")
+            return v && !isNull;
+        if (op == "IS_NAN")
+            return isNan;
+        if (op == "IS_NOT_NAN")
+            return v && !isNan;
         invalidArgument("Unsupported unary filter: " + op);
     }
     if (!filter.contains("fieldFilter"))
@@ -203,10 +212,14 @@ bool Documents::matches(const Json& filter, const StoredDocument& doc, const QSt
     if (typeRank(*v) != typeRank(value))
         return false;
     const int c = compareValues(*v, value);
-    if (op == "LESS_THAN") return c < 0;
-    if (op == "LESS_THAN_OR_EQUAL") return c <= 0;
-    if (op == "GREATER_THAN") return c > 0;
-    if (op == "GREATER_THAN_OR_EQUAL") return c >= 0;
+    if (op == "LESS_THAN")
+        return c < 0;
+    if (op == "LESS_THAN_OR_EQUAL")
+        return c <= 0;
+    if (op == "GREATER_THAN")
+        return c > 0;
+    if (op == "GREATER_THAN_OR_EQUAL")
+        return c >= 0;
     invalidArgument("Unsupported field filter: " + op);
 }
 
@@ -249,7 +262,8 @@ Json Documents::runQuery(const QStringList& parentSegments, const Json& body) {
     for (const auto& o : orderBy) {
         const std::string fp = o["field"].value("fieldPath", "");
         if (fp != "__name__")
-            order.emplace_back(parseFieldPath(fp), o.value("direction", "ASCENDING") == "DESCENDING");
+            order.emplace_back(parseFieldPath(fp),
+                               o.value("direction", "ASCENDING") == "DESCENDING");
     }
     // A document without an ordered field is not in the result.
     std::erase_if(hits, [&](const auto& h) {
@@ -258,7 +272,8 @@ Json Documents::runQuery(const QStringList& parentSegments, const Json& body) {
     });
     std::stable_sort(hits.begin(), hits.end(), [&](const auto& a, const auto& b) {
         for (const auto& [field, descending] : order) {
-            const int c = compareValues(*valueAt(a.second->fields, field), *valueAt(b.second->fields, field));
+            const int c =
+                compareValues(*valueAt(a.second->fields, field), *valueAt(b.second->fields, field));
             if (c != 0)
                 return descending ? c > 0 : c < 0;
         }
@@ -382,7 +397,8 @@ Json Documents::commit(const Json& body) {
             continue;
         }
 
-        StoredDocument next = before.value_or(StoredDocument{Json::object(), commitTime, commitTime});
+        StoredDocument next =
+            before.value_or(StoredDocument{Json::object(), commitTime, commitTime});
         if (write.contains("update")) {
             const Json incoming = normaliseFields(write["update"].value("fields", Json::object()));
             if (write.contains("updateMask")) {
@@ -413,9 +429,9 @@ Json Documents::commit(const Json& body) {
                 const Json* old = valueAt(next.fields, segments);
                 Json sum;
                 if (old && old->contains("integerValue") && by.contains("integerValue")) {
-                    sum = normaliseValue(Json{{"integerValue",
-                        std::stoll((*old)["integerValue"].get<std::string>()) +
-                            std::stoll(by["integerValue"].get<std::string>())}});
+                    sum = normaliseValue(Json{
+                        {"integerValue", std::stoll((*old)["integerValue"].get<std::string>()) +
+                                             std::stoll(by["integerValue"].get<std::string>())}});
                 } else if (old && typeRank(*old) == 2) {
                     auto num = [](const Json& v) {
                         return v.contains("integerValue")
@@ -458,7 +474,8 @@ Json Documents::commit(const Json& body) {
 void Documents::put(const QString& path, const Json& fields) {
     const Stamp t = nextCommitTime();
     const auto it = docs_.find(path);
-    docs_[path] = StoredDocument{normaliseFields(fields), it == docs_.end() ? t : it->second.createTime, t};
+    docs_[path] =
+        StoredDocument{normaliseFields(fields), it == docs_.end() ? t : it->second.createTime, t};
 }
 
 std::optional<StoredDocument> Documents::find(const QString& path) const {
@@ -487,7 +504,8 @@ void Documents::loadState(const Json& state) {
         d.fields = doc.value("fields", Json::object());
         d.createTime = Stamp::parse(doc.value("createTime", "")).value_or(Stamp{});
         d.updateTime = Stamp::parse(doc.value("updateTime", "")).value_or(Stamp{});
-        lastCommitMicros_ = std::max(lastCommitMicros_, d.updateTime.seconds * 1000000 + d.updateTime.nanos / 1000);
+        lastCommitMicros_ =
+            std::max(lastCommitMicros_, d.updateTime.seconds * 1000000 + d.updateTime.nanos / 1000);
         docs_[QString::fromStdString(path)] = std::move(d);
     }
 }

@@ -7,7 +7,9 @@
 
 namespace tessaly::cloud {
 
-void invalidArgument(const std::string& message) { throw CloudError(400, "INVALID_ARGUMENT", message); }
+void invalidArgument(const std::string& message) {
+    throw CloudError(400, "INVALID_ARGUMENT", message);
+}
 
 std::optional<Stamp> Stamp::parse(const std::string& text) {
     static const QRegularExpression re(QStringLiteral(
@@ -108,7 +110,8 @@ double asDouble(const Json& v) {
 
 qint64 asInteger(const Json& v) {
     if (v.is_number_integer()) {
-        if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        if (v.is_number_unsigned() &&
+            v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
             invalidArgument("integerValue out of range");
         return v.get<qint64>();
     }
@@ -203,28 +206,43 @@ Json normaliseFields(const Json& fields) {
 
 namespace {
 
-const std::string& kindOf(const Json& v) { return v.begin().key(); }
-const Json& payload(const Json& v) { return v.begin().value(); }
+const std::string& kindOf(const Json& v) {
+    return v.begin().key();
+}
+const Json& payload(const Json& v) {
+    return v.begin().value();
+}
 
 double numberOf(const Json& v) {
     return kindOf(v) == "integerValue" ? double(asInteger(payload(v))) : asDouble(payload(v));
 }
 
-template <typename T> int cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int cmp(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 
 int typeRank(const Json& v) {
     const auto& k = kindOf(v);
-    if (k == "nullValue") return 0;
-    if (k == "booleanValue") return 1;
-    if (k == "integerValue" || k == "doubleValue") return 2;
-    if (k == "timestampValue") return 3;
-    if (k == "stringValue") return 4;
-    if (k == "bytesValue") return 5;
-    if (k == "referenceValue") return 6;
-    if (k == "geoPointValue") return 7;
-    if (k == "arrayValue") return 8;
+    if (k == "nullValue")
+        return 0;
+    if (k == "booleanValue")
+        return 1;
+    if (k == "integerValue" || k == "doubleValue")
+        return 2;
+    if (k == "timestampValue")
+        return 3;
+    if (k == "stringValue")
+        return 4;
+    if (k == "bytesValue")
+        return 5;
+    if (k == "referenceValue")
+        return 6;
+    if (k == "geoPointValue")
+        return 7;
+    if (k == "arrayValue")
+        return 8;
     return 9;
 }
 
@@ -235,8 +253,10 @@ int compareValues(const Json& a, const Json& b) {
     const Json& pa = payload(a);
     const Json& pb = payload(b);
     switch (ra) {
-    case 0: return 0;
-    case 1: return cmp(pa.get<bool>(), pb.get<bool>());
+    case 0:
+        return 0;
+    case 1:
+        return cmp(pa.get<bool>(), pb.get<bool>());
     case 2: {
         if (kindOf(a) == "integerValue" && kindOf(b) == "integerValue")
             return cmp(asInteger(pa), asInteger(pb));
@@ -246,10 +266,12 @@ int compareValues(const Json& a, const Json& b) {
             return cmp(!std::isnan(x), !std::isnan(y));
         return cmp(x, y);
     }
-    case 3: return cmp(*Stamp::parse(pa.get<std::string>()), *Stamp::parse(pb.get<std::string>()));
+    case 3:
+        return cmp(*Stamp::parse(pa.get<std::string>()), *Stamp::parse(pb.get<std::string>()));
     case 4:
     case 5:
-    case 6: return cmp(pa.get<std::string>(), pb.get<std::string>());
+    case 6:
+        return cmp(pa.get<std::string>(), pb.get<std::string>());
     case 7: {
         const int c = cmp(pa.value("latitude", 0.0), pb.value("latitude", 0.0));
         return c != 0 ? c : cmp(pa.value("longitude", 0.0), pb.value("longitude", 0.0));
@@ -269,8 +291,10 @@ int compareValues(const Json& a, const Json& b) {
         const Json& fa = pa.contains("fields") ? pa["fields"] : empty;
         const Json& fb = pb.contains("fields") ? pb["fields"] : empty;
         std::vector<std::string> ka, kb;
-        for (const auto& [k, _] : fa.items()) ka.push_back(k);
-        for (const auto& [k, _] : fb.items()) kb.push_back(k);
+        for (const auto& [k, _] : fa.items())
+            ka.push_back(k);
+        for (const auto& [k, _] : fb.items())
+            kb.push_back(k);
         std::sort(ka.begin(), ka.end());
         std::sort(kb.begin(), kb.end());
         for (size_t i = 0; i < std::min(ka.size(), kb.size()); ++i) {
@@ -285,7 +309,8 @@ int compareValues(const Json& a, const Json& b) {
 }
 
 bool equalValues(const Json& a, const Json& b) {
-    if (typeRank(a) == 2 && typeRank(b) == 2 && (std::isnan(numberOf(a)) || std::isnan(numberOf(b))))
+    if (typeRank(a) == 2 && typeRank(b) == 2 &&
+        (std::isnan(numberOf(a)) || std::isnan(numberOf(b))))
         return false;
     return compareValues(a, b) == 0;
 }

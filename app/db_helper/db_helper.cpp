@@ -43,7 +43,7 @@ int WriteTx::exec(const QString& sql, const QVariantList& args) const {
 
 QVariant WriteTx::insert(const QString& table, const QVariantMap& values,
                          OnConflict onConflict) const {
-    return insertRow(db_, table, values, onConflict);
+    return insertRow(db_, helper_.writableColumns_, table, values, onConflict);
 }
 
 void WriteTx::beginSavepoint(QString& name) const {
@@ -137,11 +137,15 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
 
 DBHelper& DBHelper::instance() {
     // Lives for the whole run and is never closed, like its connection.
-    static DBHelper* helper = new DBHelper(Options{databaseFilePath(), {}});
+    Options options;
+    options.filePath = databaseFilePath();
+    options.tables = applicationTableModules();
+    static DBHelper* helper = new DBHelper(std::move(options));
     return *helper;
 }
 
-DBHelper::DBHelper(Options options) : options_(std::move(options)) {
+DBHelper::DBHelper(Options options)
+    : options_(std::move(options)), writableColumns_(options_.tables) {
     static quint64 counter = 0;
     connectionName_ = QStringLiteral("tessaly.db#") + QString::number(++counter);
     if (!options_.retryDelay)

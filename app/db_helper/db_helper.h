@@ -3,7 +3,9 @@
 #include "app/core/async.h"
 #include "app/core/serial_work.h"
 #include "app/db_helper/database_error.h"
+#include "app/db_helper/schema_columns.h"
 #include "app/db_helper/sql.h"
+#include "app/db_helper/table_module.h"
 #include "app/db_helper/transaction.h"
 
 #include <QCoro/QCoroTask>
@@ -70,6 +72,9 @@ public:
         // SQLite's synchronous level for the connection; below 0 keeps SQLite's default
         // (benchmarks set 0 to leave out the wait for the disk).
         int synchronous = -1;
+        // The tables of the subsystems above the database (applicationTableModules() for the
+        // application's file), made at the first use of the game progress table in this order.
+        TableModules tables;
     };
 
     // The process-wide database at databaseFilePath().
@@ -82,6 +87,9 @@ public:
     DBHelper& operator=(const DBHelper&) = delete;
 
     const QString& filePath() const { return options_.filePath; }
+    // What a write may name when it inserts a map as a row: the database's own columns and
+    // those of its table modules.
+    const WritableColumns& writableColumns() const { return writableColumns_; }
 
     // Opens the file on the first call (shared by callers that arrive while it opens). A failed
     // open is not remembered: the next call tries again. A damaged file fails with
@@ -128,8 +136,8 @@ public:
 
     bool transactionOpen() const { return activeWrite_ || activeRead_; }
 
-    // Tables made at first use by the features that keep game progress and XP awards (with the
-    // arcade cloud and reward account tables), not when the file is opened. The token is
+    // Tables made at first use by the features that keep game progress and XP awards (after the
+    // steps of the table modules), not when the file is opened. The token is
     // accepted as for rawQuery.
     QCoro::Task<void> ensureGameProgressTable(const DbLockToken* lock = nullptr);
     QCoro::Task<void> ensureStudentGameAwardsTable(const DbLockToken* lock = nullptr);
@@ -180,6 +188,7 @@ private:
     QCoro::Task<void> runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&));
 
     Options options_;
+    WritableColumns writableColumns_;
     QString connectionName_;
     QSqlDatabase db_;
     quint64 openCount_ = 0;

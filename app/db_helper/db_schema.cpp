@@ -5,7 +5,6 @@
 
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/neighbour_tables.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/db_helper/weekly_roster_table.h"
 
@@ -27,6 +26,16 @@ void runIgnoringFailure(const QSqlDatabase& db, const char* sql) {
 
 bool hasTable(const QSqlDatabase& db, const QString& table) {
     return !tableColumns(db, table).isEmpty();
+}
+
+// The catch-up table's unique index over centre, day, slot, learner and target, replacing the
+// older index without the target. One transaction (a savepoint inside a caller's one).
+void ensureCatchupTargetIndex(const QSqlDatabase& db) {
+    SqlTransaction tx(db, SqlTransaction::Kind::Savepoint);
+    run(db, "DROP INDEX IF EXISTS uq_catchup");
+    run(db, "CREATE UNIQUE INDEX IF NOT EXISTS uq_catchup_target ON catchup_requests(franchise_id, "
+            "day, slot, student_slug, target)");
+    tx.commit();
 }
 
 // ---- statements of a new file ----
@@ -527,7 +536,9 @@ void DBHelper::ensureIdentityAuthStateTable(const QSqlDatabase& db) {
 }
 
 void DBHelper::ensureGameProgressTableStep(const QSqlDatabase& db) {
-    ensureArcadeCloudTables(db);
+    const SchemaTx tx(db);
+    for (const TableModule& module : options_.tables)
+        module.ensure(tx);
     run(db, "CREATE TABLE IF NOT EXISTS arcade_game_progress (student_slug TEXT NOT NULL, game_id "
             "TEXT NOT NULL, "
             "data_json TEXT NOT NULL, PRIMARY KEY (student_slug, game_id))");

@@ -76,16 +76,16 @@ QString placeholders(int count, const QString& separator) {
     return marks.join(separator);
 }
 
-QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
-                   OnConflict onConflict) {
-    if (!isKnownTable(table))
+QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
+                   const QVariantMap& values, OnConflict onConflict) {
+    if (!allowed.hasTable(table))
         throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
     if (values.isEmpty())
         throw DatabaseException(QStringLiteral("Refused insert without columns into ") + table);
     QStringList columns;
     QVariantList args;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!isKnownColumn(table, it.key()))
+        if (!allowed.has(table, it.key()))
             throw DatabaseException(QStringLiteral("Refused unknown column ") + table +
                                     QLatin1Char('.') + it.key());
         columns.append(it.key());

@@ -22,10 +22,12 @@ int execCount(const QSqlDatabase& db, const QString& sql, const QVariantList& ar
 // identifier written in the code.
 QStringList tableColumns(const QSqlDatabase& db, const QString& table);
 
-// Inserts a map as one row and answers its id. Table and column names come only from the schema's
-// fixed list of known columns; anything else is refused before SQL is built. Every value is bound.
-QVariant insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
-                   OnConflict onConflict = OnConflict::Abort);
+class WritableColumns;
+
+// Inserts a map as one row and answers its id. Table and column names come only from the file's
+// writable columns; anything else is refused before SQL is built. Every value is bound.
+QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
+                   const QVariantMap& values, OnConflict onConflict = OnConflict::Abort);
 
 // A transaction as an object: rolled back when it goes out of scope without commit().
 // Never co_await while one is open; other coroutines share the connection.

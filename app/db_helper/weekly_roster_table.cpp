@@ -23,4 +23,12 @@ void ensureWeeklyRosterTable(const QSqlDatabase& db) {
                     "teaching_space_slug))"));
 }
 
+const std::vector<TableColumns>& weeklyRosterColumns() {
+    static const std::vector<TableColumns> columns = {
+        {"schedule", "corvanta_booking"},
+        {"schedule_weekly_days", "franchise_id day teaching_space_slug authored"},
+    };
+    return columns;
+}
+
 } // namespace tessaly::db

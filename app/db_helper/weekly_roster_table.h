@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/db_helper/table_module.h"
+
 #include <QSqlDatabase>
+#include <vector>
 
 namespace tessaly::db {
 
@@ -9,5 +12,7 @@ namespace tessaly::db {
 // outside a transaction): adds the booking column to an existing `schedule` and creates the
 // record table. Errors propagate, except losing the race to add the column to another writer.
 void ensureWeeklyRosterTable(const QSqlDatabase& db);
+// The columns the weekly roster writes: the booking column of `schedule` and its record table.
+const std::vector<TableColumns>& weeklyRosterColumns();
 
 } // namespace tessaly::db

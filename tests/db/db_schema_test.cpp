@@ -339,9 +339,96 @@ TEST(DatabaseSchema, TheWritableColumnsAreTheColumnsOfANewFile) {
     for (const auto& row : tables) {
         const QString table = row.value(QStringLiteral("name")).toString();
         QStringList inFile = db.columns(table);
-        QStringList known = db::knownColumns(table);
+        QStringList known = db.helper().writableColumns().columns(table);
         inFile.sort();
         known.sort();
         EXPECT_EQ(known, inFile) << table.toStdString();
     }
+}
+
+namespace {
+
+std::vector<std::string> g_moduleSteps;
+
+void ensureFirstTestTable(const db::SchemaTx& tx) {
+    g_moduleSteps.push_back("first");
+    tx.exec("CREATE TABLE IF NOT EXISTS module_first (key TEXT PRIMARY KEY, value TEXT)");
+}
+
+void ensureSecondTestTable(const db::SchemaTx& tx) {
+    // Leans on the table of the module before it, as the arcade cloud leans on the rewards.
+    g_moduleSteps.push_back(tx.tableColumns("module_first").isEmpty() ? "second alone" : "second");
+    tx.ensureColumn("module_first", "extra", "TEXT");
+}
+
+db::TableModules testModules() {
+    return {
+        {"first", &ensureFirstTestTable, {{"module_first", "key value"}}},
+        {"second", &ensureSecondTestTable, {{"module_first", "extra"}}},
+    };
+}
+
+} // namespace
+
+TEST(TableModules, RunInTheirOrderAtTheGameProgressStepAndTheirColumnsBecomeWritable) {
+    test::TempDatabase file;
+    db::DBHelper::Options options;
+    options.filePath = file.path();
+    options.tables = testModules();
+    auto helper = std::make_unique<db::DBHelper>(std::move(options));
+    g_moduleSteps.clear();
+
+    test::runTask(helper->open());
+    EXPECT_TRUE(g_moduleSteps.empty());
+    EXPECT_TRUE(file.columns(QStringLiteral("module_first")).isEmpty());
+
+    test::runTask(helper->ensureGameProgressTable());
+    test::runTask(helper->ensureGameProgressTable());
+    EXPECT_EQ(g_moduleSteps, (std::vector<std::string>{"first", "second", "first", "second"}));
+    EXPECT_EQ(
+        file.columns(QStringLiteral("module_first")),
+        (QStringList{QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("extra")}));
+
+    // The columns of both modules add up on the one table.
+    auto insert = helper->write([](db::WriteTx& tx) {
+        tx.insert(QStringLiteral("module_first"), {{QStringLiteral("key"), QStringLiteral("k")},
+                                                   {QStringLiteral("value"), QStringLiteral("v")},
+                                                   {QStringLiteral("extra"), QStringLiteral("e")}});
+    });
+    test::runTask(std::move(insert));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT extra FROM module_first WHERE key = 'k'")),
+              QVariant(QStringLiteral("e")));
+}
+
+TEST(TableModules, AFileWithoutAModuleRefusesItsColumns) {
+    test::TempDatabase file;
+    db::DBHelper::Options options;
+    options.filePath = file.path();
+    auto helper = std::make_unique<db::DBHelper>(std::move(options));
+    test::runTask(helper->open());
+    test::runTask(helper->ensureGameProgressTable());
+    EXPECT_TRUE(file.columns(QStringLiteral("rewards_account_cache")).isEmpty());
+    EXPECT_FALSE(helper->writableColumns().hasTable(QStringLiteral("rewards_account_cache")));
+    file.exec(QStringLiteral("CREATE TABLE rewards_account_cache (scope_key TEXT)"));
+    auto insert = helper->write([](db::WriteTx& tx) {
+        tx.insert(QStringLiteral("rewards_account_cache"),
+                  {{QStringLiteral("scope_key"), QStringLiteral("s")}});
+    });
+    EXPECT_THROW(test::runTask(std::move(insert)), db::DatabaseException);
+    EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM rewards_account_cache")).toInt(), 0);
+}
+
+TEST(TableModules, TheApplicationFileAllowsTheModulesColumnsAndStillItsOwn) {
+    test::TempDatabase db;
+    const db::WritableColumns& allowed = db.helper().writableColumns();
+    for (const auto& [table, column] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"rewards_legacy_outbox", "operation_id"},
+             {"arcade_cloud_bindings", "remote_revision"},
+             {"arcade_cloud_outbox", "sequence"},
+             {"schedule", "corvanta_booking"},
+             {"schedule", "week_day"},
+             {"schedule_weekly_days", "authored"}})
+        EXPECT_TRUE(allowed.has(QString::fromLatin1(table), QString::fromLatin1(column)))
+            << table << "." << column;
+    EXPECT_FALSE(allowed.has(QStringLiteral("arcade_cloud_outbox"), QStringLiteral("rowid")));
 }

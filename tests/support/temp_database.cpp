@@ -79,7 +79,11 @@ void TempDatabase::reopen() {
 }
 
 std::unique_ptr<db::DBHelper> TempDatabase::makeHelper(db::DBHelper::RetryDelay retryDelay) const {
-    return std::make_unique<db::DBHelper>(db::DBHelper::Options{path(), std::move(retryDelay)});
+    db::DBHelper::Options options;
+    options.filePath = path();
+    options.retryDelay = std::move(retryDelay);
+    options.tables = db::applicationTableModules();
+    return std::make_unique<db::DBHelper>(std::move(options));
 }
 
 int TempDatabase::userVersion() const {

@@ -1,8 +1,7 @@
 #include "app/api/session_links.h"
 
 #include "app/services/token_store.h"
-#include "app/session/session_auth.h"
-#include "app/session/session_scope.h"
+#include "app/session/scope_changes.h"
 
 namespace tessaly::api {
 namespace {
@@ -33,20 +32,6 @@ private:
     TokenStore store_;
 };
 
-// The process-wide validity gate, looked up on every call so a replaced gate is the one told.
-class ValidityGate : public SessionGateLink {
-public:
-    QCoro::Task<void> observe(int statusCode, QString token) override {
-        return TessalySessionAuth::instance().observe(statusCode, std::move(token));
-    }
-    QCoro::Task<void> confirmRejection(QString token) override {
-        return TessalySessionAuth::instance().confirmRejection(std::move(token));
-    }
-    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
-        return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
-    }
-};
-
 class ScopeRevision : public SessionScopeLink {
 public:
     int revision() const override { return SessionScopeChanges::revision(); }
@@ -55,10 +40,20 @@ public:
     }
 };
 
+std::function<std::shared_ptr<SessionGateLink>()>& defaultGate() {
+    static std::function<std::shared_ptr<SessionGateLink>()> make;
+    return make;
+}
+
 } // namespace
 
+void SessionLinks::setDefaultGate(std::function<std::shared_ptr<SessionGateLink>()> make) {
+    defaultGate() = std::move(make);
+}
+
 SessionLinks SessionLinks::defaults() {
-    return {std::make_shared<TokenStoreBearers>(), std::make_shared<ValidityGate>(),
+    const auto& makeGate = defaultGate();
+    return {std::make_shared<TokenStoreBearers>(), makeGate ? makeGate() : nullptr,
             std::make_shared<ScopeRevision>()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,8 @@ struct SessionLinks {
 
     // The application's token store, validity gate and scope revision.
     static SessionLinks defaults();
+    // The validity gate lives above the clients and registers itself when the library loads.
+    static void setDefaultGate(std::function<std::shared_ptr<SessionGateLink>()> make);
     // These links with any missing one taken from the defaults.
     SessionLinks orDefaults() const;
 };

@@ -1,6 +1,6 @@
 #include "app/auth/auth_tokens.h"
 
-#include "app/session/session_auth.h"
+#include "app/config/gateway_config.h"
 
 #include <QUrl>
 
@@ -25,7 +25,7 @@ Json AuthTokens::toJson() const {
 
 AuthConfig AuthConfig::dev() {
     AuthConfig c;
-    c.issuer = issuerFromBase(buildGatewayOrigin());
+    c.issuer = issuerFromBase(config::BackendUrls::current().gatewayBaseUrl);
     return c;
 }
 

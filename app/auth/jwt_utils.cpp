@@ -67,4 +67,33 @@ std::optional<QString> claimText(const Json& claims, std::string_view key) {
     return QString::fromUtf8(json::dump(*value));
 }
 
+namespace {
+
+QString syncScopeText(const QString& user, const QString& tenant, const QString& centre) {
+    const Json scope = Json::array({json::toStd(user), json::toStd(tenant),
+                                    centre.isEmpty() ? Json(nullptr) : Json(json::toStd(centre))});
+    return QString::fromUtf8(json::dump(scope));
+}
+
+} // namespace
+
+std::optional<QString> syncScopeOfTokens(std::initializer_list<std::optional<QString>> tokens) {
+    for (const auto& token : tokens) {
+        const auto claims = threePartClaims(token.value_or(QString()));
+        if (!claims)
+            continue;
+        const QString user = claimText(*claims, "uid")
+                                 .value_or(claimText(*claims, "sub").value_or(QString()))
+                                 .trimmed();
+        const QString tenant = claimText(*claims, "tenantId").value_or(QString()).trimmed();
+        const QString centre =
+            claimText(*claims, "centreId")
+                .value_or(claimText(*claims, "franchiseSlug").value_or(QString()))
+                .trimmed();
+        if (!user.isEmpty() && !tenant.isEmpty())
+            return syncScopeText(user, tenant, centre);
+    }
+    return std::nullopt;
+}
+
 } // namespace tessaly

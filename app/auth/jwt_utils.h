@@ -4,6 +4,7 @@
 #include "app/core/json.h"
 
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 namespace tessaly {
@@ -32,5 +33,9 @@ std::optional<Json> threePartClaims(const QString& token);
 // A claim as text the way a loose reader shows it: texts as they are, numbers and flags as
 // written; none for an absent or null claim.
 std::optional<QString> claimText(const Json& claims, std::string_view key);
+
+// The sync scope: the compact JSON array [user, tenant, centre-or-null] of the account in force.
+// The first token (in the given order) whose claims name both a user and a tenant gives it.
+std::optional<QString> syncScopeOfTokens(std::initializer_list<std::optional<QString>> tokens);
 
 } // namespace tessaly

@@ -5,7 +5,7 @@
 #include "app/core/platform/media_runtime.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
-#include "app/services/local_session_cleanup.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/session_scope.h"
 #include "app/sync/node_sync_service.h"

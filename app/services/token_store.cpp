@@ -1,12 +1,12 @@
 #include "app/services/token_store.h"
 
+#include "app/auth/jwt_utils.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/family/shared_phone_vault.h"
 #include "app/services/secure_store.h"
-#include "app/session/session_auth.h"
+#include "app/session/scope_changes.h"
 #include "app/session/session_errors.h"
-#include "app/session/session_scope.h"
 
 #include <QSet>
 
@@ -35,6 +35,21 @@ void logSecureStorageFallback(const QString& operation, const std::exception& er
              text);
 }
 
+TokenStore::CredentialGate& credentialGate() {
+    static TokenStore::CredentialGate gate;
+    return gate;
+}
+
+bool gateRejects(const QString& token) {
+    const auto& rejects = credentialGate().rejects;
+    return rejects && rejects(token);
+}
+
+bool gateAccepts(const QString& token) {
+    const auto& stored = credentialGate().stored;
+    return !stored || stored(token);
+}
+
 bool settled() {
     return !SessionScopeChanges::credentialChangeInProgress();
 }
@@ -56,6 +71,10 @@ TokenStore::TokenStore(std::shared_ptr<plugins::SecureStorage> storage)
     : storage_(std::move(storage)) {}
 TokenStore::TokenStore(plugins::SecureStorage& storage)
     : storage_(std::shared_ptr<plugins::SecureStorage>(&storage, [](plugins::SecureStorage*) {})) {}
+
+void TokenStore::setCredentialGate(CredentialGate gate) {
+    credentialGate() = std::move(gate);
+}
 
 void TokenStore::setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage) {
     tessaly::setDefaultSecureStorage(std::move(storage));
@@ -195,9 +214,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readIdentityInstitutionToken() {
 
 QCoro::Task<void> TokenStore::changeRewardScope(Change main, Change node,
                                                 std::function<QCoro::Task<void>()> action) {
-    auto& gate = TessalySessionAuth::instance();
     for (const Change* c : {&main, &node}) {
-        if (c->present && c->value && gate.rejectsCredential(*c->value))
+        if (c->present && c->value && gateRejects(*c->value))
             throwSessionInvalid();
     }
     const auto currentMain = co_await readStoredMainToken();
@@ -234,14 +252,14 @@ QCoro::Task<void> TokenStore::clearReauthenticationBarrier() {
 // The barrier is lifted only once the new token is really stored: lifting it first would let a
 // failed write hand out whatever the store still held from before the sign-out.
 QCoro::Task<void> TokenStore::persistMainToken(QString token) {
-    if (!TessalySessionAuth::instance().credentialStored(token))
+    if (!gateAccepts(token))
         throwSessionInvalid();
     co_await writeSecure(token_keys::mainToken, token, QStringLiteral("writeMainToken"));
     co_await clearReauthenticationBarrier();
 }
 
 QCoro::Task<void> TokenStore::persistNodeToken(QString token) {
-    if (!TessalySessionAuth::instance().credentialStored(token))
+    if (!gateAccepts(token))
         throwSessionInvalid();
     co_await writeSecure(token_keys::nodeToken, token, QStringLiteral("saveNodeToken"));
     co_await clearReauthenticationBarrier();

@@ -39,6 +39,14 @@ public:
 
     static void setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage);
 
+    // What the store asks of the session validity gate, which lives above it and registers
+    // itself when the library loads. Unset, every token is accepted.
+    struct CredentialGate {
+        std::function<bool(const QString&)> rejects; // the server refused this very token
+        std::function<bool(const QString&)> stored;  // about to keep it; false refuses it
+    };
+    static void setCredentialGate(CredentialGate gate);
+
     // Gateway bearers: none behind the re-authentication barrier; Kid Mode's child token while the
     // shared phone is locked.
     QCoro::Task<std::optional<QString>> readToken();

@@ -1,14 +1,15 @@
 #include "app/session/session_auth.h"
 
+#include "app/api/session_links.h"
 #include "app/auth/jwt_utils.h"
 #include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/family/shared_phone_vault.h"
-#include "app/services/local_session_cleanup.h"
 #include "app/services/secure_store.h"
 #include "app/services/token_store.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/session/session_scope.h"
 
 #ifndef TESSALY_BUILD_GATEWAY_ORIGIN
@@ -23,6 +24,36 @@ std::unique_ptr<TessalySessionAuth>& current() {
     return gate;
 }
 
+// The process-wide validity gate, looked up on every call so a replaced gate is the one told.
+class ValidityGate : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int statusCode, QString token) override {
+        return TessalySessionAuth::instance().observe(statusCode, std::move(token));
+    }
+    QCoro::Task<void> confirmRejection(QString token) override {
+        return TessalySessionAuth::instance().confirmRejection(std::move(token));
+    }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
+        return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
+    }
+};
+
+// The token store and the HTTP clients sit below the gate; it hands itself to them as the
+// library loads, before anything can store a token or send a request.
+[[maybe_unused]] const bool gateRegistered = [] {
+    TokenStore::setCredentialGate(
+        {.rejects =
+             [](const QString& token) {
+                 return TessalySessionAuth::instance().rejectsCredential(token);
+             },
+         .stored =
+             [](const QString& token) {
+                 return TessalySessionAuth::instance().credentialStored(token);
+             }});
+    api::SessionLinks::setDefaultGate([] { return std::make_shared<ValidityGate>(); });
+    return true;
+}();
+
 bool countedChange() {
     return SessionScopeChanges::pendingCredentialChanges() > 0 ||
            SessionScopeChanges::protectedReturnPending();
@@ -30,9 +61,13 @@ bool countedChange() {
 
 } // namespace
 
-QString buildGatewayOrigin() { return config::BackendUrls::current().gatewayBaseUrl; }
+QString buildGatewayOrigin() {
+    return config::BackendUrls::current().gatewayBaseUrl;
+}
 
-QString buildGatewayApiBase() { return config::GatewayConfig::baseUrl(); }
+QString buildGatewayApiBase() {
+    return config::GatewayConfig::baseUrl();
+}
 
 TessalySessionAuth::TessalySessionAuth(Options options) : options_(std::move(options)) {
     if (!options_.tokenReader)

@@ -50,79 +50,6 @@ QString scopeText(const QString& user, const QString& tenant, const QString& cen
 
 } // namespace
 
-SessionScopeChanges& SessionScopeChanges::instance() {
-    static SessionScopeChanges changes;
-    return changes;
-}
-
-void SessionScopeChanges::bump() {
-    ++revision_;
-    Q_EMIT revisionChanged(revision_);
-}
-
-int SessionScopeChanges::revision() {
-    return instance().revision_;
-}
-
-bool SessionScopeChanges::credentialChangeInProgress() {
-    const auto& s = instance();
-    return s.pending_ > 0 || s.signedOut_ || s.protectedReturnPending_;
-}
-
-int SessionScopeChanges::pendingCredentialChanges() {
-    return instance().pending_;
-}
-bool SessionScopeChanges::signedOut() {
-    return instance().signedOut_;
-}
-bool SessionScopeChanges::protectedReturnPending() {
-    return instance().protectedReturnPending_;
-}
-
-void SessionScopeChanges::beginCredentialChange(BeginCredentialChange options) {
-    auto& s = instance();
-    ++s.pending_;
-    if (options.signingOut)
-        s.signedOut_ = true;
-    if (options.notifyPresentation)
-        s.bump();
-}
-
-void SessionScopeChanges::endCredentialChange(EndCredentialChange options) {
-    auto& s = instance();
-    // An unpaired end must not let a later begin count as finished.
-    if (s.pending_ > 0)
-        --s.pending_;
-    if (options.signedIn)
-        s.signedOut_ = false;
-    if (options.signedOut)
-        s.signedOut_ = true;
-    if (options.notifyPresentation)
-        s.bump();
-}
-
-void SessionScopeChanges::sessionChanged(bool present) {
-    auto& s = instance();
-    s.signedOut_ = !present;
-    s.bump();
-}
-
-void SessionScopeChanges::setProtectedReturnPending(bool pending) {
-    auto& s = instance();
-    if (s.protectedReturnPending_ == pending)
-        return;
-    s.protectedReturnPending_ = pending;
-    s.bump();
-}
-
-void SessionScopeChanges::resetForTests() {
-    auto& s = instance();
-    s.revision_ = 0;
-    s.pending_ = 0;
-    s.signedOut_ = false;
-    s.protectedReturnPending_ = false;
-}
-
 SessionManager* SessionRuntime::manager() {
     return runtime().manager.get();
 }
@@ -145,25 +72,6 @@ void SessionRuntime::resetForTests() {
     QObject::disconnect(r.listener);
     r.manager.reset();
     r.lastKey.reset();
-}
-
-std::optional<QString> syncScopeOfTokens(std::initializer_list<std::optional<QString>> tokens) {
-    for (const auto& token : tokens) {
-        const auto claims = threePartClaims(token.value_or(QString()));
-        if (!claims)
-            continue;
-        const QString user = claimText(*claims, "uid")
-                                 .value_or(claimText(*claims, "sub").value_or(QString()))
-                                 .trimmed();
-        const QString tenant = claimText(*claims, "tenantId").value_or(QString()).trimmed();
-        const QString centre =
-            claimText(*claims, "centreId")
-                .value_or(claimText(*claims, "franchiseSlug").value_or(QString()))
-                .trimmed();
-        if (!user.isEmpty() && !tenant.isEmpty())
-            return scopeText(user, tenant, centre);
-    }
-    return std::nullopt;
 }
 
 std::optional<QString> currentSyncScope() {

@@ -3,7 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/services/local_session_cleanup.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/services/secure_store.h"
 #include "app/services/token_store.h"
 #include "app/session/session_auth.h"

@@ -3,7 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/preferences.h"
 #include "app/services/secure_store.h"
-#include "app/session/session_scope.h"
+#include "app/session/scope_changes.h"
 
 namespace tessaly {
 

@@ -1,4 +1,4 @@
-#include "app/services/local_session_cleanup.h"
+#include "app/session/local_session_cleanup.h"
 
 #include "app/auth/auth_controller.h"
 #include "app/core/log.h"

@@ -52,7 +52,9 @@ public:
         return std::dynamic_pointer_cast<T>(find(name));
     }
     // Null when the slot is empty or holds a plug-in of another interface.
-    template <class I> std::shared_ptr<I> get(PluginKey<I> key) const { return get<I>(key.qname()); }
+    template <class I> std::shared_ptr<I> get(PluginKey<I> key) const {
+        return get<I>(key.qname());
+    }
     // Tests put fakes in a slot directly.
     void set(const QString& name, std::shared_ptr<Plugin> plugin);
     template <class I> void set(PluginKey<I> key, std::shared_ptr<I> plugin) {

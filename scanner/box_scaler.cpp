@@ -34,8 +34,9 @@ BoxScaler::BoxScaler(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std:
     buildMap(sourceWidth, width, columnOf_, columnCount_);
     buildMap(sourceHeight, height, rowOf_, rowCount_);
     // Sums of alpha-weighted bytes must fit 32 bits: at most 66051 source pixels per output pixel.
-    const std::uint64_t perPixel = std::uint64_t{*std::max_element(columnCount_.begin(), columnCount_.end())} *
-                                   *std::max_element(rowCount_.begin(), rowCount_.end());
+    const std::uint64_t perPixel =
+        std::uint64_t{*std::max_element(columnCount_.begin(), columnCount_.end())} *
+        *std::max_element(rowCount_.begin(), rowCount_.end());
     if (perPixel > 66051) {
         throw std::runtime_error("scale_size");
     }
@@ -56,10 +57,12 @@ std::uint32_t* BoxScaler::sumsFor(std::uint32_t outRow) {
     return sums_.data();
 }
 
-void BoxScaler::addRow(std::uint32_t y, const std::uint8_t* rgba) { addPixels(y, 0, 1, rgba, sourceWidth_); }
+void BoxScaler::addRow(std::uint32_t y, const std::uint8_t* rgba) {
+    addPixels(y, 0, 1, rgba, sourceWidth_);
+}
 
-void BoxScaler::addPixels(std::uint32_t y, std::uint32_t x0, std::uint32_t step, const std::uint8_t* rgba,
-                          std::uint32_t count) {
+void BoxScaler::addPixels(std::uint32_t y, std::uint32_t x0, std::uint32_t step,
+                          const std::uint8_t* rgba, std::uint32_t count) {
     if (y >= sourceHeight_ || step == 0 ||
         (count > 0 && std::uint64_t{x0} + std::uint64_t{step} * (count - 1) >= sourceWidth_)) {
         throw std::runtime_error("scale_range");
@@ -95,7 +98,8 @@ void BoxScaler::flushRow() {
     const auto row = static_cast<std::uint32_t>(currentRow_);
     std::uint8_t* out = out_.data() + std::size_t{row} * width_ * 4;
     for (std::uint32_t x = 0; x < width_; ++x) {
-        std::uint32_t* s = sums_.data() + (anyOrder_ ? std::size_t{row} * width_ * 4 : 0) + std::size_t{x} * 4;
+        std::uint32_t* s =
+            sums_.data() + (anyOrder_ ? std::size_t{row} * width_ * 4 : 0) + std::size_t{x} * 4;
         const std::uint32_t n = columnCount_[x] * rowCount_[row];
         const std::uint32_t alphaSum = s[3];
         if (alphaSum > 0) {

@@ -7,13 +7,20 @@ namespace {
 
 cmsUInt32Number inputFormat(PixelLayout layout) {
     switch (layout) {
-    case PixelLayout::Gray: return TYPE_GRAY_8;
-    case PixelLayout::GrayAlpha: return TYPE_GRAYA_8;
-    case PixelLayout::Rgb: return TYPE_RGB_8;
-    case PixelLayout::Rgba: return TYPE_RGBA_8;
-    case PixelLayout::Cmyk: return TYPE_CMYK_8;
-    case PixelLayout::CmykInverted: return TYPE_CMYK_8_REV;
-    case PixelLayout::Bgra: return TYPE_BGRA_8;
+    case PixelLayout::Gray:
+        return TYPE_GRAY_8;
+    case PixelLayout::GrayAlpha:
+        return TYPE_GRAYA_8;
+    case PixelLayout::Rgb:
+        return TYPE_RGB_8;
+    case PixelLayout::Rgba:
+        return TYPE_RGBA_8;
+    case PixelLayout::Cmyk:
+        return TYPE_CMYK_8;
+    case PixelLayout::CmykInverted:
+        return TYPE_CMYK_8_REV;
+    case PixelLayout::Bgra:
+        return TYPE_BGRA_8;
     }
     return 0;
 }
@@ -21,10 +28,13 @@ cmsUInt32Number inputFormat(PixelLayout layout) {
 cmsColorSpaceSignature spaceOf(PixelLayout layout) {
     switch (layout) {
     case PixelLayout::Gray:
-    case PixelLayout::GrayAlpha: return cmsSigGrayData;
+    case PixelLayout::GrayAlpha:
+        return cmsSigGrayData;
     case PixelLayout::Cmyk:
-    case PixelLayout::CmykInverted: return cmsSigCmykData;
-    default: return cmsSigRgbData;
+    case PixelLayout::CmykInverted:
+        return cmsSigCmykData;
+    default:
+        return cmsSigRgbData;
     }
 }
 
@@ -39,7 +49,8 @@ void* makeTransform(PixelLayout layout, const std::uint8_t* profile, std::size_t
     cmsHTRANSFORM transform = nullptr;
     if (cmsGetColorSpace(source) == spaceOf(layout)) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        transform = cmsCreateTransform(source, inputFormat(layout), srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        transform =
+            cmsCreateTransform(source, inputFormat(layout), srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
         cmsCloseProfile(srgb);
     }
     cmsCloseProfile(source);
@@ -76,8 +87,8 @@ RowConverter::~RowConverter() {
 const std::uint8_t* RowConverter::convert(const std::uint8_t* row, std::uint32_t count) {
     std::uint8_t* out = out_.data();
     const int alphaAt = layout_ == PixelLayout::GrayAlpha ? 1 : 3;
-    const bool hasAlpha =
-        layout_ == PixelLayout::GrayAlpha || layout_ == PixelLayout::Rgba || layout_ == PixelLayout::Bgra;
+    const bool hasAlpha = layout_ == PixelLayout::GrayAlpha || layout_ == PixelLayout::Rgba ||
+                          layout_ == PixelLayout::Bgra;
     const std::size_t stride = layout_ == PixelLayout::Gray        ? 1
                                : layout_ == PixelLayout::GrayAlpha ? 2
                                : layout_ == PixelLayout::Rgb       ? 3
@@ -124,7 +135,9 @@ const std::uint8_t* RowConverter::convert(const std::uint8_t* row, std::uint32_t
         case PixelLayout::Cmyk:
         case PixelLayout::CmykInverted: {
             const bool inverted = layout_ == PixelLayout::CmykInverted;
-            const auto ink = [&](int c) { return static_cast<std::uint8_t>(inverted ? 255 - row[c] : row[c]); };
+            const auto ink = [&](int c) {
+                return static_cast<std::uint8_t>(inverted ? 255 - row[c] : row[c]);
+            };
             out[0] = inkToRgb(ink(0), ink(3));
             out[1] = inkToRgb(ink(1), ink(3));
             out[2] = inkToRgb(ink(2), ink(3));

@@ -3,12 +3,11 @@
 #include "scanner/image_decoders.h"
 #include "scanner/orientation.h"
 
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <jpeglib.h>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -24,14 +23,17 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 
 // Warnings (damaged but readable data) are not fatal and not printed.
 void jpegEmitMessage(j_common_ptr, int) {}
 void jpegOutputMessage(j_common_ptr) {}
 
 void jpegProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
         jpegErrorExit(cinfo);
     }
 }
@@ -50,7 +52,8 @@ public:
             destroy();
             throw std::runtime_error("jpeg_decode");
         }
-        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker != nullptr; marker = marker->next) {
+        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker != nullptr;
+             marker = marker->next) {
             if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6 &&
                 std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
                 orientation_ = exifOrientation(marker->data, marker->data_length);
@@ -81,13 +84,13 @@ public:
             layout = cinfo_.saw_Adobe_marker ? PixelLayout::CmykInverted : PixelLayout::Cmyk;
             space = JCS_CMYK;
             break;
-        default: break;
+        default:
+            break;
         }
         // Reduce in the transform where possible (1/2, 1/4, 1/8) without going below the target.
         unsigned int denominator = 8;
-        while (denominator > 1 &&
-               (ceilDiv(cinfo_.image_width, denominator) < scaled.width ||
-                ceilDiv(cinfo_.image_height, denominator) < scaled.height)) {
+        while (denominator > 1 && (ceilDiv(cinfo_.image_width, denominator) < scaled.width ||
+                                   ceilDiv(cinfo_.image_height, denominator) < scaled.height)) {
             denominator /= 2;
         }
         std::uint8_t* profile = nullptr;
@@ -97,16 +100,20 @@ public:
         }
         const std::unique_ptr<std::uint8_t, void (*)(void*)> profileOwner(profile, std::free);
         RowConverter converter(layout, cinfo_.output_width, profile, profileSize);
-        BoxScaler scaler(cinfo_.output_width, cinfo_.output_height, scaled.width, scaled.height, false);
+        BoxScaler scaler(cinfo_.output_width, cinfo_.output_height, scaled.width, scaled.height,
+                         false);
         std::vector<std::uint8_t> row(std::size_t{cinfo_.output_width} * cinfo_.output_components);
         if (!readRows(row.data(), converter, scaler)) {
             throw std::runtime_error("jpeg_decode");
         }
-        return applyOrientation(RgbaImage{scaler.finish(), scaled.width, scaled.height}, orientation_);
+        return applyOrientation(RgbaImage{scaler.finish(), scaled.width, scaled.height},
+                                orientation_);
     }
 
 private:
-    static std::uint32_t ceilDiv(std::uint32_t value, std::uint32_t by) { return (value + by - 1) / by; }
+    static std::uint32_t ceilDiv(std::uint32_t value, std::uint32_t by) {
+        return (value + by - 1) / by;
+    }
 
     bool readHeader(const std::uint8_t* data, unsigned long size) {
         if (setjmp(error_.jump)) {
@@ -122,7 +129,8 @@ private:
         return jpeg_read_header(&cinfo_, TRUE) == JPEG_HEADER_OK;
     }
 
-    bool start(J_COLOR_SPACE space, unsigned int denominator, std::uint8_t** profile, unsigned int* profileSize) {
+    bool start(J_COLOR_SPACE space, unsigned int denominator, std::uint8_t** profile,
+               unsigned int* profileSize) {
         if (setjmp(error_.jump)) {
             return false;
         }

@@ -1,8 +1,7 @@
 #include "scanner/orientation.h"
 
-#include <libexif/exif-data.h>
-
 #include <cstring>
+#include <libexif/exif-data.h>
 #include <memory>
 #include <vector>
 
@@ -14,7 +13,8 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
         return 1;
     }
     // The library reads blocks that start with the EXIF header.
-    const std::size_t headerSize = std::memcmp(data, kHeader, sizeof kHeader) == 0 ? 0 : sizeof kHeader;
+    const std::size_t headerSize =
+        std::memcmp(data, kHeader, sizeof kHeader) == 0 ? 0 : sizeof kHeader;
     std::vector<std::uint8_t> block(headerSize + size);
     std::memcpy(block.data(), kHeader, headerSize);
     std::memcpy(block.data() + headerSize, data, size);
@@ -27,15 +27,17 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
     exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(exif.get(), block.data(), static_cast<unsigned int>(block.size()));
     ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->data == nullptr ||
-        entry->size < 2) {
+    if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
+        entry->data == nullptr || entry->size < 2) {
         return 1;
     }
     const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
     return value >= 1 && value <= 8 ? value : 1;
 }
 
-bool orientationTurns(int orientation) { return orientation >= 5 && orientation <= 8; }
+bool orientationTurns(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
 
 RgbaImage applyOrientation(RgbaImage image, int orientation) {
     if (orientation < 2 || orientation > 8) {
@@ -55,16 +57,37 @@ RgbaImage applyOrientation(RgbaImage image, int orientation) {
             std::uint32_t sx = x;
             std::uint32_t sy = y;
             switch (orientation) {
-            case 2: sx = w - 1 - x; break;
-            case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-            case 4: sy = h - 1 - y; break;
-            case 5: sx = y; sy = x; break;
-            case 6: sx = y; sy = h - 1 - x; break;
-            case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-            case 8: sx = w - 1 - y; sy = x; break;
-            default: break;
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x;
+                sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y;
+                sy = x;
+                break;
+            case 6:
+                sx = y;
+                sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y;
+                sy = h - 1 - x;
+                break;
+            case 8:
+                sx = w - 1 - y;
+                sy = x;
+                break;
+            default:
+                break;
             }
-            std::memcpy(dst + (std::size_t{y} * out.width + x) * 4, src + (std::size_t{sy} * w + sx) * 4, 4);
+            std::memcpy(dst + (std::size_t{y} * out.width + x) * 4,
+                        src + (std::size_t{sy} * w + sx) * 4, 4);
         }
     }
     return out;

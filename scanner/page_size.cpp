@@ -21,7 +21,8 @@ bool pageSizeUsable(float width, float height) {
 
 PixelSize pdfRenderSize(float width, float height) {
     const double ratio = kRenderLongSide / static_cast<double>(std::max(width, height));
-    return {toPixels(static_cast<double>(width) * ratio), toPixels(static_cast<double>(height) * ratio)};
+    return {toPixels(static_cast<double>(width) * ratio),
+            toPixels(static_cast<double>(height) * ratio)};
 }
 
 void checkStoredImageSize(std::uint32_t width, std::uint32_t height) {
@@ -32,7 +33,8 @@ void checkStoredImageSize(std::uint32_t width, std::uint32_t height) {
 }
 
 PixelSize scaledImageSize(std::uint32_t width, std::uint32_t height) {
-    const double scale = std::min(kRenderLongSide / static_cast<double>(std::max(width, height)), 1.0);
+    const double scale =
+        std::min(kRenderLongSide / static_cast<double>(std::max(width, height)), 1.0);
     return {toPixels(width * scale), toPixels(height * scale)};
 }
 

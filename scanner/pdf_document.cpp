@@ -3,10 +3,9 @@
 #include "scanner/box_scaler.h"
 #include "scanner/color_convert.h"
 
+#include <bit>
 #include <cairo.h>
 #include <poppler.h>
-
-#include <bit>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -60,7 +59,9 @@ PdfPage::PdfPage(PopplerPage* page) : page_(page) {
     height_ = static_cast<float>(height);
 }
 
-PdfPage::~PdfPage() { g_object_unref(page_); }
+PdfPage::~PdfPage() {
+    g_object_unref(page_);
+}
 
 std::unique_ptr<ImageSource> PdfPage::render(PixelSize size) const {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
@@ -72,7 +73,8 @@ std::unique_ptr<ImageSource> PdfPage::render(PixelSize size) const {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
     // Separate horizontal and vertical scales make the whole page fill exactly this size.
-    cairo_scale(cr, size.width / static_cast<double>(width_), size.height / static_cast<double>(height_));
+    cairo_scale(cr, size.width / static_cast<double>(width_),
+                size.height / static_cast<double>(height_));
     poppler_page_render(page_, cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
@@ -99,9 +101,13 @@ PdfDocument::PdfDocument(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-PdfDocument::~PdfDocument() { g_object_unref(document_); }
+PdfDocument::~PdfDocument() {
+    g_object_unref(document_);
+}
 
-int PdfDocument::pageCount() const { return poppler_document_get_n_pages(document_); }
+int PdfDocument::pageCount() const {
+    return poppler_document_get_n_pages(document_);
+}
 
 std::unique_ptr<PdfPage> PdfDocument::page(int index) const {
     PopplerPage* page = poppler_document_get_page(document_, index);

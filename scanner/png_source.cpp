@@ -3,10 +3,9 @@
 #include "scanner/image_decoders.h"
 #include "scanner/orientation.h"
 
-#include <png.h>
-
 #include <cstring>
 #include <new>
+#include <png.h>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -18,7 +17,9 @@ struct PngInput {
     std::size_t position;
 };
 
-[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 void pngWarning(png_structp, png_const_charp) {}
 
@@ -64,7 +65,9 @@ public:
 
     PixelSize storedSize() const override { return {width_, height_}; }
 
-    std::uint32_t orientedWidth() const override { return orientationTurns(orientation_) ? height_ : width_; }
+    std::uint32_t orientedWidth() const override {
+        return orientationTurns(orientation_) ? height_ : width_;
+    }
 
     RgbaImage decode(PixelSize scaled) override {
         if (!prepareRows()) {
@@ -73,11 +76,20 @@ public:
         const png_byte channels = png_get_channels(png_, info_);
         PixelLayout layout = PixelLayout::Rgba;
         switch (channels) {
-        case 1: layout = PixelLayout::Gray; break;
-        case 2: layout = PixelLayout::GrayAlpha; break;
-        case 3: layout = PixelLayout::Rgb; break;
-        case 4: layout = PixelLayout::Rgba; break;
-        default: throw std::runtime_error("png_decode");
+        case 1:
+            layout = PixelLayout::Gray;
+            break;
+        case 2:
+            layout = PixelLayout::GrayAlpha;
+            break;
+        case 3:
+            layout = PixelLayout::Rgb;
+            break;
+        case 4:
+            layout = PixelLayout::Rgba;
+            break;
+        default:
+            throw std::runtime_error("png_decode");
         }
         png_charp name = nullptr;
         int compression = 0;
@@ -92,7 +104,8 @@ public:
         if (!readRows(row.data(), converter, scaler)) {
             throw std::runtime_error("png_decode");
         }
-        return applyOrientation(RgbaImage{scaler.finish(), scaled.width, scaled.height}, orientation_);
+        return applyOrientation(RgbaImage{scaler.finish(), scaled.width, scaled.height},
+                                orientation_);
     }
 
 private:
@@ -138,7 +151,8 @@ private:
             for (std::uint32_t r = 0; r < rows; ++r) {
                 png_read_row(png_, row, nullptr);
                 scaler.addPixels(PNG_ROW_FROM_PASS_ROW(r, pass), PNG_COL_FROM_PASS_COL(0, pass),
-                                 1u << PNG_PASS_COL_SHIFT(pass), converter.convert(row, columns), columns);
+                                 1u << PNG_PASS_COL_SHIFT(pass), converter.convert(row, columns),
+                                 columns);
             }
         }
         return true;

@@ -3,8 +3,8 @@
 #include "scanner/limits.h"
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,13 +45,16 @@ void lowerLimit(int resource, rlim_t soft, rlim_t hard, bool signalFirst = false
     if (next.rlim_cur > next.rlim_max) {
         next.rlim_cur = next.rlim_max;
     }
-    if (signalFirst && next.rlim_max != RLIM_INFINITY && next.rlim_max > 1 && next.rlim_cur >= next.rlim_max) {
+    if (signalFirst && next.rlim_max != RLIM_INFINITY && next.rlim_max > 1 &&
+        next.rlim_cur >= next.rlim_max) {
         next.rlim_cur = next.rlim_max - 1;
     }
     setrlimit(resource, &next);
 }
 
-extern "C" void endRun(int) { _exit(kExitFailed); }
+extern "C" void endRun(int) {
+    _exit(kExitFailed);
+}
 
 void onSignal(int signal, bool alternateStack) {
     struct sigaction action {};

@@ -17,8 +17,8 @@ void compositeOntoWhite(std::uint8_t* rgba, std::size_t pixelCount) {
     }
 }
 
-std::vector<ReportTextRow> recognizePage(OcrEngine& engine, const std::uint8_t* rgba, int width, int height,
-                                         std::int32_t page) {
+std::vector<ReportTextRow> recognizePage(OcrEngine& engine, const std::uint8_t* rgba, int width,
+                                         int height, std::int32_t page) {
     if (width < 1 || height < 1 || width > kMaxPageSide || height > kMaxPageSide) {
         throw std::runtime_error("image_limit");
     }
@@ -29,7 +29,8 @@ std::vector<ReportTextRow> recognizePage(OcrEngine& engine, const std::uint8_t* 
     return groupWordsIntoRows(words.take(), page);
 }
 
-void recognizeImage(OcrEngine& engine, ImageSource& image, std::int32_t page, std::vector<ReportTextRow>& rows) {
+void recognizeImage(OcrEngine& engine, ImageSource& image, std::int32_t page,
+                    std::vector<ReportTextRow>& rows) {
     const PixelSize stored = image.storedSize();
     checkStoredImageSize(stored.width, stored.height);
     const PixelSize scaled = scaledImageSize(stored.width, stored.height);

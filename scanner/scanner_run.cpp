@@ -28,8 +28,9 @@ enum class DocumentKind { Pdf, Image, Refused };
 
 DocumentKind kindOf(const std::string& mimeType, const std::vector<std::uint8_t>& document) {
     if (mimeType == "application/pdf") {
-        return document.size() >= 5 && std::memcmp(document.data(), "%PDF-", 5) == 0 ? DocumentKind::Pdf
-                                                                                      : DocumentKind::Refused;
+        return document.size() >= 5 && std::memcmp(document.data(), "%PDF-", 5) == 0
+                   ? DocumentKind::Pdf
+                   : DocumentKind::Refused;
     }
     if (mimeType == "image/png" || mimeType == "image/jpeg") {
         return DocumentKind::Image;
@@ -84,7 +85,8 @@ int runScanner(const std::vector<std::string>& arguments, InputStream& input, st
                 recognizeImage(*engine, *rendered, index + 1, rows);
             }
         } else {
-            const std::unique_ptr<ImageSource> image = openEncodedImage(document.data(), document.size());
+            const std::unique_ptr<ImageSource> image =
+                openEncodedImage(document.data(), document.size());
             recognizeImage(*engine, *image, 1, rows);
         }
         output = writeRowsDocument(rows);

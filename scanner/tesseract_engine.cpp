@@ -2,12 +2,11 @@
 
 #include "scanner/limits.h"
 
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 #include <vector>
 
 namespace tessaly::scanner {
@@ -42,7 +41,8 @@ public:
             EngineWord word;
             word.text = text.get();
             if (word.text != nullptr && *word.text != '\0') {
-                word.hasBox = it->BoundingBox(level, &word.left, &word.top, &word.right, &word.bottom);
+                word.hasBox =
+                    it->BoundingBox(level, &word.left, &word.top, &word.right, &word.bottom);
                 word.confidence = it->Confidence(level);
             }
             onWord(word);
@@ -57,7 +57,8 @@ private:
 
 std::unique_ptr<OcrEngine> makeTesseractEngine() {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
-    if (api->Init("tessdata", "eng+afr", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, false) != 0) {
+    if (api->Init("tessdata", "eng+afr", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr,
+                  false) != 0) {
         api->End();
         return nullptr;
     }

@@ -20,7 +20,9 @@ struct OcrLine {
 };
 
 // The sums stay far inside 32 bits for real boxes; 64 bits only keep injected extremes defined.
-std::int64_t verticalKey(const OcrWord& w) { return std::int64_t{w.top} + w.bottom; }
+std::int64_t verticalKey(const OcrWord& w) {
+    return std::int64_t{w.top} + w.bottom;
+}
 
 } // namespace
 
@@ -131,8 +133,9 @@ std::string jsonQuote(std::string_view text) {
 std::string formatConfidence(float confidence) {
     // General notation with six significant digits, as printf's %g in the C locale writes it.
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(confidence),
-                                      std::chars_format::general, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(confidence),
+                      std::chars_format::general, 6);
     if (result.ec != std::errc{}) {
         throw std::runtime_error("confidence_format");
     }

@@ -24,7 +24,8 @@ struct ReportTextRow {
     float confidence = 0.0f;
 };
 
-// The engine's 0..100 word confidence as 0..1; anything that is not a number counts as no confidence.
+// The engine's 0..100 word confidence as 0..1; anything that is not a number counts as no
+// confidence.
 float wordConfidence(float engineConfidence);
 
 // Collects one page's words in the engine's order, skipping positions without text or box.

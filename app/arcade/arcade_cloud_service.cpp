@@ -13,8 +13,9 @@ void ArcadeCloudService::start() {
     if (started_)
         return;
     started_ = true;
-    debugLog(QStringLiteral("[arcade-cloud] not built yet: started without player binding, outbox or "
-                            "tracked-player sync"));
+    debugLog(
+        QStringLiteral("[arcade-cloud] not built yet: started without player binding, outbox or "
+                       "tracked-player sync"));
 }
 
 } // namespace tessaly::arcade

@@ -4,7 +4,9 @@
 
 namespace tessaly::arcade {
 
-QCoro::Task<std::optional<ContentPackBinding>> normalContentPackBinding() { co_return std::nullopt; }
+QCoro::Task<std::optional<ContentPackBinding>> normalContentPackBinding() {
+    co_return std::nullopt;
+}
 
 ContentPackIntegrationScope::ContentPackIntegrationScope(std::optional<ContentPackBinding> binding,
                                                          QWidget* child, QWidget* parent)

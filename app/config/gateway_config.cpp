@@ -15,11 +15,17 @@ BackendUrls BackendUrls::fromBuild() {
             QString::fromUtf8(build::kIdentityBaseUrl)};
 }
 
-BackendUrls BackendUrls::current() { return overrideSlot() ? *overrideSlot() : fromBuild(); }
+BackendUrls BackendUrls::current() {
+    return overrideSlot() ? *overrideSlot() : fromBuild();
+}
 
-void BackendUrls::setOverride(std::optional<BackendUrls> urls) { overrideSlot() = std::move(urls); }
+void BackendUrls::setOverride(std::optional<BackendUrls> urls) {
+    overrideSlot() = std::move(urls);
+}
 
-QString GatewayConfig::baseUrl() { return baseUrlFor(BackendUrls::current().gatewayBaseUrl); }
+QString GatewayConfig::baseUrl() {
+    return baseUrlFor(BackendUrls::current().gatewayBaseUrl);
+}
 
 QString GatewayConfig::baseUrlFor(const QString& origin) {
     QString base = origin;
@@ -30,6 +36,8 @@ QString GatewayConfig::baseUrlFor(const QString& origin) {
     return base;
 }
 
-QString enrolmentHelpNumber() { return QString::fromUtf8(build::kEnrolmentHelpNumber); }
+QString enrolmentHelpNumber() {
+    return QString::fromUtf8(build::kEnrolmentHelpNumber);
+}
 
 } // namespace tessaly::config

@@ -17,9 +17,13 @@ QByteArray dump(const Json& value) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-std::string toStd(const QString& text) { return text.toStdString(); }
+std::string toStd(const QString& text) {
+    return text.toStdString();
+}
 
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
+QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString toQString(const Json& stringValue) {
     return stringValue.is_string() ? toQString(stringValue.get_ref<const std::string&>())
@@ -80,8 +84,7 @@ std::optional<qint64> asInt(const Json& v) {
             return i;
     }
     // Whole numbers written as 3.0 or "3.0" count; fractions do not.
-    if (const auto d = asDouble(v); d && std::trunc(*d) == *d &&
-                                    std::abs(*d) < 9.0e15)
+    if (const auto d = asDouble(v); d && std::trunc(*d) == *d && std::abs(*d) < 9.0e15)
         return qint64(*d);
     return std::nullopt;
 }
@@ -133,7 +136,9 @@ std::optional<bool> readBool(const Json& o, Keys keys) {
     return v ? asBool(*v) : std::nullopt;
 }
 
-bool readBool(const Json& o, Keys keys, bool fallback) { return readBool(o, keys).value_or(fallback); }
+bool readBool(const Json& o, Keys keys, bool fallback) {
+    return readBool(o, keys).value_or(fallback);
+}
 
 QStringList readStringList(const Json& o, Keys keys) {
     QStringList out;

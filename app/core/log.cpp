@@ -18,6 +18,8 @@ void debugLog(const QString& line) {
         qCDebug(lcApp).noquote() << line;
 }
 
-void setDebugLogSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+void setDebugLogSink(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}
 
 } // namespace tessaly

@@ -14,7 +14,7 @@ class SettingsPreferences : public Preferences {
 public:
     explicit SettingsPreferences(const QString& file)
         : settings_(file.isEmpty() ? std::make_unique<QSettings>(QStringLiteral("Tessaly"),
-                                                                  QStringLiteral("Tessaly"))
+                                                                 QStringLiteral("Tessaly"))
                                    : std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
 
     std::optional<QVariant> value(const QString& key) const override {
@@ -117,6 +117,8 @@ std::shared_ptr<Preferences> makeSettingsPreferences(const QString& fileOrEmpty)
     return std::make_shared<SettingsPreferences>(fileOrEmpty);
 }
 
-std::shared_ptr<Preferences> makeMemoryPreferences() { return std::make_shared<MemoryPreferences>(); }
+std::shared_ptr<Preferences> makeMemoryPreferences() {
+    return std::make_shared<MemoryPreferences>();
+}
 
 } // namespace tessaly

@@ -31,7 +31,9 @@ public:
     std::optional<bool> getBool(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
     std::optional<QStringList> getStringList(const QString& key) const;
-    QCoro::Task<bool> setString(QString key, QString value) { return setValue(std::move(key), value); }
+    QCoro::Task<bool> setString(QString key, QString value) {
+        return setValue(std::move(key), value);
+    }
     QCoro::Task<bool> setBool(QString key, bool value) { return setValue(std::move(key), value); }
     QCoro::Task<bool> setInt(QString key, qint64 value) { return setValue(std::move(key), value); }
     QCoro::Task<bool> setStringList(QString key, QStringList value) {

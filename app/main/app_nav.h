@@ -26,8 +26,10 @@ public:
     // rejected credential was a paired child player's. Nothing while the key has no navigator.
     static void toApiLoginGlobal(NavigatorKey& key);
     // Nothing after the session has been rejected.
-    static void toParentDashboard(QWidget* context, bool showAffiliationCard, ParentDashboardNav options = {});
-    static void toInstitutionDashboard(QWidget* context, const QString& centreId, const QString& centreName);
+    static void toParentDashboard(QWidget* context, bool showAffiliationCard,
+                                  ParentDashboardNav options = {});
+    static void toInstitutionDashboard(QWidget* context, const QString& centreId,
+                                       const QString& centreName);
     // Completes when the evaluation route is popped.
     static QCoro::Task<void> toEvaluate(QWidget* context, int grade, QString learnerId);
 };

@@ -13,7 +13,9 @@ namespace {
 namespace args = route_args;
 using Reader = std::function<RoutePage(const QString& route, const QVariant& arguments)>;
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 RoutePage message(const QString& text, const QString& title = {}) {
     QVariantMap options{{s("message"), text}};
@@ -91,7 +93,8 @@ RoutePage studentDashboard(const QString&, const QVariant& arguments) {
     std::optional<QVariantMap> data;
     if (args::isPresent(arguments)) {
         if (auto map = args::asMap(arguments))
-            data = map->contains(s("studentData")) ? args::asMap(map->value(s("studentData"))) : map;
+            data =
+                map->contains(s("studentData")) ? args::asMap(map->value(s("studentData"))) : map;
     }
     if (!data)
         return message(s("Missing or invalid student data"));
@@ -129,10 +132,12 @@ std::optional<QString> firstText(const QVariantMap& map, std::initializer_list<c
 
 RoutePage play(const QString&, const QVariant& arguments) {
     const QVariantMap a = args::asMap(arguments).value_or(QVariantMap());
-    QString learner = firstText(a, {"studentId", "student_slug", "slug", "studentNumber"}).value_or(QString());
+    QString learner =
+        firstText(a, {"studentId", "student_slug", "slug", "studentNumber"}).value_or(QString());
     if (learner.isEmpty()) {
         if (auto student = args::asMap(a.value(s("student"))))
-            learner = firstText(*student, {"slug", "student_slug", "studentNumber"}).value_or(QString());
+            learner =
+                firstText(*student, {"slug", "student_slug", "studentNumber"}).value_or(QString());
     }
     if (learner.isEmpty())
         return message(s("Missing student ID"), s("Lesson Journey"));
@@ -164,19 +169,21 @@ RoutePage rocketMission(const QString&, const QVariant& arguments) {
 
 const std::vector<std::pair<QString, Reader>>& table() {
     static const std::vector<std::pair<QString, Reader>> routes = [] {
-        const QVariantMap familySignIn{{s("autoRestore"), true},
-                                       {s("initialTab"), s("login")},
-                                       {s("centreAccount"), false}};
+        const QVariantMap familySignIn{
+            {s("autoRestore"), true}, {s("initialTab"), s("login")}, {s("centreAccount"), false}};
         std::vector<std::pair<QString, Reader>> t{
             {s("/landing"), fixed("AuthScreen", familySignIn)},
             {s("/parentAuth"), fixed("AuthScreen", familySignIn)},
             {s("/homeLogin"), fixed("AuthScreen", familySignIn)},
-            {s("/apiLogin"), fixed("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}})},
-            {s("/register"), fixed("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("register")}})},
+            {s("/apiLogin"),
+             fixed("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("login")}})},
+            {s("/register"),
+             fixed("AuthScreen", {{s("autoRestore"), true}, {s("initialTab"), s("register")}})},
             {s("/chatBotRegister"), fixed("CorvantaRegistrationFlowScreen")},
             {s("/parentDashboard"), parentDashboard},
             {s("/homeDashboard"), parentDashboard},
-            {s("/leadParentHome"), fixed("ParentDashboardScreen", {{s("showAffiliationCard"), false}})},
+            {s("/leadParentHome"),
+             fixed("ParentDashboardScreen", {{s("showAffiliationCard"), false}})},
             {s("/evaluationBooking"), evaluationBooking},
             {s("/arcade"), fixed("ArcadeScreen", {{s("initialTab"), s("games")}})},
             {s("/memoryLevels"), memoryLevels},

@@ -94,8 +94,7 @@ QCoro::Task<void> AppStartup::body() {
     setState(State::Starting);
     // 1. The widget toolkit is the host's QApplication, up before the library is loaded; the
     // host's plug-ins are reached through the engine, the secure store among them.
-    setDefaultSecureStorage(engine_ ? engine_->plugins().get(plugins::kSecureStorage)
-                                    : nullptr);
+    setDefaultSecureStorage(engine_ ? engine_->plugins().get(plugins::kSecureStorage) : nullptr);
     startupLog(QStringLiteral("UI binding ready"));
 
     // 2. The cloud core, optional.

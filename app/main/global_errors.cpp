@@ -3,8 +3,8 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -35,7 +35,9 @@ QCoro::Task<void> guardTask(QCoro::Task<void> task) {
 
 } // namespace
 
-void setGlobalErrorHandler(GlobalErrorHandler handler) { handlerSlot() = std::move(handler); }
+void setGlobalErrorHandler(GlobalErrorHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 void reportUnhandledError(std::exception_ptr error) {
     if (!error)
@@ -75,6 +77,8 @@ QString errorTypeName(std::exception_ptr error) {
     }
 }
 
-void spawnGuarded(QCoro::Task<void> task) { guardTask(std::move(task)); }
+void spawnGuarded(QCoro::Task<void> task) {
+    guardTask(std::move(task));
+}
 
 } // namespace tessaly::app

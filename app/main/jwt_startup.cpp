@@ -18,7 +18,9 @@ JwtAuthStartup::~JwtAuthStartup() {
     client_.reset();
 }
 
-void JwtAuthStartup::buildConfig() { config_ = AuthConfig::dev(); }
+void JwtAuthStartup::buildConfig() {
+    config_ = AuthConfig::dev();
+}
 
 void JwtAuthStartup::buildModule() {
     http::BaseOptions options;
@@ -26,7 +28,8 @@ void JwtAuthStartup::buildModule() {
     client_ = std::make_unique<http::HttpClient>(std::move(options));
     refreshApi_ = std::make_unique<TokenRefreshApi>(*client_, JwtClaimValidator(config_));
     controller_ = std::make_unique<AuthController>(config_, storage_);
-    interceptor_ = std::make_shared<AuthInterceptor>(*client_, storage_, *refreshApi_, *controller_, config_);
+    interceptor_ =
+        std::make_shared<AuthInterceptor>(*client_, storage_, *refreshApi_, *controller_, config_);
     client_->addInterceptor(interceptor_);
     connect(controller_.get(), &AuthController::changed, this, &AuthStartupLink::changed);
 }
@@ -41,8 +44,12 @@ QCoro::Task<void> JwtAuthStartup::clearStorage() {
     co_await storage.clear();
 }
 
-bool JwtAuthStartup::isAuthenticated() const { return controller_ && controller_->isAuthenticated(); }
+bool JwtAuthStartup::isAuthenticated() const {
+    return controller_ && controller_->isAuthenticated();
+}
 
-bool JwtAuthStartup::isLoading() const { return controller_ && controller_->isLoading(); }
+bool JwtAuthStartup::isLoading() const {
+    return controller_ && controller_->isLoading();
+}
 
 } // namespace tessaly::app

@@ -64,7 +64,8 @@ ProtectedScreen::ProtectedScreen(std::function<void()> retry, QWidget* parent)
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    auto* text = new QLabel(QStringLiteral("Tessaly could not safely open Kid Mode. Please retry."));
+    auto* text =
+        new QLabel(QStringLiteral("Tessaly could not safely open Kid Mode. Please retry."));
     text->setObjectName(QStringLiteral("protected-text"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

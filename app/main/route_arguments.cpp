@@ -7,7 +7,9 @@
 
 namespace tessaly::app::route_args {
 
-bool isPresent(const QVariant& value) { return value.isValid() && !value.isNull(); }
+bool isPresent(const QVariant& value) {
+    return value.isValid() && !value.isNull();
+}
 
 std::optional<QVariantMap> asMap(const QVariant& value) {
     if (value.typeId() == QMetaType::QVariantMap)
@@ -42,7 +44,8 @@ bool isIntegerType(int type) {
 
 void wrongType(const QString& route, const QString& key, const char* expected) {
     debugLog(QStringLiteral("[nav] route ") + route + QStringLiteral(": argument ") + key +
-             QStringLiteral(" is not ") + QString::fromLatin1(expected) + QStringLiteral("; ignored"));
+             QStringLiteral(" is not ") + QString::fromLatin1(expected) +
+             QStringLiteral("; ignored"));
 }
 
 } // namespace

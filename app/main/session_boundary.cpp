@@ -14,7 +14,9 @@ TessalySessionBoundary::TessalySessionBoundary(NavigatorKey& navigatorKey, QWidg
     : QWidget(parent), key_(navigatorKey), afterNextFrame_(std::move(afterNextFrame)) {
     setObjectName(QStringLiteral("tessaly-session-boundary"));
     if (!afterNextFrame_)
-        afterNextFrame_ = [](std::function<void()> callback) { QTimer::singleShot(0, std::move(callback)); };
+        afterNextFrame_ = [](std::function<void()> callback) {
+            QTimer::singleShot(0, std::move(callback));
+        };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)

@@ -16,8 +16,8 @@ public:
     // Runs a callback after the next frame has been drawn (and asks for that frame).
     using AfterNextFrame = std::function<void(std::function<void()>)>;
 
-    TessalySessionBoundary(NavigatorKey& navigatorKey, QWidget* child, AfterNextFrame afterNextFrame = {},
-                           QWidget* parent = nullptr);
+    TessalySessionBoundary(NavigatorKey& navigatorKey, QWidget* child,
+                           AfterNextFrame afterNextFrame = {}, QWidget* parent = nullptr);
 
 private:
     void check();

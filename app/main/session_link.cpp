@@ -22,15 +22,22 @@ SessionLink& SessionLink::instance() {
     return *slot();
 }
 
-void SessionLink::setInstance(std::shared_ptr<SessionLink> link) { slot() = std::move(link); }
-
-GatewaySessionLink::GatewaySessionLink() {
-    connect(&TessalySessionAuth::instance(), &TessalySessionAuth::changed, this, &SessionLink::gateChanged);
+void SessionLink::setInstance(std::shared_ptr<SessionLink> link) {
+    slot() = std::move(link);
 }
 
-bool GatewaySessionLink::sessionRejected() const { return TessalySessionAuth::instance().isRejected(); }
+GatewaySessionLink::GatewaySessionLink() {
+    connect(&TessalySessionAuth::instance(), &TessalySessionAuth::changed, this,
+            &SessionLink::gateChanged);
+}
 
-bool GatewaySessionLink::playerRejected() const { return TessalySessionAuth::instance().isPlayerRejected(); }
+bool GatewaySessionLink::sessionRejected() const {
+    return TessalySessionAuth::instance().isRejected();
+}
+
+bool GatewaySessionLink::playerRejected() const {
+    return TessalySessionAuth::instance().isPlayerRejected();
+}
 
 QCoro::Task<bool> GatewaySessionLink::secondarySessionEndedRequiresLogin() {
     return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
@@ -44,16 +51,21 @@ QCoro::Task<void> GatewaySessionLink::confirmRejection(QString token) {
     return TessalySessionAuth::instance().confirmRejection(std::move(token));
 }
 
-void GatewaySessionLink::requireStartupValidation() { TessalySessionAuth::instance().requireStartupValidation(); }
+void GatewaySessionLink::requireStartupValidation() {
+    TessalySessionAuth::instance().requireStartupValidation();
+}
 
-int GatewaySessionLink::credentialChangeCount() const { return SessionScopeChanges::pendingCredentialChanges(); }
+int GatewaySessionLink::credentialChangeCount() const {
+    return SessionScopeChanges::pendingCredentialChanges();
+}
 
 void GatewaySessionLink::setProtectedReturnPending(bool pending) {
     SessionScopeChanges::setProtectedReturnPending(pending);
 }
 
 void GatewaySessionLink::invalidateLocalSessionState() {
-    debugLog(QStringLiteral("[session] not built yet: legacy session state (nothing to sign out locally)"));
+    debugLog(QStringLiteral(
+        "[session] not built yet: legacy session state (nothing to sign out locally)"));
 }
 
 bool GatewaySessionLink::isAuthExpired(const std::exception_ptr& error) const {

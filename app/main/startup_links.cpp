@@ -6,8 +6,8 @@
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
 #include "app/session/local_session_cleanup.h"
-#include "app/session/tenant/active_tenant_store.h"
 #include "app/session/session_scope.h"
+#include "app/session/tenant/active_tenant_store.h"
 #include "app/sync/node_sync_service.h"
 
 #include <QSqlDatabase>
@@ -17,12 +17,15 @@
 namespace tessaly::app {
 namespace {
 
-void notBuilt(const QString& what) { debugLog(QStringLiteral("STARTUP: not built yet: ") + what); }
+void notBuilt(const QString& what) {
+    debugLog(QStringLiteral("STARTUP: not built yet: ") + what);
+}
 
 void loadSqlite() {
     // Opening and closing an in-memory database loads the driver and SQLite itself; the local
     // database later opens through the same, process-wide driver.
-    const QString name = QStringLiteral("tessaly-startup-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("tessaly-startup-") + QUuid::createUuid().toString(QUuid::Id128);
     bool opened = false;
     QString error;
     {
@@ -40,7 +43,9 @@ void loadSqlite() {
 
 } // namespace
 
-QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() { co_return session::AffiliationStore::isAffiliated(); }
+QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() {
+    co_return session::AffiliationStore::isAffiliated();
+}
 
 QCoro::Task<void> NotBuiltIdentityStartup::healthCheck() {
     notBuilt(QStringLiteral("identity health check"));
@@ -58,14 +63,18 @@ StartupServices StartupServices::standard() {
     };
     s.initialiseMediaPlayer = []() -> QCoro::Task<void> {
         const auto version = co_await platform::MediaRuntime::ensureLoaded();
-        debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") + *version + u')'
-                         : QStringLiteral("STARTUP: media player library not found; playback is unavailable"));
+        debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") +
+                               *version + u')'
+                         : QStringLiteral(
+                               "STARTUP: media player library not found; playback is unavailable"));
     };
     s.initialiseSqlite = [] {
         loadSqlite();
         // Sign-out forgets the centre scope too.
         auto collaborators = LocalSessionCleanup::collaborators();
-        collaborators.clearActiveTenant = [] { return session::ActiveTenantStore::instance().clear(); };
+        collaborators.clearActiveTenant = [] {
+            return session::ActiveTenantStore::instance().clear();
+        };
         collaborators.clearAffiliation = [] { return session::AffiliationStore::clear(); };
         LocalSessionCleanup::setCollaborators(collaborators);
         // Outbox rows carry the scope of the signed-in account's tokens.

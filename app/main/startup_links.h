@@ -28,7 +28,6 @@ Q_SIGNALS:
     void changed();
 };
 
-
 // What start-up needs of the centre affiliation and the identity service.
 class IdentityStartupLink {
 public:

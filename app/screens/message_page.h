@@ -11,7 +11,8 @@ namespace tessaly::screens {
 class MessagePage : public QWidget {
     Q_OBJECT
 public:
-    explicit MessagePage(const QString& message, const QString& title = {}, QWidget* parent = nullptr);
+    explicit MessagePage(const QString& message, const QString& title = {},
+                         QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;

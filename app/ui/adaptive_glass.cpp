@@ -79,7 +79,8 @@ QImage gaussianBlur(const QImage& image, double sigma) {
 AdaptiveGlassContainer::AdaptiveGlassContainer(QWidget* child, Style style, QWidget* parent)
     : AdaptiveGlassContainer(child, std::move(style), UiCapabilities::allowBlur(), parent) {}
 
-AdaptiveGlassContainer::AdaptiveGlassContainer(QWidget* child, Style style, bool allowBlur, QWidget* parent)
+AdaptiveGlassContainer::AdaptiveGlassContainer(QWidget* child, Style style, bool allowBlur,
+                                               QWidget* parent)
     : QWidget(parent), style_(std::move(style)), allowBlur_(allowBlur) {
     setObjectName(QStringLiteral("adaptive-glass"));
     auto* layout = new QVBoxLayout(this);
@@ -88,7 +89,9 @@ AdaptiveGlassContainer::AdaptiveGlassContainer(QWidget* child, Style style, bool
         layout->addWidget(child);
 }
 
-QRect AdaptiveGlassContainer::box() const { return rect().marginsRemoved(style_.margin); }
+QRect AdaptiveGlassContainer::box() const {
+    return rect().marginsRemoved(style_.margin);
+}
 
 void AdaptiveGlassContainer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -133,8 +136,8 @@ void AdaptiveGlassContainer::capture() {
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         QWidget* ancestor = *it;
         const QPoint origin = mapTo(ancestor, area.topLeft());
-        const QWidget::RenderFlags flags = ancestor->autoFillBackground() ? QWidget::DrawWindowBackground
-                                                                           : QWidget::RenderFlags();
+        const QWidget::RenderFlags flags =
+            ancestor->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
         ancestor->render(&picture, QPoint(), QRegion(QRect(origin, area.size())), flags);
     }
     behind_ = QPixmap::fromImage(gaussianBlur(picture.toImage(), style_.blurSigma));

@@ -75,7 +75,8 @@ void WindowSizeFollower::watchWindow() {
 
 // --- workspace ---------------------------------------------------------------------------
 
-DesktopWorkspace::DesktopWorkspace(QWidget* content, QWidget* navigation, bool enabled, QWidget* parent)
+DesktopWorkspace::DesktopWorkspace(QWidget* content, QWidget* navigation, bool enabled,
+                                   QWidget* parent)
     : WindowSizeFollower(parent), enabled_(enabled), scope_(new DesktopWorkspaceScope(this)),
       content_(content ? content : new QWidget), navHolder_(new QWidget), divider_(new QFrame) {
     setObjectName(QStringLiteral("desktop-workspace"));
@@ -126,9 +127,10 @@ void DesktopWorkspace::relayout(bool active) {
 
 // --- columns -----------------------------------------------------------------------------
 
-DesktopColumns::DesktopColumns(QWidget* first, QWidget* second, int firstFlex, int secondFlex, QWidget* parent)
-    : WindowSizeFollower(parent), first_(first ? first : new QWidget), second_(second ? second : new QWidget),
-      firstFlex_(firstFlex), secondFlex_(secondFlex) {
+DesktopColumns::DesktopColumns(QWidget* first, QWidget* second, int firstFlex, int secondFlex,
+                               QWidget* parent)
+    : WindowSizeFollower(parent), first_(first ? first : new QWidget),
+      second_(second ? second : new QWidget), firstFlex_(firstFlex), secondFlex_(secondFlex) {
     setObjectName(QStringLiteral("desktop-columns"));
     first_->setParent(this);
     second_->setParent(this);
@@ -166,7 +168,9 @@ void DesktopColumns::relayout(bool side) {
 
 // --- action grid -------------------------------------------------------------------------
 
-int actionGridColumns(double width, double textScale) { return width >= 600 && textScale <= 1.3 ? 2 : 1; }
+int actionGridColumns(double width, double textScale) {
+    return width >= 600 && textScale <= 1.3 ? 2 : 1;
+}
 
 double actionGridTileWidth(double width, int columns) {
     return (width - (columns - 1) * double(ActionGridLayout::kTileGap)) / columns;
@@ -181,7 +185,9 @@ ActionGridLayout::~ActionGridLayout() {
         delete item;
 }
 
-void ActionGridLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
+void ActionGridLayout::addItem(QLayoutItem* item) {
+    items_.push_back(item);
+}
 
 QLayoutItem* ActionGridLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? items_[index] : nullptr;
@@ -207,7 +213,9 @@ QSize ActionGridLayout::minimumSize() const {
     return {width, heightForWidth(std::max(width, 1))};
 }
 
-int ActionGridLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int ActionGridLayout::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
 
 void ActionGridLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
@@ -223,7 +231,8 @@ int ActionGridLayout::arrange(const QRect& rect, bool apply) const {
         int rowHeight = 0;
         for (size_t i = start; i < std::min(items_.size(), start + columns); ++i) {
             QLayoutItem* item = items_[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(tileWidth) : item->sizeHint().height();
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(tileWidth)
+                                                    : item->sizeHint().height();
             rowHeight = std::max(rowHeight, h);
         }
         if (apply) {
@@ -240,7 +249,8 @@ int ActionGridLayout::arrange(const QRect& rect, bool apply) const {
     return y - rect.y();
 }
 
-DesktopActionGrid::DesktopActionGrid(const std::vector<QWidget*>& tiles, QWidget* parent) : QWidget(parent) {
+DesktopActionGrid::DesktopActionGrid(const std::vector<QWidget*>& tiles, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("desktop-action-grid"));
     auto* layout = new ActionGridLayout(this);
     for (QWidget* tile : tiles)
@@ -302,10 +312,13 @@ QIcon selectionIcon(const QIcon& icon) {
 
 } // namespace
 
-DesktopDestinationRail::DesktopDestinationRail(QString title, QString selectedLabel, std::vector<Entry> entries,
-                                               std::function<void(const QString&)> onSelected, QWidget* parent)
-    : QFrame(parent), title_(std::move(title)), selected_(std::move(selectedLabel)), entries_(std::move(entries)),
-      onSelected_(std::move(onSelected)), rocket_(new QLabel(this)), titleLabel_(new QLabel(title_, this)) {
+DesktopDestinationRail::DesktopDestinationRail(QString title, QString selectedLabel,
+                                               std::vector<Entry> entries,
+                                               std::function<void(const QString&)> onSelected,
+                                               QWidget* parent)
+    : QFrame(parent), title_(std::move(title)), selected_(std::move(selectedLabel)),
+      entries_(std::move(entries)), onSelected_(std::move(onSelected)), rocket_(new QLabel(this)),
+      titleLabel_(new QLabel(title_, this)) {
     setObjectName(QStringLiteral("desktop-destination-rail"));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral(R"(
@@ -365,7 +378,8 @@ void DesktopDestinationRail::follow(DesktopWorkspaceScope* scope) {
             disconnect(scope_, nullptr, this, nullptr);
         scope_ = scope;
         if (scope_)
-            connect(scope_, &DesktopWorkspaceScope::activeChanged, this, &DesktopDestinationRail::arrange);
+            connect(scope_, &DesktopWorkspaceScope::activeChanged, this,
+                    &DesktopDestinationRail::arrange);
     }
     arrange(DesktopWorkspaceScope::of(this));
 }

@@ -64,7 +64,8 @@ class DesktopWorkspace : public WindowSizeFollower {
 public:
     static constexpr int kRailWidth = 236;
 
-    DesktopWorkspace(QWidget* content, QWidget* navigation, bool enabled = true, QWidget* parent = nullptr);
+    DesktopWorkspace(QWidget* content, QWidget* navigation, bool enabled = true,
+                     QWidget* parent = nullptr);
 
     bool isActive() const { return scope_->active(); }
     DesktopWorkspaceScope* scope() const { return scope_; }
@@ -88,7 +89,8 @@ private:
 class DesktopColumns : public WindowSizeFollower {
     Q_OBJECT
 public:
-    DesktopColumns(QWidget* first, QWidget* second, int firstFlex = 1, int secondFlex = 1, QWidget* parent = nullptr);
+    DesktopColumns(QWidget* first, QWidget* second, int firstFlex = 1, int secondFlex = 1,
+                   QWidget* parent = nullptr);
 
     bool sideBySide() const { return sideBySide_; }
 
@@ -154,7 +156,8 @@ public:
     };
 
     DesktopDestinationRail(QString title, QString selectedLabel, std::vector<Entry> entries,
-                           std::function<void(const QString&)> onSelected, QWidget* parent = nullptr);
+                           std::function<void(const QString&)> onSelected,
+                           QWidget* parent = nullptr);
 
     void setSelectedLabel(const QString& label);
     const QString& selectedLabel() const { return selected_; }

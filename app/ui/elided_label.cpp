@@ -49,7 +49,8 @@ QSize ElidedLabel::sizeHint() const {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("M…")), QFontMetrics(font()).lineSpacing()};
+    return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("M…")),
+            QFontMetrics(font()).lineSpacing()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -60,7 +61,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     int y = area.top();
     for (const QString& line : visibleLines(area.width())) {
-        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), int(alignment()) | Qt::TextSingleLine, line);
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight),
+                         int(alignment()) | Qt::TextSingleLine, line);
         y += lineHeight;
     }
 }

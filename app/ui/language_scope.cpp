@@ -34,7 +34,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+        if (watched == widget_ &&
+            (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
             rebind();
         return false;
     }
@@ -47,7 +48,8 @@ private:
                 disconnect(scope_, nullptr, this, nullptr);
             scope_ = scope;
             if (scope_)
-                connect(scope_, &TessalyLanguageScope::codeChanged, this, [this](const QString&) { refresh(); });
+                connect(scope_, &TessalyLanguageScope::codeChanged, this,
+                        [this](const QString&) { refresh(); });
         }
         refresh();
     }
@@ -112,7 +114,8 @@ QCoro::Task<void> TessalyLanguageScope::select(QString code) {
     co_await store(std::move(preference), normalised);
 }
 
-QCoro::Task<void> TessalyLanguageScope::store(std::shared_ptr<LanguagePreference> preference, QString code) {
+QCoro::Task<void> TessalyLanguageScope::store(std::shared_ptr<LanguagePreference> preference,
+                                              QString code) {
     if (!preference)
         co_return;
     try {

@@ -57,7 +57,8 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> restore(QPointer<TessalyLanguageScope> self,
-                                     std::shared_ptr<LanguagePreference> preference, int counterAtStart);
+                                     std::shared_ptr<LanguagePreference> preference,
+                                     int counterAtStart);
     static QCoro::Task<void> store(std::shared_ptr<LanguagePreference> preference, QString code);
     void setCode(const QString& code);
 

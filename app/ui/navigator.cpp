@@ -17,7 +17,9 @@ QCoro::Task<QVariant> RouteHandle::result() const {
 
 Navigator::Navigator(RouteFactory routes, NavigatorKey* key, QWidget* parent)
     : QStackedWidget(parent), routes_factory_(std::move(routes)), key_(key) {
-    onBuildFailure_ = [](std::exception_ptr error) { debugLog(QStringLiteral("[nav] ") + logErrorText(error)); };
+    onBuildFailure_ = [](std::exception_ptr error) {
+        debugLog(QStringLiteral("[nav] ") + logErrorText(error));
+    };
     setObjectName(QStringLiteral("app-navigator"));
     if (key_)
         key_->navigator_ = this;
@@ -82,8 +84,8 @@ RouteHandle Navigator::pushAndRemoveAll(PageBuilder page, const QString& label) 
 
 RouteHandle Navigator::pushNamedWith(Mode mode, const QString& name, QVariant arguments) {
     RouteSettings settings{name, std::move(arguments)};
-    QWidget* page = buildSafely([&] { return routes_factory_ ? routes_factory_(settings) : nullptr; },
-                                name);
+    QWidget* page =
+        buildSafely([&] { return routes_factory_ ? routes_factory_(settings) : nullptr; }, name);
     if (!page) {
         debugLog(QStringLiteral("[nav] no route named \"") + name +
                  QStringLiteral("\" in the route table; nothing pushed"));
@@ -96,7 +98,8 @@ QWidget* Navigator::buildSafely(const std::function<QWidget*()>& build, const QS
     try {
         return build();
     } catch (...) {
-        debugLog(QStringLiteral("[nav] building the page of \"") + what + QStringLiteral("\" failed"));
+        debugLog(QStringLiteral("[nav] building the page of \"") + what +
+                 QStringLiteral("\" failed"));
         if (onBuildFailure_)
             onBuildFailure_(std::current_exception());
         return nullptr;
@@ -112,7 +115,8 @@ RouteHandle Navigator::install(Mode mode, QWidget* page, RouteSettings settings,
         removed.push_back(std::move(routes_.back()));
         routes_.pop_back();
     }
-    Entry entry{std::move(settings), std::move(label), page, std::make_shared<detail::RouteState>()};
+    Entry entry{std::move(settings), std::move(label), page,
+                std::make_shared<detail::RouteState>()};
     auto state = entry.state;
     routes_.push_back(std::move(entry));
     addWidget(page);
@@ -161,7 +165,9 @@ std::optional<RouteSettings> Navigator::currentSettings() const {
     return routes_.back().settings;
 }
 
-QWidget* Navigator::currentPage() const { return routes_.empty() ? nullptr : routes_.back().page.data(); }
+QWidget* Navigator::currentPage() const {
+    return routes_.empty() ? nullptr : routes_.back().page.data();
+}
 
 NavigatorKey& appNavigatorKey() {
     static NavigatorKey key(QStringLiteral("appNavigator"));

@@ -6,7 +6,8 @@
 
 namespace tessaly::ui {
 
-SnackBarHost::SnackBarHost(QWidget* covered) : QWidget(covered), covered_(covered), label_(new QLabel(this)) {
+SnackBarHost::SnackBarHost(QWidget* covered)
+    : QWidget(covered), covered_(covered), label_(new QLabel(this)) {
     setObjectName(QStringLiteral("snack-bar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#snack-bar { background: #1E293B; border-radius: 10px; }"
@@ -43,7 +44,9 @@ void SnackBarHost::clearNotices() {
     hide();
 }
 
-QString SnackBarHost::currentText() const { return isHidden() ? QString() : label_->text(); }
+QString SnackBarHost::currentText() const {
+    return isHidden() ? QString() : label_->text();
+}
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == covered_ && event->type() == QEvent::Resize && isVisible())
@@ -55,7 +58,8 @@ void SnackBarHost::place() {
     if (!covered_)
         return;
     adjustSize();
-    const int width = std::min(std::max(sizeHint().width(), 280), std::max(covered_->width() - 32, 1));
+    const int width =
+        std::min(std::max(sizeHint().width(), 280), std::max(covered_->width() - 32, 1));
     resize(width, sizeHint().height());
     move((covered_->width() - width) / 2, covered_->height() - height() - 24);
 }

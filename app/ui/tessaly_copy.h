@@ -20,7 +20,8 @@ public:
     // without a widget, English.
     static TessalyCopy of(const QWidget* context);
 
-    // Lower-cased and cut at the first "-" or "_": exactly "af" is Afrikaans, anything else English.
+    // Lower-cased and cut at the first "-" or "_": exactly "af" is Afrikaans, anything else
+    // English.
     static QString languageCode(const QString& raw);
 
     const QString& code() const { return code_; }

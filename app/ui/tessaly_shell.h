@@ -53,8 +53,8 @@ private:
 class TessalyHeader : public QWidget {
     Q_OBJECT
 public:
-    TessalyHeader(QString title, std::optional<QString> subtitle = std::nullopt, QList<QWidget*> actions = {},
-                  QWidget* parent = nullptr);
+    TessalyHeader(QString title, std::optional<QString> subtitle = std::nullopt,
+                  QList<QWidget*> actions = {}, QWidget* parent = nullptr);
 };
 
 } // namespace tessaly::ui

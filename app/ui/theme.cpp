@@ -11,7 +11,9 @@
 namespace tessaly::ui {
 namespace {
 
-QString hex(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb); }
+QString hex(QRgb rgb) {
+    return QColor::fromRgba(rgb).name(QColor::HexRgb);
+}
 
 } // namespace
 

@@ -32,7 +32,9 @@ std::vector<BoxShadow> adaptiveCardShadow(bool allowBlur) {
     return {{QColor::fromRgba(0x14000000), QPoint(0, 1), 4}};
 }
 
-std::vector<BoxShadow> adaptiveCardShadow() { return adaptiveCardShadow(UiCapabilities::allowBlur()); }
+std::vector<BoxShadow> adaptiveCardShadow() {
+    return adaptiveCardShadow(UiCapabilities::allowBlur());
+}
 
 void applyCardShadow(QWidget* widget) {
     const BoxShadow shadow = adaptiveCardShadow().front();

@@ -29,7 +29,8 @@ TEST(WithTimeout, PassesResultsAndNamesTheStepThatTimedOut) {
         co_await async::delay(1ms);
         throw TessalyException(QStringLiteral("boom"));
     };
-    EXPECT_THROW(test::runTask(async::withTimeout(failing(), 1s, QStringLiteral("x"))), TessalyException);
+    EXPECT_THROW(test::runTask(async::withTimeout(failing(), 1s, QStringLiteral("x"))),
+                 TessalyException);
 }
 
 TEST(SharedInFlight, ConcurrentCallersShareOneRunThenANewRunStarts) {
@@ -65,7 +66,8 @@ TEST(SharedInFlight, ConcurrentCallersShareOneRunThenANewRunStarts) {
         out << co_await std::move(b);
         co_return out;
     };
-    EXPECT_EQ(test::runTask(pair()), (QStringList{QStringLiteral("shared"), QStringLiteral("shared")}));
+    EXPECT_EQ(test::runTask(pair()),
+              (QStringList{QStringLiteral("shared"), QStringLiteral("shared")}));
 
     async::SharedInFlight<int> failing;
     auto boom = []() -> QCoro::Task<int> {

@@ -31,7 +31,8 @@ TEST(Json, TolerantReaders) {
         EXPECT_EQ(json::readBool(o, {k}), false) << k;
     EXPECT_EQ(json::readBool(o, {"odd"}), std::nullopt);
     EXPECT_EQ(json::readNonBlank(o, {"blank", "student_slug"}), u"ann");
-    EXPECT_EQ(json::readStringList(o, {"list"}), (QStringList{QStringLiteral("a"), QStringLiteral("2")}));
+    EXPECT_EQ(json::readStringList(o, {"list"}),
+              (QStringList{QStringLiteral("a"), QStringLiteral("2")}));
     EXPECT_EQ(json::readObject(o, {"obj"}).dump(), R"({"x":1})");
     EXPECT_TRUE(json::readArray(o, {"obj"}).empty());
     EXPECT_EQ(json::readString(Json::array(), {"a"}), std::nullopt);

@@ -1,14 +1,13 @@
 #include "tests/scanner/codec_fixtures.h"
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <png.h>
-#include <zlib.h>
-
-#include <csetjmp>
-#include <cstring>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace tessaly::scanner::test {
 
@@ -26,8 +25,8 @@ std::string buildPdf(const std::vector<std::string>& objects, const std::string&
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
-           ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
+           trailerExtra + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -54,15 +53,18 @@ std::string plainPdf(const std::vector<PdfPageSpec>& pages, int declaredCount) {
         const PdfPageSpec& p = pages[i];
         const std::size_t pageObject = 3 + 2 * i;
         kids += std::to_string(pageObject) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(p.width) + " " + num(p.height) +
-                          "] /Rotate " + std::to_string(p.rotate) + " /Contents " + std::to_string(pageObject + 1) +
-                          " 0 R /Resources << /Font << /F1 " + std::to_string(fontObject) + " 0 R >> >> >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(p.width) + " " +
+                          num(p.height) + "] /Rotate " + std::to_string(p.rotate) + " /Contents " +
+                          std::to_string(pageObject + 1) + " 0 R /Resources << /Font << /F1 " +
+                          std::to_string(fontObject) + " 0 R >> >> >>");
         objects.push_back(streamObject(p.content));
     }
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                 std::to_string(declaredCount >= 0 ? static_cast<std::size_t>(declaredCount) : pages.size()) + " >>";
+                 std::to_string(declaredCount >= 0 ? static_cast<std::size_t>(declaredCount)
+                                                   : pages.size()) +
+                 " >>";
     return buildPdf(objects);
 }
 
@@ -70,20 +72,20 @@ std::string encryptedPdf() {
     // Standard security with a user password: keys that no empty password opens.
     const std::string o(64, '1');
     const std::string u(64, '2');
-    return buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    return buildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
                      streamObject("0 0 m 100 100 l S"),
                      "<< /Filter /Standard /V 1 /R 2 /O <" + o + "> /U <" + u + "> /P -4 >>"},
-                    "/Encrypt 5 0 R /ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>] ");
+                    "/Encrypt 5 0 R /ID [<0123456789abcdef0123456789abcdef> "
+                    "<0123456789abcdef0123456789abcdef>] ");
 }
-
-
-
 
 namespace {
 
 void pngAppend(png_structp png, png_bytep data, png_size_t size) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), size);
 }
 
 void pngFlush(png_structp) {}
@@ -91,10 +93,14 @@ void pngFlush(png_structp) {}
 int pngChannels(int colorType) {
     switch (colorType) {
     case 0:
-    case 3: return 1;
-    case 4: return 2;
-    case 2: return 3;
-    default: return 4;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -117,11 +123,13 @@ JpegSpec jpegSpec(std::uint32_t width, std::uint32_t height, int components) {
     return spec;
 }
 
-std::string writePng(const PngSpec& spec, const std::function<void(std::uint32_t, std::uint8_t*)>& rows) {
+std::string writePng(const PngSpec& spec,
+                     const std::function<void(std::uint32_t, std::uint8_t*)>& rows) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::vector<std::uint8_t> row(std::size_t{spec.width} * pngChannels(spec.colorType) * (spec.bitDepth / 8 + (spec.bitDepth < 8)));
+    std::vector<std::uint8_t> row(std::size_t{spec.width} * pngChannels(spec.colorType) *
+                                  (spec.bitDepth / 8 + (spec.bitDepth < 8)));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         throw std::runtime_error("fixture png not written");
@@ -129,8 +137,8 @@ std::string writePng(const PngSpec& spec, const std::function<void(std::uint32_t
     png_set_write_fn(png, &out, pngAppend, pngFlush);
     png_set_compression_level(png, spec.compression);
     png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (spec.colorType == 3) {
         png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {255, 255, 255}};
         png_set_PLTE(png, info, palette, 4);
@@ -140,7 +148,8 @@ std::string writePng(const PngSpec& spec, const std::function<void(std::uint32_t
                        const_cast<png_bytep>(spec.exif.data()));
     }
     if (!spec.profile.empty()) {
-        png_set_iCCP(png, info, "test", 0, spec.profile.data(), static_cast<png_uint_32>(spec.profile.size()));
+        png_set_iCCP(png, info, "test", 0, spec.profile.data(),
+                     static_cast<png_uint_32>(spec.profile.size()));
     }
     png_write_info(png, info);
     const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
@@ -163,7 +172,8 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
         };
         const std::string body = std::string(type, 4) + data;
         out += be32(static_cast<std::uint32_t>(data.size())) + body +
-               be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+               be32(static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
     };
     std::string ihdr;
     for (const std::uint32_t v : {width, height}) {
@@ -177,8 +187,32 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
 
 std::vector<std::uint8_t> exifTiff(int orientation) {
     // Little-endian TIFF header, one IFD with one SHORT entry: the orientation.
-    return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-            static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    return {'I',
+            'I',
+            42,
+            0,
+            8,
+            0,
+            0,
+            0,
+            1,
+            0,
+            0x12,
+            0x01,
+            3,
+            0,
+            1,
+            0,
+            0,
+            0,
+            static_cast<std::uint8_t>(orientation),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
 }
 
 namespace {
@@ -201,7 +235,8 @@ std::vector<std::uint8_t> exifApp1(int orientation) {
     return block;
 }
 
-std::string writeJpeg(const JpegSpec& spec, const std::function<void(std::uint32_t, std::uint8_t*)>& rows) {
+std::string writeJpeg(const JpegSpec& spec,
+                      const std::function<void(std::uint32_t, std::uint8_t*)>& rows) {
     jpeg_compress_struct cinfo{};
     JpegFixtureError error{};
     cinfo.err = jpeg_std_error(&error.manager);
@@ -220,7 +255,9 @@ std::string writeJpeg(const JpegSpec& spec, const std::function<void(std::uint32
     cinfo.image_width = spec.width;
     cinfo.image_height = spec.height;
     cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
+                           : spec.components == 4 ? JCS_CMYK
+                                                  : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, spec.quality, TRUE);
     if (spec.progressive) {
@@ -228,7 +265,8 @@ std::string writeJpeg(const JpegSpec& spec, const std::function<void(std::uint32
     }
     jpeg_start_compress(&cinfo, TRUE);
     if (spec.orientation > 0) {
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned int>(exif.size()));
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(),
+                          static_cast<unsigned int>(exif.size()));
     }
     while (cinfo.next_scanline < cinfo.image_height) {
         rows(cinfo.next_scanline, row.data());
@@ -241,7 +279,6 @@ std::string writeJpeg(const JpegSpec& spec, const std::function<void(std::uint32
     std::free(buffer);
     return out;
 }
-
 
 std::vector<std::uint8_t> linearRgbProfile() {
     cmsCIExyY white;
@@ -259,10 +296,11 @@ std::vector<std::uint8_t> linearRgbProfile() {
     return bytes;
 }
 
-
 std::string frame(const std::string& document) {
     const auto n = static_cast<std::uint32_t>(document.size());
-    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + document;
+    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
+                       char(n >> 24)} +
+           document;
 }
 
 } // namespace tessaly::scanner::test

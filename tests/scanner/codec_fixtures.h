@@ -35,7 +35,8 @@ struct PngSpec {
 };
 PngSpec pngSpec(std::uint32_t width, std::uint32_t height, int colorType, int bitDepth = 8);
 // rows(y, row) fills one row in the PNG's own layout.
-std::string writePng(const PngSpec& spec, const std::function<void(std::uint32_t, std::uint8_t*)>& rows);
+std::string writePng(const PngSpec& spec,
+                     const std::function<void(std::uint32_t, std::uint8_t*)>& rows);
 // A PNG that stops after its header: enough to learn its stored size.
 std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
@@ -48,7 +49,8 @@ struct JpegSpec {
     int orientation = 0; // EXIF orientation, 0 for none
 };
 JpegSpec jpegSpec(std::uint32_t width, std::uint32_t height, int components);
-std::string writeJpeg(const JpegSpec& spec, const std::function<void(std::uint32_t, std::uint8_t*)>& rows);
+std::string writeJpeg(const JpegSpec& spec,
+                      const std::function<void(std::uint32_t, std::uint8_t*)>& rows);
 std::vector<std::uint8_t> exifTiff(int orientation);
 // An APP1 EXIF block ("Exif\0\0" and the TIFF bytes) with one orientation.
 std::vector<std::uint8_t> exifApp1(int orientation);

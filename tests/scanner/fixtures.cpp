@@ -5,7 +5,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
 #include <stdexcept>
 
 namespace tessaly::scanner::test {
@@ -68,7 +67,8 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
     marker.append(char(0xFF)).append(char(0xE1));
     const int length = static_cast<int>(block.size()) + 2;
     marker.append(char(length >> 8)).append(char(length & 0xFF));
-    marker.append(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+    marker.append(reinterpret_cast<const char*>(block.data()),
+                  static_cast<qsizetype>(block.size()));
     return jpeg.left(2) + marker + jpeg.mid(2);
 }
 

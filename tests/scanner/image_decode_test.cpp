@@ -3,9 +3,8 @@
 #include "scanner/recognize.h"
 #include "tests/scanner/fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -16,12 +15,14 @@ using test::JpegSpec;
 using test::PngSpec;
 
 RgbaImage decodeAt(const std::string& bytes, PixelSize size) {
-    auto source = openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    auto source =
+        openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return source->decode(size);
 }
 
 RgbaImage decodeStored(const std::string& bytes) {
-    auto source = openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    auto source =
+        openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return source->decode(source->storedSize());
 }
 
@@ -51,10 +52,11 @@ void quadrants(std::uint32_t y, std::uint8_t* row, std::uint32_t width) {
     for (std::uint32_t x = 0; x < width; ++x, row += 4) {
         const bool right = x >= width / 2;
         const bool bottom = y >= 2;
-        const std::array<std::uint8_t, 4> c = !bottom ? (right ? std::array<std::uint8_t, 4>{0, 255, 0, 255}
-                                                               : std::array<std::uint8_t, 4>{255, 0, 0, 255})
-                                                      : (right ? std::array<std::uint8_t, 4>{9, 9, 9, 0}
-                                                               : std::array<std::uint8_t, 4>{0, 0, 255, 128});
+        const std::array<std::uint8_t, 4> c =
+            !bottom ? (right ? std::array<std::uint8_t, 4>{0, 255, 0, 255}
+                             : std::array<std::uint8_t, 4>{255, 0, 0, 255})
+                    : (right ? std::array<std::uint8_t, 4>{9, 9, 9, 0}
+                             : std::array<std::uint8_t, 4>{0, 0, 255, 128});
         std::memcpy(row, c.data(), 4);
     }
 }
@@ -69,7 +71,8 @@ TEST(ScannerImages, BoxScalerAveragesWeightedByAlpha) {
 
 TEST(ScannerImages, PngLayoutsDecodeToStraightRgba) {
     PngSpec rgba = test::pngSpec(4, 4, 6);
-    const auto plain = decodeStored(test::writePng(rgba, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); }));
+    const auto plain = decodeStored(
+        test::writePng(rgba, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); }));
     ASSERT_EQ(plain.width, 4u);
     ASSERT_EQ(plain.height, 4u);
     EXPECT_EQ(pixel(plain, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
@@ -80,16 +83,20 @@ TEST(ScannerImages, PngLayoutsDecodeToStraightRgba) {
     // Interlaced passes land where the plain rows do, at full and at reduced size.
     PngSpec interlaced = rgba;
     interlaced.interlaced = true;
-    const std::string adam7 = test::writePng(interlaced, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); });
+    const std::string adam7 =
+        test::writePng(interlaced, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); });
     EXPECT_EQ(decodeStored(adam7).pixels, plain.pixels);
-    const std::string plainBytes = test::writePng(rgba, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); });
+    const std::string plainBytes =
+        test::writePng(rgba, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); });
     EXPECT_EQ(decodeAt(adam7, {2, 2}).pixels, decodeAt(plainBytes, {2, 2}).pixels);
-    EXPECT_EQ(decodeAt(plainBytes, {2, 2}).pixels,
-              (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 0, 0, 0, 0}));
+    EXPECT_EQ(
+        decodeAt(plainBytes, {2, 2}).pixels,
+        (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 0, 0, 0, 0}));
 
     PngSpec deep = test::pngSpec(2, 1, 2, 16);
     const auto sixteen = decodeStored(test::writePng(deep, [](std::uint32_t, std::uint8_t* r) {
-        const std::uint8_t row[] = {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF};
+        const std::uint8_t row[] = {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00,
+                                    0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF};
         std::memcpy(r, row, sizeof row);
     }));
     expectNear(pixel(sixteen, 0, 0), {255, 128, 0, 255}, 1, "16-bit");
@@ -101,7 +108,8 @@ TEST(ScannerImages, PngLayoutsDecodeToStraightRgba) {
         r[1] = 2;
         r[2] = 3;
     }));
-    EXPECT_EQ(indexed.pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(indexed.pixels,
+              (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
 
     PngSpec gray = test::pngSpec(2, 1, 4);
     const auto grayAlpha = decodeStored(test::writePng(gray, [](std::uint32_t, std::uint8_t* r) {
@@ -115,7 +123,8 @@ TEST(ScannerImages, PngLayoutsDecodeToStraightRgba) {
 TEST(ScannerImages, EmbeddedColourProfilesAreConvertedToSrgb) {
     PngSpec spec = test::pngSpec(1, 1, 2);
     spec.profile = test::linearRgbProfile();
-    const auto linear = decodeStored(test::writePng(spec, [](std::uint32_t, std::uint8_t* r) { r[0] = r[1] = r[2] = 128; }));
+    const auto linear = decodeStored(
+        test::writePng(spec, [](std::uint32_t, std::uint8_t* r) { r[0] = r[1] = r[2] = 128; }));
     // Linear 0.502 is sRGB 0.735.
     expectNear(pixel(linear, 0, 0), {188, 188, 188, 255}, 2, "linear profile");
 
@@ -148,12 +157,15 @@ TEST(ScannerImages, WideImagesAtAndOverTheLimits) {
     EXPECT_EQ(image[(100 * 2400 + 1200) * 4], 255);
     EXPECT_EQ(image[(100 * 2400 + 1200) * 4 + 3], 255);
 
-    for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{30000, 3334}, {30001, 10}, {10, 30001}}) {
+    for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {30000, 3334}, {30001, 10}, {10, 30001}}) {
         const std::string header = test::pngHeaderOnly(w, h);
-        auto over = openEncodedImage(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+        auto over =
+            openEncodedImage(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
         EXPECT_EQ(over->storedSize(), (PixelSize{w, h}));
         FakeEngine untouched;
-        EXPECT_EQ(errorOf([&] { recognizeImage(untouched, *over, 1, rows); }), "image_limit") << w << " x " << h;
+        EXPECT_EQ(errorOf([&] { recognizeImage(untouched, *over, 1, rows); }), "image_limit")
+            << w << " x " << h;
         EXPECT_TRUE(untouched.sizes.empty());
     }
 }
@@ -164,18 +176,22 @@ TEST(ScannerImages, JpegsAreReducedToTheExactSize) {
         PixelSize expected;
         bool progressive;
     };
-    for (const Case& c : std::vector<Case>{{4000, 3000, {2400, 1800}, false},
-                                           {20000, 100, {2400, 12}, false}, // reduced in the transform first
-                                           {3000, 200, {2400, 160}, true}}) {
+    for (const Case& c :
+         std::vector<Case>{{4000, 3000, {2400, 1800}, false},
+                           {20000, 100, {2400, 12}, false}, // reduced in the transform first
+                           {3000, 200, {2400, 160}, true}}) {
         JpegSpec spec = test::jpegSpec(c.w, c.h, 1);
         spec.progressive = c.progressive;
-        const std::string jpeg = test::writeJpeg(spec, [&](std::uint32_t, std::uint8_t* r) { std::memset(r, 128, c.w); });
+        const std::string jpeg = test::writeJpeg(
+            spec, [&](std::uint32_t, std::uint8_t* r) { std::memset(r, 128, c.w); });
         FakeEngine engine;
         engine.keepImages = true;
         std::vector<ReportTextRow> rows;
-        auto source = openEncodedImage(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size());
+        auto source =
+            openEncodedImage(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size());
         recognizeImage(engine, *source, 1, rows);
-        ASSERT_EQ(engine.sizes.front(), (std::pair<int, int>(c.expected.width, c.expected.height))) << c.w;
+        ASSERT_EQ(engine.sizes.front(), (std::pair<int, int>(c.expected.width, c.expected.height)))
+            << c.w;
         EXPECT_NEAR(engine.images.front()[4 * (c.expected.width + 1)], 128, 3);
     }
 }
@@ -209,7 +225,8 @@ TEST(ScannerImages, ExifOrientationTurnsAndMirrors) {
     // The same in a PNG's EXIF chunk; 3 turns it half way, which keeps the size.
     PngSpec png = test::pngSpec(4, 4, 6);
     png.exif = test::exifTiff(3);
-    const auto turned = decodeStored(test::writePng(png, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); }));
+    const auto turned = decodeStored(
+        test::writePng(png, [](std::uint32_t y, std::uint8_t* r) { quadrants(y, r, 4); }));
     EXPECT_EQ(pixel(turned, 3, 3), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(turned, 0, 3), (std::array<int, 4>{0, 255, 0, 255}));
 
@@ -226,8 +243,14 @@ TEST(ScannerImages, ExifOrientationTurnsAndMirrors) {
             r[3] = 255;
         }
     };
-    for (const Mapping& m : std::vector<Mapping>{{1, 4, {0, 0}}, {2, 4, {3, 0}}, {3, 4, {3, 1}}, {4, 4, {0, 1}},
-                                                 {5, 2, {0, 0}}, {6, 2, {1, 0}}, {7, 2, {1, 3}}, {8, 2, {0, 3}}}) {
+    for (const Mapping& m : std::vector<Mapping>{{1, 4, {0, 0}},
+                                                 {2, 4, {3, 0}},
+                                                 {3, 4, {3, 1}},
+                                                 {4, 4, {0, 1}},
+                                                 {5, 2, {0, 0}},
+                                                 {6, 2, {1, 0}},
+                                                 {7, 2, {1, 3}},
+                                                 {8, 2, {0, 3}}}) {
         wideSpec.exif = test::exifTiff(m.orientation);
         const auto image = decodeStored(test::writePng(wideSpec, topLeft));
         ASSERT_EQ(image.width, m.width) << m.orientation;
@@ -237,7 +260,9 @@ TEST(ScannerImages, ExifOrientationTurnsAndMirrors) {
 
 TEST(ScannerImages, OnlyPngAndJpegBytesAreRead) {
     const auto open = [](const std::string& bytes) {
-        return errorOf([&] { openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()); });
+        return errorOf([&] {
+            openEncodedImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        });
     };
     EXPECT_EQ(open("GIF89a\x01\x00\x01\x00"), "image_format");
     EXPECT_EQ(open(std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14)), "image_format");
@@ -247,7 +272,8 @@ TEST(ScannerImages, OnlyPngAndJpegBytesAreRead) {
     EXPECT_EQ(open("\xFF\xD8\xFF"), "jpeg_decode");
 
     PngSpec spec = test::pngSpec(64, 64, 2);
-    const std::string png = test::writePng(spec, [](std::uint32_t, std::uint8_t* r) { std::memset(r, 7, 192); });
+    const std::string png =
+        test::writePng(spec, [](std::uint32_t, std::uint8_t* r) { std::memset(r, 7, 192); });
     const std::string cut = png.substr(0, png.size() / 2);
     EXPECT_EQ(errorOf([&] { decodeStored(cut); }), "png_decode");
 }

@@ -3,7 +3,6 @@
 #include "tests/scanner/fixtures.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -13,7 +12,9 @@ using test::PdfPageSpec;
 
 struct Rendered {
     RgbaImage image;
-    int at(std::uint32_t x, std::uint32_t y) const { return image.pixels[(std::size_t{y} * image.width + x) * 4]; }
+    int at(std::uint32_t x, std::uint32_t y) const {
+        return image.pixels[(std::size_t{y} * image.width + x) * 4];
+    }
 };
 
 Rendered renderFirstPage(const std::string& bytes) {
@@ -34,11 +35,18 @@ std::string errorOf(const std::function<void()>& f) {
 
 TEST(ScannerPdf, ThePageFillsExactlyTheRenderSize) {
     // A black frame 3 points wide along every edge of a US Letter page.
-    const auto letter = renderFirstPage(test::plainPdf({{612, 792, 0, "0 g 0 0 612 792 re f 1 g 3 3 606 786 re f"}}));
+    const auto letter = renderFirstPage(
+        test::plainPdf({{612, 792, 0, "0 g 0 0 612 792 re f 1 g 3 3 606 786 re f"}}));
     ASSERT_EQ(letter.image.width, 1854u);
     ASSERT_EQ(letter.image.height, 2400u);
-    for (const auto& [x, y] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-             {0, 0}, {1853, 0}, {0, 2399}, {1853, 2399}, {4, 1200}, {1849, 1200}, {927, 4}, {927, 2395}}) {
+    for (const auto& [x, y] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0},
+                                                                                   {1853, 0},
+                                                                                   {0, 2399},
+                                                                                   {1853, 2399},
+                                                                                   {4, 1200},
+                                                                                   {1849, 1200},
+                                                                                   {927, 4},
+                                                                                   {927, 2395}}) {
         EXPECT_LT(letter.at(x, y), 64) << x << "," << y;
     }
     EXPECT_EQ(letter.at(927, 1200), 255);
@@ -64,14 +72,22 @@ TEST(ScannerPdf, RotatedPagesRenderAsShown) {
 
 TEST(ScannerPdf, DocumentsThatCannotBeReadAreRefused) {
     const std::string encrypted = test::encryptedPdf();
-    EXPECT_EQ(errorOf([&] { PdfDocument(reinterpret_cast<const std::uint8_t*>(encrypted.data()), encrypted.size()); }),
+    EXPECT_EQ(errorOf([&] {
+                  PdfDocument(reinterpret_cast<const std::uint8_t*>(encrypted.data()),
+                              encrypted.size());
+              }),
               "pdf_open");
     const std::string garbage = "%PDF-1.4\nnothing here";
-    EXPECT_EQ(errorOf([&] { PdfDocument(reinterpret_cast<const std::uint8_t*>(garbage.data()), garbage.size()); }),
+    EXPECT_EQ(errorOf([&] {
+                  PdfDocument(reinterpret_cast<const std::uint8_t*>(garbage.data()),
+                              garbage.size());
+              }),
               "pdf_open");
 
     const std::string none = test::plainPdf({});
-    EXPECT_EQ(PdfDocument(reinterpret_cast<const std::uint8_t*>(none.data()), none.size()).pageCount(), 0);
+    EXPECT_EQ(
+        PdfDocument(reinterpret_cast<const std::uint8_t*>(none.data()), none.size()).pageCount(),
+        0);
 
     // The page tree claims five pages and holds two.
     const std::string missing = test::plainPdf({{}, {}}, 5);

@@ -7,11 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTransform>
-
+#include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <cstring>
 
 namespace tessaly::scanner {
 namespace {
@@ -20,7 +18,8 @@ using test::PdfPageSpec;
 
 QString programDir() {
     const QString fromEnv = qEnvironmentVariable("TESSALY_BIN_DIR");
-    return (fromEnv.isEmpty() ? QStringLiteral(TESSALY_TEST_BIN_DIR) : fromEnv) + QStringLiteral("/data/school_reader");
+    return (fromEnv.isEmpty() ? QStringLiteral(TESSALY_TEST_BIN_DIR) : fromEnv) +
+           QStringLiteral("/data/school_reader");
 }
 
 struct Result {
@@ -31,8 +30,9 @@ struct Result {
 
 // Runs the program as the client does: its folder as working directory unless told otherwise.
 // `shellLimits`, when given, are ulimit options set before the program starts.
-Result runProgram(const QStringList& arguments, const std::string& input, const QString& workingDir = programDir(),
-                  bool threadLimit = true, const QString& shellLimits = {}) {
+Result runProgram(const QStringList& arguments, const std::string& input,
+                  const QString& workingDir = programDir(), bool threadLimit = true,
+                  const QString& shellLimits = {}) {
     QProcess process;
     const QString program = programDir() + QStringLiteral("/tessaly_scanner");
     if (shellLimits.isEmpty()) {
@@ -41,7 +41,8 @@ Result runProgram(const QStringList& arguments, const std::string& input, const 
     } else {
         process.setProgram(QStringLiteral("/bin/sh"));
         process.setArguments(QStringList{QStringLiteral("-c"),
-                                         QStringLiteral("ulimit ") + shellLimits + QStringLiteral(" && exec \"$0\" \"$@\""),
+                                         QStringLiteral("ulimit ") + shellLimits +
+                                             QStringLiteral(" && exec \"$0\" \"$@\""),
                                          program} +
                              arguments);
     }
@@ -79,20 +80,25 @@ std::unique_ptr<QTemporaryDir> dataFolder(const QStringList& languages) {
         QDir(dir->path()).mkdir(QStringLiteral("tessdata"));
     }
     for (const QString& language : languages) {
-        const QString name = QStringLiteral("/tessdata/") + language + QStringLiteral(".traineddata");
+        const QString name =
+            QStringLiteral("/tessdata/") + language + QStringLiteral(".traineddata");
         QFile::link(QFileInfo(programDir() + name).canonicalFilePath(), dir->path() + name);
     }
     return dir;
 }
 
-std::string le32(std::uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; }
+std::string le32(std::uint32_t n) {
+    return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+}
 
 std::string whitePng() {
-    return test::writePng(test::pngSpec(64, 32, 0), [](std::uint32_t, std::uint8_t* r) { std::memset(r, 255, 64); });
+    return test::writePng(test::pngSpec(64, 32, 0),
+                          [](std::uint32_t, std::uint8_t* r) { std::memset(r, 255, 64); });
 }
 
 std::string whiteJpeg() {
-    return test::writeJpeg(test::jpegSpec(64, 32, 3), [](std::uint32_t, std::uint8_t* r) { std::memset(r, 255, 64 * 3); });
+    return test::writeJpeg(test::jpegSpec(64, 32, 3),
+                           [](std::uint32_t, std::uint8_t* r) { std::memset(r, 255, 64 * 3); });
 }
 
 constexpr const char* kNoRows = R"({"version":1,"rows":[]})";
@@ -103,9 +109,10 @@ TEST(ScannerProgram, ExitCodes) {
     std::string padded = png;
     padded.resize(kMaxDocumentBytes, '\0'); // a decoder reads nothing after the image's end
     // Pages 1 and 2 hold text; page 3 of the 5 that the page tree claims cannot be loaded.
-    const std::string failsOnPage3 = test::plainPdf(
-        {{612, 792, 0, "BT /F1 40 Tf 72 650 Td (Mathematics 78) Tj ET"}, {612, 792, 0, "BT /F1 40 Tf 72 650 Td (Science 64) Tj ET"}},
-        5);
+    const std::string failsOnPage3 =
+        test::plainPdf({{612, 792, 0, "BT /F1 40 Tf 72 650 Td (Mathematics 78) Tj ET"},
+                        {612, 792, 0, "BT /F1 40 Tf 72 650 Td (Science 64) Tj ET"}},
+                       5);
 
     const auto noData = dataFolder({});
     const auto englishOnly = dataFolder({QStringLiteral("eng")});
@@ -123,7 +130,11 @@ TEST(ScannerProgram, ExitCodes) {
     const QStringList asPdf{QStringLiteral("application/pdf")};
     const std::vector<Case> cases = {
         {"no argument", {}, test::frame(png), here, 2},
-        {"two arguments", {QStringLiteral("image/png"), QStringLiteral("image/png")}, test::frame(png), here, 2},
+        {"two arguments",
+         {QStringLiteral("image/png"), QStringLiteral("image/png")},
+         test::frame(png),
+         here,
+         2},
         {"no input", asPng, "", here, 2},
         {"three length bytes", asPng, std::string(3, '\x10'), here, 2},
         {"length 0", asPng, le32(0), here, 2},
@@ -159,11 +170,13 @@ TEST(ScannerProgram, ExitCodes) {
         }
     }
     // Without the missing pages the same document is read: the failure came after real work.
-    const std::string twoPages = test::plainPdf(
-        {{612, 792, 0, "BT /F1 40 Tf 72 650 Td (Mathematics 78) Tj ET"}, {612, 792, 0, "BT /F1 40 Tf 72 650 Td (Science 64) Tj ET"}});
+    const std::string twoPages =
+        test::plainPdf({{612, 792, 0, "BT /F1 40 Tf 72 650 Td (Mathematics 78) Tj ET"},
+                        {612, 792, 0, "BT /F1 40 Tf 72 650 Td (Science 64) Tj ET"}});
     const Result whole = runProgram(asPdf, test::frame(twoPages));
     EXPECT_EQ(whole.code, 0);
-    EXPECT_NE(whole.out.find(R"({"text":"Mathematics 78","page":1,)"), std::string::npos) << whole.out;
+    EXPECT_NE(whole.out.find(R"({"text":"Mathematics 78","page":1,)"), std::string::npos)
+        << whole.out;
     EXPECT_NE(whole.out.find(R"({"text":"Science 64","page":2,)"), std::string::npos) << whole.out;
 }
 
@@ -188,21 +201,25 @@ std::vector<Row> rowsOf(const Result& r) {
 void expectRows(const std::vector<Row>& rows, const QStringList& lines, int page) {
     for (const QString& line : lines) {
         const std::string text = line.toStdString();
-        const bool found = std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.text == text && r.page == page; });
+        const bool found = std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
+            return r.text == text && r.page == page;
+        });
         EXPECT_TRUE(found) << "missing on page " << page << ": " << text;
     }
 }
 
-const QStringList kEnglish = {QStringLiteral("Greenfield Primary School"), QStringLiteral("Term 2 Report 2024"),
-                              QStringLiteral("Mathematics 78%"), QStringLiteral("English Home Language 65%")};
-const QStringList kAfrikaans = {QStringLiteral("Laerskool Eikehof"), QStringLiteral("Kwartaal 3 Verslag"),
-                                QStringLiteral("Wiskunde 81%"), QStringLiteral("Afrikaans Huistaal 74%"),
-                                QStringLiteral("Leerder: Anri Naudé"),
-                                QStringLiteral("Reën het die uitstappie gekanselleer")};
+const QStringList kEnglish = {
+    QStringLiteral("Greenfield Primary School"), QStringLiteral("Term 2 Report 2024"),
+    QStringLiteral("Mathematics 78%"), QStringLiteral("English Home Language 65%")};
+const QStringList kAfrikaans = {
+    QStringLiteral("Laerskool Eikehof"),   QStringLiteral("Kwartaal 3 Verslag"),
+    QStringLiteral("Wiskunde 81%"),        QStringLiteral("Afrikaans Huistaal 74%"),
+    QStringLiteral("Leerder: Anri Naudé"), QStringLiteral("Reën het die uitstappie gekanselleer")};
 
 TEST(ScannerProgram, ReadsRealReportsInEnglishAndAfrikaans) {
     const QByteArray pdf = test::reportPdf({kEnglish, kAfrikaans});
-    const Result fromPdf = runProgram({QStringLiteral("application/pdf")}, test::frame(pdf.toStdString()));
+    const Result fromPdf =
+        runProgram({QStringLiteral("application/pdf")}, test::frame(pdf.toStdString()));
     ASSERT_EQ(fromPdf.code, 0);
     const auto pdfRows = rowsOf(fromPdf);
     expectRows(pdfRows, kEnglish, 1);
@@ -213,13 +230,14 @@ TEST(ScannerProgram, ReadsRealReportsInEnglishAndAfrikaans) {
     const QImage upright = test::reportImage(kAfrikaans);
     const QByteArray sideways = test::withExifOrientation(
         test::encodeImage(upright.transformed(QTransform().rotate(-90)), "JPEG", 92), 6);
-    const Result fromJpeg =
-        runProgram({QStringLiteral("image/jpeg")}, test::frame(sideways.toStdString()), programDir(), false);
+    const Result fromJpeg = runProgram({QStringLiteral("image/jpeg")},
+                                       test::frame(sideways.toStdString()), programDir(), false);
     ASSERT_EQ(fromJpeg.code, 0);
     expectRows(rowsOf(fromJpeg), kAfrikaans, 1);
 
-    const Result fromPng =
-        runProgram({QStringLiteral("image/png")}, test::frame(test::encodeImage(test::reportImage(kEnglish), "PNG").toStdString()));
+    const Result fromPng = runProgram(
+        {QStringLiteral("image/png")},
+        test::frame(test::encodeImage(test::reportImage(kEnglish), "PNG").toStdString()));
     ASSERT_EQ(fromPng.code, 0);
     expectRows(rowsOf(fromPng), kEnglish, 1);
 }
@@ -229,11 +247,13 @@ TEST(ScannerProgram, TheCpuLimitEndsTheRunWithTheFailureCode) {
     // not with the limit's signal, and writes nothing.
     QStringList lines;
     for (int i = 0; i < 60; ++i) {
-        lines << QStringLiteral("Mathematics %1% Level %2 Uitstekende vordering hierdie kwartaal").arg(40 + i).arg(i % 7 + 1);
+        lines << QStringLiteral("Mathematics %1% Level %2 Uitstekende vordering hierdie kwartaal")
+                     .arg(40 + i)
+                     .arg(i % 7 + 1);
     }
     const QByteArray page = test::encodeImage(test::reportImage(lines, {1800, 2400}), "PNG");
-    const Result r = runProgram({QStringLiteral("image/png")}, test::frame(page.toStdString()), programDir(), true,
-                                QStringLiteral("-S -t 1"));
+    const Result r = runProgram({QStringLiteral("image/png")}, test::frame(page.toStdString()),
+                                programDir(), true, QStringLiteral("-S -t 1"));
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.code, kExitFailed);
     EXPECT_EQ(r.out, "");

@@ -2,7 +2,6 @@
 #include "scanner/recognize.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <stdexcept>
 
@@ -15,13 +14,13 @@ TEST(ScannerSizes, PdfPagesRenderWithTheirLongSideAt2400) {
         PixelSize expected;
     };
     const std::vector<Case> cases = {
-        {816, 1056, {1854, 2400}},   // US Letter in device-independent pixels
-        {612, 792, {1854, 2400}},    // US Letter in points: same ratio, same size
+        {816, 1056, {1854, 2400}}, // US Letter in device-independent pixels
+        {612, 792, {1854, 2400}},  // US Letter in points: same ratio, same size
         {1000, 1000, {2400, 2400}},
-        {100, 50, {2400, 1200}},     // small pages are enlarged
+        {100, 50, {2400, 1200}},           // small pages are enlarged
         {595.276f, 841.89f, {1696, 2400}}, // A4
         {841.89f, 595.276f, {2400, 1696}},
-        {1, 100000, {1, 2400}},      // no side below 1
+        {1, 100000, {1, 2400}}, // no side below 1
         {3, 7, {1028, 2400}},
     };
     for (const Case& c : cases) {
@@ -30,7 +29,8 @@ TEST(ScannerSizes, PdfPagesRenderWithTheirLongSideAt2400) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(pageSizeUsable(612, 792));
-    for (const auto& [w, h] : std::vector<std::pair<float, float>>{{0, 792}, {612, -1}, {inf, 792}, {612, nan}}) {
+    for (const auto& [w, h] :
+         std::vector<std::pair<float, float>>{{0, 792}, {612, -1}, {inf, 792}, {612, nan}}) {
         EXPECT_FALSE(pageSizeUsable(w, h)) << w << " x " << h;
     }
 }
@@ -41,7 +41,7 @@ TEST(ScannerSizes, ImagesAreScaledDownButNeverUp) {
         PixelSize expected;
     };
     const std::vector<Case> cases = {
-        {4000, 3000, {2400, 1800}}, {2401, 10, {2400, 9}}, {4800, 1, {2400, 1}},
+        {4000, 3000, {2400, 1800}}, {2401, 10, {2400, 9}},      {4800, 1, {2400, 1}},
         {100, 100, {100, 100}},     {30000, 3333, {2400, 266}}, {2400, 2400, {2400, 2400}},
         {1, 30000, {1, 2400}},
     };
@@ -70,14 +70,14 @@ TEST(ScannerSizes, StoredSizeLimits) {
 
 TEST(ScannerSizes, CompositingOntoWhite) {
     std::vector<std::uint8_t> pixels = {
-        10, 200, 30, 0,    // transparent: white
-        10, 200, 30, 255,  // opaque: unchanged
-        0, 0, 0, 128,      // black at half: 127
-        100, 100, 100, 128 // 100 at half: 177
+        10,  200, 30,  0,   // transparent: white
+        10,  200, 30,  255, // opaque: unchanged
+        0,   0,   0,   128, // black at half: 127
+        100, 100, 100, 128  // 100 at half: 177
     };
     compositeOntoWhite(pixels.data(), 4);
-    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 10, 200, 30, 255, 127, 127, 127, 255, 177,
-                                                  177, 177, 255}));
+    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 10, 200, 30, 255, 127, 127,
+                                                 127, 255, 177, 177, 177, 255}));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "scanner/limits.h"
 #include "scanner/text_rows.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace tessaly::scanner {
@@ -34,8 +33,10 @@ void expectTextLimit(const std::function<void()>& f) {
 
 TEST(ScannerLines, WorkedExampleGroupsTwoWordsAndStartsASecondLine) {
     // Given out of order: grouping sorts vertically, then each line by left edge.
-    const auto rows = groupWordsIntoRows(
-        {word("C", 100, 260, 290, 0.8f), word("B", 400, 204, 232, 0.6f), word("A", 100, 200, 230, 0.9f)}, 3);
+    const auto rows =
+        groupWordsIntoRows({word("C", 100, 260, 290, 0.8f), word("B", 400, 204, 232, 0.6f),
+                            word("A", 100, 200, 230, 0.9f)},
+                           3);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].text, "A B");
     EXPECT_FLOAT_EQ(rows[0].confidence, 0.6f);
@@ -62,8 +63,12 @@ TEST(ScannerLines, ThresholdIsInclusiveAndLinesKeepTheirFirstWord) {
         {"zero heights, 0.45 apart", {word("a", 0, 100, 100), word("b", 9, 100, 101)}, {"a", "b"}},
         {"zero heights, same centre", {word("a", 0, 100, 100), word("b", 9, 100, 100)}, {"a b"}},
         // The smaller height decides: a tall word beside a small one.
-        {"smaller height decides", {word("big", 0, 0, 100), word("dot", 50, 55, 65)}, {"big", "dot"}},
-        {"left-edge order within a line", {word("right", 300, 0, 20), word("left", 10, 1, 21)}, {"left right"}},
+        {"smaller height decides",
+         {word("big", 0, 0, 100), word("dot", 50, 55, 65)},
+         {"big", "dot"}},
+        {"left-edge order within a line",
+         {word("right", 300, 0, 20), word("left", 10, 1, 21)},
+         {"left right"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(texts(groupWordsIntoRows(c.words, 1)), c.rows) << c.name;
@@ -110,17 +115,21 @@ TEST(ScannerCaps, WordsPerPageAndBytesPerWord) {
 
     PageWords bytes;
     EXPECT_NO_THROW(bytes.add(std::string(kMaxTextBytes, 'x').c_str(), true, 0, 0, 1, 1, 90));
-    expectTextLimit([&] { bytes.add(std::string(kMaxTextBytes + 1, 'x').c_str(), true, 0, 0, 1, 1, 90); });
+    expectTextLimit(
+        [&] { bytes.add(std::string(kMaxTextBytes + 1, 'x').c_str(), true, 0, 0, 1, 1, 90); });
 }
 
 TEST(ScannerCaps, RowBytesAndRowsPerPage) {
     // Two words on one line joined by a space: 1000 + 1 + 999 bytes is the limit.
-    EXPECT_EQ(groupWordsIntoRows({word(std::string(1000, 'a'), 0, 0, 10), word(std::string(999, 'b'), 50, 0, 10)}, 1)
-                  .front()
-                  .text.size(),
-              kMaxTextBytes);
+    EXPECT_EQ(
+        groupWordsIntoRows(
+            {word(std::string(1000, 'a'), 0, 0, 10), word(std::string(999, 'b'), 50, 0, 10)}, 1)
+            .front()
+            .text.size(),
+        kMaxTextBytes);
     expectTextLimit([] {
-        groupWordsIntoRows({word(std::string(1000, 'a'), 0, 0, 10), word(std::string(1000, 'b'), 50, 0, 10)}, 1);
+        groupWordsIntoRows(
+            {word(std::string(1000, 'a'), 0, 0, 10), word(std::string(1000, 'b'), 50, 0, 10)}, 1);
     });
 
     const auto linesOf = [](std::size_t count) {
@@ -136,7 +145,8 @@ TEST(ScannerCaps, RowBytesAndRowsPerPage) {
 
 TEST(ScannerCaps, DocumentRowsAndTextBytesAcrossPages) {
     const auto rowsOf = [](std::size_t count, std::size_t bytes, int page) {
-        return std::vector<ReportTextRow>(count, ReportTextRow{std::string(bytes, 'x'), page, 1.0f});
+        return std::vector<ReportTextRow>(count,
+                                          ReportTextRow{std::string(bytes, 'x'), page, 1.0f});
     };
     std::vector<ReportTextRow> document;
     appendPageRows(document, rowsOf(1000, 1, 1));
@@ -150,7 +160,8 @@ TEST(ScannerCaps, DocumentRowsAndTextBytesAcrossPages) {
     expectTextLimit([&] { appendPageRows(text, rowsOf(1, 1, 2)); });
     // Escaping in the output does not count: 120000 quote characters are accepted.
     std::vector<ReportTextRow> quotes;
-    EXPECT_NO_THROW(appendPageRows(quotes, std::vector<ReportTextRow>(60, ReportTextRow{std::string(2000, '"'), 1, 1})));
+    EXPECT_NO_THROW(appendPageRows(
+        quotes, std::vector<ReportTextRow>(60, ReportTextRow{std::string(2000, '"'), 1, 1})));
 }
 
 TEST(ScannerOutput, DocumentIsByteExact) {
@@ -161,15 +172,22 @@ TEST(ScannerOutput, DocumentIsByteExact) {
     };
     EXPECT_EQ(writeRowsDocument(rows),
               "{\"version\":1,\"rows\":["
-              "{\"text\":\"Tab\\u0009here\\u000anext \\\"quoted\\\" back\\\\slash\",\"page\":1,\"confidence\":1},"
+              "{\"text\":\"Tab\\u0009here\\u000anext \\\"quoted\\\" "
+              "back\\\\slash\",\"page\":1,\"confidence\":1},"
               "{\"text\":\"Kr\xc3\xabt \x7f\\u0001\\u001f\",\"page\":12,\"confidence\":0.5}"
               "]}");
 }
 
 TEST(ScannerOutput, ConfidenceNumberForms) {
     const std::vector<std::pair<float, const char*>> cases = {
-        {1.0f, "1"},       {0.0f, "0"},         {0.5f, "0.5"},      {0.9f, "0.9"},
-        {0.87654321f, "0.876543"}, {0.00001f, "1e-05"}, {0.0001f, "0.0001"}, {0.123f, "0.123"},
+        {1.0f, "1"},
+        {0.0f, "0"},
+        {0.5f, "0.5"},
+        {0.9f, "0.9"},
+        {0.87654321f, "0.876543"},
+        {0.00001f, "1e-05"},
+        {0.0001f, "0.0001"},
+        {0.123f, "0.123"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(formatConfidence(value), text) << value;
@@ -178,7 +196,8 @@ TEST(ScannerOutput, ConfidenceNumberForms) {
 
 TEST(ScannerOutput, WorstCaseDocumentStaysStrictJsonWithinTheClientLimit) {
     // Every text byte a control character (the longest escape), every row at the caps.
-    const ReportTextRow worst{std::string(kMaxDocumentTextBytes / kMaxRowsPerDocument, '\x01'), 12, 0.00001f};
+    const ReportTextRow worst{std::string(kMaxDocumentTextBytes / kMaxRowsPerDocument, '\x01'), 12,
+                              0.00001f};
     const std::vector<ReportTextRow> rows(kMaxRowsPerDocument, worst);
     const std::string out = writeRowsDocument(rows);
     EXPECT_LT(out.size(), 2097152u);

@@ -14,7 +14,9 @@ public:
     bool requiresLogin = true;
     std::optional<QString> token;
     int credentialChanges = 0;
-    std::function<bool(const std::exception_ptr&)> authExpired = [](const std::exception_ptr&) { return false; };
+    std::function<bool(const std::exception_ptr&)> authExpired = [](const std::exception_ptr&) {
+        return false;
+    };
     QStringList calls;
     QStringList* mirror = nullptr; // also records the calls here
 
@@ -38,9 +40,12 @@ public:
     void requireStartupValidation() override { record(QStringLiteral("requireStartupValidation")); }
     int credentialChangeCount() const override { return credentialChanges; }
     void setProtectedReturnPending(bool pending) override {
-        record(pending ? QStringLiteral("setProtectedReturnPending:true") : QStringLiteral("setProtectedReturnPending:false"));
+        record(pending ? QStringLiteral("setProtectedReturnPending:true")
+                       : QStringLiteral("setProtectedReturnPending:false"));
     }
-    void invalidateLocalSessionState() override { record(QStringLiteral("invalidateLocalSessionState")); }
+    void invalidateLocalSessionState() override {
+        record(QStringLiteral("invalidateLocalSessionState"));
+    }
     bool isAuthExpired(const std::exception_ptr& e) const override { return authExpired(e); }
 
     void reject(bool player) {

@@ -19,10 +19,13 @@ using namespace tessaly;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 struct StoreFixture {
-    std::shared_ptr<plugins::MemorySecureStorage> secure = std::make_shared<plugins::MemorySecureStorage>();
+    std::shared_ptr<plugins::MemorySecureStorage> secure =
+        std::make_shared<plugins::MemorySecureStorage>();
     StoreFixture() {
         Preferences::setInstance(makeMemoryPreferences());
         setDefaultSecureStorage(secure);
@@ -36,7 +39,8 @@ TEST(SessionWiring, TheJwtModuleRestoresItsStoredPairOnTheLegacyClient) {
     StoreFixture f;
     f.secure->values = {{s("jwt_access_token"), s("h.p.s")},
                         {s("jwt_refresh_token"), s("refresh")},
-                        {s("jwt_access_expires_at"), QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate)}};
+                        {s("jwt_access_expires_at"),
+                         QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate)}};
     app::JwtAuthStartup jwt;
     jwt.buildConfig();
     jwt.buildModule();
@@ -85,14 +89,16 @@ TEST(SessionWiring, TheSessionLinkSpeaksForTheGateAndTheScopeRevision) {
     link.requireStartupValidation();
     EXPECT_TRUE(TessalySessionAuth::instance().validationRequired());
     setDefaultSecureStorage(std::make_shared<plugins::MemorySecureStorage>());
-    EXPECT_TRUE(test::runTask(link.secondarySessionEndedRequiresLogin())); // no gateway token stored
+    EXPECT_TRUE(
+        test::runTask(link.secondarySessionEndedRequiresLogin())); // no gateway token stored
     EXPECT_EQ(test::runTask(link.currentGatewayToken()), std::nullopt);
     setDefaultSecureStorage(nullptr);
 }
 
 TEST(GatewaySessionLinkTest, RecognisesTheLegacyExpiryAlsoInsideAFailedRequest) {
     app::GatewaySessionLink link;
-    const auto expired = std::make_exception_ptr(api::AuthExpiredException(s("Session expired. Please log in again.")));
+    const auto expired = std::make_exception_ptr(
+        api::AuthExpiredException(s("Session expired. Please log in again.")));
     EXPECT_TRUE(link.isAuthExpired(expired));
     const http::HttpError wrapped(http::FailureKind::BadResponse, s("401"), http::HttpRequest{});
     EXPECT_FALSE(link.isAuthExpired(std::make_exception_ptr(wrapped)));

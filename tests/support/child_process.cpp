@@ -9,7 +9,9 @@ QString binDir() {
     return fromEnv.isEmpty() ? QStringLiteral(TESSALY_TEST_BIN_DIR) : fromEnv;
 }
 
-QString tessalyProgram() { return binDir() + QStringLiteral("/Tessaly"); }
+QString tessalyProgram() {
+    return binDir() + QStringLiteral("/Tessaly");
+}
 
 ChildProcess::ChildProcess(QString program, QStringList arguments, QProcessEnvironment env)
     : process_(std::make_unique<QProcess>()) {
@@ -41,16 +43,22 @@ int ChildProcess::waitForExit(int timeoutMs) {
     return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
 }
 
-bool ChildProcess::running() const { return process_->state() != QProcess::NotRunning; }
+bool ChildProcess::running() const {
+    return process_->state() != QProcess::NotRunning;
+}
 
-qint64 ChildProcess::pid() const { return process_->processId(); }
+qint64 ChildProcess::pid() const {
+    return process_->processId();
+}
 
 QByteArray ChildProcess::standardError() {
     stderr_ += process_->readAllStandardError();
     return stderr_;
 }
 
-void ChildProcess::terminate() { process_->terminate(); }
+void ChildProcess::terminate() {
+    process_->terminate();
+}
 
 QProcessEnvironment childEnvironment(const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +66,8 @@ QProcessEnvironment childEnvironment(const QString& runtimeDir) {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtimeDir + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), runtimeDir + QStringLiteral("/data"));
-    env.insert(QStringLiteral("TESSALY_UPDATING_LOCK"), runtimeDir + QStringLiteral("/updating.lock"));
+    env.insert(QStringLiteral("TESSALY_UPDATING_LOCK"),
+               runtimeDir + QStringLiteral("/updating.lock"));
     return env;
 }
 

@@ -9,23 +9,38 @@
 namespace tessaly::test {
 namespace {
 
-QString key(const QString& method, const QString& path) { return method.toUpper() + u' ' + path; }
+QString key(const QString& method, const QString& path) {
+    return method.toUpper() + u' ' + path;
+}
 
 QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 428: return "Precondition Required";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 428:
+        return "Precondition Required";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -39,7 +54,9 @@ std::optional<QString> RecordedRequest::header(const QString& name) const {
     return std::nullopt;
 }
 
-Json RecordedRequest::json() const { return json::parse(body).value_or(Json()); }
+Json RecordedRequest::json() const {
+    return json::parse(body).value_or(Json());
+}
 
 FakeResponse FakeResponse::json(int status, const Json& body) {
     FakeResponse r;
@@ -87,9 +104,13 @@ FakeHttpServer::FakeHttpServer() : server_(new QTcpServer(this)) {
 
 FakeHttpServer::~FakeHttpServer() = default;
 
-quint16 FakeHttpServer::port() const { return server_->serverPort(); }
+quint16 FakeHttpServer::port() const {
+    return server_->serverPort();
+}
 
-QString FakeHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString FakeHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void FakeHttpServer::on(const QString& method, const QString& path, FakeHandler handler) {
     routes_.insert(key(method, path), std::move(handler));
@@ -103,7 +124,9 @@ void FakeHttpServer::queue(const QString& method, const QString& path, FakeRespo
     queued_[key(method, path)].append(std::move(response));
 }
 
-void FakeHttpServer::fallback(FakeHandler handler) { fallback_ = std::move(handler); }
+void FakeHttpServer::fallback(FakeHandler handler) {
+    fallback_ = std::move(handler);
+}
 
 QList<RecordedRequest> FakeHttpServer::requestsTo(const QString& path) const {
     QList<RecordedRequest> out;
@@ -181,7 +204,8 @@ void FakeHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request) 
         }
         if (response.action == FakeResponse::Action::Hang)
             return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                         reason(response.status) + "\r\n";
         for (const auto& [k, v] : response.headers)
             out += k.toUtf8() + ": " + v.toUtf8() + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

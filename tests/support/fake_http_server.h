@@ -21,7 +21,7 @@ namespace tessaly::test {
 // What the fake received.
 struct RecordedRequest {
     QString method;
-    QString path;     // decoded path without the query
+    QString path;      // decoded path without the query
     QString rawTarget; // the request target as sent, still encoded
     QUrlQuery query;
     QList<QPair<QString, QString>> headers;

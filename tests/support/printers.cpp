@@ -3,8 +3,12 @@
 #include <QDebug>
 
 QT_BEGIN_NAMESPACE
-void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
-void PrintTo(const QByteArray& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+void PrintTo(const QString& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}
+void PrintTo(const QByteArray& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}
 void PrintTo(const QStringList& value, std::ostream* os) {
     *os << '[' << value.join(QStringLiteral(", ")).toStdString() << ']';
 }
@@ -19,5 +23,7 @@ void PrintTo(const QVariant& value, std::ostream* os) {
 QT_END_NAMESPACE
 
 namespace nlohmann {
-void PrintTo(const ordered_json& value, std::ostream* os) { *os << value.dump(); }
+void PrintTo(const ordered_json& value, std::ostream* os) {
+    *os << value.dump();
+}
 } // namespace nlohmann

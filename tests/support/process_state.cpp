@@ -4,8 +4,8 @@
 #include "app/core/preferences.h"
 #include "app/main/global_errors.h"
 #include "app/main/session_link.h"
-#include "app/session/local_session_cleanup.h"
 #include "app/services/secure_store.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
 #include "app/session/session_scope.h"
 

@@ -59,6 +59,8 @@ QString WidgetHarness::visibleText() const {
     return parts.join(u'\n');
 }
 
-QImage WidgetHarness::grab() const { return widget_->grab().toImage(); }
+QImage WidgetHarness::grab() const {
+    return widget_->grab().toImage();
+}
 
 } // namespace tessaly::test

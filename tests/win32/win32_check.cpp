@@ -8,9 +8,11 @@
 
 #include "host/platform/win32/win32_calls.h"
 
+// windows.h must come before the headers that build on it.
+// clang-format off
 #include <windows.h>
-
 #include <sddl.h>
+// clang-format on
 
 #include <cstdio>
 #include <fstream>
@@ -34,15 +36,25 @@ std::string narrow(const std::wstring& w) {
         out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
     return out;
 }
-std::string clip(const std::string& s) { return s.size() > 120 ? s.substr(0, 120) + "..." : s; }
-std::string show(const std::string& s) { return '"' + clip(s) + '"'; }
-std::string show(const std::wstring& s) { return "L\"" + clip(narrow(s)) + '"'; }
-std::string show(bool b) { return b ? "true" : "false"; }
-template <typename T>
-std::string show(const T& v) {
+std::string clip(const std::string& s) {
+    return s.size() > 120 ? s.substr(0, 120) + "..." : s;
+}
+std::string show(const std::string& s) {
+    return '"' + clip(s) + '"';
+}
+std::string show(const std::wstring& s) {
+    return "L\"" + clip(narrow(s)) + '"';
+}
+std::string show(bool b) {
+    return b ? "true" : "false";
+}
+template <typename T> std::string show(const T& v) {
     if constexpr (std::is_enum_v<T>)
         return std::to_string(static_cast<int>(v));
-    else if constexpr (requires { v.size(); v.begin(); }) {
+    else if constexpr (requires {
+                           v.size();
+                           v.begin();
+                       }) {
         std::string out = "{";
         for (const auto& e : v)
             out += (out.size() > 1 ? ", " : "") + show(e);
@@ -67,8 +79,8 @@ void record(bool ok, int line, const std::string& what) {
     do {                                                                                           \
         const auto& a_ = (actual);                                                                 \
         const auto& e_ = (expected);                                                               \
-        record(a_ == e_, __LINE__, std::string(#actual) + " is " + show(a_) + ", expected " +      \
-                                       show(e_));                                                  \
+        record(a_ == e_, __LINE__,                                                                 \
+               std::string(#actual) + " is " + show(a_) + ", expected " + show(e_));               \
     } while (0)
 
 void skip(const char* why) {
@@ -113,8 +125,7 @@ int runAsUpdateProcess(int argc, wchar_t** argv) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     GetStartupInfoW(&startup);
-    const bool hidden =
-        (startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow == SW_HIDE;
+    const bool hidden = (startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow == SW_HIDE;
     {
         std::ofstream out(childArgsFile(ownerPid).c_str(), std::ios::binary);
         for (const std::string& a : processArguments())
@@ -142,8 +153,8 @@ void checkUpdateParameters() {
         std::wstring expected;
     };
     const Case cases[] = {
-        {L"C:\\T\\releases\\1.2.17+20\\release-tools\\Update-Client.ps1", 4242, 0x00000000000A0B2Cull,
-         true,
+        {L"C:\\T\\releases\\1.2.17+20\\release-tools\\Update-Client.ps1", 4242,
+         0x00000000000A0B2Cull, true,
          L"-NoProfile -NonInteractive -Sta -ExecutionPolicy Bypass -File "
          L"\"C:\\T\\releases\\1.2.17+20\\release-tools\\Update-Client.ps1\" -OwnerProcessId 4242 "
          L"-OwnerWindow 658220 -Startup"},
@@ -172,7 +183,8 @@ void checkUtf8() {
     CHECK_EQ(toUtf8(nullptr), std::string());
     CHECK_EQ(toUtf8(L""), std::string());
     CHECK_EQ(toUtf8(L"Tessaly --flag"), std::string("Tessaly --flag"));
-    CHECK_EQ(toUtf8(L"\u00e9\u20ac\U0001F600"), std::string("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"));
+    CHECK_EQ(toUtf8(L"\u00e9\u20ac\U0001F600"),
+             std::string("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"));
     const wchar_t loneHigh[] = {L'a', 0xD800, L'b', 0};
     const wchar_t loneLow[] = {0xDC00, 0};
     const wchar_t reversed[] = {0xDE00, 0xD83D, 0};
@@ -322,10 +334,9 @@ void checkUpdateProcess() {
     const std::wstring root = tempFolder();
     setCurrentDirectory(root);
     const std::wstring script = L"C:\\Program Files\\Tessaly\\release-tools\\Update-Client.ps1";
-    const StartedProcess started = startHidden(executableDirectory() + L"\\win32_check.exe",
-                                               updateParameters(script, currentProcessId(),
-                                                                0xA0B2C, true),
-                                               0);
+    const StartedProcess started =
+        startHidden(executableDirectory() + L"\\win32_check.exe",
+                    updateParameters(script, currentProcessId(), 0xA0B2C, true), 0);
     setCurrentDirectory(before);
     CHECK(started.started);
     CHECK(started.process != nullptr);
@@ -338,11 +349,20 @@ void checkUpdateProcess() {
     HANDLE waits[] = {ready, started.process};
     CHECK_EQ(WaitForMultipleObjects(2, waits, FALSE, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
     CHECK(processRunning(started.process));
-    const std::vector<std::string> expected = {
-        "-NoProfile", "-NonInteractive", "-Sta",  "-ExecutionPolicy",
-        "Bypass",     "-File",           toUtf8(script.c_str()),
-        "-OwnerProcessId", toUtf8(pid.c_str()), "-OwnerWindow",    "658220",
-        "-Startup",   "hidden=yes",      "cwd=" + toUtf8(root.c_str())};
+    const std::vector<std::string> expected = {"-NoProfile",
+                                               "-NonInteractive",
+                                               "-Sta",
+                                               "-ExecutionPolicy",
+                                               "Bypass",
+                                               "-File",
+                                               toUtf8(script.c_str()),
+                                               "-OwnerProcessId",
+                                               toUtf8(pid.c_str()),
+                                               "-OwnerWindow",
+                                               "658220",
+                                               "-Startup",
+                                               "hidden=yes",
+                                               "cwd=" + toUtf8(root.c_str())};
     CHECK_EQ(readLines(childArgsFile(pid)), expected);
 
     SetEvent(release);
@@ -381,7 +401,8 @@ void checkTheme(std::uint64_t window) {
     RegDeleteTreeW(HKEY_CURRENT_USER, scratch);
 
     // This prefix is the test's own, so the user's theme setting may be rewritten freely.
-    const wchar_t* personalize = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    const wchar_t* personalize =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
     RegDeleteKeyValueW(HKEY_CURRENT_USER, personalize, L"AppsUseLightTheme");
     CHECK_EQ(applySystemTheme(window), std::optional<bool>());
     setText(personalize, L"AppsUseLightTheme", L"0");
@@ -401,8 +422,8 @@ HWND createMainWindow() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kMainWindowClass;
     RegisterClassW(&wc);
-    return CreateWindowExW(0, kMainWindowClass, L"Tessaly", WS_OVERLAPPEDWINDOW, 10, 10, 1280,
-                           720, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, kMainWindowClass, L"Tessaly", WS_OVERLAPPEDWINDOW, 10, 10, 1280, 720,
+                           nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 std::wstring menuText(HMENU menu, int position) {

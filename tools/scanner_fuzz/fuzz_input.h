@@ -16,9 +16,22 @@ struct Invocation {
 
 inline Invocation invocationOf(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::vector<std::string>> kArguments = {
-        {"application/pdf"}, {"image/png"}, {"image/jpeg"}, {"application/pdf"}, {"image/png"}, {"image/jpeg"},
-        {}, {"image/png", "image/png"}, {"Application/PDF"}, {"image/jpg"}, {"image/gif"}, {"application/pdf "},
-        {""}, {"image/jpeg", ""}, {"image/PNG"}, {"application/pdf\n"},
+        {"application/pdf"},
+        {"image/png"},
+        {"image/jpeg"},
+        {"application/pdf"},
+        {"image/png"},
+        {"image/jpeg"},
+        {},
+        {"image/png", "image/png"},
+        {"Application/PDF"},
+        {"image/jpg"},
+        {"image/gif"},
+        {"application/pdf "},
+        {""},
+        {"image/jpeg", ""},
+        {"image/PNG"},
+        {"application/pdf\n"},
     };
     Invocation out;
     if (size == 0) {
@@ -31,7 +44,9 @@ inline Invocation invocationOf(const std::uint8_t* data, std::size_t size) {
         out.input = rest; // the frame itself is fuzzed
     } else {
         const auto n = static_cast<std::uint32_t>(rest.size());
-        out.input = std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + rest;
+        out.input = std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
+                                char(n >> 24)} +
+                    rest;
         if (selector & 0x20) {
             out.input += "trailing bytes";
         }

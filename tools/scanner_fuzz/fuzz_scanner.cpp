@@ -7,11 +7,10 @@
 #include "scanner/tesseract_engine.h"
 #include "tools/scanner_fuzz/fuzz_input.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -38,8 +37,20 @@ class PixelWords final : public OcrEngine {
 public:
     void recognize(const std::uint8_t* rgba, int width, int height,
                    const std::function<void(const EngineWord&)>& onWord) override {
-        static const char* const kPieces[] = {"a", "\"", "\\", "\t", "\n", "\x01", "\xc3\xab", "\xe2\x82\xac",
-                                              "\xf0\x9f\x93\x9a", "Mathematics", "78%", "\x7f", "/", "}"};
+        static const char* const kPieces[] = {"a",
+                                              "\"",
+                                              "\\",
+                                              "\t",
+                                              "\n",
+                                              "\x01",
+                                              "\xc3\xab",
+                                              "\xe2\x82\xac",
+                                              "\xf0\x9f\x93\x9a",
+                                              "Mathematics",
+                                              "78%",
+                                              "\x7f",
+                                              "/",
+                                              "}"};
         const std::size_t pixels = std::size_t(width) * height;
         std::uint64_t state = 1469598103934665603ull;
         const std::size_t words = std::min<std::size_t>(pixels / 512, 3000);
@@ -57,7 +68,8 @@ public:
             word.top = int((state >> 32) % height);
             word.right = word.left + int(state % 40);
             word.bottom = word.top + int((state >> 8) % 40) - 2;
-            word.confidence = (state % 29 == 0) ? std::nanf("") : float(int((state >> 40) % 140) - 20);
+            word.confidence =
+                (state % 29 == 0) ? std::nanf("") : float(int((state >> 40) % 140) - 20);
             onWord(word);
         }
     }
@@ -75,7 +87,8 @@ void checkDocument(const std::string& out) {
     } catch (const std::exception&) {
         fail("output is not strict JSON", 0, out);
     }
-    if (!doc.is_object() || doc.size() != 2 || doc.value("version", 0) != 1 || !doc["rows"].is_array()) {
+    if (!doc.is_object() || doc.size() != 2 || doc.value("version", 0) != 1 ||
+        !doc["rows"].is_array()) {
         fail("output is not a rows document", 0, out);
     }
     if (doc["rows"].size() > kMaxRowsPerDocument || out.size() > 2097152) {
@@ -83,8 +96,9 @@ void checkDocument(const std::string& out) {
     }
     for (const auto& row : doc["rows"]) {
         if (!row["text"].is_string() || row["text"].get<std::string>().empty() ||
-            row["text"].get<std::string>().size() > kMaxTextBytes || !row["page"].is_number_integer() ||
-            row["page"].get<int>() < 1 || row["page"].get<int>() > kMaxPdfPages || !row["confidence"].is_number() ||
+            row["text"].get<std::string>().size() > kMaxTextBytes ||
+            !row["page"].is_number_integer() || row["page"].get<int>() < 1 ||
+            row["page"].get<int>() > kMaxPdfPages || !row["confidence"].is_number() ||
             row["confidence"].get<double>() < 0.0 || row["confidence"].get<double>() > 1.0) {
             fail("row out of range", 0, out);
         }
@@ -101,23 +115,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto invocation = fuzz::invocationOf(data, size);
     StringInput input(invocation.input);
     std::string out;
-    const int code = runScanner(invocation.arguments, input, out, [&]() -> std::unique_ptr<OcrEngine> {
-        if (!realEngine) {
-            return std::make_unique<PixelWords>();
-        }
-        // Loading the languages takes longer than most inputs: one engine serves every run.
-        static const std::unique_ptr<OcrEngine> shared = makeTesseractEngine();
-        if (!shared) {
-            return nullptr;
-        }
-        struct Borrowed final : OcrEngine {
-            void recognize(const std::uint8_t* rgba, int width, int height,
-                           const std::function<void(const EngineWord&)>& onWord) override {
-                shared->recognize(rgba, width, height, onWord);
+    const int code =
+        runScanner(invocation.arguments, input, out, [&]() -> std::unique_ptr<OcrEngine> {
+            if (!realEngine) {
+                return std::make_unique<PixelWords>();
             }
-        };
-        return std::make_unique<Borrowed>();
-    });
+            // Loading the languages takes longer than most inputs: one engine serves every run.
+            static const std::unique_ptr<OcrEngine> shared = makeTesseractEngine();
+            if (!shared) {
+                return nullptr;
+            }
+            struct Borrowed final : OcrEngine {
+                void recognize(const std::uint8_t* rgba, int width, int height,
+                               const std::function<void(const EngineWord&)>& onWord) override {
+                    shared->recognize(rgba, width, height, onWord);
+                }
+            };
+            return std::make_unique<Borrowed>();
+        });
     if (code != 0 && code != 2 && code != 3 && code != 4 && code != 5) {
         fail("unexpected exit code", code, out);
     }

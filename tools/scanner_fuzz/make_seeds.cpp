@@ -62,11 +62,14 @@ int main(int argc, char** argv) {
     seed(out, kPng, writePng(interlaced, rows(3, 33)));
     PngSpec deep = pngSpec(16, 16, 2, 16);
     deep.profile = linearRgbProfile();
-    seed(out, kPng, writePng(deep, [](std::uint32_t y, std::uint8_t* row) { std::memset(row, int(y * 16), 96); }));
+    seed(out, kPng, writePng(deep, [](std::uint32_t y, std::uint8_t* row) {
+             std::memset(row, int(y * 16), 96);
+         }));
     PngSpec palette = pngSpec(12, 12, 3);
     seed(out, kPng, writePng(palette, [](std::uint32_t y, std::uint8_t* row) {
-        for (int x = 0; x < 12; ++x) row[x] = static_cast<std::uint8_t>((x + y) % 4);
-    }));
+             for (int x = 0; x < 12; ++x)
+                 row[x] = static_cast<std::uint8_t>((x + y) % 4);
+         }));
     seed(out, kPng, pngHeaderOnly(30000, 3334));
 
     JpegSpec jpeg = jpegSpec(48, 24, 3);

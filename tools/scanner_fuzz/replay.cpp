@@ -4,8 +4,6 @@
 // document.
 #include "tools/scanner_fuzz/fuzz_input.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +25,8 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& program, const std::string& folder, const tessaly::scanner::fuzz::Invocation& call) {
+Outcome run(const std::string& program, const std::string& folder,
+            const tessaly::scanner::fuzz::Invocation& call) {
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) {
@@ -73,7 +73,8 @@ Outcome run(const std::string& program, const std::string& folder, const tessaly
     char buffer[65536];
     for (;;) {
         pollfd p{out[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(child, SIGKILL);
             break;
@@ -142,9 +143,12 @@ int main(int argc, char** argv) {
     int problems = 0;
     for (const auto& path : inputs) {
         std::ifstream file(path, std::ios::binary);
-        const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto outcome = run(program, folder, tessaly::scanner::fuzz::invocationOf(
-                                                      reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+        const std::string data((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        const auto outcome =
+            run(program, folder,
+                tessaly::scanner::fuzz::invocationOf(
+                    reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
         const std::string problem = problemOf(outcome);
         if (!problem.empty()) {
             ++problems;

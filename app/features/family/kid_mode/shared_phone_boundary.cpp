@@ -4,7 +4,8 @@
 
 namespace tessaly::family {
 
-SharedPhoneBoundary::SharedPhoneBoundary(app::NavigatorKey& navigatorKey, QWidget* child, QWidget* parent)
+SharedPhoneBoundary::SharedPhoneBoundary(app::NavigatorKey& navigatorKey, QWidget* child,
+                                         QWidget* parent)
     : QWidget(parent), key_(navigatorKey) {
     setObjectName(QStringLiteral("shared-phone-boundary"));
     auto* layout = new QVBoxLayout(this);

@@ -7,7 +7,8 @@
 namespace tessaly::family {
 
 QCoro::Task<void> NoCloudSignIn::signOut() {
-    debugLog(QStringLiteral("[family] cloud sign-in is not built yet: no parent cloud user to sign out"));
+    debugLog(QStringLiteral(
+        "[family] cloud sign-in is not built yet: no parent cloud user to sign out"));
     co_return;
 }
 

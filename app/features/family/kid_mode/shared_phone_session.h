@@ -29,7 +29,8 @@ public:
 
 class SharedPhoneIsolationError : public TessalyException {
 public:
-    SharedPhoneIsolationError() : TessalyException(QStringLiteral("Parent authentication could not be isolated")) {}
+    SharedPhoneIsolationError()
+        : TessalyException(QStringLiteral("Parent authentication could not be isolated")) {}
 };
 
 // Kid Mode on a shared phone at start-up.

@@ -628,6 +628,14 @@ QString CloudServer::idTokenFor(const QString& userId, int lifetimeSeconds) cons
     return d->accounts.idToken(userId, lifetimeSeconds);
 }
 
+std::optional<QString> CloudServer::userIdOfIdToken(const QString& token) const {
+    std::string why;
+    const auto claims = d->accounts.verify(token, why);
+    if (!claims)
+        return std::nullopt;
+    return QString::fromStdString(claims->value("user_id", ""));
+}
+
 void CloudServer::setTokenLifetime(int seconds) {
     d->accounts.setLifetime(seconds);
 }

@@ -85,6 +85,8 @@ public:
     // An ID token for a user, as if it had been issued now with the given lifetime (negative:
     // expired).
     QString idTokenFor(const QString& userId, int lifetimeSeconds = 3600) const;
+    // The user an ID token this server signed belongs to, while it is valid; nullopt otherwise.
+    std::optional<QString> userIdOfIdToken(const QString& token) const;
     // Lifetime of the ID tokens issued from now on.
     void setTokenLifetime(int seconds);
     // Moves the server's clock on, so tokens issued before expire without waiting.

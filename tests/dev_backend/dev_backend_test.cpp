@@ -1,0 +1,159 @@
+#include "app/auth/jwt_claim_validator.h"
+#include "tools/dev_backend/dev_backend.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace tessaly::devbackend {
+namespace {
+
+struct Answer {
+    int status = 0;
+    Json body;
+};
+
+// Plain HTTP against the back-end, waiting in a local loop: no application client.
+Answer call(const QByteArray& method, const QString& url, const Json& body = nullptr,
+            const QString& bearer = {}) {
+    static QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+    QNetworkReply* reply = nam.sendCustomRequest(request, method, bytes);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer a;
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+    reply->deleteLater();
+    return a;
+}
+
+QString str(const Json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_string()
+               ? QString::fromStdString(j[key].get<std::string>())
+               : QString();
+}
+
+DevAccount accountOf(const DevBackend& b, const QString& kind, int nth = 0) {
+    for (const DevAccount& a : b.accounts())
+        if (a.kind == kind && nth-- == 0)
+            return a;
+    return {};
+}
+
+// Legacy login, exchange, bootstrap, learners and logout, as a centre's staff member goes.
+TEST(DevBackend, StaffSignInRoadAndLogout) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    EXPECT_TRUE(backend.origin().startsWith(QLatin1String("http://127.0.0.1:")));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("dev_backend_state.json"))).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    const DevAccount staff = accountOf(backend, QStringLiteral("centre staff"));
+    ASSERT_FALSE(staff.password.isEmpty());
+
+    EXPECT_EQ(call("POST", backend.origin() + "/v1/auth/login",
+                   Json{{"email", staff.email.toStdString()}, {"password", "x"}})
+                  .status,
+              404);
+    const Answer wrong = call("POST", backend.legacyBase() + "/auth/login",
+                              Json{{"email", staff.email.toStdString()}, {"password", "nope"}});
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(str(wrong.body, "message"), QStringLiteral("Invalid credentials"));
+
+    const Answer login = call(
+        "POST", backend.legacyBase() + "/auth/login",
+        Json{{"email", staff.email.toStdString()}, {"password", staff.password.toStdString()}});
+    ASSERT_EQ(login.status, 200);
+    const QString legacy = str(login.body, "token");
+    EXPECT_EQ(legacy.split(u'.').size(), 1) << "the legacy bearer is not a JWT";
+    EXPECT_EQ(str(login.body, "franchise_slug"), QStringLiteral("riverside"));
+
+    EXPECT_EQ(call("GET", backend.legacyBase() + "/franchise/riverside/students", nullptr, legacy)
+                  .body["students"]
+                  .size(),
+              3u);
+    EXPECT_EQ(
+        call("GET", backend.legacyBase() + "/franchise/hillcrest/students", nullptr, legacy).status,
+        403);
+
+    const Answer exchanged =
+        call("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
+             Json{{"sanctumToken", legacy.toStdString()}, {"email", staff.email.toStdString()}});
+    ASSERT_EQ(exchanged.status, 200);
+    const QString jwt = str(exchanged.body, "tessalyJwt");
+    // The application's own claim check accepts it.
+    AuthConfig config;
+    config.issuer = backend.origin();
+    EXPECT_NO_THROW(JwtClaimValidator(config).validate(jwt));
+
+    const Answer boot = call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt);
+    ASSERT_EQ(boot.status, 200);
+    EXPECT_EQ(str(boot.body, "centreId"), QStringLiteral("riverside"));
+    EXPECT_EQ(str(boot.body["institutionAccess"], "accountType"),
+              QStringLiteral("institution_user"));
+    EXPECT_EQ(call("GET", backend.origin() + "/api/profile", nullptr, jwt).status, 200);
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/students?centreId=riverside", nullptr, jwt)
+                  .body["items"]
+                  .size(),
+              3u);
+    EXPECT_EQ(
+        call("POST", backend.origin() + "/v1/app/devices/activate", Json::object(), jwt).status,
+        200);
+
+    EXPECT_EQ(call("POST", backend.origin() + "/v1/auth/logout", Json::object(), jwt).status, 200);
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt).status, 401);
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt + "x").status, 401);
+}
+
+// The family signs in to the cloud, trades the ID token for a gateway session and reads /me.
+TEST(DevBackend, FamilyCloudSessionAndRestart) {
+    QTemporaryDir dir;
+    QString password, jwt;
+    {
+        DevBackend backend({dir.path()});
+        ASSERT_TRUE(backend.listen());
+        const DevAccount family = accountOf(backend, QStringLiteral("family"));
+        password = family.password;
+        const Answer cloud = call(
+            "POST", backend.cloudOrigin() + "/v1/accounts:signInWithPassword?key=local-api-key",
+            Json{{"email", family.email.toStdString()},
+                 {"password", family.password.toStdString()},
+                 {"returnSecureToken", true}});
+        ASSERT_EQ(cloud.status, 200);
+        const QString idToken = str(cloud.body, "idToken");
+        EXPECT_EQ(call("POST", backend.origin() + "/v1/app/session",
+                       Json{{"accountType", "parent"}}, idToken + "x")
+                      .status,
+                  401);
+        const Answer session = call("POST", backend.origin() + "/v1/app/session",
+                                    Json{{"accountType", "parent"}}, idToken);
+        ASSERT_EQ(session.status, 200);
+        jwt = str(session.body, "tessalyJwt");
+        const Answer me = call("GET", backend.origin() + "/v1/me", nullptr, jwt);
+        EXPECT_EQ(me.body["hasGuardian"], true);
+        const Answer boot = call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt);
+        EXPECT_EQ(boot.body["studentSlugs"].size(), 2u);
+        EXPECT_EQ(str(boot.body, "tenantId"), QStringLiteral("tenant-riverside"));
+    }
+    // Same accounts, passwords and signing key after a restart: the saved session still works.
+    DevBackend again({dir.path()});
+    ASSERT_TRUE(again.listen());
+    EXPECT_EQ(accountOf(again, QStringLiteral("family")).password, password);
+    EXPECT_EQ(call("GET", again.origin() + "/v1/me", nullptr, jwt).status, 200);
+}
+
+} // namespace
+} // namespace tessaly::devbackend

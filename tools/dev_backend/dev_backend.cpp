@@ -1,0 +1,625 @@
+#include "tools/dev_backend/dev_backend.h"
+
+#include "tests/support/cloud_server/cloud_server.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace tessaly::devbackend {
+namespace {
+
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
+
+QString text(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+
+QByteArray base64url(const QByteArray& bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QString randomText(int length) {
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return out;
+}
+
+struct Centre {
+    const char* id;
+    const char* name;
+    const char* tenant;
+};
+
+constexpr Centre kCentres[] = {
+    {"riverside", "Riverside Reading Centre", "tenant-riverside"},
+    {"hillcrest", "Hillcrest Learning Centre", "tenant-hillcrest"},
+};
+
+const Centre& centreOf(const QString& id) {
+    for (const Centre& c : kCentres)
+        if (id == QLatin1String(c.id))
+            return c;
+    return kCentres[0];
+}
+
+Json learner(const char* slug, const char* first, const char* last, const char* grade,
+             const char* centre, const char* language, int level) {
+    return Json{{"student_slug", slug},  {"first_name", first},    {"surname", last},
+                {"grade", grade},        {"franchise_id", centre}, {"online_language", language},
+                {"online_level", level}, {"online_access", "yes"}, {"status", "active"}};
+}
+
+// The learners of each centre; the family's two children are at the first centre.
+Json learnersOf(const QString& centre) {
+    if (centre == QLatin1String("hillcrest"))
+        return Json::array(
+            {learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest", "English", 5),
+             learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest", "Afrikaans", 2)});
+    return Json::array(
+        {learner("kiran-naidoo", "Kiran", "Naidoo", "3", "riverside", "English", 4),
+         learner("maya-naidoo", "Maya", "Naidoo", "1", "riverside", "English", 1),
+         learner("lwazi-mokoena", "Lwazi", "Mokoena", "5", "riverside", "English", 7)});
+}
+
+const QStringList kFamilyLearners{QStringLiteral("kiran-naidoo"), QStringLiteral("maya-naidoo")};
+
+struct Account {
+    QString kind; // "staff" or "family"
+    QString email, password, uid, role, centre, firstName, surname;
+    QString cloudUid; // family only
+    QString username;
+
+    bool family() const { return kind == QLatin1String("family"); }
+    QString displayName() const { return firstName + u' ' + surname; }
+
+    Json toJson() const {
+        return Json{{"kind", u8(kind)},           {"email", u8(email)},
+                    {"password", u8(password)},   {"uid", u8(uid)},
+                    {"role", u8(role)},           {"centre", u8(centre)},
+                    {"firstName", u8(firstName)}, {"surname", u8(surname)},
+                    {"cloudUid", u8(cloudUid)},   {"username", u8(username)}};
+    }
+    static Account fromJson(const Json& j) {
+        return Account{text(j, "kind"),      text(j, "email"),   text(j, "password"),
+                       text(j, "uid"),       text(j, "role"),    text(j, "centre"),
+                       text(j, "firstName"), text(j, "surname"), text(j, "cloudUid"),
+                       text(j, "username")};
+    }
+};
+
+struct Reply {
+    int status = 200;
+    Json body = Json::object();
+};
+
+Reply error(int status, const QString& message, const char* code = nullptr) {
+    Reply r{status, Json{{"message", u8(message)}}};
+    if (code)
+        r.body["code"] = code;
+    return r;
+}
+
+class Front;
+
+} // namespace
+
+struct DevBackend::Impl {
+    explicit Impl(DevBackendOptions o) : options(std::move(o)) {}
+
+    DevBackendOptions options;
+    std::unique_ptr<cloud::CloudServer> cloud;
+    std::unique_ptr<Front> http;
+    quint16 port = 0;
+    QByteArray signingKey;
+    QList<Account> accounts;
+    std::map<QString, QString> legacyTokens; // token -> e-mail
+    QStringList revoked;                     // session ids signed out
+
+    QString statePath() const {
+        return QDir(options.dataFolder).filePath(QStringLiteral("dev_backend_state.json"));
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    bool loadOrSeed();
+    bool save() const;
+    void log(const QString& line) const {
+        if (options.log)
+            options.log(line);
+    }
+
+    Account* byEmail(const QString& email) {
+        for (Account& a : accounts)
+            if (a.email.compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+                return &a;
+        return nullptr;
+    }
+    Account* byUid(const QString& uid) {
+        for (Account& a : accounts)
+            if (a.uid == uid)
+                return &a;
+        return nullptr;
+    }
+
+    QString mintJwt(const Account& a, const QString& loginMode);
+    std::optional<Json> verifyJwt(const QByteArray& authorization) const;
+    Account* bearerAccount(const QByteArray& authorization, Json* claims = nullptr);
+
+    Reply route(const QString& method, const QString& path, const QUrlQuery& query,
+                const Json& body, const QByteArray& authorization);
+    Reply legacyLogin(const Json& body);
+    Reply exchange(const Json& body);
+    Reply identitySession(const QByteArray& authorization, const Json& body);
+    Json bootstrapOf(const Account& a) const;
+    Json profileOf(const Account& a) const;
+    Json meOf(const Account& a) const;
+};
+
+namespace {
+
+class Front : public QAbstractHttpServer {
+public:
+    explicit Front(DevBackend::Impl* d) : d_(d) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        QString method;
+        switch (request.method()) {
+        case QHttpServerRequest::Method::Get:
+            method = QStringLiteral("GET");
+            break;
+        case QHttpServerRequest::Method::Post:
+            method = QStringLiteral("POST");
+            break;
+        case QHttpServerRequest::Method::Put:
+            method = QStringLiteral("PUT");
+            break;
+        case QHttpServerRequest::Method::Patch:
+            method = QStringLiteral("PATCH");
+            break;
+        case QHttpServerRequest::Method::Delete:
+            method = QStringLiteral("DELETE");
+            break;
+        default:
+            method = QStringLiteral("OTHER");
+        }
+        const QString path = request.url().path();
+        Reply reply;
+        const Json body = request.body().isEmpty()
+                              ? Json::object()
+                              : Json::parse(request.body().toStdString(), nullptr, false);
+        if (body.is_discarded())
+            reply = error(400, QStringLiteral("The body is not JSON."));
+        else
+            reply = d_->route(method, path, request.query(), body, request.value("Authorization"));
+        d_->log(method + u' ' + path + u' ' + QString::number(reply.status));
+        const QByteArray bytes = QByteArray::fromStdString(reply.body.dump());
+        makeResponder(request, socket)
+            .write(bytes, "application/json",
+                   static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    DevBackend::Impl* d_;
+};
+
+} // namespace
+
+bool DevBackend::Impl::loadOrSeed() {
+    QFile file(statePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const Json state = Json::parse(file.readAll().toStdString(), nullptr, false);
+        if (!state.is_object())
+            return false;
+        signingKey = QByteArray::fromBase64(QByteArray::fromStdString(state.value("key", "")));
+        for (const Json& a : state.value("accounts", Json::array()))
+            accounts.append(Account::fromJson(a));
+        const Json tokens = state.value("legacyTokens", Json::object());
+        for (const auto& [token, email] : tokens.items())
+            legacyTokens[QString::fromStdString(token)] =
+                QString::fromStdString(email.get<std::string>());
+        for (const Json& id : state.value("revoked", Json::array()))
+            revoked.append(QString::fromStdString(id.get<std::string>()));
+        return signingKey.size() >= 32 && !accounts.isEmpty();
+    }
+    signingKey.resize(32);
+    for (char& byte : signingKey)
+        byte = char(QRandomGenerator::system()->bounded(256));
+    auto password = []() -> QString {
+        return randomText(4) + u'-' + randomText(4) + u'-' + randomText(4);
+    };
+    accounts = {
+        Account{QStringLiteral("staff"), QStringLiteral("staff@riverside.example"), password(),
+                QStringLiteral("staff-riverside"), QStringLiteral("centre_admin"),
+                QStringLiteral("riverside"), QStringLiteral("Nomsa"), QStringLiteral("Khumalo")},
+        Account{QStringLiteral("staff"), QStringLiteral("staff@hillcrest.example"), password(),
+                QStringLiteral("staff-hillcrest"), QStringLiteral("centre_admin"),
+                QStringLiteral("hillcrest"), QStringLiteral("Johan"), QStringLiteral("van Wyk")},
+        Account{QStringLiteral("family"),
+                QStringLiteral("family@naidoo.example"),
+                password(),
+                QStringLiteral("guardian-naidoo"),
+                QStringLiteral("parent"),
+                QStringLiteral("riverside"),
+                QStringLiteral("Priya"),
+                QStringLiteral("Naidoo"),
+                {},
+                QStringLiteral("priya.naidoo")},
+    };
+    return save();
+}
+
+bool DevBackend::Impl::save() const {
+    Json state = Json::object();
+    state["key"] = signingKey.toBase64().toStdString();
+    state["accounts"] = Json::array();
+    for (const Account& a : accounts)
+        state["accounts"].push_back(a.toJson());
+    state["legacyTokens"] = Json::object();
+    for (const auto& [token, email] : legacyTokens)
+        state["legacyTokens"][u8(token)] = u8(email);
+    state["revoked"] = Json::array();
+    for (const QString& id : revoked)
+        state["revoked"].push_back(u8(id));
+    QSaveFile file(statePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The file holds the seeded passwords and the signing key: the owner's alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QByteArray::fromStdString(state.dump(2)));
+    return file.commit();
+}
+
+QString DevBackend::Impl::mintJwt(const Account& a, const QString& loginMode) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const Centre& centre = centreOf(a.centre);
+    const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Json claims{{"iss", u8(origin())},
+                {"aud", "tessaly_app"},
+                {"sub", u8(a.family() ? a.cloudUid : a.uid)},
+                {"uid", u8(a.family() ? a.cloudUid : a.uid)},
+                {"email", u8(a.email)},
+                {"role", u8(a.role)},
+                {"tenantId", centre.tenant},
+                {"centreId", centre.id},
+                {"loginMode", u8(loginMode)},
+                {"sessionId", u8(session)},
+                {"iat", now},
+                {"exp", now + options.tokenLifetimeSeconds}};
+    const QByteArray head = base64url(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray payload = base64url(QByteArray::fromStdString(claims.dump()));
+    const QByteArray signature = base64url(QMessageAuthenticationCode::hash(
+        head + '.' + payload, signingKey, QCryptographicHash::Sha256));
+    return QString::fromLatin1(head + '.' + payload + '.' + signature);
+}
+
+std::optional<Json> DevBackend::Impl::verifyJwt(const QByteArray& authorization) const {
+    if (!authorization.startsWith("Bearer "))
+        return std::nullopt;
+    const QList<QByteArray> parts = authorization.mid(7).trimmed().split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QByteArray expected = base64url(QMessageAuthenticationCode::hash(
+        parts[0] + '.' + parts[1], signingKey, QCryptographicHash::Sha256));
+    if (expected != parts[2])
+        return std::nullopt;
+    const Json claims =
+        Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString(),
+                    nullptr, false);
+    if (!claims.is_object() || claims.value("exp", qint64(0)) < QDateTime::currentSecsSinceEpoch())
+        return std::nullopt;
+    if (revoked.contains(text(claims, "sessionId")))
+        return std::nullopt;
+    return claims;
+}
+
+Account* DevBackend::Impl::bearerAccount(const QByteArray& authorization, Json* claimsOut) {
+    const auto claims = verifyJwt(authorization);
+    if (!claims)
+        return nullptr;
+    if (claimsOut)
+        *claimsOut = *claims;
+    const QString uid = text(*claims, "uid");
+    for (Account& a : accounts)
+        if ((a.family() ? a.cloudUid : a.uid) == uid)
+            return &a;
+    return nullptr;
+}
+
+Reply DevBackend::Impl::legacyLogin(const Json& body) {
+    Account* a = byEmail(text(body, "email"));
+    const auto password = body.find("password");
+    if (!a || password == body.end() || !password->is_string() ||
+        QString::fromStdString(password->get<std::string>()) != a->password)
+        return error(401, QStringLiteral("Invalid credentials"));
+    const QString token = randomText(40);
+    legacyTokens[token] = a->email;
+    save();
+    const Centre& centre = centreOf(a->centre);
+    Json answer{{"token", u8(token)},
+                {"role", u8(a->role)},
+                {"franchise_slug", centre.id},
+                {"franchise_name", centre.name},
+                {"user_slug", u8(a->uid)},
+                {"user", Json{{"first_name", u8(a->firstName)},
+                              {"last_name", u8(a->surname)},
+                              {"email", u8(a->email)}}}};
+    if (a->family()) {
+        answer["guardianId"] = u8(a->uid);
+        answer["studentSlugs"] = Json::array();
+        for (const QString& slug : kFamilyLearners)
+            answer["studentSlugs"].push_back(u8(slug));
+    }
+    return {200, answer};
+}
+
+Reply DevBackend::Impl::exchange(const Json& body) {
+    const auto it = legacyTokens.find(text(body, "sanctumToken"));
+    Account* a = it == legacyTokens.end() ? nullptr : byEmail(it->second);
+    if (!a || a->email.compare(text(body, "email"), Qt::CaseInsensitive) != 0)
+        return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+    return {200, Json{{"tessalyJwt", u8(mintJwt(*a, QStringLiteral("legacy")))}}};
+}
+
+Reply DevBackend::Impl::identitySession(const QByteArray& authorization, const Json& body) {
+    if (!authorization.startsWith("Bearer "))
+        return error(401, QStringLiteral("A cloud sign-in is required."));
+    const auto cloudUid =
+        cloud->userIdOfIdToken(QString::fromLatin1(authorization.mid(7).trimmed()));
+    if (!cloudUid)
+        return error(401, QStringLiteral("The cloud sign-in is not valid."));
+    Account* a = nullptr;
+    for (Account& candidate : accounts)
+        if (candidate.family() && candidate.cloudUid == *cloudUid)
+            a = &candidate;
+    if (!a)
+        return error(403, QStringLiteral("No Tessaly account is linked to this sign-in."));
+    if (text(body, "accountType") != QLatin1String("parent"))
+        return error(400, QStringLiteral("Only parent sessions are offered here."));
+    return {200, Json{{"tessalyJwt", u8(mintJwt(*a, QStringLiteral("firebase")))},
+                      {"centreId", u8(a->centre)},
+                      {"accountType", "parent"}}};
+}
+
+Json DevBackend::Impl::bootstrapOf(const Account& a) const {
+    const Centre& centre = centreOf(a.centre);
+    Json out{
+        {"tenantId", centre.tenant},
+        {"centreId", centre.id},
+        {"centres", Json::array({Json{{"centreId", centre.id}, {"displayName", centre.name}}})},
+        {"role", u8(a.role)},
+        {"uid", u8(a.family() ? a.cloudUid : a.uid)}};
+    if (a.family()) {
+        out["guardianId"] = u8(a.uid);
+        out["parentDisplayName"] = u8(a.displayName());
+        out["studentSlugs"] = Json::array();
+        out["linkedStudents"] = Json::array();
+        for (const Json& l : learnersOf(a.centre))
+            if (kFamilyLearners.contains(QString::fromStdString(l["student_slug"]))) {
+                out["studentSlugs"].push_back(l["student_slug"]);
+                out["linkedStudents"].push_back(l);
+            }
+        out["institutionAccess"] = Json{{"accountType", "parent"}, {"centreId", centre.id}};
+    } else {
+        out["studentSlugs"] = Json::array();
+        out["institutionAccess"] =
+            Json{{"accountType", "institution_user"}, {"centreId", centre.id}};
+    }
+    return out;
+}
+
+Json DevBackend::Impl::profileOf(const Account& a) const {
+    const Centre& centre = centreOf(a.centre);
+    return Json{{"uid", u8(a.uid)},
+                {"email", u8(a.email)},
+                {"role", u8(a.role)},
+                {"activeCentreId", centre.id},
+                {"tenantIds", Json::array({centre.tenant})},
+                {"activeTenantId", centre.tenant},
+                {"first_name", u8(a.firstName)},
+                {"surname", u8(a.surname)},
+                {"loginMode", "legacy"},
+                {"tenantConfig", Json{{"name", centre.name},
+                                      {"branding", Json{{"primaryColor", "#0f766e"}}},
+                                      {"modules", Json::object()}}}};
+}
+
+Json DevBackend::Impl::meOf(const Account& a) const {
+    Json me{{"hasGuardian", a.family()},
+            {"roles", a.family() ? Json::array({"guardian", "affiliated_parent"})
+                                 : Json::array({u8(a.role)})},
+            {"isAffiliated", true},
+            {"activeCentreId", u8(a.centre)},
+            {"first_name", u8(a.firstName)},
+            {"surname", u8(a.surname)},
+            {"email", u8(a.email)},
+            {"players", Json::array()}};
+    me["username"] = a.username.isEmpty() ? Json() : Json(u8(a.username));
+    return me;
+}
+
+Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,
+                              const Json& body, const QByteArray& authorization) {
+    const bool get = method == QLatin1String("GET");
+    const bool post = method == QLatin1String("POST");
+    if (get && (path == QLatin1String("/healthz") || path == QLatin1String("/health")))
+        return {200, Json{{"ok", true}}};
+    if (post && path == QLatin1String("/api/auth/login"))
+        return legacyLogin(body);
+    if (post && path == QLatin1String("/v1/auth/exchange-corvanta-token"))
+        return exchange(body);
+    if (post && path == QLatin1String("/v1/app/session"))
+        return identitySession(authorization, body);
+    if (get && path == QLatin1String("/v1/usernames/check")) {
+        const QString wanted = query.queryItemValue(QStringLiteral("u")).trimmed();
+        bool taken = wanted.isEmpty();
+        for (const Account& a : accounts)
+            taken = taken || a.username.compare(wanted, Qt::CaseInsensitive) == 0;
+        Json suggestions = Json::array();
+        if (taken && !wanted.isEmpty())
+            suggestions = Json::array(
+                {u8(wanted + QStringLiteral("1")), u8(wanted + QStringLiteral("_reads"))});
+        return {200, Json{{"available", !taken}, {"suggestions", suggestions}}};
+    }
+
+    // The legacy centre calls carry the legacy bearer.
+    if (path.startsWith(QLatin1String("/api/")) && path != QLatin1String("/api/profile")) {
+        const auto token = legacyTokens.find(
+            authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : "");
+        Account* a = token == legacyTokens.end() ? nullptr : byEmail(token->second);
+        if (!a)
+            return error(401, QStringLiteral("Unauthenticated."));
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts); // api, kind, slug, students
+        if (get && parts.size() == 4 && parts[3] == QLatin1String("students")) {
+            if (parts[1] == QLatin1String("franchise") && parts[2] == a->centre)
+                return {200, Json{{"students", learnersOf(a->centre)}}};
+            if (parts[1] == QLatin1String("guardian") && parts[2] == a->uid && a->family()) {
+                Json mine = Json::array();
+                for (const Json& l : learnersOf(a->centre))
+                    if (kFamilyLearners.contains(QString::fromStdString(l["student_slug"])))
+                        mine.push_back(l);
+                return {200, Json{{"students", mine}}};
+            }
+            return error(403, QStringLiteral("Not permitted."));
+        }
+        return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
+    }
+
+    Json claims;
+    Account* a = bearerAccount(authorization, &claims);
+    const bool authenticated =
+        path.startsWith(QLatin1String("/v1/app/")) || path.startsWith(QLatin1String("/v1/me")) ||
+        path == QLatin1String("/api/profile") || path == QLatin1String("/v1/auth/logout");
+    if (authenticated && !a)
+        return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+    if (a) {
+        if (post && path == QLatin1String("/v1/auth/logout")) {
+            revoked.append(text(claims, "sessionId"));
+            save();
+            return {200, Json{{"ok", true}}};
+        }
+        if (get && path == QLatin1String("/v1/app/bootstrap"))
+            return {200, bootstrapOf(*a)};
+        if (get && path == QLatin1String("/api/profile"))
+            return {200, profileOf(*a)};
+        if (get && path == QLatin1String("/v1/me"))
+            return {200, meOf(*a)};
+        if (post && path == QLatin1String("/v1/me/username")) {
+            const QString wanted = text(body, "username");
+            if (wanted.isEmpty())
+                return {400, Json{{"error", "username_required"}}};
+            for (const Account& other : accounts)
+                if (&other != a && other.username.compare(wanted, Qt::CaseInsensitive) == 0)
+                    return {409, Json{{"error", "username_taken"},
+                                      {"suggestions",
+                                       Json::array({u8(wanted + u'1'), u8(wanted + "_reads")})}}};
+            a->username = wanted;
+            save();
+            return {200, Json{{"ok", true}}};
+        }
+        if (post && path.startsWith(QLatin1String("/v1/app/devices/")))
+            return {200, Json{{"ok", true}}};
+        if (get && path == QLatin1String("/v1/app/students")) {
+            const QString centre = query.queryItemValue(QStringLiteral("centreId")).trimmed();
+            if (!centre.isEmpty() && centre != a->centre)
+                return error(403, QStringLiteral("Not permitted."));
+            Json items = Json::array();
+            for (const Json& l : learnersOf(a->centre))
+                if (!a->family() ||
+                    kFamilyLearners.contains(QString::fromStdString(l["student_slug"])))
+                    items.push_back(l);
+            return {200, Json{{"items", items}}};
+        }
+    }
+    // Among them the gateway's newer login, which this back-end does not offer.
+    return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
+}
+
+DevBackend::DevBackend(DevBackendOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
+
+DevBackend::~DevBackend() = default;
+
+bool DevBackend::listen() {
+    if (!QDir().mkpath(d->options.dataFolder) || !d->loadOrSeed())
+        return false;
+    cloud::CloudServerOptions cloudOptions;
+    cloudOptions.projectId = d->options.projectId;
+    cloudOptions.apiKey = d->options.apiKey;
+    cloudOptions.port = d->options.cloudPort;
+    cloudOptions.dataFile =
+        QDir(d->options.dataFolder).filePath(QStringLiteral("cloud_state.json"));
+    cloudOptions.tokenLifetimeSeconds = d->options.tokenLifetimeSeconds;
+    d->cloud = std::make_unique<cloud::CloudServer>(cloudOptions);
+    if (!d->cloud->listen())
+        return false;
+    bool changed = false;
+    for (Account& a : d->accounts)
+        if (a.family()) {
+            // An existing cloud account keeps its id and gets the password again.
+            const QString uid = d->cloud->addAccount(a.email, a.password, a.displayName());
+            changed = changed || uid != a.cloudUid;
+            a.cloudUid = uid;
+        }
+    if (changed && !d->save())
+        return false;
+
+    auto tcp = std::make_unique<QTcpServer>();
+    if (!tcp->listen(QHostAddress::LocalHost, d->options.port))
+        return false;
+    d->port = tcp->serverPort();
+    d->http = std::make_unique<Front>(d.get());
+    d->http->bind(tcp.release());
+    return true;
+}
+
+QString DevBackend::origin() const {
+    return d->origin();
+}
+
+QString DevBackend::legacyBase() const {
+    return d->origin() + QStringLiteral("/api");
+}
+
+QString DevBackend::cloudOrigin() const {
+    return d->cloud ? d->cloud->baseUrl() : QString();
+}
+
+QList<DevAccount> DevBackend::accounts() const {
+    QList<DevAccount> out;
+    for (const Account& a : d->accounts)
+        out.append({a.family() ? QStringLiteral("family") : QStringLiteral("centre staff"), a.email,
+                    a.password, QString::fromLatin1(centreOf(a.centre).name)});
+    return out;
+}
+
+Json DevBackend::appConfiguration() const {
+    return Json{{"legacyBaseUrl", u8(legacyBase())}, {"gatewayBaseUrl", u8(origin())},
+                {"identityBaseUrl", u8(origin())},   {"projectId", u8(d->options.projectId)},
+                {"apiKey", u8(d->options.apiKey)},   {"authOrigin", u8(cloudOrigin())},
+                {"tokenOrigin", u8(cloudOrigin())},  {"firestoreOrigin", u8(cloudOrigin())}};
+}
+
+} // namespace tessaly::devbackend

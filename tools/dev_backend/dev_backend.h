@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::devbackend {
+
+using Json = nlohmann::ordered_json;
+
+struct DevBackendOptions {
+    // Holds the state (accounts, signing key, sessions) and the cloud server's data file.
+    QString dataFolder;
+    quint16 port = 0;      // the legacy, gateway and identity calls; 0: any free port
+    quint16 cloudPort = 0; // the cloud sign-in and document calls; 0: any free port
+    QString projectId = QStringLiteral("demo-tessaly");
+    QString apiKey = QStringLiteral("local-api-key");
+    int tokenLifetimeSeconds = 3600;
+    // Request lines ("POST /v1/app/session 200") go here; never bodies or credentials.
+    std::function<void(const QString&)> log;
+};
+
+// One seeded account, as printed for a newcomer.
+struct DevAccount {
+    QString kind; // "centre staff" or "family"
+    QString email;
+    QString password;
+    QString centreName; // the centre of staff, the affiliated centre of a family
+};
+
+// The development back-end: the calls of the sign-in road on 127.0.0.1, with the cloud server
+// inside it. Staff of two centres sign in through the legacy login and the token exchange; the
+// family through the cloud sign-in and the identity session. State survives a restart.
+class DevBackend {
+public:
+    explicit DevBackend(DevBackendOptions options);
+    ~DevBackend();
+    DevBackend(const DevBackend&) = delete;
+    DevBackend& operator=(const DevBackend&) = delete;
+
+    // Loads or seeds the state and binds both ports on 127.0.0.1; false when a port is taken or
+    // the data folder cannot be written.
+    bool listen();
+    QString origin() const;      // http://127.0.0.1:<port>: gateway and identity
+    QString legacyBase() const;  // origin + "/api"
+    QString cloudOrigin() const; // http://127.0.0.1:<cloudPort>
+    QList<DevAccount> accounts() const;
+    // The back-end configuration file the application reads from its data folder.
+    Json appConfiguration() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tessaly::devbackend

@@ -1,0 +1,85 @@
+// The development back-end of `scripts/run --demo`: the sign-in road's calls and the cloud
+// server on 127.0.0.1, with seeded accounts printed at every start.
+#include "tools/dev_backend/dev_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+int fail(const char* message) {
+    std::fprintf(stderr, "tessaly_dev_backend: %s\n", message);
+    return 2;
+}
+
+bool portValue(const QString& text, quint16& out) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    out = quint16(value);
+    return ok && value <= 65535;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessaly_dev_backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Development back-end for Tessaly: sign-in, gateway and cloud calls."));
+    parser.addHelpOption();
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Folder of the back-end's state (required)."),
+                                  QStringLiteral("folder"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port of the gateway calls (0: any free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption cloudPort(QStringLiteral("cloud-port"),
+                                       QStringLiteral("Port of the cloud calls (0: any free one)."),
+                                       QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption configOut(
+        QStringLiteral("write-config"),
+        QStringLiteral("Write the application's back-end configuration file here."),
+        QStringLiteral("file"));
+    parser.addOptions({data, port, cloudPort, configOut});
+    parser.process(app);
+
+    if (!parser.isSet(data))
+        return fail("--data <folder> is required");
+    tessaly::devbackend::DevBackendOptions options;
+    options.dataFolder = parser.value(data);
+    if (!portValue(parser.value(port), options.port) ||
+        !portValue(parser.value(cloudPort), options.cloudPort))
+        return fail("a port must be a number from 0 to 65535");
+    options.log = [](const QString& line) {
+        std::fprintf(stderr, "[dev-backend] %s\n", line.toUtf8().constData());
+    };
+
+    tessaly::devbackend::DevBackend backend(options);
+    if (!backend.listen())
+        return fail("cannot start: a port is taken or the data folder cannot be written");
+
+    if (parser.isSet(configOut)) {
+        QSaveFile file(parser.value(configOut));
+        if (!file.open(QIODevice::WriteOnly))
+            return fail("cannot write the configuration file");
+        file.write(QByteArray::fromStdString(backend.appConfiguration().dump(2)));
+        if (!file.commit())
+            return fail("cannot write the configuration file");
+    }
+
+    std::printf("Tessaly development back-end on %s (cloud %s)\n",
+                backend.origin().toUtf8().constData(), backend.cloudOrigin().toUtf8().constData());
+    std::printf("Sign in with one of these accounts (made on first start, kept in %s):\n",
+                QDir(options.dataFolder).absolutePath().toUtf8().constData());
+    for (const auto& a : backend.accounts())
+        std::printf("  %-13s %-26s %-26s password %s\n", a.kind.toUtf8().constData(),
+                    a.centreName.toUtf8().constData(), a.email.toUtf8().constData(),
+                    a.password.toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,7 +1,11 @@
+#include "app/config/backend_file.h"
+#include "app/core/log.h"
+#include "app/db_helper/database_location.h"
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
 #include "engine/engine.h"
 
+#include <QDir>
 #include <QTimer>
 
 // The application library's entry point. Start-up runs on the host's event loop, from its next
@@ -9,6 +13,18 @@
 // after the first frame of the tree start-up puts up.
 extern "C" __attribute__((visibility("default"))) int
 tessaly_app_main(tessaly::engine::Engine* engine) {
+    // The back-end addresses are fixed for the run before any client is built.
+    QString why;
+    const auto urls = tessaly::config::readBackendFile(
+        QDir(tessaly::db::databasesFolder())
+            .filePath(QString::fromLatin1(tessaly::config::kBackendFileName)),
+        tessaly::config::BackendUrls::fromBuild(), &why);
+    if (urls) {
+        tessaly::config::BackendUrls::setOverride(*urls);
+        tessaly::debugLog(QStringLiteral("STARTUP: back-end addresses from the data folder"));
+    } else {
+        tessaly::debugLog(QStringLiteral("STARTUP: build back-end addresses (") + why + u')');
+    }
     // Owned by the engine's view, which goes before the library is unloaded.
     tessaly::app::StartupOptions options;
     options.app = tessaly::app::AppServices::standard();

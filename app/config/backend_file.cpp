@@ -1,0 +1,60 @@
+#include "app/config/backend_file.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::config {
+
+bool isAcceptableBackendUrl(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+std::optional<BackendUrls> readBackendFile(const QString& path, const BackendUrls& fallback,
+                                           QString* why) {
+    auto refuse = [why](const QString& reason) -> std::optional<BackendUrls> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    QFile file(path);
+    if (!file.exists())
+        return refuse(QStringLiteral("no back-end configuration file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("the back-end configuration file cannot be read"));
+    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object())
+        return refuse(QStringLiteral("the back-end configuration file is not a JSON object"));
+
+    BackendUrls urls = fallback;
+    const std::pair<const char*, QString*> keys[] = {{"legacyBaseUrl", &urls.apiBaseUrl},
+                                                     {"gatewayBaseUrl", &urls.gatewayBaseUrl},
+                                                     {"identityBaseUrl", &urls.identityBaseUrl}};
+    for (const auto& [key, slot] : keys) {
+        const auto it = json.find(key);
+        if (it == json.end())
+            continue;
+        const QString value =
+            it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
+        if (!isAcceptableBackendUrl(value))
+            return refuse(QStringLiteral("the back-end configuration's ") +
+                          QString::fromLatin1(key) +
+                          QStringLiteral(" is not an https address or a loopback http address"));
+        *slot = value;
+    }
+    return urls;
+}
+
+} // namespace tessaly::config

@@ -195,6 +195,16 @@ TEST_F(CloudAuthTest, ASignInKeepsTheRefreshTokenOnlyInTheSecureStore) {
     EXPECT_EQ(server.count(s("POST"), s("/v1/token")), 1);
 }
 
+TEST_F(CloudAuthTest, ASecureStoreThatRefusesTheWriteLeavesTheSignInForThisRunOnly) {
+    store->failWrites.insert(s("*"));
+    auto client = makeClient();
+    ASSERT_TRUE(test::runTask(client->signInWithEmailAndPassword(kEmail, kPassword)));
+    EXPECT_EQ(client->currentUserId(), uid);
+    EXPECT_FALSE(store->values.contains(s(CloudAuthClient::kStoreKey)));
+    EXPECT_TRUE(log.contains(
+        s("[cloud-auth] the sign-in could not be kept on this device; it lasts for this run")));
+}
+
 TEST_F(CloudAuthTest, AnExpiredIdTokenIsRefreshedOnceBeforeTheRequest) {
     auto client = makeClient();
     test::runTask(client->signInWithEmailAndPassword(kEmail, kPassword));

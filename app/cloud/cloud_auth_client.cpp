@@ -50,7 +50,6 @@ constexpr ServerCode kServerCodes[] = {
 // "WEAK_PASSWORD : Password should be at least 6 characters" -> code and detail.
 CloudException serviceError(const QString& label, int status, const Json& error) {
     const QString message = json::readString(error, {"message"}, QString()).trimmed();
-    const QString statusName = json::readString(error, {"status"}, QString());
     const qsizetype colon = message.indexOf(QLatin1String(" : "));
     const QString server = (colon < 0 ? message : message.left(colon)).trimmed();
     const QString detail = colon < 0 ? QString() : message.mid(colon + 3).trimmed();
@@ -63,7 +62,6 @@ CloudException serviceError(const QString& label, int status, const Json& error)
             return CloudException(QString::fromLatin1(c.code),
                                   detail.isEmpty() ? QString::fromLatin1(c.text) : detail);
     }
-    Q_UNUSED(statusName);
     return CloudException(QStringLiteral("internal-error"),
                           label + QStringLiteral(" failed with HTTP ") + QString::number(status) +
                               (server.isEmpty() ? QString() : QStringLiteral(": ") + server));

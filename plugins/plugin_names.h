@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/plugin_registry.h"
+#include "plugins/cloud_plugins.h"
 #include "plugins/secure_storage.h"
 
 namespace tessaly::plugins {
@@ -8,9 +9,10 @@ namespace tessaly::plugins {
 // The keys the application looks plug-ins up by. A plug-in this release does not build yet is
 // keyed by the base interface until its own exists. The order of registration is the table in
 // registration.cpp, not this list.
-inline constexpr engine::PluginKey<engine::Plugin> kCloudDocumentStore{"cloud_document_store"};
-inline constexpr engine::PluginKey<engine::Plugin> kCloudAuth{"cloud_auth"};
-inline constexpr engine::PluginKey<engine::Plugin> kCloudCore{"cloud_core"};
+inline constexpr engine::PluginKey<CloudDocumentStorePlugin> kCloudDocumentStore{
+    "cloud_document_store"};
+inline constexpr engine::PluginKey<CloudAuthPlugin> kCloudAuth{"cloud_auth"};
+inline constexpr engine::PluginKey<CloudCorePlugin> kCloudCore{"cloud_core"};
 inline constexpr engine::PluginKey<SecureStorage> kSecureStorage{"secure_storage"};
 inline constexpr engine::PluginKey<engine::Plugin> kTextToSpeech{"text_to_speech"};
 inline constexpr engine::PluginKey<engine::Plugin> kGeolocation{"geolocation"};

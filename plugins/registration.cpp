@@ -1,5 +1,6 @@
 #include "plugins/registration.h"
 
+#include "plugins/cloud_plugins.h"
 #include "plugins/keychain_secure_storage.h"
 #include "plugins/plugin_names.h"
 #include "plugins/unavailable_plugin.h"
@@ -11,13 +12,37 @@ std::shared_ptr<SecureStorage> keychainStorage(const engine::PluginRegistrar&) {
     return std::make_shared<KeychainSecureStorage>();
 }
 
+// Without a configuration the slot holds the plug-in unavailable, and its channel says so.
+template <class P>
+std::shared_ptr<P> cloudPlugin(const engine::PluginRegistrar& registrar,
+                               const HostPluginContext& context) {
+    if (!context.cloud)
+        makeUnavailable(registrar);
+    return std::make_shared<P>(context.cloud);
+}
+
+std::shared_ptr<CloudDocumentStorePlugin> cloudDocumentStore(const engine::PluginRegistrar& r,
+                                                             const HostPluginContext& c) {
+    return cloudPlugin<CloudDocumentStorePlugin>(r, c);
+}
+
+std::shared_ptr<CloudAuthPlugin> cloudAuth(const engine::PluginRegistrar& r,
+                                           const HostPluginContext& c) {
+    return cloudPlugin<CloudAuthPlugin>(r, c);
+}
+
+std::shared_ptr<CloudCorePlugin> cloudCore(const engine::PluginRegistrar& r,
+                                           const HostPluginContext& c) {
+    return cloudPlugin<CloudCorePlugin>(r, c);
+}
+
 } // namespace
 
 const std::vector<PluginEntry>& hostPlugins() {
     static const std::vector<PluginEntry> entries = {
-        pluginEntry(kCloudDocumentStore, makeUnavailable), // 1 to 3: linked into the host
-        pluginEntry(kCloudAuth, makeUnavailable),
-        pluginEntry(kCloudCore, makeUnavailable),
+        pluginEntry(kCloudDocumentStore, cloudDocumentStore), // 1 to 3: linked into the host
+        pluginEntry(kCloudAuth, cloudAuth),
+        pluginEntry(kCloudCore, cloudCore),
         pluginEntry(kSecureStorage, keychainStorage), // 4 onwards: plug-in libraries
         pluginEntry(kTextToSpeech, makeUnavailable),
         pluginEntry(kGeolocation, makeUnavailable),
@@ -33,12 +58,16 @@ const std::vector<PluginEntry>& hostPlugins() {
     return entries;
 }
 
-void registerHostPlugins(engine::PluginRegistry& registry) {
+void registerHostPlugins(engine::PluginRegistry& registry, const HostPluginContext& context) {
     for (const auto& entry : hostPlugins()) {
         const engine::PluginRegistrar registrar =
             registry.registrarFor(QString::fromLatin1(entry.name));
-        registrar.publish(entry.create(registrar));
+        registrar.publish(entry.create(registrar, context));
     }
+}
+
+void registerHostPlugins(engine::PluginRegistry& registry) {
+    registerHostPlugins(registry, HostPluginContext{loadCloudConfig(defaultDataFolder())});
 }
 
 } // namespace tessaly::plugins

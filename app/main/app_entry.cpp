@@ -9,8 +9,8 @@
 #include <QTimer>
 
 // The application library's entry point. Start-up runs on the host's event loop, from its next
-// turn: by then the host has registered its plug-ins with the engine. The host shows its window
-// after the first frame of the tree start-up puts up.
+// turn: by then the host has registered its plug-ins with the engine, and the services are built
+// from them. The host shows its window after the first frame of the tree start-up puts up.
 extern "C" __attribute__((visibility("default"))) int
 tessaly_app_main(tessaly::engine::Engine* engine) {
     // The back-end addresses are fixed for the run before any client is built.
@@ -25,10 +25,12 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
     } else {
         tessaly::debugLog(QStringLiteral("STARTUP: build back-end addresses (") + why + u')');
     }
-    // Owned by the engine's view, which goes before the library is unloaded.
-    tessaly::app::StartupOptions options;
-    options.app = tessaly::app::AppServices::standard();
-    auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
-    QTimer::singleShot(0, startup, [startup] { tessaly::app::spawnGuarded(startup->run()); });
+    QTimer::singleShot(0, engine->view(), [engine] {
+        // Owned by the engine's view, which goes before the library is unloaded.
+        tessaly::app::StartupOptions options;
+        options.app = tessaly::app::AppServices::standard(&engine->plugins());
+        auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
+        tessaly::app::spawnGuarded(startup->run());
+    });
     return 0;
 }

@@ -5,16 +5,29 @@
 
 #include <memory>
 
+namespace tessaly::engine {
+class PluginRegistry;
+}
+
 namespace tessaly::app {
+
+namespace cloud {
+class CloudAuth;
+class CloudCore;
+} // namespace cloud
 
 // What start-up builds once and hands down: the screens of every feature and their copy
 // tables. A screen gets these through its context, never through a global.
 struct AppServices {
     ui::ScreenRegistry screens;
     ui::CopyCatalog copy;
+    // The cloud clients; null when the host offers no cloud configuration (or no secure store).
+    std::shared_ptr<cloud::CloudAuth> cloudAuth;
+    std::shared_ptr<cloud::CloudCore> cloudCore;
 
-    // Every feature's screens and tables.
-    static std::shared_ptr<const AppServices> standard();
+    // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
+    static std::shared_ptr<const AppServices>
+    standard(const engine::PluginRegistry* plugins = nullptr);
 };
 
 } // namespace tessaly::app

@@ -1,5 +1,6 @@
 #include "app/main/app_startup.h"
 
+#include "app/cloud/cloud_auth.h"
 #include "app/config/gateway_config.h"
 #include "app/core/async.h"
 #include "app/core/log.h"
@@ -43,13 +44,16 @@ QCoro::Task<void> returnToLoginIfRequired(NavigatorKey* key) {
 QCoro::Task<void> initializeFirebase(const engine::PluginRegistry* plugins) {
     try {
         const auto core = plugins ? plugins->get(plugins::kCloudCore) : nullptr;
-        if (core && core->isAvailable())
-            debugLog(
-                QStringLiteral("native Firebase init failed: the cloud core plug-in of this build "
-                               "offers no initialisation"));
-        else
-            debugLog(QStringLiteral(
-                "native Firebase init failed: the cloud core plug-in is not available"));
+        if (core && core->isInitialised()) {
+            debugLog(QStringLiteral("Firebase already initialized"));
+            co_return;
+        }
+        if (core && core->initialiseDefaultApp()) {
+            debugLog(QStringLiteral("Firebase initialized from native config"));
+            co_return;
+        }
+        debugLog(
+            QStringLiteral("native Firebase init failed: the cloud core plug-in is not available"));
         debugLog(QStringLiteral(
             "No Firebase configuration is available to the application and native "
             "initialisation is unavailable for this build; continuing without Firebase"));
@@ -57,7 +61,6 @@ QCoro::Task<void> initializeFirebase(const engine::PluginRegistry* plugins) {
         debugLog(QStringLiteral("Firebase initialization failed: ") +
                  describeError(std::current_exception()));
     }
-    co_return;
 }
 
 AppStartup::AppStartup(engine::Engine* engine, StartupOptions options, QObject* parent)
@@ -97,10 +100,16 @@ QCoro::Task<void> AppStartup::body() {
     setDefaultSecureStorage(engine_ ? engine_->plugins().get(plugins::kSecureStorage) : nullptr);
     startupLog(QStringLiteral("UI binding ready"));
 
-    // 2. The cloud core, optional.
+    // 2. The cloud core, optional, and the cloud user an earlier run left signed in.
     co_await initializeFirebase(engine_ ? &engine_->plugins() : nullptr);
     if (!self)
         co_return;
+    if (const auto cloudAuth = options_.app->cloudAuth) {
+        auto restore = cloudAuth->restore();
+        co_await std::move(restore);
+        if (!self)
+            co_return;
+    }
 
     // 3. Kid Mode's guard of a shared phone: on failure nothing else starts.
     try {

@@ -1,0 +1,125 @@
+#include "plugins/cloud_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::plugins {
+namespace {
+
+Q_LOGGING_CATEGORY(lcCloudConfig, "tessaly.cloud.config")
+
+using Json = nlohmann::ordered_json;
+
+CloudConfigRead refused(const QString& why) {
+    return {std::nullopt, why};
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// An origin for the key, or the reason it is refused.
+std::optional<QUrl> origin(const Json& value, const char* key, QString& why) {
+    const QString name = QString::fromLatin1(key);
+    if (!value.is_string()) {
+        why = name + QStringLiteral(" is not a text");
+        return std::nullopt;
+    }
+    const QUrl url(QString::fromStdString(value.get<std::string>()), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http")) {
+        why = name + QStringLiteral(" is not an http(s) origin");
+        return std::nullopt;
+    }
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        (!url.path().isEmpty() && url.path() != u"/")) {
+        why = name + QStringLiteral(" must be an origin without path, query or user info");
+        return std::nullopt;
+    }
+    if (scheme == u"http" && !isLoopbackHost(url.host())) {
+        why = name + QStringLiteral(" uses http to a host that is not loopback");
+        return std::nullopt;
+    }
+    QUrl clean;
+    clean.setScheme(scheme);
+    clean.setHost(url.host());
+    clean.setPort(url.port());
+    return clean;
+}
+
+} // namespace
+
+CloudConfigRead parseCloudConfig(const QByteArray& text) {
+    const Json doc = Json::parse(text.toStdString(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return refused(QStringLiteral("not a JSON object"));
+
+    CloudConfig config;
+    static const QRegularExpression projectPattern(QStringLiteral("^[A-Za-z0-9_-]{1,100}$"));
+    const auto project = doc.find("projectId");
+    if (project == doc.end() || !project->is_string() ||
+        !projectPattern.match(QString::fromStdString(project->get<std::string>())).hasMatch())
+        return refused(QStringLiteral("projectId is missing or not a plain name"));
+    config.projectId = QString::fromStdString(project->get<std::string>());
+
+    static const QRegularExpression keyPattern(QStringLiteral("^[\\x21-\\x7E]{1,200}$"));
+    const auto key = doc.find("apiKey");
+    if (key == doc.end() || !key->is_string() ||
+        !keyPattern.match(QString::fromStdString(key->get<std::string>())).hasMatch())
+        return refused(QStringLiteral("apiKey is missing or malformed"));
+    config.apiKey = QString::fromStdString(key->get<std::string>());
+
+    QString why;
+    if (const auto it = doc.find("authOrigin"); it != doc.end()) {
+        const auto url = origin(*it, "authOrigin", why);
+        if (!url)
+            return refused(why);
+        config.authOrigin = *url;
+        config.tokenOrigin = *url; // one server answers both unless told otherwise
+    }
+    if (const auto it = doc.find("tokenOrigin"); it != doc.end()) {
+        const auto url = origin(*it, "tokenOrigin", why);
+        if (!url)
+            return refused(why);
+        config.tokenOrigin = *url;
+    }
+    if (const auto it = doc.find("firestoreOrigin"); it != doc.end()) {
+        const auto url = origin(*it, "firestoreOrigin", why);
+        if (!url)
+            return refused(why);
+        config.firestoreOrigin = *url;
+    }
+    return {config, {}};
+}
+
+CloudConfigRead readCloudConfigFile(const QString& dataFolder) {
+    QFile file(QDir(dataFolder).filePath(QString::fromLatin1(kCloudConfigFileName)));
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("the file cannot be read"));
+    return parseCloudConfig(file.readAll());
+}
+
+std::optional<CloudConfig> loadCloudConfig(const QString& dataFolder) {
+    CloudConfigRead read = readCloudConfigFile(dataFolder);
+    if (!read.problem.isEmpty())
+        qCWarning(lcCloudConfig).noquote()
+            << QStringLiteral("[cloud-config] %1 refused: %2; the cloud stays off")
+                   .arg(QString::fromLatin1(kCloudConfigFileName), read.problem);
+    return read.config;
+}
+
+QString defaultDataFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+}
+
+} // namespace tessaly::plugins

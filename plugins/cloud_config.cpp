@@ -1,5 +1,7 @@
 #include "plugins/cloud_config.h"
 
+#include "plugins/data_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,13 +19,6 @@ using Json = nlohmann::ordered_json;
 
 CloudConfigRead refused(const QString& why) {
     return {std::nullopt, why};
-}
-
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // An origin for the key, or the reason it is refused.
@@ -57,10 +52,21 @@ std::optional<QUrl> origin(const Json& value, const char* key, QString& why) {
 
 } // namespace
 
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 CloudConfigRead parseCloudConfig(const QByteArray& text) {
     const Json doc = Json::parse(text.toStdString(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         return refused(QStringLiteral("not a JSON object"));
+
+    // Only back-end addresses: the cloud is simply not configured.
+    if (!doc.contains("projectId") && !doc.contains("apiKey"))
+        return {};
 
     CloudConfig config;
     static const QRegularExpression projectPattern(QStringLiteral("^[A-Za-z0-9_-]{1,100}$"));
@@ -119,7 +125,7 @@ std::optional<CloudConfig> loadCloudConfig(const QString& dataFolder) {
 }
 
 QString defaultDataFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    return userDataFolder();
 }
 
 } // namespace tessaly::plugins

@@ -19,8 +19,13 @@ struct CloudConfig {
     QUrl firestoreOrigin = QUrl(QStringLiteral("https://firestore.googleapis.com"));
 };
 
-// The file's name inside the data folder.
-inline constexpr const char* kCloudConfigFileName = "cloud_config.json";
+// The data folder's back-end configuration file. Besides the cloud keys below it may hold the
+// legacy, gateway and identity addresses (read by the application); a file without the cloud
+// keys leaves the cloud off without a warning.
+inline constexpr const char* kCloudConfigFileName = "backend.json";
+
+// localhost, or an address of 127.0.0.0/8 or ::1: the only hosts plain http may reach.
+bool isLoopbackHost(const QString& host);
 
 // A configuration as read: none with an empty problem when there is no file; none with the
 // reason when the file was refused. The reason names keys, never values.
@@ -37,7 +42,7 @@ CloudConfigRead readCloudConfigFile(const QString& dataFolder);
 // The file of the data folder, or none; a refused file writes one warning with its reason.
 std::optional<CloudConfig> loadCloudConfig(const QString& dataFolder);
 
-// The data folder beside the running program.
+// The run's data folder (userDataFolder).
 QString defaultDataFolder();
 
 } // namespace tessaly::plugins

@@ -1,7 +1,8 @@
 #include "app/config/backend_file.h"
 
+#include "plugins/cloud_config.h"
+
 #include <QFile>
-#include <QHostAddress>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
@@ -16,10 +17,7 @@ bool isAcceptableBackendUrl(const QString& text) {
         return true;
     if (url.scheme() != QLatin1String("http"))
         return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return plugins::isLoopbackHost(url.host());
 }
 
 std::optional<BackendUrls> readBackendFile(const QString& path, const BackendUrls& fallback,

@@ -70,6 +70,13 @@ TEST(CloudConfig, OnlyAWellFormedFileWithSafeOriginsIsAccepted) {
     }
 }
 
+// The same file may carry only the back-end addresses: then the cloud is off, without a warning.
+TEST(CloudConfig, AFileWithoutTheCloudKeysIsNoConfiguration) {
+    const CloudConfigRead read = parseCloudConfig(R"({"gatewayBaseUrl":"http://127.0.0.1:47101"})");
+    EXPECT_FALSE(read.config.has_value());
+    EXPECT_TRUE(read.problem.isEmpty());
+}
+
 TEST(CloudConfig, OriginsDefaultToThePublicOnesAndTheTokenOriginFollowsTheSignInOrigin) {
     const auto plain = parseCloudConfig(R"({"projectId":"p","apiKey":"k"})").config;
     ASSERT_TRUE(plain);
@@ -117,7 +124,7 @@ TEST(CloudConfig, TheDataFolderFileIsReadAndARefusedOneIsLoggedWithoutItsValues)
     EXPECT_FALSE(loadCloudConfig(folder.path()));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(
-        warnings[0].contains(s("[cloud-config] cloud_config.json refused: authOrigin uses http")))
+        warnings[0].contains(s("[cloud-config] backend.json refused: authOrigin uses http")))
         << warnings[0].toStdString();
     EXPECT_FALSE(warnings[0].contains(s("secret-key-123")));
     EXPECT_FALSE(warnings[0].contains(s("auth.example.org")));

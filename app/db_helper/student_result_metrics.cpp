@@ -76,11 +76,15 @@ qint64 StudentResultMetrics::dateKey(const Row& row) {
 }
 
 QString StudentResultMetrics::resultKey(const Row& row) {
+    return resultKeyAt(row, dateKey(row));
+}
+
+QString StudentResultMetrics::resultKeyAt(const Row& row, qint64 key) {
     const QString session = row.value(QStringLiteral("session_id")).toString().trimmed();
     if (!session.isEmpty())
         return session + QLatin1Char('|') + typeOf(row);
     return QStringList{typeOf(row),
-                       QString::number(dateKey(row)),
+                       QString::number(key),
                        textOrNull(row.value(QStringLiteral("story"))),
                        textOrNull(row.value(QStringLiteral("score"))),
                        textOrNull(row.value(QStringLiteral("reading_wpm"))),
@@ -109,7 +113,7 @@ StudentResultMetrics::Rows StudentResultMetrics::orderedResults(const Rows& rows
     std::vector<Entry> unique;
     QHash<QString, size_t> seen;
     for (Entry& entry : kept) {
-        const QString identity = resultKey(entry.row);
+        const QString identity = resultKeyAt(entry.row, entry.key);
         const auto it = seen.constFind(identity);
         if (it == seen.cend()) {
             seen.insert(identity, unique.size());

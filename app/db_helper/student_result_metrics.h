@@ -60,6 +60,9 @@ public:
     static Rows orderedResults(const Rows& rows, const QString& studentSlug);
 
 private:
+    // resultKey with the row's dateKey already read (parsing times is the costly part).
+    static QString resultKeyAt(const Row& row, qint64 key);
+
     Rows rows_;
     StudentMetric reading_;
     StudentMetric perceptReading_;

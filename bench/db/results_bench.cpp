@@ -89,6 +89,16 @@ void BM_ResultsAndMetrics(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultsAndMetrics)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_MetricsOnly(benchmark::State& state) {
+    Fixture f(int(state.range(0)), int(state.range(0)));
+    const db::SqlRows rows = run(f.helper->getAllResultsBySlug(QStringLiteral("ana")));
+    for (auto _ : state) {
+        const db::StudentResultMetrics metrics(rows, QStringLiteral("ana"));
+        benchmark::DoNotOptimize(metrics.completedSessions());
+    }
+}
+BENCHMARK(BM_MetricsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_LessonAwardOnLargeFile(benchmark::State& state) {
     Fixture f(1000, 100000);
     int session = 0;

@@ -221,3 +221,17 @@ TEST_F(Progress, ABlockedTenantsOperationsAreHeldInsteadOfQueued) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Progress, BroadcastsArriveAfterTheCallerGoesOnAndCloudChangesAreNotLocal) {
+    auto& changes = gamification::ProgressChanges::instance();
+    changes.notify(QStringLiteral("ana"));
+    changes.notify(QStringLiteral("ben"), true);
+    EXPECT_EQ(changed->size(), 0) << "nobody hears of it inside the caller's step";
+    EXPECT_EQ(announced(), 2);
+    ASSERT_EQ(local->size(), 1);
+    EXPECT_EQ(local->at(0).at(0).toString(), "ana");
+}
+
+} // namespace

@@ -31,11 +31,18 @@ QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList
 SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
     QSqlQuery query = execSql(db, sql, args);
     SqlRows rows;
+    // The column names once per statement: building a record for every row costs more than
+    // reading the row.
+    QStringList names;
     while (query.next()) {
-        const QSqlRecord record = query.record();
+        if (names.isEmpty()) {
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                names.append(record.fieldName(i));
+        }
         SqlRow row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), record.value(i));
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), query.value(i));
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())

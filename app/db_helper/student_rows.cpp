@@ -423,6 +423,10 @@ std::optional<QVariantMap> mapApiStudentToLocal(const QVariantMap& source) {
                      (accessText == QLatin1String("1") || accessText == QLatin1String("true") ||
                       accessText == QLatin1String("yes")));
     out.insert(QStringLiteral("online_access"), on ? 1 : 0);
+    // A null text would be bound as NULL, which the NOT NULL columns refuse.
+    for (auto it = out.begin(); it != out.end(); ++it)
+        if (it->typeId() == QMetaType::QString && it->toString().isNull())
+            *it = QStringLiteral("");
     return out;
 }
 

@@ -140,6 +140,7 @@ DBHelper& DBHelper::instance() {
     Options options;
     options.filePath = databaseFilePath();
     options.tables = applicationTableModules();
+    options.links = applicationProgressLinks();
     static DBHelper* helper = new DBHelper(std::move(options));
     return *helper;
 }

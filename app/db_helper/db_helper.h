@@ -3,6 +3,8 @@
 #include "app/core/async.h"
 #include "app/core/serial_work.h"
 #include "app/db_helper/database_error.h"
+#include "app/db_helper/lesson_award.h"
+#include "app/db_helper/progress_links.h"
 #include "app/db_helper/schema_columns.h"
 #include "app/db_helper/sql.h"
 #include "app/db_helper/student_rows.h"
@@ -10,6 +12,7 @@
 #include "app/db_helper/transaction.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -77,6 +80,9 @@ public:
         // The tables of the subsystems above the database (applicationTableModules() for the
         // application's file), made at the first use of the game progress table in this order.
         TableModules tables;
+        // The rewards engine and arcade cloud steps of the progress writes
+        // (applicationProgressLinks() for the application's file).
+        ProgressLinks links;
     };
 
     // The process-wide database at databaseFilePath().
@@ -203,6 +209,78 @@ public:
     QCoro::Task<bool> upsertStudentFromApi(QVariantMap source, QString franchiseId = {});
     // ---- end of learner rows -----------------------------------------------------------------
 
+    // ---- results, lesson XP, progress, arcade awards, achievements and statistics ----------
+    // Writes run in one transaction each; listeners and cloud copies start after the commit.
+
+    // A learner's game document, given the current one; must not change the one given.
+    using GameProgressUpdate = std::function<Json(const Json&)>;
+
+    // Result rows. Only the stored columns of the row map reach the table; the whole map goes
+    // on to the cloud copy.
+    QCoro::Task<void> insertResult(QVariantMap row);
+    // Removes the session's rows of the given types and stores the row, in one transaction.
+    QCoro::Task<void> replaceResultForSession(QStringList types, QVariantMap row);
+    QCoro::Task<int> deleteResultsForSessionTypes(QString studentSlug, QString sessionId,
+                                                  QStringList types);
+    QCoro::Task<int> deleteResult(qint64 id);
+    // Seven columns, no preparation and no cloud copy; answers the new id.
+    QCoro::Task<qint64> insertResultSafe(qint64 correctAnswers, QString story, QString studentSlug,
+                                         qint64 totalQuestions, QString type, double score);
+    // Newest first; an empty list when the read fails.
+    QCoro::Task<SqlRows> getAllResultsBySlug(QString slug);
+    QCoro::Task<void> replaceLessonCompletionResults(SqlRows rows, QString sessionId,
+                                                     QString studentSlug);
+    QCoro::Task<void> updateLessonHistoryMetadata(QVariantMap metadata, QString sessionId,
+                                                  QString studentSlug);
+
+    // Lesson XP.
+    QCoro::Task<std::optional<double>> getSessionAccuracyPercent(QString studentSlug,
+                                                                 QString sessionId);
+    QCoro::Task<std::optional<double>>
+    getPreviousLessonAccuracyPercent(QString studentSlug, std::optional<QString> currentSessionId);
+    QCoro::Task<QList<LessonSectionScore>> getSessionSectionScores(QString studentSlug,
+                                                                   QString sessionId);
+    // Grants xpAwarded once per session (every call without a session).
+    QCoro::Task<LessonCompletionAwardResult>
+    recordLessonCompletionXp(QString studentSlug, QString sessionId, QString story,
+                             qint64 xpAwarded, QString dayKey, double score,
+                             std::optional<double> lpm, std::optional<double> wpm);
+
+    // Learner progress and game documents.
+    QCoro::Task<QVariantMap> getOrCreateStudentProgress(QString studentSlug);
+    // Merges the map into the stored row; XP never goes down. Every key must be a column.
+    QCoro::Task<void> saveStudentProgress(QVariantMap progress);
+    QCoro::Task<Json> getGameProgress(QString studentSlug, QString gameId);
+    // Answers the stored document.
+    QCoro::Task<Json> updateGameProgress(QString studentSlug, QString gameId,
+                                         GameProgressUpdate update);
+
+    // Arcade players, statistics and the award ledger.
+    QCoro::Task<qint64> insertArcadePlayer(QVariantMap player);
+    QCoro::Task<SqlRows> getArcadePlayersByParent(QVariant parentId);
+    QCoro::Task<QVariantMap> getArcadeStatsForPlayer(std::optional<qint64> arcadePlayerId,
+                                                     QString studentSlug);
+    QCoro::Task<StudentGameXpAwardResult> recordArcadeXpAward(QString eventId, QString gameId,
+                                                              Json metrics, QString studentSlug,
+                                                              GameProgressUpdate update, qint64 xp);
+    static QVariantMap emptyArcadeStats();
+
+    // Achievements and daily quests.
+    QCoro::Task<QSet<QString>> getAchievementCodes(QString studentSlug);
+    QCoro::Task<bool> hasAchievement(QString studentSlug, QString code);
+    QCoro::Task<void> unlockAchievement(QString studentSlug, QString code);
+    QCoro::Task<void> upsertDailyQuest(QString code, QString questDate, QString studentSlug,
+                                       qint64 target, qint64 progress = 0, bool completed = false);
+    QCoro::Task<SqlRows> getDailyQuests(QString studentSlug, QString questDate);
+
+    // Counts, averages per type, all rows and the latest scores of a learner.
+    QCoro::Task<QVariantMap> getStudentStats(QString studentSlug);
+
+    // The stored form of a result row map (throws for a missing slug).
+    static QVariantMap prepareResult(const QVariantMap& row);
+
+    // ---- end of results block ----------------------------------------------------------
+
 private:
     friend class DbLockToken;
     friend class ReadTx;
@@ -247,6 +325,10 @@ private:
     void ensureGameProgressTableStep(const QSqlDatabase& db);
     void ensureStudentGameAwardsTableStep(const QSqlDatabase& db);
     QCoro::Task<void> runSchemaStep(void (DBHelper::*step)(const QSqlDatabase&));
+
+    // Results block helpers.
+    void syncInsertedResult(const QVariantMap& row) const;
+    const ProgressLinks& links() const { return options_.links; }
 
     Options options_;
     WritableColumns writableColumns_;

@@ -83,6 +83,7 @@ std::unique_ptr<db::DBHelper> TempDatabase::makeHelper(db::DBHelper::RetryDelay 
     options.filePath = path();
     options.retryDelay = std::move(retryDelay);
     options.tables = db::applicationTableModules();
+    options.links = db::applicationProgressLinks();
     return std::make_unique<db::DBHelper>(std::move(options));
 }
 

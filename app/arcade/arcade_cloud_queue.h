@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+
+namespace tessaly::db {
+class WriteTx;
+}
+
+namespace tessaly::arcade {
+
+// Queues one arcade operation of a learner bound to the arcade cloud, inside the caller's
+// write: {"id": new UUID, ...operation} goes to the arcade cloud outbox, or to the rewards
+// engine's hold when the binding's tenant is blocked for the reward account. A learner without
+// a binding queues nothing.
+void queueArcadeCloud(const db::WriteTx& tx, const QString& studentSlug, const Json& operation);
+
+} // namespace tessaly::arcade

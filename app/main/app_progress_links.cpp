@@ -1,0 +1,27 @@
+// The rewards engine and arcade cloud steps of the database's progress writes.
+
+#include "app/arcade/arcade_cloud_queue.h"
+#include "app/core/log.h"
+#include "app/db_helper/progress_links.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/features/gamification/reward_account_store.h"
+
+namespace tessaly::db {
+
+ProgressLinks applicationProgressLinks() {
+    ProgressLinks links;
+    links.queueArcadeCloud = &arcade::queueArcadeCloud;
+    links.hasHeldXpMarker = [](const ReadTx& tx, const QString& slug) {
+        return gamification::RewardAccountStore::hasHeldXpMarker(tx, slug);
+    };
+    links.progressChanged = [](const QString& slug) {
+        gamification::ProgressChanges::instance().notify(slug);
+    };
+    links.resultStored = [](const QVariantMap&) {
+        debugLog(QStringLiteral("[student.cloud.results] the cloud copy of results is not built; "
+                                "the row stays local"));
+    };
+    return links;
+}
+
+} // namespace tessaly::db

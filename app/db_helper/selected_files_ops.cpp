@@ -58,6 +58,22 @@ QCoro::Task<void> DBHelper::upsertSelectedFile(QString feature, QString fileName
             row.insert(QStringLiteral("language"), language);
             row.insert(QStringLiteral("updated_at"), updatedAt);
             tx.insert(QStringLiteral("selected_files"), row, OnConflict::Replace);
+            if (feature == QLatin1String("hangman_settings")) {
+                const auto withSettings = [&](const Json& current) {
+                    Json next = current.is_object() ? current : Json::object();
+                    Json settings = Json::object();
+                    settings["file_name"] = json::toStd(fileName);
+                    settings["language"] = json::toStd(language);
+                    next["settings"] = std::move(settings);
+                    return next;
+                };
+                // Started inside this write it runs as a part of it; its failure fails the write.
+                auto document =
+                    updateGameProgress(studentSlug, QStringLiteral("hangman"), withSettings);
+                if (!document.isReady())
+                    throw TessalyException(QStringLiteral(
+                        "The game settings could not be written together with the choice."));
+            }
             Json payload = Json::object();
             payload["studentSlug"] = json::toStd(studentSlug);
             payload["feature"] = json::toStd(feature);

@@ -169,6 +169,9 @@ QCoro::Task<std::optional<QVariantMap>> DBHelper::getStudentByNumber(QString key
         co_return std::nullopt;
     auto normalise = _normalizeStudentLessonDefaults(*row);
     QVariantMap learner = co_await std::move(normalise);
+    // Results are kept under the slug: a learner found by number has them there.
+    auto stats = getStudentStats(row->value(QStringLiteral("slug")).toString());
+    learner.insert(QStringLiteral("stats"), co_await std::move(stats));
     std::optional<QVariantMap> answer = learner;
     co_return answer;
 }

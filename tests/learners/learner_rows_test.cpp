@@ -639,3 +639,50 @@ TEST_F(LearnerRows, ProfilePatchIsGuardedAndLimitedToGradeAndLanguage) {
                                "school_grade": "5"})"));
     EXPECT_EQ(value(QStringLiteral("SELECT updated_at FROM student_settings")).toInt(), 7);
 }
+
+TEST_F(LearnerRows, HangmanChoiceRewritesTheGameSettingsInTheSameWrite) {
+    runTask(helper().ensureGameProgressTable());
+    tmp.exec(QStringLiteral("INSERT INTO arcade_game_progress VALUES ('ana', 'hangman', "
+                            "'{\"best\": 7, \"settings\": {\"file_name\": \"old\"}}')"));
+    runTask(helper().upsertSelectedFile(QStringLiteral("hangman_settings"), QStringLiteral("L3"),
+                                        QStringLiteral("Afrikaans"), QStringLiteral("ana")));
+    const Json doc =
+        runTask(helper().getGameProgress(QStringLiteral("ana"), QStringLiteral("hangman")));
+    EXPECT_EQ(doc, *json::parse(R"({"best": 7, "settings": {"file_name": "L3",
+                                    "language": "Afrikaans"}})"));
+    EXPECT_EQ(count(QStringLiteral("sync_queue")), 1);
+
+    // A refused outbox row takes the game settings back with the choice.
+    tmp.exec(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON sync_queue BEGIN "
+                            "SELECT RAISE(ABORT, 'outbox refused'); END"));
+    EXPECT_THROW(runTask(helper().upsertSelectedFile(QStringLiteral("hangman_settings"),
+                                                     QStringLiteral("L9"), QString(),
+                                                     QStringLiteral("ana"))),
+                 DatabaseException);
+    EXPECT_EQ(runTask(helper().getGameProgress(QStringLiteral("ana"), QStringLiteral("hangman"))),
+              doc);
+    EXPECT_EQ(value(QStringLiteral("SELECT file_name FROM selected_files")).toString(), u"L3");
+}
+
+TEST_F(LearnerRows, ByNumberWithDefaultsAndStats) {
+    tmp.exec(QStringLiteral("INSERT INTO students (slug, studentNumber, name, school_grade, "
+                            "learning_language, franchise_id) VALUES ('ben', '77', 'Ben', '', "
+                            "'eng', 5)"));
+    tmp.exec(QStringLiteral("INSERT INTO results (student_slug, story, total_questions, "
+                            "correct_answers, score, date_taken, type) VALUES ('ben', 'S', 4, 3, "
+                            "75, '2024-05-01T10:00:00.000', 'reading')"));
+    const auto learner = runTask(helper().getStudentByNumber(QStringLiteral("77")));
+    ASSERT_TRUE(learner);
+    EXPECT_EQ(learner->value(QStringLiteral("slug")).toString(), u"ben");
+    EXPECT_EQ(learner->value(QStringLiteral("learning_language")).toString(), u"English");
+    EXPECT_EQ(learner->value(QStringLiteral("online_percep_reading")).toString(), u"ML51");
+    // Found by number, its results are those of its slug.
+    EXPECT_EQ(learner->value(QStringLiteral("stats"))
+                  .toMap()
+                  .value(QStringLiteral("overall"))
+                  .toMap()
+                  .value(QStringLiteral("sessions"))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(runTask(helper().getStudentByNumber(QStringLiteral("nobody"))));
+}

@@ -7,6 +7,7 @@
 #include "app/db_helper/progress_links.h"
 #include "app/db_helper/schema_columns.h"
 #include "app/db_helper/sql.h"
+#include "app/db_helper/student_rows.h"
 #include "app/db_helper/table_module.h"
 #include "app/db_helper/transaction.h"
 
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -148,6 +150,65 @@ public:
     QCoro::Task<void> ensureGameProgressTable(const DbLockToken* lock = nullptr);
     QCoro::Task<void> ensureStudentGameAwardsTable(const DbLockToken* lock = nullptr);
 
+    // ---- learner rows ------------------------------------------------------------------------
+    // Learners are addressed by slug; most look-ups also take the learner number in its place.
+
+    // What learner changes tell the centre roster; until connected, each change is logged as not
+    // sent because the cloud roster is not built.
+    void setLearnerRosterHook(LearnerRosterHook hook);
+    // The scope the learner outbox rows carry. Until connected, a row cannot be written.
+    void setLearnerOutboxScope(OutboxScopeSource source);
+
+    // At most one row; a failure is logged and reads as no row.
+    QCoro::Task<SqlRows> getStudentBySlug(QString slug);
+    QCoro::Task<SqlRows> getStudentsBySlugs(QStringList keys);
+    // The learner completed with its lesson defaults and its `stats`; none when unknown.
+    QCoro::Task<std::optional<QVariantMap>> getStudentByNumber(QString key);
+    // The learners of a centre (ids compared as trimmed text), by name.
+    QCoro::Task<SqlRows> getStudentsForFranchise(QString franchiseId);
+    // Stores a new learner or updates the one with the same slug or number; answers its id.
+    // Every key must be a learner column.
+    QCoro::Task<qint64> createStudent(QVariantMap row);
+    // Writes the editable columns among the changes; answers the rows changed.
+    QCoro::Task<int> updateStudentBySlug(QString slug, QVariantMap changes,
+                                         bool mirrorSettings = true,
+                                         const DbLockToken* lock = nullptr);
+    QCoro::Task<void> updateStudentOnlineStoryLevel(QString level, QString slug, QString story);
+    QCoro::Task<void> deleteStudentBySlug(QString slug);
+    QCoro::Task<void> debugDumpStudent(QString key);
+
+    // A copy of the row with canonical language and level and the default lesson files filled.
+    QCoro::Task<QVariantMap> _normalizeStudentLessonDefaults(QVariantMap row);
+    // Applies a lesson settings patch (every key a learner column) inside the caller's lock.
+    QCoro::Task<void> _patchStudentOnlineSettingsUnlocked(bool onlyBlank, QVariantMap patch,
+                                                          QString slug, const DbLockToken& lock);
+    // The settings snapshot of a learner row in column form; empty without a row.
+    QCoro::Task<Json> _buildStudentSettingsSnapshot(QString slug);
+    // Stores the snapshot and queues it for the gateway in one write; logs a failure.
+    QCoro::Task<void> _mirrorStudentSettingsSnapshotBySlug(QString slug, QVariantMap changes);
+    // The student dashboard's save: the learner row and its snapshot; answers the rows changed.
+    QCoro::Task<int> saveStudentDashboardSettings(QVariantMap changes, QString studentSlug);
+    // A grade or language change from the profile editor; guard throws when the editor's
+    // account is no longer current, and nothing is written then.
+    QCoro::Task<void> cacheStudentProfilePatch(QString slug, QVariantMap patch,
+                                               std::function<void()> guard);
+
+    // The latest lesson file choice of a learner and feature, with its outbox row.
+    QCoro::Task<void> upsertSelectedFile(QString feature, QString fileName, QString language,
+                                         QString studentSlug, std::optional<int> speedMs = {});
+    QCoro::Task<std::optional<SqlRow>> getSelectedFile(QString feature, QString studentSlug);
+    // The scope for learner outbox rows, resolved before their write.
+    QCoro::Task<std::optional<QString>> resolveLearnerOutboxScope();
+    // One outbox row inside the caller's write; its failure fails that write.
+    static void _queueSync(WriteTx& tx, const QString& entityId, const QString& entityType,
+                           const QString& op, Json payload, const std::optional<QString>& scope);
+
+    // Stores a server learner: creates the row or changes what differs, and applies its lesson
+    // settings, keeping settings changed on the device and not yet sent. False when the source
+    // names no learner.
+    QCoro::Task<bool> upsertStudentFromApi(QVariantMap source, QString franchiseId = {});
+    // ---- end of learner rows -----------------------------------------------------------------
+
     // ---- results, lesson XP, progress, arcade awards, achievements and statistics ----------
     // Writes run in one transaction each; listeners and cloud copies start after the commit.
 
@@ -279,6 +340,17 @@ private:
     WriteTx* activeWrite_ = nullptr;
     ReadTx* activeRead_ = nullptr;
     bool coreTablesLogged_ = false;
+    // Learner rows.
+    LearnerRosterHook rosterHook_;
+    OutboxScopeSource learnerOutboxScope_;
+    void tellRoster(RosterChange change, const QString& slug,
+                    const std::optional<QString>& franchiseId = std::nullopt) const;
+    void startSettingsMirror(const QString& slug, const QVariantMap& changes);
+    int updateStudentInTx(WriteTx& tx, const QString& slug, const QVariantMap& changes);
+    void patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
+                                 const QString& slug);
+    static Json buildSnapshotInTx(const ReadTx& tx, const QString& slug);
+    bool mergeStudentInTx(WriteTx& tx, const QVariantMap& source, const QString& franchiseId);
 };
 
 template <class T, class F> QCoro::Task<T> DBHelper::runHeld(F action, const DbLockToken& held) {

@@ -301,6 +301,10 @@ void DBHelper::ensureCoreTables(const QSqlDatabase& db) {
         ensureColumn(db, students, QStringLiteral("parent_slug"), QStringLiteral("TEXT"));
         ensureColumn(db, students, QStringLiteral("online_ticket_selected"),
                      QStringLiteral("INTEGER DEFAULT 0"));
+        // The eye-kinetics choice the gateway sends with a learner's settings.
+        ensureColumn(db, students, QStringLiteral("online_eye_kinetics"), QStringLiteral("TEXT"));
+        ensureColumn(db, students, QStringLiteral("online_eye_kinetics_program"),
+                     QStringLiteral("TEXT"));
     } catch (const DatabaseException& e) {
         debugLog(QStringLiteral("[db] students columns not ensured: ") + e.message());
     }

@@ -21,7 +21,8 @@ const TableColumns kOwnColumns[] = {
      "online_percep_spelling_adv_speed "
      "online_ticket_group online_ticket_speed online_ticket_type online_ticket_selected "
      "online_lesson_sections online_columns online_percep_columns narration_enabled "
-     "narration_language preferred_wpm avatar unenrolled_at guardian_slug parent_slug"},
+     "narration_language preferred_wpm avatar unenrolled_at guardian_slug parent_slug "
+     "online_eye_kinetics online_eye_kinetics_program"},
     {"results", "id student_slug story total_questions correct_answers score date_taken session_id "
                 "reading_wpm wpm lpm type level lesson_context lesson_completed_at lesson_status "
                 "lesson_sections_json xp_awarded"},

@@ -3,6 +3,7 @@
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/core/log.h"
 #include "app/core/platform/media_runtime.h"
+#include "app/db_helper/db_helper.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
 #include "app/session/local_session_cleanup.h"
@@ -79,6 +80,7 @@ StartupServices StartupServices::standard() {
         LocalSessionCleanup::setCollaborators(collaborators);
         // Outbox rows carry the scope of the signed-in account's tokens.
         sync::NodeSyncService::instance().setSyncScopeSource(defaultSyncScopeResolver());
+        db::DBHelper::instance().setLearnerOutboxScope(defaultSyncScopeResolver());
     };
     s.contentPackBinding = arcade::normalContentPackBinding;
     s.startArcadeCloud = [] { arcade::ArcadeCloudService::instance().start(); };

@@ -1,5 +1,6 @@
-// Outbox write throughput against a bare INSERT on the same connection, and the cost of making
-// a new tessaly.db. Run by hand: build/bench/bench_db (files go to the system's temp folder).
+// Outbox write throughput against a bare INSERT on the same connection, the cost of making
+// a new tessaly.db, and merging server learners into it. Run by hand: build/bench/bench_db
+// (files go to the system's temp folder).
 
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
@@ -147,8 +148,54 @@ void BM_CreateNewFileAtVersion7(benchmark::State& state) {
     }
 }
 
+constexpr int kLearners = 500;
+
+QVariantMap serverLearner(int i, int round) {
+    QVariantMap learner;
+    learner.insert(QStringLiteral("student_slug"),
+                   QString(QStringLiteral("learner-") + QString::number(i)));
+    learner.insert(QStringLiteral("student_number"), QString::number(10000 + i));
+    learner.insert(QStringLiteral("name"), QStringLiteral("Learner %1 r%2").arg(i).arg(round));
+    learner.insert(QStringLiteral("school_grade"), QStringLiteral("Grade 3"));
+    learner.insert(QStringLiteral("learning_language"), QStringLiteral("English"));
+    learner.insert(QStringLiteral("online_access"), true);
+    learner.insert(QStringLiteral("online_level"), QString::number(1 + (i + round) % 14));
+    learner.insert(QStringLiteral("online_reading_speed"), 100 + round);
+    learner.insert(QStringLiteral("online_story"), QStringLiteral("Farm Trip (Level 2)"));
+    return learner;
+}
+
+QCoro::Task<void> mergeAll(db::DBHelper& helper, int round) {
+    for (int i = 0; i < kLearners; ++i) {
+        auto merge = helper.upsertStudentFromApi(serverLearner(i, round), QStringLiteral("12"));
+        co_await std::move(merge);
+    }
+}
+
+// The centre roster applies every loaded learner so: 500 learners already stored, applied
+// again unchanged (range 0) or each with a new name, level and speed (range 1).
+void BM_UpsertStudentFromApi(benchmark::State& state) {
+    const bool changed = state.range(0) != 0;
+    int round = 0;
+    auto f = std::make_unique<Fixture>(2);
+    run(mergeAll(*f->helper, round));
+    for (auto _ : state) {
+        if (changed)
+            ++round;
+        run(mergeAll(*f->helper, round));
+    }
+    state.SetItemsProcessed(state.iterations() * kLearners);
+}
+
 } // namespace
 
+BENCHMARK(BM_UpsertStudentFromApi)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_OutboxEnqueue)
     ->ArgName("synchronous")
     ->Arg(2)

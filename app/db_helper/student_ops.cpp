@@ -1,0 +1,723 @@
+// The learner operations of DBHelper: reading, creating, changing and deleting learner rows, the
+// lesson settings patch and snapshot, and the merge of a server learner.
+
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/db_helper/db_helper.h"
+#include "app/db_helper/sql_internal.h"
+#include "app/features/play/lesson_sections.h"
+#include "app/utils/dropdown_safe.h"
+#include "app/utils/student_asset_utils.h"
+
+#include <QDateTime>
+
+namespace tessaly::db {
+
+namespace {
+
+const QString kStudents = QStringLiteral("students");
+
+QString nowText() {
+    return formatLocalTimestamp(QDateTime::currentDateTime());
+}
+
+bool isNone(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+QString textOf(const QVariant& v) {
+    return isNone(v) ? QString() : v.toString().trimmed();
+}
+
+bool blank(const QVariant& v) {
+    return textOf(v).isEmpty();
+}
+
+// The columns updateStudentBySlug may write.
+const QStringList& editableColumns() {
+    static const QStringList columns =
+        QStringLiteral(
+            "online_lesson_sections name school_grade learning_language birth_date franchise_id "
+            "online_access online_language online_level online_story online_story_label "
+            "online_reading_speed online_reading_method online_spelling_speed online_ticket_group "
+            "online_ticket_speed online_ticket_type online_ticket_selected online_columns "
+            "online_percep_columns online_percep_reading online_percep_reading_speed "
+            "online_percep_reading_method online_percep_spelling online_percep_spelling_speed "
+            "online_percep_spelling_adv online_percep_spelling_adv_speed online_eye_kinetics "
+            "online_eye_kinetics_program narration_enabled narration_language preferred_wpm "
+            "tested_reading_speed tested_percep_reading_wpm avatar guardian_slug parent_slug")
+            .split(QLatin1Char(' '));
+    return columns;
+}
+
+// "UPDATE students SET a = ?, b = ? WHERE slug = ?" over checked column names.
+int updateColumns(const WriteTx& tx, const QVariantMap& values, const QString& slug) {
+    checkStudentColumns(values);
+    QStringList sets;
+    QVariantList args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets.append(it.key() + QStringLiteral(" = ?"));
+        args.append(it.value());
+    }
+    args.append(slug);
+    return tx.exec(QStringLiteral("UPDATE students SET ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE slug = ?"),
+                   args);
+}
+
+std::optional<SqlRow> firstRow(const SqlRows& rows) {
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+std::optional<SqlRow> rowBySlugOrNumber(const ReadTx& tx, const QString& slug,
+                                        const QString& number) {
+    return firstRow(tx.select(
+        QStringLiteral("SELECT * FROM students WHERE slug = ? OR studentNumber = ? LIMIT 1"),
+        {slug, number}));
+}
+
+QString debugList(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+qint64 parentIdOf(const QVariant& v) {
+    if (isNone(v))
+        return -1;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+} // namespace
+
+// ---- follow-ups ------------------------------------------------------------------------------
+
+void DBHelper::setLearnerRosterHook(LearnerRosterHook hook) {
+    rosterHook_ = std::move(hook);
+}
+
+void DBHelper::setLearnerOutboxScope(OutboxScopeSource source) {
+    learnerOutboxScope_ = std::move(source);
+}
+
+void DBHelper::tellRoster(RosterChange change, const QString& slug,
+                          const std::optional<QString>& franchiseId) const {
+    if (rosterHook_) {
+        try {
+            rosterHook_(change, slug, franchiseId);
+        } catch (const std::exception& e) {
+            debugLog(QStringLiteral("[centre.roster] ") + logErrorText(std::make_exception_ptr(e)));
+        }
+        return;
+    }
+    debugLog(
+        QStringLiteral("[centre.roster] the cloud roster is not built: ") +
+        (change == RosterChange::Push ? QStringLiteral("push") : QStringLiteral("deactivation")) +
+        QStringLiteral(" of ") + slug + QStringLiteral(" not sent"));
+}
+
+void DBHelper::startSettingsMirror(const QString& slug, const QVariantMap& changes) {
+    // Runs on by itself: its outcome never changes the change that started it.
+    auto mirror = _mirrorStudentSettingsSnapshotBySlug(slug, changes);
+    Q_UNUSED(mirror);
+}
+
+// ---- reads -----------------------------------------------------------------------------------
+
+QCoro::Task<SqlRows> DBHelper::getStudentBySlug(QString slug) {
+    SqlRows rows;
+    try {
+        auto read = this->read([&slug](ReadTx& tx) {
+            return tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? LIMIT 1"),
+                             {slug});
+        });
+        rows = co_await std::move(read);
+    } catch (...) {
+        debugLog(QStringLiteral("getStudentBySlug failed: ") +
+                 logErrorText(std::current_exception()));
+    }
+    co_return rows;
+}
+
+QCoro::Task<SqlRows> DBHelper::getStudentsBySlugs(QStringList keys) {
+    keys.removeDuplicates();
+    if (keys.isEmpty())
+        co_return SqlRows{};
+    auto read = this->read([&keys](ReadTx& tx) {
+        const QString marks = placeholders(int(keys.size()));
+        QVariantList args;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QString& key : keys)
+                args.append(key);
+        return tx.select(QStringLiteral("SELECT * FROM students WHERE slug IN (") + marks +
+                             QStringLiteral(") OR studentNumber IN (") + marks + QLatin1Char(')'),
+                         args);
+    });
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::optional<QVariantMap>> DBHelper::getStudentByNumber(QString key) {
+    auto read = this->read([&key](ReadTx& tx) {
+        return firstRow(
+            tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? OR studentNumber = ?"),
+                      {key, key}));
+    });
+    const std::optional<SqlRow> row = co_await std::move(read);
+    if (!row)
+        co_return std::nullopt;
+    auto normalise = _normalizeStudentLessonDefaults(*row);
+    QVariantMap learner = co_await std::move(normalise);
+    // Results are kept under the slug: a learner found by number has them there.
+    auto stats = getStudentStats(row->value(QStringLiteral("slug")).toString());
+    learner.insert(QStringLiteral("stats"), co_await std::move(stats));
+    std::optional<QVariantMap> answer = learner;
+    co_return answer;
+}
+
+QCoro::Task<SqlRows> DBHelper::getStudentsForFranchise(QString franchiseId) {
+    const QString centre = franchiseId.trimmed();
+    auto read = this->read([&centre](ReadTx& tx) {
+        // Centre ids may be text in the INTEGER column: compare both sides as trimmed text.
+        return tx.select(QStringLiteral("SELECT * FROM students WHERE TRIM(CAST(franchise_id AS "
+                                        "TEXT)) = ? ORDER BY name ASC"),
+                         {centre});
+    });
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<void> DBHelper::debugDumpStudent(QString key) {
+    if (key.isEmpty()) {
+        debugLog(QStringLiteral("⚠️ debugDumpStudent called with empty slug"));
+        co_return;
+    }
+    auto read = this->read([&key](ReadTx& tx) { return rowBySlugOrNumber(tx, key, key); });
+    const std::optional<SqlRow> row = co_await std::move(read);
+    if (!row) {
+        debugLog(QStringLiteral("⚠️ Student ") + key + QStringLiteral(" missing locally."));
+        co_return;
+    }
+    debugLog(QStringLiteral("🔍 Student ") + key + QStringLiteral(" => franchise=") +
+             row->value(QStringLiteral("franchise_id")).toString() + QStringLiteral(" status=") +
+             row->value(QStringLiteral("status")).toString() + QStringLiteral(" online_access=") +
+             row->value(QStringLiteral("online_access")).toString() +
+             QStringLiteral(" updated_at=") + row->value(QStringLiteral("updated_at")).toString());
+}
+
+// ---- lesson defaults -------------------------------------------------------------------------
+
+QCoro::Task<QVariantMap> DBHelper::_normalizeStudentLessonDefaults(QVariantMap row) {
+    using namespace utils;
+    const QString language =
+        DropdownSafe::canonicalLanguage(textOf(row.value(QStringLiteral("learning_language"))))
+            .value_or(QStringLiteral("English"));
+    row.insert(QStringLiteral("learning_language"), language);
+    if (blank(row.value(QStringLiteral("online_language"))))
+        row.insert(QStringLiteral("online_language"), language);
+    const QString level = DropdownSafe::parseLevelToCanonical(
+                              textOf(row.value(QStringLiteral("online_level"))), 1, 14)
+                              .value_or(QStringLiteral("1"));
+    row.insert(QStringLiteral("online_level"), level);
+
+    auto resolving = StudentLessonDefaults::resolve(language, level);
+    const StudentLessonDefaults defaults = co_await std::move(resolving);
+
+    const QString storyKey = QStringLiteral("online_story");
+    const QString labelKey = QStringLiteral("online_story_label");
+    const QString story = row.value(storyKey).toString();
+    if (story.contains(QLatin1Char('('))) {
+        const QString code = normalizeStorySlug(story);
+        if (!code.isEmpty()) {
+            row.insert(storyKey, code);
+            const QString label = textOf(row.value(labelKey));
+            if (label.isEmpty() || label == code)
+                row.insert(labelKey, story.trimmed());
+        }
+    }
+    const QString readingKey = QStringLiteral("online_percep_reading");
+    for (const char* column :
+         {"online_percep_reading", "online_percep_spelling", "online_percep_spelling_adv"}) {
+        const QString key = QString::fromLatin1(column);
+        const QString value = textOf(row.value(key));
+        if (value.isEmpty())
+            continue;
+        const QString code = normalizeLessonFileCode(value, key == readingKey);
+        if (!code.isEmpty())
+            row.insert(key, code);
+    }
+    const QString reading = textOf(row.value(readingKey)).toUpper();
+    if (reading != QLatin1String("ML51") && reading != QLatin1String("ML52") &&
+        reading != QLatin1String("ML53") && defaults.perceptReading)
+        row.insert(readingKey, *defaults.perceptReading);
+    auto fill = [&row](const QString& key, const std::optional<QString>& value) {
+        if (blank(row.value(key)) && value && !value->isEmpty())
+            row.insert(key, *value);
+    };
+    fill(storyKey, defaults.story);
+    fill(labelKey, textOf(row.value(storyKey)));
+    fill(readingKey, defaults.perceptReading);
+    fill(QStringLiteral("online_percep_spelling"), defaults.perceptSpelling);
+    fill(QStringLiteral("online_percep_spelling_adv"), defaults.perceptSpellingAdv);
+    if (blank(row.value(labelKey)))
+        row.insert(labelKey, row.value(storyKey));
+    co_return row;
+}
+
+// ---- creating, changing, deleting ------------------------------------------------------------
+
+QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
+    checkStudentColumns(row);
+    const QString slugKey = QStringLiteral("slug");
+    const QString numberKey = QStringLiteral("studentNumber");
+    if (row.value(slugKey).toString().isEmpty())
+        row.insert(slugKey, QString(QStringLiteral("student_") +
+                                    QString::number(QDateTime::currentMSecsSinceEpoch())));
+    if (isNone(row.value(numberKey)) || row.value(numberKey).toString().isEmpty())
+        row.insert(numberKey, row.value(slugKey).toString());
+    for (const char* column : {"franchise_id", "parent_id"})
+        if (isNone(row.value(QString::fromLatin1(column))))
+            row.insert(QString::fromLatin1(column), -1);
+    for (const char* column : {"created_at", "updated_at"})
+        if (isNone(row.value(QString::fromLatin1(column))))
+            row.insert(QString::fromLatin1(column), nowText());
+
+    struct Outcome {
+        qint64 id = 0;
+        std::optional<SqlRow> found;
+    };
+    // The look-up and the write in one transaction, so two creations of one learner cannot
+    // both insert.
+    auto write = this->write([this, &row, &slugKey, &numberKey](WriteTx& tx) {
+        ensureColumn(tx.db_, kStudents, QStringLiteral("online_percep_spelling_adv"),
+                     QStringLiteral("TEXT"));
+        ensureColumn(tx.db_, kStudents, QStringLiteral("online_percep_spelling_adv_speed"),
+                     QStringLiteral("TEXT"));
+        Outcome out;
+        out.found =
+            rowBySlugOrNumber(tx, row.value(slugKey).toString(), row.value(numberKey).toString());
+        if (!out.found) {
+            out.id = tx.insert(kStudents, row, OnConflict::Replace).toLongLong();
+        } else {
+            updateColumns(tx, row, out.found->value(slugKey).toString());
+            out.id = out.found->value(QStringLiteral("id")).toLongLong();
+        }
+        return out;
+    });
+    const Outcome out = co_await std::move(write);
+
+    QString slug = row.value(slugKey).toString();
+    if (out.found) {
+        slug = out.found->value(slugKey).toString();
+        debugLog(QStringLiteral("♻️ Deduped createStudent onto existing row slug=") + slug +
+                 QStringLiteral(" studentNumber=") + out.found->value(numberKey).toString());
+    }
+    if (!slug.trimmed().isEmpty()) {
+        const QVariant centre = row.value(QStringLiteral("franchise_id"));
+        tellRoster(RosterChange::Push, slug, isNone(centre) ? QString() : centre.toString());
+        startSettingsMirror(slug, row);
+    }
+    const qint64 id = out.id;
+    co_return id;
+}
+
+int DBHelper::updateStudentInTx(WriteTx& tx, const QString& slug, const QVariantMap& changes) {
+    ensureColumn(tx.db_, kStudents, QStringLiteral("online_story_label"), QStringLiteral("TEXT"));
+    ensureColumn(tx.db_, kStudents, QStringLiteral("online_lesson_sections"),
+                 QStringLiteral("TEXT"));
+    QVariantMap kept;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        if (editableColumns().contains(it.key()))
+            kept.insert(it.key(), it.value());
+    if (kept.isEmpty()) {
+        debugLog(QStringLiteral("⚠️ No valid fields to update for slug: ") + slug);
+        return 0;
+    }
+    const int count = updateColumns(tx, kept, slug);
+    debugLog(QStringLiteral("✅ updateStudentBySlug: Updated ") + QString::number(count) +
+             QStringLiteral(" row(s) for slug: ") + slug);
+    return count;
+}
+
+QCoro::Task<int> DBHelper::updateStudentBySlug(QString slug, QVariantMap changes,
+                                               bool mirrorSettings, const DbLockToken* lock) {
+    auto locked = withDbWriteLock(
+        [this, slug, changes](const DbLockToken&) -> QCoro::Task<int> {
+            auto write = this->write([this, &slug, &changes](WriteTx& tx) {
+                return updateStudentInTx(tx, slug, changes);
+            });
+            co_return co_await std::move(write);
+        },
+        lock);
+    const int count = co_await std::move(locked);
+    if (count > 0) {
+        tellRoster(RosterChange::Push, slug);
+        if (mirrorSettings) {
+            QVariantMap kept;
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                if (editableColumns().contains(it.key()))
+                    kept.insert(it.key(), it.value());
+            startSettingsMirror(slug, kept);
+        }
+    }
+    co_return count;
+}
+
+QCoro::Task<void> DBHelper::updateStudentOnlineStoryLevel(QString level, QString slug,
+                                                          QString story) {
+    QVariantMap changes;
+    changes.insert(QStringLiteral("online_level"), level);
+    changes.insert(QStringLiteral("online_story"), story);
+    changes.insert(QStringLiteral("online_story_label"), story);
+    auto write = this->write([&](WriteTx& tx) { updateColumns(tx, changes, slug); });
+    co_await std::move(write);
+    tellRoster(RosterChange::Push, slug);
+    startSettingsMirror(slug, changes);
+}
+
+QCoro::Task<void> DBHelper::deleteStudentBySlug(QString slug) {
+    auto write = this->write([&slug](WriteTx& tx) {
+        tx.exec(QStringLiteral("DELETE FROM students WHERE slug = ?"), {slug});
+    });
+    co_await std::move(write);
+    tellRoster(RosterChange::Deactivate, slug);
+}
+
+// ---- lesson settings patch and snapshot ------------------------------------------------------
+
+void DBHelper::patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
+                                       const QString& slug) {
+    if (slug.isEmpty() || patch.isEmpty())
+        return;
+    checkStudentColumns(patch);
+    QVariantMap kept = patch;
+    if (onlyBlank) {
+        const auto row = firstRow(
+            tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? LIMIT 1"), {slug}));
+        if (row) {
+            kept.clear();
+            for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+                if (blank(row->value(it.key())))
+                    kept.insert(it.key(), it.value());
+        }
+    }
+    if (kept.isEmpty())
+        return;
+    kept.insert(QStringLiteral("updated_at"), nowText());
+    updateColumns(tx, kept, slug);
+}
+
+QCoro::Task<void> DBHelper::_patchStudentOnlineSettingsUnlocked(bool onlyBlank, QVariantMap patch,
+                                                                QString slug,
+                                                                const DbLockToken& lock) {
+    if (!lock.heldFor(*this))
+        throw TessalyException(
+            QStringLiteral("Applying lesson settings needs the database write lock."));
+    auto write =
+        this->write([&](WriteTx& tx) { patchOnlineSettingsInTx(tx, onlyBlank, patch, slug); });
+    co_await std::move(write);
+}
+
+Json DBHelper::buildSnapshotInTx(const ReadTx& tx, const QString& slug) {
+    Json snapshot = Json::object();
+    if (slug.isEmpty())
+        return snapshot;
+    const auto row = firstRow(
+        tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? LIMIT 1"), {slug}));
+    if (!row)
+        return snapshot;
+    auto copy = [&](const char* column) {
+        snapshot[column] = jsonFromVariant(row->value(QString::fromLatin1(column)));
+    };
+    for (const char* column : {"name",
+                               "avatar",
+                               "school_grade",
+                               "birth_date",
+                               "online_access",
+                               "learning_language",
+                               "narration_enabled",
+                               "narration_language",
+                               "preferred_wpm",
+                               "online_level",
+                               "online_story",
+                               "online_story_label",
+                               "online_reading_speed",
+                               "online_reading_method",
+                               "online_spelling_speed",
+                               "online_percep_reading",
+                               "online_percep_reading_speed",
+                               "online_percep_reading_method",
+                               "online_percep_spelling",
+                               "online_percep_spelling_speed",
+                               "online_percep_spelling_adv",
+                               "online_percep_spelling_adv_speed",
+                               "online_ticket_group",
+                               "online_ticket_speed",
+                               "online_ticket_type",
+                               "online_ticket_selected"})
+        copy(column);
+    const QVariant sections = row->value(QStringLiteral("online_lesson_sections"));
+    if (!isNone(sections)) {
+        const auto ids = play::parseLessonSections(sections);
+        Json list = ids ? Json::array() : Json(nullptr);
+        if (ids)
+            for (const QString& id : *ids)
+                list.push_back(json::toStd(id));
+        snapshot["lessonSections"] = list;
+    }
+    for (const char* column : {"tested_reading_speed", "tested_percep_reading_wpm",
+                               "online_columns", "online_percep_columns"})
+        copy(column);
+    return snapshot;
+}
+
+QCoro::Task<Json> DBHelper::_buildStudentSettingsSnapshot(QString slug) {
+    auto read = this->read([&slug](ReadTx& tx) { return buildSnapshotInTx(tx, slug); });
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<void> DBHelper::_mirrorStudentSettingsSnapshotBySlug(QString slug,
+                                                                 QVariantMap changes) {
+    slug = slug.trimmed();
+    if (slug.isEmpty())
+        co_return;
+    std::exception_ptr failure;
+    try {
+        auto resolving = resolveLearnerOutboxScope();
+        const std::optional<QString> scope = co_await std::move(resolving);
+        // The snapshot row and its outbox row land together or not at all.
+        auto write = this->write([&](WriteTx& tx) {
+            const Json snapshot = buildSnapshotInTx(tx, slug);
+            if (snapshot.empty())
+                return;
+            QVariantMap settings;
+            settings.insert(QStringLiteral("student_slug"), slug);
+            settings.insert(QStringLiteral("json"), QString::fromUtf8(json::dump(snapshot)));
+            settings.insert(QStringLiteral("updated_at"), QDateTime::currentMSecsSinceEpoch());
+            tx.insert(QStringLiteral("student_settings"), settings, OnConflict::Replace);
+            _queueSync(tx, slug, QStringLiteral("student"), QStringLiteral("SAVE_STUDENT_SETTINGS"),
+                       mapSnapshotToIdentity(snapshot, changes), scope);
+        });
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        debugLog(QStringLiteral("⚠️ failed to mirror student settings to cloud for ") + slug +
+                 QStringLiteral(": ") + logErrorText(failure));
+}
+
+QCoro::Task<int> DBHelper::saveStudentDashboardSettings(QVariantMap changes, QString studentSlug) {
+    if (studentSlug.isEmpty())
+        co_return 0;
+    auto locked = withDbWriteLock([this, changes,
+                                   studentSlug](const DbLockToken& token) -> QCoro::Task<int> {
+        auto ensure = ensureTablesExist();
+        co_await std::move(ensure);
+        auto update = updateStudentBySlug(studentSlug, changes, false, &token);
+        const int count = co_await std::move(update);
+        auto write = this->write([&studentSlug](WriteTx& tx) {
+            const Json snapshot = buildSnapshotInTx(tx, studentSlug);
+            if (snapshot.empty())
+                return;
+            QVariantMap settings;
+            settings.insert(QStringLiteral("student_slug"), studentSlug);
+            settings.insert(QStringLiteral("json"), QString::fromUtf8(json::dump(snapshot)));
+            settings.insert(QStringLiteral("updated_at"), QDateTime::currentMSecsSinceEpoch());
+            tx.insert(QStringLiteral("student_settings"), settings, OnConflict::Replace);
+        });
+        co_await std::move(write);
+        debugLog(QStringLiteral("💾 [saveStudentDashboardSettings] slug=") + studentSlug +
+                 QStringLiteral(" keys=") + debugList(changes.keys()) +
+                 QStringLiteral(" updated=") + QString::number(count));
+        try {
+            auto read = this->read([&studentSlug](ReadTx& tx) {
+                return tx.select(QStringLiteral("SELECT online_ticket_group, online_ticket_speed, "
+                                                "online_ticket_type, online_ticket_selected FROM "
+                                                "students WHERE slug = ?"),
+                                 {studentSlug});
+            });
+            const SqlRows rows = co_await std::move(read);
+            Json shown = Json::array();
+            for (const SqlRow& row : rows)
+                shown.push_back(jsonFromVariant(row));
+            debugLog(QStringLiteral("🎟️ saved ticket row=") +
+                     QString::fromUtf8(json::dump(shown)));
+        } catch (...) {
+            debugLog(QStringLiteral("🎟️ verify ticket save failed: ") +
+                     logErrorText(std::current_exception()));
+        }
+        co_return count;
+    });
+    co_return co_await std::move(locked);
+}
+
+QCoro::Task<void> DBHelper::cacheStudentProfilePatch(QString slug, QVariantMap patch,
+                                                     std::function<void()> guard) {
+    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+        if (it.key() != QLatin1String("school_grade") &&
+            it.key() != QLatin1String("learning_language"))
+            throw InvalidArgumentException(
+                QStringLiteral("Only grade and language can be edited."));
+    auto locked = withDbWriteLock([this, slug, patch,
+                                   guard](const DbLockToken&) -> QCoro::Task<void> {
+        co_await open();
+        if (guard)
+            guard();
+        auto write = this->write([&](WriteTx& tx) {
+            const auto settings = firstRow(tx.select(
+                QStringLiteral("SELECT * FROM student_settings WHERE student_slug = ? LIMIT 1"),
+                {slug}));
+            if (guard)
+                guard();
+            if (!patch.isEmpty())
+                updateColumns(tx, patch, slug);
+            if (!settings)
+                return;
+            const QVariant stored = settings->value(QStringLiteral("json"));
+            auto object =
+                json::parse((isNone(stored) ? QStringLiteral("{}") : stored.toString()).toUtf8());
+            if (!object || !object->is_object())
+                return;
+            const QString grade = QStringLiteral("school_grade");
+            const QString language = QStringLiteral("learning_language");
+            if (patch.contains(grade))
+                (*object)["school_grade"] = jsonFromVariant(patch.value(grade));
+            if (patch.contains(language)) {
+                (*object)["language"] = jsonFromVariant(patch.value(language));
+                if (object->contains("learning_language"))
+                    (*object)["learning_language"] = jsonFromVariant(patch.value(language));
+            }
+            tx.exec(QStringLiteral("UPDATE student_settings SET json = ? WHERE student_slug = ?"),
+                    {QString::fromUtf8(json::dump(*object)), slug});
+        });
+        co_await std::move(write);
+    });
+    co_await std::move(locked);
+}
+
+// ---- server learner merge --------------------------------------------------------------------
+
+bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
+                                const QString& franchiseId) {
+    const auto mappedOrNone = mapApiStudentToLocal(source);
+    if (!mappedOrNone)
+        return false;
+    const QVariantMap& mapped = *mappedOrNone;
+    auto m = [&mapped](const char* key) { return mapped.value(QString::fromLatin1(key)); };
+    const QString slug = m("slug").toString();
+    const QString changeTime = nowText();
+    const QString centre =
+        franchiseId.trimmed().isEmpty() ? m("franchise_id").toString() : franchiseId.trimmed();
+    const qint64 parentId = parentIdOf(m("parent_id"));
+    QVariantMap patch = extractOnlinePatch(source);
+
+    const auto existing = rowBySlugOrNumber(tx, slug, m("studentNumber").toString());
+    const bool pending =
+        tx.selectValue(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_type = 'student' AND "
+                                      "entity_id = ? AND op = 'SAVE_STUDENT_SETTINGS' AND (status "
+                                      "IS NULL OR status <> 'done') LIMIT 1"),
+                       {slug})
+            .isValid();
+    if (existing) {
+        try {
+            const QVariant stored = tx.selectValue(
+                QStringLiteral("SELECT json FROM student_settings WHERE student_slug = ? LIMIT 1"),
+                {slug});
+            if (stored.isValid()) {
+                const auto object = json::parse(
+                    (stored.isNull() ? QStringLiteral("{}") : stored.toString()).toUtf8());
+                if (object && object->is_object()) {
+                    const QVariantMap device =
+                        extractOnlinePatchFromSettingsSnapshot(variantMapFromJson(*object));
+                    // The device's snapshot wins for every key it holds.
+                    for (auto it = device.cbegin(); it != device.cend(); ++it)
+                        patch.insert(it.key(), it.value());
+                }
+            }
+        } catch (const std::exception& e) {
+            debugLog(QStringLiteral("[db] settings snapshot of ") + slug +
+                     QStringLiteral(" ignored: ") + logErrorText(std::make_exception_ptr(e)));
+        }
+    }
+    QString avatar = m("avatar").toString();
+    if (avatar.isEmpty() && existing)
+        avatar = normalizeAvatar(textOf(existing->value(QStringLiteral("avatar"))));
+    const bool hasAccessKey = source.contains(QStringLiteral("online_access"));
+    qint64 access = m("online_access").toLongLong();
+    if (existing && (pending || !hasAccessKey))
+        access = textOf(existing->value(QStringLiteral("online_access"))).toLongLong();
+
+    if (!existing) {
+        QVariantMap row;
+        for (const char* key :
+             {"slug", "studentNumber", "name", "school_grade", "learning_language", "birth_date",
+              "current_school", "status", "guardian_slug", "parent_slug", "unenrolled_at"})
+            row.insert(QString::fromLatin1(key), m(key));
+        row.insert(QStringLiteral("avatar"), avatar);
+        row.insert(QStringLiteral("franchise_id"), centre);
+        row.insert(QStringLiteral("online_access"), access);
+        row.insert(QStringLiteral("parent_id"), parentId);
+        row.insert(QStringLiteral("created_at"), changeTime);
+        row.insert(QStringLiteral("updated_at"), changeTime);
+        tx.insert(kStudents, row, OnConflict::Replace);
+        patchOnlineSettingsInTx(tx, true, patch, slug);
+        return true;
+    }
+
+    const SqlRow& row = *existing;
+    auto rowText = [&row](const char* key) { return textOf(row.value(QString::fromLatin1(key))); };
+    QVariantMap changes;
+    const QString sourceName = textOf(source.value(QStringLiteral("name")));
+    if (!sourceName.isEmpty() && sourceName != rowText("name"))
+        changes.insert(QStringLiteral("name"), sourceName);
+    if (!pending && !centre.isEmpty() && centre != QLatin1String("-1") &&
+        centre != rowText("franchise_id"))
+        changes.insert(QStringLiteral("franchise_id"), centre);
+    if (!pending && parentId != -1 &&
+        parentId != parentIdOf(row.value(QStringLiteral("parent_id"))))
+        changes.insert(QStringLiteral("parent_id"), parentId);
+    for (const char* key : {"guardian_slug", "parent_slug", "school_grade", "birth_date",
+                            "current_school", "studentNumber"}) {
+        const QString value = m(key).toString();
+        if (!value.isEmpty() && value != rowText(key) && (!pending || rowText(key).isEmpty()))
+            changes.insert(QString::fromLatin1(key), value);
+    }
+    if (!pending && !m("avatar").toString().isEmpty() &&
+        m("avatar").toString() != normalizeAvatar(rowText("avatar")))
+        changes.insert(QStringLiteral("avatar"), m("avatar"));
+    if (!pending && hasAccessKey && access != rowText("online_access").toLongLong())
+        changes.insert(QStringLiteral("online_access"), access);
+    if (!changes.isEmpty()) {
+        changes.insert(QStringLiteral("updated_at"), changeTime);
+        updateColumns(tx, changes, slug);
+    }
+    patchOnlineSettingsInTx(tx, pending, patch, slug);
+    return true;
+}
+
+QCoro::Task<bool> DBHelper::upsertStudentFromApi(QVariantMap source, QString franchiseId) {
+    if (!mapApiStudentToLocal(source)) {
+        QString id;
+        for (const char* key : {"student_slug", "slug", "studentNumber"}) {
+            const QVariant v = source.value(QString::fromLatin1(key));
+            if (!isNone(v)) {
+                id = v.toString();
+                break;
+            }
+        }
+        debugLog(QStringLiteral("⚠️ upsertStudentFromApi skipped empty payload (slug=") + id +
+                 QLatin1Char(')'));
+        co_return false;
+    }
+    auto locked =
+        withDbWriteLock([this, source, franchiseId](const DbLockToken&) -> QCoro::Task<bool> {
+            auto write = this->write([this, &source, &franchiseId](WriteTx& tx) {
+                return mergeStudentInTx(tx, source, franchiseId);
+            });
+            co_return co_await std::move(write);
+        });
+    co_return co_await std::move(locked);
+}
+
+} // namespace tessaly::db

@@ -1,9 +1,18 @@
 #include "app/main/app_services.h"
 
+#include "app/auth/gateway_bearer.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/cloud/cloud_config.h"
+#include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_screens.h"
+#include "app/services/token_store.h"
+#include "app/session/scope_changes.h"
+#include "app/session/session_auth.h"
+#include "app/session/tenant/active_tenant_store.h"
+#include "app/sync/node_sync_service.h"
+#include "app/sync/outbox_operations.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"
 
@@ -29,6 +38,33 @@ void buildCloud(AppServices& services, const engine::PluginRegistry& plugins) {
     // The document store client joins here once it is built.
 }
 
+// The outbox sends with the application API's bearer, to the affiliated centre or as a paired
+// child, and tells the reward account store of learners whose account must be upgraded.
+void connectOutbox(sync::NodeSyncService& outbox) {
+    sync::NodeOutboxAccessOptions access;
+    access.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
+    access.readCredential = []() -> QCoro::Task<QString> {
+        TokenStore store;
+        auto read = store.gatewayBearer(GatewayBearerRule::ApplicationApi);
+        const QString credential = (co_await std::move(read)).value_or(QString()).trimmed();
+        co_return credential;
+    };
+    access.isPlayerCredential = [](const QString& token) {
+        return playerCredential(token).has_value();
+    };
+    outbox.setGatewayAccess(sync::nodeOutboxAccess(std::move(access)));
+    outbox.setCredentialChangeCheck(
+        [] { return SessionScopeChanges::credentialChangeInProgress(); });
+    outbox.setRewardsUpgradeRecorder([](QString learner, QString syncScope) -> QCoro::Task<void> {
+        const auto key = gamification::RewardAccountStore::scopeKeyFromSyncScope(syncScope);
+        if (!key)
+            throw gamification::RewardScopeError(gamification::RewardAccountStore::kScopeRequired);
+        auto mark = gamification::RewardAccountStore::instance().markUpgradeRequired(learner, *key);
+        co_await std::move(mark);
+    });
+    // The lesson reward recovery is not built yet; the outbox logs so after each drain.
+}
+
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
@@ -37,6 +73,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->copy = appCopy();
     if (plugins)
         buildCloud(*services, *plugins);
+    connectOutbox(sync::NodeSyncService::instance());
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 
 #include <QUrl>
@@ -125,12 +126,27 @@ NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
       syncScope_(std::move(dependencies.syncScope)),
       recordRewardsUpgrade_(std::move(dependencies.recordRewardsUpgrade)),
       clockMicros_(dependencies.clockMicros ? std::move(dependencies.clockMicros)
-                                            : systemClockMicros) {
+                                            : systemClockMicros),
+      gatewayAccess_(std::move(dependencies.gatewayAccess)),
+      credentialChangePending_(std::move(dependencies.credentialChangePending)),
+      recoverLessonRewards_(std::move(dependencies.recoverLessonRewards)) {
     if (!recordRewardsUpgrade_) {
         recordRewardsUpgrade_ = [](QString, QString) -> QCoro::Task<void> {
             throw TessalyException(QStringLiteral("The reward account store is not built yet."));
         };
     }
+}
+
+void NodeSyncService::setGatewayAccess(OutboxAccessSource access) {
+    gatewayAccess_ = std::move(access);
+}
+
+void NodeSyncService::setCredentialChangeCheck(std::function<bool()> pending) {
+    credentialChangePending_ = std::move(pending);
+}
+
+void NodeSyncService::setLessonRewardRecovery(std::function<QCoro::Task<void>()> recover) {
+    recoverLessonRewards_ = std::move(recover);
 }
 
 void NodeSyncService::setSyncScopeSource(SyncScopeSource source) {
@@ -151,14 +167,29 @@ QCoro::Task<void> NodeSyncService::ensureTables() {
 
 QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityType, QString op,
                                                Json payload, bool waitForSync) {
-    const EnqueueRecord record = co_await queueRow(entityId, entityType, op, std::move(payload));
+    auto queued = queueRow(entityId, entityType, op, std::move(payload));
+    const EnqueueRecord record = co_await std::move(queued);
     StagedRow staged;
     staged.record = record;
     staged.op = op;
     co_await raiseLessonRevision(std::move(staged));
-    // Sending to the gateway is not built yet. The row stays "pending" for a later drain, and
-    // the answer is false because nothing reached the back-end.
-    Q_UNUSED(waitForSync);
+
+    const bool urgent = op == ops::kLessonCompleted ||
+                        (op == ops::kSaveStudentSettings && !record.hasOlderFileSelection);
+    auto send = sendWhenItsTurnComes(record.id, record.scope, urgent);
+    if (waitForSync) {
+        const bool done = co_await std::move(send);
+        co_return done;
+    }
+    // The send goes on after this call has answered; its failure is only logged.
+    [](QCoro::Task<bool> task) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            debugLog(QStringLiteral("[cloud-sync] background send failed: ") +
+                     logErrorText(std::current_exception()));
+        }
+    }(std::move(send));
     co_return false;
 }
 
@@ -337,6 +368,405 @@ QCoro::Task<std::optional<QString>> NodeSyncService::currentScopeOrNone() {
         scope.reset();
     }
     co_return scope;
+}
+
+// ---- Sending ----
+
+namespace {
+
+const QString kRowColumns = QStringLiteral(
+    "SELECT id, op, entity_id, entity_type, payload_json, status, attempts, updated_at FROM "
+    "sync_queue WHERE ");
+
+QString failureCode(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GatewayCallError& e) {
+        return e.statusCode() ? QStringLiteral("HTTP_") + QString::number(*e.statusCode())
+                              : kNetworkUnavailable;
+    } catch (...) {
+        return kSyncUnconfirmed;
+    }
+}
+
+// A refusal of the gateway with this status whose JSON object body has member = value.
+bool refusedWith(const std::exception_ptr& error, int status, const char* member,
+                 const char* value) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GatewayCallError& e) {
+        if (e.statusCode() != status || !e.body() || !e.body()->is_object())
+            return false;
+        const auto it = e.body()->find(member);
+        return it != e.body()->end() && it->is_string() && it->get<std::string>() == value;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool rewardsUpgradeRequired(const QString& op, const std::exception_ptr& error) {
+    return op == ops::kXpAdd && refusedWith(error, 426, "code", "REWARDS_UPGRADE_REQUIRED");
+}
+
+bool assignmentWasReplaced(const QString& op, const std::exception_ptr& error) {
+    return op == ops::kCatchupComplete &&
+           refusedWith(error, 409, "error", "assignment_no_longer_active");
+}
+
+bool unreachable(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GatewayCallError& e) {
+        return !e.statusCode().has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+// A player credential may only deliver home-lesson work.
+bool operationAvailable(bool child, const QString& op) {
+    return !child || op == ops::kCatchupComplete || op == ops::kLessonCompleted;
+}
+
+} // namespace
+
+struct NodeSyncService::QueuedRow {
+    QString id;
+    QString op;
+    QString entityId;
+    QString entityType;
+    Json payload; // without its stamp
+    int attempts = 0;
+};
+
+std::chrono::milliseconds NodeSyncService::retryDelay(int attempts) {
+    if (attempts <= 0)
+        return std::chrono::milliseconds(0);
+    const qint64 limit = 5 * 60 * 1000;
+    qint64 delay = 5000;
+    for (int i = 1; i < attempts && delay < limit; ++i)
+        delay *= 2;
+    return std::chrono::milliseconds(std::min(delay, limit));
+}
+
+qint64 NodeSyncService::nowMs() const {
+    return floorDiv(clockMicros_(), 1000);
+}
+
+QCoro::Task<bool> NodeSyncService::sendWhenItsTurnComes(QString id, std::optional<QString> scope,
+                                                        bool urgent) {
+    if (!urgent && drain_.running()) {
+        // Joins the running drain (the start function is never used while one runs).
+        auto join = drain_.run([]() -> QCoro::Task<void> { co_return; });
+        try {
+            co_await std::move(join);
+        } catch (...) {
+            // The drain's failure is its callers' business.
+        }
+    }
+    auto job = sendChain_.run([this, id, scope] { return sendQueued(id, scope); });
+    const bool done = co_await std::move(job);
+    co_return done;
+}
+
+QCoro::Task<bool> NodeSyncService::sendQueued(QString id, std::optional<QString> scope) {
+    if (!scope)
+        co_return false;
+    const auto current = co_await currentScopeOrNone();
+    if (current != scope)
+        co_return false;
+    co_await ensureTables();
+    auto read = db_.read(
+        [&id](db::ReadTx& tx) { return tx.select(kRowColumns + QStringLiteral("id = ?"), {id}); });
+    const db::SqlRows rows = co_await std::move(read);
+    if (rows.empty())
+        co_return false;
+    const db::SqlRow& stored = rows.front();
+    auto payload = decodePayload(stored.value(QStringLiteral("payload_json")));
+    if (!payload)
+        throw TessalyException(QStringLiteral("The outbox row's payload is not a JSON object."));
+    if (!stampEquals(*payload, scope))
+        co_return false;
+    const QString status = stored.value(QStringLiteral("status")).toString();
+    if (status == rowStatus::kDone)
+        co_return true;
+    if (status != rowStatus::kPending && status != rowStatus::kFailed)
+        co_return false;
+    payload->erase(kSyncScopeKey);
+    QueuedRow row{id,
+                  stored.value(QStringLiteral("op")).toString(),
+                  stored.value(QStringLiteral("entity_id")).toString(),
+                  stored.value(QStringLiteral("entity_type")).toString(),
+                  std::move(*payload),
+                  stored.value(QStringLiteral("attempts")).toInt()};
+    auto send = sendRow(std::move(row), *scope, false);
+    const SendOutcome outcome = co_await std::move(send);
+    co_return outcome == SendOutcome::Done;
+}
+
+QCoro::Task<void> NodeSyncService::drainPending(int limit) {
+    auto drain = drain_.run([this, limit] { return runDrain(limit); });
+    co_await std::move(drain);
+}
+
+QCoro::Task<void> NodeSyncService::runDrain(int limit) {
+    std::exception_ptr error;
+    try {
+        const auto scope = co_await currentScopeOrNone();
+        auto rows = drainRows(limit, scope);
+        co_await std::move(rows);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    startLessonRewardRecovery();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void NodeSyncService::startLessonRewardRecovery() {
+    if (!recoverLessonRewards_) {
+        debugLog(QStringLiteral("[cloud-sync] lesson reward recovery is not built"));
+        return;
+    }
+    [](QCoro::Task<void> task) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            debugLog(QStringLiteral("[cloud-sync] lesson reward recovery failed: ") +
+                     logErrorText(std::current_exception()));
+        }
+    }(recoverLessonRewards_());
+}
+
+QCoro::Task<void> NodeSyncService::drainRows(int limit, std::optional<QString> scope) {
+    if (!scope || !gatewayAccess_)
+        co_return;
+    const auto current = co_await currentScopeOrNone();
+    if (current != scope)
+        co_return;
+    auto accessTask = gatewayAccess_();
+    const std::optional<OutboxAccess> access = co_await std::move(accessTask);
+    if (!access)
+        co_return;
+    const bool child = access->child;
+
+    co_await ensureTables();
+    auto select = db_.read([](db::ReadTx& tx) {
+        return tx.select(QStringLiteral("SELECT id, op, attempts, updated_at FROM sync_queue "
+                                        "WHERE status IN ('pending', 'failed') ORDER BY "
+                                        "created_at ASC"));
+    });
+    const db::SqlRows waiting = co_await std::move(select);
+    const qint64 now = nowMs();
+    QStringList ids;
+    for (const db::SqlRow& row : waiting) {
+        const int attempts = row.value(QStringLiteral("attempts")).toInt();
+        const qint64 updatedAt = row.value(QStringLiteral("updated_at")).toLongLong();
+        // A row that failed waits its turn; rows behind it go first meanwhile.
+        if (attempts > 0 && now < updatedAt + retryDelay(attempts).count())
+            continue;
+        if (!operationAvailable(child, row.value(QStringLiteral("op")).toString()))
+            continue;
+        ids.append(row.value(QStringLiteral("id")).toString());
+    }
+
+    int count = 0;
+    for (const QString& id : ids) {
+        if (count >= limit)
+            break;
+        const auto now = co_await currentScopeOrNone();
+        if (now != scope)
+            break;
+        auto job = sendChain_.run(
+            [this, id, scope = *scope, child] { return drainRow(id, scope, child); });
+        const SendOutcome outcome = co_await std::move(job);
+        if (outcome != SendOutcome::Skipped)
+            ++count;
+    }
+}
+
+QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::drainRow(QString id, QString scope,
+                                                                    bool child) {
+    const auto current = co_await currentScopeOrNone();
+    if (current != scope)
+        co_return SendOutcome::Skipped;
+    auto read = db_.read([&id](db::ReadTx& tx) {
+        return tx.select(kRowColumns + QStringLiteral("id = ? AND status IN ('pending', 'failed')"),
+                         {id});
+    });
+    const db::SqlRows rows = co_await std::move(read);
+    if (rows.empty())
+        co_return SendOutcome::Skipped;
+    const db::SqlRow& stored = rows.front();
+    QueuedRow row;
+    row.id = id;
+    row.op = stored.value(QStringLiteral("op")).toString();
+    row.entityId = stored.value(QStringLiteral("entity_id")).toString();
+    const QVariant type = stored.value(QStringLiteral("entity_type"));
+    row.entityType = type.isNull() ? QStringLiteral("student") : type.toString();
+    row.attempts = stored.value(QStringLiteral("attempts")).toInt();
+    if (!operationAvailable(child, row.op))
+        co_return SendOutcome::Skipped;
+    // Sent or retried meanwhile: its back-off starts again from the new time.
+    if (row.attempts > 0 && nowMs() < stored.value(QStringLiteral("updated_at")).toLongLong() +
+                                          retryDelay(row.attempts).count())
+        co_return SendOutcome::Skipped;
+    Json payload =
+        decodePayload(stored.value(QStringLiteral("payload_json"))).value_or(Json::object());
+    if (!stampEquals(payload, scope))
+        co_return SendOutcome::Skipped;
+    payload.erase(kSyncScopeKey);
+    row.payload = std::move(payload);
+    auto send = sendRow(std::move(row), scope, true);
+    const SendOutcome outcome = co_await std::move(send);
+    co_return outcome;
+}
+
+QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::sendRow(QueuedRow row, QString scope,
+                                                                   bool fromDrain) {
+    const std::optional<QString> rowScope = scope;
+    if (row.op == ops::kXpAdd) {
+        const QString learner = rewardStudent(row.payload, row.entityId);
+        auto check = db_.read([&](db::ReadTx& tx) { return hasHeldXp(tx, rowScope, learner); });
+        if (co_await std::move(check)) {
+            const qint64 now = nowMs();
+            auto hold = db_.write([&](db::WriteTx& tx) {
+                tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?, "
+                                       "updated_at = ? WHERE id = ? AND status IN ('pending', "
+                                       "'failed')"),
+                        {rowStatus::kRewardsHeld, kRewardsUpgradeRequired, now, row.id});
+            });
+            co_await std::move(hold);
+            co_await recordRewardsUpgrade(learner, rowScope);
+            co_return SendOutcome::Skipped;
+        }
+    }
+
+    if (!gatewayAccess_)
+        co_return SendOutcome::Skipped;
+    // The credential is read once here; the row goes out with exactly that one, and only while
+    // it still belongs to the row's scope.
+    auto accessTask = gatewayAccess_();
+    const std::optional<OutboxAccess> access = co_await std::move(accessTask);
+    if (!access || !access->api || !operationAvailable(access->child, row.op))
+        co_return SendOutcome::Skipped;
+    if (credentialChangePending_ && credentialChangePending_())
+        co_return SendOutcome::Skipped;
+    const auto current = co_await currentScopeOrNone();
+    if (current != rowScope)
+        co_return SendOutcome::Skipped;
+    if (credentialChangePending_ && credentialChangePending_())
+        co_return SendOutcome::Skipped;
+
+    std::exception_ptr failure;
+    try {
+        auto call = execute(access->api, row);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto record = recordFailure(row, scope, failure, fromDrain);
+        co_await std::move(record);
+        co_return SendOutcome::Failed;
+    }
+
+    // The call succeeded: whatever happens now, the row is never counted as failed. Should the
+    // "done" mark not land, the row goes out again and the gateway drops the repeat.
+    if (fromDrain)
+        debugLog(QStringLiteral("[cloud-sync] drained op=") + row.op + QStringLiteral(" entity=") +
+                 row.entityType + u'/' + row.entityId);
+    try {
+        const qint64 now = nowMs();
+        auto done = db_.write([&](db::WriteTx& tx) {
+            tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, updated_at = ? WHERE id = ? "
+                                   "AND status IN ('pending', 'failed')"),
+                    {rowStatus::kDone, now, row.id});
+        });
+        co_await std::move(done);
+    } catch (...) {
+        debugLog(QStringLiteral("[cloud-sync] sent row not marked done: ") +
+                 logErrorText(std::current_exception()));
+    }
+    try {
+        auto changed = lessonChanged(row.op, rowScope);
+        co_await std::move(changed);
+    } catch (...) {
+        debugLog(QStringLiteral("[cloud-sync] lesson revision not raised: ") +
+                 logErrorText(std::current_exception()));
+    }
+    co_return SendOutcome::Done;
+}
+
+QCoro::Task<void> NodeSyncService::recordFailure(QueuedRow row, QString scope,
+                                                 std::exception_ptr error, bool fromDrain) {
+    const QString code = failureCode(error);
+    const qint64 now = nowMs();
+    const bool upgrade = rewardsUpgradeRequired(row.op, error);
+    const bool replaced = !upgrade && assignmentWasReplaced(row.op, error);
+    // A drain counts every recorded failure; a direct send counts only ordinary ones.
+    auto write = db_.write([&](db::WriteTx& tx) {
+        const QString onlyWaiting =
+            QStringLiteral(" WHERE id = ? AND status IN ('pending', 'failed')");
+        if (upgrade && fromDrain)
+            tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?, attempts = "
+                                   "COALESCE(attempts, 0) + 1, updated_at = ?") +
+                        onlyWaiting,
+                    {rowStatus::kRewardsHeld, kRewardsUpgradeRequired, now, row.id});
+        else if (upgrade)
+            tx.exec(
+                QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?, updated_at = ?") +
+                    onlyWaiting,
+                {rowStatus::kRewardsHeld, kRewardsUpgradeRequired, now, row.id});
+        else if (replaced && fromDrain)
+            tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?, attempts = "
+                                   "COALESCE(attempts, 0) + 1, updated_at = ?") +
+                        onlyWaiting,
+                    {rowStatus::kSuperseded, code, now, row.id});
+        else if (replaced)
+            tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?") +
+                        onlyWaiting,
+                    {rowStatus::kSuperseded, code, row.id});
+        else
+            tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ?, attempts = "
+                                   "COALESCE(attempts, 0) + 1, updated_at = ?") +
+                        onlyWaiting,
+                    {rowStatus::kPending, code, now, row.id});
+    });
+    co_await std::move(write);
+    if (upgrade)
+        co_await recordRewardsUpgrade(rewardStudent(row.payload, row.entityId), scope);
+    debugLog(QStringLiteral("[cloud-sync] queued op=") + row.op + QStringLiteral(" reason=") +
+             (upgrade ? kRewardsUpgradeRequired : code));
+}
+
+QCoro::Task<void> NodeSyncService::execute(std::shared_ptr<OutboxGateway> api,
+                                           const QueuedRow& row) {
+    ++inFlight_;
+    activity_ = SyncActivity{};
+    Q_EMIT activityChanged();
+    std::exception_ptr failure;
+    try {
+        auto call = api->execute(row.entityId, row.entityType, row.op, row.payload);
+        co_await std::move(call);
+        reachability_ = SyncReachability::online;
+    } catch (...) {
+        failure = std::current_exception();
+        reachability_ =
+            unreachable(failure) ? SyncReachability::offline : SyncReachability::rejected;
+    }
+    --inFlight_;
+    activity_ = SyncActivity{};
+    Q_EMIT activityChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> NodeSyncService::lessonChanged(QString op, std::optional<QString> scope) {
+    StagedRow staged;
+    staged.op = op;
+    staged.record.scope = scope;
+    co_await raiseLessonRevision(std::move(staged));
 }
 
 } // namespace tessaly::sync

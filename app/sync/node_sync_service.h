@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/core/async.h"
 #include "app/core/json.h"
+#include "app/sync/outbox_gateway.h"
 #include "app/sync/serial_work.h"
 #include "app/sync/sync_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,6 +37,12 @@ inline const QString kSaveSelectedFile = QStringLiteral("SAVE_SELECTED_FILE");
 inline const QString kXpAdd = QStringLiteral("XP_ADD");
 inline const QString kLessonCompleted = QStringLiteral("LESSON_COMPLETED");
 inline const QString kCatchupComplete = QStringLiteral("CATCHUP_COMPLETE");
+inline const QString kCatchupCompleteLocal = QStringLiteral("CATCHUP_COMPLETE_LOCAL");
+inline const QString kCatchupRemoveLocal = QStringLiteral("CATCHUP_REMOVE_LOCAL");
+inline const QString kRosterMove = QStringLiteral("ROSTER_MOVE");
+inline const QString kRosterRemove = QStringLiteral("ROSTER_REMOVE");
+inline const QString kRosterCatchup = QStringLiteral("ROSTER_CATCHUP");
+inline const QString kNotificationSend = QStringLiteral("NOTIFICATION_SEND");
 } // namespace ops
 
 namespace rowStatus {
@@ -43,6 +54,8 @@ inline const QString kRewardsHeld = QStringLiteral("rewards_held");
 } // namespace rowStatus
 
 inline const QString kRewardsUpgradeRequired = QStringLiteral("REWARDS_UPGRADE_REQUIRED");
+inline const QString kNetworkUnavailable = QStringLiteral("NETWORK_UNAVAILABLE");
+inline const QString kSyncUnconfirmed = QStringLiteral("SYNC_UNCONFIRMED");
 inline constexpr const char* kSyncScopeKey = "_syncScope";
 
 // What writing a row yields for its sending.
@@ -81,6 +94,12 @@ public:
         RewardsUpgradeRecorder recordRewardsUpgrade;
         // Microseconds since the epoch; the row ids and times are taken from it.
         std::function<qint64()> clockMicros;
+        // The client to send with, read afresh for every row. Without it nothing is sent.
+        OutboxAccessSource gatewayAccess;
+        // True while the session layer is switching credentials: nothing goes out meanwhile.
+        std::function<bool()> credentialChangePending;
+        // Started, not awaited, after every drain; its failure is only logged.
+        std::function<QCoro::Task<void>()> recoverLessonRewards;
     };
 
     // The process-wide outbox over DBHelper::instance(). Until the session layer connects its
@@ -92,11 +111,35 @@ public:
 
     void setSyncScopeSource(SyncScopeSource source);
     void setRewardsUpgradeRecorder(RewardsUpgradeRecorder recorder);
+    void setGatewayAccess(OutboxAccessSource access);
+    void setCredentialChangeCheck(std::function<bool()> pending);
+    void setLessonRewardRecovery(std::function<QCoro::Task<void>()> recover);
 
-    // Writes the row in call order. Answers whether the operation reached the gateway before
-    // the call returned; sending is not built yet, so rows stay "pending" and the answer is false.
+    // Writes the row in call order, then sends it: at once when it is urgent (a lesson
+    // completion, or settings without a queued file selection of the learner) or no drain runs,
+    // else after the drain. With waitForSync the answer is whether the row is "done" now;
+    // without, the send goes on in the background and the answer is false.
     QCoro::Task<bool> sendOrQueue(QString entityId, QString entityType, QString op, Json payload,
                                   bool waitForSync = true);
+
+    // Sends waiting rows of the current scope in creation order, one at a time, until `limit`
+    // rows were attempted. A call while a drain runs joins it (its own limit is not used).
+    QCoro::Task<void> drainPending(int limit = 50);
+    bool drainRunning() const { return drain_.running(); }
+
+    // How long a row that failed `attempts` times waits before a drain tries it again.
+    static std::chrono::milliseconds retryDelay(int attempts);
+
+    // What is queued for the current scope. Rows whose payload is not a JSON object are passed
+    // over; every answer is dropped when the scope moved meanwhile.
+    // "submitted" once a completion of the assignment was delivered, "pending" while one waits.
+    QCoro::Task<std::optional<QString>> homeLessonSubmission(QString assignmentId);
+    QCoro::Task<QHash<QString, QString>> homeLessonSubmissions(QSet<QString> assignmentIds);
+    // An unsent roster of the centre for the day, or for an earlier day of the same weekday.
+    QCoro::Task<bool> hasPendingSchedule(QString day, QString centreId);
+    // The settings revision is this scope's own queued (or delivered) change of the learner.
+    QCoro::Task<bool> hasScopedSettingsRevision(QString scope, Json settings, QString learner,
+                                                qint64 revisionMs);
 
     // The writing half of sendOrQueue on its own: prepareRow, stage in a write of its own, and
     // the reward upgrade of a held row.
@@ -121,15 +164,31 @@ public:
     // Raised at once by every SCHEDULE_SYNC_DAY call; the centre dashboard drops a roster refresh
     // that started before it moved.
     int scheduleRevision() const { return scheduleRevision_; }
-    // Raised whenever a CATCHUP_COMPLETE row of the current scope is written.
+    // Raised whenever a CATCHUP_COMPLETE row of the current scope is written or sent.
     int lessonRevision() const { return lessonRevision_; }
     SyncActivity activity() const { return activity_; }
     SyncReachability reachability() const { return reachability_; }
 
 Q_SIGNALS:
     void lessonRevisionChanged(int revision);
+    // At the start and the end of every call to the gateway.
+    void activityChanged();
 
 private:
+    struct QueuedRow;
+    enum class SendOutcome { Skipped, Done, Failed };
+    QCoro::Task<bool> sendWhenItsTurnComes(QString id, std::optional<QString> scope, bool urgent);
+    QCoro::Task<bool> sendQueued(QString id, std::optional<QString> scope);
+    QCoro::Task<void> runDrain(int limit);
+    QCoro::Task<void> drainRows(int limit, std::optional<QString> scope);
+    QCoro::Task<SendOutcome> drainRow(QString id, QString scope, bool child);
+    QCoro::Task<SendOutcome> sendRow(QueuedRow row, QString scope, bool fromDrain);
+    QCoro::Task<void> execute(std::shared_ptr<OutboxGateway> api, const QueuedRow& row);
+    QCoro::Task<void> recordFailure(QueuedRow row, QString scope, std::exception_ptr error,
+                                    bool fromDrain);
+    QCoro::Task<void> lessonChanged(QString op, std::optional<QString> scope);
+    void startLessonRewardRecovery();
+    qint64 nowMs() const;
     QCoro::Task<void> ensureTables();
     static Json checkedPayload(const Json& payload);
     QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask,
@@ -143,7 +202,13 @@ private:
     SyncScopeSource syncScope_;
     RewardsUpgradeRecorder recordRewardsUpgrade_;
     std::function<qint64()> clockMicros_;
+    OutboxAccessSource gatewayAccess_;
+    std::function<bool()> credentialChangePending_;
+    std::function<QCoro::Task<void>()> recoverLessonRewards_;
     SerialWork enqueueChain_;
+    SerialWork sendChain_;
+    async::SharedInFlight<void> drain_;
+    int inFlight_ = 0;
     quint64 preparedOpenCount_ = 0;
     qint64 lastIdMicros_ = 0;
     int scheduleRevision_ = 0;

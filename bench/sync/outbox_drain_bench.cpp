@@ -1,0 +1,168 @@
+// Outbox drain throughput against a fake gateway on loopback, and the database time of a drain
+// and of sendOrQueue beside many "done" rows. Run by hand: build/bench/bench_sync.
+
+#include "app/api/session_links.h"
+#include "app/db_helper/db_helper.h"
+#include "app/sync/node_sync_service.h"
+#include "app/sync/outbox_operations.h"
+#include "tests/support/fake_gateway.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace tessaly;
+
+namespace {
+
+const QString kScope = QStringLiteral(R"(["u1","t1","c1"])");
+
+template <class T> T run(QCoro::Task<T> task) {
+    QEventLoop loop;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+class QuietGate : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int, QString) override { co_return; }
+    QCoro::Task<void> confirmRejection(QString) override { co_return; }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override { co_return false; }
+};
+
+class StillScope : public api::SessionScopeLink {
+public:
+    int revision() const override { return 0; }
+    bool credentialChangeInProgress() const override { return false; }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    test::FakeGateway gateway;
+    std::unique_ptr<db::DBHelper> helper;
+    std::unique_ptr<sync::NodeSyncService> service;
+
+    // synchronous: SQLite's PRAGMA synchronous (2: every commit waits for the disk; 0: not).
+    explicit Fixture(int synchronous) {
+        db::DBHelper::Options options;
+        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
+        options.synchronous = synchronous;
+        helper = std::make_unique<db::DBHelper>(std::move(options));
+        sync::NodeSyncService::Dependencies deps;
+        deps.database = helper.get();
+        deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(kScope);
+        };
+        deps.recoverLessonRewards = []() -> QCoro::Task<void> { co_return; };
+        sync::NodeOutboxAccessOptions access;
+        access.isAffiliated = [] { return true; };
+        access.readCredential = []() -> QCoro::Task<QString> {
+            co_return QStringLiteral("token-a");
+        };
+        access.isPlayerCredential = [](const QString&) { return false; };
+        access.client.config = gateway.config();
+        access.client.links.gate = std::make_shared<QuietGate>();
+        access.client.links.scope = std::make_shared<StillScope>();
+        deps.gatewayAccess = sync::nodeOutboxAccess(std::move(access));
+        service = std::make_unique<sync::NodeSyncService>(std::move(deps));
+    }
+
+    void queue(int rows, int from = 0) {
+        for (int i = from; i < from + rows; ++i) {
+            Json payload{{"studentSlug", "s"}, {"xp", 1}, {"eventId", std::to_string(i)}};
+            run(service->queueRow(QStringLiteral("s"), QStringLiteral("student"), sync::ops::kXpAdd,
+                                  std::move(payload)));
+        }
+    }
+    // Rows already delivered, written in one go.
+    void addDone(int rows) {
+        run(helper->write([rows](db::WriteTx& tx) {
+            for (int i = 0; i < rows; ++i)
+                tx.exec(QStringLiteral("INSERT INTO sync_queue (id, entity_type, entity_id, op, "
+                                       "payload_json, status, created_at, updated_at) VALUES (?, "
+                                       "'student', 's', 'XP_ADD', '{}', 'done', ?, ?)"),
+                        {QStringLiteral("done-%1").arg(i), i, i});
+        }));
+    }
+};
+
+// Rows per second drained for 10,000 queued rows.
+void BM_DrainQueuedRows(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f(int(state.range(1)));
+        f.queue(rows);
+        f.gateway.server().clearRequests();
+        state.ResumeTiming();
+        while (f.gateway.calls().size() < rows)
+            run(f.service->drainPending(rows));
+        state.PauseTiming();
+        f.gateway.server().clearRequests();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_DrainQueuedRows)
+    ->Args({10000, 2})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The database side of a drain with nothing to send, beside `done` rows.
+void BM_DrainNothingBesideDoneRows(benchmark::State& state) {
+    Fixture f(0);
+    run(f.helper->open());
+    run(f.helper->ensureTablesExist());
+    f.addDone(int(state.range(0)));
+    for (auto _ : state)
+        run(f.service->drainPending(50));
+}
+BENCHMARK(BM_DrainNothingBesideDoneRows)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// sendOrQueue of one row (written and sent) beside `done` rows.
+void BM_SendOrQueueBesideDoneRows(benchmark::State& state) {
+    Fixture f(0);
+    run(f.helper->open());
+    run(f.helper->ensureTablesExist());
+    f.addDone(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        Json payload{{"studentSlug", "s"}, {"xp", 1}, {"eventId", std::to_string(i++)}};
+        run(f.service->sendOrQueue(QStringLiteral("s"), QStringLiteral("student"),
+                                   sync::ops::kXpAdd, std::move(payload)));
+    }
+}
+BENCHMARK(BM_SendOrQueueBesideDoneRows)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

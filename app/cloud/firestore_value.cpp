@@ -1,0 +1,382 @@
+#include "app/cloud/firestore_value.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tessaly::app::cloud {
+
+// ---- Timestamp ----
+
+Timestamp Timestamp::fromDateTime(const QDateTime& time) {
+    return fromMillis(time.toMSecsSinceEpoch());
+}
+
+Timestamp Timestamp::fromMillis(qint64 millis) {
+    Timestamp t;
+    t.seconds = millis / 1000;
+    qint64 rest = millis % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        t.seconds -= 1;
+    }
+    t.nanos = qint32(rest * 1000000);
+    return t;
+}
+
+std::optional<Timestamp> Timestamp::parse(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    Timestamp t;
+    t.seconds = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
+    if (!m.captured(9).isEmpty()) {
+        const qint64 offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
+        t.seconds -= m.captured(9) == u'+' ? offset : -offset;
+    }
+    t.nanos = m.captured(7).leftJustified(9, u'0').toInt();
+    return t;
+}
+
+QDateTime Timestamp::toDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(toMillis(), QTimeZone::utc());
+}
+
+qint64 Timestamp::toMillis() const {
+    return seconds * 1000 + nanos / 1000000;
+}
+
+QString Timestamp::toString() const {
+    QString text = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())
+                       .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (nanos != 0) {
+        const QString digits = QString::number(nanos).rightJustified(9, u'0');
+        int keep = 9;
+        while (keep > 3 && digits.mid(keep - 3, 3) == QLatin1String("000"))
+            keep -= 3;
+        text += u'.' + digits.left(keep);
+    }
+    return text + u'Z';
+}
+
+// ---- FieldMap ----
+
+FieldMap::FieldMap(std::initializer_list<Entry> entries) {
+    for (const auto& [k, v] : entries)
+        set(k, v);
+}
+
+bool FieldMap::contains(const QString& key) const {
+    return find(key) != nullptr;
+}
+
+const FieldValue* FieldMap::find(const QString& key) const {
+    for (const auto& e : entries_) {
+        if (e.first == key)
+            return &e.second;
+    }
+    return nullptr;
+}
+
+FieldValue* FieldMap::find(const QString& key) {
+    for (auto& e : entries_) {
+        if (e.first == key)
+            return &e.second;
+    }
+    return nullptr;
+}
+
+FieldValue FieldMap::value(const QString& key) const {
+    const FieldValue* v = find(key);
+    return v ? *v : FieldValue();
+}
+
+void FieldMap::set(const QString& key, FieldValue value) {
+    if (FieldValue* v = find(key)) {
+        *v = std::move(value);
+        return;
+    }
+    entries_.emplace_back(key, std::move(value));
+}
+
+bool FieldMap::remove(const QString& key) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->first == key) {
+            entries_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList FieldMap::keys() const {
+    QStringList out;
+    for (const auto& e : entries_)
+        out.append(e.first);
+    return out;
+}
+
+const FieldValue* FieldMap::at(const QStringList& path) const {
+    const FieldMap* level = this;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const FieldValue* v = level->find(path[i]);
+        if (!v)
+            return nullptr;
+        if (i + 1 == path.size())
+            return v;
+        level = v->asMap();
+        if (!level)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void FieldMap::setAt(const QStringList& path, FieldValue value) {
+    if (path.isEmpty())
+        return;
+    if (path.size() == 1) {
+        set(path.first(), std::move(value));
+        return;
+    }
+    FieldMap inner;
+    if (const FieldValue* existing = find(path.first()); existing && existing->asMap())
+        inner = *existing->asMap();
+    inner.setAt(path.mid(1), std::move(value));
+    set(path.first(), FieldValue(std::move(inner)));
+}
+
+bool FieldMap::operator==(const FieldMap& other) const {
+    if (entries_.size() != other.entries_.size())
+        return false;
+    for (const auto& [k, v] : entries_) {
+        const FieldValue* o = other.find(k);
+        if (!o || !(*o == v))
+            return false;
+    }
+    return true;
+}
+
+// ---- FieldValue ----
+
+FieldValue FieldValue::bytes(QByteArray data) {
+    FieldValue v;
+    v.v_ = Bytes{std::move(data)};
+    return v;
+}
+
+FieldValue FieldValue::serverTimestamp() {
+    FieldValue v;
+    v.v_ = ServerTime{};
+    return v;
+}
+
+std::optional<bool> FieldValue::asBool() const {
+    if (const bool* b = std::get_if<bool>(&v_))
+        return *b;
+    return std::nullopt;
+}
+std::optional<qint64> FieldValue::asInteger() const {
+    if (const qint64* n = std::get_if<qint64>(&v_))
+        return *n;
+    return std::nullopt;
+}
+std::optional<double> FieldValue::asDouble() const {
+    if (const double* x = std::get_if<double>(&v_))
+        return *x;
+    return std::nullopt;
+}
+std::optional<Timestamp> FieldValue::asTimestamp() const {
+    if (const Timestamp* t = std::get_if<Timestamp>(&v_))
+        return *t;
+    return std::nullopt;
+}
+std::optional<QString> FieldValue::asString() const {
+    if (const QString* s = std::get_if<QString>(&v_))
+        return *s;
+    return std::nullopt;
+}
+std::optional<QByteArray> FieldValue::asBytes() const {
+    if (const Bytes* b = std::get_if<Bytes>(&v_))
+        return b->data;
+    return std::nullopt;
+}
+std::optional<QString> FieldValue::asReference() const {
+    if (const auto* r = std::get_if<DocumentReferenceValue>(&v_))
+        return r->name;
+    return std::nullopt;
+}
+std::optional<GeoPoint> FieldValue::asGeoPoint() const {
+    if (const GeoPoint* g = std::get_if<GeoPoint>(&v_))
+        return *g;
+    return std::nullopt;
+}
+const FieldArray* FieldValue::asArray() const {
+    return std::get_if<FieldArray>(&v_);
+}
+const FieldMap* FieldValue::asMap() const {
+    return std::get_if<FieldMap>(&v_);
+}
+
+FieldValue FieldValue::fromJson(const Json& value) {
+    if (value.is_null())
+        return {};
+    if (value.is_boolean())
+        return FieldValue(value.get<bool>());
+    if (value.is_number_unsigned()) {
+        const quint64 n = value.get<quint64>();
+        if (n <= quint64(std::numeric_limits<qint64>::max()))
+            return FieldValue(qint64(n));
+        return FieldValue(double(n));
+    }
+    if (value.is_number_integer())
+        return FieldValue(value.get<qint64>());
+    if (value.is_number_float())
+        return FieldValue(value.get<double>());
+    if (value.is_string())
+        return FieldValue(json::toQString(value.get<std::string>()));
+    if (value.is_array()) {
+        FieldArray items;
+        for (const auto& item : value)
+            items.push_back(fromJson(item));
+        return FieldValue(std::move(items));
+    }
+    if (value.is_object())
+        return FieldValue(fieldMapFromJson(value));
+    return {};
+}
+
+Json FieldValue::toJson() const {
+    switch (kind()) {
+    case Kind::Null:
+    case Kind::ServerTimestamp:
+        return nullptr;
+    case Kind::Boolean:
+        return *asBool();
+    case Kind::Integer:
+        return *asInteger();
+    case Kind::Double: {
+        const double x = *asDouble();
+        if (!std::isfinite(x))
+            return nullptr;
+        return x;
+    }
+    case Kind::Timestamp:
+        return json::toStd(asTimestamp()->toString());
+    case Kind::String:
+        return json::toStd(*asString());
+    case Kind::Bytes:
+        return asBytes()->toBase64().toStdString();
+    case Kind::Reference:
+        return json::toStd(*asReference());
+    case Kind::GeoPoint:
+        return Json{{"latitude", asGeoPoint()->latitude}, {"longitude", asGeoPoint()->longitude}};
+    case Kind::Array: {
+        Json out = Json::array();
+        for (const auto& item : *asArray())
+            out.push_back(item.toJson());
+        return out;
+    }
+    case Kind::Map:
+        return fieldMapToJson(*asMap());
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool sameDouble(double a, double b) {
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::optional<long double> numberOf(const FieldValue& v) {
+    if (auto n = v.asInteger())
+        return static_cast<long double>(*n);
+    if (auto x = v.asDouble())
+        return static_cast<long double>(*x);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool FieldValue::operator==(const FieldValue& other) const {
+    if (kind() != other.kind())
+        return false;
+    if (kind() == Kind::Double)
+        return sameDouble(*asDouble(), *other.asDouble());
+    if (kind() == Kind::Array) {
+        const FieldArray& a = *asArray();
+        const FieldArray& b = *other.asArray();
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!(a[i] == b[i]))
+                return false;
+        }
+        return true;
+    }
+    return v_ == other.v_;
+}
+
+bool FieldValue::queryEquals(const FieldValue& a, const FieldValue& b) {
+    const auto na = numberOf(a), nb = numberOf(b);
+    if (na && nb) {
+        if (std::isnan(double(*na)) || std::isnan(double(*nb)))
+            return false;
+        // Both integers: exact, beyond what a real can hold.
+        if (a.asInteger() && b.asInteger())
+            return *a.asInteger() == *b.asInteger();
+        return *na == *nb;
+    }
+    if (a.kind() != b.kind())
+        return false;
+    if (const FieldArray* x = a.asArray()) {
+        const FieldArray& y = *b.asArray();
+        if (x->size() != y.size())
+            return false;
+        for (size_t i = 0; i < x->size(); ++i) {
+            if (!queryEquals((*x)[i], y[i]))
+                return false;
+        }
+        return true;
+    }
+    if (const FieldMap* x = a.asMap()) {
+        const FieldMap& y = *b.asMap();
+        if (x->size() != y.size())
+            return false;
+        for (const auto& [k, v] : *x) {
+            const FieldValue* o = y.find(k);
+            if (!o || !queryEquals(v, *o))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+FieldMap fieldMapFromJson(const Json& object) {
+    FieldMap out;
+    if (!object.is_object())
+        return out;
+    for (const auto& [k, v] : object.items())
+        out.set(json::toQString(k), FieldValue::fromJson(v));
+    return out;
+}
+
+Json fieldMapToJson(const FieldMap& fields) {
+    Json out = Json::object();
+    for (const auto& [k, v] : fields)
+        out[json::toStd(k)] = v.toJson();
+    return out;
+}
+
+} // namespace tessaly::app::cloud

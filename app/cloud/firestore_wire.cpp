@@ -1,0 +1,354 @@
+#include "app/cloud/firestore_wire.h"
+
+#include "app/core/http/http_types.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace tessaly::app::cloud::wire {
+namespace {
+
+CloudException invalid(const QString& message) {
+    return CloudException(QStringLiteral("invalid-argument"), message);
+}
+
+CloudException malformed(const QString& message) {
+    return CloudException(QStringLiteral("internal"), message);
+}
+
+void checkFieldName(const QString& name) {
+    if (name.isEmpty())
+        throw invalid(QStringLiteral("A field name cannot be empty"));
+}
+
+qint64 integerOf(const Json& v) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() &&
+            v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            throw malformed(QStringLiteral("An integer value is out of range"));
+        return v.get<qint64>();
+    }
+    if (v.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(v.get<std::string>()).toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    throw malformed(QStringLiteral("An integer value cannot be read"));
+}
+
+double doubleOf(const Json& v) {
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if (s == "NaN")
+            return std::numeric_limits<double>::quiet_NaN();
+        if (s == "Infinity")
+            return std::numeric_limits<double>::infinity();
+        if (s == "-Infinity")
+            return -std::numeric_limits<double>::infinity();
+        bool ok = false;
+        const double x = QString::fromStdString(s).toDouble(&ok);
+        if (ok)
+            return x;
+    }
+    throw malformed(QStringLiteral("A real value cannot be read"));
+}
+
+QString errorCodeOfStatus(const QString& status) {
+    return status.toLower().replace(u'_', u'-');
+}
+
+QString errorCodeOfHttp(int status) {
+    switch (status) {
+    case 400:
+        return QStringLiteral("invalid-argument");
+    case 401:
+        return QStringLiteral("unauthenticated");
+    case 403:
+        return QStringLiteral("permission-denied");
+    case 404:
+        return QStringLiteral("not-found");
+    case 409:
+        return QStringLiteral("aborted");
+    case 412:
+        return QStringLiteral("failed-precondition");
+    case 429:
+        return QStringLiteral("resource-exhausted");
+    case 499:
+        return QStringLiteral("cancelled");
+    case 501:
+        return QStringLiteral("unimplemented");
+    case 502:
+    case 503:
+        return QStringLiteral("unavailable");
+    case 504:
+        return QStringLiteral("deadline-exceeded");
+    default:
+        return status >= 500 ? QStringLiteral("internal") : QStringLiteral("unknown");
+    }
+}
+
+void collectLeaves(const FieldMap& data, const QStringList& prefix, SetMode mode, Json& mask,
+                   std::vector<QStringList>& transforms, Json& fieldsOut) {
+    for (const auto& [name, value] : data) {
+        checkFieldName(name);
+        const QStringList path = prefix + QStringList{name};
+        if (value.isServerTimestamp()) {
+            transforms.push_back(path);
+            continue;
+        }
+        if (const FieldMap* inner = value.asMap();
+            inner && mode == SetMode::Merge && !inner->isEmpty()) {
+            Json innerFields = Json::object();
+            collectLeaves(*inner, path, mode, mask, transforms, innerFields);
+            Json m = Json::object();
+            if (!innerFields.empty())
+                m["fields"] = std::move(innerFields);
+            fieldsOut[json::toStd(name)] = Json{{"mapValue", std::move(m)}};
+            continue;
+        }
+        if (const FieldMap* inner = value.asMap(); inner && mode == SetMode::Overwrite) {
+            // Server timestamps may sit inside nested maps of a full write too.
+            Json innerFields = Json::object();
+            collectLeaves(*inner, path, mode, mask, transforms, innerFields);
+            Json m = Json::object();
+            if (!innerFields.empty())
+                m["fields"] = std::move(innerFields);
+            fieldsOut[json::toStd(name)] = Json{{"mapValue", std::move(m)}};
+            continue;
+        }
+        fieldsOut[json::toStd(name)] = toWire(value);
+        if (mode == SetMode::Merge)
+            mask.push_back(json::toStd(encodeFieldPath(path)));
+    }
+}
+
+} // namespace
+
+Json toWire(const FieldValue& value) {
+    using K = FieldValue::Kind;
+    switch (value.kind()) {
+    case K::Null:
+        return Json{{"nullValue", nullptr}};
+    case K::Boolean:
+        return Json{{"booleanValue", *value.asBool()}};
+    case K::Integer:
+        return Json{{"integerValue", std::to_string(*value.asInteger())}};
+    case K::Double: {
+        const double x = *value.asDouble();
+        Json d = Json::object();
+        if (std::isnan(x))
+            d["doubleValue"] = "NaN";
+        else if (std::isinf(x))
+            d["doubleValue"] = x > 0 ? "Infinity" : "-Infinity";
+        else
+            d["doubleValue"] = x;
+        return d;
+    }
+    case K::Timestamp:
+        return Json{{"timestampValue", json::toStd(value.asTimestamp()->toString())}};
+    case K::String:
+        return Json{{"stringValue", json::toStd(*value.asString())}};
+    case K::Bytes:
+        return Json{{"bytesValue", value.asBytes()->toBase64().toStdString()}};
+    case K::Reference:
+        return Json{{"referenceValue", json::toStd(*value.asReference())}};
+    case K::GeoPoint:
+        return Json{{"geoPointValue", Json{{"latitude", value.asGeoPoint()->latitude},
+                                           {"longitude", value.asGeoPoint()->longitude}}}};
+    case K::Array: {
+        Json values = Json::array();
+        for (const auto& item : *value.asArray()) {
+            if (item.asArray())
+                throw invalid(QStringLiteral("An array cannot directly hold an array"));
+            if (item.isServerTimestamp())
+                throw invalid(QStringLiteral("A server timestamp cannot sit inside an array"));
+            values.push_back(toWire(item));
+        }
+        Json a = Json::object();
+        if (!values.empty())
+            a["values"] = std::move(values);
+        return Json{{"arrayValue", std::move(a)}};
+    }
+    case K::Map: {
+        Json m = Json::object();
+        Json fields = toWireFields(*value.asMap());
+        if (!fields.empty())
+            m["fields"] = std::move(fields);
+        return Json{{"mapValue", std::move(m)}};
+    }
+    case K::ServerTimestamp:
+        throw invalid(QStringLiteral("A server timestamp can only be written as a field"));
+    }
+    throw invalid(QStringLiteral("Unknown value"));
+}
+
+Json toWireFields(const FieldMap& fields) {
+    Json out = Json::object();
+    for (const auto& [name, value] : fields) {
+        checkFieldName(name);
+        out[json::toStd(name)] = toWire(value);
+    }
+    return out;
+}
+
+FieldValue fromWire(const Json& value) {
+    if (!value.is_object() || value.size() != 1)
+        throw malformed(QStringLiteral("A value must hold exactly one typed field"));
+    const auto& [kind, v] = *value.items().begin();
+    if (kind == "nullValue")
+        return {};
+    if (kind == "booleanValue" && v.is_boolean())
+        return FieldValue(v.get<bool>());
+    if (kind == "integerValue")
+        return FieldValue(integerOf(v));
+    if (kind == "doubleValue")
+        return FieldValue(doubleOf(v));
+    if (kind == "timestampValue" && v.is_string()) {
+        const auto t = Timestamp::parse(json::toQString(v.get<std::string>()));
+        if (!t)
+            throw malformed(QStringLiteral("A timestamp value cannot be read"));
+        return FieldValue(*t);
+    }
+    if (kind == "stringValue" && v.is_string())
+        return FieldValue(json::toQString(v.get<std::string>()));
+    if (kind == "bytesValue" && v.is_string())
+        return FieldValue::bytes(
+            QByteArray::fromBase64(QByteArray::fromStdString(v.get<std::string>())));
+    if (kind == "referenceValue" && v.is_string())
+        return FieldValue(DocumentReferenceValue{json::toQString(v.get<std::string>())});
+    if (kind == "geoPointValue" && v.is_object())
+        return FieldValue(GeoPoint{v.value("latitude", 0.0), v.value("longitude", 0.0)});
+    if (kind == "arrayValue" && v.is_object()) {
+        FieldArray items;
+        if (v.contains("values") && v["values"].is_array()) {
+            for (const auto& item : v["values"])
+                items.push_back(fromWire(item));
+        }
+        return FieldValue(std::move(items));
+    }
+    if (kind == "mapValue" && v.is_object())
+        return FieldValue(fromWireFields(v.value("fields", Json::object())));
+    throw malformed(QStringLiteral("Unsupported value kind: ") + json::toQString(kind));
+}
+
+FieldMap fromWireFields(const Json& fields) {
+    FieldMap out;
+    if (!fields.is_object())
+        return out;
+    for (const auto& [name, v] : fields.items())
+        out.set(json::toQString(name), fromWire(v));
+    return out;
+}
+
+QString encodeFieldPath(const QStringList& path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*$"));
+    QStringList parts;
+    for (const auto& name : path) {
+        if (plain.match(name).hasMatch()) {
+            parts.append(name);
+            continue;
+        }
+        QString quoted = name;
+        quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'`', QStringLiteral("\\`"));
+        parts.append(u'`' + quoted + u'`');
+    }
+    return parts.join(u'.');
+}
+
+EncodedSet encodeSet(const QString& name, const FieldMap& data, SetMode mode) {
+    EncodedSet out;
+    Json mask = Json::array();
+    Json fields = Json::object();
+    collectLeaves(data, {}, mode, mask, out.transformPaths, fields);
+    Json update = Json::object();
+    update["name"] = json::toStd(name);
+    if (!fields.empty())
+        update["fields"] = std::move(fields);
+    Json write = Json::object();
+    write["update"] = std::move(update);
+    if (mode == SetMode::Merge)
+        write["updateMask"] = Json{{"fieldPaths", std::move(mask)}};
+    if (!out.transformPaths.empty()) {
+        Json transforms = Json::array();
+        for (const auto& p : out.transformPaths)
+            transforms.push_back(Json{{"fieldPath", json::toStd(encodeFieldPath(p))},
+                                      {"setToServerValue", "REQUEST_TIME"}});
+        write["updateTransforms"] = std::move(transforms);
+    }
+    out.write = std::move(write);
+    return out;
+}
+
+DocumentSnapshot parseDocument(const Json& document, const QString& root) {
+    if (!document.is_object() || !document.contains("name") || !document["name"].is_string())
+        throw malformed(QStringLiteral("A document without a name"));
+    const QString name = json::toQString(document["name"].get<std::string>());
+    if (!name.startsWith(root + u'/'))
+        throw malformed(QStringLiteral("A document outside this database"));
+    DocumentSnapshot snap;
+    snap.ref = DocumentRef::at(name.mid(root.size() + 1));
+    snap.exists = true;
+    snap.data = fromWireFields(document.value("fields", Json::object()));
+    if (document.contains("createTime") && document["createTime"].is_string())
+        snap.createTime =
+            Timestamp::parse(json::toQString(document["createTime"].get<std::string>()));
+    if (document.contains("updateTime") && document["updateTime"].is_string())
+        snap.updateTime =
+            Timestamp::parse(json::toQString(document["updateTime"].get<std::string>()));
+    return snap;
+}
+
+std::optional<CloudException> fromErrorBody(const Json& body, int httpStatus, const QString& what) {
+    const Json* error = nullptr;
+    if (body.is_object() && body.contains("error") && body["error"].is_object())
+        error = &body["error"];
+    else if (body.is_array() && !body.empty() && body[0].is_object() && body[0].contains("error") &&
+             body[0]["error"].is_object())
+        error = &body[0]["error"];
+    if (!error)
+        return std::nullopt;
+    const QString status = json::toQString(error->value("status", std::string()));
+    const QString message = json::toQString(error->value("message", std::string()));
+    const QString code = status.isEmpty() ? errorCodeOfHttp(httpStatus) : errorCodeOfStatus(status);
+    return CloudException(code, what + QStringLiteral(": ") +
+                                    (message.isEmpty() ? QStringLiteral("failed") : message));
+}
+
+CloudException unreadableAnswer(const QString& what) {
+    return CloudException(QStringLiteral("unavailable"),
+                          what + QStringLiteral(": the answer could not be read"));
+}
+
+CloudException fromHttpError(const http::HttpError& error, const QString& what) {
+    using http::FailureKind;
+    switch (error.kind()) {
+    case FailureKind::Cancel:
+        return CloudException(QStringLiteral("cancelled"), what + QStringLiteral(": cancelled"));
+    case FailureKind::ConnectionTimeout:
+    case FailureKind::SendTimeout:
+    case FailureKind::ReceiveTimeout:
+        return CloudException(QStringLiteral("deadline-exceeded"),
+                              what + QStringLiteral(": timed out"));
+    case FailureKind::ConnectionError:
+        return CloudException(QStringLiteral("unavailable"),
+                              what + QStringLiteral(": the server could not be reached"));
+    case FailureKind::BadResponse:
+        if (const auto& r = error.response()) {
+            if (auto e = fromErrorBody(r->data, r->statusCode, what))
+                return *e;
+            return CloudException(
+                errorCodeOfHttp(r->statusCode),
+                what + QStringLiteral(": the server answered %1").arg(r->statusCode));
+        }
+        return CloudException(QStringLiteral("unknown"), what + QStringLiteral(": bad answer"));
+    case FailureKind::Unknown:
+        break;
+    }
+    return CloudException(QStringLiteral("unknown"), what + QStringLiteral(": ") + error.message());
+}
+
+} // namespace tessaly::app::cloud::wire

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/cloud/cloud_error.h"
+#include "app/cloud/document_store.h"
+#include "app/cloud/firestore_value.h"
+#include "app/core/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tessaly::http {
+class HttpError;
+}
+
+namespace tessaly::app::cloud::wire {
+
+// The service's typed JSON form of a value: {"integerValue": "5"}, {"doubleValue": 5.0}, ...
+// The server timestamp has no value form (it travels as a transform): invalid-argument.
+Json toWire(const FieldValue& value);
+Json toWireFields(const FieldMap& fields);
+// Reads the typed form back; a malformed value fails with "internal".
+FieldValue fromWire(const Json& value);
+FieldMap fromWireFields(const Json& fields);
+
+// "a.b" with each name back-quoted unless it is a plain identifier.
+QString encodeFieldPath(const QStringList& path);
+
+// One write of a set: the document with its fields (server timestamps left out), the update mask
+// of a merge (every leaf the data names) and a request-time transform per server timestamp.
+struct EncodedSet {
+    Json write;
+    std::vector<QStringList> transformPaths; // in the order of the transforms
+};
+EncodedSet encodeSet(const QString& name, const FieldMap& data, SetMode mode);
+
+// A document resource as the service answers it; `root` is
+// "projects/<id>/databases/(default)/documents".
+DocumentSnapshot parseDocument(const Json& document, const QString& root);
+
+// One exception for a failed request: the service's own status where the answer carries one,
+// else the kind the HTTP status or the transport failure stands for.
+CloudException fromHttpError(const http::HttpError& error, const QString& what);
+// An answer that arrived but cannot be read (cut off, not JSON).
+CloudException unreadableAnswer(const QString& what);
+// A failure named by the error object of an answer body, when it has one.
+std::optional<CloudException> fromErrorBody(const Json& body, int httpStatus, const QString& what);
+
+} // namespace tessaly::app::cloud::wire

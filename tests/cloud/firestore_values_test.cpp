@@ -1,0 +1,130 @@
+#include "app/cloud/firestore_wire.h"
+#include "tests/cloud/document_store_fixture.h"
+
+#include <cmath>
+
+namespace tessaly::app::cloud::test {
+namespace {
+
+using tessaly::cloud::Json;
+
+struct ValueCase {
+    const char* name;
+    FieldValue value;
+    Json wire;
+};
+
+std::vector<ValueCase> valueCases() {
+    const qint64 big = (qint64(1) << 53) + 1;
+    return {
+        {"integer", FieldValue(5), Json{{"integerValue", "5"}}},
+        {"real", FieldValue(5.0), Json{{"doubleValue", 5.0}}},
+        {"negative zero", FieldValue(-0.0), Json{{"doubleValue", -0.0}}},
+        {"two to the 53 plus one", FieldValue(big), Json{{"integerValue", "9007199254740993"}}},
+        {"empty text", FieldValue(QString()), Json{{"stringValue", ""}}},
+        {"null", FieldValue(), Json{{"nullValue", nullptr}}},
+        {"nested map", FieldValue(FieldMap{{"a", FieldValue(FieldMap{{"b", 1}, {"c", "x"}})}}),
+         Json{{"mapValue",
+               {{"fields",
+                 {{"a",
+                   {{"mapValue", {{"fields", {{"b", wireInt(1)}, {"c", wireText("x")}}}}}}}}}}}}},
+        {"array of maps",
+         FieldValue(FieldArray{FieldValue(FieldMap{{"x", 1}}), FieldValue(FieldMap{{"y", 2.5}})}),
+         Json{
+             {"arrayValue",
+              {{"values", Json::array({Json{{"mapValue", {{"fields", {{"x", wireInt(1)}}}}}},
+                                       Json{{"mapValue",
+                                             {{"fields", {{"y", {{"doubleValue", 2.5}}}}}}}}})}}}}},
+        {"timestamp with milliseconds", FieldValue(Timestamp::fromMillis(1714558830123)),
+         Json{{"timestampValue", "2024-05-01T10:20:30.123Z"}}},
+    };
+}
+
+class FirestoreValues : public DocumentStoreTest {};
+
+// Each value is written through the client, checked in the server's typed form, and read back
+// as exactly the value written (kind included).
+TEST_F(FirestoreValues, RoundTripThroughTheServerExactly) {
+    for (const auto& c : valueCases()) {
+        SCOPED_TRACE(c.name);
+        const DocumentRef ref = DocumentRef::at(QStringLiteral("values/one"));
+        run(store->set(ref, FieldMap{{"v", c.value}}, SetMode::Overwrite));
+        const auto stored = server.document(QStringLiteral("values/one"));
+        ASSERT_TRUE(stored);
+        const Json wire = (*stored)["fields"]["v"];
+        EXPECT_EQ(wire, c.wire) << wire.dump();
+        const DocumentSnapshot back = run(store->get(ref, ReadSource::Server));
+        ASSERT_TRUE(back.exists);
+        EXPECT_TRUE(back.get(QStringLiteral("v")) == c.value)
+            << back.get(QStringLiteral("v")).toJson().dump();
+    }
+    // -0.0 keeps its sign; JSON equality alone would not tell.
+    const auto zero =
+        run(store->get(DocumentRef::at(QStringLiteral("values/one")), ReadSource::Server));
+    Q_UNUSED(zero);
+    run(store->set(DocumentRef::at(QStringLiteral("values/z")), FieldMap{{"v", -0.0}},
+                   SetMode::Overwrite));
+    const auto z = run(store->get(DocumentRef::at(QStringLiteral("values/z")), ReadSource::Server));
+    ASSERT_TRUE(z.get(QStringLiteral("v")).asDouble());
+    EXPECT_TRUE(std::signbit(*z.get(QStringLiteral("v")).asDouble()));
+    EXPECT_FALSE(FieldValue(0.0) == FieldValue(-0.0));
+    EXPECT_FALSE(FieldValue(5) == FieldValue(5.0));
+}
+
+// What other writers put on the wire reads as its kind, not as its JSON number form.
+TEST_F(FirestoreValues, WireFormsOfOtherWritersDecodeByTheirKind) {
+    struct Case {
+        const char* name;
+        Json wire;
+        FieldValue expected;
+    } cases[] = {
+        {"real written without a fraction", Json{{"doubleValue", 5}}, FieldValue(5.0)},
+        {"integer as a JSON number", Json{{"integerValue", 7}}, FieldValue(7)},
+        {"NaN", Json{{"doubleValue", "NaN"}}, FieldValue(std::nan(""))},
+        {"timestamp with an offset", Json{{"timestampValue", "2024-05-01T12:20:30.5+02:00"}},
+         FieldValue(Timestamp::fromMillis(1714558830500))},
+        {"empty array", Json{{"arrayValue", Json::object()}}, FieldValue(FieldArray{})},
+        {"empty map", Json{{"mapValue", Json::object()}}, FieldValue(FieldMap{})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.putDocument(QStringLiteral("values/w"), Json{{"v", c.wire}});
+        const auto snap =
+            run(store->get(DocumentRef::at(QStringLiteral("values/w")), ReadSource::Server));
+        EXPECT_TRUE(snap.get(QStringLiteral("v")) == c.expected);
+    }
+}
+
+TEST_F(FirestoreValues, ServerTimestampBecomesTheCommitTime) {
+    const DocumentRef ref = DocumentRef::at(QStringLiteral("values/t"));
+    run(store->set(ref,
+                   FieldMap{{"at", FieldValue::serverTimestamp()},
+                            {"nested", FieldValue(FieldMap{{"when", FieldValue::serverTimestamp()},
+                                                           {"k", 1}})}},
+                   SetMode::Merge));
+    const auto stored = server.document(QStringLiteral("values/t"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["fields"]["at"], (Json{{"timestampValue", (*stored)["updateTime"]}}));
+    const auto snap = run(store->get(ref, ReadSource::Server));
+    ASSERT_TRUE(snap.get(QStringLiteral("at")).asTimestamp());
+    EXPECT_EQ(*snap.get(QStringLiteral("at")).asTimestamp(), *snap.updateTime);
+    EXPECT_TRUE(snap.data.at({QStringLiteral("nested"), QStringLiteral("when")})->asTimestamp());
+
+    // The sentinel is never a value: inside an array it is refused before sending.
+    server.clearRequests();
+    EXPECT_EQ(codeOf(store->set(ref, FieldMap{{"list", FieldArray{FieldValue::serverTimestamp()}}},
+                                SetMode::Merge)),
+              QStringLiteral("invalid-argument"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {
+    EXPECT_EQ(wire::encodeFieldPath({QStringLiteral("a"), QStringLiteral("b_2")}),
+              QStringLiteral("a.b_2"));
+    EXPECT_EQ(wire::encodeFieldPath(
+                  {QStringLiteral("1x"), QStringLiteral("a.b"), QStringLiteral("q`\\")}),
+              QStringLiteral("`1x`.`a.b`.`q\\`\\\\`"));
+}
+
+} // namespace
+} // namespace tessaly::app::cloud::test

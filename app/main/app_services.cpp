@@ -3,6 +3,7 @@
 #include "app/auth/gateway_bearer.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/cloud/cloud_config.h"
+#include "app/cloud/firestore_document_store.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/features/gamification/reward_account_store.h"
@@ -35,7 +36,10 @@ void buildCloud(AppServices& services, const engine::PluginRegistry& plugins) {
     auto client = std::make_shared<cloud::CloudAuthClient>(std::move(options));
     services.cloudAuth = client;
     services.cloudCore = std::make_shared<cloud::CloudCore>(core, client);
-    // The document store client joins here once it is built.
+    const auto documentPlugin = plugins.get(plugins::kCloudDocumentStore);
+    if (documentPlugin && documentPlugin->config())
+        services.documents =
+            std::make_shared<cloud::FirestoreDocumentStore>(*documentPlugin->config(), client);
 }
 
 // The outbox sends with the application API's bearer, to the affiliated centre or as a paired

@@ -14,6 +14,7 @@ namespace tessaly::app {
 namespace cloud {
 class CloudAuth;
 class CloudCore;
+class DocumentStore;
 } // namespace cloud
 
 // What start-up builds once and hands down: the screens of every feature and their copy
@@ -24,6 +25,7 @@ struct AppServices {
     // The cloud clients; null when the host offers no cloud configuration (or no secure store).
     std::shared_ptr<cloud::CloudAuth> cloudAuth;
     std::shared_ptr<cloud::CloudCore> cloudCore;
+    std::shared_ptr<cloud::DocumentStore> documents;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
     static std::shared_ptr<const AppServices>

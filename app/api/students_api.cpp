@@ -3,6 +3,7 @@
 #include "app/api/api_errors.h"
 #include "app/api/path_segment.h"
 #include "app/api/session_reporting.h"
+#include "app/auth/gateway_bearer.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 

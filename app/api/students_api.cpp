@@ -287,6 +287,7 @@ QCoro::Task<QList<StudentDto>> StudentsApi::getFirstStudents(QString kind, QStri
                                                              QString slug) {
     static const QList<int> tryNext{404, 405, 500, 501, 502, 503, 504};
     std::optional<http::HttpError> last;
+    std::exception_ptr lastApi;
     for (const QString& path : paths) {
         try {
             http::HttpResponse response = co_await client_->client().get(path);
@@ -304,8 +305,20 @@ QCoro::Task<QList<StudentDto>> StudentsApi::getFirstStudents(QString kind, QStri
             debugLog(kind + QStringLiteral(" path failed (") + QString::number(*status) +
                      QStringLiteral("): ") + path + QStringLiteral(" body=") + body);
             last = e;
+            lastApi = nullptr;
+        } catch (const ApiException& e) {
+            // The client may hand out its chosen error by itself.
+            const auto status = e.statusCode();
+            if (!status || !tryNext.contains(*status))
+                throw;
+            debugLog(kind + QStringLiteral(" path failed (") + QString::number(*status) +
+                     QStringLiteral("): ") + path);
+            lastApi = std::current_exception();
+            last.reset();
         }
     }
+    if (lastApi && !last)
+        std::rethrow_exception(lastApi);
     if (last)
         last->rethrow();
     throw StateError(QStringLiteral("No ") + kind +

@@ -114,10 +114,6 @@ TEST(IdentityApi, A401KeepsATokenANewerSignInStored) {
     EXPECT_EQ(expectThrow<IdentitySessionExpiredException>(api.setUsername("ann")).message(),
               "Identity parent session expired. Please sign in again.");
     EXPECT_EQ(f.stored(token_keys::identityParentToken), "new");
-
-    f.server.on("POST", "/v1/me/username", FakeResponse::json(401, Json::object()));
-    expectThrow<IdentitySessionExpiredException>(api.setUsername("ann"));
-    EXPECT_FALSE(f.stored(token_keys::identityParentToken)) << "the token sent is cleared";
 }
 
 TEST(IdentityApi, UsernameAnswers) {

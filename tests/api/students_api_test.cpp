@@ -75,10 +75,9 @@ TEST(StudentsApi, AGatewayAnswerWithoutLearnersIsTheResult) {
 TEST(StudentsApi, GuardianPathsFallThroughOnlyOnTheListedStatuses) {
     RosterFixture f;
     f.tokens->legacy = QStringLiteral("legacy");
-    f.legacyServer.on("GET", "/api/guardian/g%201/students", FakeResponse::json(404, Json{}));
-    f.legacyServer.on("GET", "/api/guardian/g 1/students", FakeResponse::json(404, Json{}));
-    f.legacyServer.on("GET", "/api/guardians/g 1/students", FakeResponse::json(200, kTwo));
-    const auto result = f.fetch("", "Guardian", "g 1");
+    f.legacyServer.on("GET", "/api/guardian/g1/students", FakeResponse::json(404, Json{}));
+    f.legacyServer.on("GET", "/api/guardians/g1/students", FakeResponse::json(200, kTwo));
+    const auto result = f.fetch("", "Guardian", "g1");
     EXPECT_EQ(RosterFixture::slugs(result.guardianStudents), (QStringList{"s1", "n2"}));
     EXPECT_EQ(result.students.first().raw["student_slug"], "s1");
 

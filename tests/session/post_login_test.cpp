@@ -110,8 +110,8 @@ TEST(PostLoginMapping, TenantColoursAndModules) {
 
 namespace {
 
-AppSession session(UserRole role, std::optional<QString> tenant, std::optional<QString> centre,
-                   std::optional<AppBootstrap> bootstrap = std::nullopt, QString name = {}) {
+AppSession makeSession(UserRole role, std::optional<QString> tenant, std::optional<QString> centre,
+                       std::optional<AppBootstrap> bootstrap = std::nullopt, QString name = {}) {
     AppSession::Fields f;
     f.role = role;
     f.activeTenantId = tenant;
@@ -127,23 +127,24 @@ AppSession session(UserRole role, std::optional<QString> tenant, std::optional<Q
 TEST(PostLoginRouting, FirstScreenByRole) {
     using K = Destination::Kind;
     const auto slugOnly = boot({{"centres", {{{"franchiseSlug", "slug-1"}}}}});
-    Destination staff = routeTarget(session(UserRole::institutionStaff, "t1", {}, slugOnly));
+    Destination staff = routeTarget(makeSession(UserRole::institutionStaff, "t1", {}, slugOnly));
     EXPECT_EQ(staff.kind, K::institutionDashboard);
     EXPECT_EQ(staff.franchiseId, "slug-1");
 
-    EXPECT_EQ(routeTarget(session(UserRole::institutionAdmin, {}, {})).kind, K::publicHome);
-    EXPECT_EQ(routeTarget(session(UserRole::superAdmin, "t1", {})).kind, K::institutionDashboard);
-    EXPECT_EQ(routeTarget(session(UserRole::guest, "t1", {})).kind, K::publicHome);
+    EXPECT_EQ(routeTarget(makeSession(UserRole::institutionAdmin, {}, {})).kind, K::publicHome);
+    EXPECT_EQ(routeTarget(makeSession(UserRole::superAdmin, "t1", {})).kind,
+              K::institutionDashboard);
+    EXPECT_EQ(routeTarget(makeSession(UserRole::guest, "t1", {})).kind, K::publicHome);
 
-    const Destination parent = routeTarget(session(UserRole::parent, {}, {}));
+    const Destination parent = routeTarget(makeSession(UserRole::parent, {}, {}));
     EXPECT_EQ(parent.kind, K::parentDashboard);
     EXPECT_FALSE(parent.parentFranchiseId);
     EXPECT_FALSE(parent.showAffiliationCard);
-    const Destination affiliated = routeTarget(session(UserRole::affiliatedParent, {}, "c-1"));
+    const Destination affiliated = routeTarget(makeSession(UserRole::affiliatedParent, {}, "c-1"));
     EXPECT_EQ(affiliated.parentFranchiseId, "c-1");
     EXPECT_TRUE(affiliated.showAffiliationCard);
 
-    EXPECT_EQ(resolveCentreDisplayName(session(UserRole::institutionStaff, {}, {}), QString()),
+    EXPECT_EQ(resolveCentreDisplayName(makeSession(UserRole::institutionStaff, {}, {}), QString()),
               "Centre");
 }
 
@@ -151,14 +152,14 @@ TEST(PostLoginRouting, OfflineFallbackUsesTheStoredCentre) {
     session::ActiveTenantContext stored;
     stored.centreId = QStringLiteral("c7");
     const Destination staff =
-        offlineTarget(session(UserRole::institutionStaff, {}, {}), stored, false);
+        offlineTarget(makeSession(UserRole::institutionStaff, {}, {}), stored, false);
     EXPECT_EQ(staff.kind, Destination::Kind::institutionDashboard);
     EXPECT_EQ(staff.franchiseId, "c7");
     EXPECT_EQ(staff.franchiseName, "Center");
-    const Destination parent = offlineTarget(session(UserRole::parent, "t1", {}), stored, true);
+    const Destination parent = offlineTarget(makeSession(UserRole::parent, "t1", {}), stored, true);
     EXPECT_EQ(parent.kind, Destination::Kind::parentDashboard);
     EXPECT_EQ(parent.parentFranchiseId, "t1");
-    EXPECT_EQ(offlineTarget(session(UserRole::guest, {}, {}), {}, false).kind,
+    EXPECT_EQ(offlineTarget(makeSession(UserRole::guest, {}, {}), {}, false).kind,
               Destination::Kind::publicHome);
 }
 

@@ -8,6 +8,12 @@
 namespace tessaly::engine {
 class PluginRegistry;
 }
+namespace tessaly::providers {
+class LegacyProviders;
+}
+namespace tessaly::screens {
+struct PostLoginServices;
+}
 
 namespace tessaly::app {
 
@@ -26,6 +32,9 @@ struct AppServices {
     std::shared_ptr<cloud::CloudAuth> cloudAuth;
     std::shared_ptr<cloud::CloudCore> cloudCore;
     std::shared_ptr<cloud::DocumentStore> documents;
+    // The legacy back-end's shared objects and what the post-login screens use.
+    std::shared_ptr<providers::LegacyProviders> legacy;
+    std::shared_ptr<const screens::PostLoginServices> postLogin;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
     static std::shared_ptr<const AppServices>

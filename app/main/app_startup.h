@@ -23,7 +23,7 @@ class NavigatorKey;
 
 struct StartupOptions {
     std::shared_ptr<AuthStartupLink> auth = std::make_shared<JwtAuthStartup>();
-    std::shared_ptr<IdentityStartupLink> identity = std::make_shared<NotBuiltIdentityStartup>();
+    std::shared_ptr<IdentityStartupLink> identity = std::make_shared<IdentityStartup>();
     StartupServices services = StartupServices::standard();
     // Built once by the entry point and handed to the screens; required.
     std::shared_ptr<const AppServices> app;

@@ -63,9 +63,22 @@ void GatewaySessionLink::setProtectedReturnPending(bool pending) {
     SessionScopeChanges::setProtectedReturnPending(pending);
 }
 
+namespace {
+std::function<void()>& legacyInvalidator() {
+    static std::function<void()> invalidate;
+    return invalidate;
+}
+} // namespace
+
+void GatewaySessionLink::setLegacySessionInvalidator(std::function<void()> invalidate) {
+    legacyInvalidator() = std::move(invalidate);
+}
+
 void GatewaySessionLink::invalidateLocalSessionState() {
-    debugLog(QStringLiteral(
-        "[session] not built yet: legacy session state (nothing to sign out locally)"));
+    if (legacyInvalidator())
+        legacyInvalidator()();
+    else
+        debugLog(QStringLiteral("[session] no legacy session state to sign out locally"));
 }
 
 bool GatewaySessionLink::isAuthExpired(const std::exception_ptr& error) const {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,8 +47,7 @@ Q_SIGNALS:
     void gateChanged();
 };
 
-// Over the gateway session gate and the scope revision. The legacy session state and the
-// legacy client's expired-authentication error are not built yet: those two say so.
+// Over the gateway session gate, the scope revision and the legacy session state.
 class GatewaySessionLink : public SessionLink {
     Q_OBJECT
 public:
@@ -63,6 +63,9 @@ public:
     void setProtectedReturnPending(bool pending) override;
     void invalidateLocalSessionState() override;
     bool isAuthExpired(const std::exception_ptr& error) const override;
+
+    // The legacy session state the expiry resets; AppServices hands it in.
+    static void setLegacySessionInvalidator(std::function<void()> invalidate);
 };
 
 } // namespace tessaly::app

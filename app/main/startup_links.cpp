@@ -1,5 +1,6 @@
 #include "app/main/startup_links.h"
 
+#include "app/api/identity_api.h"
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/core/log.h"
 #include "app/core/platform/media_runtime.h"
@@ -17,10 +18,6 @@
 
 namespace tessaly::app {
 namespace {
-
-void notBuilt(const QString& what) {
-    debugLog(QStringLiteral("STARTUP: not built yet: ") + what);
-}
 
 void loadSqlite() {
     // Opening and closing an in-memory database loads the driver and SQLite itself; the local
@@ -44,13 +41,16 @@ void loadSqlite() {
 
 } // namespace
 
-QCoro::Task<bool> NotBuiltIdentityStartup::isAffiliated() {
+QCoro::Task<bool> IdentityStartup::isAffiliated() {
     co_return session::AffiliationStore::isAffiliated();
 }
 
-QCoro::Task<void> NotBuiltIdentityStartup::healthCheck() {
-    notBuilt(QStringLiteral("identity health check"));
-    co_return;
+QCoro::Task<void> IdentityStartup::healthCheck() {
+    api::IdentityClientOptions options;
+    options.config = api::BackendConfig::current();
+    const bool healthy = co_await api::IdentityApi::healthCheck(options);
+    debugLog(QStringLiteral("STARTUP: identity service ") +
+             (healthy ? QStringLiteral("healthy") : QStringLiteral("not reachable")));
 }
 
 StartupServices StartupServices::standard() {

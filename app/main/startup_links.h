@@ -37,7 +37,8 @@ public:
     virtual QCoro::Task<void> healthCheck() = 0;
 };
 
-class NotBuiltIdentityStartup : public IdentityStartupLink {
+// The affiliation flag and the identity service's health endpoint of this build.
+class IdentityStartup : public IdentityStartupLink {
 public:
     QCoro::Task<bool> isAffiliated() override;
     QCoro::Task<void> healthCheck() override;

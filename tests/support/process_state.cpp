@@ -1,5 +1,7 @@
 #include "tests/support/process_state.h"
 
+#include "app/api/identity_config.h"
+#include "app/api/students_api.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/main/global_errors.h"
@@ -27,6 +29,8 @@ void resetProcessState() {
     LocalSessionCleanup::setCollaborators({});
     setDefaultSecureStorage(nullptr);
     Preferences::setInstance(makeMemoryPreferences());
+    api::IdentityHostStore::resetForTests();
+    api::StudentsApi::resetForTests();
 }
 
 void enterTestProfile() {

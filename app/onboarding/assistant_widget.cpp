@@ -87,11 +87,10 @@ std::vector<support::VessaScreenHelpAction> VessaAssistantWidget::popupActions()
     const DashboardTourController controller = *options_.tourController;
     for (const VessaGuideEntry& e : entries) {
         const VessaMenuAction action = e.action;
-        actions.push_back({e.title, e.description, e.icon,
-                           [controller, action](QWidget* context) {
-                               return controller.runTour(context, action);
-                           },
-                           e.keywords});
+        actions.push_back(
+            {e.title, e.description, e.icon,
+             [controller, action](QWidget* context) { return controller.runTour(context, action); },
+             e.keywords});
     }
     actions.insert(actions.end(), options_.helpActions.begin(), options_.helpActions.end());
     return actions;

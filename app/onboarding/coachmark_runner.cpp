@@ -44,10 +44,11 @@ const char* kCardStyle = R"(
 #rezi-guide-label { color: #0F766E; font-weight: 800; letter-spacing: 1px; }
 #rezi-guide-progress { color: #115E59; font-weight: 700; }
 #rezi-guide-title { font-size: 15pt; font-weight: 700; }
-#rezi-guide-missing { background: #FFF7ED; color: #9A3412; border-radius: 10px; padding: 8px; }
 QLabel[guideHeading="true"] { color: #0F766E; font-weight: 800; font-size: 8pt; letter-spacing: 1px; }
 #rezi-guide-copy, #rezi-guide-copy > QWidget > QWidget { background: #FFFFFF; border: none; }
 QProgressBar { background: #CCFBF1; border: none; }
+#rezi-guide-card QLabel#rezi-guide-missing { background: #FFF7ED; color: #9A3412;
+  border-radius: 10px; padding: 8px; }
 QProgressBar::chunk { background: #14B8A6; }
 #rezi-guide-exit, #rezi-guide-back { background: transparent; color: #0F766E; border: none;
   padding: 8px 14px; font-weight: 600; }
@@ -181,9 +182,8 @@ CoachmarkOverlay::CoachmarkOverlay(QWidget* page, const CoachmarkStep& step, int
     auto* label = new QLabel(copy.text("card.label"), header_);
     label->setObjectName(QStringLiteral("rezi-guide-label"));
     headerRow->addWidget(label, 1);
-    auto* progress =
-        new QLabel(QString::number(index + 1) + QStringLiteral(" / ") + QString::number(count),
-                   header_);
+    auto* progress = new QLabel(
+        QString::number(index + 1) + QStringLiteral(" / ") + QString::number(count), header_);
     progress->setObjectName(QStringLiteral("rezi-guide-progress"));
     headerRow->addWidget(progress);
     cardLayout->addWidget(header_);
@@ -205,8 +205,8 @@ CoachmarkOverlay::CoachmarkOverlay(QWidget* page, const CoachmarkStep& step, int
     auto* copyLayout = new QVBoxLayout(copy_);
     copyLayout->setContentsMargins(18, 0, 18, 0);
     copyLayout->setSpacing(8);
-    auto* title = wrapped(step.title.value_or(copy.text("card.defaultTitle")), copy_,
-                          "rezi-guide-title");
+    auto* title =
+        wrapped(step.title.value_or(copy.text("card.defaultTitle")), copy_, "rezi-guide-title");
     title->setAccessibleDescription(QStringLiteral("heading"));
     copyLayout->addWidget(title);
     missing_ = wrapped(step.missingText, copy_, "rezi-guide-missing");
@@ -246,8 +246,8 @@ CoachmarkOverlay::CoachmarkOverlay(QWidget* page, const CoachmarkStep& step, int
     const bool last = index + 1 >= count;
     auto* next = new QPushButton(copy.text(last ? "card.finish" : "card.next"), buttons_);
     next->setObjectName(QStringLiteral("rezi-guide-next"));
-    next->setIcon(style()->standardIcon(last ? QStyle::SP_DialogApplyButton
-                                             : QStyle::SP_ArrowForward));
+    next->setIcon(
+        style()->standardIcon(last ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowForward));
     if (!last)
         next->setLayoutDirection(Qt::RightToLeft); // the arrow after the word
     next->setDefault(true);
@@ -394,10 +394,10 @@ QCoro::Task<void> CoachmarkRunner::revealTarget(TargetKey key, bool reduceMotion
         };
         QScrollBar* v = area->verticalScrollBar();
         QScrollBar* h = area->horizontalScrollBar();
-        const int vTo = std::clamp(align(at.y(), target->height(), view.height()), v->minimum(),
-                                   v->maximum());
-        const int hTo = std::clamp(align(at.x(), target->width(), view.width()), h->minimum(),
-                                   h->maximum());
+        const int vTo =
+            std::clamp(align(at.y(), target->height(), view.height()), v->minimum(), v->maximum());
+        const int hTo =
+            std::clamp(align(at.x(), target->width(), view.width()), h->minimum(), h->maximum());
         animated = animated || (!reduceMotion && (vTo != v->value() || hTo != h->value()));
         scrollTo(v, vTo, !reduceMotion);
         if (h->maximum() > 0)

@@ -117,7 +117,6 @@ public:
 
 // A reveal action over the list a page shows now (none: nothing to scroll): what the lesson
 // page and the dashboards hand to their guides.
-std::function<QCoro::Task<void>(TargetKey)>
-revealInList(std::function<QScrollArea*()> currentList);
+std::function<QCoro::Task<void>(TargetKey)> revealInList(std::function<QScrollArea*()> currentList);
 
 } // namespace tessaly::onboarding

@@ -12,17 +12,28 @@ using T = DashboardTourTargets;
 
 const char* actionName(VessaMenuAction action) {
     switch (action) {
-    case VessaMenuAction::roster: return "roster";
-    case VessaMenuAction::connectedData: return "connectedData";
-    case VessaMenuAction::rosterSync: return "rosterSync";
-    case VessaMenuAction::homeLessons: return "homeLessons";
-    case VessaMenuAction::students: return "students";
-    case VessaMenuAction::catchup: return "catchup";
-    case VessaMenuAction::readingReports: return "readingReports";
-    case VessaMenuAction::evaluate: return "evaluate";
-    case VessaMenuAction::uploadStories: return "uploadStories";
-    case VessaMenuAction::studentDashboard: return "studentDashboard";
-    case VessaMenuAction::fullTour: return "fullTour";
+    case VessaMenuAction::roster:
+        return "roster";
+    case VessaMenuAction::connectedData:
+        return "connectedData";
+    case VessaMenuAction::rosterSync:
+        return "rosterSync";
+    case VessaMenuAction::homeLessons:
+        return "homeLessons";
+    case VessaMenuAction::students:
+        return "students";
+    case VessaMenuAction::catchup:
+        return "catchup";
+    case VessaMenuAction::readingReports:
+        return "readingReports";
+    case VessaMenuAction::evaluate:
+        return "evaluate";
+    case VessaMenuAction::uploadStories:
+        return "uploadStories";
+    case VessaMenuAction::studentDashboard:
+        return "studentDashboard";
+    case VessaMenuAction::fullTour:
+        return "fullTour";
     }
     return "";
 }
@@ -192,12 +203,18 @@ std::optional<VessaGuideEntry> TourRegistry::entryFor(VessaMenuAction action,
 std::vector<VessaMenuAction> TourRegistry::recommendedActionsForTab(int tab) {
     using A = VessaMenuAction;
     switch (tab) {
-    case 0: return {A::roster, A::homeLessons, A::rosterSync, A::catchup, A::fullTour};
-    case 1: return {A::students, A::studentDashboard, A::fullTour};
-    case 2: return {A::catchup, A::students, A::fullTour};
-    case 3: return {A::readingReports, A::evaluate, A::studentDashboard};
-    case 4: return {A::uploadStories, A::fullTour};
-    default: return {A::fullTour};
+    case 0:
+        return {A::roster, A::homeLessons, A::rosterSync, A::catchup, A::fullTour};
+    case 1:
+        return {A::students, A::studentDashboard, A::fullTour};
+    case 2:
+        return {A::catchup, A::students, A::fullTour};
+    case 3:
+        return {A::readingReports, A::evaluate, A::studentDashboard};
+    case 4:
+        return {A::uploadStories, A::fullTour};
+    default:
+        return {A::fullTour};
     }
 }
 
@@ -237,7 +254,8 @@ TourRegistry::stepsFor(VessaMenuAction action, const DashboardTourTargets& targe
         step.body = copy.find(base + QStringLiteral("body")).value_or(QString());
         step.source = copy.find(base + QStringLiteral("source"));
         step.tip = copy.find(base + QStringLiteral("tip"));
-        step.missingText = copy.find(QStringLiteral("missing.M%1").arg(s.missing)).value_or(QString());
+        step.missingText =
+            copy.find(QStringLiteral("missing.M%1").arg(s.missing)).value_or(QString());
         steps.push_back(std::move(step));
     }
     return steps;
@@ -247,19 +265,24 @@ namespace {
 bool pendingStudentGuide = false;
 }
 
-bool PendingStudentGuide::isSet() { return pendingStudentGuide; }
-void PendingStudentGuide::set() { pendingStudentGuide = true; }
-bool PendingStudentGuide::consume() { return std::exchange(pendingStudentGuide, false); }
+bool PendingStudentGuide::isSet() {
+    return pendingStudentGuide;
+}
+void PendingStudentGuide::set() {
+    pendingStudentGuide = true;
+}
+bool PendingStudentGuide::consume() {
+    return std::exchange(pendingStudentGuide, false);
+}
 
-DashboardTourController::DashboardTourController(DashboardTourTargets targets,
-                                                 TabChange tabChange, Reveal reveal)
+DashboardTourController::DashboardTourController(DashboardTourTargets targets, TabChange tabChange,
+                                                 Reveal reveal)
     : targets_(std::move(targets)), tabChange_(std::move(tabChange)), reveal_(std::move(reveal)) {
     if (!tabChange_ || !reveal_)
         throw std::invalid_argument("a tour controller needs its tab change and reveal actions");
 }
 
-QCoro::Task<void> DashboardTourController::runTour(QWidget* context,
-                                                   VessaMenuAction action) const {
+QCoro::Task<void> DashboardTourController::runTour(QWidget* context, VessaMenuAction action) const {
     auto tour = run(context, action);
     co_await std::move(tour);
 }
@@ -268,8 +291,8 @@ QCoro::Task<bool> DashboardTourController::run(QWidget* context, VessaMenuAction
     return runChain(*this, context, action);
 }
 
-QCoro::Task<bool> DashboardTourController::runChain(DashboardTourController self,
-                                                    QWidget* context, VessaMenuAction action) {
+QCoro::Task<bool> DashboardTourController::runChain(DashboardTourController self, QWidget* context,
+                                                    VessaMenuAction action) {
     if (action != VessaMenuAction::fullTour) {
         auto one = runOne(self, context, action);
         const bool finished = co_await std::move(one);
@@ -277,9 +300,8 @@ QCoro::Task<bool> DashboardTourController::runChain(DashboardTourController self
     }
     QPointer<QWidget> page(context);
     static const VessaMenuAction chain[] = {
-        VessaMenuAction::connectedData, VessaMenuAction::roster,
-        VessaMenuAction::students,      VessaMenuAction::catchup,
-        VessaMenuAction::readingReports, VessaMenuAction::evaluate,
+        VessaMenuAction::connectedData, VessaMenuAction::roster,         VessaMenuAction::students,
+        VessaMenuAction::catchup,       VessaMenuAction::readingReports, VessaMenuAction::evaluate,
         VessaMenuAction::uploadStories};
     for (VessaMenuAction next : chain) {
         if (!page)
@@ -292,8 +314,8 @@ QCoro::Task<bool> DashboardTourController::runChain(DashboardTourController self
     co_return true;
 }
 
-QCoro::Task<bool> DashboardTourController::runOne(DashboardTourController self,
-                                                  QWidget* context, VessaMenuAction action) {
+QCoro::Task<bool> DashboardTourController::runOne(DashboardTourController self, QWidget* context,
+                                                  VessaMenuAction action) {
     if (action == VessaMenuAction::studentDashboard) {
         auto handOver = runHandOver(self, context);
         const bool finished = co_await std::move(handOver);
@@ -301,7 +323,8 @@ QCoro::Task<bool> DashboardTourController::runOne(DashboardTourController self,
     }
     QPointer<QWidget> page(context);
     const ToursCopy copy = toursCopy(context);
-    std::optional<std::vector<CoachmarkStep>> steps = TourRegistry::stepsFor(action, self.targets_, copy);
+    std::optional<std::vector<CoachmarkStep>> steps =
+        TourRegistry::stepsFor(action, self.targets_, copy);
     if (!steps)
         co_return false;
     const TourDef* d = defOf(action);

@@ -5,7 +5,9 @@
 namespace tessaly::onboarding {
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 QStringList words(std::initializer_list<const char*> list) {
     QStringList out;
@@ -46,8 +48,8 @@ GuidePoint point(const char* id, const char* section, const char* copyKey = null
 
 // A lesson journey step: keyed by its id when the page registered one, revealed before it.
 CoachmarkStep lessonStep(const QString& id, const std::map<QString, TargetKey>& keys,
-                         const LessonReveal& reveal, const QString& copyBase,
-                         const ToursCopy& copy, std::optional<QString> tip = std::nullopt) {
+                         const LessonReveal& reveal, const QString& copyBase, const ToursCopy& copy,
+                         std::optional<QString> tip = std::nullopt) {
     CoachmarkStep step;
     const auto it = keys.find(id);
     if (it != keys.end()) {
@@ -78,18 +80,50 @@ std::function<QCoro::Task<void>(QWidget*)> runSteps(std::vector<CoachmarkStep> s
 
 } // namespace
 
-QString lessonSectionKey(LessonSection section) { return s(infoOf(section).key); }
-QString lessonSectionLabel(LessonSection section) { return s(infoOf(section).label); }
+QString lessonSectionKey(LessonSection section) {
+    return s(infoOf(section).key);
+}
+QString lessonSectionLabel(LessonSection section) {
+    return s(infoOf(section).label);
+}
 
 const QStringList& studentDashboardGuideControlIds() {
-    static const QStringList ids = words(
-        {"avatar", "stats", "play", "save", "home", "evaluate", "report", "refresh", "dataReading",
-         "dataComp", "dataSpelling", "dataPerceptReading", "dataPerceptSpelling", "dataMissions",
-         "dataXp", "language", "level", "story", "readingSpeed", "readingTest", "readingMode",
-         "spellingSpeed", "perceptReadingFile", "perceptReadingTest", "perceptReadingSpeed",
-         "perceptSpellingFile", "perceptCategory", "perceptGroup", "perceptSpellingSpeed",
-         "sightFile", "sightSpeed", "hangmanLevel", "ticketMode", "ticketGroup", "ticketSpeed",
-         "builder"});
+    static const QStringList ids = words({"avatar",
+                                          "stats",
+                                          "play",
+                                          "save",
+                                          "home",
+                                          "evaluate",
+                                          "report",
+                                          "refresh",
+                                          "dataReading",
+                                          "dataComp",
+                                          "dataSpelling",
+                                          "dataPerceptReading",
+                                          "dataPerceptSpelling",
+                                          "dataMissions",
+                                          "dataXp",
+                                          "language",
+                                          "level",
+                                          "story",
+                                          "readingSpeed",
+                                          "readingTest",
+                                          "readingMode",
+                                          "spellingSpeed",
+                                          "perceptReadingFile",
+                                          "perceptReadingTest",
+                                          "perceptReadingSpeed",
+                                          "perceptSpellingFile",
+                                          "perceptCategory",
+                                          "perceptGroup",
+                                          "perceptSpellingSpeed",
+                                          "sightFile",
+                                          "sightSpeed",
+                                          "hangmanLevel",
+                                          "ticketMode",
+                                          "ticketGroup",
+                                          "ticketSpeed",
+                                          "builder"});
     return ids;
 }
 
@@ -124,43 +158,63 @@ CoachmarkStep GuidePoint::bind(const StudentDashboardGuideTargets& targets,
 
 const std::vector<GuideTopic>& studentDashboardGuideTopics() {
     static const std::vector<GuideTopic> topics{
-        {s("topic.1"), s("🚀"),
+        {s("topic.1"),
+         s("🚀"),
          words({"begin", "launch", "finish", "journey", "game", "arcade"}),
          {point("play", ""), point("builder", "ticket")}},
-        {s("topic.2"), s("🪐"), words({"difficulty", "curriculum", "reading", "pace"}),
+        {s("topic.2"),
+         s("🪐"),
+         words({"difficulty", "curriculum", "reading", "pace"}),
          {point("language", "reading"), point("level", "reading"), point("story", "reading"),
           point("readingTest", "reading"), point("readingSpeed", "reading"),
           point("readingMode", "reading")}},
-        {s("topic.3"), s("🔤"), words({"spelling", "flash", "milliseconds"}),
+        {s("topic.3"),
+         s("🔤"),
+         words({"spelling", "flash", "milliseconds"}),
          {point("spellingSpeed", "spelling")}},
-        {s("topic.4"), s("🦅"), words({"perception", "perceptual", "reading", "eyes"}),
+        {s("topic.4"),
+         s("🦅"),
+         words({"perception", "perceptual", "reading", "eyes"}),
          {point("perceptReadingFile", "perceptReading"),
           point("perceptReadingTest", "perceptReading"),
           point("perceptReadingSpeed", "perceptReading")}},
-        {s("topic.5"), s("☄️"),
+        {s("topic.5"),
+         s("☄️"),
          words({"perceptual", "spelling", "letters", "numbers", "group", "memory"}),
          {point("perceptSpellingFile", "perceptSpelling"),
           point("perceptCategory", "perceptSpelling"), point("perceptGroup", "perceptSpelling"),
           point("perceptSpellingSpeed", "perceptSpelling")}},
-        {s("topic.6"), s("⭐"), words({"kito", "sight words", "advanced", "flash"}),
+        {s("topic.6"),
+         s("⭐"),
+         words({"kito", "sight words", "advanced", "flash"}),
          {point("sightFile", "sight"), point("sightSpeed", "sight")}},
-        {s("topic.7"), s("🛟"), words({"hangman", "game", "guess", "letters"}),
+        {s("topic.7"),
+         s("🛟"),
+         words({"hangman", "game", "guess", "letters"}),
          {point("hangmanLevel", "hangman")}},
-        {s("topic.8"), s("🎟️"),
+        {s("topic.8"),
+         s("🎟️"),
          words({"ticket", "group", "picture", "words", "builder", "missing activities"}),
          {point("ticketMode", "ticket"), point("ticketGroup", "ticket"),
           point("ticketSpeed", "ticket"), point("builder", "ticket", "builder.ticket")}},
-        {s("topic.9"), s("📈"), words({"stats", "statistics", "scores", "accuracy", "xp", "razur"}),
+        {s("topic.9"),
+         s("📈"),
+         words({"stats", "statistics", "scores", "accuracy", "xp", "razur"}),
          {point("stats", ""), point("dataReading", ""), point("dataComp", ""),
           point("dataSpelling", ""), point("dataPerceptReading", ""),
           point("dataPerceptSpelling", ""), point("dataMissions", ""), point("dataXp", "")}},
-        {s("topic.10"), s("🪪"),
+        {s("topic.10"),
+         s("🪪"),
          words({"corvanta", "parent", "import", "data", "source", "sync", "offline", "avatar"}),
          {point("avatar", ""), point("refresh", "")}},
         {s("topic.11"), s("💾"), words({"save", "crew tools"}), {point("save", "crew")}},
-        {s("topic.12"), s("🏠"), words({"parent", "send online", "homework"}),
+        {s("topic.12"),
+         s("🏠"),
+         words({"parent", "send online", "homework"}),
          {point("home", "crew")}},
-        {s("topic.13"), s("📝"), words({"evaluation", "assessment", "test"}),
+        {s("topic.13"),
+         s("📝"),
+         words({"evaluation", "assessment", "test"}),
          {point("evaluate", "crew")}},
         {s("topic.14"), s("📄"), words({"reports", "reporting"}), {point("report", "crew")}},
     };
@@ -173,12 +227,11 @@ lessonJourneyHelpActions(std::map<QString, TargetKey> keys, LessonReveal reveal,
     std::vector<support::VessaScreenHelpAction> actions;
     std::vector<CoachmarkStep> overview;
     for (const char* id : {"header", "details", "finish", "arcade", "rewards"})
-        overview.push_back(
-            lessonStep(s(id), keys, reveal, s("lesson.") + s(id) + s("."), copy));
-    actions.push_back({copy.text("lesson.overview.title"), copy.text("lesson.overview.description"),
-                       s("🧭"), runSteps(std::move(overview)),
-                       words({"finish", "save", "corvanta", "progress", "missing", "arcade", "xp",
-                              "razur"})});
+        overview.push_back(lessonStep(s(id), keys, reveal, s("lesson.") + s(id) + s("."), copy));
+    actions.push_back(
+        {copy.text("lesson.overview.title"), copy.text("lesson.overview.description"), s("🧭"),
+         runSteps(std::move(overview)),
+         words({"finish", "save", "corvanta", "progress", "missing", "arcade", "xp", "razur"})});
     for (LessonSection section : sections) {
         const QString key = lessonSectionKey(section);
         const QString base = s("lesson.") + key + s(".");
@@ -186,7 +239,8 @@ lessonJourneyHelpActions(std::map<QString, TargetKey> keys, LessonReveal reveal,
             lessonStep(key, keys, reveal, base, copy, copy.text("lesson.sectionTip"))};
         actions.push_back({copy.find(s("section.") + key).value_or(lessonSectionLabel(section)),
                            copy.find(base + s("body")).value_or(QString()), s("🎮"),
-                           runSteps(std::move(one)), QStringList{key, s("game"), s("how to play")}});
+                           runSteps(std::move(one)),
+                           QStringList{key, s("game"), s("how to play")}});
     }
     return actions;
 }
@@ -238,7 +292,8 @@ studentDashboardHelpActions(StudentDashboardGuideTargets targets, const ToursCop
                            copy.text((topic.copyKey + s(".description")).toUtf8().constData()),
                            topic.icon, runSteps(std::move(steps)), topic.keywords});
     }
-    actions.push_back({copy.text("guide.full.title"), copy.text("guide.full.description"),
+    actions.push_back({copy.text("guide.full.title"),
+                       copy.text("guide.full.description"),
                        s("🧭"),
                        [targets](QWidget* context) -> QCoro::Task<void> {
                            return [](QWidget* page,

@@ -151,8 +151,8 @@ IntroductionSheet::IntroductionSheet(QWidget* page)
     auto* headingLabel = new QLabel(copy.text("intro.heading"), body);
     headingLabel->setObjectName(QStringLiteral("onboarding-intro-heading"));
     column->addWidget(headingLabel);
-    column->addWidget(
-        paragraph(copy.text("intro.text") + QStringLiteral("\n\n") + copy.text("intro.choose"), body));
+    column->addWidget(paragraph(
+        copy.text("intro.text") + QStringLiteral("\n\n") + copy.text("intro.choose"), body));
     static const char* labels[] = {"intro.roster",  "intro.students", "intro.studentDashboard",
                                    "intro.catchup", "intro.evaluate", "intro.uploadStories"};
     for (int i = 0; i < 6; ++i) {

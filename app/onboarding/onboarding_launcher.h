@@ -84,8 +84,7 @@ public:
 
     // Completes when the onboarding is over or skipped. Marks it done only after the user
     // answered the welcome while the page was still there.
-    QCoro::Task<void> maybeStart(QWidget* context, QString key,
-                                 DashboardTourController controller);
+    QCoro::Task<void> maybeStart(QWidget* context, QString key, DashboardTourController controller);
 
 private:
     OnboardingService& service_;

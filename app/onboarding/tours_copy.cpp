@@ -77,7 +77,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "weekly roster.",
          "Hou ruimtes, sessies en tye dieselfde op alle toestelle; bekyk en laai die weekrooster "
          "af."},
-        {"entry.homeLessons.title", "Send the saved lesson home", "Stuur die gestoorde les huis toe"},
+        {"entry.homeLessons.title", "Send the saved lesson home",
+         "Stuur die gestoorde les huis toe"},
         {"entry.homeLessons.description",
          "Preserve language, stories, speeds and activities in the parent lesson; check parent "
          "links and returned results.",
@@ -91,7 +92,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"entry.studentDashboard.description",
          "Open a student profile and learn the dashboard, lesson settings, report card tools, and "
          "home-learning actions.",
-         "Maak ’n leerderprofiel oop en leer die paneelbord, lesinstellings, rapportkaartnutsmiddels "
+         "Maak ’n leerderprofiel oop en leer die paneelbord, lesinstellings, "
+         "rapportkaartnutsmiddels "
          "en tuisleeraksies ken."},
         {"entry.catchup.title", "Catch Up & Home Lessons", "Inhaal- & Tuislesse"},
         {"entry.catchup.description",
@@ -152,7 +154,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Create teaching spaces, sessions and student placements in Tessaly. Other devices and "
          "Parent read the shared Centre roster after sync. Corvanta student records and "
          "assessment links remain separate from roster placement.",
-         "Skep onderrigruimtes, sessies en leerderplasings in Tessaly. Ander toestelle en Ouer lees "
+         "Skep onderrigruimtes, sessies en leerderplasings in Tessaly. Ander toestelle en Ouer "
+         "lees "
          "die gedeelde Sentrumrooster ná sinkronisering. Corvanta se leerderrekords en "
          "assesseringskakels bly apart van roosterplasing."},
         {"tour.rosterSync.1.tip",
@@ -160,7 +163,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Keep offline edits and app data; do not recreate students.",
          "As toestelle verskil, kyk na die sentrum, dag en onderrigruimte en laai dan aanlyn "
          "weer. Hou vanlyn wysigings en toepassingsdata; moenie leerders weer skep nie."},
-        {"tour.rosterSync.2.title", "Take the weekly schedule with you", "Neem die weekskedule saam"},
+        {"tour.rosterSync.2.title", "Take the weekly schedule with you",
+         "Neem die weekskedule saam"},
         {"tour.rosterSync.2.body",
          "Open the weekly roster preview for the linked teaching space, check its days and "
          "sessions, then choose Download PDF. In Parent, My Team Calendar offers My Team Schedule "
@@ -181,7 +185,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "speeds and other lesson settings. Send home lesson saves the setup and sends a "
          "snapshot; changing the dashboard later does not rewrite an assignment already sent.",
          "Maak Wysig vir die regte leerder oop. Kyk na taal, gekose storie, aktiwiteitskeuses, "
-         "spoed en ander lesinstellings. Stuur tuisles stoor die opstelling en stuur ’n momentopname; "
+         "spoed en ander lesinstellings. Stuur tuisles stoor die opstelling en stuur ’n "
+         "momentopname; "
          "om die paneelbord later te verander, herskryf nie ’n opdrag wat reeds gestuur is nie."},
         {"tour.homeLessons.1.tip",
          "Wait for the sent confirmation. To send a revised setup, save and send fresh work, then "
@@ -206,7 +211,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "toepassingsweergawes en boodskap sonder leerderbesonderhede neer."},
 
         // connectedData
-        {"tour.connectedData.1.title", "Find the right learner first", "Vind eers die regte leerder"},
+        {"tour.connectedData.1.title", "Find the right learner first",
+         "Vind eers die regte leerder"},
         {"tour.connectedData.1.body",
          "For a Corvanta-connected centre, the signed-in role and centre determine which students "
          "are fetched. A parent account sees linked children; staff use their permitted centre "
@@ -269,7 +275,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Creating or editing a space changes real setup. This guide only highlights the control.",
          "Om ’n ruimte te skep of te wysig, verander die werklike opstelling. Hierdie gids lig net "
          "die kontrole uit."},
-        {"tour.roster.3.title", "Give each learner a landing spot", "Gee elke leerder ’n landingsplek"},
+        {"tour.roster.3.title", "Give each learner a landing spot",
+         "Gee elke leerder ’n landingsplek"},
         {"tour.roster.3.body",
          "Each slot has a time, capacity and student list. Use its add-person button to choose a "
          "learner, or move an existing learner to another slot.",
@@ -284,13 +291,15 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "learner.",
          "Die sessieknoppie kies die sessie vir ’n gleuf; die persoon-byvoeg-knoppie kies ’n "
          "leerder."},
-        {"tour.roster.4.title", "Prepare this learner’s lesson", "Berei hierdie leerder se les voor"},
+        {"tour.roster.4.title", "Prepare this learner’s lesson",
+         "Berei hierdie leerder se les voor"},
         {"tour.roster.4.body",
          "Edit opens the student dashboard for this row: story, language, speeds, activities, "
          "results and home-learning tools.",
          "Wysig maak die leerderpaneelbord vir hierdie ry oop: storie, taal, spoed, aktiwiteite, "
          "uitslae en tuisleer-nutsmiddels."},
-        {"tour.roster.4.tip", "A row must contain a learner before its Edit and Play buttons exist.",
+        {"tour.roster.4.tip",
+         "A row must contain a learner before its Edit and Play buttons exist.",
          "’n Ry moet ’n leerder bevat voordat sy Wysig- en Speel-knoppies bestaan."},
         {"tour.roster.5.title", "Launch from the roster", "Begin vanaf die rooster"},
         {"tour.roster.5.body",
@@ -337,7 +346,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"tour.students.1.body",
          "Search narrows the current student list. Refresh asks the connected service for current "
          "records; an offline message means saved records are being shown.",
-         "Soek vernou die huidige leerderlys. Verfris vra die gekoppelde diens vir huidige rekords; "
+         "Soek vernou die huidige leerderlys. Verfris vra die gekoppelde diens vir huidige "
+         "rekords; "
          "’n vanlyn-boodskap beteken gestoorde rekords word gewys."},
         {"tour.students.1.source",
          "Corvanta for a connected centre, or the active tenant’s configured provider.",
@@ -363,7 +373,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "net deur dit oop te maak nie."},
         {"tour.students.3.tip", "Formal assessments and game/lesson scores are different records.",
          "Formele assesserings en speletjie-/lestellings is verskillende rekords."},
-        {"tour.students.4.title", "Start with the saved setup", "Begin met die gestoorde opstelling"},
+        {"tour.students.4.title", "Start with the saved setup",
+         "Begin met die gestoorde opstelling"},
         {"tour.students.4.body",
          "Play launches the learner’s saved lesson configuration. A home lesson badge appears when "
          "a linked parent has signed in to Tessaly.",
@@ -373,7 +384,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "For different story, speed or activities, change the student dashboard setup first.",
          "Vir ’n ander storie, spoed of aktiwiteite, verander eers die leerderpaneelbord se "
          "opstelling."},
-        {"tour.students.5.title", "Know what Delete actually removes", "Weet wat Skrap regtig verwyder"},
+        {"tour.students.5.title", "Know what Delete actually removes",
+         "Weet wat Skrap regtig verwyder"},
         {"tour.students.5.body",
          "After confirmation, this action deletes the local student record and reloads the list. "
          "It is not a Corvanta enrolment-deletion control. A still-linked remote learner can "
@@ -460,19 +472,22 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"tour.readingReports.1.title", "Find the learning story", "Vind die leerstorie"},
         {"tour.readingReports.1.body",
          "Search the centre’s existing reading reports by the supported student/title fields.",
-         "Deursoek die sentrum se bestaande leesverslae volgens die ondersteunde leerder-/titelvelde."},
+         "Deursoek die sentrum se bestaande leesverslae volgens die ondersteunde "
+         "leerder-/titelvelde."},
         {"tour.readingReports.1.source", "Reports created in Tessaly’s reporting workflow.",
          "Verslae wat in Tessaly se verslagvloei geskep is."},
         {"tour.readingReports.1.tip",
          "A learner’s latest game score does not automatically create a new reading report.",
          "’n Leerder se jongste speletjietelling skep nie outomaties ’n nuwe leesverslag nie."},
-        {"tour.readingReports.2.title", "Choose which reports to see", "Kies watter verslae om te sien"},
+        {"tour.readingReports.2.title", "Choose which reports to see",
+         "Kies watter verslae om te sien"},
         {"tour.readingReports.2.body",
          "Use status, type and date filters to narrow the list. A filter can hide an otherwise "
          "valid report.",
          "Gebruik status-, tipe- en datumfilters om die lys te vernou. ’n Filter kan ’n andersins "
          "geldige verslag versteek."},
-        {"tour.readingReports.2.tip", "Clear restrictive filters if a report appears to be missing.",
+        {"tour.readingReports.2.tip",
+         "Clear restrictive filters if a report appears to be missing.",
          "Verwyder beperkende filters as ’n verslag lyk of dit ontbreek."},
         {"tour.readingReports.3.title", "Select before you act", "Kies voordat jy optree"},
         {"tour.readingReports.3.body",
@@ -517,7 +532,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "before using a destructive action.",
          "Kiesmodus wys groepaksies, insluitend skrap. Kyk na elke gekose rekord voordat jy ’n "
          "vernietigende aksie gebruik."},
-        {"tour.evaluate.3.tip", "This guide explains the control without changing assessment records.",
+        {"tour.evaluate.3.tip",
+         "This guide explains the control without changing assessment records.",
          "Hierdie gids verduidelik die kontrole sonder om assesseringsrekords te verander."},
         {"tour.evaluate.4.title", "Review before sharing", "Hersien voordat jy deel"},
         {"tour.evaluate.4.body",
@@ -540,7 +556,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "dan ’n storie met sy teks, speltwoorde en begripsvrae."},
         {"tour.uploadStories.1.source",
          "Centre-authored Tessaly content, separate from Corvanta student/account records.",
-         "Tessaly-inhoud deur die sentrum geskryf, apart van Corvanta se leerder-/rekeningrekords."},
+         "Tessaly-inhoud deur die sentrum geskryf, apart van Corvanta se "
+         "leerder-/rekeningrekords."},
         {"tour.uploadStories.1.tip",
          "Save the story before expecting it in a learner’s story selection. The editor has its "
          "own help guides.",
@@ -601,13 +618,15 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"lesson.overview.title", "How this lesson works", "Hoe hierdie les werk"},
         {"lesson.overview.description", "Activities, completion, saved results and the arcade.",
          "Aktiwiteite, voltooiing, gestoorde uitslae en die arkade."},
-        {"lesson.header.title", "Your lesson, one mission at a time", "Jou les, een missie op ’n slag"},
+        {"lesson.header.title", "Your lesson, one mission at a time",
+         "Jou les, een missie op ’n slag"},
         {"lesson.header.body",
          "The counter shows completed activities out of the activities selected for this lesson. "
          "Each card opens one activity; its completion state updates as you work.",
          "Die teller wys voltooide aktiwiteite uit die aktiwiteite wat vir hierdie les gekies is. "
          "Elke kaart maak een aktiwiteit oop; sy voltooiingstoestand werk by terwyl jy werk."},
-        {"lesson.header.source", "The saved lesson selection, or the assigned home lesson’s snapshot.",
+        {"lesson.header.source",
+         "The saved lesson selection, or the assigned home lesson’s snapshot.",
          "Die gestoorde leskeuse, of die toegewese tuisles se momentopname."},
         {"lesson.header.tip",
          "Missing a game? A teacher can tick Include in Play Journey in that activity’s "
@@ -626,7 +645,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "answers or a score.",
          "Besonderhede kan Merk as klaar bied. Dit merk voltooiing; dit skep nie korrekte "
          "antwoorde of ’n telling nie."},
-        {"lesson.finish.title", "Bring the adventure back home", "Bring die avontuur terug huis toe"},
+        {"lesson.finish.title", "Bring the adventure back home",
+         "Bring die avontuur terug huis toe"},
         {"lesson.finish.body",
          "Complete and submit my lesson saves your lesson after one or more sections are done. "
          "You can submit before every activity is finished; unfinished sections stay incomplete. "
@@ -641,7 +661,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"lesson.finish.tip",
          "Do not assume the parent or centre has received a result until submission/sync is "
          "confirmed.",
-         "Moenie aanneem die ouer of sentrum het ’n uitslag ontvang voordat indiening/sinkronisering "
+         "Moenie aanneem die ouer of sentrum het ’n uitslag ontvang voordat "
+         "indiening/sinkronisering "
          "bevestig is nie."},
         {"lesson.arcade.title", "Why is the arcade locked?", "Hoekom is die arkade gesluit?"},
         {"lesson.arcade.body",
@@ -665,7 +686,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Hierdie paneel verduidelik les-Razur: voltooiing, akkuraatheid en kwalifiserende "
          "vlakvordering kan bydra, onderhewig aan die daaglikse leslimiet wat hier gewys word. XP "
          "volg vordering; nóg XP nóg Razur is ’n assesseringspunt."},
-        {"lesson.rewards.source", "Tessaly’s lesson/reward system, not a Corvanta student-profile field.",
+        {"lesson.rewards.source",
+         "Tessaly’s lesson/reward system, not a Corvanta student-profile field.",
          "Tessaly se les-/beloningstelsel, nie ’n veld in ’n Corvanta-leerderprofiel nie."},
         {"lesson.rewards.tip",
          "The completion summary shows the actual reward response. Being eligible is not proof a "
@@ -686,7 +708,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"section.reading", "Reading & Comprehension", "Lees & Begrip"},
         {"section.practice_spelling", "Practice Spelling", "Oefenspelling"},
         {"section.perceptual_spelling_adv", "K.I.T.O.s (Sight Words)", "K.I.T.O.s (Sigwoorde)"},
-        {"lesson.eye_kinetics.title", "Warm up those explorer eyes", "Maak daardie ontdekkersoë warm"},
+        {"lesson.eye_kinetics.title", "Warm up those explorer eyes",
+         "Maak daardie ontdekkersoë warm"},
         {"lesson.eye_kinetics.body",
          "Let’s go opens Eye Kinetics. Follow the exercises available for the current "
          "programme/week and return to the lesson when finished.",
@@ -702,7 +725,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"lesson.perceptual_spelling.body",
          "Watch the perceptual-spelling flash, then enter what you saw. The chosen file and flash "
          "time come from Memory meteors on the student dashboard.",
-         "Kyk na die perseptuele-spelling-flits en tik dan in wat jy gesien het. Die gekose lêer en "
+         "Kyk na die perseptuele-spelling-flits en tik dan in wat jy gesien het. Die gekose lêer "
+         "en "
          "flitstyd kom van Geheuemeteore op die leerderpaneelbord."},
         {"lesson.writing.title", "Pencil ready?", "Potlood gereed?"},
         {"lesson.writing.body",
@@ -723,7 +747,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"lesson.ticket.body",
          "Press Play or Enter in Ticket to begin. Watch the letter or picture flash, then type its "
          "matching letter. The mode, group and flash time come from Ticket’s settings.",
-         "Druk Speel of Enter in Kaartjie om te begin. Kyk hoe die letter of prent flits en tik dan "
+         "Druk Speel of Enter in Kaartjie om te begin. Kyk hoe die letter of prent flits en tik "
+         "dan "
          "die passende letter. Die modus, groep en flitstyd kom van Kaartjie se instellings."},
         {"lesson.reading.title", "Read for the story, not just the speed",
          "Lees vir die storie, nie net vir die spoed nie"},
@@ -749,7 +774,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
 
         // The student dashboard guide: topics.
         {"topic.1.title", "Start a play journey", "Begin ’n speelreis"},
-        {"topic.1.description", "Follow the lesson from setup to activities, results and the arcade.",
+        {"topic.1.description",
+         "Follow the lesson from setup to activities, results and the arcade.",
          "Volg die les van opstelling tot aktiwiteite, uitslae en die arkade."},
         {"topic.2.title", "Lesson settings", "Lesinstellings"},
         {"topic.2.description",
@@ -793,7 +819,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"topic.13.description", "Open the assessment workflow for this learner.",
          "Maak die assesseringsvloei vir hierdie leerder oop."},
         {"topic.14.title", "Report card", "Rapportkaart"},
-        {"topic.14.description", "Review the learner’s assessments and prepare parent-facing reports.",
+        {"topic.14.description",
+         "Review the learner’s assessments and prepare parent-facing reports.",
          "Hersien die leerder se assesserings en berei verslae vir ouers voor."},
         {"guide.full.title", "Full Dashboard Guide", "Volledige Paneelbordgids"},
         {"guide.full.description",
@@ -845,14 +872,18 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "reading-content level, not their school grade.",
          "Kies Vlak verander die stel stories wat vir hierdie leerder beskikbaar is. Dit is ’n "
          "leesinhoudvlak, nie hul skoolgraad nie."},
-        {"point.level.tip", "Use the learner’s assessment and recent results when choosing a level.",
+        {"point.level.tip",
+         "Use the learner’s assessment and recent results when choosing a level.",
          "Gebruik die leerder se assessering en onlangse uitslae wanneer jy ’n vlak kies."},
-        {"point.story.title", "Pick the story for this journey", "Kies die storie vir hierdie reis"},
+        {"point.story.title", "Pick the story for this journey",
+         "Kies die storie vir hierdie reis"},
         {"point.story.body",
          "Select Story chooses the reading text, its comprehension questions and its linked "
          "spelling list where available.",
-         "Kies Storie kies die leesteks, sy begripsvrae en sy gekoppelde speltlys waar beskikbaar."},
-        {"point.story.source", "Tessaly’s story library plus centre stories available on this device.",
+         "Kies Storie kies die leesteks, sy begripsvrae en sy gekoppelde speltlys waar "
+         "beskikbaar."},
+        {"point.story.source",
+         "Tessaly’s story library plus centre stories available on this device.",
          "Tessaly se storiebiblioteek plus sentrumstories wat op hierdie toestel beskikbaar is."},
         {"point.story.tip",
          "Changing a story does not change the separate perceptual-reading or perceptual-spelling "
@@ -865,8 +896,10 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "speed slider is disabled while this is selected.",
          "Toetsspoed stel die leesspoed op nul vir handmatige tydhouding en gebruik Volle bladsy. "
          "Die tempo-skuifbalk is af terwyl dit gekies is."},
-        {"point.readingTest.tip", "Clear Test Speed to return to a paced lesson, then set the WPM you want.",
-         "Ontmerk Toetsspoed om na ’n les met tempo terug te keer en stel dan die WPM wat jy wil hê."},
+        {"point.readingTest.tip",
+         "Clear Test Speed to return to a paced lesson, then set the WPM you want.",
+         "Ontmerk Toetsspoed om na ’n les met tempo terug te keer en stel dan die WPM wat jy wil "
+         "hê."},
         {"point.readingSpeed.title", "Set the reading pace", "Stel die leestempo"},
         {"point.readingSpeed.body",
          "WPM means words per minute. A larger number moves through the reading faster; a smaller "
@@ -883,7 +916,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "through smaller pieces at the chosen pace.",
          "Volle bladsy wys die teks saam. Woord vir woord en Reël vir reël lei die leerder deur "
          "kleiner stukke teen die gekose tempo."},
-        {"point.readingMode.tip", "Test Speed uses Full page. Save the setup or use Join Play Journey when ready.",
+        {"point.readingMode.tip",
+         "Test Speed uses Full page. Save the setup or use Join Play Journey when ready.",
          "Toetsspoed gebruik Volle bladsy. Stoor die opstelling of gebruik Sluit aan by Speelreis "
          "wanneer jy gereed is."},
         {"point.spellingSpeed.title", "Look, remember, spell!", "Kyk, onthou, spel!"},
@@ -892,20 +926,23 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "measure display time: 1,000 ms is one second. Smaller numbers make the flash faster.",
          "Dit stel hoe lank elke speltwoord flits voordat die leerder dit tik. Millisekondes meet "
          "vertoontyd: 1 000 ms is een sekonde. Kleiner getalle maak die flits vinniger."},
-        {"point.spellingSpeed.source", "The spelling list belongs to the selected Story planet story.",
+        {"point.spellingSpeed.source",
+         "The spelling list belongs to the selected Story planet story.",
          "Die speltlys behoort aan die gekose storie in Storieplaneet."},
         {"point.spellingSpeed.tip",
          "Use the small spelling play button for one activity; Join Play Journey uses the "
          "complete lesson selection.",
          "Gebruik die klein spel-speelknoppie vir een aktiwiteit; Sluit aan by Speelreis gebruik "
          "die volledige leskeuse."},
-        {"point.perceptReadingFile.title", "A separate reading workout", "’n Aparte leesoefensessie"},
+        {"point.perceptReadingFile.title", "A separate reading workout",
+         "’n Aparte leesoefensessie"},
         {"point.perceptReadingFile.body",
          "This file supplies the perceptual-reading activity. It can differ from the main story "
          "chosen in Story planet.",
          "Hierdie lêer voorsien die perseptuele-leesaktiwiteit. Dit kan van die hoofstorie in "
          "Storieplaneet verskil."},
-        {"point.perceptReadingFile.source", "Tessaly’s perceptual-reading files for the chosen language.",
+        {"point.perceptReadingFile.source",
+         "Tessaly’s perceptual-reading files for the chosen language.",
          "Tessaly se perseptuele-leeslêers vir die gekose taal."},
         {"point.perceptReadingTest.title", "Measure a natural reading pace",
          "Meet ’n natuurlike leestempo"},
@@ -920,7 +957,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "main story’s reading speed.",
          "Hierdie WPM beheer net Perseptuele Lees. Hoër WPM is vinniger; dit verander nie die "
          "hoofstorie se leesspoed nie."},
-        {"point.perceptSpellingFile.title", "Pick the memory challenge", "Kies die geheue-uitdaging"},
+        {"point.perceptSpellingFile.title", "Pick the memory challenge",
+         "Kies die geheue-uitdaging"},
         {"point.perceptSpellingFile.body",
          "This file is used for the perceptual-spelling activity. It is selected separately from "
          "the main spelling list.",
@@ -942,7 +980,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "uses Select Perceptual Spelling File. Group changes here do not select a new exercise "
          "file.",
          "Hierdie keuse verander tans net die gewysde groep. Die aktiwiteit wat begin, gebruik "
-         "steeds Kies Perseptuele Spellêer. Groepveranderinge hier kies nie ’n nuwe oefenlêer nie."},
+         "steeds Kies Perseptuele Spellêer. Groepveranderinge hier kies nie ’n nuwe oefenlêer "
+         "nie."},
         {"point.perceptSpellingSpeed.title", "Give their memory enough time",
          "Gee hul geheue genoeg tyd"},
         {"point.perceptSpellingSpeed.body",
@@ -950,7 +989,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "quicker flash. The round launch buttons use the selected exercise settings.",
          "Flitstyd word in millisekondes gemeet. Hoër beteken langer kyk; laer beteken ’n "
          "vinniger flits. Die ronde beginknoppies gebruik die gekose oefeninstellings."},
-        {"point.sightFile.title", "Build instant word recognition", "Bou onmiddellike woordherkenning"},
+        {"point.sightFile.title", "Build instant word recognition",
+         "Bou onmiddellike woordherkenning"},
         {"point.sightFile.body",
          "Choose the K.I.T.O.s file for the advanced perceptual-spelling activity. English and "
          "Afrikaans have their own lists.",
@@ -975,8 +1015,10 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Tessaly se ingeboude Galgie-lyste."},
         {"point.hangmanLevel.tip",
          "The Join Play Journey button still starts the configured lesson, not Hangman on its own.",
-         "Die Sluit aan by Speelreis-knoppie begin steeds die opgestelde les, nie Galgie alleen nie."},
-        {"point.ticketMode.title", "All aboard: words or pictures?", "Almal aan boord: woorde of prente?"},
+         "Die Sluit aan by Speelreis-knoppie begin steeds die opgestelde les, nie Galgie alleen "
+         "nie."},
+        {"point.ticketMode.title", "All aboard: words or pictures?",
+         "Almal aan boord: woorde of prente?"},
         {"point.ticketMode.body",
          "The Words option flashes a letter card; Pictures flashes a picture card. After the "
          "flash, type the matching letter. Ticket accepts one letter at a time.",
@@ -1036,7 +1078,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Lees (WPM) is die jongste aangetekende leestempo. T wys die getoetste basislyn en P wys "
          "die vorige uitslag. As daar nog geen leesuitslag is nie, kan die huidige waarde die "
          "getoetste basislyn gebruik."},
-        {"point.dataReading.tip", "Changing the lesson-speed slider does not create a measured reading result.",
+        {"point.dataReading.tip",
+         "Changing the lesson-speed slider does not create a measured reading result.",
          "Om die lesspoed-skuifbalk te verander, skep nie ’n gemete leesuitslag nie."},
         {"point.dataComp.title", "Did the story make sense?", "Het die storie sin gemaak?"},
         {"point.dataComp.body",
@@ -1107,7 +1150,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "Verfris en Sinkroniseer laai hierdie leerder se paneelbord weer en probeer die "
          "beskikbare sinkroniseringspaaie. Plaaslik gestoor beteken hierdie toestel het die data; "
          "dit beteken nie elke ander toestel het dit ontvang nie."},
-        {"point.refresh.source", "Tessaly lesson settings and results sync separately from imported account records.",
+        {"point.refresh.source",
+         "Tessaly lesson settings and results sync separately from imported account records.",
          "Tessaly se lesinstellings en uitslae sinkroniseer apart van ingevoerde rekeningrekords."},
         {"point.refresh.tip",
          "Check the displayed sync result and your connection if another device still shows older "
@@ -1133,7 +1177,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
          "includes language, selected story, speeds and activity choices. Check the learner, "
          "parent link and settings first, then wait for the sent confirmation.",
          "Stuur tuisles stoor eers die instellings, berei dan ’n tuistaak voor met hierdie leerder "
-         "se lesopstelling en voeg dit by die tuisvloei-tou. Die gestuurde momentopname sluit taal, "
+         "se lesopstelling en voeg dit by die tuisvloei-tou. Die gestuurde momentopname sluit "
+         "taal, "
          "gekose storie, spoed en aktiwiteitskeuses in. Kyk eers na die leerder, ouerskakel en "
          "instellings en wag dan vir die bevestiging dat dit gestuur is."},
         {"point.home.source",
@@ -1163,7 +1208,8 @@ const std::vector<ui::CopyRow>& toursCopyRows() {
         {"point.report.body",
          "Report card opens this learner’s report workspace. Review assessment information, lesson "
          "results and reading reports before sharing with parents.",
-         "Rapportkaart maak hierdie leerder se verslagwerkruimte oop. Hersien assesseringsinligting, "
+         "Rapportkaart maak hierdie leerder se verslagwerkruimte oop. Hersien "
+         "assesseringsinligting, "
          "lesuitslae en leesverslae voordat jy met ouers deel."},
         {"point.report.source",
          "Tessaly combines available assessment and learning records; publishing and parent "

@@ -10,7 +10,9 @@ void registerToursCopy(ui::CopyCatalog& catalog);
 
 using ToursCopy = support::CopyLookup;
 
-inline ToursCopy toursCopy(bool afrikaans = false) { return ToursCopy(toursCopyRows(), afrikaans); }
+inline ToursCopy toursCopy(bool afrikaans = false) {
+    return ToursCopy(toursCopyRows(), afrikaans);
+}
 inline ToursCopy toursCopy(const QWidget* context) {
     return ToursCopy(toursCopyRows(), support::CopyLookup::afrikaansFor(context));
 }

@@ -17,10 +17,14 @@ using test::pump;
 using test::runTask;
 using test::waitUntil;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 support::VessaScreenHelpAction countingAction(const char* title, int* runs) {
-    return {s(title), s("Own help."), s("❓"),
+    return {s(title),
+            s("Own help."),
+            s("❓"),
             [runs](QWidget*) -> QCoro::Task<void> {
                 ++*runs;
                 return []() -> QCoro::Task<void> { co_return; }();
@@ -30,13 +34,15 @@ support::VessaScreenHelpAction countingAction(const char* title, int* runs) {
 
 support::VessaHelpPopup* openPopup(QWidget* window) {
     support::VessaHelpPopup* found = nullptr;
-    waitUntil([&] {
-        for (auto* p : window->findChildren<support::VessaHelpPopup*>()) {
-            if (p->isVisible())
-                found = p;
-        }
-        return found != nullptr;
-    }, 3000);
+    waitUntil(
+        [&] {
+            for (auto* p : window->findChildren<support::VessaHelpPopup*>()) {
+                if (p->isVisible())
+                    found = p;
+            }
+            return found != nullptr;
+        },
+        3000);
     return found;
 }
 
@@ -63,12 +69,16 @@ TEST_F(AssistantTest, OnTheCatchUpTabTheRecommendedToursComeFirst) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(ui.visibleText().contains(s("Catch Up")));
     EXPECT_EQ(assistant->popupTitle(), s("Catch Up"));
-    EXPECT_EQ(popup->visibleTitles(),
-              (QStringList{s("Full Centre Tour"), s("Students"), s("Catch Up & Home Lessons"),
-                           s("Corvanta & Tessaly"), s("Roster"), s("Roster sync & weekly schedule"),
-                           s("Send the saved lesson home"), s("Student Dashboard"),
-                           s("Reading Reports"), s("Report Card Records"), s("Story Builder"),
-                           s("Dashboard help")}));
+    EXPECT_EQ(
+        popup->visibleTitles(),
+        (QStringList{s("Full Centre Tour"), s("Students"), s("Catch Up & Home Lessons"),
+                     s("Corvanta & Tessaly"), s("Roster"), s("Roster sync & weekly schedule"),
+                     s("Send the saved lesson home"), s("Student Dashboard"), s("Reading Reports"),
+                     s("Report Card Records"), s("Story Builder"), s("Dashboard help")}));
+    // An "&" in a title shows as itself, not as a shortcut mark.
+    EXPECT_TRUE(popup->findChild<QPushButton*>(s("vessa-help-action-2"))
+                    ->text()
+                    .contains(s("Catch Up && Home Lessons")));
     // The search narrows by title, description and keywords.
     popup->setQuery(s("huiswerk"));
     EXPECT_EQ(popup->visibleTitles(), (QStringList{s("Send the saved lesson home")}));
@@ -114,7 +124,8 @@ TEST_F(AssistantTest, AChosenActionRunsAfterTheDelayOnlyWhileTheScreenStays) {
     ASSERT_TRUE(waitUntil([&] { return !assistant->launcher()->isOpening(); }, 2000));
 
     // Leaving during the wait runs nothing.
-    auto* other = new VessaAssistantWidget(new QWidget, {{}, {}, {}, {}, {countingAction("x", &ownRuns)}});
+    auto* other =
+        new VessaAssistantWidget(new QWidget, {{}, {}, {}, {}, {countingAction("x", &ownRuns)}});
     other->setParent(ui.widget());
     other->setGeometry(0, 0, 1400, 900);
     other->show();

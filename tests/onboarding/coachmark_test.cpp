@@ -17,7 +17,9 @@ using test::pump;
 using test::runTask;
 using test::waitUntil;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 std::vector<CoachmarkStep> freeSteps(int n) {
     std::vector<CoachmarkStep> steps;
@@ -104,9 +106,9 @@ TEST_F(CoachmarkRunnerTest, TheCardShowsItsTextsAndDefaultTitle) {
     auto run = CoachmarkRunner::runSequence(ui.widget(), {step});
     ASSERT_TRUE(driver.waitForOverlay());
     const QString text = ui.visibleText();
-    for (const char* t : {"REZE’S FIELD GUIDE", "Let’s explore", "Explains the thing.",
-                          "WHERE IT COMES FROM", "From the roster.", "REZE’S TIP", "Be careful.",
-                          "Exit", "Finish"})
+    for (const char* t :
+         {"REZE’S FIELD GUIDE", "Let’s explore", "Explains the thing.", "WHERE IT COMES FROM",
+          "From the roster.", "REZE’S TIP", "Be careful.", "Exit", "Finish"})
         EXPECT_TRUE(text.contains(s(t))) << t;
     EXPECT_FALSE(driver.has("rezi-guide-missing")); // no key, never the note
     EXPECT_FALSE(driver.has("rezi-guide-highlight"));
@@ -217,10 +219,10 @@ TEST(CoachmarkPlacement, FollowsThePreferenceOrder) {
          QRectF(480, 170, 440, 560), false, true},
         {"zero-size target counts as missing", wide, QRectF(100, 100, 0, 0), true,
          QRectF(480, 170, 440, 560), false, true},
-        {"target wholly outside the overlay counts as missing", wide,
-         QRectF(100, 1000, 100, 100), true, QRectF(480, 170, 440, 560), false, true},
-        {"no key: centred without the note", wide, std::nullopt, false,
-         QRectF(480, 170, 440, 560), false, false},
+        {"target wholly outside the overlay counts as missing", wide, QRectF(100, 1000, 100, 100),
+         true, QRectF(480, 170, 440, 560), false, true},
+        {"no key: centred without the note", wide, std::nullopt, false, QRectF(480, 170, 440, 560),
+         false, false},
         {"narrow overlay: the card takes the width left", QSizeF(400, 900), std::nullopt, false,
          QRectF(12, 170, 376, 560), false, false},
     };
@@ -299,7 +301,7 @@ TEST(RevealLazyTarget, JumpsByEightyPercentOfTheViewportUntilTheKeyIsBound) {
 TEST(RevealLazyTarget, StopsAfterFortyJumpsOrAtTheEnd) {
     TargetKey never;
     auto* list = new LazyList(2000, 100000, never); // the row is never reached
-    test::WidgetHarness ui(list, QSize(320, 100)); // a small viewport: jumps of 100
+    test::WidgetHarness ui(list, QSize(320, 100));  // a small viewport: jumps of 100
     runTask(CoachmarkRunner::revealLazyTarget(never, list));
     EXPECT_EQ(list->verticalScrollBar()->value(), 40 * 100);
 

@@ -11,7 +11,9 @@ namespace {
 using test::OverlayDriver;
 using test::runTask;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 QStringList titles(const std::vector<support::VessaScreenHelpAction>& actions) {
     QStringList out;
@@ -23,9 +25,9 @@ QStringList titles(const std::vector<support::VessaScreenHelpAction>& actions) {
 TEST(LessonGuide, OffersTheOverviewThenOneActionPerSelectedSection) {
     const auto without = lessonJourneyHelpActions(
         {}, nullptr, {LessonSection::reading, LessonSection::spelling, LessonSection::ticket});
-    EXPECT_EQ(titles(without), (QStringList{s("How this lesson works"),
-                                            s("Reading & Comprehension"), s("Spelling"),
-                                            s("Ticket")}));
+    EXPECT_EQ(titles(without),
+              (QStringList{s("How this lesson works"), s("Reading & Comprehension"), s("Spelling"),
+                           s("Ticket")}));
     EXPECT_EQ(without[1].keywords, (QStringList{s("reading"), s("game"), s("how to play")}));
     EXPECT_TRUE(without[0].keywords.contains(s("razur")));
     const auto with = lessonJourneyHelpActions({}, nullptr, {LessonSection::writing});
@@ -46,8 +48,8 @@ TEST(LessonGuide, StepsOfUnregisteredIdsShowTheMissingTextWithoutPrepare) {
         ++reveals;
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    auto actions = lessonJourneyHelpActions({{s("header"), headerKey}}, reveal,
-                                            {LessonSection::eyes});
+    auto actions =
+        lessonJourneyHelpActions({{s("header"), headerKey}}, reveal, {LessonSection::eyes});
     auto run = actions[0].action(ui.widget());
     ASSERT_TRUE(driver.waitForOverlay());
     EXPECT_EQ(driver.title(), s("Your lesson, one mission at a time"));
@@ -68,32 +70,34 @@ TEST(LessonGuide, StepsOfUnregisteredIdsShowTheMissingTextWithoutPrepare) {
     auto section = actions[1].action(ui.widget());
     ASSERT_TRUE(driver.waitForOverlay());
     EXPECT_EQ(driver.title(), s("Warm up those explorer eyes"));
-    EXPECT_TRUE(ui.visibleText().contains(s("Close the guide and use the activity’s launch button")));
+    EXPECT_TRUE(
+        ui.visibleText().contains(s("Close the guide and use the activity’s launch button")));
     driver.press("rezi-guide-next");
     runTask(std::move(section));
 }
 
 TEST(StudentDashboardGuide, TheFullGuideHasSixteenStepsWithTopicOnesBuilder) {
     std::vector<QString> asked;
-    auto targets = StudentDashboardGuideTargets::create([&asked](QString section) -> QCoro::Task<void> {
-        asked.push_back(section);
-        return []() -> QCoro::Task<void> { co_return; }();
-    });
+    auto targets =
+        StudentDashboardGuideTargets::create([&asked](QString section) -> QCoro::Task<void> {
+            asked.push_back(section);
+            return []() -> QCoro::Task<void> { co_return; }();
+        });
     EXPECT_EQ(targets.keys.size(), 36u);
     const auto steps = studentDashboardGuideSteps(targets, toursCopy());
     ASSERT_EQ(steps.size(), 16u);
     QStringList got;
     for (const auto& step : steps)
         got << *step.title;
-    EXPECT_EQ(got, (QStringList{
-                       s("Who is on this adventure?"), s("Choose your story language"),
-                       s("Find the right challenge"), s("Pick the story for this journey"),
-                       s("Set the reading pace"), s("Look, remember, spell!"),
-                       s("A separate reading workout"), s("Pick the memory challenge"),
-                       s("Build instant word recognition"), s("Rescue the mystery word"),
-                       s("All aboard: words or pictures?"), s("Choose which missions appear"),
-                       s("Ready for an adventure?"), s("Follow their progress"),
-                       s("Continue learning at home"), s("Their learning story")}));
+    EXPECT_EQ(got,
+              (QStringList{s("Who is on this adventure?"), s("Choose your story language"),
+                           s("Find the right challenge"), s("Pick the story for this journey"),
+                           s("Set the reading pace"), s("Look, remember, spell!"),
+                           s("A separate reading workout"), s("Pick the memory challenge"),
+                           s("Build instant word recognition"), s("Rescue the mystery word"),
+                           s("All aboard: words or pictures?"), s("Choose which missions appear"),
+                           s("Ready for an adventure?"), s("Follow their progress"),
+                           s("Continue learning at home"), s("Their learning story")}));
     EXPECT_FALSE(got.contains(s("Put Ticket in the lesson")));
     EXPECT_TRUE(steps[11].target == targets.keys.at(s("builder")));
     // Every point asks the revealer, also those without a section.

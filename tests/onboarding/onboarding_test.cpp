@@ -17,7 +17,9 @@ using test::pump;
 using test::runTask;
 using test::waitUntil;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 class OnboardingTest : public ::testing::Test {
 protected:
@@ -30,13 +32,15 @@ protected:
 
     template <class L> L* open() const {
         L* found = nullptr;
-        waitUntil([&] {
-            for (auto* l : ui.widget()->findChildren<L*>()) {
-                if (l->isVisible() && !l->isFinished())
-                    found = l;
-            }
-            return found != nullptr;
-        }, 3000);
+        waitUntil(
+            [&] {
+                for (auto* l : ui.widget()->findChildren<L*>()) {
+                    if (l->isVisible() && !l->isFinished())
+                        found = l;
+                }
+                return found != nullptr;
+            },
+            3000);
         return found;
     }
     void click(QWidget* layer, const char* name) const {
@@ -45,9 +49,7 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         pump(5);
     }
-    bool completed(const char* key) {
-        return runTask(service.isCompleted(s(key)));
-    }
+    bool completed(const char* key) { return runTask(service.isCompleted(s(key))); }
 };
 
 TEST_F(OnboardingTest, CompletedNeedsTheFlagAndAVersion) {
@@ -67,7 +69,8 @@ TEST_F(OnboardingTest, WelcomeClosesOnlyByItsButtonsAndSkipMarksWithoutTheSheet)
     ASSERT_NE(welcome, nullptr);
     const QString text = ui.visibleText();
     EXPECT_TRUE(text.contains(s("Welcome to Tessaly 👋")));
-    EXPECT_TRUE(text.contains(s("Tessaly is ever-evolving — a mobile version is also in progress.")));
+    EXPECT_TRUE(
+        text.contains(s("Tessaly is ever-evolving — a mobile version is also in progress.")));
     EXPECT_TRUE(text.contains(s("Now let’s take a quick tour of the new Tessaly Centre app.")));
     // A press outside and Escape do nothing.
     QTest::mouseClick(welcome, Qt::LeftButton, {}, QPoint(5, 5));
@@ -93,8 +96,8 @@ TEST_F(OnboardingTest, AChosenTourRunsThenMarks) {
     EXPECT_NEAR(sheet->fraction(), 0.6, 1e-9);
     const QString text = ui.visibleText();
     EXPECT_TRUE(text.contains(s("Hi! I’m Reze 👋")));
-    for (const char* b : {"Roster", "Students", "Student dashboard", "Catch up", "Evaluate",
-                          "Upload stories"})
+    for (const char* b :
+         {"Roster", "Students", "Student dashboard", "Catch up", "Evaluate", "Upload stories"})
         EXPECT_TRUE(text.contains(s(b))) << b;
     click(sheet, "onboarding-intro-choice-2"); // Student dashboard: the hand-over
     ASSERT_TRUE(driver.waitForOverlay());

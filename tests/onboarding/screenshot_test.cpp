@@ -19,7 +19,9 @@ using test::pump;
 using test::runTask;
 using test::waitUntil;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 TEST(TourScreenshots, RosterTourOnboardingAndPopup) {
     const QString dir = qEnvironmentVariable("TESSALY_TOURS_SHOTS");
@@ -43,8 +45,10 @@ TEST(TourScreenshots, RosterTourOnboardingAndPopup) {
     auto tour = page->controller().run(page, VessaMenuAction::roster);
     ASSERT_TRUE(driver.waitForOverlay());
     save("coachmark-spotlight.png");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(driver.waitForOverlay());
         driver.press("rezi-guide-next");
+    }
     ASSERT_TRUE(driver.waitForOverlay());
     save("coachmark-missing.png");
     driver.press("rezi-guide-exit");
@@ -63,8 +67,8 @@ TEST(TourScreenshots, RosterTourOnboardingAndPopup) {
     runTask(std::move(onboarding));
 
     auto help = assistant->openHelp();
-    ASSERT_TRUE(waitUntil(
-        [&] { return ui.widget()->findChild<support::VessaHelpPopup*>() != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return ui.widget()->findChild<support::VessaHelpPopup*>() != nullptr; }));
     save("help-popup.png");
     QTest::mouseClick(ui.widget()->findChild<QPushButton*>(s("vessa-help-close")), Qt::LeftButton);
     runTask(std::move(help));

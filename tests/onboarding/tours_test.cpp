@@ -14,13 +14,16 @@ using test::OverlayDriver;
 using test::runTask;
 using test::waitUntil;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 TEST(TourRegistry, ListsElevenEntriesInOrderWithTheFixedOnes) {
     const auto entries = TourRegistry::allEntries();
-    const std::vector<A> order{A::fullTour, A::connectedData,  A::roster,   A::rosterSync,
-                               A::homeLessons, A::students,    A::studentDashboard,
-                               A::catchup,  A::readingReports, A::evaluate, A::uploadStories};
+    const std::vector<A> order{A::fullTour,         A::connectedData, A::roster,
+                               A::rosterSync,       A::homeLessons,   A::students,
+                               A::studentDashboard, A::catchup,       A::readingReports,
+                               A::evaluate,         A::uploadStories};
     ASSERT_EQ(entries.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(entries[i].action, order[i]) << i;
@@ -54,11 +57,11 @@ TEST(TourRegistry, RecommendsAndSummarisesPerTab) {
         const char* title;
         std::optional<A> action;
     };
-    for (const Area& a : {Area{0, "Roster", A::roster}, Area{1, "Students", A::students},
-                          Area{2, "Catch Up", A::catchup},
-                          Area{3, "Reports & Report Card", A::readingReports},
-                          Area{4, "Story Builder", A::uploadStories},
-                          Area{-1, "Help Centre", std::nullopt}, Area{9, "Help Centre", std::nullopt}}) {
+    for (const Area& a :
+         {Area{0, "Roster", A::roster}, Area{1, "Students", A::students},
+          Area{2, "Catch Up", A::catchup}, Area{3, "Reports & Report Card", A::readingReports},
+          Area{4, "Story Builder", A::uploadStories}, Area{-1, "Help Centre", std::nullopt},
+          Area{9, "Help Centre", std::nullopt}}) {
         const VessaAreaSummary area = TourRegistry::currentAreaForTab(a.tab);
         EXPECT_EQ(area.title, s(a.title)) << a.tab;
         EXPECT_EQ(area.action, a.action) << a.tab;

@@ -133,6 +133,7 @@ VessaHelpPopup::VessaHelpPopup(QString title, QString subtitle,
     scroll->setObjectName(QStringLiteral("vessa-help-list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     list->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
     auto* rows = new QVBoxLayout(list);
@@ -143,8 +144,10 @@ VessaHelpPopup::VessaHelpPopup(QString title, QString subtitle,
         auto* b = new QPushButton(list);
         b->setObjectName(QStringLiteral("vessa-help-action-%1").arg(i));
         b->setProperty("vessaAction", true);
-        b->setText((a.icon.isEmpty() ? QString() : a.icon + QStringLiteral("  ")) + a.title +
-                   (a.description.isEmpty() ? QString() : QStringLiteral("\n") + a.description));
+        // A lone "&" would turn into a shortcut mark ("Roster sync & weekly schedule").
+        QString text = (a.icon.isEmpty() ? QString() : a.icon + QStringLiteral("  ")) + a.title +
+                       (a.description.isEmpty() ? QString() : QStringLiteral("\n") + a.description);
+        b->setText(text.replace(u'&', QStringLiteral("&&")));
         b->setAccessibleName(a.title);
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, i, choose] { choose(actions_[i]); });

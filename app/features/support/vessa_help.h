@@ -63,10 +63,9 @@ private:
 // Shows the assistant popup over the page's window (a press outside does not close it) and
 // completes with what the popup closes with, or nothing. The builder gets the two ways to close.
 template <class T>
-QCoro::Task<std::optional<T>>
-showVessaPopup(QWidget* context,
-               std::function<QWidget*(std::function<void(T)> choose, std::function<void()> dismiss)>
-                   builder) {
+QCoro::Task<std::optional<T>> showVessaPopup(
+    QWidget* context,
+    std::function<QWidget*(std::function<void(T)> choose, std::function<void()> dismiss)> builder) {
     auto* layer = new VessaPopupLayer(context);
     auto chosen = std::make_shared<std::optional<T>>();
     QPointer<VessaPopupLayer> l(layer);
@@ -94,8 +93,8 @@ class VessaHelpPopup : public QWidget {
     Q_OBJECT
 public:
     VessaHelpPopup(QString title, QString subtitle, std::vector<VessaScreenHelpAction> actions,
-                   std::function<void(VessaScreenHelpAction)> choose,
-                   std::function<void()> dismiss, QWidget* parent = nullptr);
+                   std::function<void(VessaScreenHelpAction)> choose, std::function<void()> dismiss,
+                   QWidget* parent = nullptr);
 
     // The titles now listed, in order.
     QStringList visibleTitles() const;
@@ -128,8 +127,8 @@ public:
     static constexpr int kMaxWidth = 280;
 
     ReziHelpLauncher(std::function<QCoro::Task<void>()> open,
-                     std::optional<onboarding::TargetKey> anchor, bool compact,
-                     int availableWidth, QWidget* parent = nullptr);
+                     std::optional<onboarding::TargetKey> anchor, bool compact, int availableWidth,
+                     QWidget* parent = nullptr);
 
     bool isCompact() const { return compact_; }
     bool isOpening() const { return opening_; }

@@ -1,5 +1,6 @@
 #include "app/api/backend_config.h"
 
+#include "app/api/identity_config.h"
 #include "app/config/gateway_config.h"
 
 namespace tessaly::api {
@@ -15,7 +16,8 @@ QString withoutTrailingSlash(QString url) {
 
 BackendConfig BackendConfig::current() {
     const config::BackendUrls urls = config::BackendUrls::current();
-    return {urls.apiBaseUrl, urls.gatewayBaseUrl, urls.identityBaseUrl};
+    // An accepted identity override is a protected origin like the default.
+    return {urls.apiBaseUrl, urls.gatewayBaseUrl, api::identityBaseUrl(urls.identityBaseUrl)};
 }
 
 QString BackendConfig::gatewayApiBase() const {

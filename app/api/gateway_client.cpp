@@ -4,6 +4,7 @@
 #include "app/api/device_stamp.h"
 #include "app/api/json_shapes.h"
 #include "app/api/path_segment.h"
+#include "app/auth/gateway_bearer.h"
 #include "app/core/async.h"
 #include "app/services/device/device_id_service.h"
 
@@ -43,15 +44,12 @@ GatewayClient::GatewayClient(Options options) : options_(std::move(options)) {
 }
 
 QCoro::Task<std::optional<QString>> GatewayClient::resolveToken() {
-    const QString main =
-        (co_await options_.links.tokens->readToken()).value_or(QString()).trimmed();
-    if (!main.isEmpty())
-        co_return main;
-    const QString node =
-        (co_await options_.links.tokens->readNodeToken()).value_or(QString()).trimmed();
-    if (!node.isEmpty())
-        co_return node;
-    co_return std::nullopt;
+    auto tokens = options_.links.tokens;
+    GatewayTokenReader readMain = [tokens] { return tokens->readToken(); };
+    GatewayTokenReader readNode = [tokens] { return tokens->readNodeToken(); };
+    auto choice =
+        readGatewayBearer(GatewayBearerRule::MainFirst, std::move(readMain), std::move(readNode));
+    co_return co_await std::move(choice);
 }
 
 QUrl GatewayClient::buildUrl(const QString& path,

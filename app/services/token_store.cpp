@@ -160,24 +160,12 @@ QCoro::Task<std::optional<QString>> TokenStore::readNodeToken() {
     co_return co_await readGatewayBearer(token_keys::nodeToken, QStringLiteral("readNodeToken"));
 }
 
-QCoro::Task<std::optional<QString>> TokenStore::ensureNodeTokenFromMainToken() {
-    const int revision = SessionScopeChanges::revision();
-    auto unchanged = [revision] {
-        return settled() && SessionScopeChanges::revision() == revision;
-    };
-    if (!settled())
-        co_return std::nullopt;
-    const QString main = (co_await readToken()).value_or(QString()).trimmed();
-    if (!unchanged())
-        co_return std::nullopt;
-    const QString node = (co_await readNodeToken()).value_or(QString()).trimmed();
-    if (!unchanged())
-        co_return std::nullopt;
-    if (!main.isEmpty() && looksLikeJwt(main))
-        co_return main;
-    if (!node.isEmpty())
-        co_return node;
-    co_return std::nullopt;
+QCoro::Task<std::optional<QString>> TokenStore::gatewayBearer(GatewayBearerRule rule) {
+    // The store is a handle on the shared secure store: the copies read the same values.
+    GatewayTokenReader readMain = [store = *this]() mutable { return store.readToken(); };
+    GatewayTokenReader readNode = [store = *this]() mutable { return store.readNodeToken(); };
+    auto choice = tessaly::readGatewayBearer(rule, std::move(readMain), std::move(readNode));
+    co_return co_await std::move(choice);
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readCorvantaToken() {

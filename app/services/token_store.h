@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/gateway_bearer.h"
 #include "plugins/secure_storage.h"
 
 #include <QCoro/QCoroTask>
@@ -51,8 +52,12 @@ public:
     // shared phone is locked.
     QCoro::Task<std::optional<QString>> readToken();
     QCoro::Task<std::optional<QString>> readNodeToken();
+    // The gateway bearer the rule picks from readToken and readNodeToken.
+    QCoro::Task<std::optional<QString>> gatewayBearer(GatewayBearerRule rule);
     // The bearer for the gateway application API; none while the scope is not settled.
-    QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken();
+    QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() {
+        return gatewayBearer(GatewayBearerRule::ApplicationApi);
+    }
     // Legacy bearer; a stored JWT is removed and never handed out as a legacy bearer.
     QCoro::Task<std::optional<QString>> readCorvantaToken();
     QCoro::Task<std::optional<QString>> readCorvantaTokenPreferred() { return readCorvantaToken(); }

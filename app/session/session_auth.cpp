@@ -24,33 +24,10 @@ std::unique_ptr<TessalySessionAuth>& current() {
     return gate;
 }
 
-// The process-wide validity gate, looked up on every call so a replaced gate is the one told.
-class ValidityGate : public api::SessionGateLink {
-public:
-    QCoro::Task<void> observe(int statusCode, QString token) override {
-        return TessalySessionAuth::instance().observe(statusCode, std::move(token));
-    }
-    QCoro::Task<void> confirmRejection(QString token) override {
-        return TessalySessionAuth::instance().confirmRejection(std::move(token));
-    }
-    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override {
-        return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
-    }
-};
-
 // The token store and the HTTP clients sit below the gate; it hands itself to them as the
 // library loads, before anything can store a token or send a request.
 [[maybe_unused]] const bool gateRegistered = [] {
-    TokenStore::setCredentialGate(
-        {.rejects =
-             [](const QString& token) {
-                 return TessalySessionAuth::instance().rejectsCredential(token);
-             },
-         .stored =
-             [](const QString& token) {
-                 return TessalySessionAuth::instance().credentialStored(token);
-             }});
-    api::SessionLinks::setDefaultGate([] { return std::make_shared<ValidityGate>(); });
+    ValidityGateLink::install();
     return true;
 }();
 
@@ -60,6 +37,34 @@ bool countedChange() {
 }
 
 } // namespace
+
+QCoro::Task<void> ValidityGateLink::observe(int statusCode, QString token) {
+    return TessalySessionAuth::instance().observe(statusCode, std::move(token));
+}
+
+QCoro::Task<void> ValidityGateLink::confirmRejection(QString token) {
+    return TessalySessionAuth::instance().confirmRejection(std::move(token));
+}
+
+QCoro::Task<bool> ValidityGateLink::secondarySessionEndedRequiresLogin() {
+    return TessalySessionAuth::instance().secondarySessionEndedRequiresLogin();
+}
+
+TokenStore::CredentialGate ValidityGateLink::credentialGate() {
+    return {.rejects =
+                [](const QString& token) {
+                    return TessalySessionAuth::instance().rejectsCredential(token);
+                },
+            .stored =
+                [](const QString& token) {
+                    return TessalySessionAuth::instance().credentialStored(token);
+                }};
+}
+
+void ValidityGateLink::install() {
+    TokenStore::setCredentialGate(credentialGate());
+    api::SessionLinks::setDefaultGate([] { return std::make_shared<ValidityGateLink>(); });
+}
 
 QString buildGatewayOrigin() {
     return config::BackendUrls::current().gatewayBaseUrl;
@@ -93,10 +98,8 @@ void TessalySessionAuth::resetInstanceForTests(Options options) {
 
 QCoro::Task<std::optional<QString>> TessalySessionAuth::currentToken() {
     TokenStore store;
-    auto main = co_await store.readToken();
-    if (main && isThreePartToken(*main))
-        co_return main;
-    co_return co_await store.readNodeToken();
+    auto choice = store.gatewayBearer(GatewayBearerRule::InUse);
+    co_return co_await std::move(choice);
 }
 
 QCoro::Task<std::optional<QString>> TessalySessionAuth::readCurrent() {

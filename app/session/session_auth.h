@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/api/session_links.h"
 #include "app/core/async.h"
 #include "app/core/json.h"
+#include "app/services/token_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -72,6 +74,21 @@ private:
     int generation_ = 0;
     std::shared_ptr<async::Gate> inFlightRejection_;
     async::SharedInFlight<CachedSessionValidation> inFlightValidation_;
+};
+
+// The one wrapper of the process-wide validity gate for the layers below it: the HTTP clients
+// reach it as their SessionGateLink, the token store through its credential gate. The gate is
+// looked up on every call, so a replaced gate is the one told.
+class ValidityGateLink : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int statusCode, QString token) override;
+    QCoro::Task<void> confirmRejection(QString token) override;
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override;
+
+    // What the token store asks before it keeps a token.
+    static TokenStore::CredentialGate credentialGate();
+    // Hands the gate to the token store and to the clients' default session links.
+    static void install();
 };
 
 // The claims of a paired child player's credential; none for any other token.

@@ -1,5 +1,6 @@
 #include "app/session/session_storage.h"
 
+#include "app/api/auth_api.h"
 #include "app/core/preferences.h"
 #include "app/features/family/shared_phone_vault.h"
 
@@ -36,6 +37,37 @@ QCoro::Task<SessionData> SessionStorage::read() {
         }
     }
     co_return d;
+}
+
+SessionData SessionData::fromSession(const api::AuthSession& session) {
+    SessionData d;
+    d.isLoaded = true;
+    d.isAuthenticated = true;
+    d.role = session.role;
+    d.franchiseId = session.franchiseSlug;
+    d.userSlug = session.userSlug;
+    d.franchiseName = session.franchiseName;
+    d.displayName = session.displayName;
+    d.guardianId = session.guardianId;
+    d.studentSlugs = session.studentSlugs;
+    if (session.linkedStudents.is_array())
+        for (const Json& item : session.linkedStudents)
+            if (item.is_object())
+                d.linkedStudents.append(item);
+    return d;
+}
+
+QCoro::Task<void> SessionStorage::write(api::AuthSession session) {
+    Preferences& p = preferences();
+    const Json linked = session.linkedStudents.is_array() ? session.linkedStudents : Json::array();
+    co_await p.setString(session_keys::role, session.role);
+    co_await p.setString(session_keys::franchiseSlug, session.franchiseSlug);
+    co_await p.setString(session_keys::userSlug, session.userSlug);
+    co_await p.setString(session_keys::franchiseName, session.franchiseName);
+    co_await p.setString(session_keys::displayName, session.displayName);
+    co_await p.setString(session_keys::guardianId, session.guardianId);
+    co_await p.setStringList(session_keys::studentSlugs, session.studentSlugs);
+    co_await p.setString(session_keys::linkedStudentsJson, QString::fromUtf8(json::dump(linked)));
 }
 
 QCoro::Task<void> SessionStorage::clear() {

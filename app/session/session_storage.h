@@ -10,6 +10,9 @@
 namespace tessaly {
 
 class Preferences;
+namespace api {
+struct AuthSession;
+}
 
 // The legacy centre login's session as the preferences store keeps it.
 struct SessionData {
@@ -25,6 +28,8 @@ struct SessionData {
     QList<Json> linkedStudents;
 
     static SessionData notLoaded() { return {}; }
+    // The signed-in state of a legacy login result.
+    static SessionData fromSession(const api::AuthSession& session);
     static SessionData signedOut() {
         SessionData d;
         d.isLoaded = true;
@@ -43,8 +48,7 @@ inline const QString studentSlugs = QStringLiteral("session_student_slugs");
 inline const QString linkedStudentsJson = QStringLiteral("session_linked_students_json");
 } // namespace session_keys
 
-// Reads and removes the stored legacy session. Writing it belongs to the legacy sign-in, which
-// brings its own login result type.
+// Reads, writes and removes the stored legacy session.
 class SessionStorage {
 public:
     SessionStorage() = default;
@@ -52,6 +56,8 @@ public:
 
     // Signed out while Kid Mode holds the phone or when no role is stored.
     virtual QCoro::Task<SessionData> read();
+    // The eight keys from a login result, in their table order.
+    virtual QCoro::Task<void> write(api::AuthSession session);
     virtual QCoro::Task<void> clear();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "app/api/backend_config.h"
 #include "app/api/session_links.h"
+#include "app/auth/gateway_bearer.h"
 #include "app/core/preferences.h"
 #include "tests/support/fake_http_server.h"
 
@@ -17,19 +18,14 @@ class FakeBearerSource : public api::BearerSource {
 
 public:
     std::optional<QString> main, node, legacy;
-    // What ensureNodeTokenFromMainToken answers: the main token when it has three parts, else the
-    // node token, as the token store does while the scope is settled.
     QStringList writes;
 
     // Copies: a member named in co_return would be moved from.
     QCoro::Task<std::optional<QString>> readToken() override { co_return copy(main); }
     QCoro::Task<std::optional<QString>> readNodeToken() override { co_return copy(node); }
+    // As the token store answers while the scope is settled.
     QCoro::Task<std::optional<QString>> ensureNodeTokenFromMainToken() override {
-        const QString m = main.value_or(QString()).trimmed();
-        if (!m.isEmpty() && m.split(u'.').size() == 3)
-            co_return m;
-        const QString n = node.value_or(QString()).trimmed();
-        co_return n.isEmpty() ? std::nullopt : std::optional<QString>(n);
+        co_return chooseGatewayBearer(GatewayBearerRule::ApplicationApi, main, node);
     }
     QCoro::Task<std::optional<QString>> readCorvantaToken() override { co_return copy(legacy); }
     QCoro::Task<void> writeCorvantaToken(QString token) override {

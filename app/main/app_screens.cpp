@@ -1,5 +1,7 @@
 #include "app/main/app_screens.h"
 
+#include "app/features/support/support_copy.h"
+#include "app/onboarding/tours_copy.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -14,7 +16,8 @@ namespace {
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
 constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
-constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy};
+constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
+                                     onboarding::registerToursCopy};
 
 } // namespace
 

@@ -158,10 +158,8 @@ private:
 
 } // namespace
 
-ApiClient::ApiClient() : ApiClient(BackendConfig::current().legacyBaseUrl, Options{}) {}
-
 ApiClient::ApiClient(QString baseUrl, Options options) : config_(options.config) {
-    options.links = options.links.orDefaults();
+    options.links.require(QStringLiteral("ApiClient"));
     tokens_ = options.links.tokens;
     http::BaseOptions base;
     base.baseUrl = std::move(baseUrl);

@@ -18,8 +18,8 @@ namespace tessaly::api {
 class ApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::current();
-        SessionLinks links; // the application's own where missing
+        BackendConfig config; // the back-end addresses
+        SessionLinks links;   // all three, or the client refuses to be built
         http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15),
                                 std::chrono::seconds(15)};
         // Run when the legacy session expired and no gateway session remains.
@@ -35,8 +35,6 @@ public:
         std::function<bool(int)> validateStatus;
     };
 
-    // The legacy centre back-end.
-    ApiClient();
     ApiClient(QString baseUrl, Options options);
 
     http::HttpClient& client() { return *client_; }

@@ -33,10 +33,8 @@ private:
 
 } // namespace
 
-GatewayApiClient::GatewayApiClient() : GatewayApiClient(Options{}) {}
-
 GatewayApiClient::GatewayApiClient(Options options) {
-    options.links = options.links.orDefaults();
+    options.links.require(QStringLiteral("GatewayApiClient"));
     tokens_ = options.links.tokens;
     http::BaseOptions base;
     base.baseUrl = options.config.gatewayApiBase();

@@ -16,14 +16,13 @@ namespace tessaly::api {
 class GatewayApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::current();
-        SessionLinks links; // the application's own where missing
+        BackendConfig config; // the back-end addresses
+        SessionLinks links;   // all three, or the client refuses to be built
         http::Timeouts timeouts{std::chrono::seconds(20), std::chrono::seconds(20),
                                 std::chrono::seconds(20)};
         std::shared_ptr<http::HttpTransport> transport;
     };
 
-    GatewayApiClient();
     explicit GatewayApiClient(Options options);
 
     http::HttpClient& client() { return *client_; }

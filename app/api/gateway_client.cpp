@@ -35,10 +35,8 @@ QString claimText(const Json& claims, const char* key) {
 
 } // namespace
 
-GatewayClient::GatewayClient() : GatewayClient(Options{}) {}
-
 GatewayClient::GatewayClient(Options options) : options_(std::move(options)) {
-    options_.links = options_.links.orDefaults();
+    options_.links.require(QStringLiteral("GatewayClient"));
     http_ = std::make_shared<TessalyAuthenticatedClient>(options_.transport, options_.links.gate,
                                                          options_.config);
 }

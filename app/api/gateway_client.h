@@ -22,13 +22,12 @@ struct GatewayStudentSettingsSnapshot {
 class GatewayClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::current();
-        SessionLinks links; // the application's own where missing
+        BackendConfig config; // the back-end addresses
+        SessionLinks links;   // all three, or the client refuses to be built
         std::chrono::milliseconds timeout = std::chrono::seconds(15); // the whole exchange
         std::shared_ptr<http::HttpTransport> transport;
     };
 
-    GatewayClient();
     explicit GatewayClient(Options options);
 
     QCoro::Task<http::HttpResponse> get(QString path, QList<QPair<QString, QString>> query = {},

@@ -77,10 +77,8 @@ public:
 
 } // namespace
 
-NodeApiClient::NodeApiClient() : NodeApiClient(Options{}) {}
-
 NodeApiClient::NodeApiClient(Options options) {
-    options.links = options.links.orDefaults();
+    options.links.require(QStringLiteral("NodeApiClient"));
     tokens_ = options.links.tokens;
     http::BaseOptions base;
     base.baseUrl = options.config.gatewayApiBase() + QStringLiteral("/app");

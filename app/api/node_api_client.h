@@ -17,8 +17,8 @@ namespace tessaly::api {
 class NodeApiClient {
 public:
     struct Options {
-        BackendConfig config = BackendConfig::current();
-        SessionLinks links; // the application's own where missing
+        BackendConfig config; // the back-end addresses
+        SessionLinks links;   // all three, or the client refuses to be built
         http::Timeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15),
                                 std::chrono::seconds(30)};
         // When set, idle connections are kept for at most 60 seconds.
@@ -26,7 +26,6 @@ public:
         std::shared_ptr<http::HttpTransport> transport;
     };
 
-    NodeApiClient();
     explicit NodeApiClient(Options options);
 
     // For direct calls; they pass through the same interceptors.

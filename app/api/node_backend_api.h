@@ -12,8 +12,7 @@ namespace tessaly::api {
 // ApiException from the client; ids in paths are sent as one encoded segment each.
 class NodeBackendApi {
 public:
-    explicit NodeBackendApi(
-        std::shared_ptr<NodeApiClient> client = std::make_shared<NodeApiClient>());
+    explicit NodeBackendApi(std::shared_ptr<NodeApiClient> client);
 
     NodeApiClient& client() { return *client_; }
 

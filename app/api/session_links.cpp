@@ -40,29 +40,17 @@ public:
     }
 };
 
-std::function<std::shared_ptr<SessionGateLink>()>& defaultGate() {
-    static std::function<std::shared_ptr<SessionGateLink>()> make;
-    return make;
-}
-
 } // namespace
 
-void SessionLinks::setDefaultGate(std::function<std::shared_ptr<SessionGateLink>()> make) {
-    defaultGate() = std::move(make);
-}
-
-SessionLinks SessionLinks::defaults() {
-    const auto& makeGate = defaultGate();
-    return {std::make_shared<TokenStoreBearers>(), makeGate ? makeGate() : nullptr,
+SessionLinks SessionLinks::application(std::shared_ptr<SessionGateLink> gate) {
+    return {std::make_shared<TokenStoreBearers>(), std::move(gate),
             std::make_shared<ScopeRevision>()};
 }
 
-SessionLinks SessionLinks::orDefaults() const {
-    if (tokens && gate && scope)
-        return *this;
-    const SessionLinks fallback = defaults();
-    return {tokens ? tokens : fallback.tokens, gate ? gate : fallback.gate,
-            scope ? scope : fallback.scope};
+void SessionLinks::require(const QString& client) const {
+    if (!tokens || !gate || !scope)
+        throw MissingLinksError(client +
+                                QStringLiteral(" needs its token store, validity gate and scope."));
 }
 
 } // namespace tessaly::api

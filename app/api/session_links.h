@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/errors.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
@@ -39,17 +41,24 @@ public:
     virtual bool credentialChangeInProgress() const = 0;
 };
 
+// A client was built without the links it needs.
+class MissingLinksError : public TessalyException {
+public:
+    explicit MissingLinksError(QString message)
+        : TessalyException(std::move(message), NotForUsers{}) {}
+};
+
 struct SessionLinks {
     std::shared_ptr<BearerSource> tokens;
     std::shared_ptr<SessionGateLink> gate;
     std::shared_ptr<SessionScopeLink> scope;
 
-    // The application's token store, validity gate and scope revision.
-    static SessionLinks defaults();
-    // The validity gate lives above the clients and registers itself when the library loads.
-    static void setDefaultGate(std::function<std::shared_ptr<SessionGateLink>()> make);
-    // These links with any missing one taken from the defaults.
-    SessionLinks orDefaults() const;
+    // The application's token store and scope revision with the validity gate, which lives above
+    // the clients; the composition root builds these once.
+    static SessionLinks application(std::shared_ptr<SessionGateLink> gate);
+    // Refuses links with one missing (MissingLinksError): a client never falls back to the
+    // application's own.
+    void require(const QString& client) const;
 };
 
 } // namespace tessaly::api

@@ -12,8 +12,7 @@
 namespace tessaly::api {
 
 // A request to the gateway or identity back-end that is not an authentication or password call.
-bool isTessalyProtectedRequest(const QUrl& url,
-                               const BackendConfig& config = BackendConfig::current());
+bool isTessalyProtectedRequest(const QUrl& url, const BackendConfig& config);
 
 // The token of an "Authorization" value that starts with "Bearer ", trimmed; else none.
 std::optional<QString> tessalyBearer(const std::optional<QString>& headerValue);
@@ -22,8 +21,7 @@ std::optional<QString> tessalyBearer(const std::optional<QString>& headerValue);
 // rejection to confirm, anything else an observation. Other requests are not reported.
 QCoro::Task<void> observeTessalyResponse(SessionGateLink& gate, QUrl url,
                                          std::optional<QString> authorization,
-                                         std::optional<int> statusCode,
-                                         BackendConfig config = BackendConfig::current());
+                                         std::optional<int> statusCode, BackendConfig config);
 
 // A request excluded from session reports by skipAuth, skipNodeAuth or auth_skip_token.
 bool isExcludedFromSessionReports(const http::HttpRequest& request);
@@ -32,8 +30,7 @@ bool isExcludedFromSessionReports(const http::HttpRequest& request);
 // requests and reports their outcomes to the gate before the caller sees them.
 class TessalySessionInterceptor : public http::Interceptor {
 public:
-    TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate,
-                              BackendConfig config = BackendConfig::current(),
+    TessalySessionInterceptor(std::shared_ptr<SessionGateLink> gate, BackendConfig config,
                               ClientBuildAttribution* attribution = nullptr);
 
     QCoro::Task<http::RequestStep> onRequest(http::HttpRequest request) override;
@@ -51,8 +48,7 @@ private:
 class TessalyAuthenticatedClient {
 public:
     TessalyAuthenticatedClient(std::shared_ptr<http::HttpTransport> inner,
-                               std::shared_ptr<SessionGateLink> gate,
-                               BackendConfig config = BackendConfig::current(),
+                               std::shared_ptr<SessionGateLink> gate, BackendConfig config,
                                ClientBuildAttribution* attribution = nullptr);
 
     // Answers whatever status came back; throws HttpError only when no response arrived.

@@ -29,18 +29,19 @@
 namespace tessaly::app {
 namespace {
 
-std::shared_ptr<providers::LegacyProviders> legacyProviders() {
+std::shared_ptr<providers::LegacyProviders> legacyProviders(const api::BackendConfig& backend,
+                                                           const api::SessionLinks& links) {
     providers::LegacyProviders::Inputs in;
-    in.apiBaseUrl = [] { return api::BackendConfig::current().legacyBaseUrl; };
-    in.config = [] { return api::BackendConfig::current(); };
-    in.links = [] { return api::SessionLinks::defaults(); };
-    in.session = [] {
+    in.apiBaseUrl = [backend] { return backend.legacyBaseUrl; };
+    in.config = [backend] { return backend; };
+    in.links = [links] { return links; };
+    in.session = [backend, links] {
         SessionNotifier::Dependencies d;
         d.sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
-        auto device = [] {
+        auto device = [backend, links] {
             api::GatewayApiClient::Options o;
-            o.config = api::BackendConfig::current();
-            o.links = api::SessionLinks::defaults();
+            o.config = backend;
+            o.links = links;
             return std::make_shared<api::DeviceLifecycleService>(
                 std::make_shared<api::GatewayApiClient>(o));
         };
@@ -56,13 +57,14 @@ std::shared_ptr<providers::LegacyProviders> legacyProviders() {
     return std::make_shared<providers::LegacyProviders>(std::move(in));
 }
 
-std::shared_ptr<const screens::PostLoginServices> postLoginServices() {
+std::shared_ptr<const screens::PostLoginServices>
+postLoginServices(const api::BackendConfig& backend, const api::SessionLinks& links) {
     auto s = std::make_shared<screens::PostLoginServices>();
-    s->identityApi = [] {
+    s->identityApi = [backend, gate = links.gate] {
         api::IdentityClientOptions o;
-        o.config = api::BackendConfig::current();
+        o.config = backend;
         o.tokens = std::make_shared<TokenStore>();
-        o.gate = api::SessionLinks::defaults().gate;
+        o.gate = gate;
         return std::make_shared<api::IdentityApi>(o);
     };
     s->nav.toPublicHome = [](QWidget* c) { AppNav::toPublicHome(c); };
@@ -144,14 +146,18 @@ void connectOutbox(sync::NodeSyncService& outbox) {
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
+    // Before anything can store a token or send a request.
+    ValidityGateLink::install();
     auto services = std::make_shared<AppServices>();
+    services->backend = api::BackendConfig::current();
+    services->links = api::SessionLinks::application(std::make_shared<ValidityGateLink>());
     services->screens = appScreens();
     services->copy = appCopy();
     if (plugins)
         buildCloud(*services, *plugins);
     connectOutbox(sync::NodeSyncService::instance());
-    services->legacy = legacyProviders();
-    services->postLogin = postLoginServices();
+    services->legacy = legacyProviders(services->backend, services->links);
+    services->postLogin = postLoginServices(services->backend, services->links);
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

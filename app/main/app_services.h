@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/api/backend_config.h"
+#include "app/api/session_links.h"
 #include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
@@ -23,9 +25,12 @@ class CloudCore;
 class DocumentStore;
 } // namespace cloud
 
-// What start-up builds once and hands down: the screens of every feature and their copy
-// tables. A screen gets these through its context, never through a global.
+// What start-up builds once and hands down: the back-end addresses and session links every HTTP
+// client is built with, the screens of every feature and their copy tables. A screen gets these
+// through its context, never through a global.
 struct AppServices {
+    api::BackendConfig backend;
+    api::SessionLinks links; // the token store, the validity gate and the scope revision
     ui::ScreenRegistry screens;
     ui::CopyCatalog copy;
     // The cloud clients; null when the host offers no cloud configuration (or no secure store).
@@ -36,7 +41,8 @@ struct AppServices {
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
 
-    // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
+    // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
+    // hands the validity gate to the token store.
     static std::shared_ptr<const AppServices>
     standard(const engine::PluginRegistry* plugins = nullptr);
 };

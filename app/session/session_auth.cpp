@@ -24,13 +24,6 @@ std::unique_ptr<TessalySessionAuth>& current() {
     return gate;
 }
 
-// The token store and the HTTP clients sit below the gate; it hands itself to them as the
-// library loads, before anything can store a token or send a request.
-[[maybe_unused]] const bool gateRegistered = [] {
-    ValidityGateLink::install();
-    return true;
-}();
-
 bool countedChange() {
     return SessionScopeChanges::pendingCredentialChanges() > 0 ||
            SessionScopeChanges::protectedReturnPending();
@@ -63,7 +56,6 @@ TokenStore::CredentialGate ValidityGateLink::credentialGate() {
 
 void ValidityGateLink::install() {
     TokenStore::setCredentialGate(credentialGate());
-    api::SessionLinks::setDefaultGate([] { return std::make_shared<ValidityGateLink>(); });
 }
 
 QString buildGatewayOrigin() {

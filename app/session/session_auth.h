@@ -87,7 +87,7 @@ public:
 
     // What the token store asks before it keeps a token.
     static TokenStore::CredentialGate credentialGate();
-    // Hands the gate to the token store and to the clients' default session links.
+    // Hands the gate to the token store; the composition root calls it once at start-up.
     static void install();
 };
 

@@ -1,11 +1,13 @@
 #include "app/api/api_client.h"
 #include "app/api/api_errors.h"
 #include "app/api/gateway_api_client.h"
+#include "app/api/gateway_client.h"
 #include "app/api/node_api_client.h"
 #include "app/session/session_manager.h"
 #include "app/session/tenant/franchise_scope.h"
 #include "tests/auth/session_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/process_state.h"
 
 using namespace tessaly;
 using namespace tessaly::api;
@@ -36,6 +38,7 @@ TEST_F(SessionWiringTest, NodeCallsUseTheStoredBearerAndSendNothingWithoutOne) {
     server.on("GET", "/v1/app/xp/s1", FakeResponse::json(200, Json{{"xp", 3}}));
     NodeApiClient::Options o;
     o.config = config();
+    o.links = test::applicationLinks();
     NodeApiClient client(o);
     try {
         test::runTask(client.getJson("/xp/s1"));
@@ -68,6 +71,7 @@ TEST_F(SessionWiringTest, AProtected401IsConfirmedWithTheServerAndRejectsTheSess
     server.on("GET", "/v1/app/bootstrap", FakeResponse::json(401, Json::object()));
     GatewayApiClient::Options o;
     o.config = config();
+    o.links = test::applicationLinks();
     GatewayApiClient client(o);
     EXPECT_THROW(test::runTask(client.getStudents("c1")), http::HttpError);
     EXPECT_EQ(server.count("GET", "/v1/app/bootstrap"), 1) << "the gate asked the server once";
@@ -85,6 +89,7 @@ TEST_F(SessionWiringTest, LegacyRequestsRefuseWhileOnlyAGatewaySessionExists) {
     test::runTask(TokenStore().saveToken(test::accountToken("u1", "t1")));
     ApiClient::Options o;
     o.config = config();
+    o.links = test::applicationLinks();
     ApiClient client(o.config.legacyBaseUrl, o);
     try {
         test::runTask(client.client().get("/students"));
@@ -113,4 +118,20 @@ TEST_F(SessionWiringTest, FranchiseScopeReadsTheBoundSession) {
     SessionRuntime::bind(manager);
     EXPECT_EQ(session::resolveFranchiseAliasIds("centre-slug"),
               (QStringList{"0f8fad5b-d9cb-469f-a165-70867728950e", "centre-slug", "t1"}));
+}
+
+// Nothing falls back to the application's own token store or gate.
+TEST_F(SessionWiringTest, AClientWithoutItsLinksIsRefused) {
+    auto withoutGate = test::applicationLinks();
+    withoutGate.gate.reset();
+    for (const SessionLinks& links : {SessionLinks{}, withoutGate}) {
+        NodeApiClient::Options node{.config = config(), .links = links};
+        EXPECT_THROW(NodeApiClient{node}, MissingLinksError);
+        GatewayApiClient::Options gateway{.config = config(), .links = links};
+        EXPECT_THROW(GatewayApiClient{gateway}, MissingLinksError);
+        GatewayClient::Options light{.config = config(), .links = links};
+        EXPECT_THROW(GatewayClient{light}, MissingLinksError);
+        ApiClient::Options legacy{.config = config(), .links = links};
+        EXPECT_THROW(ApiClient(legacy.config.legacyBaseUrl, legacy), MissingLinksError);
+    }
 }

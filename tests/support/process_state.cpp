@@ -26,11 +26,17 @@ void resetProcessState() {
     SessionScopeChanges::resetForTests();
     SessionRuntime::resetForTests();
     TessalySessionAuth::resetInstanceForTests();
+    // As start-up leaves it: the token store asks the validity gate.
+    ValidityGateLink::install();
     LocalSessionCleanup::setCollaborators({});
     setDefaultSecureStorage(nullptr);
     Preferences::setInstance(makeMemoryPreferences());
     api::IdentityHostStore::resetForTests();
     api::StudentsApi::resetForTests();
+}
+
+api::SessionLinks applicationLinks() {
+    return api::SessionLinks::application(std::make_shared<ValidityGateLink>());
 }
 
 void enterTestProfile() {

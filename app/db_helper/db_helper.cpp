@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <optional>
 
 namespace tessaly::db {
 
@@ -135,13 +136,40 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
 
 // ---- instance and opening --------------------------------------------------------------------
 
+namespace {
+
+struct InstanceSetUp {
+    std::optional<DBHelper::Options> options;
+    bool made = false;
+};
+
+InstanceSetUp& instanceSetUp() {
+    static InstanceSetUp setUp;
+    return setUp;
+}
+
+} // namespace
+
+void DBHelper::setUpInstance(Options options) {
+    InstanceSetUp& setUp = instanceSetUp();
+    if (!setUp.made)
+        setUp.options = std::move(options);
+}
+
 DBHelper& DBHelper::instance() {
     // Lives for the whole run and is never closed, like its connection.
-    Options options;
-    options.filePath = databaseFilePath();
-    options.tables = applicationTableModules();
-    options.links = applicationProgressLinks();
-    static DBHelper* helper = new DBHelper(std::move(options));
+    static DBHelper* helper = [] {
+        InstanceSetUp& setUp = instanceSetUp();
+        if (!setUp.options)
+            throw DatabaseException(
+                QStringLiteral("The application database is used before start-up has set it up."));
+        Options options = std::move(*setUp.options);
+        setUp.options.reset();
+        setUp.made = true;
+        if (options.filePath.isEmpty())
+            options.filePath = databaseFilePath();
+        return new DBHelper(std::move(options));
+    }();
     return *helper;
 }
 

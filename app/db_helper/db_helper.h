@@ -77,16 +77,20 @@ public:
         // SQLite's synchronous level for the connection; below 0 keeps SQLite's default
         // (benchmarks set 0 to leave out the wait for the disk).
         int synchronous = -1;
-        // The tables of the subsystems above the database (applicationTableModules() for the
-        // application's file), made at the first use of the game progress table in this order.
+        // The tables of the subsystems above the database, made at the first use of the game
+        // progress table in this order. The composition root hands in the application's.
         TableModules tables;
-        // The rewards engine and arcade cloud steps of the progress writes
-        // (applicationProgressLinks() for the application's file).
+        // The rewards engine and arcade cloud steps of the progress writes; the composition root
+        // hands in the application's.
         ProgressLinks links;
     };
 
-    // The process-wide database at databaseFilePath().
+    // The process-wide database, made at its first use from the options start-up handed to
+    // setUpInstance (an empty filePath is databaseFilePath() then). Used before that, it throws.
     static DBHelper& instance();
+    // Before the first instance(): the options of the process-wide database. Once it is made,
+    // the file is open for the run and a later call changes nothing.
+    static void setUpInstance(Options options);
 
     // A database of its own at the given file (tests, tools).
     explicit DBHelper(Options options);

@@ -11,8 +11,8 @@ class ReadTx;
 class WriteTx;
 
 // What the progress writes need of the rewards engine and the arcade cloud, which sit above the
-// database. The composition root connects them (applicationProgressLinks()); an operation that
-// needs a link that is not connected fails rather than skip it.
+// database. The composition root connects them; an operation that needs a link that is not
+// connected fails rather than skip it.
 struct ProgressLinks {
     // Queues one arcade cloud operation of the learner inside the caller's write; does nothing
     // for a learner without a cloud binding.
@@ -25,8 +25,5 @@ struct ProgressLinks {
     // Starts the cloud copy of a stored result row without waiting for it.
     std::function<void(const QVariantMap& row)> resultStored;
 };
-
-// The links of the application's database. Defined by the composition root.
-ProgressLinks applicationProgressLinks();
 
 } // namespace tessaly::db

@@ -42,8 +42,4 @@ struct TableModule {
 };
 using TableModules = std::vector<TableModule>;
 
-// The modules of the application's database, in the order their steps run. Defined by the
-// composition root; DBHelper::instance() opens with it and tests pass it to their own files.
-TableModules applicationTableModules();
-
 } // namespace tessaly::db

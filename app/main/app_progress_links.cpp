@@ -2,16 +2,16 @@
 
 #include "app/arcade/arcade_cloud_queue.h"
 #include "app/core/log.h"
-#include "app/db_helper/progress_links.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/main/app_database.h"
 
-namespace tessaly::db {
+namespace tessaly::app {
 
-ProgressLinks applicationProgressLinks() {
-    ProgressLinks links;
+db::ProgressLinks applicationProgressLinks() {
+    db::ProgressLinks links;
     links.queueArcadeCloud = &arcade::queueArcadeCloud;
-    links.hasHeldXpMarker = [](const ReadTx& tx, const QString& slug) {
+    links.hasHeldXpMarker = [](const db::ReadTx& tx, const QString& slug) {
         return gamification::RewardAccountStore::hasHeldXpMarker(tx, slug);
     };
     links.progressChanged = [](const QString& slug) {
@@ -24,4 +24,4 @@ ProgressLinks applicationProgressLinks() {
     return links;
 }
 
-} // namespace tessaly::db
+} // namespace tessaly::app

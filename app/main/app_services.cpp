@@ -9,6 +9,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/session_link.h"
@@ -30,7 +31,7 @@ namespace tessaly::app {
 namespace {
 
 std::shared_ptr<providers::LegacyProviders> legacyProviders(const api::BackendConfig& backend,
-                                                           const api::SessionLinks& links) {
+                                                            const api::SessionLinks& links) {
     providers::LegacyProviders::Inputs in;
     in.apiBaseUrl = [backend] { return backend.legacyBaseUrl; };
     in.config = [backend] { return backend; };
@@ -146,8 +147,9 @@ void connectOutbox(sync::NodeSyncService& outbox) {
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
-    // Before anything can store a token or send a request.
+    // Before anything can store a token or send a request, or open the database.
     ValidityGateLink::install();
+    db::DBHelper::setUpInstance(applicationDatabaseOptions());
     auto services = std::make_shared<AppServices>();
     services->backend = api::BackendConfig::current();
     services->links = api::SessionLinks::application(std::make_shared<ValidityGateLink>());

@@ -1,16 +1,23 @@
 // The table modules of the application's database, in the order their ensure steps run.
 
 #include "app/arcade/arcade_cloud_tables.h"
-#include "app/db_helper/table_module.h"
 #include "app/features/gamification/reward_account_tables.h"
+#include "app/main/app_database.h"
 
-namespace tessaly::db {
+namespace tessaly::app {
 
-TableModules applicationTableModules() {
+db::TableModules applicationTableModules() {
     return {
         gamification::rewardAccountTables(),
         arcade::arcadeCloudTables(),
     };
 }
 
-} // namespace tessaly::db
+db::DBHelper::Options applicationDatabaseOptions() {
+    db::DBHelper::Options options;
+    options.tables = applicationTableModules();
+    options.links = applicationProgressLinks();
+    return options;
+}
+
+} // namespace tessaly::app

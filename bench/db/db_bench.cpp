@@ -2,48 +2,21 @@
 // a new tessaly.db, and merging server learners into it. Run by hand: build/bench/bench_db
 // (files go to the system's temp folder).
 
-#include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
+#include "bench/support/bench_db.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
 using namespace tessaly;
+using bench::run;
 
 namespace {
 
 constexpr int kRows = 10000;
-
-template <class T> T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -53,10 +26,7 @@ struct Fixture {
     // synchronous: SQLite's PRAGMA synchronous for the run (2, the default: every commit waits
     // for the disk; 0: it does not, which leaves the cost of the code itself).
     explicit Fixture(int synchronous = 2) {
-        db::DBHelper::Options options;
-        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
-        options.synchronous = synchronous;
-        helper = std::make_unique<db::DBHelper>(std::move(options));
+        helper = bench::makeBenchDatabase(dir, {.synchronous = synchronous});
         sync::NodeSyncService::Dependencies deps;
         deps.database = helper.get();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
@@ -138,8 +108,7 @@ void BM_CreateNewFileAtVersion7(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto helper = std::make_unique<db::DBHelper>(
-            db::DBHelper::Options{dir.filePath(QStringLiteral("tessaly.db")), {}});
+        auto helper = bench::makeBenchDatabase(dir);
         state.ResumeTiming();
         run(helper->open());
         state.PauseTiming();
@@ -213,10 +182,5 @@ BENCHMARK(BM_BareInsertOneWriteEach)
 BENCHMARK(BM_CreateNewFileAtVersion7)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    tessaly::setDebugLogSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarks(argc, argv);
 }

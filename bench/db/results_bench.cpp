@@ -1,45 +1,18 @@
 // Reading a learner's results and building their metrics, and one lesson XP award on a large
 // file. Run by hand: build/bench/bench_results (files go to the system's temp folder).
 
-#include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_result_metrics.h"
+#include "bench/support/bench_db.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace tessaly;
+using bench::run;
 
 namespace {
-
-template <class T> T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 const char* kTypes[] = {
     "reading",    "comprehension", "spelling", "perceptual_reading", "perceptual_spelling",
@@ -51,12 +24,7 @@ struct Fixture {
     std::unique_ptr<db::DBHelper> helper;
 
     Fixture(int own, int total) {
-        db::DBHelper::Options options;
-        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
-        options.synchronous = 0;
-        options.tables = db::applicationTableModules();
-        options.links = db::applicationProgressLinks();
-        helper = std::make_unique<db::DBHelper>(std::move(options));
+        helper = bench::makeBenchDatabase(dir, {.synchronous = 0, .applicationSchema = true});
         run(helper->ensureGameProgressTable());
         auto fill = helper->write([&](db::WriteTx& tx) {
             for (int i = 0; i < total; ++i) {
@@ -114,10 +82,5 @@ BENCHMARK(BM_LessonAwardOnLargeFile)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    setDebugLogSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarks(argc, argv);
 }

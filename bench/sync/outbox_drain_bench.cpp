@@ -5,45 +5,19 @@
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
+#include "bench/support/bench_db.h"
 #include "tests/support/fake_gateway.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace tessaly;
+using bench::run;
 
 namespace {
 
 const QString kScope = QStringLiteral(R"(["u1","t1","c1"])");
-
-template <class T> T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 class QuietGate : public api::SessionGateLink {
 public:
@@ -66,10 +40,7 @@ struct Fixture {
 
     // synchronous: SQLite's PRAGMA synchronous (2: every commit waits for the disk; 0: not).
     explicit Fixture(int synchronous) {
-        db::DBHelper::Options options;
-        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
-        options.synchronous = synchronous;
-        helper = std::make_unique<db::DBHelper>(std::move(options));
+        helper = bench::makeBenchDatabase(dir, {.synchronous = synchronous});
         sync::NodeSyncService::Dependencies deps;
         deps.database = helper.get();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
@@ -160,9 +131,5 @@ BENCHMARK(BM_SendOrQueueBesideDoneRows)->Arg(0)->Arg(100000)->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarks(argc, argv);
 }

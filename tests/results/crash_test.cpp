@@ -22,11 +22,7 @@ TEST(AwardCrash, ChildLoop) {
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of AwardCrash.KilledAwardsKeepTotalsAndLedgers";
     const QString round = qEnvironmentVariable(kRoundVar);
-    db::DBHelper::Options options;
-    options.filePath = path;
-    options.tables = db::applicationTableModules();
-    options.links = db::applicationProgressLinks();
-    db::DBHelper helper(std::move(options));
+    db::DBHelper helper(test::applicationSchema(path));
     auto keep = [](const Json& doc) {
         Json next = doc;
         next["rounds"] = doc.value("rounds", 0) + 1;

@@ -10,10 +10,7 @@ namespace {
 class Results : public ResultsFixture {
 protected:
     void SetUp() override {
-        db::DBHelper::Options options;
-        options.filePath = tmp.path();
-        options.tables = db::applicationTableModules();
-        options.links = db::applicationProgressLinks();
+        db::DBHelper::Options options = test::applicationSchema(tmp.path());
         options.links.resultStored = [this](const QVariantMap& row) { copies.append(row); };
         own = std::make_unique<db::DBHelper>(std::move(options));
         ResultsFixture::SetUp();

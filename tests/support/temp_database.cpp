@@ -79,11 +79,8 @@ void TempDatabase::reopen() {
 }
 
 std::unique_ptr<db::DBHelper> TempDatabase::makeHelper(db::DBHelper::RetryDelay retryDelay) const {
-    db::DBHelper::Options options;
-    options.filePath = path();
+    db::DBHelper::Options options = applicationSchema(path());
     options.retryDelay = std::move(retryDelay);
-    options.tables = db::applicationTableModules();
-    options.links = db::applicationProgressLinks();
     return std::make_unique<db::DBHelper>(std::move(options));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/db_helper/db_helper.h"
+#include "app/main/app_database.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -12,6 +13,14 @@
 #include <memory>
 
 namespace tessaly::test {
+
+// A file with the application's whole schema (its table modules and progress links), as
+// start-up opens it. Header-only, so child processes of tests can use it too.
+inline db::DBHelper::Options applicationSchema(QString filePath) {
+    db::DBHelper::Options options = app::applicationDatabaseOptions();
+    options.filePath = std::move(filePath);
+    return options;
+}
 
 // A tessaly.db in a temporary folder, with its own DBHelper and a separate, short-lived
 // connection for looking at the file independently of the code under test.

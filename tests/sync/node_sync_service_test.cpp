@@ -327,6 +327,7 @@ TEST(OutboxEnqueue, TheSharedOutboxRefusesToWriteUntilTheSessionConnectsItsScope
     const QByteArray saved = qgetenv("TESSALY_DATA_DIR");
     test::TempDatabase elsewhere;
     qputenv("TESSALY_DATA_DIR", elsewhere.dir().toUtf8());
+    db::DBHelper::setUpInstance(test::applicationSchema({}));
     try {
         test::runTask(sync::NodeSyncService::instance().sendOrQueue(
             QStringLiteral("a"), QStringLiteral("student"), sync::ops::kXpAdd, obj({})));

@@ -5,6 +5,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
+#include "tests/support/temp_database.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -48,10 +49,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 4)
         return 2;
-    db::DBHelper::Options options;
-    options.filePath = QString::fromLocal8Bit(argv[1]);
-    options.tables = db::applicationTableModules();
-    db::DBHelper db(std::move(options));
+    db::DBHelper db(test::applicationSchema(QString::fromLocal8Bit(argv[1])));
 
     const QString scope = QString::fromLocal8Bit(argv[3]);
     sync::NodeSyncService::Dependencies deps;

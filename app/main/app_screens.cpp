@@ -1,5 +1,6 @@
 #include "app/main/app_screens.h"
 
+#include "app/features/gamification/rewards_copy.h"
 #include "app/features/support/support_copy.h"
 #include "app/onboarding/tours_copy.h"
 #include "app/screens/not_built_page.h"
@@ -16,8 +17,8 @@ namespace {
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
 constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
-constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
-                                     onboarding::registerToursCopy};
+constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, gamification::registerRewardsCopy,
+                                     support::registerSupportCopy, onboarding::registerToursCopy};
 
 } // namespace
 

@@ -42,12 +42,10 @@ private:
 namespace copy_tables {
 
 const std::vector<CopyRow>& tessaly();
-const std::vector<CopyRow>& rewardsBase();
-const std::vector<CopyRow>& rewardsOverrides();
 
 } // namespace copy_tables
 
-// The shell's tables: "tessaly", "rewards.base" and "rewards.overrides".
+// The shell's table: "tessaly".
 void registerShellCopy(CopyCatalog& catalog);
 
 } // namespace tessaly::ui

@@ -1,56 +1,18 @@
 #include "app/ui/tessaly_copy.h"
 
+#include "app/ui/copy_index.h"
 #include "app/ui/copy_tables.h"
 #include "app/ui/language_scope.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QWidget>
 
 namespace tessaly::ui {
 namespace {
 
-using Table = QHash<QString, QString>;
-
-struct Tables {
-    Table english;
-    Table afrikaans;
-    QStringList englishKeys;
-    QStringList afrikaansKeys;
-};
-
-Tables build(const std::vector<CopyRow>& rows) {
-    Tables t;
-    for (const auto& row : rows) {
-        const QString key = QString::fromUtf8(row.key);
-        t.english.insert(key, QString::fromUtf8(row.english));
-        t.englishKeys << key;
-        if (row.afrikaans) {
-            t.afrikaans.insert(key, QString::fromUtf8(row.afrikaans));
-            t.afrikaansKeys << key;
-        }
-    }
-    return t;
-}
-
-const Tables& general() {
-    static const Tables t = build(copy_tables::tessaly());
-    return t;
-}
-const Tables& rewardsBase() {
-    static const Tables t = build(copy_tables::rewardsBase());
-    return t;
-}
-const Tables& rewardsOverrides() {
-    static const Tables t = build(copy_tables::rewardsOverrides());
-    return t;
-}
-
-std::optional<QString> find(const Table& table, const QString& key) {
-    const auto it = table.constFind(key);
-    if (it == table.constEnd())
-        return std::nullopt;
-    return it.value();
+const CopyIndex& general() {
+    static const CopyIndex index(copy_tables::tessaly());
+    return index;
 }
 
 } // namespace
@@ -73,10 +35,10 @@ QString TessalyCopy::languageCode(const QString& raw) {
 
 QString TessalyCopy::text(const QString& key) const {
     if (isAfrikaans()) {
-        if (auto t = find(general().afrikaans, key))
+        if (auto t = general().find(true, key))
             return *t;
     }
-    return find(general().english, key).value_or(key);
+    return general().find(false, key).value_or(key);
 }
 
 QString TessalyCopy::format(const QString& key,
@@ -92,29 +54,6 @@ QStringList TessalyCopy::englishKeys() {
 }
 QStringList TessalyCopy::afrikaansKeys() {
     return general().afrikaansKeys;
-}
-
-RewardsCopy RewardsCopy::of(const QWidget* context) {
-    return RewardsCopy(TessalyCopy::of(context).isAfrikaans());
-}
-
-QString RewardsCopy::text(const QString& key) const {
-    const Tables& overrides = rewardsOverrides();
-    if (auto t = find(afrikaans_ ? overrides.afrikaans : overrides.english, key))
-        return *t;
-    if (afrikaans_) {
-        if (auto t = find(rewardsBase().afrikaans, key))
-            return *t;
-    }
-    return find(rewardsBase().english, key).value_or(key);
-}
-
-QStringList RewardsCopy::baseKeys(bool afrikaans) {
-    return afrikaans ? rewardsBase().afrikaansKeys : rewardsBase().englishKeys;
-}
-
-QStringList RewardsCopy::overrideKeys(bool afrikaans) {
-    return afrikaans ? rewardsOverrides().afrikaansKeys : rewardsOverrides().englishKeys;
 }
 
 } // namespace tessaly::ui

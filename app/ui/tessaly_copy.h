@@ -39,22 +39,4 @@ private:
     QString code_;
 };
 
-// The rewards guide's copy (also the family team texts): an override table per language above
-// a base table per language.
-class RewardsCopy {
-public:
-    explicit RewardsCopy(bool afrikaans = false) : afrikaans_(afrikaans) {}
-
-    static RewardsCopy of(const QWidget* context);
-
-    bool isAfrikaans() const { return afrikaans_; }
-    QString text(const QString& key) const;
-
-    static QStringList baseKeys(bool afrikaans);
-    static QStringList overrideKeys(bool afrikaans);
-
-private:
-    bool afrikaans_;
-};
-
 } // namespace tessaly::ui

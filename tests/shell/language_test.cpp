@@ -1,5 +1,6 @@
 #include "app/config/gateway_config.h"
 #include "app/core/preferences.h"
+#include "app/features/gamification/rewards_copy.h"
 #include "app/main/app_screens.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
@@ -12,7 +13,7 @@
 #include <stdexcept>
 
 using namespace tessaly;
-using ui::RewardsCopy;
+using gamification::RewardsCopy;
 using ui::TessalyCopy;
 using ui::TessalyLanguageScope;
 

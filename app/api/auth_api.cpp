@@ -1,6 +1,7 @@
 #include "app/api/auth_api.h"
 
 #include "app/api/api_errors.h"
+#include "app/core/json_text.h"
 #include "app/core/log.h"
 
 #include <QRegularExpression>
@@ -8,15 +9,8 @@
 namespace tessaly::api {
 namespace {
 
-// The text of a value: strings as they are, numbers and booleans in their usual form.
 QString textOf(const Json* value) {
-    if (!value || value->is_null())
-        return {};
-    if (value->is_string())
-        return json::toQString(*value);
-    if (auto text = json::asString(*value))
-        return *text;
-    return QString::fromUtf8(json::dump(*value));
+    return value ? json::textOf(*value) : QString();
 }
 
 // The first candidate whose trimmed text is not empty.

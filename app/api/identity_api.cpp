@@ -4,6 +4,7 @@
 #include "app/api/session_reporting.h"
 #include "app/core/async.h"
 #include "app/core/http/http_transport.h"
+#include "app/core/json_text.h"
 #include "app/services/token_store.h"
 
 #include <QRegularExpression>
@@ -12,30 +13,15 @@
 namespace tessaly::api {
 namespace {
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return json::toQString(value);
-    if (value.is_null())
-        return QString();
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
+using json::firstText;
+using json::textOf;
+
+const Json* present(const Json& map, json::Keys keys) {
+    return json::find(map, keys);
 }
 
-const Json* present(const Json& map, std::initializer_list<const char*> keys) {
-    if (!map.is_object())
-        return nullptr;
-    for (const char* key : keys) {
-        const auto it = map.find(key);
-        if (it != map.end() && !it->is_null())
-            return &*it;
-    }
-    return nullptr;
-}
-
-QString firstTrimmed(const Json& map, std::initializer_list<const char*> keys) {
-    const Json* v = present(map, keys);
-    return v ? textOf(*v).trimmed() : QString();
+QString firstTrimmed(const Json& map, json::Keys keys) {
+    return firstText(map, keys).trimmed();
 }
 
 std::optional<QString> meDisplayName(const Json& map) {

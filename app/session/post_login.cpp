@@ -1,32 +1,15 @@
 #include "app/session/post_login.h"
 
+#include "app/core/json_text.h"
+
 namespace tessaly::post_login {
 namespace {
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return json::toQString(value);
-    if (value.is_null())
-        return QString();
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
-}
+using json::firstText;
+using json::textOf;
 
-const Json* present(const Json& map, std::initializer_list<const char*> keys) {
-    if (!map.is_object())
-        return nullptr;
-    for (const char* key : keys) {
-        const auto it = map.find(key);
-        if (it != map.end() && !it->is_null())
-            return &*it;
-    }
-    return nullptr;
-}
-
-QString firstText(const Json& map, std::initializer_list<const char*> keys) {
-    const Json* v = present(map, keys);
-    return v ? textOf(*v) : QString();
+const Json* present(const Json& map, json::Keys keys) {
+    return json::find(map, keys);
 }
 
 QString centreIdOf(const Json& centre) {

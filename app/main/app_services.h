@@ -9,8 +9,9 @@ namespace tessaly::engine {
 class PluginRegistry;
 }
 namespace tessaly::providers {
+class ContractProviders;
 class LegacyProviders;
-}
+} // namespace tessaly::providers
 namespace tessaly::screens {
 struct PostLoginServices;
 }
@@ -35,6 +36,8 @@ struct AppServices {
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
+    // The dashboard contract's clients, copies and repository.
+    std::shared_ptr<providers::ContractProviders> contract;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
     static std::shared_ptr<const AppServices>

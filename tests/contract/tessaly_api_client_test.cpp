@@ -102,6 +102,19 @@ TEST_F(ApiClientTest, FailuresBecomeOneErrorWithItsText) {
     }
 }
 
+TEST_F(ApiClientTest, NoSessionToSendIsAnExpiredSession) {
+    tokens->node.reset();
+    tokens->main.reset();
+    try {
+        run(apiClient()->getInstitutionDashboard("", "c"));
+        FAIL();
+    } catch (const TessalyApiError& e) {
+        EXPECT_EQ(e.statusCode(), 401);
+        EXPECT_EQ(e.message(), "Session expired. Please sign in again.");
+    }
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
 TEST_F(ApiClientTest, NoReachableGatewayHasNoStatus) {
     const QString origin = gateway.baseUrl();
     api::ApiClient::Options o;

@@ -1,5 +1,7 @@
 #include "tests/contract/contract_fixture.h"
 
+#include <QRegularExpression>
+
 namespace tessaly::contract::test {
 namespace {
 
@@ -49,7 +51,11 @@ TEST_F(CloudStoreTest, DashboardMergeWriteUnderEveryAliasKeepsStoredFields) {
     for (const QString& alias : {kCentre, kTenant}) {
         const auto doc = stored(franchisePath(alias, "dashboards/institution"));
         ASSERT_TRUE(doc) << alias.toStdString();
-        EXPECT_TRUE((*doc)["updated_at"].is_string());
+        // Local time without a zone.
+        EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$)")
+                        .match(json::toQString((*doc)["updated_at"]))
+                        .hasMatch())
+            << (*doc)["updated_at"];
         EXPECT_EQ((*doc)["summary"]["title"], "Hall");
         EXPECT_EQ((*doc)["teaching_spaces"].size(), 1u) << "arrays are replaced whole";
     }

@@ -8,11 +8,13 @@
 #include "app/cloud/firestore_document_store.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/preferences.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/session_link.h"
+#include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/services/device/device_lifecycle_service.h"
@@ -21,6 +23,7 @@
 #include "app/session/scope_changes.h"
 #include "app/session/session_auth.h"
 #include "app/session/tenant/active_tenant_store.h"
+#include "app/session/tenant/franchise_scope.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
 #include "app/ui/navigator.h"
@@ -117,6 +120,18 @@ void buildCloud(AppServices& services, const engine::PluginRegistry& plugins) {
             std::make_shared<cloud::FirestoreDocumentStore>(*documentPlugin->config(), client);
 }
 
+// The dashboard contract over the session's centre ids and the cloud clients start-up made.
+std::shared_ptr<providers::ContractProviders> contractProviders(const AppServices& services) {
+    providers::ContractProviders::Inputs in;
+    in.config = [backend = services.backend] { return backend; };
+    in.links = [links = services.links] { return links; };
+    in.preferences = []() -> Preferences& { return Preferences::instance(); };
+    in.aliases = [](const QString& id) { return session::resolveFranchiseAliasIds(id); };
+    in.documents = [documents = services.documents] { return documents; };
+    in.cloudReady = [core = services.cloudCore] { return core && core->isInitialised(); };
+    return std::make_shared<providers::ContractProviders>(std::move(in));
+}
+
 // The outbox sends with the application API's bearer, to the affiliated centre or as a paired
 // child, and tells the reward account store of learners whose account must be upgraded.
 void connectOutbox(sync::NodeSyncService& outbox) {
@@ -160,6 +175,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     connectOutbox(sync::NodeSyncService::instance());
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
+    services->contract = contractProviders(*services);
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

@@ -11,8 +11,9 @@ namespace tessaly::engine {
 class PluginRegistry;
 }
 namespace tessaly::providers {
+class ContractProviders;
 class LegacyProviders;
-}
+} // namespace tessaly::providers
 namespace tessaly::screens {
 struct PostLoginServices;
 }
@@ -40,6 +41,8 @@ struct AppServices {
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
+    // The dashboard contract's clients, copies and repository.
+    std::shared_ptr<providers::ContractProviders> contract;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store.

@@ -1,0 +1,516 @@
+#include "app/app_contract/contract_dtos.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tessaly::contract {
+namespace {
+
+using json::Keys;
+using json::toStd;
+
+const Json* first(const Json& map, Keys keys) {
+    if (!map.is_object())
+        return nullptr;
+    return json::find(map, keys);
+}
+
+QString text(const Json& map, Keys keys) {
+    return asString(first(map, keys));
+}
+
+std::optional<QString> optionalText(const Json& map, Keys keys) {
+    return asOptionalString(first(map, keys));
+}
+
+template <class Dto> std::vector<Dto> listOf(const Json& map, Keys keys) {
+    std::vector<Dto> out;
+    const Json* value = first(map, keys);
+    if (!value || !value->is_array())
+        return out;
+    for (const Json& element : *value)
+        if (element.is_object())
+            out.push_back(Dto::fromJson(element));
+    return out;
+}
+
+template <class Dto> Json arrayOf(const std::vector<Dto>& items) {
+    Json out = Json::array();
+    for (const Dto& item : items)
+        out.push_back(item.toJson());
+    return out;
+}
+
+void putOptional(Json& out, const char* key, const std::optional<QString>& value) {
+    if (value)
+        out[key] = toStd(*value);
+}
+
+bool isBookingSource(const Json* source) {
+    if (!source || !source->is_string())
+        return false;
+    const auto& s = source->get_ref<const std::string&>();
+    return s == "corvanta_student_schedules" || s == "tessaly_roster_override";
+}
+
+constexpr const char* kBookingKeys[] = {"source",
+                                        "scheduleSlug",
+                                        "startTime",
+                                        "endTime",
+                                        "endTimeExact",
+                                        "classSessionName",
+                                        "classSessionColour",
+                                        "teachingSpaceName",
+                                        "teachingSpaceColour",
+                                        "overrideEffectiveFrom",
+                                        "corvantaSyncStatus"};
+
+std::optional<qint64> parseInteger(QString text) {
+    bool negative = false;
+    if (text.startsWith(u'+') || text.startsWith(u'-')) {
+        negative = text.startsWith(u'-');
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    int base = 10;
+    if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        text = text.mid(2);
+    }
+    // Digits only: the number parser would take a second sign or blanks.
+    for (QChar c : text) {
+        const bool digit = base == 10 ? c.isDigit() && c.unicode() < 128
+                                      : QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!digit)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<QString> copyOf(const std::optional<QString>& v) {
+    return v;
+}
+
+} // namespace
+
+QString dashboardKindName(DashboardKind kind) {
+    return kind == DashboardKind::parent ? QStringLiteral("parent") : QStringLiteral("institution");
+}
+
+QString asString(const Json* value) {
+    if (!value || value->is_null())
+        return {};
+    if (value->is_string())
+        return json::toQString(*value).trimmed();
+    return QString::fromUtf8(json::dump(*value)).trimmed();
+}
+
+std::optional<QString> asOptionalString(const Json* value) {
+    QString s = asString(value);
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+qint64 asInt(const Json* value) {
+    if (!value || value->is_null())
+        return 0;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_unsigned())
+        return qint64(value->get<quint64>());
+    if (value->is_number_float()) {
+        const double x = value->get<double>();
+        if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)
+            return 0;
+        return qint64(std::trunc(x));
+    }
+    return parseInteger(asString(value)).value_or(0);
+}
+
+Json asMap(const Json* value) {
+    if (value && value->is_object())
+        return *value;
+    return Json::object();
+}
+
+// --- transfer objects
+
+DashboardSummaryDto DashboardSummaryDto::fromJson(const Json& map) {
+    DashboardSummaryDto d;
+    if (const Json* kind = first(map, {"kind", "scope"}))
+        d.kind = asString(kind);
+    if (const Json* title = first(map, {"title", "name"}))
+        d.title = asString(title);
+    d.subtitle = text(map, {"subtitle", "description"});
+    d.studentTotal = asInt(first(map, {"total_students", "students"}));
+    d.spaceTotal = asInt(first(map, {"total_spaces", "teaching_spaces"}));
+    d.sessionTotal = asInt(first(map, {"total_sessions", "class_sessions"}));
+    d.catchupTotal = asInt(first(map, {"total_catchups", "catchups"}));
+    d.activeDayIso = optionalText(map, {"active_day_iso", "day", "activeDayIso"});
+    return d;
+}
+
+Json DashboardSummaryDto::toJson() const {
+    Json out = Json::object();
+    out["kind"] = toStd(kind);
+    out["title"] = toStd(title);
+    out["subtitle"] = toStd(subtitle);
+    out["total_students"] = studentTotal;
+    out["total_spaces"] = spaceTotal;
+    out["total_sessions"] = sessionTotal;
+    out["total_catchups"] = catchupTotal;
+    putOptional(out, "active_day_iso", activeDayIso);
+    return out;
+}
+
+StudentSummaryDto StudentSummaryDto::fromJson(const Json& map) {
+    StudentSummaryDto d;
+    d.slug = text(map, {"slug", "student_slug"});
+    d.displayName = text(map, {"display_name", "displayName", "name", "studentName"});
+    d.levelCode = optionalText(map, {"level_code", "levelCode"});
+    d.storyCode = optionalText(map, {"story_code", "storyCode"});
+    return d;
+}
+
+Json StudentSummaryDto::toJson() const {
+    Json out = Json::object();
+    out["slug"] = toStd(slug);
+    out["display_name"] = toStd(displayName);
+    putOptional(out, "level_code", levelCode);
+    putOptional(out, "story_code", storyCode);
+    return out;
+}
+
+TeachingSpaceDto TeachingSpaceDto::fromJson(const Json& map) {
+    TeachingSpaceDto d;
+    d.slug = text(map, {"slug", "teaching_space_slug"});
+    d.name = text(map, {"name"});
+    d.capacity = asInt(first(map, {"capacity"}));
+    d.colour = text(map, {"colour"});
+    d.therapistSlug = text(map, {"therapist_slug", "therapistSlug"});
+    return d;
+}
+
+Json TeachingSpaceDto::toJson() const {
+    Json out = Json::object();
+    out["slug"] = toStd(slug);
+    out["name"] = toStd(name);
+    out["capacity"] = capacity;
+    out["colour"] = toStd(colour);
+    out["therapist_slug"] = toStd(therapistSlug);
+    return out;
+}
+
+ClassSessionDto ClassSessionDto::fromJson(const Json& map) {
+    ClassSessionDto d;
+    d.slug = text(map, {"slug", "class_session_slug"});
+    d.name = text(map, {"name"});
+    d.code = text(map, {"code"});
+    d.colour = text(map, {"colour"});
+    d.duration = asInt(first(map, {"duration", "duration_minutes"}));
+    d.language = text(map, {"language", "language_key"});
+    d.levelCode = text(map, {"level_code", "levelCode"});
+    d.teachingSpaceSlug = text(map, {"teaching_space_slug", "teachingSpaceSlug"});
+    return d;
+}
+
+Json ClassSessionDto::toJson() const {
+    Json out = Json::object();
+    out["slug"] = toStd(slug);
+    out["name"] = toStd(name);
+    out["code"] = toStd(code);
+    out["colour"] = toStd(colour);
+    out["duration"] = duration;
+    out["language"] = toStd(language);
+    out["level_code"] = toStd(levelCode);
+    out["teaching_space_slug"] = toStd(teachingSpaceSlug);
+    return out;
+}
+
+CatchupDto CatchupDto::fromJson(const Json& map) {
+    CatchupDto d;
+    d.slug = text(map, {"slug", "id"});
+    d.studentSlug = text(map, {"student_slug", "studentSlug"});
+    d.day = text(map, {"day", "day_iso"});
+    d.slot = text(map, {"slot"});
+    if (const Json* target = first(map, {"target"}))
+        d.target = asString(target);
+    d.guardianId = optionalText(map, {"guardianId", "guardian_id", "guardianSlug"});
+    d.title = optionalText(map, {"title"});
+    d.body = optionalText(map, {"body"});
+    d.status = optionalText(map, {"status"});
+    d.submittedAt = optionalText(map, {"submittedAt", "submitted_at"});
+    if (const Json* result = first(map, {"result"}); result && result->is_object())
+        d.result = *result;
+    return d;
+}
+
+Json CatchupDto::toJson() const {
+    Json out = Json::object();
+    out["slug"] = toStd(slug);
+    out["student_slug"] = toStd(studentSlug);
+    out["day"] = toStd(day);
+    out["slot"] = toStd(slot);
+    out["target"] = toStd(target);
+    if (guardianId) {
+        out["guardianId"] = toStd(*guardianId);
+        out["guardianSlug"] = toStd(*guardianId);
+    }
+    putOptional(out, "title", title);
+    putOptional(out, "body", body);
+    putOptional(out, "status", status);
+    putOptional(out, "submitted_at", submittedAt);
+    if (result)
+        out["result"] = *result;
+    return out;
+}
+
+RosterRowDto RosterRowDto::fromJson(const Json& map) {
+    RosterRowDto d;
+    d.slot = text(map, {"slot", "time", "start_time"});
+    d.studentSlug = text(map, {"student_slug", "studentSlug", "slug"});
+    d.studentNumber = optionalText(map, {"studentNumber", "student_number"});
+    d.day = optionalText(map, {"day", "day_iso", "date"});
+    d.weekDay = optionalText(map, {"week_day", "weekDay"});
+    d.displayName = optionalText(map, {"display_name", "displayName", "label"});
+    d.teachingSpaceSlug = optionalText(map, {"teaching_space_slug", "teachingSpaceSlug"});
+    d.classSessionSlug = optionalText(map, {"class_session_slug", "classSessionSlug"});
+    d.status = optionalText(map, {"status"});
+    d.target = optionalText(map, {"target"});
+    if (map.is_object() && isBookingSource(json::find(map, {"source"}))) {
+        Json fields = Json::object();
+        for (const char* key : kBookingKeys) {
+            const auto it = map.find(key);
+            if (it != map.end() && !it->is_null())
+                fields[key] = *it;
+        }
+        d.bookingFields = std::make_shared<const Json>(std::move(fields));
+    }
+    return d;
+}
+
+Json RosterRowDto::toJson() const {
+    Json out = Json::object();
+    out["slot"] = toStd(slot);
+    out["student_slug"] = toStd(studentSlug);
+    putOptional(out, "student_number", studentNumber);
+    putOptional(out, "day", day);
+    putOptional(out, "week_day", weekDay);
+    putOptional(out, "display_name", displayName);
+    putOptional(out, "teaching_space_slug", teachingSpaceSlug);
+    putOptional(out, "class_session_slug", classSessionSlug);
+    putOptional(out, "status", status);
+    putOptional(out, "target", target);
+    if (bookingFields)
+        for (const auto& [key, value] : bookingFields->items())
+            out[key] = value;
+    return out;
+}
+
+RosterDayDto RosterDayDto::fromJson(const Json& map) {
+    RosterDayDto d;
+    d.rows = listOf<RosterRowDto>(map, {"rows", "entries", "slots", "items"});
+    d.day = text(map, {"day", "day_iso", "date"});
+    d.weekDay = text(map, {"week_day", "weekDay"});
+    const Json* version = first(map, {"rosterOverrideVersion"});
+    d.isRosterOverride = version && version->is_number() && version->get<double>() == 1.0;
+    return d;
+}
+
+Json RosterDayDto::toJson() const {
+    Json out = Json::object();
+    out["rows"] = arrayOf(rows);
+    out["day"] = toStd(day);
+    out["week_day"] = toStd(weekDay);
+    if (isRosterOverride)
+        out["rosterOverrideVersion"] = 1;
+    return out;
+}
+
+DashboardSnapshotDto DashboardSnapshotDto::fromJson(const Json& map) {
+    DashboardSnapshotDto d;
+    d.summary = DashboardSummaryDto::fromJson(asMap(first(map, {"summary", "dashboard", "meta"})));
+    d.teachingSpaces = listOf<TeachingSpaceDto>(map, {"teaching_spaces", "spaces"});
+    d.classSessions = listOf<ClassSessionDto>(map, {"class_sessions", "sessions"});
+    d.catchups = listOf<CatchupDto>(map, {"catchups"});
+    d.students = listOf<StudentSummaryDto>(map, {"students"});
+    if (const Json* day = first(map, {"roster_day", "rosterDay"}); day && day->is_object())
+        d.rosterDay = RosterDayDto::fromJson(*day);
+    return d;
+}
+
+Json DashboardSnapshotDto::toJson() const {
+    Json out = Json::object();
+    out["summary"] = summary.toJson();
+    out["teaching_spaces"] = arrayOf(teachingSpaces);
+    out["class_sessions"] = arrayOf(classSessions);
+    out["catchups"] = arrayOf(catchups);
+    out["students"] = arrayOf(students);
+    if (rosterDay)
+        out["roster_day"] = rosterDay->toJson();
+    return out;
+}
+
+// --- to records
+
+DashboardSummary toDomain(const DashboardSummaryDto& d, DashboardKind kind) {
+    return DashboardSummary({kind, d.title, d.subtitle, d.studentTotal, d.spaceTotal,
+                             d.sessionTotal, d.catchupTotal, d.activeDayIso});
+}
+
+StudentSummary toDomain(const StudentSummaryDto& d) {
+    return StudentSummary({d.slug, d.displayName, d.levelCode, d.storyCode});
+}
+
+TeachingSpace toDomain(const TeachingSpaceDto& d) {
+    return TeachingSpace({d.slug, d.name, d.capacity, d.colour, d.therapistSlug});
+}
+
+ClassSession toDomain(const ClassSessionDto& d) {
+    return ClassSession({d.slug, d.name, d.code, d.colour, d.duration, d.language, d.levelCode,
+                         d.teachingSpaceSlug});
+}
+
+Catchup toDomain(const CatchupDto& d) {
+    return Catchup({d.slug, d.studentSlug, d.day, d.slot, d.target, d.guardianId, d.title, d.body,
+                    d.status, d.submittedAt, d.result});
+}
+
+RosterRow toDomain(const RosterRowDto& d) {
+    return RosterRow({d.slot, d.studentSlug, d.studentNumber, d.day, d.weekDay, d.displayName,
+                      d.teachingSpaceSlug, d.classSessionSlug, d.status, d.target,
+                      d.bookingFields});
+}
+
+RosterDay toDomain(const RosterDayDto& d) {
+    RosterDay::Fields f;
+    f.day = d.day;
+    f.weekDay = d.weekDay;
+    for (const auto& row : d.rows)
+        f.rows.push_back(toDomain(row));
+    return RosterDay(std::move(f));
+}
+
+DashboardSnapshot toDomain(const DashboardSnapshotDto& d, DashboardKind kind) {
+    DashboardSnapshot::Fields f{toDomain(d.summary, kind)};
+    for (const auto& x : d.teachingSpaces)
+        f.teachingSpaces.push_back(toDomain(x));
+    for (const auto& x : d.classSessions)
+        f.classSessions.push_back(toDomain(x));
+    for (const auto& x : d.catchups)
+        f.catchups.push_back(toDomain(x));
+    for (const auto& x : d.students)
+        f.students.push_back(toDomain(x));
+    if (d.rosterDay)
+        f.rosterDay = toDomain(*d.rosterDay);
+    return DashboardSnapshot(std::move(f));
+}
+
+std::vector<Catchup> toDomain(const std::vector<CatchupDto>& dtos) {
+    std::vector<Catchup> out;
+    out.reserve(dtos.size());
+    for (const auto& d : dtos)
+        out.push_back(toDomain(d));
+    return out;
+}
+
+// --- to transfer objects
+
+DashboardSummaryDto toDto(const DashboardSummary& r) {
+    DashboardSummaryDto d;
+    d.kind = dashboardKindName(r.kind());
+    d.title = r.title();
+    d.subtitle = r.subtitle();
+    d.studentTotal = r.studentTotal();
+    d.spaceTotal = r.spaceTotal();
+    d.sessionTotal = r.sessionTotal();
+    d.catchupTotal = r.catchupTotal();
+    d.activeDayIso = copyOf(r.activeDayIso());
+    return d;
+}
+
+StudentSummaryDto toDto(const StudentSummary& r) {
+    return {r.slug(), r.displayName(), r.levelCode(), r.storyCode()};
+}
+
+TeachingSpaceDto toDto(const TeachingSpace& r) {
+    return {r.slug(), r.name(), r.capacity(), r.colour(), r.therapistSlug()};
+}
+
+ClassSessionDto toDto(const ClassSession& r) {
+    return {r.slug(),     r.name(),     r.code(),      r.colour(),
+            r.duration(), r.language(), r.levelCode(), r.teachingSpaceSlug()};
+}
+
+CatchupDto toDto(const Catchup& r) {
+    CatchupDto d;
+    d.slug = r.id();
+    d.studentSlug = r.studentSlug();
+    d.day = r.day();
+    d.slot = r.slot();
+    d.target = r.target();
+    d.guardianId = r.guardianId();
+    d.title = r.title();
+    d.body = r.body();
+    d.status = r.status();
+    d.submittedAt = r.submittedAt();
+    d.result = r.result();
+    return d;
+}
+
+RosterRowDto toDto(const RosterRow& r) {
+    RosterRowDto d;
+    d.slot = r.slot();
+    d.studentSlug = r.studentSlug();
+    d.studentNumber = r.studentNumber();
+    d.day = r.day();
+    d.weekDay = r.weekDay();
+    d.displayName = r.displayName();
+    d.teachingSpaceSlug = r.teachingSpaceSlug();
+    d.classSessionSlug = r.classSessionSlug();
+    d.status = r.status();
+    d.target = r.target();
+    d.bookingFields = r.bookingFields();
+    return d;
+}
+
+RosterDayDto toDto(const RosterDay& r) {
+    RosterDayDto d;
+    d.day = r.day();
+    d.weekDay = r.weekDay();
+    for (const auto& row : r.rows())
+        d.rows.push_back(toDto(row));
+    return d;
+}
+
+DashboardSnapshotDto toDto(const DashboardSnapshot& r) {
+    DashboardSnapshotDto d;
+    d.summary = toDto(r.summary());
+    for (const auto& x : r.teachingSpaces())
+        d.teachingSpaces.push_back(toDto(x));
+    for (const auto& x : r.classSessions())
+        d.classSessions.push_back(toDto(x));
+    for (const auto& x : r.catchups())
+        d.catchups.push_back(toDto(x));
+    for (const auto& x : r.students())
+        d.students.push_back(toDto(x));
+    if (r.rosterDay())
+        d.rosterDay = toDto(*r.rosterDay());
+    return d;
+}
+
+std::vector<CatchupDto> toDto(const std::vector<Catchup>& records) {
+    std::vector<CatchupDto> out;
+    out.reserve(records.size());
+    for (const auto& r : records)
+        out.push_back(toDto(r));
+    return out;
+}
+
+} // namespace tessaly::contract

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/app_contract/dashboard_records.h"
+#include "app/core/json.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tessaly::contract {
+
+// The JSON form of the dashboard records, shared by the gateway's answers, the device copy and
+// the cloud copy. Reading is tolerant (aliases, numbers as text and the reverse); writing uses
+// one key per field, so what is written reads back to the same values.
+
+// Loose readers. A null pointer stands for an absent value.
+QString asString(const Json* value); // trimmed text form; "" when absent or null
+std::optional<QString> asOptionalString(const Json* value); // absent when the text is empty
+qint64 asInt(const Json* value); // integers, reals toward zero, decimal or 0x text; else 0
+Json asMap(const Json* value);   // an object as it is, anything else an empty object
+
+struct DashboardSummaryDto {
+    QString kind = QStringLiteral("institution");
+    QString title = QStringLiteral("Tessaly");
+    QString subtitle;
+    qint64 studentTotal = 0;
+    qint64 spaceTotal = 0;
+    qint64 sessionTotal = 0;
+    qint64 catchupTotal = 0;
+    std::optional<QString> activeDayIso;
+
+    static DashboardSummaryDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct StudentSummaryDto {
+    QString slug;
+    QString displayName;
+    std::optional<QString> levelCode;
+    std::optional<QString> storyCode;
+
+    static StudentSummaryDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct TeachingSpaceDto {
+    QString slug;
+    QString name;
+    qint64 capacity = 0;
+    QString colour;
+    QString therapistSlug;
+
+    static TeachingSpaceDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct ClassSessionDto {
+    QString slug;
+    QString name;
+    QString code;
+    QString colour;
+    qint64 duration = 0;
+    QString language;
+    QString levelCode;
+    QString teachingSpaceSlug;
+
+    static ClassSessionDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct CatchupDto {
+    QString slug;
+    QString studentSlug;
+    QString day;
+    QString slot;
+    QString target = QStringLiteral("center");
+    std::optional<QString> guardianId;
+    std::optional<QString> title;
+    std::optional<QString> body;
+    std::optional<QString> status;
+    std::optional<QString> submittedAt;
+    std::optional<Json> result;
+
+    static CatchupDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct RosterRowDto {
+    QString slot;
+    QString studentSlug;
+    std::optional<QString> studentNumber;
+    std::optional<QString> day;
+    std::optional<QString> weekDay;
+    std::optional<QString> displayName;
+    std::optional<QString> teachingSpaceSlug;
+    std::optional<QString> classSessionSlug;
+    std::optional<QString> status;
+    std::optional<QString> target;
+    BookingFields bookingFields; // only for rows of the two booking sources
+
+    static RosterRowDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct RosterDayDto {
+    std::vector<RosterRowDto> rows;
+    QString day;
+    QString weekDay;
+    bool isRosterOverride = false;
+
+    static RosterDayDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+struct DashboardSnapshotDto {
+    DashboardSummaryDto summary;
+    std::vector<TeachingSpaceDto> teachingSpaces;
+    std::vector<ClassSessionDto> classSessions;
+    std::vector<CatchupDto> catchups;
+    std::vector<StudentSummaryDto> students;
+    std::optional<RosterDayDto> rosterDay;
+
+    static DashboardSnapshotDto fromJson(const Json& map);
+    Json toJson() const;
+};
+
+// Transfer objects to records. The snapshot's and the summary's kind come from the caller; the
+// summary's own kind text is not read.
+DashboardSnapshot toDomain(const DashboardSnapshotDto& dto, DashboardKind kind);
+DashboardSummary toDomain(const DashboardSummaryDto& dto, DashboardKind kind);
+StudentSummary toDomain(const StudentSummaryDto& dto);
+TeachingSpace toDomain(const TeachingSpaceDto& dto);
+ClassSession toDomain(const ClassSessionDto& dto);
+Catchup toDomain(const CatchupDto& dto);
+RosterDay toDomain(const RosterDayDto& dto); // the override flag is dropped
+RosterRow toDomain(const RosterRowDto& dto);
+
+// Records to transfer objects.
+DashboardSnapshotDto toDto(const DashboardSnapshot& record);
+DashboardSummaryDto toDto(const DashboardSummary& record);
+StudentSummaryDto toDto(const StudentSummary& record);
+TeachingSpaceDto toDto(const TeachingSpace& record);
+ClassSessionDto toDto(const ClassSession& record);
+CatchupDto toDto(const Catchup& record);
+RosterDayDto toDto(const RosterDay& record); // never an override
+RosterRowDto toDto(const RosterRow& record);
+
+std::vector<Catchup> toDomain(const std::vector<CatchupDto>& dtos);
+std::vector<CatchupDto> toDto(const std::vector<Catchup>& records);
+
+} // namespace tessaly::contract

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessaly::contract {
+
+// The dashboard a centre or a parent sees, as immutable values: each record is built from its
+// fields once and only read afterwards.
+
+enum class DashboardKind { institution, parent };
+
+// "institution" or "parent".
+QString dashboardKindName(DashboardKind kind);
+
+// The booking details of a roster row: shared and never written after it is built.
+using BookingFields = std::shared_ptr<const Json>;
+
+class DashboardSummary {
+public:
+    struct Fields {
+        DashboardKind kind = DashboardKind::institution;
+        QString title;
+        QString subtitle;
+        qint64 studentTotal = 0;
+        qint64 spaceTotal = 0;
+        qint64 sessionTotal = 0;
+        qint64 catchupTotal = 0;
+        std::optional<QString> activeDayIso;
+    };
+    explicit DashboardSummary(Fields fields) : f_(std::move(fields)) {}
+
+    DashboardKind kind() const { return f_.kind; }
+    const QString& title() const { return f_.title; }
+    const QString& subtitle() const { return f_.subtitle; }
+    qint64 studentTotal() const { return f_.studentTotal; }
+    qint64 spaceTotal() const { return f_.spaceTotal; }
+    qint64 sessionTotal() const { return f_.sessionTotal; }
+    qint64 catchupTotal() const { return f_.catchupTotal; }
+    const std::optional<QString>& activeDayIso() const { return f_.activeDayIso; }
+
+private:
+    Fields f_;
+};
+
+class StudentSummary {
+public:
+    struct Fields {
+        QString slug;
+        QString displayName;
+        std::optional<QString> levelCode;
+        std::optional<QString> storyCode;
+    };
+    explicit StudentSummary(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& slug() const { return f_.slug; }
+    const QString& displayName() const { return f_.displayName; }
+    const std::optional<QString>& levelCode() const { return f_.levelCode; }
+    const std::optional<QString>& storyCode() const { return f_.storyCode; }
+
+private:
+    Fields f_;
+};
+
+class TeachingSpace {
+public:
+    struct Fields {
+        QString slug;
+        QString name;
+        qint64 capacity = 0;
+        QString colour;
+        QString therapistSlug;
+    };
+    explicit TeachingSpace(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& slug() const { return f_.slug; }
+    const QString& name() const { return f_.name; }
+    qint64 capacity() const { return f_.capacity; }
+    const QString& colour() const { return f_.colour; }
+    const QString& therapistSlug() const { return f_.therapistSlug; }
+
+private:
+    Fields f_;
+};
+
+class ClassSession {
+public:
+    struct Fields {
+        QString slug;
+        QString name;
+        QString code;
+        QString colour;
+        qint64 duration = 0; // minutes
+        QString language;
+        QString levelCode;
+        QString teachingSpaceSlug;
+    };
+    explicit ClassSession(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& slug() const { return f_.slug; }
+    const QString& name() const { return f_.name; }
+    const QString& code() const { return f_.code; }
+    const QString& colour() const { return f_.colour; }
+    qint64 duration() const { return f_.duration; }
+    const QString& language() const { return f_.language; }
+    const QString& levelCode() const { return f_.levelCode; }
+    const QString& teachingSpaceSlug() const { return f_.teachingSpaceSlug; }
+
+private:
+    Fields f_;
+};
+
+class Catchup {
+public:
+    struct Fields {
+        QString id;
+        QString studentSlug;
+        QString day;
+        QString slot;
+        QString target = QStringLiteral("center");
+        std::optional<QString> guardianId;
+        std::optional<QString> title;
+        std::optional<QString> body;
+        std::optional<QString> status;
+        std::optional<QString> submittedAt;
+        std::optional<Json> result; // an object
+    };
+    explicit Catchup(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& id() const { return f_.id; }
+    const QString& studentSlug() const { return f_.studentSlug; }
+    const QString& day() const { return f_.day; }
+    const QString& slot() const { return f_.slot; }
+    const QString& target() const { return f_.target; }
+    const std::optional<QString>& guardianId() const { return f_.guardianId; }
+    const std::optional<QString>& title() const { return f_.title; }
+    const std::optional<QString>& body() const { return f_.body; }
+    const std::optional<QString>& status() const { return f_.status; }
+    const std::optional<QString>& submittedAt() const { return f_.submittedAt; }
+    const std::optional<Json>& result() const { return f_.result; }
+
+private:
+    Fields f_;
+};
+
+class RosterRow {
+public:
+    struct Fields {
+        QString slot;
+        QString studentSlug;
+        std::optional<QString> studentNumber;
+        std::optional<QString> day;
+        std::optional<QString> weekDay;
+        std::optional<QString> displayName;
+        std::optional<QString> teachingSpaceSlug;
+        std::optional<QString> classSessionSlug;
+        std::optional<QString> status;
+        std::optional<QString> target;
+        BookingFields bookingFields; // null when absent
+    };
+    explicit RosterRow(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& slot() const { return f_.slot; }
+    const QString& studentSlug() const { return f_.studentSlug; }
+    const std::optional<QString>& studentNumber() const { return f_.studentNumber; }
+    const std::optional<QString>& day() const { return f_.day; }
+    const std::optional<QString>& weekDay() const { return f_.weekDay; }
+    const std::optional<QString>& displayName() const { return f_.displayName; }
+    const std::optional<QString>& teachingSpaceSlug() const { return f_.teachingSpaceSlug; }
+    const std::optional<QString>& classSessionSlug() const { return f_.classSessionSlug; }
+    const std::optional<QString>& status() const { return f_.status; }
+    const std::optional<QString>& target() const { return f_.target; }
+    const BookingFields& bookingFields() const { return f_.bookingFields; }
+
+private:
+    Fields f_;
+};
+
+class RosterDay {
+public:
+    struct Fields {
+        QString day;
+        QString weekDay;
+        std::vector<RosterRow> rows;
+    };
+    explicit RosterDay(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& day() const { return f_.day; }
+    const QString& weekDay() const { return f_.weekDay; }
+    const std::vector<RosterRow>& rows() const { return f_.rows; }
+
+private:
+    Fields f_;
+};
+
+class DashboardSnapshot {
+public:
+    struct Fields {
+        DashboardSummary summary{DashboardSummary::Fields{}};
+        std::vector<TeachingSpace> teachingSpaces;
+        std::vector<ClassSession> classSessions;
+        std::vector<Catchup> catchups;
+        std::vector<StudentSummary> students;
+        std::optional<RosterDay> rosterDay;
+    };
+    explicit DashboardSnapshot(Fields fields) : f_(std::move(fields)) {}
+
+    const DashboardSummary& summary() const { return f_.summary; }
+    const std::vector<TeachingSpace>& teachingSpaces() const { return f_.teachingSpaces; }
+    const std::vector<ClassSession>& classSessions() const { return f_.classSessions; }
+    const std::vector<Catchup>& catchups() const { return f_.catchups; }
+    const std::vector<StudentSummary>& students() const { return f_.students; }
+    const std::optional<RosterDay>& rosterDay() const { return f_.rosterDay; }
+
+private:
+    Fields f_;
+};
+
+} // namespace tessaly::contract

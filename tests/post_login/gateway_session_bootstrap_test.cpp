@@ -212,3 +212,18 @@ TEST(GatewaySessionBootstrap, ASignOutDuringTheWaitPublishesNothingAndStaysPut) 
         EXPECT_FALSE(f.tenants.current().me) << "nothing of the old account is stored";
     }
 }
+
+TEST(GatewaySessionBootstrap, TheRuntimeManagerIsTheBoundOneElseANewOneReadAndBound) {
+    BootstrapFixture f;
+    f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
+    ASSERT_FALSE(SessionRuntime::sharedManager());
+    const auto made = test::runTask(GatewaySessionBootstrap::runtimeSessionManager());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(SessionRuntime::sharedManager(), made);
+    EXPECT_EQ(made->session().centreId().value_or(QString()), "c1") << "initialised before use";
+    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), made);
+
+    auto other = std::make_shared<SessionManager>(f.storage);
+    SessionRuntime::bind(other);
+    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), other);
+}

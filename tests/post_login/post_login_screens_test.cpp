@@ -2,9 +2,9 @@
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/services/token_store.h"
+#include "app/session/session_notifier.h"
 #include "app/ui/navigator.h"
-#include "plugins/memory_secure_storage.h"
-#include "tests/api/api_fakes.h"
+#include "tests/post_login/post_login_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/widget_harness.h"
@@ -18,48 +18,9 @@
 using namespace tessaly;
 using namespace tessaly::screens;
 using test::FakeResponse;
+using test::ScreensFixture;
 
 namespace {
-
-struct ScreensFixture : test::ApiFixture {
-    std::shared_ptr<plugins::MemorySecureStorage> secure =
-        std::make_shared<plugins::MemorySecureStorage>();
-    std::shared_ptr<TokenStore> tokenStore = std::make_shared<TokenStore>(secure);
-    QStringList navigations;
-    bool rejected = false;
-    std::shared_ptr<PostLoginServices> services = std::make_shared<PostLoginServices>();
-
-    ScreensFixture() {
-        secure->values.insert(token_keys::identityParentToken, "id-token");
-        services->identityApi = [this] {
-            api::IdentityClientOptions o;
-            o.config = config();
-            o.tokens = tokenStore;
-            o.gate = gate;
-            return std::make_shared<api::IdentityApi>(o);
-        };
-        services->nav.toPublicHome = [this](QWidget*) { navigations << "/apiLogin home"; };
-        services->nav.toPublicLogin = [this](QWidget*, bool) { navigations << "/apiLogin"; };
-        services->nav.toParentDashboard = [this](QWidget*, bool card, std::optional<QString> id,
-                                                 bool) {
-            navigations << QStringLiteral("/parentDashboard card=%1 id=%2")
-                               .arg(card)
-                               .arg(id.value_or("none"));
-        };
-        services->nav.toInstitutionDashboard = [this](QWidget*, QString id, QString name) {
-            navigations << "/institutionDashboard " + id + " " + name;
-        };
-        services->fullSignOut = [this]() -> QCoro::Task<void> {
-            navigations << "signOut";
-            co_return;
-        };
-        services->clearIdentityToken = []() -> QCoro::Task<void> { co_return; };
-        services->suppressAutoRestoreOnce = []() -> QCoro::Task<void> { co_return; };
-        services->confirmRejection = [](QString) -> QCoro::Task<void> { co_return; };
-        services->sessionRejected = [this] { return rejected; };
-        services->setAffiliated = [](bool) -> QCoro::Task<void> { co_return; };
-    }
-};
 
 // Screenshots for a person to look at, when TESSALY_SCREENSHOTS names a folder.
 void keepScreenshot(const test::WidgetHarness& h, const char* name) {
@@ -142,6 +103,28 @@ TEST(PostLoginRouter, AnAffiliatedStudentChoosesAUsernameAGuardianGoesOn) {
     EXPECT_EQ(f.navigations, QStringList{"/parentDashboard card=1 id=none"});
 }
 
+// The real username step: the choice opens above the router, and leaving it unsaved comes back
+// to the router's prompt.
+TEST(PostLoginRouter, TheUsernameChoiceOpensAboveTheRouterAndClosingItUnsavedAsksAgain) {
+    ScreensFixture f;
+    f.server.on("GET", "/v1/me",
+                FakeResponse::json(200, Json{{"roles", {"student"}}, {"isAffiliated", true}}));
+    app::Navigator nav([](const app::RouteSettings&) { return new QWidget; });
+    nav.resize(900, 600);
+    nav.push([&f] { return new PostLoginRouter("id-token", f.services); }, "router");
+    nav.show();
+    ASSERT_TRUE(test::waitUntil([&] { return nav.depth() == 2; }));
+    EXPECT_TRUE(qobject_cast<UsernamePickScreen*>(nav.currentPage()));
+    nav.pop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* router = qobject_cast<PostLoginRouter*>(nav.currentPage());
+        return router && router->needsUsername();
+    }));
+    auto* router = qobject_cast<PostLoginRouter*>(nav.currentPage());
+    EXPECT_EQ(router->error(), "Choose a username to finish setting up your account.");
+    EXPECT_TRUE(f.navigations.isEmpty());
+}
+
 TEST(PostLoginRouter, AFailedLoadOffersTryAgain) {
     ScreensFixture f;
     f.server.on("GET", "/v1/me", FakeResponse::json(500, Json::object()));
@@ -168,4 +151,13 @@ TEST(PostLoginErrorScreen, ShowsTheMessageAndItsThreeActions) {
     h.click("post-login-reset");
     ASSERT_TRUE(test::waitUntil([&] { return f.navigations.size() == 2; }));
     EXPECT_EQ(f.navigations, (QStringList{"signOut", "/apiLogin"}));
+
+    // The longest message wraps inside a narrow window instead of being cut.
+    test::WidgetHarness narrow(new PostLoginErrorScreen(
+                                   StartupRecovery::kSecureConnection, [] {}, f.services),
+                               QSize(420, 560));
+    EXPECT_TRUE(narrow.visibleText().contains(StartupRecovery::kSecureConnection));
+    for (const QLabel* l : narrow.widget()->findChildren<QLabel*>())
+        EXPECT_LE(l->width(), 420) << l->text().toStdString();
+    keepScreenshot(narrow, "post_login_error_narrow");
 }

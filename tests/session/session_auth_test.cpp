@@ -3,6 +3,7 @@
 #include "tests/auth/session_fixture.h"
 #include "tests/support/fake_http_server.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace tessaly;
@@ -243,5 +244,35 @@ TEST_F(GateTest, LogoutAsksTheServerBrieflyAndAlwaysCleansUp) {
                  })),
                  std::runtime_error);
     EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(SessionScopeChanges::pendingCredentialChanges(), 0);
+}
+
+TEST_F(GateTest, LogoutSendsNothingWithoutAThreePartTokenAndGivesUpAfterFiveSeconds) {
+    const QString endpoint = server.baseUrl() + QStringLiteral("/v1/auth/logout");
+    server.on(QStringLiteral("POST"), QStringLiteral("/v1/auth/logout"), FakeResponse::hang());
+    int cleaned = 0;
+    auto cleanup = [&]() -> QCoro::Task<void> {
+        ++cleaned;
+        co_await LocalSessionCleanup::clearAuthSession();
+    };
+    for (const QString& legacy : {QStringLiteral("opaque-legacy-token"), QStringLiteral("a.b")}) {
+        secure->values.insert(token_keys::mainToken, legacy);
+        test::runTask(TessalyLogout({.endpoint = endpoint}).run(cleanup));
+        EXPECT_TRUE(server.requests().isEmpty()) << legacy.toStdString();
+        EXPECT_FALSE(secure->values.contains(token_keys::mainToken));
+    }
+    EXPECT_EQ(cleaned, 2);
+
+    // The default limit: a server that never answers holds the sign-out for five seconds.
+    store(accountToken("u", "t"));
+    QElapsedTimer clock;
+    clock.start();
+    test::runTask(TessalyLogout({.endpoint = endpoint}).run(cleanup));
+    const auto waited = clock.elapsed();
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/v1/auth/logout")), 1);
+    EXPECT_EQ(cleaned, 3);
+    EXPECT_GE(waited, 4700) << "Qt's coarse timers may fire up to 5% early";
+    EXPECT_LT(waited, 9000);
+    EXPECT_TRUE(secure->values.isEmpty());
     EXPECT_EQ(SessionScopeChanges::pendingCredentialChanges(), 0);
 }

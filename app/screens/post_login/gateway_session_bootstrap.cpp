@@ -14,6 +14,7 @@
 #include "app/session/post_login.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_notifier.h"
+#include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 
@@ -66,6 +67,19 @@ GatewaySessionBootstrap::GatewaySessionBootstrap(Dependencies deps) : deps_(std:
         !deps_.isAffiliated || !deps_.services || !deps_.sessionManager)
         throw std::invalid_argument("GatewaySessionBootstrap needs every dependency");
     deps_.services->check();
+}
+
+QCoro::Task<std::shared_ptr<SessionManager>> GatewaySessionBootstrap::runtimeSessionManager() {
+    if (auto bound = SessionRuntime::sharedManager())
+        co_return bound;
+    log(QStringLiteral("binding SessionRuntime session manager"));
+    auto manager = std::make_shared<SessionManager>(std::make_shared<SessionStorage>());
+    co_await manager->initialize();
+    // Another start-up step may have bound one while this one read the stored session.
+    if (auto bound = SessionRuntime::sharedManager())
+        co_return bound;
+    SessionRuntime::bind(manager);
+    co_return manager;
 }
 
 QCoro::Task<bool> GatewaySessionBootstrap::tokenUnchanged(std::optional<QString> token) {

@@ -1,0 +1,229 @@
+#include "app/api/api_errors.h"
+#include "app/api/auth_api.h"
+#include "app/api/gateway_api_client.h"
+#include "app/api/gateway_client.h"
+#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/screens/post_login/post_login_screens.h"
+#include "app/session/session_auth.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_notifier.h"
+#include "app/session/session_scope.h"
+#include "app/session/session_storage.h"
+#include "app/session/tenant/active_tenant_store.h"
+#include "app/ui/navigator.h"
+#include "tests/post_login/post_login_fixture.h"
+#include "tests/support/coro.h"
+#include "tests/support/printers.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::screens;
+using test::FakeResponse;
+
+namespace {
+
+const QString kBootstrapPath = QStringLiteral("/v1/app/bootstrap");
+
+// A navigator with one page to start from, a stored token, and a bootstrap over the fakes with
+// short limits. The manager is made before the run so a test sees what the run publishes.
+struct BootstrapFixture : test::ScreensFixture {
+    QString token = test::jwtWith(Json{{"uid", "u1"}, {"tenantId", "t1"}});
+    std::shared_ptr<SessionStorage> storage = std::make_shared<SessionStorage>();
+    session::ActiveTenantStore tenants{prefs.get()};
+    std::shared_ptr<SessionManager> manager;
+    app::Navigator nav{[](const app::RouteSettings&) { return new QWidget; }};
+    int retries = 0;
+
+    BootstrapFixture() {
+        SessionRuntime::resetForTests();
+        TessalySessionAuth::resetInstanceForTests();
+        secure->values.insert(token_keys::mainToken, token);
+        tokens->main = token;
+        nav.push([] { return new QWidget; }, QStringLiteral("start"));
+        nav.resize(900, 600);
+    }
+    ~BootstrapFixture() { SessionRuntime::resetForTests(); }
+
+    // A centre login from an earlier run, as the legacy sign-in stores it.
+    void storeCentreSession(const QString& role, const QString& centre) {
+        api::AuthSession s;
+        s.token = QStringLiteral("legacy");
+        s.role = role;
+        s.franchiseSlug = centre;
+        s.userSlug = QStringLiteral("u1");
+        test::runTask(storage->write(s));
+    }
+
+    void signOut() {
+        secure->values.remove(token_keys::mainToken);
+        tokens->main.reset();
+    }
+
+    GatewaySessionBootstrap make() {
+        manager = std::make_shared<SessionManager>(storage);
+        test::runTask(manager->initialize());
+        GatewaySessionBootstrap::Dependencies d;
+        api::GatewayClient::Options g;
+        g.config = config();
+        g.links = links();
+        d.gateway = std::make_shared<api::GatewayClient>(g);
+        api::GatewayApiClient::Options a;
+        a.config = config();
+        a.links = links();
+        d.gatewayApi = std::make_shared<api::GatewayApiClient>(a);
+        d.tokens = tokenStore;
+        d.storage = storage;
+        d.tenants = &tenants;
+        d.isAffiliated = [] { return false; };
+        d.services = services;
+        auto held = manager;
+        d.sessionManager = [held]() -> QCoro::Task<std::shared_ptr<SessionManager>> {
+            co_return held;
+        };
+        d.retry = [this] { ++retries; };
+        d.deviceTimeout = std::chrono::milliseconds(300);
+        d.bootstrapTimeout = std::chrono::milliseconds(300);
+        d.profileTimeout = std::chrono::milliseconds(300);
+        return GatewaySessionBootstrap(std::move(d));
+    }
+
+    std::optional<AppSession> run(GatewaySessionBootstrap& b) {
+        return test::runTask(b.bootstrapAndRoute(nav.currentPage()));
+    }
+};
+
+} // namespace
+
+TEST(GatewaySessionBootstrap, PublishesTheSessionAndOpensItsFirstScreen) {
+    BootstrapFixture f;
+    f.server.on("GET", kBootstrapPath,
+                FakeResponse::json(
+                    200, Json{{"tenantId", "t1"},
+                              {"institutionAccess",
+                               {{"accountType", "institution_user"}, {"centreId", "c1"}}},
+                              {"centres", {{{"centreId", "c1"}, {"name", "Hill Centre"}}}}}));
+    f.server.on("GET", "/api/profile",
+                FakeResponse::json(200, Json{{"uid", "u1"},
+                                             {"role", "Centre_Admin"},
+                                             {"guardianId", ""},
+                                             {"tenantIds", {"t1"}},
+                                             {"tenantConfig", {{"name", "Hill"}}}}));
+    auto b = f.make();
+    QSignalSpy published(f.manager.get(), &SessionManager::sessions);
+    const auto session = f.run(b);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(toString(session->role()), toString(UserRole::institutionAdmin));
+    EXPECT_EQ(session->centreId().value_or(QString()), "c1");
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(f.manager->ready());
+    ASSERT_TRUE(f.manager->tenantConfig());
+    EXPECT_EQ(f.tenants.current().tenantIds, QStringList{"t1"});
+    ASSERT_EQ(f.navigations.size(), 1);
+    EXPECT_TRUE(f.navigations.first().startsWith("/institutionDashboard c1 "))
+        << f.navigations.join(", ").toStdString();
+    EXPECT_EQ(f.nav.depth(), 1);
+}
+
+// Which failures reopen the stored centre session offline and which show the error screen.
+TEST(GatewaySessionBootstrap, FailuresOpenTheOfflineSessionOrTheErrorScreen) {
+    struct Case {
+        const char* name;
+        FakeResponse answer;
+        bool stored;
+        QString offline; // the navigation, empty for the error screen
+        QString message; // the error screen's text
+    } cases[] = {
+        {"a hung bootstrap", FakeResponse::hang(), true, "/institutionDashboard c1 Center", {}},
+        {"a 503",
+         FakeResponse::json(503, Json::object()),
+         true,
+         "/institutionDashboard c1 Center",
+         {}},
+        {"a 404 even with a stored session",
+         FakeResponse::json(404, Json::object()),
+         true,
+         {},
+         PostLoginErrorScreen::kFatalMessage},
+        {"a hung bootstrap without a stored session",
+         FakeResponse::hang(),
+         false,
+         {},
+         StartupRecovery::kTimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootstrapFixture f;
+        if (c.stored)
+            f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
+        f.server.on("GET", kBootstrapPath, c.answer);
+        auto b = f.make();
+        const auto session = f.run(b);
+        if (!c.offline.isEmpty()) {
+            ASSERT_TRUE(session);
+            EXPECT_EQ(session->centreId().value_or(QString()), "c1");
+            EXPECT_EQ(f.navigations, QStringList{c.offline});
+            EXPECT_EQ(f.nav.depth(), 1);
+            EXPECT_FALSE(qobject_cast<PostLoginErrorScreen*>(f.nav.currentPage()));
+            continue;
+        }
+        EXPECT_FALSE(session);
+        EXPECT_TRUE(f.navigations.isEmpty()) << f.navigations.join(", ").toStdString();
+        EXPECT_EQ(f.nav.depth(), 1) << "the error screen replaces the whole stack";
+        auto* screen = qobject_cast<PostLoginErrorScreen*>(f.nav.currentPage());
+        ASSERT_TRUE(screen);
+        bool shown = false;
+        for (const QLabel* label : screen->findChildren<QLabel*>())
+            shown = shown || label->text() == c.message;
+        EXPECT_TRUE(shown) << c.message.toStdString();
+        auto* retry = screen->findChild<QPushButton*>("post-login-retry");
+        ASSERT_TRUE(retry);
+        retry->click();
+        EXPECT_EQ(f.retries, 1);
+    }
+}
+
+// The account signs out while the bootstrap waits: the old run must leave no trace.
+TEST(GatewaySessionBootstrap, ASignOutDuringTheWaitPublishesNothingAndStaysPut) {
+    for (const QString& waitingOn : {kBootstrapPath, QStringLiteral("/api/profile")}) {
+        SCOPED_TRACE(waitingOn.toStdString());
+        BootstrapFixture f;
+        f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
+        const Json body{{"tenantId", "t1"}, {"centreId", "c1"}};
+        const Json profile{{"uid", "u1"}, {"role", "teacher"}};
+        f.server.on("GET", kBootstrapPath, FakeResponse::json(200, body));
+        f.server.on("GET", "/api/profile", FakeResponse::json(200, profile));
+        f.server.on("GET", waitingOn, [&f, waitingOn, body, profile](const test::RecordedRequest&) {
+            f.signOut();
+            auto answer = FakeResponse::json(200, waitingOn == kBootstrapPath ? body : profile);
+            answer.delayMs = 50;
+            return answer;
+        });
+        auto b = f.make();
+        QSignalSpy published(f.manager.get(), &SessionManager::sessions);
+        EXPECT_FALSE(f.run(b));
+        EXPECT_EQ(f.server.count("GET", waitingOn), 1);
+        EXPECT_EQ(published.count(), 0);
+        EXPECT_TRUE(f.navigations.isEmpty()) << f.navigations.join(", ").toStdString();
+        EXPECT_FALSE(qobject_cast<PostLoginErrorScreen*>(f.nav.currentPage()));
+        EXPECT_FALSE(f.tenants.current().me) << "nothing of the old account is stored";
+    }
+}
+
+TEST(GatewaySessionBootstrap, TheRuntimeManagerIsTheBoundOneElseANewOneReadAndBound) {
+    BootstrapFixture f;
+    f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
+    ASSERT_FALSE(SessionRuntime::sharedManager());
+    const auto made = test::runTask(GatewaySessionBootstrap::runtimeSessionManager());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(SessionRuntime::sharedManager(), made);
+    EXPECT_EQ(made->session().centreId().value_or(QString()), "c1") << "initialised before use";
+    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), made);
+
+    auto other = std::make_shared<SessionManager>(f.storage);
+    SessionRuntime::bind(other);
+    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), other);
+}

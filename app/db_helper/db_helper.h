@@ -285,6 +285,60 @@ public:
 
     // ---- end of results block ----------------------------------------------------------
 
+    // ---- catch-ups, centres, guardians and evaluation requests -------------------------------
+    // Catch-up rows (`catchup_requests`): statuses "assigned", "overridden", "completed",
+    // "removed". A row is a home lesson when `is_do_at_home` is 1 or its target is "home".
+
+    // Stores a new "assigned" row, replacing one of the same centre, day, slot, learner and
+    // target. A home lesson first turns the learner's open home lessons at the centre into
+    // "overridden"; both happen in one transaction, so a failing insert changes nothing.
+    QCoro::Task<void> addCatchupRequest(QString franchiseId, QString day, QString slot,
+                                        QString studentSlug, bool assignedToParent, bool isDoAtHome,
+                                        QString target);
+    // Records the server's assignment id on the matching rows; an empty id changes nothing.
+    QCoro::Task<void> bindInstitutionCatchup(QString day, QString franchiseId,
+                                             QString remoteAssignmentId, QString slot,
+                                             QString studentSlug, QString target);
+    // "completed" also stamps `completed_at` (completedAt, else now). Only the centre's own row.
+    QCoro::Task<void> setInstitutionCatchupStatus(QString franchiseId, qint64 id, QString status,
+                                                  std::optional<QString> completedAt = {});
+    // Every row of the centre by day, slot and id.
+    QCoro::Task<SqlRows> getInstitutionCatchupAssignments(QString franchiseId);
+    // The centre's rows of the day by slot, newest first within a slot; an empty status list
+    // keeps every status.
+    QCoro::Task<SqlRows> getCatchupsForDay(QString franchiseId, QString day,
+                                           QStringList statuses = {});
+    // The home lessons of a guardian's learners, newest assignment first. With no statuses,
+    // completed ones are left out unless includeCompleted.
+    QCoro::Task<SqlRows> getDoAtHomeAssignmentsForParent(qint64 parentId, QStringList statuses,
+                                                         bool includeCompleted = false);
+    // The centre's completed home lessons, newest assignment first.
+    QCoro::Task<SqlRows> getDoAtHomeAssignmentsForFranchise(QString franchiseId);
+    // Marks the learner's latest home-target row completed, whatever its status; none, nothing.
+    QCoro::Task<void> setDoAtHomeStatus(std::optional<QString> franchiseId, QString studentSlug);
+    QCoro::Task<std::optional<SqlRow>>
+    _latestDoAtHomeForStudent(QString studentSlug, std::optional<QString> franchiseId = {});
+
+    // Centre rows (`franchises`), read only. A file without the table has no centres.
+    QCoro::Task<SqlRows> getAllFranchises(); // by name
+    // By `slug`, `franchise_id` or `id`; a failing query is logged and reads as none.
+    QCoro::Task<std::optional<SqlRow>> getFranchiseById(QString key);
+    // The centre whose `id` is the learner's `franchise_id`.
+    QCoro::Task<std::optional<SqlRow>> getFranchiseForStudent(QString studentSlug);
+
+    // Guardian rows (`parents`) and their learners (`students.parent_id`).
+    QCoro::Task<SqlRows> getStudentsByParent(qint64 parentId); // by name
+    QCoro::Task<std::optional<SqlRow>> getParentById(qint64 id);
+    // Stores a guardian (every key a `parents` column) and answers its id. A row with the same
+    // e-mail is updated in place and keeps its id, so its learners stay linked.
+    QCoro::Task<qint64> insertParent(QVariantMap row);
+    // Moves the guardian and all their learners to the centre; the learners become "pending".
+    QCoro::Task<void> linkParentToFranchise(qint64 parentId, QString franchiseId);
+    // A guardian's request for an evaluation; answers the new id.
+    QCoro::Task<qint64> insertEvaluationRequest(QString franchiseId, std::optional<QString> notes,
+                                                qint64 parentId, QString preferredDatetime);
+    // ---- end of catch-ups block --------------------------------------------------------------
+
 private:
     friend class DbLockToken;
     friend class ReadTx;
@@ -344,6 +398,8 @@ private:
     WriteTx* activeWrite_ = nullptr;
     ReadTx* activeRead_ = nullptr;
     bool coreTablesLogged_ = false;
+    // The open whose file last had the catch-up table ensured by the catch-up reads.
+    quint64 catchupEnsuredOpen_ = 0;
     // Learner rows.
     LearnerRosterHook rosterHook_;
     OutboxScopeSource learnerOutboxScope_;

@@ -9,6 +9,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/db_helper/db_helper.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
@@ -16,12 +17,16 @@
 #include "app/main/session_link.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
+#include "app/roster/centre_roster_repository.h"
 #include "app/screens/post_login/post_login_services.h"
+#include "app/services/device/device_id_service.h"
 #include "app/services/device/device_lifecycle_service.h"
 #include "app/services/token_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/scope_changes.h"
 #include "app/session/session_auth.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/tenant/franchise_scope.h"
 #include "app/sync/node_sync_service.h"
@@ -159,6 +164,26 @@ void connectOutbox(sync::NodeSyncService& outbox) {
     // The lesson reward recovery is not built yet; the outbox logs so after each drain.
 }
 
+// The centre roster follows the bound session and the cloud clients, and hears of every learner
+// change the database makes.
+void connectCentreRoster(AppServices& services) {
+    roster::CentreRosterOptions options;
+    options.database = &db::DBHelper::instance();
+    options.documents = services.documents;
+    const std::shared_ptr<cloud::CloudCore> core = services.cloudCore;
+    options.cloudInitialised = [core] { return core && core->isInitialised(); };
+    options.cloudUserId = [core] { return core ? core->currentUserId() : QString(); };
+    options.session = []() -> std::optional<AppSession> {
+        if (SessionManager* manager = SessionRuntime::manager())
+            return manager->session();
+        return std::nullopt;
+    };
+    options.deviceId = [] { return api::DeviceIdService::getDeviceId(); };
+    options.preferences = []() -> Preferences& { return Preferences::instance(); };
+    services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
+    db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
+}
+
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
@@ -173,6 +198,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     if (plugins)
         buildCloud(*services, *plugins);
     connectOutbox(sync::NodeSyncService::instance());
+    connectCentreRoster(*services);
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);

@@ -17,6 +17,9 @@ class LegacyProviders;
 namespace tessaly::screens {
 struct PostLoginServices;
 }
+namespace tessaly::roster {
+class CentreRosterRepository;
+}
 
 namespace tessaly::app {
 
@@ -38,6 +41,8 @@ struct AppServices {
     std::shared_ptr<cloud::CloudAuth> cloudAuth;
     std::shared_ptr<cloud::CloudCore> cloudCore;
     std::shared_ptr<cloud::DocumentStore> documents;
+    // The centre roster in the cloud, told of every learner change.
+    std::shared_ptr<roster::CentreRosterRepository> roster;
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;

@@ -1,0 +1,183 @@
+// The centre roster against the local cloud server and a real database file: the centre query
+// over 500 and 5,000 learner documents, a whole roster load for 100 and 500 learners, and the
+// cloud writes of a roster reloaded every 3 s with nothing changed (should be 0 a minute).
+// Run by hand: build/bench/bench_roster.
+
+#include "app/cloud/firestore_document_store.h"
+#include "app/core/log.h"
+#include "app/core/preferences.h"
+#include "app/db_helper/db_helper.h"
+#include "app/roster/centre_roster_repository.h"
+#include "tests/support/cloud_server/cloud_server.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::app::cloud;
+
+namespace {
+
+class Identity : public CloudIdentity {
+public:
+    Identity(tessaly::cloud::CloudServer& s, QString uid) : s_(s), uid_(std::move(uid)) {}
+    QString currentUserId() const override { return uid_; }
+    QCoro::Task<QString> idToken(bool) override {
+        QString t = s_.idTokenFor(uid_);
+        co_return t;
+    }
+
+private:
+    tessaly::cloud::CloudServer& s_;
+    QString uid_;
+};
+
+template <class T> void wait(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!done)
+        loop.exec();
+}
+
+template <class P> void waitFor(P done) {
+    while (!done()) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+tessaly::cloud::Json text(const QString& s) {
+    return {{"stringValue", s.toStdString()}};
+}
+
+// A cloud server, a database of `learners` local learners at centre c1 and a staff session.
+struct World {
+    tessaly::cloud::CloudServer server;
+    QTemporaryDir dir;
+    std::unique_ptr<db::DBHelper> db;
+    std::shared_ptr<FirestoreDocumentStore> store;
+    std::shared_ptr<roster::CentreRosterRepository> repo;
+
+    explicit World(int learners) {
+        setDebugLogSink([](const QString&) {});
+        Preferences::setInstance(makeMemoryPreferences());
+        server.listen();
+        const QString uid =
+            server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
+        plugins::CloudConfig config;
+        config.projectId = server.projectId();
+        config.firestoreOrigin = QUrl(server.baseUrl());
+        store = std::make_shared<FirestoreDocumentStore>(config,
+                                                         std::make_shared<Identity>(server, uid));
+        db::DBHelper::Options options;
+        options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
+        options.synchronous = 0;
+        db = std::make_unique<db::DBHelper>(std::move(options));
+        wait(db->open());
+        for (int i = 0; i < learners; ++i) {
+            const QString slug = QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0'));
+            wait(db->rawExecute(QStringLiteral("INSERT INTO students (slug, studentNumber, name, "
+                                               "school_grade, learning_language, franchise_id, "
+                                               "status) VALUES (?, ?, ?, 'Grade 3', 'English', "
+                                               "'c1', 'active')"),
+                                {slug, slug, QString(QStringLiteral("Learner ") + slug)}));
+        }
+        AppSession::Fields f;
+        f.userId = uid;
+        f.role = UserRole::institutionStaff;
+        f.activeTenantId = QStringLiteral("t1");
+        f.centreId = QStringLiteral("c1");
+        f.isAuthenticated = true;
+        const AppSession session(f);
+        roster::CentreRosterOptions o;
+        o.database = db.get();
+        o.documents = store;
+        o.cloudInitialised = [] { return true; };
+        o.session = [session] { return std::optional<AppSession>(session); };
+        o.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("bench-device"); };
+        o.preferences = []() -> Preferences& { return Preferences::instance(); };
+        repo = std::make_shared<roster::CentreRosterRepository>(std::move(o));
+    }
+    void settle() {
+        waitFor([&] { return repo->pendingWork() == 0; });
+    }
+};
+
+void BM_CentreQuery(benchmark::State& state) {
+    tessaly::cloud::CloudServer server;
+    server.listen();
+    const QString uid =
+        server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
+    plugins::CloudConfig config;
+    config.projectId = server.projectId();
+    config.firestoreOrigin = QUrl(server.baseUrl());
+    FirestoreDocumentStore store(config, std::make_shared<Identity>(server, uid));
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+        server.putDocument(QStringLiteral("tenants/t1/students/s%1").arg(i),
+                           {{"centreId", text(QStringLiteral("c1"))},
+                            {"studentSlug", text(QStringLiteral("s%1").arg(i))},
+                            {"displayName", text(QStringLiteral("Learner %1").arg(i))}});
+    const Query q = Query::whereEqual(CollectionRef::at(QStringLiteral("tenants/t1/students")),
+                                      QStringLiteral("centreId"), "c1");
+    for (auto _ : state)
+        wait(store.get(q, ReadSource::Server));
+}
+BENCHMARK(BM_CentreQuery)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRoster(benchmark::State& state) {
+    World world(int(state.range(0)));
+    // The first load uploads the local learners; later loads read them back.
+    wait(world.repo->loadRoster(QStringLiteral("c1")));
+    world.settle();
+    for (auto _ : state) {
+        wait(world.repo->loadRoster(QStringLiteral("c1")));
+        state.PauseTiming();
+        world.settle(); // the background local copy is not part of the load
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadRoster)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// Twenty reloads stand for a minute of a roster reloaded every 3 s; the reconciliation and the
+// counts timer run between them as they would.
+void BM_IdleReloadCloudWrites(benchmark::State& state) {
+    World world(int(state.range(0)));
+    wait(world.repo->loadRoster(QStringLiteral("c1")));
+    world.settle();
+    double writes = 0;
+    for (auto _ : state) {
+        const int before = world.server.count(QStringLiteral("POST"), QStringLiteral(":commit"));
+        for (int i = 0; i < 20; ++i) {
+            wait(world.repo->loadRoster(QStringLiteral("c1")));
+            world.settle();
+        }
+        writes = world.server.count(QStringLiteral("POST"), QStringLiteral(":commit")) - before;
+    }
+    state.counters["cloud_writes_per_minute"] = writes;
+}
+BENCHMARK(BM_IdleReloadCloudWrites)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

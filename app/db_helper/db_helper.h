@@ -209,6 +209,19 @@ public:
     QCoro::Task<bool> upsertStudentFromApi(QVariantMap source, QString franchiseId = {});
     // ---- end of learner rows -----------------------------------------------------------------
 
+    // ---- guardians and catch-up lessons of the learner screens -----------------------------
+
+    // Moves the guardian row and every learner of that guardian to the centre; the learners
+    // become "pending" there.
+    QCoro::Task<void> linkParentToFranchise(qint64 parentId, QString franchiseId);
+    // Stores an "assigned" catch-up (replacing one of the same centre, day, slot, learner and
+    // target); a home lesson first marks the learner's open home lessons of the centre
+    // "overridden", in the same write.
+    QCoro::Task<void> addCatchupRequest(QString franchiseId, QString day, QString slot,
+                                        QString studentSlug, bool assignedToParent, bool isDoAtHome,
+                                        QString target);
+    // ---- end of guardians and catch-up lessons -------------------------------------------
+
     // ---- results, lesson XP, progress, arcade awards, achievements and statistics ----------
     // Writes run in one transaction each; listeners and cloud copies start after the commit.
 

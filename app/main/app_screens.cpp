@@ -1,7 +1,10 @@
 #include "app/main/app_screens.h"
 
 #include "app/features/support/support_copy.h"
+#include "app/main/app_services.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/account/account_copy.h"
+#include "app/screens/account/account_screens.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -15,9 +18,12 @@ namespace {
 // The features that bring screens or copy. A feature that lands adds its registration here.
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
-constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
+constexpr ScreenList kFeatureScreens[] = {
+    screens::registerShellScreens,
+    [](ui::ScreenRegistry& r) { screens::registerAccountScreens(r, learnerScreenServices()); },
+};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
-                                     onboarding::registerToursCopy};
+                                     onboarding::registerToursCopy, screens::registerAccountCopy};
 
 } // namespace
 
@@ -58,7 +64,6 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("HangmanScreen"),
         QStringLiteral("SpellingBeeScreen"),
         QStringLiteral("TicketScreen"),
-        QStringLiteral("CreateStudentScreen"),
         QStringLiteral("RRMainMenuScreen"),
         QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),

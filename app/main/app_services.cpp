@@ -1,5 +1,6 @@
 #include "app/main/app_services.h"
 
+#include "app/api/client_build_attribution.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/identity_api.h"
 #include "app/auth/gateway_bearer.h"
@@ -8,23 +9,30 @@
 #include "app/cloud/firestore_document_store.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/db_helper/db_helper.h"
+#include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/session_link.h"
 #include "app/providers/legacy_providers.h"
+#include "app/screens/account/account_services.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/services/device/device_lifecycle_service.h"
 #include "app/services/token_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/scope_changes.h"
 #include "app/session/session_auth.h"
+#include "app/session/session_scope.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
 #include "app/ui/navigator.h"
+#include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"
+
+#include <QCoreApplication>
 
 namespace tessaly::app {
 namespace {
@@ -143,7 +151,47 @@ void connectOutbox(sync::NodeSyncService& outbox) {
 
 } // namespace
 
-std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
+std::shared_ptr<const screens::LearnerScreenServices> learnerScreenServices() {
+    auto s = std::make_shared<screens::LearnerScreenServices>();
+    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->outbox = []() -> sync::NodeSyncService& { return sync::NodeSyncService::instance(); };
+    s->gateway = [] {
+        api::GatewayApiClient::Options o;
+        o.config = api::BackendConfig::current();
+        o.links = api::SessionLinks::defaults();
+        return std::make_shared<api::GatewayApiClient>(o);
+    };
+    s->syncScope = [] { return currentSyncScope(); };
+    s->learnerChanged = [](const QString& slug) {
+        gamification::ProgressChanges::instance().notify(slug);
+    };
+    s->check();
+    return s;
+}
+
+std::shared_ptr<const screens::DesktopUpdatesServices>
+desktopUpdatesServices(const engine::Messenger* messenger) {
+    auto s = std::make_shared<screens::DesktopUpdatesServices>();
+    s->productVersion = []() -> QCoro::Task<QString> {
+        // The host's own version where it set one, else the build's.
+        QString text = QCoreApplication::applicationVersion();
+        if (text.isEmpty()) {
+            const auto build = api::ClientBuildAttribution::buildVersion();
+            text = build.version + QLatin1Char('+') + build.buildNumber;
+        }
+        co_return text;
+    };
+    s->callUpdates = [messenger](const QString& method) {
+        if (!messenger)
+            return QtFuture::makeReadyFuture(engine::MethodReply::notImplemented());
+        return messenger->invoke(QStringLiteral("tessaly/desktop-updates"), method);
+    };
+    s->check();
+    return s;
+}
+
+std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
+                                                         const engine::Messenger* messenger) {
     auto services = std::make_shared<AppServices>();
     services->screens = appScreens();
     services->copy = appCopy();
@@ -152,6 +200,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     connectOutbox(sync::NodeSyncService::instance());
     services->legacy = legacyProviders();
     services->postLogin = postLoginServices();
+    services->learners = learnerScreenServices();
+    services->desktopUpdates = desktopUpdatesServices(messenger);
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

@@ -6,14 +6,17 @@
 #include <memory>
 
 namespace tessaly::engine {
+class Messenger;
 class PluginRegistry;
-}
+} // namespace tessaly::engine
 namespace tessaly::providers {
 class LegacyProviders;
 }
 namespace tessaly::screens {
 struct PostLoginServices;
-}
+struct LearnerScreenServices;
+struct DesktopUpdatesServices;
+} // namespace tessaly::screens
 
 namespace tessaly::app {
 
@@ -35,10 +38,21 @@ struct AppServices {
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
+    // The learner screens' services and those of "About & updates".
+    std::shared_ptr<const screens::LearnerScreenServices> learners;
+    std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
+    // The update checks go to the host through the messenger; without one they find no handler.
     static std::shared_ptr<const AppServices>
-    standard(const engine::PluginRegistry* plugins = nullptr);
+    standard(const engine::PluginRegistry* plugins = nullptr,
+             const engine::Messenger* messenger = nullptr);
 };
+
+// The learner screens' services over the process-wide database, outbox and session.
+std::shared_ptr<const screens::LearnerScreenServices> learnerScreenServices();
+// "About & updates" over the host's update channel of the messenger (none: no handler).
+std::shared_ptr<const screens::DesktopUpdatesServices>
+desktopUpdatesServices(const engine::Messenger* messenger);
 
 } // namespace tessaly::app

@@ -7,8 +7,10 @@
 #include "tests/account/learner_screens_fixture.h"
 #include "tests/support/widget_harness.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -29,6 +31,15 @@ protected:
         QPixmap picture = QGuiApplication::platformName() == u"offscreen"
                               ? window->grab()
                               : QGuiApplication::primaryScreen()->grabWindow(0);
+        // Offscreen, a dialog's own window is not in the grab: paint it over the middle.
+        if (QGuiApplication::platformName() == u"offscreen")
+            for (QDialog* dialog : window->findChildren<QDialog*>())
+                if (dialog->isVisible()) {
+                    const QPixmap over = dialog->grab();
+                    QPainter p(&picture);
+                    p.drawPixmap((picture.width() - over.width()) / 2,
+                                 (picture.height() - over.height()) / 2, over);
+                }
         EXPECT_TRUE(picture.save(QDir(folder).filePath(name)));
     }
     QString folder;

@@ -28,7 +28,7 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
     QTimer::singleShot(0, engine->view(), [engine] {
         // Owned by the engine's view, which goes before the library is unloaded.
         tessaly::app::StartupOptions options;
-        options.app = tessaly::app::AppServices::standard(&engine->plugins());
+        options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
         auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
         tessaly::app::spawnGuarded(startup->run());
     });

@@ -2,7 +2,10 @@
 
 #include "app/features/gamification/rewards_copy.h"
 #include "app/features/support/support_copy.h"
+#include "app/main/app_services.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/account/account_copy.h"
+#include "app/screens/account/account_screens.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -17,15 +20,25 @@ namespace {
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
 constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
-constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, gamification::registerRewardsCopy,
-                                     support::registerSupportCopy, onboarding::registerToursCopy};
+// Features whose screens take services built by AppServices.
+using ServiceScreenList = void (*)(ui::ScreenRegistry&, const AppServices&);
+constexpr ServiceScreenList kServiceScreens[] = {
+    [](ui::ScreenRegistry& r, const AppServices& s) {
+        screens::registerAccountScreens(r, s.learners);
+    },
+};
+constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,         gamification::registerRewardsCopy,
+                                     support::registerSupportCopy,  onboarding::registerToursCopy,
+                                     screens::registerAccountCopy};
 
 } // namespace
 
-ui::ScreenRegistry appScreens() {
+ui::ScreenRegistry appScreens(const AppServices& services) {
     ui::ScreenRegistry registry;
     for (ScreenList add : kFeatureScreens)
         add(registry);
+    for (ServiceScreenList add : kServiceScreens)
+        add(registry, services);
     return registry;
 }
 
@@ -59,7 +72,6 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("HangmanScreen"),
         QStringLiteral("SpellingBeeScreen"),
         QStringLiteral("TicketScreen"),
-        QStringLiteral("CreateStudentScreen"),
         QStringLiteral("RRMainMenuScreen"),
         QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),

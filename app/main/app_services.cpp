@@ -1,5 +1,6 @@
 #include "app/main/app_services.h"
 
+#include "app/api/client_build_attribution.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/identity_api.h"
 #include "app/auth/gateway_bearer.h"
@@ -10,6 +11,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
@@ -18,6 +20,7 @@
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/roster/centre_roster_repository.h"
+#include "app/screens/account/account_services.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/services/device/device_id_service.h"
 #include "app/services/device/device_lifecycle_service.h"
@@ -32,8 +35,11 @@
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
 #include "app/ui/navigator.h"
+#include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"
+
+#include <QCoreApplication>
 
 namespace tessaly::app {
 namespace {
@@ -186,14 +192,54 @@ void connectCentreRoster(AppServices& services) {
 
 } // namespace
 
-std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins) {
+std::shared_ptr<const screens::LearnerScreenServices>
+learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks& links) {
+    auto s = std::make_shared<screens::LearnerScreenServices>();
+    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->outbox = []() -> sync::NodeSyncService& { return sync::NodeSyncService::instance(); };
+    s->gateway = [backend, links] {
+        api::GatewayApiClient::Options o;
+        o.config = backend;
+        o.links = links;
+        return std::make_shared<api::GatewayApiClient>(o);
+    };
+    s->syncScope = [] { return currentSyncScope(); };
+    s->learnerChanged = [](const QString& slug) {
+        gamification::ProgressChanges::instance().notify(slug);
+    };
+    s->check();
+    return s;
+}
+
+std::shared_ptr<const screens::DesktopUpdatesServices>
+desktopUpdatesServices(const engine::Messenger* messenger) {
+    auto s = std::make_shared<screens::DesktopUpdatesServices>();
+    s->productVersion = []() -> QCoro::Task<QString> {
+        // The host's own version where it set one, else the build's.
+        QString text = QCoreApplication::applicationVersion();
+        if (text.isEmpty()) {
+            const auto build = api::ClientBuildAttribution::buildVersion();
+            text = build.version + QLatin1Char('+') + build.buildNumber;
+        }
+        co_return text;
+    };
+    s->callUpdates = [messenger](const QString& method) {
+        if (!messenger)
+            return QtFuture::makeReadyFuture(engine::MethodReply::notImplemented());
+        return messenger->invoke(QStringLiteral("tessaly/desktop-updates"), method);
+    };
+    s->check();
+    return s;
+}
+
+std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
+                                                         const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
     ValidityGateLink::install();
     db::DBHelper::setUpInstance(applicationDatabaseOptions());
     auto services = std::make_shared<AppServices>();
     services->backend = api::BackendConfig::current();
     services->links = api::SessionLinks::application(std::make_shared<ValidityGateLink>());
-    services->screens = appScreens();
     services->copy = appCopy();
     if (plugins)
         buildCloud(*services, *plugins);
@@ -202,6 +248,10 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);
+    services->learners = learnerScreenServices(services->backend, services->links);
+    services->desktopUpdates = desktopUpdatesServices(messenger);
+    // The screens last: some registrations take the services above.
+    services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

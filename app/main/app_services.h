@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace tessaly::engine {
+class Messenger;
 class PluginRegistry;
-}
+} // namespace tessaly::engine
 namespace tessaly::providers {
 class ContractProviders;
 class LegacyProviders;
@@ -20,6 +21,10 @@ struct PostLoginServices;
 namespace tessaly::roster {
 class CentreRosterRepository;
 }
+namespace tessaly::screens {
+struct LearnerScreenServices;
+struct DesktopUpdatesServices;
+} // namespace tessaly::screens
 
 namespace tessaly::app {
 
@@ -48,11 +53,23 @@ struct AppServices {
     std::shared_ptr<const screens::PostLoginServices> postLogin;
     // The dashboard contract's clients, copies and repository.
     std::shared_ptr<providers::ContractProviders> contract;
+    // The learner screens' services and those of "About & updates".
+    std::shared_ptr<const screens::LearnerScreenServices> learners;
+    std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
-    // hands the validity gate to the token store.
+    // hands the validity gate to the token store. The update checks go to the host through the
+    // messenger; without one they find no handler.
     static std::shared_ptr<const AppServices>
-    standard(const engine::PluginRegistry* plugins = nullptr);
+    standard(const engine::PluginRegistry* plugins = nullptr,
+             const engine::Messenger* messenger = nullptr);
 };
+
+// The learner screens' services over the process-wide database, outbox and session.
+std::shared_ptr<const screens::LearnerScreenServices>
+learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks& links);
+// "About & updates" over the host's update channel of the messenger (none: no handler).
+std::shared_ptr<const screens::DesktopUpdatesServices>
+desktopUpdatesServices(const engine::Messenger* messenger);
 
 } // namespace tessaly::app

@@ -1,6 +1,7 @@
 #include "app/utils/dropdown_safe.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace tessaly::utils::DropdownSafe {
@@ -73,6 +74,36 @@ std::optional<QString> parseGradeToCanonical(const std::optional<QString>& text)
     if (key.startsWith(QLatin1Char('r')))
         return reception;
     return std::nullopt;
+}
+
+std::optional<QString> safeValue(const std::optional<QString>& value, const QStringList& items) {
+    const QString key = normalizeKey(value);
+    if (key.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const QString& item : items) {
+        if (normalizeKey(item) != key)
+            continue;
+        // Two items with one key: neither is safe to show as chosen.
+        if (found)
+            return std::nullopt;
+        found = item;
+    }
+    return found;
+}
+
+QList<DropdownItem> buildUniqueItems(const QStringList& values, const Canonicaliser& canonical) {
+    QList<DropdownItem> items;
+    QSet<QString> seen;
+    for (const QString& value : values) {
+        const QString text = (canonical ? canonical(value) : std::nullopt).value_or(value);
+        const QString key = normalizeKey(text);
+        if (key.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        items.append({text, text});
+    }
+    return items;
 }
 
 } // namespace tessaly::utils::DropdownSafe

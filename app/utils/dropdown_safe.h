@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tessaly::utils {
@@ -18,6 +20,20 @@ std::optional<QString> parseLevelToCanonical(const std::optional<QString>& text,
                                              int max = 13);
 // "R", "1" to "12", or none.
 std::optional<QString> parseGradeToCanonical(const std::optional<QString>& text);
+
+// One choice of a list: what it stands for and what it shows.
+struct DropdownItem {
+    QString value;
+    QString label;
+    bool operator==(const DropdownItem&) const = default;
+};
+
+// The one item whose key equals the value's; none for an empty key, no match or several.
+std::optional<QString> safeValue(const std::optional<QString>& value, const QStringList& items);
+// The values in their canonical form where the function gives one, without blank keys and
+// without a key seen before.
+using Canonicaliser = std::function<std::optional<QString>(const std::optional<QString>&)>;
+QList<DropdownItem> buildUniqueItems(const QStringList& values, const Canonicaliser& canonical);
 
 } // namespace DropdownSafe
 } // namespace tessaly::utils

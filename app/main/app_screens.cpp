@@ -1,7 +1,10 @@
 #include "app/main/app_screens.h"
 
 #include "app/features/support/support_copy.h"
+#include "app/main/app_services.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/auth/auth_copy.h"
+#include "app/screens/auth/auth_screen.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -16,15 +19,22 @@ namespace {
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
 constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
+// Features whose screens take services built by AppServices.
+using ServiceScreenList = void (*)(ui::ScreenRegistry&, const AppServices&);
+constexpr ServiceScreenList kServiceScreens[] = {
+    [](ui::ScreenRegistry& r, const AppServices& s) { screens::registerAuthScreens(r, s.auth); },
+};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
-                                     onboarding::registerToursCopy};
+                                     onboarding::registerToursCopy, screens::registerAuthCopy};
 
 } // namespace
 
-ui::ScreenRegistry appScreens() {
+ui::ScreenRegistry appScreens(const AppServices& services) {
     ui::ScreenRegistry registry;
     for (ScreenList add : kFeatureScreens)
         add(registry);
+    for (ServiceScreenList add : kServiceScreens)
+        add(registry, services);
     return registry;
 }
 
@@ -37,7 +47,6 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("AuthScreen"),
         QStringLiteral("CorvantaRegistrationFlowScreen"),
         QStringLiteral("ParentDashboardScreen"),
         QStringLiteral("EvaluationBookingScreen"),

@@ -10,8 +10,11 @@ class QWidget;
 
 namespace tessaly::app {
 
-// Every feature's screens and copy tables, collected from the one list of features.
-ui::ScreenRegistry appScreens();
+struct AppServices;
+
+// Every feature's screens and copy tables, collected from the one list of features. Screens
+// that need services take them from the given ones.
+ui::ScreenRegistry appScreens(const AppServices& services);
 ui::CopyCatalog appCopy();
 
 // The screens the route table names whose part is not built yet. Only these open the page

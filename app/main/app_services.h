@@ -12,7 +12,11 @@ namespace tessaly::providers {
 class LegacyProviders;
 }
 namespace tessaly::screens {
+struct AuthServices;
 struct PostLoginServices;
+} // namespace tessaly::screens
+namespace tessaly::db {
+class DBHelper;
 }
 
 namespace tessaly::app {
@@ -35,10 +39,22 @@ struct AppServices {
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
+    // What the sign-in screen uses.
+    std::shared_ptr<const screens::AuthServices> auth;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow.
     static std::shared_ptr<const AppServices>
     standard(const engine::PluginRegistry* plugins = nullptr);
 };
+
+// The sign-in screen's services over the given parts (a null cloud: no cloud sign-in). The
+// composition root uses the process-wide database; tests and benchmarks hand in their own.
+struct AuthServiceParts {
+    std::shared_ptr<providers::LegacyProviders> legacy;
+    std::shared_ptr<const screens::PostLoginServices> postLogin;
+    std::shared_ptr<cloud::CloudAuth> cloudAuth;
+    db::DBHelper* database = nullptr;
+};
+std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
 
 } // namespace tessaly::app

@@ -1,5 +1,6 @@
 #include "app/main/app_routes.h"
 #include "app/main/app_screens.h"
+#include "app/main/app_services.h"
 #include "app/screens/not_built_page.h"
 #include "tests/support/printers.h"
 
@@ -169,7 +170,7 @@ static QSet<QString> screensTheTableOpens() {
 
 TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse) {
     const QSet<QString> opened = screensTheTableOpens();
-    const QStringList registeredList = tessaly::app::appScreens().names();
+    const QStringList registeredList = tessaly::app::appScreens(tessaly::app::AppServices{}).names();
     const QSet<QString> registered(registeredList.begin(), registeredList.end());
     const QStringList& notBuiltList = tessaly::app::notBuiltScreens();
     const QSet<QString> notBuilt(notBuiltList.begin(), notBuiltList.end());
@@ -188,7 +189,7 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
 }
 
 TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
-    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens(tessaly::app::AppServices{});
     const tessaly::ui::ScreenContext context;
     std::unique_ptr<QWidget> notBuilt(
         tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScreen")));

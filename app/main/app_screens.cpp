@@ -2,6 +2,7 @@
 
 #include "app/features/support/support_copy.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -17,7 +18,8 @@ using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
 constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
-                                     onboarding::registerToursCopy};
+                                     onboarding::registerToursCopy,
+                                     screens::registerAuthWelcomeCopy};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/onboarding/tours_copy.h"
 #include "app/screens/auth/auth_copy.h"
 #include "app/screens/auth/auth_screen.h"
+#include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -25,7 +26,8 @@ constexpr ServiceScreenList kServiceScreens[] = {
     [](ui::ScreenRegistry& r, const AppServices& s) { screens::registerAuthScreens(r, s.auth); },
 };
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy, support::registerSupportCopy,
-                                     onboarding::registerToursCopy, screens::registerAuthCopy};
+                                     onboarding::registerToursCopy,
+                                     screens::registerAuthWelcomeCopy, screens::registerAuthCopy};
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/notifications/device_token_service.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
@@ -224,11 +225,6 @@ QCoro::Task<void> purgeCentres(db::DBHelper* database, QStringList ids) {
     co_await std::move(purge);
 }
 
-QCoro::Task<void> registerDeviceTokenAfterLogin() {
-    debugLog(QStringLiteral("[device-token] the registration after sign-in is not built"));
-    co_return;
-}
-
 void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
     Navigator* nav = Navigator::of(context);
     if (!nav)
@@ -288,7 +284,7 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     s->preferences = []() -> Preferences& { return Preferences::instance(); };
     s->purgeCentreCache = [database](QStringList ids) { return purgeCentres(database, ids); };
     s->drainOutbox = [](int limit) { return sync::NodeSyncService::instance().drainPending(limit); };
-    s->registerDeviceToken = [] { return registerDeviceTokenAfterLogin(); };
+    s->registerDeviceToken = [] { return DeviceTokenService::instance().registerAfterLogin(); };
     s->deviceId = [] { return api::DeviceIdService::getDeviceId(); };
     s->setAffiliated = postLogin->setAffiliated;
     s->clearSavedSignIn = [] { return LocalSessionCleanup::clearAuthSession(); };

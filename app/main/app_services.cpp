@@ -283,14 +283,18 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     s->sessionNotifier = [legacy] { return legacy->sessionNotifier(); };
     s->preferences = []() -> Preferences& { return Preferences::instance(); };
     s->purgeCentreCache = [database](QStringList ids) { return purgeCentres(database, ids); };
-    s->drainOutbox = [](int limit) { return sync::NodeSyncService::instance().drainPending(limit); };
+    s->drainOutbox = [](int limit) {
+        return sync::NodeSyncService::instance().drainPending(limit);
+    };
     s->registerDeviceToken = [] { return DeviceTokenService::instance().registerAfterLogin(); };
     s->deviceId = [] { return api::DeviceIdService::getDeviceId(); };
     s->setAffiliated = postLogin->setAffiliated;
     s->clearSavedSignIn = [] { return LocalSessionCleanup::clearAuthSession(); };
     s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
     s->currentGatewayToken = [] { return TessalySessionAuth::currentToken(); };
-    s->validateCachedSession = [] { return TessalySessionAuth::instance().validateCachedSession(); };
+    s->validateCachedSession = [] {
+        return TessalySessionAuth::instance().validateCachedSession();
+    };
     s->readIdentityToken = [] { return readIdentityToken(); };
     s->saveIdentityToken = [](QString token) { return saveIdentityToken(std::move(token)); };
     s->appVersion = [] { return buildVersionText(); };

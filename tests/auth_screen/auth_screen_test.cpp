@@ -32,7 +32,9 @@ using screens::AuthTab;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const QString kTooLong = s("Sign-in took too long. Check your connection and try again.");
 const QString kExpired = s("Your session has expired. Please sign in again.");
@@ -50,7 +52,7 @@ public:
 // the cloud sign-in on loopback), the real clients and coordinator, a secure store in memory,
 // a database file of its own, and the application's navigator with its route table.
 class SignInRoad : public test::ProcessStateFixture {
-protected:
+public:
     void SetUp() override {
         test::ProcessStateFixture::SetUp();
         devbackend::DevBackendOptions o;
@@ -140,9 +142,7 @@ protected:
         ASSERT_TRUE(harness->click(s("auth-login-button")));
         ASSERT_TRUE(test::waitUntil([this] { return !screen() || !screen()->busy(); }, 20000));
     }
-    std::optional<QString> secret(const QString& key) {
-        return test::runTask(secure->read(key));
-    }
+    std::optional<QString> secret(const QString& key) { return test::runTask(secure->read(key)); }
     Preferences& prefs() { return Preferences::instance(); }
     void saveSession(const QString& role, const QString& centre, const QString& centreName = {},
                      const QString& guardian = {}) {
@@ -185,18 +185,19 @@ TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
         openRoute(s("/apiLogin"));
         signIn(row.centre, s("  ") + a.email + s(" "), a.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000))
-            << topRoute().toStdString() << " " << (screen() && screen()->errorText()
-                                                        ? screen()->errorText()->toStdString()
-                                                        : std::string());
+            << topRoute().toStdString() << " "
+            << (screen() && screen()->errorText() ? screen()->errorText()->toStdString()
+                                                  : std::string());
         EXPECT_EQ(prefs().getBool(session::AffiliationStore::kKey), row.affiliated);
         if (row.centre) {
             EXPECT_EQ(prefs().getString(SessionNotifier::kLastEmailKey), a.email);
-            EXPECT_TRUE(secret(token_keys::mainToken).has_value());
+            EXPECT_TRUE(secret(token_keys::nodeToken).has_value());
         } else {
             EXPECT_TRUE(secret(token_keys::identityParentToken).has_value());
         }
-        // The choice made on the screen is remembered; no password is kept anywhere.
-        EXPECT_EQ(prefs().getBool(AuthScreen::kAccountKindKey), row.centre);
+        // Only a kind picked on the screen is remembered; no password is kept anywhere.
+        EXPECT_EQ(prefs().getBool(AuthScreen::kAccountKindKey),
+                  row.centre ? std::optional<bool>(true) : std::nullopt);
         for (const QString& k : prefs().keys())
             EXPECT_NE(prefs().getString(k).value_or(QString()), a.password) << k.toStdString();
         harness.reset();
@@ -266,10 +267,18 @@ TEST_F(SignInRoad, MissingOrMalformedInputIsRefusedBeforeAnythingIsSent) {
 
 TEST(AuthScreenEmailCheck, AcceptsOneAtSignAndADottedDomain) {
     const std::pair<const char*, bool> cases[] = {
-        {"ann@example.com", true},  {" ann@example.com ", true}, {"a@b.c", true},
-        {"a@b", false},             {"@b.co", false},            {"a@@b.co", false},
-        {"a@b@c.co", false},        {"a@.bco", false},           {"a@bco.", false},
-        {"a b@c.co", false},        {"", false},                 {"a@sub.b.co", true},
+        {"ann@example.com", true},
+        {" ann@example.com ", true},
+        {"a@b.c", true},
+        {"a@b", false},
+        {"@b.co", false},
+        {"a@@b.co", false},
+        {"a@b@c.co", false},
+        {"a@.bco", false},
+        {"a@bco.", false},
+        {"a b@c.co", false},
+        {"", false},
+        {"a@sub.b.co", true},
     };
     for (const auto& [email, valid] : cases)
         EXPECT_EQ(AuthScreen::isValidEmail(s(email)), valid) << email;
@@ -293,7 +302,7 @@ TEST_F(SignInRoad, AStepPastItsLimitEndsTheSignInButIsNotCancelled) {
     signIn(true, staff.email, staff.password);
     EXPECT_EQ(screen()->errorText(), kTooLong);
     EXPECT_EQ(screen()->stepLabel(), s("Contacting login server"));
-    EXPECT_TRUE(test::waitUntil([&] { return secret(token_keys::mainToken).has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return secret(token_keys::nodeToken).has_value(); }));
     test::pump(200);
     EXPECT_EQ(topRoute(), s("AuthScreen"));
 }
@@ -301,8 +310,8 @@ TEST_F(SignInRoad, AStepPastItsLimitEndsTheSignInButIsNotCancelled) {
 // ---- the centre switch ----
 
 TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
-    const devbackend::DevAccount hillcrest = account("centre staff", 1);
-    ASSERT_EQ(hillcrest.centreName, s("Hillcrest Learning Centre"));
+    const devbackend::DevAccount riverside = account("centre staff", 0);
+    ASSERT_EQ(riverside.centreName, s("Riverside Reading Centre"));
     const char* const tables[] = {"schedule", "schedule_weekly_days", "catchup_requests",
                                   "students"};
     auto seed = [&] {
@@ -312,16 +321,16 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
             const QString c = s(centre);
             db.exec(s("INSERT INTO schedule (franchise_id, day, slot, student_slug) VALUES (?, "
                       "'2024-05-14', '09:00', ?)"),
-                    {c, c + s("-kid")});
+                    QVariantList{c, QString(c + s("-kid"))});
             db.exec(s("INSERT INTO schedule_weekly_days (franchise_id, day, authored) VALUES (?, "
                       "'2024-05-14', 1)"),
-                    {c});
+                    QVariantList{c});
             db.exec(s("INSERT INTO catchup_requests (franchise_id, day, slot, student_slug, "
                       "target) VALUES (?, '2024-05-15', '10:00', ?, 'center')"),
-                    {c, c + s("-kid")});
+                    QVariantList{c, QString(c + s("-kid"))});
             db.exec(s("INSERT INTO students (name, school_grade, slug, learning_language, "
                       "franchise_id) VALUES ('n', '3', ?, 'English', ?)"),
-                    {c + s("-kid"), c});
+                    QVariantList{QString(c + s("-kid")), c});
         }
     };
     auto centresLeft = [&](const char* table) {
@@ -338,10 +347,10 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
     };
     const QStringList all{s("elsewhere"), s("hillcrest"), s("riverside")};
     const Row rows[] = {
-        {"staff", "riverside", {s("elsewhere")}},
-        {"admin", " hillcrest ", all}, // the same centre
-        {"Guardian", "riverside", all},
-        {"parent", "riverside", all},
+        {"staff", "hillcrest", {s("elsewhere")}},
+        {"admin", " riverside ", all}, // the same centre
+        {"Guardian", "hillcrest", all},
+        {"parent", "hillcrest", all},
         {nullptr, nullptr, all}, // no saved session
     };
     for (const Row& row : rows) {
@@ -352,7 +361,7 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
         else
             test::runTask(SessionStorage().clear());
         openScreen({false, AuthTab::login, true});
-        signIn(true, hillcrest.email, hillcrest.password);
+        signIn(true, riverside.email, riverside.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s("/institutionDashboard"); }));
         for (const char* table : tables)
             EXPECT_EQ(centresLeft(table), row.left) << table;
@@ -425,7 +434,7 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
     struct Row {
         const char* name;
         std::function<void(SignInRoad&)> setUp;
-        const char* route; // the top route after the restore; "AuthScreen" when it stayed
+        const char* route; // the top route after the restore
         std::optional<QString> notice;
         std::function<void(SignInRoad&)> check;
     };
@@ -436,13 +445,15 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
              test::runTask(f.secure->write(token_keys::identityParentToken, s("tok")));
              test::runTask(f.prefs().setBool(token_keys::reauthenticationRequired, true));
          },
-         "AuthScreen", std::nullopt, {}},
+         "/apiLogin",
+         std::nullopt,
+         {}},
         {"skip flag: once",
          [](SignInRoad& f) {
              f.saveSession(s("staff"), s("riverside"));
              test::runTask(f.prefs().setBool(token_keys::skipAutoRestoreOnce, true));
          },
-         "AuthScreen", std::nullopt,
+         "/apiLogin", std::nullopt,
          [](SignInRoad& f) {
              EXPECT_FALSE(f.prefs().containsKey(token_keys::skipAutoRestoreOnce));
              f.openRoute(s("/apiLogin"));
@@ -462,8 +473,7 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
          [](SignInRoad& f) { f.saveSession(s("staff"), s("riverside"), s("  ")); },
          "/institutionDashboard", std::nullopt,
          [](SignInRoad& f) {
-             EXPECT_EQ(f.navigator->currentSettings()->arguments.toMap().value(
-                           s("franchiseName")),
+             EXPECT_EQ(f.navigator->currentSettings()->arguments.toMap().value(s("franchiseName")),
                        s("Center"));
          }},
         {"guardian: the parent dashboard without the card",
@@ -478,27 +488,33 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
          [](SignInRoad& f) { f.saveSession(s("staff"), s("riverside"), {}, s("g-7")); },
          "/parentDashboard", std::nullopt,
          [](SignInRoad& f) {
-             EXPECT_EQ(f.navigator->currentSettings()->arguments.toMap().value(
-                           s("showAffiliationCard")),
-                       true);
+             EXPECT_EQ(
+                 f.navigator->currentSettings()->arguments.toMap().value(s("showAffiliationCard")),
+                 true);
          }},
         {"refused by the server: the expiry notice",
          [](SignInRoad& f) {
              f.saveSession(s("staff"), s("riverside"));
              f.validation = CachedSessionValidation::invalid;
          },
-         "AuthScreen", kExpired, {}},
+         "/apiLogin",
+         kExpired,
+         {}},
         {"centre chosen, no saved session: the identity token is not used",
          [](SignInRoad& f) {
              test::runTask(f.prefs().setBool(AuthScreen::kAccountKindKey, true));
              test::runTask(f.secure->write(token_keys::identityParentToken, s("tok")));
          },
-         "AuthScreen", std::nullopt, {}},
+         "/apiLogin",
+         std::nullopt,
+         {}},
         {"family chosen with an identity token: the post-login router",
          [](SignInRoad& f) {
              test::runTask(f.secure->write(token_keys::identityParentToken, s(" tok ")));
          },
-         "PostLoginRouter", std::nullopt, {}},
+         "PostLoginRouter",
+         std::nullopt,
+         {}},
         {"past the watchdog: the network notice and the form",
          [](SignInRoad& f) {
              f.saveSession(s("staff"), s("riverside"));
@@ -508,7 +524,7 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
                  co_return CachedSessionValidation::offline;
              };
          },
-         "AuthScreen",
+         "/apiLogin",
          StartupRecovery::networkMessage(
              std::make_exception_ptr(StepTimeoutException(s("Startup watchdog expired")))),
          [](SignInRoad& f) {

@@ -51,8 +51,9 @@ const std::vector<ui::CopyRow>& authCopyRows() {
          "Tessaly kon nie klaar begin nie. Probeer weer of meld weer aan."},
         {"googleNotBuilt", "Google sign-in is not available in this version yet.",
          "Aanmelding met Google is nog nie in hierdie weergawe beskikbaar nie."},
-        {"nearestNotBuilt", "Registering via the nearest franchise is not available in this "
-                            "version yet.",
+        {"nearestNotBuilt",
+         "Registering via the nearest franchise is not available in this "
+         "version yet.",
          "Registrasie by die naaste franchise is nog nie in hierdie weergawe beskikbaar nie."},
         {"passwordHelpNotBuilt", "Password help is not available in this version yet.",
          "Wagwoordhulp is nog nie in hierdie weergawe beskikbaar nie."},

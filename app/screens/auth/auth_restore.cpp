@@ -11,7 +11,9 @@
 namespace tessaly::screens {
 namespace {
 
-QString str(const char* text) { return QString::fromUtf8(text); }
+QString str(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const QString kLastVersionKey = QStringLiteral("last_successful_app_version");
 
@@ -142,8 +144,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
     if (prefs.getBool(token_keys::skipAutoRestoreOnce).value_or(false)) {
         auto clear = loginStep<void>(
             self, str("Clearing skipped restore flag"),
-            [s] { return removePreference(s, token_keys::skipAutoRestoreOnce); },
-            t.clearSkipFlag);
+            [s] { return removePreference(s, token_keys::skipAutoRestoreOnce); }, t.clearSkipFlag);
         co_await std::move(clear);
         co_return;
     }
@@ -166,8 +167,8 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         }
         const bool institution = isInstitutionSession(saved);
         auto kind = loginStep<void>(
-            self, str("Restoring account type"), [s, institution] { return setAffiliated(s, institution); },
-            t.restoreAccountType);
+            self, str("Restoring account type"),
+            [s, institution] { return setAffiliated(s, institution); }, t.restoreAccountType);
         co_await std::move(kind);
         // The screen follows the saved session; the remembered choice stays as it was.
         if (self && institution != self->centreAccountChosen_) {
@@ -189,8 +190,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         QPointer<QWidget> context(self.data());
         auto gateway = loginStep<bool>(
             self, str("Restoring gateway session"),
-            [bootstrap, context] { return restoreGateway(bootstrap, context); },
-            t.restoreGateway);
+            [bootstrap, context] { return restoreGateway(bootstrap, context); }, t.restoreGateway);
         co_await std::move(gateway);
         co_return;
     }
@@ -246,8 +246,8 @@ QCoro::Task<void> AuthScreen::migrateStartupPreferences(std::shared_ptr<const Au
     const QString previous = prefs.getString(kLastVersionKey).value_or(QString());
     if (current == previous)
         co_return;
-    debugLog(QStringLiteral("STARTUP: app version migration ") + previous +
-             QStringLiteral(" -> ") + current);
+    debugLog(QStringLiteral("STARTUP: app version migration ") + previous + QStringLiteral(" -> ") +
+             current);
     auto store = prefs.setString(kLastVersionKey, current);
     co_await std::move(store);
 }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -38,10 +39,13 @@ using std::chrono::milliseconds;
 // A sign-in check that failed; its text is for the log, the screen shows the generic one.
 class SignInCheckFailed : public TessalyException {
 public:
-    explicit SignInCheckFailed(QString message) : TessalyException(std::move(message), NotForUsers{}) {}
+    explicit SignInCheckFailed(QString message)
+        : TessalyException(std::move(message), NotForUsers{}) {}
 };
 
-QString str(const char* text) { return QString::fromUtf8(text); }
+QString str(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // The steps' actions hold what they use by value: a step that outlives its limit still has it.
 QCoro::Task<SessionData> readSession(std::shared_ptr<SessionStorage> storage) {
@@ -57,8 +61,8 @@ QCoro::Task<api::AuthCoordinatorResult> signInCentre(std::shared_ptr<api::AuthCo
     co_return result;
 }
 
-QCoro::Task<void> applySession(std::shared_ptr<SessionNotifier> notifier,
-                               api::AuthSession session, QString email) {
+QCoro::Task<void> applySession(std::shared_ptr<SessionNotifier> notifier, api::AuthSession session,
+                               QString email) {
     auto apply = notifier->applySession(std::move(session), std::move(email));
     co_await std::move(apply);
 }
@@ -93,7 +97,7 @@ QCoro::Task<std::optional<app::cloud::CloudUser>>
 cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString password) {
     if (!cloud)
         throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                          QStringLiteral("the cloud sign-in is not configured"));
+                                         QStringLiteral("the cloud sign-in is not configured"));
     auto call = cloud->signInWithEmailAndPassword(std::move(email), std::move(password));
     std::optional<app::cloud::CloudUser> user = co_await std::move(call);
     co_return user;
@@ -102,7 +106,7 @@ cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString
 QCoro::Task<QString> cloudToken(std::shared_ptr<app::cloud::CloudAuth> cloud) {
     if (!cloud)
         throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                          QStringLiteral("the cloud sign-in is not configured"));
+                                         QStringLiteral("the cloud sign-in is not configured"));
     auto call = cloud->idToken(false);
     QString token = co_await std::move(call);
     co_return token;
@@ -151,7 +155,9 @@ QString textField(const Json& map, const char* key) {
     return QString::fromUtf8(json::dump(*it)).trimmed();
 }
 
-QString lastSix(const QString& value) { return value.size() > 6 ? value.right(6) : value; }
+QString lastSix(const QString& value) {
+    return value.size() > 6 ? value.right(6) : value;
+}
 
 QLabel* banner(const QString& name, const QString& colour) {
     auto* label = new QLabel;
@@ -284,14 +290,19 @@ AuthScreen::AuthScreen(std::shared_ptr<const AuthServices> services, AuthScreenA
         noticeText_ = text("sessionExpired");
     buildUi();
     render();
-    ui::runOn(this, run(open()));
+    // After the navigator has installed the page: the restore may leave it at once.
+    QTimer::singleShot(0, this, [this] { ui::runOn(this, run(open())); });
 }
 
 AuthScreen::~AuthScreen() = default;
 
-async::OwnedTask AuthScreen::run(QCoro::Task<void> flow) { co_await std::move(flow); }
+async::OwnedTask AuthScreen::run(QCoro::Task<void> flow) {
+    co_await std::move(flow);
+}
 
-QString AuthScreen::text(const char* key) const { return authCopy(this).text(key); }
+QString AuthScreen::text(const char* key) const {
+    return authCopy(this).text(key);
+}
 
 bool AuthScreen::isValidEmail(const QString& email) {
     const QString e = email.trimmed();
@@ -491,8 +502,9 @@ QCoro::Task<void> AuthScreen::loginLegacy() {
                                       QStringLiteral("background node sync drain failed: "));
             Q_UNUSED(drain); // runs on by itself
         }
-        auto token = inBackground([s] { return s->registerDeviceToken(); },
-                                  QStringLiteral("non-blocking device token registration failed: "));
+        auto token =
+            inBackground([s] { return s->registerDeviceToken(); },
+                         QStringLiteral("non-blocking device token registration failed: "));
         Q_UNUSED(token);
 
         if (!self)

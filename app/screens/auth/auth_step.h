@@ -6,8 +6,8 @@
 #include "app/core/log.h"
 #include "app/screens/auth/auth_screen.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace tessaly::screens {

@@ -3,6 +3,7 @@
 #include "app/features/support/learning_world_guide.h"
 #include "app/features/support/vessa_help.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/ui/language_scope.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QBoxLayout>
@@ -112,14 +113,15 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent) {
 }
 
 // The logo beside the product name.
-QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent) {
+QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel** nameOut) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(imageLabel(kFamilyImage, logoSize, logoSize / 4, row));
-    auto* name = textLabel(authWelcomeCopy(parent).text("product"), nameObject, row);
+    auto* name = textLabel(QString(), nameObject, row);
     name->setWordWrap(false);
+    *nameOut = name;
     layout->addWidget(name);
     layout->addStretch(1);
     return row;
@@ -154,8 +156,6 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     : QWidget(parent), cardContent_(cardContent) {
     setObjectName(QStringLiteral("auth-welcome"));
     setStyleSheet(QString::fromUtf8(kFrameStyle));
-    const support::CopyLookup copy = authWelcomeCopy(parent);
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -176,6 +176,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* pageRow = new QHBoxLayout;
     pageRow->addStretch(1);
     content_ = new QWidget(page);
+    content_->setObjectName(QStringLiteral("auth-welcome-columns"));
     content_->setMaximumWidth(kMaxContentWidth);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pageRow->addWidget(content_, 100);
@@ -193,13 +194,12 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* narrow = new QVBoxLayout(narrowHeader_);
     narrow->setContentsMargins(0, 0, 0, 8);
     narrow->setSpacing(10);
-    auto* narrowBrand = brandRow(44, "auth-welcome-product-narrow", narrowHeader_);
+    auto* narrowBrand = brandRow(44, "auth-welcome-product-narrow", narrowHeader_, &productNarrow_);
     narrowBrand->layout()->takeAt(narrowBrand->layout()->count() - 1); // no trailing stretch
     narrow->addWidget(narrowBrand, 0, Qt::AlignHCenter);
-    auto* narrowTagline =
-        textLabel(copy.text("tagline.narrow"), "auth-welcome-tagline-narrow", narrowHeader_);
-    narrowTagline->setAlignment(Qt::AlignHCenter);
-    narrow->addWidget(narrowTagline);
+    taglineNarrow_ = textLabel(QString(), "auth-welcome-tagline-narrow", narrowHeader_);
+    taglineNarrow_->setAlignment(Qt::AlignHCenter);
+    narrow->addWidget(taglineNarrow_);
 
     // Two columns: the brand column.
     brand_ = new QWidget(content_);
@@ -207,9 +207,11 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* brand = new QVBoxLayout(brand_);
     brand->setContentsMargins(0, 0, 0, 0);
     brand->setSpacing(18);
-    brand->addWidget(brandRow(56, "auth-welcome-product", brand_));
-    brand->addWidget(textLabel(copy.text("headline"), "auth-welcome-headline", brand_));
-    brand->addWidget(textLabel(copy.text("tagline"), "auth-welcome-tagline", brand_));
+    brand->addWidget(brandRow(56, "auth-welcome-product", brand_, &product_));
+    headline_ = textLabel(QString(), "auth-welcome-headline", brand_);
+    brand->addWidget(headline_);
+    tagline_ = textLabel(QString(), "auth-welcome-tagline", brand_);
+    brand->addWidget(tagline_);
     brand->addWidget(new support::ReziAvatar(190, false, brand_), 0, Qt::AlignLeft);
     brand->addWidget(new support::LearningWorldGuideButton(false, brand_), 0, Qt::AlignLeft);
 
@@ -233,7 +235,17 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     columns_->addWidget(narrowHeader_);
     columns_->addWidget(brand_, 1);
     columns_->addWidget(card_, 0, Qt::AlignHCenter);
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
     arrange(width());
+}
+
+void AuthWelcome::retranslate(bool afrikaans) {
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans);
+    product_->setText(copy.text("product"));
+    productNarrow_->setText(copy.text("product"));
+    headline_->setText(copy.text("headline"));
+    tagline_->setText(copy.text("tagline"));
+    taglineNarrow_->setText(copy.text("tagline.narrow"));
 }
 
 bool AuthWelcome::twoColumns() const {
@@ -289,16 +301,15 @@ void AuthWelcome::paintEvent(QPaintEvent*) {
 AuthAccountChoice::AuthAccountChoice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("login-account-choice"));
     setStyleSheet(QString::fromUtf8(kChoiceStyle));
-    const support::CopyLookup copy = authWelcomeCopy(parent);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(10);
-    root->addWidget(textLabel(copy.text("choice.caption"), "login-account-caption", this));
+    caption_ = textLabel(QString(), "login-account-caption", this);
+    root->addWidget(caption_);
 
     dropdown_ = new QPushButton(this);
     dropdown_->setObjectName(QStringLiteral("login-account-dropdown"));
-    dropdown_->setToolTip(copy.text("choice.tooltip"));
     dropdown_->setCursor(Qt::PointingHandCursor);
     dropdown_->setMinimumHeight(64);
     auto* row = new QHBoxLayout(dropdown_);
@@ -324,21 +335,35 @@ AuthAccountChoice::AuthAccountChoice(QWidget* parent) : QWidget(parent) {
     connect(dropdown_, &QPushButton::clicked, this, &AuthAccountChoice::openDropdown);
     root->addWidget(dropdown_);
 
-    familyExplanation_ =
-        textLabel(copy.text("family.explanation"), "login-account-explanation-family", this);
+    familyExplanation_ = textLabel(QString(), "login-account-explanation-family", this);
     root->addWidget(familyExplanation_);
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("login-account-explanation-centre"));
     auto* boxRows = new QVBoxLayout(box);
     boxRows->setContentsMargins(14, 12, 14, 12);
     boxRows->setSpacing(4);
-    boxRows->addWidget(textLabel(copy.text("centre.heading"), "login-account-centre-heading", box));
-    boxRows->addWidget(
-        textLabel(copy.text("centre.explanation"), "login-account-centre-text", box));
+    centreHeading_ = textLabel(QString(), "login-account-centre-heading", box);
+    boxRows->addWidget(centreHeading_);
+    centreText_ = textLabel(QString(), "login-account-centre-text", box);
+    boxRows->addWidget(centreText_);
     centreExplanation_ = box;
     root->addWidget(centreExplanation_);
-    root->addWidget(textLabel(copy.text("choice.connect"), "login-account-connect", this));
+    connect_ = textLabel(QString(), "login-account-connect", this);
+    root->addWidget(connect_);
 
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
+    refresh();
+}
+
+void AuthAccountChoice::retranslate(bool afrikaans) {
+    afrikaans_ = afrikaans;
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans);
+    caption_->setText(copy.text("choice.caption"));
+    dropdown_->setToolTip(copy.text("choice.tooltip"));
+    familyExplanation_->setText(copy.text("family.explanation"));
+    centreHeading_->setText(copy.text("centre.heading"));
+    centreText_->setText(copy.text("centre.explanation"));
+    connect_->setText(copy.text("choice.connect"));
     refresh();
 }
 
@@ -359,7 +384,7 @@ QListWidget* AuthAccountChoice::openList() const {
 }
 
 void AuthAccountChoice::refresh() {
-    const support::CopyLookup copy = authWelcomeCopy(this);
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans_);
     const char* kind = value_ ? "centre" : "family";
     image_->setPixmap(authImage(value_ ? kCentreImage : kFamilyImage, 40, 10));
     title_->setText(copy.text(kindKey(kind, ".title").c_str()));
@@ -377,7 +402,7 @@ void AuthAccountChoice::openDropdown() {
         return;
     if (popup_)
         popup_->deleteLater();
-    const support::CopyLookup copy = authWelcomeCopy(this);
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans_);
 
     auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
     popup->setObjectName(QStringLiteral("login-account-list-frame"));

@@ -65,7 +65,8 @@ TEST(AuthWelcome, ArrangesByTheWidthItIsGiven) {
         EXPECT_EQ(frame->card()->layout()->contentsMargins().left(), c.margin);
         EXPECT_TRUE(form->isVisible());
         EXPECT_LE(frame->card()->width(), AuthWelcome::kMaxCardWidth);
-        EXPECT_LE(h.find(s("auth-welcome-columns"))->width(), AuthWelcome::kMaxContentWidth);
+        EXPECT_LE(h.find(s("auth-welcome-columns"))->layout()->contentsRect().width(),
+                  AuthWelcome::kMaxContentWidth);
         // Nothing sticks out sideways: the card lies inside the frame.
         const QRect card(frame->card()->mapTo(frame, QPoint(0, 0)), frame->card()->size());
         EXPECT_GE(card.left(), 0);
@@ -221,7 +222,8 @@ TEST(AuthWelcomeTexts, FollowTheLanguageOfTheirScope) {
         rows->addWidget(new AuthAccountChoice);
         test::WidgetHarness h(inLanguage(page, c.locale), QSize(600, 500));
         EXPECT_EQ(h.find<QPushButton>(s("learning-world-guide-button"))->text(), s(c.guide));
-        EXPECT_EQ(h.find<QPushButton>(s("support-chat-button"))->text(), s(c.support));
+        EXPECT_EQ(h.find<QPushButton>(s("support-chat-button"))->text().replace(s("&&"), s("&")),
+                  s(c.support));
         EXPECT_EQ(h.find<QLabel>(s("login-account-caption"))->text(), s(c.caption));
         EXPECT_EQ(h.find<QLabel>(s("login-account-subtitle"))->text(), s(c.family));
     }

@@ -199,7 +199,10 @@ async::OwnedTask openSupportChat(SupportChatButton* button) {
 SupportChatButton::SupportChatButton(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("support-chat-button"));
     ui::bindLanguage(this, [this](const ui::TessalyCopy& c) {
-        setText(CopyLookup(supportCopyRows(), c.isAfrikaans()).text("chat.button"));
+        // "&" would otherwise mark a shortcut letter.
+        setText(CopyLookup(supportCopyRows(), c.isAfrikaans())
+                    .text("chat.button")
+                    .replace(u'&', QStringLiteral("&&")));
     });
     setCursor(Qt::PointingHandCursor);
     setFlat(true);

@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,6 +25,8 @@ namespace tessaly::screens {
 namespace {
 
 constexpr int kOuterMargin = 32;
+// Room around the card for its shadow, part of the outer margin.
+constexpr int kShadow = 16;
 constexpr int kColumnGap = 48;
 constexpr int kNarrowCardWidth = 360; // under this available width the card's margin shrinks
 
@@ -71,6 +72,41 @@ const char* kListStyle = R"(
 #login-account-list::item:selected, #login-account-list::item:hover { background: #E6FFFA; }
 #login-account-list QLabel { background: transparent; color: #0F172A; }
 )";
+
+// The columns paint the card's soft shadow themselves: a graphics effect on the card would
+// break the effects of the controls inside it (the dimmed drop-down).
+class ShadowedColumns : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setCard(QWidget* card) {
+        card_ = card;
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == card_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!card_ || !card_->isVisible())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        // Layers growing to 12 beyond the card, 4 lower: all inside the shadow's room.
+        const QRectF card = QRectF(card_->geometry()).translated(0, 4);
+        for (int i = 8; i > 0; --i) {
+            p.setBrush(QColor(0, 0, 0, 14));
+            const qreal grow = i * 1.5;
+            p.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), 24 + grow, 24 + grow);
+        }
+    }
+
+private:
+    QPointer<QWidget> card_;
+};
 
 std::string kindKey(const char* kind, const char* field) {
     return std::string(kind) + field;
@@ -175,9 +211,10 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     pageRows->addStretch(1);
     auto* pageRow = new QHBoxLayout;
     pageRow->addStretch(1);
-    content_ = new QWidget(page);
+    auto* columns = new ShadowedColumns(page);
+    content_ = columns;
     content_->setObjectName(QStringLiteral("auth-welcome-columns"));
-    content_->setMaximumWidth(kMaxContentWidth);
+    content_->setMaximumWidth(kMaxContentWidth + 2 * kShadow);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pageRow->addWidget(content_, 100);
     pageRow->addStretch(1);
@@ -186,7 +223,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     scroll_->setWidget(page);
 
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content_);
-    columns_->setContentsMargins(0, 0, 0, 0);
+    columns_->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
 
     // One column: the small header.
     narrowHeader_ = new QWidget(content_);
@@ -207,6 +244,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* brand = new QVBoxLayout(brand_);
     brand->setContentsMargins(0, 0, 0, 0);
     brand->setSpacing(18);
+    brand->addStretch(1);
     brand->addWidget(brandRow(56, "auth-welcome-product", brand_, &product_));
     headline_ = textLabel(QString(), "auth-welcome-headline", brand_);
     brand->addWidget(headline_);
@@ -214,17 +252,13 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     brand->addWidget(tagline_);
     brand->addWidget(new support::ReziAvatar(190, false, brand_), 0, Qt::AlignLeft);
     brand->addWidget(new support::LearningWorldGuideButton(false, brand_), 0, Qt::AlignLeft);
+    brand->addStretch(1);
 
     // The card.
     card_ = new QFrame(content_);
     card_->setObjectName(QStringLiteral("auth-welcome-card"));
     card_->setMaximumWidth(kMaxCardWidth);
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 10);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    card_->setGraphicsEffect(shadow);
     cardLayout_ = new QVBoxLayout(card_);
     if (cardContent) {
         cardContent->setParent(card_);
@@ -235,6 +269,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     columns_->addWidget(narrowHeader_);
     columns_->addWidget(brand_, 1);
     columns_->addWidget(card_, 0, Qt::AlignHCenter);
+    columns->setCard(card_);
     ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
     arrange(width());
 }
@@ -265,9 +300,10 @@ void AuthWelcome::arrange(int width) {
     twoColumns_ = width >= kTwoColumnWidth;
     const int margin = width < kNarrowCardWidth ? 18 : 24;
     cardLayout_->setContentsMargins(margin, margin, margin, margin);
-    const int outerMargin = width < kNarrowCardWidth ? 12 : kOuterMargin;
+    const int outerMargin = width < kNarrowCardWidth ? kShadow : kOuterMargin;
     if (auto* rows = scroll_->widget()->layout())
-        rows->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+        rows->setContentsMargins(outerMargin - kShadow, outerMargin - kShadow,
+                                 outerMargin - kShadow, outerMargin - kShadow);
     if (twoColumns_) {
         columns_->setDirection(QBoxLayout::LeftToRight);
         columns_->setSpacing(kColumnGap);

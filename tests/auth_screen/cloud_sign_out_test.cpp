@@ -1,5 +1,6 @@
 #include "app/cloud/cloud_auth_client.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/notifications/device_token_service.h"
 #include "app/main/startup_links.h"
 #include "tests/auth/session_fixture.h"
 #include "tests/support/cloud_server/cloud_server.h"
@@ -71,6 +72,22 @@ TEST_F(CloudSignOutTest, TheLocalSignOutSignsTheCloudUserOutForGood) {
     const auto nextRun = makeClient();
     test::runTask(nextRun->restore());
     EXPECT_FALSE(nextRun->currentUser().has_value());
+}
+
+// A sign-out stops push registration and starts a new generation; the next sign-in enables it
+// again without moving the generation, so work begun before the sign-out stays stale.
+TEST_F(CloudSignOutTest, ASignInAfterASignOutEnablesPushRegistrationAgain) {
+    DeviceTokenService& push = DeviceTokenService::instance();
+    const int before = push.generation();
+    test::runTask(LocalSessionCleanup::clearAuthSession());
+    EXPECT_TRUE(push.stopped());
+    EXPECT_EQ(push.generation(), before + 1);
+    test::runTask(push.registerAfterLogin());
+    EXPECT_FALSE(push.stopped());
+    EXPECT_EQ(push.generation(), before + 1);
+    test::runTask(push.registerAfterLogin());
+    EXPECT_FALSE(push.stopped());
+    EXPECT_EQ(push.generation(), before + 1);
 }
 
 TEST_F(CloudSignOutTest, WithoutACloudTheStepHasNothingToDoAndSaysSoOnce) {

@@ -3,6 +3,7 @@
 #include "app/core/owned_task.h"
 #include "app/features/support/support_copy.h"
 #include "app/features/support/vessa_help.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/theme.h"
 
@@ -137,13 +138,12 @@ LearningWorldGuideSheet* openLearningWorldGuide(QWidget* context) {
 LearningWorldGuideButton::LearningWorldGuideButton(bool compact, QWidget* parent)
     : QPushButton(parent), compact_(compact) {
     setObjectName(QStringLiteral("learning-world-guide-button"));
-    const QString text = supportCopy(parent).text("guide.button");
-    if (compact_) {
-        setToolTip(text);
-    } else {
-        setText(text);
-    }
-    setAccessibleName(text);
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) {
+        const QString text = CopyLookup(supportCopyRows(), c.isAfrikaans()).text("guide.button");
+        setText(compact_ ? QString() : text);
+        setToolTip(compact_ ? text : QString());
+        setAccessibleName(text);
+    });
     setIcon(sparkleIcon(18, QColor(0xFFFBBF24)));
     setIconSize(QSize(18, 18));
     setCursor(Qt::PointingHandCursor);
@@ -198,7 +198,12 @@ async::OwnedTask openSupportChat(SupportChatButton* button) {
 
 SupportChatButton::SupportChatButton(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("support-chat-button"));
-    setText(supportCopy(parent).text("chat.button"));
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) {
+        // "&" would otherwise mark a shortcut letter.
+        setText(CopyLookup(supportCopyRows(), c.isAfrikaans())
+                    .text("chat.button")
+                    .replace(u'&', QStringLiteral("&&")));
+    });
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     connect(this, &QPushButton::clicked, this, [this] { ui::runOn(this, openSupportChat(this)); });

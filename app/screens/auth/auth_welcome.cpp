@@ -3,12 +3,12 @@
 #include "app/features/support/learning_world_guide.h"
 #include "app/features/support/vessa_help.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/ui/language_scope.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,6 +25,8 @@ namespace tessaly::screens {
 namespace {
 
 constexpr int kOuterMargin = 32;
+// Room around the card for its shadow, part of the outer margin.
+constexpr int kShadow = 16;
 constexpr int kColumnGap = 48;
 constexpr int kNarrowCardWidth = 360; // under this available width the card's margin shrinks
 
@@ -71,6 +73,41 @@ const char* kListStyle = R"(
 #login-account-list QLabel { background: transparent; color: #0F172A; }
 )";
 
+// The columns paint the card's soft shadow themselves: a graphics effect on the card would
+// break the effects of the controls inside it (the dimmed drop-down).
+class ShadowedColumns : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setCard(QWidget* card) {
+        card_ = card;
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == card_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!card_ || !card_->isVisible())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        // Layers growing to 12 beyond the card, 4 lower: all inside the shadow's room.
+        const QRectF card = QRectF(card_->geometry()).translated(0, 4);
+        for (int i = 8; i > 0; --i) {
+            p.setBrush(QColor(0, 0, 0, 14));
+            const qreal grow = i * 1.5;
+            p.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), 24 + grow, 24 + grow);
+        }
+    }
+
+private:
+    QPointer<QWidget> card_;
+};
+
 std::string kindKey(const char* kind, const char* field) {
     return std::string(kind) + field;
 }
@@ -112,14 +149,15 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent) {
 }
 
 // The logo beside the product name.
-QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent) {
+QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel** nameOut) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(imageLabel(kFamilyImage, logoSize, logoSize / 4, row));
-    auto* name = textLabel(authWelcomeCopy(parent).text("product"), nameObject, row);
+    auto* name = textLabel(QString(), nameObject, row);
     name->setWordWrap(false);
+    *nameOut = name;
     layout->addWidget(name);
     layout->addStretch(1);
     return row;
@@ -154,8 +192,6 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     : QWidget(parent), cardContent_(cardContent) {
     setObjectName(QStringLiteral("auth-welcome"));
     setStyleSheet(QString::fromUtf8(kFrameStyle));
-    const support::CopyLookup copy = authWelcomeCopy(parent);
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -175,8 +211,10 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     pageRows->addStretch(1);
     auto* pageRow = new QHBoxLayout;
     pageRow->addStretch(1);
-    content_ = new QWidget(page);
-    content_->setMaximumWidth(kMaxContentWidth);
+    auto* columns = new ShadowedColumns(page);
+    content_ = columns;
+    content_->setObjectName(QStringLiteral("auth-welcome-columns"));
+    content_->setMaximumWidth(kMaxContentWidth + 2 * kShadow);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pageRow->addWidget(content_, 100);
     pageRow->addStretch(1);
@@ -185,7 +223,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     scroll_->setWidget(page);
 
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content_);
-    columns_->setContentsMargins(0, 0, 0, 0);
+    columns_->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
 
     // One column: the small header.
     narrowHeader_ = new QWidget(content_);
@@ -193,13 +231,12 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* narrow = new QVBoxLayout(narrowHeader_);
     narrow->setContentsMargins(0, 0, 0, 8);
     narrow->setSpacing(10);
-    auto* narrowBrand = brandRow(44, "auth-welcome-product-narrow", narrowHeader_);
+    auto* narrowBrand = brandRow(44, "auth-welcome-product-narrow", narrowHeader_, &productNarrow_);
     narrowBrand->layout()->takeAt(narrowBrand->layout()->count() - 1); // no trailing stretch
     narrow->addWidget(narrowBrand, 0, Qt::AlignHCenter);
-    auto* narrowTagline =
-        textLabel(copy.text("tagline.narrow"), "auth-welcome-tagline-narrow", narrowHeader_);
-    narrowTagline->setAlignment(Qt::AlignHCenter);
-    narrow->addWidget(narrowTagline);
+    taglineNarrow_ = textLabel(QString(), "auth-welcome-tagline-narrow", narrowHeader_);
+    taglineNarrow_->setAlignment(Qt::AlignHCenter);
+    narrow->addWidget(taglineNarrow_);
 
     // Two columns: the brand column.
     brand_ = new QWidget(content_);
@@ -207,22 +244,21 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* brand = new QVBoxLayout(brand_);
     brand->setContentsMargins(0, 0, 0, 0);
     brand->setSpacing(18);
-    brand->addWidget(brandRow(56, "auth-welcome-product", brand_));
-    brand->addWidget(textLabel(copy.text("headline"), "auth-welcome-headline", brand_));
-    brand->addWidget(textLabel(copy.text("tagline"), "auth-welcome-tagline", brand_));
+    brand->addStretch(1);
+    brand->addWidget(brandRow(56, "auth-welcome-product", brand_, &product_));
+    headline_ = textLabel(QString(), "auth-welcome-headline", brand_);
+    brand->addWidget(headline_);
+    tagline_ = textLabel(QString(), "auth-welcome-tagline", brand_);
+    brand->addWidget(tagline_);
     brand->addWidget(new support::ReziAvatar(190, false, brand_), 0, Qt::AlignLeft);
     brand->addWidget(new support::LearningWorldGuideButton(false, brand_), 0, Qt::AlignLeft);
+    brand->addStretch(1);
 
     // The card.
     card_ = new QFrame(content_);
     card_->setObjectName(QStringLiteral("auth-welcome-card"));
     card_->setMaximumWidth(kMaxCardWidth);
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 10);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    card_->setGraphicsEffect(shadow);
     cardLayout_ = new QVBoxLayout(card_);
     if (cardContent) {
         cardContent->setParent(card_);
@@ -233,7 +269,18 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     columns_->addWidget(narrowHeader_);
     columns_->addWidget(brand_, 1);
     columns_->addWidget(card_, 0, Qt::AlignHCenter);
+    columns->setCard(card_);
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
     arrange(width());
+}
+
+void AuthWelcome::retranslate(bool afrikaans) {
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans);
+    product_->setText(copy.text("product"));
+    productNarrow_->setText(copy.text("product"));
+    headline_->setText(copy.text("headline"));
+    tagline_->setText(copy.text("tagline"));
+    taglineNarrow_->setText(copy.text("tagline.narrow"));
 }
 
 bool AuthWelcome::twoColumns() const {
@@ -253,9 +300,10 @@ void AuthWelcome::arrange(int width) {
     twoColumns_ = width >= kTwoColumnWidth;
     const int margin = width < kNarrowCardWidth ? 18 : 24;
     cardLayout_->setContentsMargins(margin, margin, margin, margin);
-    const int outerMargin = width < kNarrowCardWidth ? 12 : kOuterMargin;
+    const int outerMargin = width < kNarrowCardWidth ? kShadow : kOuterMargin;
     if (auto* rows = scroll_->widget()->layout())
-        rows->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+        rows->setContentsMargins(outerMargin - kShadow, outerMargin - kShadow,
+                                 outerMargin - kShadow, outerMargin - kShadow);
     if (twoColumns_) {
         columns_->setDirection(QBoxLayout::LeftToRight);
         columns_->setSpacing(kColumnGap);
@@ -289,16 +337,15 @@ void AuthWelcome::paintEvent(QPaintEvent*) {
 AuthAccountChoice::AuthAccountChoice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("login-account-choice"));
     setStyleSheet(QString::fromUtf8(kChoiceStyle));
-    const support::CopyLookup copy = authWelcomeCopy(parent);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(10);
-    root->addWidget(textLabel(copy.text("choice.caption"), "login-account-caption", this));
+    caption_ = textLabel(QString(), "login-account-caption", this);
+    root->addWidget(caption_);
 
     dropdown_ = new QPushButton(this);
     dropdown_->setObjectName(QStringLiteral("login-account-dropdown"));
-    dropdown_->setToolTip(copy.text("choice.tooltip"));
     dropdown_->setCursor(Qt::PointingHandCursor);
     dropdown_->setMinimumHeight(64);
     auto* row = new QHBoxLayout(dropdown_);
@@ -324,21 +371,35 @@ AuthAccountChoice::AuthAccountChoice(QWidget* parent) : QWidget(parent) {
     connect(dropdown_, &QPushButton::clicked, this, &AuthAccountChoice::openDropdown);
     root->addWidget(dropdown_);
 
-    familyExplanation_ =
-        textLabel(copy.text("family.explanation"), "login-account-explanation-family", this);
+    familyExplanation_ = textLabel(QString(), "login-account-explanation-family", this);
     root->addWidget(familyExplanation_);
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("login-account-explanation-centre"));
     auto* boxRows = new QVBoxLayout(box);
     boxRows->setContentsMargins(14, 12, 14, 12);
     boxRows->setSpacing(4);
-    boxRows->addWidget(textLabel(copy.text("centre.heading"), "login-account-centre-heading", box));
-    boxRows->addWidget(
-        textLabel(copy.text("centre.explanation"), "login-account-centre-text", box));
+    centreHeading_ = textLabel(QString(), "login-account-centre-heading", box);
+    boxRows->addWidget(centreHeading_);
+    centreText_ = textLabel(QString(), "login-account-centre-text", box);
+    boxRows->addWidget(centreText_);
     centreExplanation_ = box;
     root->addWidget(centreExplanation_);
-    root->addWidget(textLabel(copy.text("choice.connect"), "login-account-connect", this));
+    connect_ = textLabel(QString(), "login-account-connect", this);
+    root->addWidget(connect_);
 
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
+    refresh();
+}
+
+void AuthAccountChoice::retranslate(bool afrikaans) {
+    afrikaans_ = afrikaans;
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans);
+    caption_->setText(copy.text("choice.caption"));
+    dropdown_->setToolTip(copy.text("choice.tooltip"));
+    familyExplanation_->setText(copy.text("family.explanation"));
+    centreHeading_->setText(copy.text("centre.heading"));
+    centreText_->setText(copy.text("centre.explanation"));
+    connect_->setText(copy.text("choice.connect"));
     refresh();
 }
 
@@ -359,7 +420,7 @@ QListWidget* AuthAccountChoice::openList() const {
 }
 
 void AuthAccountChoice::refresh() {
-    const support::CopyLookup copy = authWelcomeCopy(this);
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans_);
     const char* kind = value_ ? "centre" : "family";
     image_->setPixmap(authImage(value_ ? kCentreImage : kFamilyImage, 40, 10));
     title_->setText(copy.text(kindKey(kind, ".title").c_str()));
@@ -377,7 +438,7 @@ void AuthAccountChoice::openDropdown() {
         return;
     if (popup_)
         popup_->deleteLater();
-    const support::CopyLookup copy = authWelcomeCopy(this);
+    const support::CopyLookup copy(authWelcomeCopyRows(), afrikaans_);
 
     auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
     popup->setObjectName(QStringLiteral("login-account-list-frame"));

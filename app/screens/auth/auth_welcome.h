@@ -44,6 +44,7 @@ protected:
 
 private:
     void arrange(int width);
+    void retranslate(bool afrikaans);
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
@@ -53,6 +54,11 @@ private:
     QFrame* card_ = nullptr;
     QVBoxLayout* cardLayout_ = nullptr;
     QPointer<QWidget> cardContent_;
+    QLabel* product_ = nullptr;
+    QLabel* productNarrow_ = nullptr;
+    QLabel* headline_ = nullptr;
+    QLabel* tagline_ = nullptr;
+    QLabel* taglineNarrow_ = nullptr;
     bool twoColumns_ = false;
 };
 
@@ -83,14 +89,20 @@ public:
 private:
     void refresh();
     void pick(bool centreAccount);
+    void retranslate(bool afrikaans);
 
     bool value_ = false;
+    bool afrikaans_ = false;
     std::function<void(bool)> onSelected_;
     QPushButton* dropdown_ = nullptr;
     QLabel* image_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    QWidget* familyExplanation_ = nullptr;
+    QLabel* caption_ = nullptr;
+    QLabel* familyExplanation_ = nullptr;
+    QLabel* centreHeading_ = nullptr;
+    QLabel* centreText_ = nullptr;
+    QLabel* connect_ = nullptr;
     QWidget* centreExplanation_ = nullptr;
     QPointer<QFrame> popup_;
     QPointer<QListWidget> list_;

@@ -3,6 +3,7 @@
 #include "app/db_helper/database_location.h"
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
+#include "app/main/startup_links.h"
 #include "engine/engine.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
         // Owned by the engine's view, which goes before the library is unloaded.
         tessaly::app::StartupOptions options;
         options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
+        tessaly::app::connectCloudSignIn(options.services, options.app->cloudAuth);
         auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
         tessaly::app::spawnGuarded(startup->run());
     });

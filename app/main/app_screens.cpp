@@ -6,6 +6,9 @@
 #include "app/onboarding/tours_copy.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/account_screens.h"
+#include "app/screens/auth/auth_copy.h"
+#include "app/screens/auth/auth_screen.h"
+#include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 
@@ -26,10 +29,13 @@ constexpr ServiceScreenList kServiceScreens[] = {
     [](ui::ScreenRegistry& r, const AppServices& s) {
         screens::registerAccountScreens(r, s.learners);
     },
+    [](ui::ScreenRegistry& r, const AppServices& s) { screens::registerAuthScreens(r, s.auth); },
 };
-constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,         gamification::registerRewardsCopy,
-                                     support::registerSupportCopy,  onboarding::registerToursCopy,
-                                     screens::registerAccountCopy};
+constexpr CopyList kFeatureCopy[] = {
+    ui::registerShellCopy,        gamification::registerRewardsCopy,
+    support::registerSupportCopy, onboarding::registerToursCopy,
+    screens::registerAccountCopy, screens::registerAuthWelcomeCopy,
+    screens::registerAuthCopy};
 
 } // namespace
 
@@ -51,7 +57,6 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("AuthScreen"),
         QStringLiteral("CorvantaRegistrationFlowScreen"),
         QStringLiteral("ParentDashboardScreen"),
         QStringLiteral("EvaluationBookingScreen"),

@@ -1,7 +1,9 @@
 #include "app/main/app_services.h"
 
+#include "app/api/auth_coordinator.h"
 #include "app/api/client_build_attribution.h"
 #include "app/api/gateway_api_client.h"
+#include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
 #include "app/auth/gateway_bearer.h"
 #include "app/cloud/cloud_auth_client.h"
@@ -13,14 +15,20 @@
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/notifications/device_token_service.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
+#include "app/main/global_errors.h"
 #include "app/main/session_link.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
+#include "app/screens/auth/auth_services.h"
+#include "app/screens/not_built_page.h"
+#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/services/device/device_id_service.h"
 #include "app/services/device/device_lifecycle_service.h"
@@ -30,6 +38,7 @@
 #include "app/session/session_auth.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
+#include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/tenant/franchise_scope.h"
 #include "app/sync/node_sync_service.h"
@@ -190,6 +199,80 @@ void connectCentreRoster(AppServices& services) {
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
 }
 
+// The clients and stores a gateway session bootstrap is made from.
+struct BootstrapParts {
+    api::BackendConfig backend;
+    api::SessionLinks links;
+    std::shared_ptr<const screens::PostLoginServices> postLogin;
+};
+
+std::shared_ptr<screens::GatewaySessionBootstrap> gatewayBootstrap(const BootstrapParts& parts);
+
+// The error screen's retry: a fresh bootstrap from the application's navigator.
+QCoro::Task<void> retryBootstrap(BootstrapParts parts) {
+    auto bootstrap = gatewayBootstrap(parts);
+    auto run = bootstrap->bootstrapAndRoute(QPointer<QWidget>(appNavigatorKey().context()));
+    co_await std::move(run);
+}
+
+std::shared_ptr<screens::GatewaySessionBootstrap> gatewayBootstrap(const BootstrapParts& parts) {
+    screens::GatewaySessionBootstrap::Dependencies d;
+    api::GatewayClient::Options gateway;
+    gateway.config = parts.backend;
+    gateway.links = parts.links;
+    d.gateway = std::make_shared<api::GatewayClient>(gateway);
+    api::GatewayApiClient::Options gatewayApi;
+    gatewayApi.config = gateway.config;
+    gatewayApi.links = gateway.links;
+    d.gatewayApi = std::make_shared<api::GatewayApiClient>(gatewayApi);
+    d.tokens = std::make_shared<TokenStore>();
+    d.storage = std::make_shared<SessionStorage>();
+    d.tenants = &session::ActiveTenantStore::instance();
+    d.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
+    d.services = parts.postLogin;
+    d.sessionManager = [] { return screens::GatewaySessionBootstrap::runtimeSessionManager(); };
+    d.retry = [parts] {
+        auto retry = retryBootstrap(parts);
+        Q_UNUSED(retry); // runs on by itself
+    };
+    return std::make_shared<screens::GatewaySessionBootstrap>(std::move(d));
+}
+
+QCoro::Task<std::optional<QString>> readIdentityToken() {
+    api::IdentityAuthStore store(std::make_shared<TokenStore>());
+    auto read = store.readToken();
+    const std::optional<QString> token = co_await std::move(read);
+    co_return token;
+}
+
+QCoro::Task<void> saveIdentityToken(QString token) {
+    api::IdentityAuthStore store(std::make_shared<TokenStore>());
+    auto save = store.saveToken(std::move(token));
+    co_await std::move(save);
+}
+
+QCoro::Task<QString> buildVersionText() {
+    const api::AppVersionInfo info = api::ClientBuildAttribution::buildVersion();
+    const QString text = info.version + u'+' + info.buildNumber;
+    co_return text;
+}
+
+QCoro::Task<void> purgeCentres(db::DBHelper* database, QStringList ids) {
+    auto purge = database->purgeFranchiseScopedCache(std::move(ids));
+    co_await std::move(purge);
+}
+
+void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    auto page = [screen] { return new screens::NotBuiltPage({}, screen); };
+    if (asOnlyPage)
+        nav->pushAndRemoveAll(page, screen);
+    else
+        nav->push(page, screen);
+}
+
 } // namespace
 
 std::shared_ptr<const screens::LearnerScreenServices>
@@ -207,6 +290,73 @@ learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks
     s->learnerChanged = [](const QString& slug) {
         gamification::ProgressChanges::instance().notify(slug);
     };
+    s->check();
+    return s;
+}
+
+std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
+    if (!parts.legacy || !parts.postLogin || !parts.database)
+        throw std::invalid_argument("the sign-in services need the legacy providers, the "
+                                    "post-login services and a database");
+    auto s = std::make_shared<screens::AuthServices>();
+    const auto legacy = parts.legacy;
+    const auto postLogin = parts.postLogin;
+    db::DBHelper* database = parts.database;
+    s->postLogin = postLogin;
+    s->nav.toInstitutionDashboard = [](QWidget* c, QString id, QString name) {
+        AppNav::toInstitutionDashboard(c, id, name);
+    };
+    s->nav.toParentDashboard = [](QWidget* c, bool card, std::optional<QString> franchise) {
+        ParentDashboardNav options;
+        options.franchiseId = std::move(franchise);
+        options.replace = true;
+        AppNav::toParentDashboard(c, card, options);
+    };
+    s->nav.toPlayerMode = [](QWidget* c) {
+        pushNotBuilt(c, QStringLiteral("PlayerModeScreen"), true);
+    };
+    s->nav.toPlayerPairing = [](QWidget* c) {
+        pushNotBuilt(c, QStringLiteral("PlayerPairingScreen"), false);
+    };
+    s->nav.toPostLoginRouter = [postLogin](QWidget* c, QString token) {
+        if (Navigator* nav = Navigator::of(c))
+            nav->pushAndRemoveAll(
+                [token, postLogin] { return new screens::PostLoginRouter(token, postLogin); },
+                QStringLiteral("PostLoginRouter"));
+    };
+    s->coordinator = [legacy, database, backend = parts.backend] {
+        api::AuthCoordinator::Options o;
+        o.config = backend;
+        // The coordinator is made per sign-in; the process-wide store outlives it.
+        std::shared_ptr<Preferences> prefs(&Preferences::instance(), [](Preferences*) {});
+        return std::make_shared<api::AuthCoordinator>(legacy->authApi(), legacy->studentsApi(),
+                                                      *database, legacy->tokenStore(), prefs, o);
+    };
+    s->identityApi = postLogin->identityApi;
+    s->bootstrap = [bootstrap = BootstrapParts{parts.backend, parts.links, postLogin}] {
+        return gatewayBootstrap(bootstrap);
+    };
+    s->cloudAuth = parts.cloudAuth;
+    s->sessionStorage = [] { return std::make_shared<SessionStorage>(); };
+    s->sessionNotifier = [legacy] { return legacy->sessionNotifier(); };
+    s->preferences = []() -> Preferences& { return Preferences::instance(); };
+    s->purgeCentreCache = [database](QStringList ids) { return purgeCentres(database, ids); };
+    s->drainOutbox = [](int limit) {
+        return sync::NodeSyncService::instance().drainPending(limit);
+    };
+    s->registerDeviceToken = [] { return DeviceTokenService::instance().registerAfterLogin(); };
+    s->deviceId = [] { return api::DeviceIdService::getDeviceId(); };
+    s->setAffiliated = postLogin->setAffiliated;
+    s->clearSavedSignIn = [] { return LocalSessionCleanup::clearAuthSession(); };
+    s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
+    s->currentGatewayToken = [] { return TessalySessionAuth::currentToken(); };
+    s->validateCachedSession = [] {
+        return TessalySessionAuth::instance().validateCachedSession();
+    };
+    s->readIdentityToken = [] { return readIdentityToken(); };
+    s->saveIdentityToken = [](QString token) { return saveIdentityToken(std::move(token)); };
+    s->appVersion = [] { return buildVersionText(); };
+    s->reportError = [](std::exception_ptr error) { reportUnhandledError(error); };
     s->check();
     return s;
 }
@@ -250,6 +400,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->contract = contractProviders(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
+    services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
+                                   &db::DBHelper::instance(), services->backend, services->links});
     // The screens last: some registrations take the services above.
     services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.

@@ -16,7 +16,11 @@ class ContractProviders;
 class LegacyProviders;
 } // namespace tessaly::providers
 namespace tessaly::screens {
+struct AuthServices;
 struct PostLoginServices;
+} // namespace tessaly::screens
+namespace tessaly::db {
+class DBHelper;
 }
 namespace tessaly::roster {
 class CentreRosterRepository;
@@ -56,6 +60,8 @@ struct AppServices {
     // The learner screens' services and those of "About & updates".
     std::shared_ptr<const screens::LearnerScreenServices> learners;
     std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
+    // What the sign-in screen uses.
+    std::shared_ptr<const screens::AuthServices> auth;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the
@@ -71,5 +77,16 @@ learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks
 // "About & updates" over the host's update channel of the messenger (none: no handler).
 std::shared_ptr<const screens::DesktopUpdatesServices>
 desktopUpdatesServices(const engine::Messenger* messenger);
+// The sign-in screen's services over the given parts (a null cloud: no cloud sign-in). The
+// composition root uses the process-wide database; tests and benchmarks hand in their own.
+struct AuthServiceParts {
+    std::shared_ptr<providers::LegacyProviders> legacy;
+    std::shared_ptr<const screens::PostLoginServices> postLogin;
+    std::shared_ptr<cloud::CloudAuth> cloudAuth;
+    db::DBHelper* database = nullptr;
+    api::BackendConfig backend;
+    api::SessionLinks links;
+};
+std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
 
 } // namespace tessaly::app

@@ -2,6 +2,7 @@
 
 #include "app/api/identity_api.h"
 #include "app/arcade/arcade_cloud_service.h"
+#include "app/cloud/cloud_auth.h"
 #include "app/core/log.h"
 #include "app/core/platform/media_runtime.h"
 #include "app/db_helper/db_helper.h"
@@ -55,13 +56,7 @@ QCoro::Task<void> IdentityStartup::healthCheck() {
 
 StartupServices StartupServices::standard() {
     StartupServices s;
-    s.isolateSharedPhone = []() -> QCoro::Task<void> {
-        family::SharedPhoneSession::Dependencies deps;
-        deps.setProtectedReturnPending = [](bool pending) {
-            SessionLink::instance().setProtectedReturnPending(pending);
-        };
-        co_await family::SharedPhoneSession::isolateOnStartup(std::move(deps));
-    };
+    s.isolateSharedPhone = isolateSharedPhoneWith(std::make_shared<family::NoCloudSignIn>());
     s.initialiseMediaPlayer = []() -> QCoro::Task<void> {
         const auto version = co_await platform::MediaRuntime::ensureLoaded();
         debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") +
@@ -89,6 +84,40 @@ StartupServices StartupServices::standard() {
         debugLog(QStringLiteral("STARTUP: push tokens are not supported on this platform"));
     };
     return s;
+}
+
+std::function<QCoro::Task<void>()>
+isolateSharedPhoneWith(std::shared_ptr<family::ParentCloudSession> parentCloud) {
+    return [parentCloud]() -> QCoro::Task<void> {
+        family::SharedPhoneSession::Dependencies deps;
+        deps.cloud = parentCloud;
+        deps.setProtectedReturnPending = [](bool pending) {
+            SessionLink::instance().setProtectedReturnPending(pending);
+        };
+        co_await family::SharedPhoneSession::isolateOnStartup(std::move(deps));
+    };
+}
+
+void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAuth> cloudAuth) {
+    auto collaborators = LocalSessionCleanup::collaborators();
+    if (cloudAuth) {
+        collaborators.signOutCloudAuth = [cloudAuth] { return cloudAuth->signOut(); };
+        startup.isolateSharedPhone =
+            isolateSharedPhoneWith(std::make_shared<family::CloudParentSession>(cloudAuth));
+    } else {
+        auto logged = std::make_shared<bool>(false);
+        collaborators.signOutCloudAuth = [logged]() -> QCoro::Task<void> {
+            if (!*logged) {
+                *logged = true;
+                debugLog(
+                    QStringLiteral("[cloud-auth] no cloud is configured: nothing to sign out"));
+            }
+            co_return;
+        };
+        startup.isolateSharedPhone =
+            isolateSharedPhoneWith(std::make_shared<family::NoCloudSignIn>());
+    }
+    LocalSessionCleanup::setCollaborators(std::move(collaborators));
 }
 
 } // namespace tessaly::app

@@ -8,7 +8,15 @@
 #include <memory>
 #include <optional>
 
+namespace tessaly::family {
+class ParentCloudSession;
+}
+
 namespace tessaly::app {
+
+namespace cloud {
+class CloudAuth;
+}
 
 // The JWT authentication module as start-up drives it (JwtAuthStartup); tests drive a fake.
 class AuthStartupLink : public QObject {
@@ -57,5 +65,13 @@ struct StartupServices {
     // The application's own: Kid Mode, libmpv, QtSql, the arcade's hook and services.
     static StartupServices standard();
 };
+
+// Kid Mode's guard of a shared phone over the parent's cloud session.
+std::function<QCoro::Task<void>()>
+isolateSharedPhoneWith(std::shared_ptr<family::ParentCloudSession> parentCloud);
+
+// Connects the cloud sign-in (null when no cloud is configured) to the parts that sign its user
+// out: the local sign-out's cloud step and Kid Mode's guard of a shared phone.
+void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAuth> cloudAuth);
 
 } // namespace tessaly::app

@@ -52,15 +52,13 @@ QCoro::Task<void> evaluateThenMark(QWidget* context, bool* done) {
 
 } // namespace
 
-TEST(Navigation, StartsOnTheLoginRouteAloneAndSaysItIsNotBuiltYet) {
+TEST(Navigation, StartsOnTheLoginRouteAloneWithTheSignInScreen) {
     AppFixture f;
     ASSERT_NE(f.nav(), nullptr);
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
     EXPECT_EQ(f.harness.widget()->windowTitle(), s("Tessaly"));
-    const QString text = f.harness.visibleText();
-    EXPECT_TRUE(text.contains(s("This part of Tessaly is not built yet"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(s("/apiLogin")));
-    EXPECT_EQ(f.harness.find(s("page-back"))->isVisible(), false);
+    EXPECT_NE(f.harness.find(s("auth-screen")), nullptr);
+    EXPECT_EQ(f.harness.find(s("page-back")), nullptr);
 }
 
 TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {

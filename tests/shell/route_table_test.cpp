@@ -170,7 +170,8 @@ static QSet<QString> screensTheTableOpens() {
 
 TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse) {
     const QSet<QString> opened = screensTheTableOpens();
-    const QStringList registeredList = tessaly::app::appScreens(tessaly::app::AppServices{}).names();
+    const QStringList registeredList =
+        tessaly::app::appScreens(tessaly::app::AppServices{}).names();
     const QSet<QString> registered(registeredList.begin(), registeredList.end());
     const QStringList& notBuiltList = tessaly::app::notBuiltScreens();
     const QSet<QString> notBuilt(notBuiltList.begin(), notBuiltList.end());
@@ -189,7 +190,8 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
 }
 
 TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
-    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens(tessaly::app::AppServices{});
+    const tessaly::ui::ScreenRegistry screens =
+        tessaly::app::appScreens(tessaly::app::AppServices{});
     const tessaly::ui::ScreenContext context;
     std::unique_ptr<QWidget> notBuilt(
         tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScreen")));

@@ -424,6 +424,8 @@ Json DevBackend::Impl::bootstrapOf(const Account& a) const {
             }
         out["institutionAccess"] = Json{{"accountType", "parent"}, {"centreId", centre.id}};
     } else {
+        // Staff have no guardian: an empty key keeps the uid from being read as one.
+        out["guardianId"] = "";
         out["studentSlugs"] = Json::array();
         out["institutionAccess"] =
             Json{{"accountType", "institution_user"}, {"centreId", centre.id}};

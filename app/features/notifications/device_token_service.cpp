@@ -14,4 +14,11 @@ QCoro::Task<void> DeviceTokenService::stopForLogout() {
     co_return;
 }
 
+QCoro::Task<void> DeviceTokenService::registerAfterLogin() {
+    // The generation stays: it only moves on a sign-out, so a registration begun before one
+    // can still tell it is stale.
+    stopped_ = false;
+    co_return;
+}
+
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
+#include "app/auth/gateway_bearer.h"
 #include "app/auth/jwt_utils.h"
 #include "app/core/async.h"
 #include "app/core/log.h"
@@ -83,7 +84,9 @@ QCoro::Task<std::shared_ptr<SessionManager>> GatewaySessionBootstrap::runtimeSes
 }
 
 QCoro::Task<bool> GatewaySessionBootstrap::tokenUnchanged(std::optional<QString> token) {
-    const auto now = co_await deps_.tokens->readToken();
+    // The credential in use: a centre sign-in keeps its gateway token as the node token.
+    auto read = deps_.tokens->gatewayBearer(GatewayBearerRule::InUse);
+    const std::optional<QString> now = co_await std::move(read);
     co_return token&& now&&* now == *token;
 }
 
@@ -114,7 +117,8 @@ GatewaySessionBootstrap::bootstrapAndRoute(QPointer<QWidget> context) {
     log(QStringLiteral("bootstrap requested"));
     auto makeManager = deps_.sessionManager();
     std::shared_ptr<SessionManager> manager = co_await std::move(makeManager);
-    const std::optional<QString> token = co_await deps_.tokens->readToken();
+    auto readBearer = deps_.tokens->gatewayBearer(GatewayBearerRule::InUse);
+    const std::optional<QString> token = co_await std::move(readBearer);
 
     std::exception_ptr failure;
     try {

@@ -9,6 +9,9 @@
 namespace tessaly {
 class Preferences;
 }
+namespace tessaly::app::cloud {
+class CloudAuth;
+}
 
 namespace tessaly::family {
 
@@ -20,11 +23,23 @@ public:
     virtual bool hasSignedInUser() const = 0;
 };
 
-// This build has no cloud sign-in yet, so no parent can be signed in to it.
+// No cloud is configured for this run, so no parent can be signed in to it.
 class NoCloudSignIn : public ParentCloudSession {
 public:
     QCoro::Task<void> signOut() override;
     bool hasSignedInUser() const override { return false; }
+};
+
+// The parent's session of the configured cloud sign-in.
+class CloudParentSession : public ParentCloudSession {
+public:
+    // Refuses a null sign-in: without a cloud, start-up uses NoCloudSignIn.
+    explicit CloudParentSession(std::shared_ptr<app::cloud::CloudAuth> auth);
+    QCoro::Task<void> signOut() override;
+    bool hasSignedInUser() const override;
+
+private:
+    std::shared_ptr<app::cloud::CloudAuth> auth_;
 };
 
 class SharedPhoneIsolationError : public TessalyException {

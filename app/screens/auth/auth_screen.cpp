@@ -1,0 +1,936 @@
+#include "app/screens/auth/auth_screen.h"
+
+#include "app/api/auth_coordinator.h"
+#include "app/api/identity_api.h"
+#include "app/cloud/cloud_auth.h"
+#include "app/cloud/cloud_error.h"
+#include "app/core/errors.h"
+#include "app/core/preferences.h"
+#include "app/features/family/missions/zovu_look.h"
+#include "app/features/support/learning_world_guide.h"
+#include "app/screens/auth/auth_copy.h"
+#include "app/screens/auth/auth_feedback.h"
+#include "app/screens/auth/auth_step.h"
+#include "app/screens/auth/auth_welcome.h"
+#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/session/session_notifier.h"
+#include "app/ui/screen_registry.h"
+#include "app/ui/screen_task.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace tessaly::screens {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A sign-in check that failed; its text is for the log, the screen shows the generic one.
+class SignInCheckFailed : public TessalyException {
+public:
+    explicit SignInCheckFailed(QString message)
+        : TessalyException(std::move(message), NotForUsers{}) {}
+};
+
+QString str(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The steps' actions hold what they use by value: a step that outlives its limit still has it.
+QCoro::Task<SessionData> readSession(std::shared_ptr<SessionStorage> storage) {
+    auto read = storage->read();
+    SessionData data = co_await std::move(read);
+    co_return data;
+}
+
+QCoro::Task<api::AuthCoordinatorResult> signInCentre(std::shared_ptr<api::AuthCoordinator> c,
+                                                     QString email, QString password) {
+    auto call = c->signInWithCorvanta(std::move(email), std::move(password));
+    api::AuthCoordinatorResult result = co_await std::move(call);
+    co_return result;
+}
+
+QCoro::Task<void> applySession(std::shared_ptr<SessionNotifier> notifier, api::AuthSession session,
+                               QString email) {
+    auto apply = notifier->applySession(std::move(session), std::move(email));
+    co_await std::move(apply);
+}
+
+QCoro::Task<void> openPreferences(std::shared_ptr<const AuthServices> s) {
+    (void)s->preferences();
+    co_return;
+}
+
+QCoro::Task<void> saveLoginPreferences(std::shared_ptr<const AuthServices> s, QString email,
+                                       bool institution) {
+    auto save = s->preferences().setString(SessionNotifier::kLastEmailKey, email);
+    co_await std::move(save);
+    auto affiliated = s->setAffiliated(institution);
+    co_await std::move(affiliated);
+}
+
+QCoro::Task<bool> bootstrapAndRoute(std::shared_ptr<GatewaySessionBootstrap> b,
+                                    QPointer<QWidget> context) {
+    auto run = b->bootstrapAndRoute(std::move(context));
+    const auto session = co_await std::move(run);
+    const bool signedIn = session.has_value();
+    co_return signedIn;
+}
+
+QCoro::Task<void> storeAccountKind(std::shared_ptr<const AuthServices> s, bool centre) {
+    auto store = s->preferences().setBool(AuthScreen::kAccountKindKey, centre);
+    co_await std::move(store);
+}
+
+QCoro::Task<std::optional<app::cloud::CloudUser>>
+cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString password) {
+    if (!cloud)
+        throw app::cloud::CloudException(QStringLiteral("not-configured"),
+                                         QStringLiteral("the cloud sign-in is not configured"));
+    auto call = cloud->signInWithEmailAndPassword(std::move(email), std::move(password));
+    std::optional<app::cloud::CloudUser> user = co_await std::move(call);
+    co_return user;
+}
+
+QCoro::Task<QString> cloudToken(std::shared_ptr<app::cloud::CloudAuth> cloud) {
+    if (!cloud)
+        throw app::cloud::CloudException(QStringLiteral("not-configured"),
+                                         QStringLiteral("the cloud sign-in is not configured"));
+    auto call = cloud->idToken(false);
+    QString token = co_await std::move(call);
+    co_return token;
+}
+
+QCoro::Task<QString> readDeviceId(std::shared_ptr<const AuthServices> s) {
+    auto read = s->deviceId();
+    QString id = co_await std::move(read);
+    co_return id;
+}
+
+QCoro::Task<Json> resolveSession(std::shared_ptr<api::IdentityApi> identity, QString deviceId,
+                                 QString displayName, QString idToken) {
+    auto call = identity->resolveFirebaseSession(std::move(deviceId), std::move(displayName),
+                                                 std::move(idToken));
+    Json response = co_await std::move(call);
+    co_return response;
+}
+
+QCoro::Task<void> saveParentSession(std::shared_ptr<const AuthServices> s, QString token,
+                                    bool affiliated) {
+    auto save = s->saveIdentityToken(std::move(token));
+    co_await std::move(save);
+    auto flag = s->setAffiliated(affiliated);
+    co_await std::move(flag);
+}
+
+// Work started after a centre sign-in that nobody waits for; its failure is only logged.
+QCoro::Task<void> inBackground(std::function<QCoro::Task<void>()> start, QString failure) {
+    try {
+        auto work = start();
+        co_await std::move(work);
+    } catch (...) {
+        debugLog(failure + logErrorText(std::current_exception()));
+    }
+}
+
+QString textField(const Json& map, const char* key) {
+    if (!map.is_object())
+        return {};
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return json::toQString(*it).trimmed();
+    return QString::fromUtf8(json::dump(*it)).trimmed();
+}
+
+QString lastSix(const QString& value) {
+    return value.size() > 6 ? value.right(6) : value;
+}
+
+QLabel* banner(const QString& name, const QString& colour) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #10131f; border-radius: "
+                                        "8px; padding: 8px 10px; }")
+                             .arg(colour));
+    return label;
+}
+
+QWidget* smallSpinner(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    bar->hide();
+    return bar;
+}
+
+// A text input with its label above it, and the show/hide button for a hidden one.
+struct Field {
+    QWidget* box = nullptr;
+    QLineEdit* edit = nullptr;
+    QToolButton* toggle = nullptr;
+    QLabel* label = nullptr;
+};
+
+Field makeField(const QString& name, const QString& label, const QString& hint, bool hidden) {
+    Field f;
+    f.box = new QWidget;
+    auto* column = new QVBoxLayout(f.box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    f.label = new QLabel(label);
+    column->addWidget(f.label);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    f.edit = new QLineEdit;
+    f.edit->setObjectName(name);
+    f.edit->setPlaceholderText(hint);
+    Qt::InputMethodHints hints = Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
+    if (hidden) {
+        f.edit->setEchoMode(QLineEdit::Password);
+        hints |= Qt::ImhSensitiveData | Qt::ImhHiddenText;
+    }
+    f.edit->setInputMethodHints(hints);
+    row->addWidget(f.edit, 1);
+    if (hidden) {
+        f.toggle = new QToolButton;
+        f.toggle->setObjectName(name + QStringLiteral("-toggle"));
+        f.toggle->setText(QStringLiteral("👁"));
+        row->addWidget(f.toggle);
+    }
+    column->addLayout(row);
+    return f;
+}
+
+QPushButton* textButton(const QString& name) {
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel* divider(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #9aa3c7;"));
+    return label;
+}
+
+} // namespace
+
+void AuthServices::check() const {
+    const std::pair<bool, const char*> required[] = {
+        {bool(postLogin), "postLogin"},
+        {bool(nav.toInstitutionDashboard), "nav.toInstitutionDashboard"},
+        {bool(nav.toParentDashboard), "nav.toParentDashboard"},
+        {bool(nav.toPlayerMode), "nav.toPlayerMode"},
+        {bool(nav.toPlayerPairing), "nav.toPlayerPairing"},
+        {bool(nav.toPostLoginRouter), "nav.toPostLoginRouter"},
+        {bool(coordinator), "coordinator"},
+        {bool(identityApi), "identityApi"},
+        {bool(bootstrap), "bootstrap"},
+        {bool(sessionStorage), "sessionStorage"},
+        {bool(sessionNotifier), "sessionNotifier"},
+        {bool(preferences), "preferences"},
+        {bool(purgeCentreCache), "purgeCentreCache"},
+        {bool(drainOutbox), "drainOutbox"},
+        {bool(registerDeviceToken), "registerDeviceToken"},
+        {bool(deviceId), "deviceId"},
+        {bool(setAffiliated), "setAffiliated"},
+        {bool(clearSavedSignIn), "clearSavedSignIn"},
+        {bool(sessionRejected), "sessionRejected"},
+        {bool(currentGatewayToken), "currentGatewayToken"},
+        {bool(validateCachedSession), "validateCachedSession"},
+        {bool(readIdentityToken), "readIdentityToken"},
+        {bool(saveIdentityToken), "saveIdentityToken"},
+        {bool(appVersion), "appVersion"},
+        {bool(reportError), "reportError"},
+    };
+    for (const auto& [present, name] : required)
+        if (!present)
+            throw std::invalid_argument(std::string("AuthServices needs ") + name);
+}
+
+AuthScreenArgs AuthScreenArgs::fromOptions(const QVariantMap& options) {
+    AuthScreenArgs a;
+    a.autoRestore = options.value(QStringLiteral("autoRestore")).toBool();
+    a.initialTab = options.value(QStringLiteral("initialTab")).toString() == u"register"
+                       ? AuthTab::registration
+                       : AuthTab::login;
+    const QVariant centre = options.value(QStringLiteral("centreAccount"));
+    if (centre.isValid() && !centre.isNull())
+        a.centreAccount = centre.toBool();
+    return a;
+}
+
+AuthScreen::AuthScreen(std::shared_ptr<const AuthServices> services, AuthScreenArgs args,
+                       QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), args_(args) {
+    if (!services_)
+        throw std::invalid_argument("AuthScreen needs its services");
+    services_->check();
+    setObjectName(QStringLiteral("auth-screen"));
+    tab_ = args_.initialTab;
+    if (services_->sessionRejected())
+        noticeText_ = text("sessionExpired");
+    buildUi();
+    render();
+    // After the navigator has installed the page: the restore may leave it at once.
+    QTimer::singleShot(0, this, [this] { ui::runOn(this, run(open())); });
+}
+
+AuthScreen::~AuthScreen() = default;
+
+async::OwnedTask AuthScreen::run(QCoro::Task<void> flow) {
+    co_await std::move(flow);
+}
+
+QString AuthScreen::text(const char* key) const {
+    return authCopy(this).text(key);
+}
+
+bool AuthScreen::isValidEmail(const QString& email) {
+    const QString e = email.trimmed();
+    for (const QChar c : e)
+        if (c.isSpace())
+            return false;
+    if (e.count(u'@') != 1)
+        return false;
+    const qsizetype at = e.indexOf(u'@');
+    if (at < 1)
+        return false;
+    const QString domain = e.mid(at + 1);
+    const qsizetype dot = domain.indexOf(u'.', 1);
+    return dot > 0 && dot < domain.size() - 1;
+}
+
+void AuthScreen::setLoginPhase(const QPointer<AuthScreen>& self, const QString& label) {
+    debugLog(QStringLiteral("[login-phase] ") + label);
+    if (!self)
+        return;
+    self->stepLabel_ = label;
+    self->render();
+}
+
+void AuthScreen::setError(const QString& text) {
+    errorText_ = text;
+    noticeText_.reset();
+    render();
+}
+
+void AuthScreen::setNotice(const QString& text) {
+    noticeText_ = text;
+    render();
+}
+
+// Opening: the account kind first (given or remembered), then the saved sign-in's restore.
+QCoro::Task<void> AuthScreen::open() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    const AuthScreenArgs args = args_;
+    bool centre = false;
+    if (args.centreAccount) {
+        centre = *args.centreAccount;
+        auto store = s->preferences().setBool(kAccountKindKey, centre);
+        co_await std::move(store);
+    } else {
+        centre = s->preferences().getBool(kAccountKindKey).value_or(false);
+    }
+    if (!self)
+        co_return;
+    self->centreAccountChosen_ = centre;
+    self->render();
+    if (args.autoRestore) {
+        auto restore = self->attemptAutoRestore(centre);
+        co_await std::move(restore);
+        co_return;
+    }
+    self->restoring_ = false;
+    self->render();
+}
+
+void AuthScreen::login() {
+    if (busy_)
+        return;
+    if (centreAccountChosen_)
+        ui::runOn(this, run(loginLegacy()));
+    else
+        ui::runOn(this, run(loginLeads()));
+}
+
+void AuthScreen::selectAccount(bool centreAccount) {
+    centreAccountChosen_ = centreAccount;
+    errorText_.reset();
+    noticeText_.reset();
+    render();
+    ui::runOn(this, run(storeAccountKind(services_, centreAccount)));
+}
+
+void AuthScreen::toggleTab(AuthTab tab) {
+    // The desktop has no selection-click haptic.
+    const bool changed = tab != tab_;
+    tab_ = tab;
+    errorText_.reset();
+    noticeText_.reset();
+    stepLabel_.reset();
+    placeSharedInputs();
+    render();
+    if (!changed)
+        return;
+    const bool animate = style()->styleHint(QStyle::SH_Widget_Animate, nullptr, this) != 0;
+    if (!animate)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(forms_);
+    forms_->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", forms_);
+    fade->setDuration(200);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, forms_,
+            [forms = forms_] { forms->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AuthScreen::resetSavedSignIn() {
+    if (busy_)
+        return;
+    ui::runOn(this, run(resetSavedSignInFlow()));
+}
+
+QCoro::Task<void> AuthScreen::resetCentreScopedCacheIfNeeded(std::shared_ptr<const AuthServices> s,
+                                                             QString newCentre,
+                                                             SessionData previous) {
+    const QString before = previous.franchiseId.trimmed();
+    const QString after = newCentre.trimmed();
+    if (before.isEmpty() || after.isEmpty() || before == after)
+        co_return;
+    const QString role = previous.role.toLower();
+    if (role.contains(u"guardian") || role.contains(u"parent"))
+        co_return;
+    const QString slugs = before + QStringLiteral(" -> ") + after;
+    try {
+        auto purge = s->purgeCentreCache({before, after});
+        co_await std::move(purge);
+        debugLog(QStringLiteral("Cleared centre-scoped cache after centre switch ") + slugs);
+    } catch (...) {
+        debugLog(QStringLiteral("centre-scoped cache clear skipped after centre switch ") + slugs +
+                 QStringLiteral(" error=") + logErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AuthScreen::loginLegacy() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    const AuthTimeouts t = s->timeouts;
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        setError(text("emailPasswordRequired"));
+        co_return;
+    }
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    stepLabel_ = str("Starting login");
+    render();
+
+    std::exception_ptr failure;
+    try {
+        auto storage = s->sessionStorage();
+        auto readStep = loginStep<SessionData>(
+            self, str("Reading saved session"), [storage] { return readSession(storage); },
+            t.readSession);
+        const SessionData previous = co_await std::move(readStep);
+
+        auto coordinator = s->coordinator();
+        auto loginCall = loginStep<api::AuthCoordinatorResult>(
+            self, str("Contacting login server"),
+            [coordinator, email, password] { return signInCentre(coordinator, email, password); },
+            t.contactLogin);
+        const api::AuthCoordinatorResult result = co_await std::move(loginCall);
+
+        const QString centre = result.session.franchiseSlug;
+        auto cacheStep = loginStep<void>(
+            self, str("Checking centre cache"),
+            [s, centre, previous] { return resetCentreScopedCacheIfNeeded(s, centre, previous); },
+            t.centreCache);
+        co_await std::move(cacheStep);
+
+        auto notifier = s->sessionNotifier();
+        const api::AuthSession session = result.session;
+        auto saveStep = loginStep<void>(
+            self, str("Saving session locally"),
+            [notifier, session, email] { return applySession(notifier, session, email); },
+            t.saveSession);
+        co_await std::move(saveStep);
+
+        debugLog(QStringLiteral("[post-login] login success role=") + session.role +
+                 QStringLiteral(" franchiseSlug=") + session.franchiseSlug +
+                 QStringLiteral(" studentCount=") + QString::number(session.studentSlugs.size()));
+
+        auto openStep = loginStep<void>(
+            self, str("Opening local preferences"), [s] { return openPreferences(s); },
+            t.openPreferences);
+        co_await std::move(openStep);
+        const bool institution = result.persona == u"institution";
+        auto prefsStep = loginStep<void>(
+            self, str("Saving login preferences"),
+            [s, email, institution] { return saveLoginPreferences(s, email, institution); },
+            t.saveLoginPreferences);
+        co_await std::move(prefsStep);
+
+        if (!notifier->state().isAuthenticated)
+            throw SignInCheckFailed(QStringLiteral("Login failed"));
+
+        if (result.cloudConnected && institution) {
+            auto drain = inBackground([s] { return s->drainOutbox(50); },
+                                      QStringLiteral("background node sync drain failed: "));
+            Q_UNUSED(drain); // runs on by itself
+        }
+        auto token =
+            inBackground([s] { return s->registerDeviceToken(); },
+                         QStringLiteral("non-blocking device token registration failed: "));
+        Q_UNUSED(token);
+
+        if (!self)
+            co_return;
+        debugLog(QStringLiteral("[post-login] starting gateway bootstrap route"));
+        auto bootstrap = s->bootstrap();
+        QPointer<QWidget> context(self.data());
+        auto routeStep = loginStep<bool>(
+            self, str("Loading gateway profile"),
+            [bootstrap, context] { return bootstrapAndRoute(bootstrap, context); },
+            t.gatewayProfile);
+        co_await std::move(routeStep);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->setError(app::AuthLoginFeedback::message(failure, self->centreAccountChosen_));
+    self->busy_ = false;
+    self->render();
+}
+
+QCoro::Task<void> AuthScreen::loginLeads() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        setError(text("emailPasswordRequired"));
+        co_return;
+    }
+    if (!isValidEmail(email)) {
+        setError(text("invalidEmail"));
+        co_return;
+    }
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    stepLabel_ = str("Starting parent login");
+    render();
+
+    std::exception_ptr failure;
+    try {
+        auto cloud = s->cloudAuth;
+        auto signIn = loginStep<std::optional<app::cloud::CloudUser>>(
+            self, str("Contacting Firebase login"),
+            [cloud, email, password] { return cloudSignIn(cloud, email, password); },
+            s->timeouts.cloudLogin);
+        const std::optional<app::cloud::CloudUser> user = co_await std::move(signIn);
+        if (!user)
+            throw SignInCheckFailed(
+                QStringLiteral("Login succeeded but no Firebase user was returned."));
+        if (!self)
+            co_return;
+        auto complete = self->completePublicFirebaseSession(*user, std::nullopt);
+        co_await std::move(complete);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->setError(app::AuthLoginFeedback::message(failure, self->centreAccountChosen_));
+    self->busy_ = false;
+    self->render();
+}
+
+QCoro::Task<void>
+AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
+                                          std::optional<QString> fallbackDisplayName) {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    const AuthTimeouts t = s->timeouts;
+    auto cloud = s->cloudAuth;
+    auto tokenStep = loginStep<QString>(
+        self, str("Getting Firebase token"), [cloud] { return cloudToken(cloud); }, t.cloudToken);
+    const QString idToken = (co_await std::move(tokenStep)).trimmed();
+    if (idToken.isEmpty())
+        throw SignInCheckFailed(QStringLiteral("Firebase user did not return an ID token."));
+    const QString email = user.email.trimmed();
+    QString displayName = user.displayName.trimmed();
+    if (displayName.isEmpty())
+        displayName = fallbackDisplayName.value_or(QString()).trimmed();
+
+    auto deviceStep = loginStep<QString>(
+        self, str("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
+    const QString deviceId = co_await std::move(deviceStep);
+    debugLog(QStringLiteral("[public-auth] firebase auth ok uidSuffix=") + lastSix(user.uid) +
+             QStringLiteral(" hasEmail=") +
+             (email.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) +
+             QStringLiteral(" deviceSuffix=") + lastSix(deviceId));
+
+    auto identity = s->identityApi();
+    const QString name = displayName.isEmpty() ? email : displayName;
+    auto resolveStep = loginStep<Json>(
+        self, str("Resolving Tessaly session"),
+        [identity, deviceId, name, idToken] {
+            return resolveSession(identity, deviceId, name, idToken);
+        },
+        t.resolveSession);
+    const Json response = co_await std::move(resolveStep);
+    QString token = textField(response, "tessalyJwt");
+    if (token.isEmpty())
+        token = textField(response, "token");
+    if (token.isEmpty())
+        throw SignInCheckFailed(QStringLiteral("Resolved public session did not return a token."));
+    const bool affiliated = !textField(response, "centreId").isEmpty();
+    auto saveStep = loginStep<void>(
+        self, str("Saving parent session"),
+        [s, token, affiliated] { return saveParentSession(s, token, affiliated); },
+        t.saveParentSession);
+    co_await std::move(saveStep);
+
+    if (!self)
+        co_return;
+    setLoginPhase(self, str("Opening your account"));
+    auto bootstrap = s->bootstrap();
+    auto route = bootstrapAndRoute(bootstrap, QPointer<QWidget>(self.data()));
+    co_await std::move(route);
+}
+
+QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    stepLabel_ = str("Resetting saved sign-in");
+    render();
+    std::exception_ptr failure;
+    try {
+        auto clear = s->clearSavedSignIn();
+        co_await std::move(clear);
+        if (self)
+            self->setNotice(self->text("savedSignInReset"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->busy_ = false;
+        self->stepLabel_.reset();
+        self->render();
+    }
+    // Not shown on the screen: the application's error handler takes it.
+    if (failure)
+        s->reportError(failure);
+}
+
+void AuthScreen::showNotBuilt(const char* key) {
+    if (busy_)
+        return;
+    setNotice(text(key));
+}
+
+void AuthScreen::buildUi() {
+    family::ZovuLook::applyTo(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    // The restore view: a spinner and one line on the dark background.
+    auto* restoreInner = new QWidget;
+    auto* restoreColumn = new QVBoxLayout(restoreInner);
+    restoreColumn->addStretch();
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 6);
+    restoreColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    auto* restoreText = new QLabel(text("restoring"));
+    restoreText->setObjectName(QStringLiteral("auth-restore-text"));
+    restoreText->setStyleSheet(QStringLiteral("color: #e8ebff;"));
+    restoreColumn->addWidget(restoreText, 0, Qt::AlignCenter);
+    restoreColumn->addStretch();
+    restoreView_ = new family::ZovuBackdrop(restoreInner);
+    restoreView_->setObjectName(QStringLiteral("auth-restore-view"));
+    pages_->addWidget(restoreView_);
+
+    // The card.
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("auth-card"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    heading_ = new QLabel;
+    heading_->setObjectName(QStringLiteral("auth-heading"));
+    QFont headingFont = heading_->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.5);
+    headingFont.setBold(true);
+    heading_->setFont(headingFont);
+    column->addWidget(heading_);
+
+    auto* tabs = new QHBoxLayout;
+    loginTab_ = new QPushButton(text("tabLogin"));
+    loginTab_->setObjectName(QStringLiteral("auth-tab-login"));
+    registerTab_ = new QPushButton(text("tabRegister"));
+    registerTab_->setObjectName(QStringLiteral("auth-tab-register"));
+    for (QPushButton* b : {loginTab_, registerTab_}) {
+        b->setCheckable(true);
+        tabs->addWidget(b, 1);
+    }
+    connect(loginTab_, &QPushButton::clicked, this, [this] { toggleTab(AuthTab::login); });
+    connect(registerTab_, &QPushButton::clicked, this,
+            [this] { toggleTab(AuthTab::registration); });
+    column->addLayout(tabs);
+
+    notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"));
+    error_ = banner(QStringLiteral("auth-error"), QStringLiteral("#ffb27a"));
+    column->addWidget(notice_);
+    column->addWidget(error_);
+    resetSaved_ = textButton(QStringLiteral("auth-reset-saved"));
+    resetSaved_->setText(QStringLiteral("↻ ") + text("resetSavedSignIn"));
+    connect(resetSaved_, &QPushButton::clicked, this, [this] { resetSavedSignIn(); });
+    column->addWidget(resetSaved_, 0, Qt::AlignRight);
+    progress_ = banner(QStringLiteral("auth-progress"), QStringLiteral("#b9dcff"));
+    column->addWidget(progress_);
+
+    // The shared inputs: placed in the form of the tab shown.
+    Field email = makeField(QStringLiteral("auth-email"), text("email"), text("emailHint"), false);
+    email.edit->setInputMethodHints(email.edit->inputMethodHints() | Qt::ImhEmailCharactersOnly);
+    email.edit->setProperty("autofillHint", QStringLiteral("email"));
+    emailField_ = email.box;
+    email_ = email.edit;
+    Field password =
+        makeField(QStringLiteral("auth-password"), text("password"), text("passwordHint"), true);
+    passwordField_ = password.box;
+    password_ = password.edit;
+    passwordToggle_ = password.toggle;
+    connect(passwordToggle_, &QToolButton::clicked, this, [this] {
+        passwordVisible_ = !passwordVisible_;
+        render();
+    });
+
+    // The login tab.
+    loginForm_ = new QWidget;
+    auto* loginColumn = new QVBoxLayout(loginForm_);
+    loginColumn->setContentsMargins(0, 0, 0, 0);
+    loginColumn->setSpacing(10);
+    accountChoice_ = new AuthAccountChoice;
+    accountChoice_->setObjectName(QStringLiteral("auth-account-choice"));
+    loginColumn->addWidget(accountChoice_);
+    loginEmailSlot_ = new QVBoxLayout;
+    loginPasswordSlot_ = new QVBoxLayout;
+    loginColumn->addLayout(loginEmailSlot_);
+    loginColumn->addLayout(loginPasswordSlot_);
+    passwordHelp_ = textButton(QStringLiteral("auth-password-help"));
+    connect(passwordHelp_, &QPushButton::clicked, this,
+            [this] { showNotBuilt("passwordHelpNotBuilt"); });
+    loginColumn->addWidget(passwordHelp_, 0, Qt::AlignRight);
+    loginButton_ = new QPushButton(text("logIn"));
+    loginButton_->setObjectName(QStringLiteral("auth-login-button"));
+    loginButton_->setDefault(true);
+    loginSpinner_ = smallSpinner(loginButton_);
+    connect(loginButton_, &QPushButton::clicked, this, [this] { login(); });
+    loginColumn->addWidget(loginButton_);
+    googleRow_ = new QWidget;
+    auto* google = new QVBoxLayout(googleRow_);
+    google->setContentsMargins(0, 0, 0, 0);
+    google->addWidget(divider(text("orContinueWith")));
+    auto* googleButton = new QPushButton(text("continueWithGoogle"));
+    googleButton->setObjectName(QStringLiteral("auth-google"));
+    connect(googleButton, &QPushButton::clicked, this, [this] { showNotBuilt("googleNotBuilt"); });
+    google->addWidget(googleButton);
+    loginColumn->addWidget(googleRow_);
+    studentButton_ = new QPushButton(QStringLiteral("☺ ") + text("loginAsStudent"));
+    studentButton_->setObjectName(QStringLiteral("auth-login-as-student"));
+    connect(studentButton_, &QPushButton::clicked, this, [this] {
+        if (!busy_)
+            services_->nav.toPlayerPairing(this);
+    });
+    loginColumn->addWidget(studentButton_);
+
+    // The register tab.
+    registerForm_ = new QWidget;
+    auto* reg = new QVBoxLayout(registerForm_);
+    reg->setContentsMargins(0, 0, 0, 0);
+    reg->setSpacing(10);
+    auto* intro = new QLabel(text("registerIntro"));
+    intro->setWordWrap(true);
+    reg->addWidget(intro);
+    registerGoogle_ = new QPushButton(text("continueWithGoogle"));
+    registerGoogle_->setObjectName(QStringLiteral("auth-register-google"));
+    connect(registerGoogle_, &QPushButton::clicked, this,
+            [this] { showNotBuilt("googleNotBuilt"); });
+    reg->addWidget(registerGoogle_);
+    registerNearest_ = new QPushButton(QStringLiteral("⌖ ") + text("registerNearest"));
+    registerNearest_->setObjectName(QStringLiteral("auth-register-nearest"));
+    connect(registerNearest_, &QPushButton::clicked, this,
+            [this] { showNotBuilt("nearestNotBuilt"); });
+    reg->addWidget(registerNearest_);
+    reg->addWidget(divider(text("orRegisterWithEmail")));
+    registerEmailSlot_ = new QVBoxLayout;
+    reg->addLayout(registerEmailSlot_);
+    Field name = makeField(QStringLiteral("auth-display-name"), text("displayName"),
+                           text("displayNameHint"), false);
+    displayName_ = name.edit;
+    reg->addWidget(name.box);
+    registerPasswordSlot_ = new QVBoxLayout;
+    reg->addLayout(registerPasswordSlot_);
+    passwordNote_ = new QLabel(text("passwordMinimum"));
+    passwordNote_->setStyleSheet(QStringLiteral("color: #9aa3c7;"));
+    reg->addWidget(passwordNote_);
+    Field confirm = makeField(QStringLiteral("auth-confirm"), text("confirmPassword"),
+                              text("passwordHint"), true);
+    confirm_ = confirm.edit;
+    confirmToggle_ = confirm.toggle;
+    connect(confirmToggle_, &QToolButton::clicked, this, [this] {
+        confirmVisible_ = !confirmVisible_;
+        render();
+    });
+    reg->addWidget(confirm.box);
+    createButton_ = new QPushButton(text("createAccount"));
+    createButton_->setObjectName(QStringLiteral("auth-create-account"));
+    createSpinner_ = smallSpinner(createButton_);
+    connect(createButton_, &QPushButton::clicked, this,
+            [this] { showNotBuilt("registrationNotBuilt"); });
+    reg->addWidget(createButton_);
+    reg->addStretch();
+
+    forms_ = new QStackedWidget;
+    forms_->addWidget(loginForm_);
+    forms_->addWidget(registerForm_);
+    column->addWidget(forms_);
+
+    auto* help = new QHBoxLayout;
+    help->addWidget(new support::LearningWorldGuideButton(true));
+    help->addStretch();
+    help->addWidget(new support::SupportChatButton);
+    column->addLayout(help);
+
+    // Enter moves on through the form; on the last input it runs the tab's action.
+    connect(email_, &QLineEdit::returnPressed, this, [this] {
+        if (tab_ == AuthTab::login)
+            password_->setFocus();
+        else
+            displayName_->setFocus();
+    });
+    connect(displayName_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(); });
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        if (tab_ == AuthTab::registration)
+            confirm_->setFocus();
+        else if (!busy_)
+            login();
+    });
+    connect(confirm_, &QLineEdit::returnPressed, this, [this] {
+        if (!busy_)
+            showNotBuilt("registrationNotBuilt");
+    });
+
+    formView_ = new AuthWelcome(card);
+    formView_->setObjectName(QStringLiteral("auth-welcome"));
+    pages_->addWidget(formView_);
+    placeSharedInputs();
+}
+
+void AuthScreen::placeSharedInputs() {
+    const bool onLogin = tab_ == AuthTab::login;
+    (onLogin ? loginEmailSlot_ : registerEmailSlot_)->addWidget(emailField_);
+    (onLogin ? loginPasswordSlot_ : registerPasswordSlot_)->addWidget(passwordField_);
+    password_->setProperty("autofillHint",
+                           onLogin ? QStringLiteral("password") : QStringLiteral("newPassword"));
+}
+
+void AuthScreen::render() {
+    pages_->setCurrentWidget(restoring_ ? restoreView_ : formView_);
+    const bool onLogin = tab_ == AuthTab::login;
+    heading_->setText(onLogin ? text("welcomeBack") : text("createYourAccount"));
+    loginTab_->setChecked(onLogin);
+    registerTab_->setChecked(!onLogin);
+    loginTab_->setAccessibleDescription(onLogin ? QStringLiteral("selected") : QString());
+    registerTab_->setAccessibleDescription(onLogin ? QString() : QStringLiteral("selected"));
+    loginTab_->setEnabled(!busy_);
+    registerTab_->setEnabled(!busy_);
+
+    notice_->setVisible(noticeText_.has_value());
+    notice_->setText(QStringLiteral("ⓘ ") + noticeText_.value_or(QString()));
+    error_->setVisible(errorText_.has_value());
+    error_->setText(QStringLiteral("ⓘ ") + errorText_.value_or(QString()));
+    resetSaved_->setVisible(errorText_.has_value());
+    resetSaved_->setEnabled(!busy_);
+    const bool progress = busy_ && stepLabel_.has_value();
+    progress_->setVisible(progress);
+    if (progress) {
+        const QString& step = *stepLabel_;
+        progress_->setText(step == u"Sending password reset"    ? text("progressReset")
+                           : step == u"Resetting saved sign-in" ? text("progressClearing")
+                                                                : text("progressSigningIn"));
+    }
+
+    forms_->setCurrentWidget(onLogin ? loginForm_ : registerForm_);
+    accountChoice_->setValue(centreAccountChosen_);
+    if (busy_)
+        accountChoice_->setOnSelected({});
+    else
+        accountChoice_->setOnSelected([this](bool centre) { selectAccount(centre); });
+    passwordHelp_->setText(centreAccountChosen_ ? text("centrePasswordHelp")
+                                                : text("forgotPassword"));
+    passwordHelp_->setEnabled(!busy_);
+    googleRow_->setVisible(!centreAccountChosen_);
+    studentButton_->setEnabled(!busy_);
+    loginButton_->setEnabled(!busy_);
+    loginButton_->setText(busy_ ? QString() : text("logIn"));
+    loginSpinner_->setVisible(busy_);
+    loginSpinner_->move((loginButton_->width() - loginSpinner_->width()) / 2,
+                        (loginButton_->height() - loginSpinner_->height()) / 2);
+    createButton_->setEnabled(!busy_);
+    createButton_->setText(busy_ ? QString() : text("createAccount"));
+    createSpinner_->setVisible(busy_);
+    registerGoogle_->setEnabled(!busy_);
+    registerNearest_->setEnabled(!busy_);
+
+    password_->setEchoMode(passwordVisible_ ? QLineEdit::Normal : QLineEdit::Password);
+    passwordToggle_->setToolTip(passwordVisible_ ? text("hidePassword") : text("showPassword"));
+    confirm_->setEchoMode(confirmVisible_ ? QLineEdit::Normal : QLineEdit::Password);
+    confirmToggle_->setToolTip(confirmVisible_ ? text("hidePassword") : text("showPassword"));
+    Q_EMIT stateChanged();
+}
+
+void registerAuthScreens(ui::ScreenRegistry& registry,
+                         std::shared_ptr<const AuthServices> services) {
+    registry.add(QStringLiteral("AuthScreen"),
+                 [services](const ui::ScreenContext&, const QVariantMap& options) -> QWidget* {
+                     return new AuthScreen(services, AuthScreenArgs::fromOptions(options));
+                 });
+}
+
+} // namespace tessaly::screens

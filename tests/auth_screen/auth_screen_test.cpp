@@ -1,0 +1,580 @@
+#include "app/api/auth_coordinator.h"
+#include "app/cloud/cloud_auth_client.h"
+#include "app/config/gateway_config.h"
+#include "app/core/async.h"
+#include "app/core/log.h"
+#include "app/core/preferences.h"
+#include "app/main/app_screens.h"
+#include "app/main/app_services.h"
+#include "app/screens/auth/auth_feedback.h"
+#include "app/screens/auth/auth_screen.h"
+#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/services/token_store.h"
+#include "app/session/session_notifier.h"
+#include "app/session/session_storage.h"
+#include "app/session/tenant/active_tenant_store.h"
+#include "app/ui/navigator.h"
+#include "plugins/memory_secure_storage.h"
+#include "tests/support/coro.h"
+#include "tests/support/process_state.h"
+#include "tests/support/temp_database.h"
+#include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_backend.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using screens::AuthScreen;
+using screens::AuthScreenArgs;
+using screens::AuthTab;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kTooLong = s("Sign-in took too long. Check your connection and try again.");
+const QString kExpired = s("Your session has expired. Please sign in again.");
+
+// A saved-session store whose read never finishes.
+class HangingStorage : public SessionStorage {
+public:
+    QCoro::Task<SessionData> read() override {
+        co_await async::delay(std::chrono::hours(1));
+        co_return SessionData::signedOut();
+    }
+};
+
+// The whole sign-in road in process: the development back-end (legacy, gateway, identity and
+// the cloud sign-in on loopback), the real clients and coordinator, a secure store in memory,
+// a database file of its own, and the application's navigator with its route table.
+class SignInRoad : public test::ProcessStateFixture {
+public:
+    void SetUp() override {
+        test::ProcessStateFixture::SetUp();
+        devbackend::DevBackendOptions o;
+        o.dataFolder = dir.path();
+        o.log = [this](const QString& line) { requests.append(line); };
+        backend = std::make_unique<devbackend::DevBackend>(o);
+        ASSERT_TRUE(backend->listen());
+        config::BackendUrls::setOverride(
+            config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+        TokenStore::setDefaultSecureStorage(secure);
+        test::runTask(db.helper().open());
+
+        app::cloud::CloudAuthOptions cloud;
+        cloud.config.projectId = s("demo-tessaly");
+        cloud.config.apiKey = s("local-api-key");
+        cloud.config.authOrigin = cloud.config.tokenOrigin = cloud.config.firestoreOrigin =
+            QUrl(backend->cloudOrigin());
+        cloud.secureStore = secure;
+        cloudAuth = std::make_shared<app::cloud::CloudAuthClient>(cloud);
+
+        app = *app::AppServices::standard();
+        auth = app::authServices(
+            {app.legacy, app.postLogin, cloudAuth, &db.helper(), app.backend, app.links});
+        auth->validateCachedSession = [this]() -> QCoro::Task<CachedSessionValidation> {
+            const CachedSessionValidation answer = validation;
+            co_return answer;
+        };
+    }
+    void TearDown() override {
+        harness.reset();
+        config::BackendUrls::setOverride(std::nullopt);
+        test::ProcessStateFixture::TearDown();
+    }
+
+    devbackend::DevAccount account(const char* kind, int nth = 0) const {
+        for (const devbackend::DevAccount& a : backend->accounts())
+            if (a.kind == QLatin1String(kind) && nth-- == 0)
+                return a;
+        ADD_FAILURE() << "no account " << kind;
+        return {};
+    }
+
+    // Opens a route of the table, as the shell does.
+    void openRoute(const QString& route) {
+        startNavigator();
+        navigator->pushNamed(route);
+    }
+    // Opens the screen directly with these arguments (no restore unless asked).
+    void openScreen(AuthScreenArgs args) {
+        startNavigator();
+        auto services = std::shared_ptr<const screens::AuthServices>(auth);
+        navigator->push([services, args] { return new AuthScreen(services, args); },
+                        s("AuthScreen"));
+    }
+    void startNavigator() {
+        app.auth = auth;
+        app.screens = app::appScreens(app);
+        context = {&key, &app.copy};
+        navigator = new app::Navigator(
+            [this](const app::RouteSettings& r) {
+                return app::buildNamedRoute(app.screens, context, r.name, r.arguments);
+            },
+            &key);
+        harness = std::make_unique<test::WidgetHarness>(navigator);
+    }
+
+    AuthScreen* screen() const {
+        return navigator ? qobject_cast<AuthScreen*>(navigator->currentPage()) : nullptr;
+    }
+    bool formShown() {
+        return test::waitUntil([this] { return !screen() || !screen()->restoring(); });
+    }
+    QString topRoute() const {
+        const QStringList names = navigator->routeNames();
+        return names.isEmpty() ? QString() : names.last();
+    }
+    void fillIn(const QString& email, const QString& password) {
+        screen()->findChild<QLineEdit*>(s("auth-email"))->setText(email);
+        screen()->findChild<QLineEdit*>(s("auth-password"))->setText(password);
+    }
+    // Signs in from the form and waits until the screen is left or no longer busy.
+    void signIn(bool centre, const QString& email, const QString& password) {
+        ASSERT_TRUE(formShown());
+        ASSERT_NE(screen(), nullptr);
+        if (screen()->centreAccountChosen() != centre)
+            screen()->selectAccount(centre);
+        fillIn(email, password);
+        ASSERT_TRUE(harness->click(s("auth-login-button")));
+        ASSERT_TRUE(test::waitUntil([this] { return !screen() || !screen()->busy(); }, 20000));
+    }
+    std::optional<QString> secret(const QString& key) { return test::runTask(secure->read(key)); }
+    Preferences& prefs() { return Preferences::instance(); }
+    void saveSession(const QString& role, const QString& centre, const QString& centreName = {},
+                     const QString& guardian = {}) {
+        test::runTask(prefs().setString(session_keys::role, role));
+        test::runTask(prefs().setString(session_keys::franchiseSlug, centre));
+        test::runTask(prefs().setString(session_keys::franchiseName, centreName));
+        test::runTask(prefs().setString(session_keys::guardianId, guardian));
+        test::runTask(prefs().setString(session_keys::userSlug, s("u1")));
+    }
+
+    QTemporaryDir dir;
+    QStringList requests;
+    std::unique_ptr<devbackend::DevBackend> backend;
+    std::shared_ptr<plugins::MemorySecureStorage> secure =
+        std::make_shared<plugins::MemorySecureStorage>();
+    test::TempDatabase db;
+    std::shared_ptr<app::cloud::CloudAuthClient> cloudAuth;
+    app::AppServices app;
+    std::shared_ptr<screens::AuthServices> auth;
+    CachedSessionValidation validation = CachedSessionValidation::offline;
+    app::NavigatorKey key{s("test")};
+    ui::ScreenContext context;
+    app::Navigator* navigator = nullptr;
+    std::unique_ptr<test::WidgetHarness> harness;
+};
+
+// ---- both sign-ins land where the account belongs ----
+
+TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
+    struct Row {
+        const char* kind;
+        bool centre;
+        const char* home;
+        bool affiliated;
+    };
+    for (const Row& row : {Row{"centre staff", true, "/institutionDashboard", true},
+                           Row{"family", false, "/parentDashboard", true}}) {
+        SCOPED_TRACE(row.kind);
+        const devbackend::DevAccount a = account(row.kind);
+        openRoute(s("/apiLogin"));
+        signIn(row.centre, s("  ") + a.email + s(" "), a.password);
+        ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000))
+            << topRoute().toStdString() << " "
+            << (screen() && screen()->errorText() ? screen()->errorText()->toStdString()
+                                                  : std::string());
+        EXPECT_EQ(prefs().getBool(session::AffiliationStore::kKey), row.affiliated);
+        if (row.centre) {
+            EXPECT_EQ(prefs().getString(SessionNotifier::kLastEmailKey), a.email);
+            EXPECT_TRUE(secret(token_keys::nodeToken).has_value());
+        } else {
+            EXPECT_TRUE(secret(token_keys::identityParentToken).has_value());
+        }
+        // Only a kind picked on the screen is remembered; no password is kept anywhere.
+        EXPECT_EQ(prefs().getBool(AuthScreen::kAccountKindKey),
+                  row.centre ? std::optional<bool>(true) : std::nullopt);
+        for (const QString& k : prefs().keys())
+            EXPECT_NE(prefs().getString(k).value_or(QString()), a.password) << k.toStdString();
+        harness.reset();
+        navigator = nullptr;
+        test::resetProcessState();
+        TokenStore::setDefaultSecureStorage(secure);
+        config::BackendUrls::setOverride(
+            config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+    }
+}
+
+// ---- failures and their texts ----
+
+TEST_F(SignInRoad, WrongPasswordTextFollowsTheAccountKind) {
+    struct Row {
+        const char* kind;
+        bool centre;
+        bool withCloud;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"centre staff", true, true, app::AuthLoginFeedback::wrongCredentials(true)},
+        {"family", false, true, app::AuthLoginFeedback::wrongCredentials(false)},
+        // Without the cloud configuration the family path cannot sign in at all.
+        {"family", false, false, app::AuthLoginFeedback::kGeneric},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected.toStdString());
+        auth->cloudAuth = row.withCloud ? cloudAuth : nullptr;
+        openScreen({false, AuthTab::login, row.centre});
+        signIn(row.centre, account(row.kind).email, s("not-the-password"));
+        ASSERT_NE(screen(), nullptr);
+        EXPECT_EQ(screen()->errorText(), row.expected);
+        EXPECT_TRUE(harness->find<QWidget>(s("auth-reset-saved"))->isVisible());
+        EXPECT_EQ(screen()->findChild<QLineEdit*>(s("auth-password"))->text(),
+                  s("not-the-password"));
+        EXPECT_EQ(topRoute(), s("AuthScreen"));
+    }
+}
+
+TEST_F(SignInRoad, MissingOrMalformedInputIsRefusedBeforeAnythingIsSent) {
+    struct Row {
+        bool centre;
+        const char* email;
+        const char* password;
+        const char* expected; // none: the sign-in was sent
+    };
+    const Row rows[] = {
+        {true, "", "pw", "Email and password required"},
+        {false, "a@b.co", "", "Email and password required"},
+        {false, "a@b", "pw", "Please enter a valid email"},
+        {false, "  a b@c.co ", "pw", "Please enter a valid email"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.email);
+        openScreen({false, AuthTab::login, row.centre});
+        ASSERT_TRUE(formShown());
+        requests.clear();
+        fillIn(s(row.email), s(row.password));
+        ASSERT_TRUE(harness->click(s("auth-login-button")));
+        test::pump(50);
+        EXPECT_EQ(screen()->errorText(), s(row.expected));
+        EXPECT_FALSE(screen()->busy());
+        EXPECT_TRUE(requests.isEmpty()) << requests.join(u'\n').toStdString();
+    }
+}
+
+TEST(AuthScreenEmailCheck, AcceptsOneAtSignAndADottedDomain) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ann@example.com", true},
+        {" ann@example.com ", true},
+        {"a@b.c", true},
+        {"a@b", false},
+        {"@b.co", false},
+        {"a@@b.co", false},
+        {"a@b@c.co", false},
+        {"a@.bco", false},
+        {"a@bco.", false},
+        {"a b@c.co", false},
+        {"", false},
+        {"a@sub.b.co", true},
+    };
+    for (const auto& [email, valid] : cases)
+        EXPECT_EQ(AuthScreen::isValidEmail(s(email)), valid) << email;
+}
+
+TEST_F(SignInRoad, AStepPastItsLimitEndsTheSignInButIsNotCancelled) {
+    const devbackend::DevAccount staff = account("centre staff");
+    // A hanging read: the step's label stays; the progress banner goes with busy.
+    auth->sessionStorage = [] { return std::make_shared<HangingStorage>(); };
+    auth->timeouts.readSession = std::chrono::milliseconds(50);
+    openScreen({false, AuthTab::login, true});
+    signIn(true, staff.email, staff.password);
+    EXPECT_EQ(screen()->errorText(), kTooLong);
+    EXPECT_EQ(screen()->stepLabel(), s("Reading saved session"));
+    EXPECT_FALSE(harness->find<QWidget>(s("auth-progress"))->isVisible());
+
+    // A login that answers after its limit still stores its tokens, and nothing navigates.
+    auth->sessionStorage = [] { return std::make_shared<SessionStorage>(); };
+    auth->timeouts.contactLogin = std::chrono::milliseconds(1);
+    openScreen({false, AuthTab::login, true});
+    signIn(true, staff.email, staff.password);
+    EXPECT_EQ(screen()->errorText(), kTooLong);
+    EXPECT_EQ(screen()->stepLabel(), s("Contacting login server"));
+    EXPECT_TRUE(test::waitUntil([&] { return secret(token_keys::nodeToken).has_value(); }));
+    test::pump(200);
+    EXPECT_EQ(topRoute(), s("AuthScreen"));
+}
+
+// ---- the centre switch ----
+
+TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
+    const devbackend::DevAccount riverside = account("centre staff", 0);
+    ASSERT_EQ(riverside.centreName, s("Riverside Reading Centre"));
+    const char* const tables[] = {"schedule", "schedule_weekly_days", "catchup_requests",
+                                  "students"};
+    auto seed = [&] {
+        for (const char* table : tables)
+            db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        for (const char* centre : {"riverside", "hillcrest", "elsewhere"}) {
+            const QString c = s(centre);
+            db.exec(s("INSERT INTO schedule (franchise_id, day, slot, student_slug) VALUES (?, "
+                      "'2024-05-14', '09:00', ?)"),
+                    QVariantList{c, QString(c + s("-kid"))});
+            db.exec(s("INSERT INTO schedule_weekly_days (franchise_id, day, authored) VALUES (?, "
+                      "'2024-05-14', 1)"),
+                    QVariantList{c});
+            db.exec(s("INSERT INTO catchup_requests (franchise_id, day, slot, student_slug, "
+                      "target) VALUES (?, '2024-05-15', '10:00', ?, 'center')"),
+                    QVariantList{c, QString(c + s("-kid"))});
+            db.exec(s("INSERT INTO students (name, school_grade, slug, learning_language, "
+                      "franchise_id) VALUES ('n', '3', ?, 'English', ?)"),
+                    QVariantList{QString(c + s("-kid")), c});
+        }
+    };
+    auto centresLeft = [&](const char* table) {
+        QStringList left;
+        for (const auto& row : db.rows(s("SELECT DISTINCT franchise_id AS f FROM ") +
+                                       QString::fromLatin1(table) + s(" ORDER BY 1")))
+            left.append(row.value(s("f")).toString());
+        return left;
+    };
+    struct Row {
+        const char* previousRole;
+        const char* previousCentre;
+        QStringList left;
+    };
+    const QStringList all{s("elsewhere"), s("hillcrest"), s("riverside")};
+    const Row rows[] = {
+        {"staff", "hillcrest", {s("elsewhere")}},
+        {"admin", " riverside ", all}, // the same centre
+        {"Guardian", "hillcrest", all},
+        {"parent", "hillcrest", all},
+        {nullptr, nullptr, all}, // no saved session
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.previousRole ? row.previousRole : "none");
+        seed();
+        if (row.previousRole)
+            saveSession(s(row.previousRole), s(row.previousCentre));
+        else
+            test::runTask(SessionStorage().clear());
+        openScreen({false, AuthTab::login, true});
+        signIn(true, riverside.email, riverside.password);
+        ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s("/institutionDashboard"); }));
+        for (const char* table : tables)
+            EXPECT_EQ(centresLeft(table), row.left) << table;
+    }
+}
+
+// ---- the screen's own state ----
+
+TEST_F(SignInRoad, SwitchingTabsKeepsTheInputsAndClearsTheBanners) {
+    openScreen({false, AuthTab::login, true});
+    ASSERT_TRUE(formShown());
+    fillIn(s("ann@example.com"), s(" pw "));
+    ASSERT_TRUE(harness->click(s("auth-password-help")));
+    ASSERT_TRUE(screen()->noticeText().has_value());
+    screen()->toggleTab(AuthTab::registration);
+    EXPECT_EQ(screen()->tab(), AuthTab::registration);
+    EXPECT_FALSE(screen()->noticeText().has_value());
+    EXPECT_FALSE(screen()->stepLabel().has_value());
+    EXPECT_TRUE(harness->find<QWidget>(s("auth-display-name"))->isVisible());
+    EXPECT_EQ(harness->find<QLineEdit>(s("auth-email"))->text(), s("ann@example.com"));
+    ASSERT_TRUE(harness->click(s("auth-create-account")));
+    EXPECT_EQ(screen()->noticeText(),
+              s("Creating an account is not available in this version yet."));
+    ASSERT_TRUE(harness->click(s("auth-tab-login")));
+    EXPECT_FALSE(screen()->noticeText().has_value());
+    EXPECT_EQ(harness->find<QLineEdit>(s("auth-password"))->text(), s(" pw "));
+    EXPECT_TRUE(harness->find<QWidget>(s("auth-password"))->isVisible());
+}
+
+TEST_F(SignInRoad, TheAccountKindComesFromTheRouteOrTheRememberedChoice) {
+    struct Row {
+        const char* route;
+        std::optional<bool> stored;
+        bool chosen;
+        std::optional<bool> storedAfter;
+    };
+    const Row rows[] = {
+        {"/landing", true, false, false}, // the family kind is stored before any sign-in
+        {"/apiLogin", true, true, true},
+        {"/apiLogin", std::nullopt, false, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.route);
+        test::runTask(prefs().remove(AuthScreen::kAccountKindKey));
+        if (row.stored)
+            test::runTask(prefs().setBool(AuthScreen::kAccountKindKey, *row.stored));
+        openRoute(s(row.route));
+        ASSERT_TRUE(formShown());
+        EXPECT_EQ(screen()->centreAccountChosen(), row.chosen);
+        EXPECT_EQ(prefs().getBool(AuthScreen::kAccountKindKey), row.storedAfter);
+    }
+}
+
+TEST_F(SignInRoad, ResetSavedSignInRaisesTheBarrierAndSaysSo) {
+    test::runTask(secure->write(token_keys::identityParentToken, s("parent-token")));
+    openScreen({false, AuthTab::login, false});
+    ASSERT_TRUE(formShown());
+    screen()->resetSavedSignIn();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen()->busy(); }));
+    EXPECT_EQ(screen()->noticeText(), s("Saved sign-in was reset. Log in again. Your students and "
+                                        "saved settings were kept."));
+    EXPECT_FALSE(screen()->stepLabel().has_value());
+    EXPECT_EQ(prefs().getBool(token_keys::reauthenticationRequired), true);
+    EXPECT_FALSE(secret(token_keys::identityParentToken).has_value());
+}
+
+// ---- the restore of a saved sign-in ----
+
+TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
+    struct Row {
+        const char* name;
+        std::function<void(SignInRoad&)> setUp;
+        const char* route; // the top route after the restore
+        std::optional<QString> notice;
+        std::function<void(SignInRoad&)> check;
+    };
+    const Row rows[] = {
+        {"barrier raised: nothing, silently, even with an identity token",
+         [](SignInRoad& f) {
+             f.saveSession(s("staff"), s("riverside"));
+             test::runTask(f.secure->write(token_keys::identityParentToken, s("tok")));
+             test::runTask(f.prefs().setBool(token_keys::reauthenticationRequired, true));
+         },
+         "/apiLogin",
+         std::nullopt,
+         {}},
+        {"skip flag: once",
+         [](SignInRoad& f) {
+             f.saveSession(s("staff"), s("riverside"));
+             test::runTask(f.prefs().setBool(token_keys::skipAutoRestoreOnce, true));
+         },
+         "/apiLogin", std::nullopt,
+         [](SignInRoad& f) {
+             EXPECT_FALSE(f.prefs().containsKey(token_keys::skipAutoRestoreOnce));
+             f.openRoute(s("/apiLogin"));
+             EXPECT_TRUE(
+                 test::waitUntil([&] { return f.topRoute() == s("/institutionDashboard"); }));
+         }},
+        {"staff, gateway unreachable: the dashboard with the saved name",
+         [](SignInRoad& f) { f.saveSession(s("staff"), s(" riverside "), s("Riverside RC")); },
+         "/institutionDashboard", std::nullopt,
+         [](SignInRoad& f) {
+             const QVariantMap args = f.navigator->currentSettings()->arguments.toMap();
+             EXPECT_EQ(args.value(s("franchiseId")), s("riverside"));
+             EXPECT_EQ(args.value(s("franchiseName")), s("Riverside RC"));
+             EXPECT_EQ(f.prefs().getBool(session::AffiliationStore::kKey), true);
+         }},
+        {"staff without a centre name: \"Center\"",
+         [](SignInRoad& f) { f.saveSession(s("staff"), s("riverside"), s("  ")); },
+         "/institutionDashboard", std::nullopt,
+         [](SignInRoad& f) {
+             EXPECT_EQ(f.navigator->currentSettings()->arguments.toMap().value(s("franchiseName")),
+                       s("Center"));
+         }},
+        {"guardian: the parent dashboard without the card",
+         [](SignInRoad& f) { f.saveSession(s("guardian"), s("riverside")); }, "/parentDashboard",
+         std::nullopt,
+         [](SignInRoad& f) {
+             const QVariantMap args = f.navigator->currentSettings()->arguments.toMap();
+             EXPECT_EQ(args.value(s("showAffiliationCard")), false);
+             EXPECT_EQ(f.prefs().getBool(session::AffiliationStore::kKey), false);
+         }},
+        {"staff with a guardian id: the parent dashboard with the card",
+         [](SignInRoad& f) { f.saveSession(s("staff"), s("riverside"), {}, s("g-7")); },
+         "/parentDashboard", std::nullopt,
+         [](SignInRoad& f) {
+             EXPECT_EQ(
+                 f.navigator->currentSettings()->arguments.toMap().value(s("showAffiliationCard")),
+                 true);
+         }},
+        {"refused by the server: the expiry notice",
+         [](SignInRoad& f) {
+             f.saveSession(s("staff"), s("riverside"));
+             f.validation = CachedSessionValidation::invalid;
+         },
+         "/apiLogin",
+         kExpired,
+         {}},
+        {"centre chosen, no saved session: the identity token is not used",
+         [](SignInRoad& f) {
+             test::runTask(f.prefs().setBool(AuthScreen::kAccountKindKey, true));
+             test::runTask(f.secure->write(token_keys::identityParentToken, s("tok")));
+         },
+         "/apiLogin",
+         std::nullopt,
+         {}},
+        {"family chosen with an identity token: the post-login router",
+         [](SignInRoad& f) {
+             test::runTask(f.secure->write(token_keys::identityParentToken, s(" tok ")));
+         },
+         "PostLoginRouter",
+         std::nullopt,
+         {}},
+        {"past the watchdog: the network notice and the form",
+         [](SignInRoad& f) {
+             f.saveSession(s("staff"), s("riverside"));
+             f.auth->timeouts.restoreWatchdog = std::chrono::milliseconds(100);
+             f.auth->validateCachedSession = []() -> QCoro::Task<CachedSessionValidation> {
+                 co_await async::delay(std::chrono::seconds(3));
+                 co_return CachedSessionValidation::offline;
+             };
+         },
+         "/apiLogin",
+         StartupRecovery::networkMessage(
+             std::make_exception_ptr(StepTimeoutException(s("Startup watchdog expired")))),
+         [](SignInRoad& f) {
+             // The restore ran on and still leads where the session belongs.
+             EXPECT_TRUE(
+                 test::waitUntil([&] { return f.topRoute() == s("/institutionDashboard"); }));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::resetProcessState();
+        TokenStore::setDefaultSecureStorage(secure);
+        test::runTask(secure->remove(token_keys::identityParentToken));
+        config::BackendUrls::setOverride(
+            config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+        validation = CachedSessionValidation::offline;
+        auth = app::authServices(
+            {app.legacy, app.postLogin, cloudAuth, &db.helper(), app.backend, app.links});
+        auth->validateCachedSession = [this]() -> QCoro::Task<CachedSessionValidation> {
+            const CachedSessionValidation answer = validation;
+            co_return answer;
+        };
+        row.setUp(*this);
+        openRoute(s("/apiLogin"));
+        ASSERT_TRUE(test::waitUntil([&] { return !screen() || !screen()->restoring(); }));
+        test::pump(20);
+        EXPECT_EQ(topRoute(), s(row.route));
+        if (screen())
+            EXPECT_EQ(screen()->noticeText(), row.notice);
+        if (row.check)
+            row.check(*this);
+    }
+}
+
+TEST_F(SignInRoad, ASavedCentreSessionWithoutACentreGoesThroughTheBootstrap) {
+    saveSession(s("staff"), s(""));
+    int bootstraps = 0;
+    std::optional<bool> chosenThen;
+    auto real = auth->bootstrap;
+    auth->bootstrap = [&, real] {
+        ++bootstraps;
+        chosenThen = screen() ? std::optional<bool>(screen()->centreAccountChosen()) : std::nullopt;
+        return real();
+    };
+    openRoute(s("/apiLogin"));
+    ASSERT_TRUE(test::waitUntil([&] { return bootstraps == 1; }));
+    // The screen switched to the centre account; the remembered choice did not change.
+    EXPECT_EQ(chosenThen, true);
+    EXPECT_FALSE(prefs().containsKey(AuthScreen::kAccountKindKey));
+}
+
+} // namespace

@@ -89,8 +89,11 @@ std::shared_ptr<plugins::SecureStorage> TokenStore::store() const {
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readSecure(QString key, QString operation) {
+    // Named tasks: g++ 12 corrupts the frame when a failure leaves a co_await over temporaries.
     try {
-        co_return co_await secureRead(store(), key);
+        auto read = secureRead(store(), key);
+        std::optional<QString> value = co_await std::move(read);
+        co_return value;
     } catch (const plugins::SecureStorageError& e) {
         logSecureStorageFallback(operation, e);
     }
@@ -99,7 +102,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readSecure(QString key, QString 
 
 QCoro::Task<void> TokenStore::removeSecure(QString key, QString operation) {
     try {
-        co_await secureRemove(store(), key);
+        auto remove = secureRemove(store(), key);
+        co_await std::move(remove);
     } catch (const plugins::SecureStorageError& e) {
         logSecureStorageFallback(operation, e);
     }
@@ -108,7 +112,8 @@ QCoro::Task<void> TokenStore::removeSecure(QString key, QString operation) {
 QCoro::Task<void> TokenStore::writeSecure(QString key, QString value, QString operation) {
     co_await removeSecure(key, operation);
     try {
-        co_await secureWrite(store(), key, value);
+        auto write = secureWrite(store(), key, value);
+        co_await std::move(write);
     } catch (const plugins::SecureStorageError& e) {
         logSecureStorageFallback(operation, e);
         // A sign-in that looks complete without its bearer would fail later and obscurely.
@@ -183,8 +188,10 @@ QCoro::Task<std::optional<QString>> TokenStore::readCorvantaToken() {
 QCoro::Task<std::optional<QString>> TokenStore::readIdentityParentToken() {
     if (co_await SharedPhoneVault::locked())
         co_return std::nullopt;
-    co_return nonEmpty(co_await readSecure(token_keys::identityParentToken,
-                                           QStringLiteral("readIdentityParentToken")));
+    auto read =
+        readSecure(token_keys::identityParentToken, QStringLiteral("readIdentityParentToken"));
+    const std::optional<QString> token = co_await std::move(read);
+    co_return nonEmpty(token);
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readIdentityInstitutionToken() {

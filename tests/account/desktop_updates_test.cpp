@@ -130,9 +130,10 @@ TEST_F(DesktopUpdates, WithTheHostsHandlerOnePressStartsTheUpdaterOnce) {
     QDir(release.path()).mkpath(QStringLiteral("release-tools"));
     QFile script(release.filePath(QStringLiteral("release-tools/update-client")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Ends when told to, or when the folder is gone, so no updater outlives the test.
     script.write(QStringLiteral("#!/bin/sh\necho start \"$@\" >> '%1'\n"
-                                "while [ ! -e '%2' ]; do sleep 0.05; done\n")
-                     .arg(started, finish)
+                                "while [ ! -e '%2' ] && [ -d '%3' ]; do sleep 0.05; done\n")
+                     .arg(started, finish, release.path())
                      .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -213,7 +213,6 @@ public:
     QCoro::Task<bool> upsertStudentFromApi(QVariantMap source, QString franchiseId = {});
     // ---- end of learner rows -----------------------------------------------------------------
 
-
     // ---- results, lesson XP, progress, arcade awards, achievements and statistics ----------
     // Writes run in one transaction each; listeners and cloud copies start after the commit.
 

@@ -227,7 +227,7 @@ QPushButton* textButton(const QString& name) {
 QLabel* divider(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #9aa3c7;"));
+    label->setStyleSheet(QStringLiteral("color: #64748B;"));
     return label;
 }
 
@@ -688,6 +688,8 @@ void AuthScreen::buildUi() {
     // The card.
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("auth-card"));
+    // The card is light inside the dark frame: its plain texts are dark.
+    card->setStyleSheet(QStringLiteral("QLabel { color: #0F172A; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -807,7 +809,7 @@ void AuthScreen::buildUi() {
     registerPasswordSlot_ = new QVBoxLayout;
     reg->addLayout(registerPasswordSlot_);
     passwordNote_ = new QLabel(text("passwordMinimum"));
-    passwordNote_->setStyleSheet(QStringLiteral("color: #9aa3c7;"));
+    passwordNote_->setStyleSheet(QStringLiteral("color: #64748B;"));
     reg->addWidget(passwordNote_);
     Field confirm = makeField(QStringLiteral("auth-confirm"), text("confirmPassword"),
                               text("passwordHint"), true);

@@ -1,6 +1,7 @@
 // The document store against the local server: a 500-document equality query and a 100-write
 // commit, beside a bare HTTP round trip to the same server.
 #include "app/cloud/firestore_document_store.h"
+#include "bench/support/bench_cloud.h"
 #include "tests/support/cloud_server/cloud_server.h"
 
 #include <QCoreApplication>
@@ -12,20 +13,6 @@
 using namespace tessaly::app::cloud;
 
 namespace {
-
-class Identity : public CloudIdentity {
-public:
-    Identity(tessaly::cloud::CloudServer& s, QString uid) : s_(s), uid_(std::move(uid)) {}
-    QString currentUserId() const override { return uid_; }
-    QCoro::Task<QString> idToken(bool) override {
-        QString t = s_.idTokenFor(uid_);
-        co_return t;
-    }
-
-private:
-    tessaly::cloud::CloudServer& s_;
-    QString uid_;
-};
 
 template <class T> void wait(QCoro::Task<T> task) {
     QEventLoop loop;
@@ -50,8 +37,8 @@ struct Setup {
         tessaly::plugins::CloudConfig config;
         config.projectId = server.projectId();
         config.firestoreOrigin = QUrl(server.baseUrl());
-        store = std::make_unique<FirestoreDocumentStore>(config,
-                                                         std::make_shared<Identity>(server, uid));
+        store = std::make_unique<FirestoreDocumentStore>(
+            config, std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
         for (int i = 0; i < 1000; ++i)
             server.putDocument(
                 QStringLiteral("tenants/t/students/s%1").arg(i, 4, 10, QChar(u'0')),

@@ -8,6 +8,7 @@
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/roster/centre_roster_repository.h"
+#include "bench/support/bench_cloud.h"
 #include "tests/support/cloud_server/cloud_server.h"
 
 #include <QCoreApplication>
@@ -21,20 +22,6 @@ using namespace tessaly;
 using namespace tessaly::app::cloud;
 
 namespace {
-
-class Identity : public CloudIdentity {
-public:
-    Identity(tessaly::cloud::CloudServer& s, QString uid) : s_(s), uid_(std::move(uid)) {}
-    QString currentUserId() const override { return uid_; }
-    QCoro::Task<QString> idToken(bool) override {
-        QString t = s_.idTokenFor(uid_);
-        co_return t;
-    }
-
-private:
-    tessaly::cloud::CloudServer& s_;
-    QString uid_;
-};
 
 template <class T> void wait(QCoro::Task<T> task) {
     QEventLoop loop;
@@ -81,8 +68,8 @@ struct World {
         plugins::CloudConfig config;
         config.projectId = server.projectId();
         config.firestoreOrigin = QUrl(server.baseUrl());
-        store = std::make_shared<FirestoreDocumentStore>(config,
-                                                         std::make_shared<Identity>(server, uid));
+        store = std::make_shared<FirestoreDocumentStore>(
+            config, std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
         db::DBHelper::Options options;
         options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
         options.synchronous = 0;
@@ -125,7 +112,8 @@ void BM_CentreQuery(benchmark::State& state) {
     plugins::CloudConfig config;
     config.projectId = server.projectId();
     config.firestoreOrigin = QUrl(server.baseUrl());
-    FirestoreDocumentStore store(config, std::make_shared<Identity>(server, uid));
+    FirestoreDocumentStore store(config,
+                                 std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
     const int n = int(state.range(0));
     for (int i = 0; i < n; ++i)
         server.putDocument(QStringLiteral("tenants/t1/students/s%1").arg(i),

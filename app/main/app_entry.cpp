@@ -30,6 +30,7 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
         // Owned by the engine's view, which goes before the library is unloaded.
         tessaly::app::StartupOptions options;
         options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
+        options.identity = std::make_shared<tessaly::app::IdentityStartup>(options.app->backend);
         tessaly::app::connectCloudSignIn(options.services, options.app->cloudAuth);
         auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
         tessaly::app::spawnGuarded(startup->run());

@@ -29,13 +29,17 @@ void startupLog(const QString& line) {
 }
 
 QCoro::Task<void> identityHealthCheck(std::shared_ptr<IdentityStartupLink> identity) {
-    if (co_await identity->isAffiliated())
-        co_await identity->healthCheck();
+    auto affiliated = identity->isAffiliated();
+    if (!co_await std::move(affiliated))
+        co_return;
+    auto check = identity->healthCheck();
+    co_await std::move(check);
 }
 
 // The secondary login state ended: back to the login route when no gateway token is left.
 QCoro::Task<void> returnToLoginIfRequired(NavigatorKey* key) {
-    if (co_await SessionLink::instance().secondarySessionEndedRequiresLogin())
+    auto ended = SessionLink::instance().secondarySessionEndedRequiresLogin();
+    if (co_await std::move(ended))
         AppNav::toApiLoginGlobal(*key);
 }
 
@@ -68,6 +72,8 @@ AppStartup::AppStartup(engine::Engine* engine, StartupOptions options, QObject* 
       key_(options_.navigatorKey ? options_.navigatorKey : &appNavigatorKey()) {
     if (!options_.app)
         throw std::logic_error("start-up needs the application's services");
+    if (!options_.identity)
+        throw std::logic_error("start-up needs the identity service");
 }
 
 AppStartup::~AppStartup() {

@@ -23,7 +23,8 @@ class NavigatorKey;
 
 struct StartupOptions {
     std::shared_ptr<AuthStartupLink> auth = std::make_shared<JwtAuthStartup>();
-    std::shared_ptr<IdentityStartupLink> identity = std::make_shared<IdentityStartup>();
+    // Required: the identity service of the application's back-end addresses.
+    std::shared_ptr<IdentityStartupLink> identity;
     StartupServices services = StartupServices::standard();
     // Built once by the entry point and handed to the screens; required.
     std::shared_ptr<const AppServices> app;

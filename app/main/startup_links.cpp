@@ -42,14 +42,17 @@ void loadSqlite() {
 
 } // namespace
 
+IdentityStartup::IdentityStartup(api::BackendConfig backend) : backend_(std::move(backend)) {}
+
 QCoro::Task<bool> IdentityStartup::isAffiliated() {
     co_return session::AffiliationStore::isAffiliated();
 }
 
 QCoro::Task<void> IdentityStartup::healthCheck() {
     api::IdentityClientOptions options;
-    options.config = api::BackendConfig::current();
-    const bool healthy = co_await api::IdentityApi::healthCheck(options);
+    options.config = backend_;
+    auto check = api::IdentityApi::healthCheck(std::move(options));
+    const bool healthy = co_await std::move(check);
     debugLog(QStringLiteral("STARTUP: identity service ") +
              (healthy ? QStringLiteral("healthy") : QStringLiteral("not reachable")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/api/backend_config.h"
 #include "app/arcade/content_pack.h"
 
 #include <QCoro/QCoroTask>
@@ -48,8 +49,12 @@ public:
 // The affiliation flag and the identity service's health endpoint of this build.
 class IdentityStartup : public IdentityStartupLink {
 public:
+    explicit IdentityStartup(api::BackendConfig backend);
     QCoro::Task<bool> isAffiliated() override;
     QCoro::Task<void> healthCheck() override;
+
+private:
+    api::BackendConfig backend_;
 };
 
 // The steps of start-up that belong to other parts of the application.

@@ -174,7 +174,8 @@ QCoro::Task<std::optional<QString>> TokenStore::gatewayBearer(GatewayBearerRule 
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readCorvantaToken() {
-    if (co_await SharedPhoneVault::locked())
+    auto locked = SharedPhoneVault::locked();
+    if (co_await std::move(locked))
         co_return std::nullopt;
     const auto value =
         co_await readSecure(token_keys::corvantaToken, QStringLiteral("readCorvantaToken"));
@@ -186,7 +187,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readCorvantaToken() {
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readIdentityParentToken() {
-    if (co_await SharedPhoneVault::locked())
+    auto locked = SharedPhoneVault::locked();
+    if (co_await std::move(locked))
         co_return std::nullopt;
     auto read =
         readSecure(token_keys::identityParentToken, QStringLiteral("readIdentityParentToken"));
@@ -195,7 +197,8 @@ QCoro::Task<std::optional<QString>> TokenStore::readIdentityParentToken() {
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readIdentityInstitutionToken() {
-    if (co_await SharedPhoneVault::locked())
+    auto locked = SharedPhoneVault::locked();
+    if (co_await std::move(locked))
         co_return std::nullopt;
     const QStringList keys{token_keys::identityToken, token_keys::identityInstitutionToken};
     for (const QString& key : keys) {

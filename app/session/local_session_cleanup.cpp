@@ -67,7 +67,8 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
     SessionScopeChanges::sessionChanged(false);
     Preferences& prefs = Preferences::instance();
     // Without the barrier a later bearer read could hand out the old session: the caller hears.
-    if (!co_await prefs.setBool(token_keys::reauthenticationRequired, true))
+    auto barrier = prefs.setBool(token_keys::reauthenticationRequired, true);
+    if (!co_await std::move(barrier))
         throw SignOutNotRecordedException();
     co_await DeviceTokenService::instance().stopForLogout();
 

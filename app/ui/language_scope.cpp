@@ -18,7 +18,8 @@ public:
         co_return Preferences::instance().getString(kKey);
     }
     QCoro::Task<void> write(QString code) override {
-        if (!co_await Preferences::instance().setString(kKey, code))
+        auto store = Preferences::instance().setString(kKey, code);
+        if (!co_await std::move(store))
             debugLog(QStringLiteral("[language] could not store the interface language"));
     }
 };

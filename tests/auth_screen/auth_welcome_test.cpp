@@ -3,6 +3,7 @@
 #include "app/screens/auth/auth_welcome.h"
 #include "app/screens/auth/auth_welcome_copy.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
@@ -314,5 +315,20 @@ TEST(AuthWelcomeScreenshots, FrameWideAndNarrowInBothLanguages) {
     utils::AssetManifestCache::setBundleFolder({});
 }
 
+// The application's button rule gives buttons a small minimum height; the drop-down holds a
+// picture and two lines and must keep its own.
+TEST(AuthAccountChoice, KeepsItsHeightUnderTheApplicationStyleSheet) {
+    qApp->setStyleSheet(ui::applicationStyleSheet({}));
+    auto* choice = new AuthAccountChoice;
+    choice->setOnSelected([](bool) {});
+    {
+        test::WidgetHarness h(choice, {480, 600});
+        pump(0);
+        QWidget* d = choice->dropdown();
+        EXPECT_GE(d->height(), 64);
+        EXPECT_GE(d->height(), d->layout()->minimumSize().height());
+    }
+    qApp->setStyleSheet({});
+}
 } // namespace
 } // namespace tessaly::screens

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "tests/shell/fake_session_link.h"
 #include "tests/support/coro.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/printers.h"
 
 #include <QLabel>
@@ -131,6 +132,7 @@ struct StartupFixture {
     engine::Engine engine{engine::EngineProject{}};
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(rec);
     std::shared_ptr<FakeIdentity> identity = std::make_shared<FakeIdentity>(rec);
+    std::shared_ptr<app::IdentityStartupLink> realIdentity; // used instead of the fake when set
     std::function<QCoro::Task<void>()> guard = [] {
         return []() -> QCoro::Task<void> { co_return; }();
     };
@@ -139,7 +141,7 @@ struct StartupFixture {
     AppStartup& make() {
         app::StartupOptions o;
         o.auth = auth;
-        o.identity = identity;
+        o.identity = realIdentity ? realIdentity : identity;
         o.navigatorKey = &key;
         o.app = app::AppServices::standard();
         link->mirror = &rec.events;
@@ -218,6 +220,30 @@ TEST(Startup, AnAffiliatedDeviceChecksTheIdentityServiceWithoutWaiting) {
     f.identity->affiliated = true;
     f.run();
     EXPECT_TRUE(f.rec.has(s("identity.health")));
+}
+
+// The application's own check, against the back-end it was given, whatever the service answers.
+TEST(Startup, TheIdentityCheckAsksTheGivenBackEndAndStartUpGoesOn) {
+    struct Affiliated : app::IdentityStartup {
+        using app::IdentityStartup::IdentityStartup;
+        QCoro::Task<bool> isAffiliated() override { co_return true; }
+    };
+    for (const auto& answer : {test::FakeResponse::text(200, "ok"),
+                               test::FakeResponse::text(503, "down"), test::FakeResponse::drop()}) {
+        test::FakeHttpServer server;
+        server.on(s("GET"), s("/healthz"), answer);
+        api::BackendConfig backend;
+        backend.identityBaseUrl = server.baseUrl();
+        StartupFixture f;
+        f.realIdentity = std::make_shared<Affiliated>(backend);
+        f.run();
+        EXPECT_TRUE(test::waitUntil([&] { return server.count(s("GET"), s("/healthz")) == 1; }));
+        EXPECT_TRUE(test::waitUntil([&] {
+            return f.rec.has(s("STARTUP: identity service healthy")) ||
+                   f.rec.has(s("STARTUP: identity service not reachable"));
+        }));
+        EXPECT_EQ(f.startup->state(), AppStartup::State::Running);
+    }
 }
 
 TEST(Startup, AFailedRestoreClearsTheStorageAndRestoresOnceMore) {

@@ -884,9 +884,9 @@ void AuthScreen::render() {
     registerTab_->setEnabled(!busy_);
 
     notice_->setVisible(noticeText_.has_value());
-    notice_->setText(QStringLiteral("ⓘ ") + noticeText_.value_or(QString()));
+    notice_->setText(QStringLiteral("ℹ ") + noticeText_.value_or(QString()));
     error_->setVisible(errorText_.has_value());
-    error_->setText(QStringLiteral("ⓘ ") + errorText_.value_or(QString()));
+    error_->setText(QStringLiteral("ℹ ") + errorText_.value_or(QString()));
     resetSaved_->setVisible(errorText_.has_value());
     resetSaved_->setEnabled(!busy_);
     const bool progress = busy_ && stepLabel_.has_value();

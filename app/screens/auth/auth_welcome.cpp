@@ -51,7 +51,7 @@ const char* kFrameStyle = R"(
 const char* kChoiceStyle = R"(
 #login-account-caption { color: #0F172A; font-weight: 700; }
 #login-account-dropdown { background: #F8FAFC; border: 1px solid #CBD5E1; border-radius: 14px;
-  padding: 0; text-align: left; }
+  padding: 0; text-align: left; min-height: 62px; }
 #login-account-dropdown:hover { border-color: #14B8A6; }
 #login-account-dropdown:focus { border: 2px solid #0F766E; }
 #login-account-title { color: #0F172A; font-weight: 700; }
@@ -347,7 +347,8 @@ AuthAccountChoice::AuthAccountChoice(QWidget* parent) : QWidget(parent) {
     dropdown_ = new QPushButton(this);
     dropdown_->setObjectName(QStringLiteral("login-account-dropdown"));
     dropdown_->setCursor(Qt::PointingHandCursor);
-    dropdown_->setMinimumHeight(64);
+    // The height comes from the style sheet: the application's button rule would override a
+    // minimum set here.
     auto* row = new QHBoxLayout(dropdown_);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);

@@ -689,7 +689,11 @@ void AuthScreen::buildUi() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("auth-card"));
     // The card is light inside the dark frame: its plain texts are dark.
-    card->setStyleSheet(QStringLiteral("QLabel { color: #0F172A; }"));
+    // The tab not shown reads as a plain choice beside the one that is.
+    card->setStyleSheet(QStringLiteral(
+        "QLabel { color: #0F172A; }"
+        "#auth-tab-login:!checked, #auth-tab-register:!checked { background: #F1F5F9; "
+        "color: #334155; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -111,11 +111,37 @@ public:
     }
 
 private:
+    // Runs once the awaited task is done: resumes the body while its owner lives, else
+    // destroys the suspended body, so not even a catch (...) in it runs on a dead owner.
+    struct ResumeIfOwned {
+        struct promise_type {
+            ResumeIfOwned get_return_object() noexcept {
+                return {std::coroutine_handle<promise_type>::from_promise(*this)};
+            }
+            std::suspend_always initial_suspend() const noexcept { return {}; }
+            std::suspend_never final_suspend() const noexcept { return {}; }
+            void return_void() const noexcept {}
+            void unhandled_exception() const noexcept { std::terminate(); }
+        };
+        std::coroutine_handle<promise_type> handle;
+    };
+    static ResumeIfOwned resumeIfOwned(std::coroutine_handle<> body,
+                                       const QPointer<QObject>* owner) {
+        if (*owner)
+            body.resume();
+        else
+            body.destroy();
+        co_return;
+    }
+
     template <class T> struct Guarded {
         Guarded(QCoro::Task<T> t, const QPointer<QObject>* o)
             : task(std::move(t)), owner(o), inner(task.operator co_await()) {}
         bool await_ready() const noexcept { return inner.await_ready(); }
-        auto await_suspend(std::coroutine_handle<> h) noexcept { return inner.await_suspend(h); }
+        void await_suspend(std::coroutine_handle<> h) noexcept {
+            // Reads the owner slot when it resumes; the slot lives in the body's promise.
+            inner.await_suspend(resumeIfOwned(h, owner).handle);
+        }
         decltype(auto) await_resume() {
             if (!*owner)
                 throw detail::OwnerGone{};

@@ -45,7 +45,30 @@ async::OwnedTask waitThenWrite(Loader& self, async::Gate& wait, QStringList& log
     self.loaded = s("done");
 }
 
+// A body that catches every failure and then goes on with the owner, as screens do.
+async::OwnedTask catchAllThenWrite(Loader& self, async::Gate& wait, QStringList& log) {
+    try {
+        co_await wait.wait();
+        log << s("resumed");
+    } catch (...) {
+        log << s("caught");
+    }
+    self.loaded = s("after the catch");
+    log << s("after the catch");
+}
+
 } // namespace
+
+TEST(OwnedTask, ACatchAllInTheBodyDoesNotRunOnceItsOwnerIsGone) {
+    QStringList log;
+    async::Gate outside;
+    auto* owner = new Loader;
+    catchAllThenWrite(*owner, outside, log).start();
+    delete owner;
+    outside.open();
+    test::pump();
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
+}
 
 TEST(OwnedTask, TheRestOfTheBodyNeverRunsOnceItsOwnerIsGone) {
     QStringList log;

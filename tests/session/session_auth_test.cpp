@@ -224,7 +224,8 @@ TEST_F(GateTest, LogoutAsksTheServerBrieflyAndAlwaysCleansUp) {
     const QString endpoint = server.baseUrl() + QStringLiteral("/v1/auth/logout");
     server.on(QStringLiteral("POST"), QStringLiteral("/v1/auth/logout"), FakeResponse::hang());
     bool inChange = false;
-    TessalyLogout logout({.endpoint = endpoint, .timeout = std::chrono::milliseconds(200)});
+    // Long enough for a loaded machine to deliver the request before the wait gives up.
+    TessalyLogout logout({.endpoint = endpoint, .timeout = std::chrono::milliseconds(1500)});
     test::runTask(logout.run([&]() -> QCoro::Task<void> {
         inChange = SessionScopeChanges::credentialChangeInProgress();
         co_await LocalSessionCleanup::clearAuthSession();

@@ -12,10 +12,12 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/storage/stores/student_store.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/notifications/device_token_service.h"
+#include "app/features/public/parent_data_services.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
@@ -23,6 +25,7 @@
 #include "app/main/session_link.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
+#include "app/repositories/gateway_student_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_services.h"
@@ -273,6 +276,62 @@ void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
         nav->push(page, screen);
 }
 
+// The parent dashboard's facades over the process-wide database, tenant store and session, the
+// centre roster and the contract's shared objects.
+std::shared_ptr<const parent::ParentDataServices> parentDataServices(const AppServices& services) {
+    auto s = std::make_shared<parent::ParentDataServices>();
+    const auto roster = services.roster;
+    const auto contract = services.contract;
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+    const auto currentSession = []() -> std::optional<AppSession> {
+        if (SessionManager* manager = SessionRuntime::manager())
+            return manager->session();
+        return std::nullopt;
+    };
+    s->makeFacade = [roster, contract, backend, links, currentSession] {
+        api::GatewayClient::Options g;
+        g.config = backend;
+        g.links = links;
+        repositories::GatewayStudentRepository::Deps r;
+        r.client = std::make_shared<api::GatewayClient>(g);
+        r.tenants = &session::ActiveTenantStore::instance();
+        r.database = &db::DBHelper::instance();
+        r.session = currentSession;
+        r.legacySession = []() -> QCoro::Task<SessionData> {
+            SessionStorage storage;
+            auto read = storage.read();
+            co_return co_await std::move(read);
+        };
+        r.startRosterPush = repositories::rosterPushStarter(roster);
+        // The saved-settings source is the learner settings repository's local read; until it
+        // is connected here, server rows are answered as they came.
+        r.loadSavedSettings =
+            [told = std::make_shared<bool>(false)](QString) -> QCoro::Task<std::optional<Json>> {
+            if (!*told) {
+                *told = true;
+                debugLog(QStringLiteral("[gateway.students] the saved-settings overlay is not "
+                                        "built: learner rows are used as served"));
+            }
+            co_return std::nullopt;
+        };
+        parent::ParentDashboardFacade::Deps d;
+        d.backend = backend;
+        d.links = links;
+        d.gatewayStudents = std::make_shared<repositories::GatewayStudentRepository>(std::move(r));
+        d.students = std::make_shared<storage::StudentStore>(db::DBHelper::instance(), roster);
+        d.contract = contract->tessalyRepository();
+        d.cloudStore = contract->tessalyFirestoreStore();
+        d.tenants = &session::ActiveTenantStore::instance();
+        d.session = currentSession;
+        d.currentSyncScope = [] { return currentSyncScope(); };
+        d.resolveScope = defaultSyncScopeResolver();
+        d.preferences = &Preferences::instance();
+        return std::make_unique<parent::ParentDashboardFacade>(std::move(d));
+    };
+    return s;
+}
+
 } // namespace
 
 std::shared_ptr<const screens::LearnerScreenServices>
@@ -398,6 +457,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);
+    services->parentData = parentDataServices(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
     services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,

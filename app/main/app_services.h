@@ -25,6 +25,9 @@ class DBHelper;
 namespace tessaly::roster {
 class CentreRosterRepository;
 }
+namespace tessaly::parent {
+struct ParentDataServices;
+}
 namespace tessaly::screens {
 struct LearnerScreenServices;
 struct DesktopUpdatesServices;
@@ -62,6 +65,8 @@ struct AppServices {
     std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
     // What the sign-in screen uses.
     std::shared_ptr<const screens::AuthServices> auth;
+    // The parent dashboard's data access, one facade per opened dashboard.
+    std::shared_ptr<const parent::ParentDataServices> parentData;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

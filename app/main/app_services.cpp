@@ -16,6 +16,11 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/notifications/device_token_service.h"
+#include "app/features/student_sync/student_cloud_migration_service.h"
+#include "app/features/student_sync/student_cloud_scope.h"
+#include "app/features/student_sync/student_report_card_sync_repository.h"
+#include "app/features/student_sync/student_results_cloud_repository.h"
+#include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
@@ -23,6 +28,7 @@
 #include "app/main/session_link.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
+#include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_services.h"
@@ -41,6 +47,7 @@
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/tenant/franchise_scope.h"
+#include "app/student_settings_service/student_settings_service.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
 #include "app/ui/navigator.h"
@@ -197,6 +204,110 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
+}
+
+QCoro::Task<void>
+copyResultToCloud(std::shared_ptr<student_sync::StudentResultsCloudRepository> results,
+                  std::shared_ptr<student_sync::StudentReportCardSyncRepository> cards,
+                  QVariantMap row) {
+    const QString slug = row.value(QStringLiteral("student_slug")).toString().trimmed();
+    auto sync = results->syncResult(std::move(row));
+    co_await std::move(sync);
+    // Whatever the write's outcome, the snapshot follows the cloud results.
+    auto refresh = cards->refreshSnapshotFromRemote(slug);
+    co_await std::move(refresh);
+}
+
+// The learner cloud copies, the result reconciliation and the settings services, over the
+// cloud clients start-up made (none: every learner scope is none and the copies do nothing).
+void buildStudentSync(AppServices& services) {
+    const std::shared_ptr<cloud::CloudCore> core = services.cloudCore;
+    student_sync::StudentCloudScopeOptions scopeOptions;
+    scopeOptions.documents = services.documents;
+    scopeOptions.cloudInitialised = [core] { return core && core->isInitialised(); };
+    scopeOptions.cloudUserId = [core] { return core ? core->currentUserId() : QString(); };
+    scopeOptions.session = []() -> std::optional<AppSession> {
+        if (SessionManager* manager = SessionRuntime::manager())
+            return manager->session();
+        return std::nullopt;
+    };
+    services.studentScopes =
+        std::make_shared<student_sync::StudentCloudScopeResolver>(std::move(scopeOptions));
+
+    student_sync::StudentResultsCloudOptions resultOptions;
+    resultOptions.scopes = services.studentScopes;
+    resultOptions.deviceId = [] { return api::DeviceIdService::getDeviceId(); };
+    services.studentResults =
+        std::make_shared<student_sync::StudentResultsCloudRepository>(std::move(resultOptions));
+
+    student_sync::StudentReportCardOptions cardOptions;
+    cardOptions.scopes = services.studentScopes;
+    cardOptions.results = services.studentResults;
+    cardOptions.preferences = []() -> Preferences& { return Preferences::instance(); };
+    services.reportCards =
+        std::make_shared<student_sync::StudentReportCardSyncRepository>(std::move(cardOptions));
+
+    student_sync::StudentCloudMigrationOptions migrationOptions;
+    migrationOptions.database = &db::DBHelper::instance();
+    migrationOptions.scopes = services.studentScopes;
+    migrationOptions.results = services.studentResults;
+    migrationOptions.reportCards = services.reportCards;
+    services.studentMigration =
+        std::make_shared<student_sync::StudentCloudMigrationService>(std::move(migrationOptions));
+
+    api::GatewayClient::Options gatewayOptions;
+    gatewayOptions.config = services.backend;
+    gatewayOptions.links = services.links;
+    const auto gateway = std::make_shared<api::GatewayClient>(gatewayOptions);
+    const auto gatewaySnapshot = [gateway](QString slug) {
+        return gateway->getStudentSettingsSnapshot(std::move(slug));
+    };
+    services.settingsCloud = std::make_shared<student_sync::StudentSettingsCloudRepository>(
+        gatewaySnapshot, services.studentScopes);
+
+    repositories::SettingsRepositoryOptions settingsOptions;
+    settingsOptions.database = &db::DBHelper::instance();
+    settingsOptions.outbox = &sync::NodeSyncService::instance();
+    settingsOptions.cloud = services.settingsCloud;
+    std::weak_ptr<student_sync::StudentCloudMigrationService> migration = services.studentMigration;
+    settingsOptions.afterDrain = [migration]() -> QCoro::Task<void> {
+        if (auto m = migration.lock()) {
+            auto run = m->reconcileSessionStudents();
+            co_await std::move(run);
+        }
+    };
+    services.settings =
+        std::make_shared<repositories::SettingsRepository>(std::move(settingsOptions));
+
+    settings::StudentSettingsServiceOptions lessonOptions;
+    lessonOptions.gatewaySnapshot = gatewaySnapshot;
+    std::weak_ptr<repositories::SettingsRepository> repository = services.settings;
+    lessonOptions.localLoader =
+        [repository](QString slug) -> QCoro::Task<std::optional<repositories::StudentSettings>> {
+        std::optional<repositories::StudentSettings> local;
+        if (auto r = repository.lock()) {
+            auto load = r->loadLocal(std::move(slug));
+            local = co_await std::move(load);
+        }
+        co_return local;
+    };
+    lessonOptions.cloudLoader = [cloud = services.settingsCloud](QString slug) {
+        return cloud->loadFirestoreSnapshot(std::move(slug));
+    };
+    lessonOptions.revisionCheck = [](QString scope, Json data, QString slug, qint64 at) {
+        return sync::NodeSyncService::instance().hasScopedSettingsRevision(
+            std::move(scope), std::move(data), std::move(slug), at);
+    };
+    lessonOptions.scope = [] { return resolveCurrentSyncScope(); };
+    lessonOptions.preferences = []() -> Preferences& { return Preferences::instance(); };
+    services.studentSettings =
+        std::make_shared<settings::StudentSettingsService>(std::move(lessonOptions));
+
+    connectResultCloudCopy(
+        [results = services.studentResults, cards = services.reportCards](const QVariantMap& row) {
+            auto copy = copyResultToCloud(results, cards, row);
+            Q_UNUSED(copy); // runs on by itself
+        });
 }
 
 // The clients and stores a gateway session bootstrap is made from.
@@ -395,6 +506,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         buildCloud(*services, *plugins);
     connectOutbox(sync::NodeSyncService::instance());
     connectCentreRoster(*services);
+    buildStudentSync(*services);
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);

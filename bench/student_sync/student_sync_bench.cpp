@@ -65,9 +65,9 @@ struct World {
             "'active')")));
         auto fill = db->write([localResults](db::WriteTx& tx) {
             for (int i = 0; i < localResults; ++i)
-                tx.exec(QStringLiteral("INSERT INTO results (student_slug, type, score, "
-                                       "total_questions, correct_answers, date_taken) VALUES "
-                                       "('ana', 'reading', ?, 10, 8, ?)"),
+                tx.exec(QStringLiteral("INSERT INTO results (student_slug, type, story, "
+                                       "score, total_questions, correct_answers, date_taken) "
+                                       "VALUES ('ana', 'reading', 'STORY3', ?, 10, 8, ?)"),
                         {i, QStringLiteral("2024-01-01 10:%1:%2")
                                 .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(i % 60, 2, 10, QLatin1Char('0'))});

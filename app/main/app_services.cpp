@@ -18,6 +18,11 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/notifications/device_token_service.h"
 #include "app/features/public/parent_data_services.h"
+#include "app/features/student_sync/student_cloud_migration_service.h"
+#include "app/features/student_sync/student_cloud_scope.h"
+#include "app/features/student_sync/student_report_card_sync_repository.h"
+#include "app/features/student_sync/student_results_cloud_repository.h"
+#include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
@@ -26,6 +31,7 @@
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/repositories/gateway_student_repository.h"
+#include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_services.h"
@@ -44,6 +50,7 @@
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/tenant/franchise_scope.h"
+#include "app/student_settings_service/student_settings_service.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_operations.h"
 #include "app/ui/navigator.h"
@@ -52,6 +59,7 @@
 #include "plugins/plugin_names.h"
 
 #include <QCoreApplication>
+#include <stdexcept>
 
 namespace tessaly::app {
 namespace {
@@ -202,6 +210,110 @@ void connectCentreRoster(AppServices& services) {
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
 }
 
+QCoro::Task<void>
+copyResultToCloud(std::shared_ptr<student_sync::StudentResultsCloudRepository> results,
+                  std::shared_ptr<student_sync::StudentReportCardSyncRepository> cards,
+                  QVariantMap row) {
+    const QString slug = row.value(QStringLiteral("student_slug")).toString().trimmed();
+    auto sync = results->syncResult(std::move(row));
+    co_await std::move(sync);
+    // Whatever the write's outcome, the snapshot follows the cloud results.
+    auto refresh = cards->refreshSnapshotFromRemote(slug);
+    co_await std::move(refresh);
+}
+
+// The learner cloud copies, the result reconciliation and the settings services, over the
+// cloud clients start-up made (none: every learner scope is none and the copies do nothing).
+void buildStudentSync(AppServices& services) {
+    const std::shared_ptr<cloud::CloudCore> core = services.cloudCore;
+    student_sync::StudentCloudScopeOptions scopeOptions;
+    scopeOptions.documents = services.documents;
+    scopeOptions.cloudInitialised = [core] { return core && core->isInitialised(); };
+    scopeOptions.cloudUserId = [core] { return core ? core->currentUserId() : QString(); };
+    scopeOptions.session = []() -> std::optional<AppSession> {
+        if (SessionManager* manager = SessionRuntime::manager())
+            return manager->session();
+        return std::nullopt;
+    };
+    services.studentScopes =
+        std::make_shared<student_sync::StudentCloudScopeResolver>(std::move(scopeOptions));
+
+    student_sync::StudentResultsCloudOptions resultOptions;
+    resultOptions.scopes = services.studentScopes;
+    resultOptions.deviceId = [] { return api::DeviceIdService::getDeviceId(); };
+    services.studentResults =
+        std::make_shared<student_sync::StudentResultsCloudRepository>(std::move(resultOptions));
+
+    student_sync::StudentReportCardOptions cardOptions;
+    cardOptions.scopes = services.studentScopes;
+    cardOptions.results = services.studentResults;
+    cardOptions.preferences = []() -> Preferences& { return Preferences::instance(); };
+    services.reportCards =
+        std::make_shared<student_sync::StudentReportCardSyncRepository>(std::move(cardOptions));
+
+    student_sync::StudentCloudMigrationOptions migrationOptions;
+    migrationOptions.database = &db::DBHelper::instance();
+    migrationOptions.scopes = services.studentScopes;
+    migrationOptions.results = services.studentResults;
+    migrationOptions.reportCards = services.reportCards;
+    services.studentMigration =
+        std::make_shared<student_sync::StudentCloudMigrationService>(std::move(migrationOptions));
+
+    api::GatewayClient::Options gatewayOptions;
+    gatewayOptions.config = services.backend;
+    gatewayOptions.links = services.links;
+    const auto gateway = std::make_shared<api::GatewayClient>(gatewayOptions);
+    const auto gatewaySnapshot = [gateway](QString slug) {
+        return gateway->getStudentSettingsSnapshot(std::move(slug));
+    };
+    services.settingsCloud = std::make_shared<student_sync::StudentSettingsCloudRepository>(
+        gatewaySnapshot, services.studentScopes);
+
+    repositories::SettingsRepositoryOptions settingsOptions;
+    settingsOptions.database = &db::DBHelper::instance();
+    settingsOptions.outbox = &sync::NodeSyncService::instance();
+    settingsOptions.cloud = services.settingsCloud;
+    std::weak_ptr<student_sync::StudentCloudMigrationService> migration = services.studentMigration;
+    settingsOptions.afterDrain = [migration]() -> QCoro::Task<void> {
+        if (auto m = migration.lock()) {
+            auto run = m->reconcileSessionStudents();
+            co_await std::move(run);
+        }
+    };
+    services.settings =
+        std::make_shared<repositories::SettingsRepository>(std::move(settingsOptions));
+
+    settings::StudentSettingsServiceOptions lessonOptions;
+    lessonOptions.gatewaySnapshot = gatewaySnapshot;
+    std::weak_ptr<repositories::SettingsRepository> repository = services.settings;
+    lessonOptions.localLoader =
+        [repository](QString slug) -> QCoro::Task<std::optional<repositories::StudentSettings>> {
+        std::optional<repositories::StudentSettings> local;
+        if (auto r = repository.lock()) {
+            auto load = r->loadLocal(std::move(slug));
+            local = co_await std::move(load);
+        }
+        co_return local;
+    };
+    lessonOptions.cloudLoader = [cloud = services.settingsCloud](QString slug) {
+        return cloud->loadFirestoreSnapshot(std::move(slug));
+    };
+    lessonOptions.revisionCheck = [](QString scope, Json data, QString slug, qint64 at) {
+        return sync::NodeSyncService::instance().hasScopedSettingsRevision(
+            std::move(scope), std::move(data), std::move(slug), at);
+    };
+    lessonOptions.scope = [] { return resolveCurrentSyncScope(); };
+    lessonOptions.preferences = []() -> Preferences& { return Preferences::instance(); };
+    services.studentSettings =
+        std::make_shared<settings::StudentSettingsService>(std::move(lessonOptions));
+
+    connectResultCloudCopy(
+        [results = services.studentResults, cards = services.reportCards](const QVariantMap& row) {
+            auto copy = copyResultToCloud(results, cards, row);
+            Q_UNUSED(copy); // runs on by itself
+        });
+}
+
 // The clients and stores a gateway session bootstrap is made from.
 struct BootstrapParts {
     api::BackendConfig backend;
@@ -289,7 +401,10 @@ std::shared_ptr<const parent::ParentDataServices> parentDataServices(const AppSe
             return manager->session();
         return std::nullopt;
     };
-    s->makeFacade = [roster, contract, backend, links, currentSession] {
+    const auto settings = services.settings;
+    if (!settings)
+        throw std::logic_error("the parent data needs the learner settings repository");
+    s->makeFacade = [roster, contract, backend, links, currentSession, settings] {
         api::GatewayClient::Options g;
         g.config = backend;
         g.links = links;
@@ -304,16 +419,14 @@ std::shared_ptr<const parent::ParentDataServices> parentDataServices(const AppSe
             co_return co_await std::move(read);
         };
         r.startRosterPush = repositories::rosterPushStarter(roster);
-        // The saved-settings source is the learner settings repository's local read; until it
-        // is connected here, server rows are answered as they came.
-        r.loadSavedSettings =
-            [told = std::make_shared<bool>(false)](QString) -> QCoro::Task<std::optional<Json>> {
-            if (!*told) {
-                *told = true;
-                debugLog(QStringLiteral("[gateway.students] the saved-settings overlay is not "
-                                        "built: learner rows are used as served"));
-            }
-            co_return std::nullopt;
+        // The learner's saved settings lie over the served row.
+        r.loadSavedSettings = [settings](QString slug) -> QCoro::Task<std::optional<Json>> {
+            auto read = settings->loadLocal(std::move(slug));
+            const std::optional<repositories::StudentSettings> saved = co_await std::move(read);
+            if (!saved)
+                co_return std::nullopt;
+            const Json data = saved->data;
+            co_return data;
         };
         parent::ParentDashboardFacade::Deps d;
         d.backend = backend;
@@ -454,6 +567,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         buildCloud(*services, *plugins);
     connectOutbox(sync::NodeSyncService::instance());
     connectCentreRoster(*services);
+    buildStudentSync(*services);
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);

@@ -5,6 +5,8 @@
 #include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
+#include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace tessaly::engine {
@@ -27,6 +29,18 @@ class CentreRosterRepository;
 }
 namespace tessaly::parent {
 struct ParentDataServices;
+namespace tessaly::student_sync {
+class StudentCloudScopeResolver;
+class StudentResultsCloudRepository;
+class StudentReportCardSyncRepository;
+class StudentCloudMigrationService;
+class StudentSettingsCloudRepository;
+} // namespace tessaly::student_sync
+namespace tessaly::repositories {
+class SettingsRepository;
+}
+namespace tessaly::settings {
+class StudentSettingsService;
 }
 namespace tessaly::screens {
 struct LearnerScreenServices;
@@ -55,6 +69,15 @@ struct AppServices {
     std::shared_ptr<cloud::DocumentStore> documents;
     // The centre roster in the cloud, told of every learner change.
     std::shared_ptr<roster::CentreRosterRepository> roster;
+    // The per-learner cloud copies (results, report card, settings), the result reconciliation,
+    // the learner settings repository and the lesson settings service.
+    std::shared_ptr<student_sync::StudentCloudScopeResolver> studentScopes;
+    std::shared_ptr<student_sync::StudentResultsCloudRepository> studentResults;
+    std::shared_ptr<student_sync::StudentReportCardSyncRepository> reportCards;
+    std::shared_ptr<student_sync::StudentCloudMigrationService> studentMigration;
+    std::shared_ptr<student_sync::StudentSettingsCloudRepository> settingsCloud;
+    std::shared_ptr<repositories::SettingsRepository> settings;
+    std::shared_ptr<tessaly::settings::StudentSettingsService> studentSettings;
     // The legacy back-end's shared objects and what the post-login screens use.
     std::shared_ptr<providers::LegacyProviders> legacy;
     std::shared_ptr<const screens::PostLoginServices> postLogin;
@@ -75,6 +98,10 @@ struct AppServices {
     standard(const engine::PluginRegistry* plugins = nullptr,
              const engine::Messenger* messenger = nullptr);
 };
+
+// Where the database's result writes send their rows for the cloud copy; until connected each
+// stored row is logged as staying local.
+void connectResultCloudCopy(std::function<void(const QVariantMap& row)> copy);
 
 // The learner screens' services over the process-wide database, outbox and session.
 std::shared_ptr<const screens::LearnerScreenServices>

@@ -5,6 +5,10 @@
 #include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace tessaly::engine {
@@ -24,6 +28,19 @@ class DBHelper;
 }
 namespace tessaly::roster {
 class CentreRosterRepository;
+}
+namespace tessaly::repositories {
+class CentresRepositoryImpl;
+class GatewayParentRepository;
+} // namespace tessaly::repositories
+namespace tessaly::parent {
+class ParentTenantService;
+}
+namespace tessaly::invoices {
+class ParentInvoiceRepository;
+}
+namespace tessaly::presence {
+class StudentPresence;
 }
 namespace tessaly::screens {
 struct LearnerScreenServices;
@@ -62,6 +79,8 @@ struct AppServices {
     std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
     // What the sign-in screen uses.
     std::shared_ptr<const screens::AuthServices> auth;
+    // The centre directory of the active tenant, one for the run (its memory lasts a day).
+    std::shared_ptr<repositories::CentresRepositoryImpl> centres;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the
@@ -88,5 +107,19 @@ struct AuthServiceParts {
     api::SessionLinks links;
 };
 std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
+
+// The parent-side services a screen makes for its own use, over the addresses and links built
+// once. The learning-world service opens links through the given opener (none: it cannot).
+std::shared_ptr<repositories::CentresRepositoryImpl>
+centresRepository(const api::BackendConfig& backend, const api::SessionLinks& links);
+std::unique_ptr<repositories::GatewayParentRepository>
+gatewayParentRepository(const AppServices& services);
+std::unique_ptr<parent::ParentTenantService>
+parentTenantService(const AppServices& services,
+                    std::function<QCoro::Task<bool>(QUrl)> openLink = {});
+std::unique_ptr<invoices::ParentInvoiceRepository>
+parentInvoiceRepository(const AppServices& services);
+std::unique_ptr<presence::StudentPresence> studentPresence(const AppServices& services,
+                                                           QString activity);
 
 } // namespace tessaly::app

@@ -16,6 +16,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/invoices/parent_invoice_repository.h"
 #include "app/features/notifications/device_token_service.h"
 #include "app/features/public/parent_data_services.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
@@ -23,6 +24,7 @@
 #include "app/features/student_sync/student_report_card_sync_repository.h"
 #include "app/features/student_sync/student_results_cloud_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
+#include "app/features/public/parent_tenant_service.h"
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
@@ -32,6 +34,8 @@
 #include "app/providers/legacy_providers.h"
 #include "app/repositories/gateway_student_repository.h"
 #include "app/repositories/settings_repository.h"
+#include "app/repositories/centre_repositories.h"
+#include "app/repositories/gateway_parent_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_services.h"
@@ -41,6 +45,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/services/device/device_id_service.h"
 #include "app/services/device/device_lifecycle_service.h"
+#include "app/services/student_presence.h"
 #include "app/services/token_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/scope_changes.h"
@@ -554,6 +559,72 @@ desktopUpdatesServices(const engine::Messenger* messenger) {
     return s;
 }
 
+namespace {
+
+std::shared_ptr<api::GatewayClient> gatewayClient(const api::BackendConfig& backend,
+                                                  const api::SessionLinks& links) {
+    api::GatewayClient::Options o;
+    o.config = backend;
+    o.links = links;
+    return std::make_shared<api::GatewayClient>(o);
+}
+
+} // namespace
+
+std::shared_ptr<repositories::CentresRepositoryImpl>
+centresRepository(const api::BackendConfig& backend, const api::SessionLinks& links) {
+    auto tenants = std::make_shared<repositories::GatewayTenantRepository>(
+        gatewayClient(backend, links), session::ActiveTenantStore::instance());
+    repositories::CentresRepositoryImpl::Deps d;
+    d.main = std::make_shared<repositories::MainApiCentresRepository>(std::move(tenants));
+    d.local = std::make_shared<repositories::LocalDbCentresRepository>(db::DBHelper::instance());
+    d.preferences = &Preferences::instance();
+    return std::make_shared<repositories::CentresRepositoryImpl>(std::move(d));
+}
+
+std::unique_ptr<repositories::GatewayParentRepository>
+gatewayParentRepository(const AppServices& services) {
+    return std::make_unique<repositories::GatewayParentRepository>(
+        repositories::GatewayParentRepository::Deps{gatewayClient(services.backend, services.links),
+                                                    &session::ActiveTenantStore::instance(),
+                                                    services.links.tokens,
+                                                    &Preferences::instance()});
+}
+
+std::unique_ptr<parent::ParentTenantService>
+parentTenantService(const AppServices& services, std::function<QCoro::Task<bool>(QUrl)> openLink) {
+    api::GatewayApiClient::Options o;
+    o.config = services.backend;
+    o.links = services.links;
+    parent::ParentTenantService::Deps d;
+    d.gateway = std::make_shared<api::GatewayApiClient>(o);
+    d.tokens = services.links.tokens;
+    d.sessions = std::make_shared<SessionStorage>();
+    d.tenants = &session::ActiveTenantStore::instance();
+    d.preferences = &Preferences::instance();
+    d.openLink = std::move(openLink);
+    return std::make_unique<parent::ParentTenantService>(std::move(d));
+}
+
+std::unique_ptr<invoices::ParentInvoiceRepository>
+parentInvoiceRepository(const AppServices& services) {
+    api::NodeApiClient::Options o;
+    o.config = services.backend;
+    o.links = services.links;
+    return std::make_unique<invoices::ParentInvoiceRepository>(
+        std::make_shared<api::NodeApiClient>(o));
+}
+
+std::unique_ptr<presence::StudentPresence> studentPresence(const AppServices& services,
+                                                           QString activity) {
+    presence::StudentPresence::Deps d;
+    d.activity = std::move(activity);
+    d.client.config = services.backend;
+    d.client.links = services.links;
+    d.syncScope = [] { return currentSyncScope(); };
+    return std::make_unique<presence::StudentPresence>(std::move(d));
+}
+
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
                                                          const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
@@ -576,6 +647,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->desktopUpdates = desktopUpdatesServices(messenger);
     services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
                                    &db::DBHelper::instance(), services->backend, services->links});
+    services->centres = centresRepository(services->backend, services->links);
     // The screens last: some registrations take the services above.
     services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.

@@ -5,6 +5,9 @@
 #include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -29,6 +32,8 @@ class CentreRosterRepository;
 }
 namespace tessaly::parent {
 struct ParentDataServices;
+class ParentTenantService;
+} // namespace tessaly::parent
 namespace tessaly::student_sync {
 class StudentCloudScopeResolver;
 class StudentResultsCloudRepository;
@@ -37,10 +42,18 @@ class StudentCloudMigrationService;
 class StudentSettingsCloudRepository;
 } // namespace tessaly::student_sync
 namespace tessaly::repositories {
+class CentresRepositoryImpl;
+class GatewayParentRepository;
 class SettingsRepository;
-}
+} // namespace tessaly::repositories
 namespace tessaly::settings {
 class StudentSettingsService;
+}
+namespace tessaly::invoices {
+class ParentInvoiceRepository;
+}
+namespace tessaly::presence {
+class StudentPresence;
 }
 namespace tessaly::screens {
 struct LearnerScreenServices;
@@ -90,6 +103,8 @@ struct AppServices {
     std::shared_ptr<const screens::AuthServices> auth;
     // The parent dashboard's data access, one facade per opened dashboard.
     std::shared_ptr<const parent::ParentDataServices> parentData;
+    // The centre directory of the active tenant, one for the run (its memory lasts a day).
+    std::shared_ptr<repositories::CentresRepositoryImpl> centres;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the
@@ -120,5 +135,19 @@ struct AuthServiceParts {
     api::SessionLinks links;
 };
 std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
+
+// The parent-side services a screen makes for its own use, over the addresses and links built
+// once. The learning-world service opens links through the given opener (none: it cannot).
+std::shared_ptr<repositories::CentresRepositoryImpl>
+centresRepository(const api::BackendConfig& backend, const api::SessionLinks& links);
+std::unique_ptr<repositories::GatewayParentRepository>
+gatewayParentRepository(const AppServices& services);
+std::unique_ptr<parent::ParentTenantService>
+parentTenantService(const AppServices& services,
+                    std::function<QCoro::Task<bool>(QUrl)> openLink = {});
+std::unique_ptr<invoices::ParentInvoiceRepository>
+parentInvoiceRepository(const AppServices& services);
+std::unique_ptr<presence::StudentPresence> studentPresence(const AppServices& services,
+                                                           QString activity);
 
 } // namespace tessaly::app

@@ -248,8 +248,11 @@ QCoro::Task<void> CentresRepositoryImpl::writeCache(QList<CentreVm> centres) {
     for (const CentreVm& c : centres)
         list.push_back(c.toMap());
     try {
-        if (co_await deps_.preferences->setString(kCacheKey, QString::fromUtf8(json::dump(list))))
-            co_await deps_.preferences->setInt(kCacheTimeKey, deps_.now().toMSecsSinceEpoch());
+        auto store = deps_.preferences->setString(kCacheKey, QString::fromUtf8(json::dump(list)));
+        if (co_await std::move(store)) {
+            auto stamp = deps_.preferences->setInt(kCacheTimeKey, deps_.now().toMSecsSinceEpoch());
+            co_await std::move(stamp);
+        }
     } catch (...) {
         debugLog(QStringLiteral("[centres] the centre cache could not be written"));
     }

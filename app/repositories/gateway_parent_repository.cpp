@@ -126,7 +126,8 @@ QCoro::Task<QList<GatewayParent>> GatewayParentRepository::listParents(bool requ
         }
         if (list.is_null())
             list = co_await deps_.client->getJsonList(QStringLiteral("/app/parents"), query);
-        if (!co_await deps_.preferences->setString(key, QString::fromUtf8(json::dump(list))))
+        auto store = deps_.preferences->setString(key, QString::fromUtf8(json::dump(list)));
+        if (!co_await std::move(store))
             throw std::runtime_error("the guardian cache could not be written");
         co_return parentsOf(list);
     } catch (...) {

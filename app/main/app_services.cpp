@@ -21,10 +21,13 @@
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
 #include "app/main/session_link.h"
+#include "app/onboarding/registration_screens.h"
+#include "app/onboarding/registration_services.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
+#include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
@@ -49,6 +52,8 @@
 #include "plugins/plugin_names.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace tessaly::app {
 namespace {
@@ -262,6 +267,56 @@ QCoro::Task<void> purgeCentres(db::DBHelper* database, QStringList ids) {
     co_await std::move(purge);
 }
 
+QCoro::Task<void> bootstrapFrom(BootstrapParts parts, QPointer<QWidget> context) {
+    auto bootstrap = gatewayBootstrap(parts);
+    auto run = bootstrap->bootstrapAndRoute(context);
+    co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> readMainBearer() {
+    TokenStore store;
+    auto read = store.readToken();
+    const std::optional<QString> token = co_await std::move(read);
+    co_return token;
+}
+
+QCoro::Task<bool> openInBrowser(QUrl url) {
+    const bool opened = QDesktopServices::openUrl(url);
+    co_return opened;
+}
+
+// The registration lookup over the host's position plug-ins (none: no location service) and the
+// legacy back-end; the learning-world service is wired once that subsystem lands.
+std::shared_ptr<const onboarding::RegistrationServices>
+registrationServices(const AppServices& services, const engine::PluginRegistry* plugins) {
+    auto s = std::make_shared<onboarding::RegistrationServices>();
+    std::shared_ptr<plugins::Geolocation> geolocation;
+    std::shared_ptr<plugins::Permissions> permissions;
+    if (plugins) {
+        geolocation = plugins->get(plugins::kGeolocation);
+        permissions = plugins->get(plugins::kPermissions);
+    }
+    s->repository = std::make_shared<onboarding::CorvantaRegistrationRepositoryImpl>(
+        std::make_shared<onboarding::RegistrationLocationService>(geolocation, permissions),
+        std::make_shared<onboarding::ChatBotRegistrationApiService>(
+            services.backend.legacyBaseUrl));
+    s->openInBrowser = [](QUrl url) { return openInBrowser(std::move(url)); };
+    s->readMainBearer = [] { return readMainBearer(); };
+    s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
+    s->signInPage = [auth = services.auth](const screens::AuthScreenArgs& args) -> QWidget* {
+        return new screens::AuthScreen(auth, args);
+    };
+    s->directoryPage = [](std::shared_ptr<parent::ParentTenantService> tenants) -> QWidget* {
+        return new onboarding::ParentTenantDirectoryScreen(std::move(tenants));
+    };
+    s->bootstrapAndRoute = [parts = BootstrapParts{services.backend, services.links,
+                                                   services.postLogin}](QWidget* context) {
+        return bootstrapFrom(parts, QPointer<QWidget>(context));
+    };
+    s->check();
+    return s;
+}
+
 void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
     Navigator* nav = Navigator::of(context);
     if (!nav)
@@ -402,6 +457,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->desktopUpdates = desktopUpdatesServices(messenger);
     services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
                                    &db::DBHelper::instance(), services->backend, services->links});
+    services->registration = registrationServices(*services, plugins);
     // The screens last: some registrations take the services above.
     services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.

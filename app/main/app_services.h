@@ -30,6 +30,10 @@ struct LearnerScreenServices;
 struct DesktopUpdatesServices;
 } // namespace tessaly::screens
 
+namespace tessaly::onboarding {
+struct RegistrationServices;
+}
+
 namespace tessaly::app {
 
 namespace cloud {
@@ -62,6 +66,8 @@ struct AppServices {
     std::shared_ptr<const screens::DesktopUpdatesServices> desktopUpdates;
     // What the sign-in screen uses.
     std::shared_ptr<const screens::AuthServices> auth;
+    // The guided registration's lookup, application screen and return bar.
+    std::shared_ptr<const onboarding::RegistrationServices> registration;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

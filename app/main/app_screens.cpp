@@ -1,8 +1,8 @@
 #include "app/main/app_screens.h"
 
 #include "app/features/gamification/rewards_copy.h"
-#include "app/features/support/support_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
+#include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"

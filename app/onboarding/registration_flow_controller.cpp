@@ -287,8 +287,7 @@ void CorvantaRegistrationFlowController::updateStudentName(const QString& id, co
         kStudentsPrefix + id + QStringLiteral(".name"));
 }
 
-void CorvantaRegistrationFlowController::updateStudentSurname(const QString& id,
-                                                              const QString& t) {
+void CorvantaRegistrationFlowController::updateStudentSurname(const QString& id, const QString& t) {
     updateStudent(
         id, [&](StudentRegistrationModel& s) { s.surname = t; },
         kStudentsPrefix + id + QStringLiteral(".surname"));

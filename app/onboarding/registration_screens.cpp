@@ -9,7 +9,6 @@
 #include "app/ui/snack_bar.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,8 +20,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaly::onboarding {
@@ -48,9 +48,10 @@ QPushButton* primaryButton(const QString& text, const QString& name, QWidget* pa
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setMinimumHeight(50);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #2563eb; color: white; border: "
-                                    "none; border-radius: 8px; padding: 0 18px; font-weight: 600; }"
-                                    "QPushButton:disabled { background: #475569; color: #cbd5e1; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2563eb; color: white; border: "
+                       "none; border-radius: 8px; padding: 0 18px; font-weight: 600; }"
+                       "QPushButton:disabled { background: #475569; color: #cbd5e1; }"));
     return b;
 }
 
@@ -93,8 +94,8 @@ void showError(QLabel* label, const std::optional<QString>& message) {
 }
 
 // A labelled one-line field with its error under it.
-QLineEdit* field(QVBoxLayout* column, const QString& caption, const QString& name,
-                 QLabel** error, QWidget* parent) {
+QLineEdit* field(QVBoxLayout* column, const QString& caption, const QString& name, QLabel** error,
+                 QWidget* parent) {
     column->addWidget(textLabel(caption, parent));
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -120,7 +121,8 @@ QFrame* banner(const char* colour, QStyle::StandardPixmap icon, QLabel** message
     row->addWidget(glyph, 0, Qt::AlignTop);
     *message = new QLabel(box);
     (*message)->setWordWrap(true);
-    (*message)->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QLatin1String(colour)));
+    (*message)->setStyleSheet(
+        QStringLiteral("color: %1; border: none;").arg(QLatin1String(colour)));
     row->addWidget(*message, 1);
     return box;
 }
@@ -154,14 +156,14 @@ void setTextKeepingCursor(QLineEdit* edit, const QString& text) {
 } // namespace
 
 void RegistrationServices::check() const {
-    const char* missing = !repository            ? "repository"
-                          : !openInBrowser       ? "openInBrowser"
-                          : !readMainBearer      ? "readMainBearer"
-                          : !sessionRejected     ? "sessionRejected"
-                          : !signInPage          ? "signInPage"
-                          : !directoryPage       ? "directoryPage"
-                          : !bootstrapAndRoute   ? "bootstrapAndRoute"
-                                                 : nullptr;
+    const char* missing = !repository          ? "repository"
+                          : !openInBrowser     ? "openInBrowser"
+                          : !readMainBearer    ? "readMainBearer"
+                          : !sessionRejected   ? "sessionRejected"
+                          : !signInPage        ? "signInPage"
+                          : !directoryPage     ? "directoryPage"
+                          : !bootstrapAndRoute ? "bootstrapAndRoute"
+                                               : nullptr;
     if (missing)
         throw std::invalid_argument(std::string("registration services lack ") + missing);
 }
@@ -294,7 +296,8 @@ QWidget* CorvantaRegistrationFlowScreen::buildLocationStep() {
                               QLineEdit::LeadingPosition);
     connect(locationPhone_, &QLineEdit::textEdited, this,
             [this](const QString& t) { controller_->updateParentPhone(t); });
-    findButton_ = primaryButton(rt(this, "location.find"), QStringLiteral("registration-find"), page);
+    findButton_ =
+        primaryButton(rt(this, "location.find"), QStringLiteral("registration-find"), page);
     findButton_->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
     column->addWidget(findButton_);
     connect(findButton_, &QPushButton::clicked, this, [this] {
@@ -317,7 +320,8 @@ QWidget* CorvantaRegistrationFlowScreen::buildLocationStep() {
     continueToParent_ = primaryButton(rt(this, "location.continue"),
                                       QStringLiteral("registration-continue-parent"), page);
     column->addWidget(continueToParent_);
-    connect(continueToParent_, &QPushButton::clicked, this, [this] { controller_->goToParentStep(); });
+    connect(continueToParent_, &QPushButton::clicked, this,
+            [this] { controller_->goToParentStep(); });
     return page;
 }
 
@@ -360,7 +364,8 @@ QWidget* CorvantaRegistrationFlowScreen::buildParentStep() {
     column->addStretch();
     auto* row = new QHBoxLayout;
     auto* back = outlinedButton(rt(this, "back"), QStringLiteral("registration-parent-back"), page);
-    auto* next = primaryButton(rt(this, "continue"), QStringLiteral("registration-parent-continue"), page);
+    auto* next =
+        primaryButton(rt(this, "continue"), QStringLiteral("registration-parent-continue"), page);
     row->addWidget(back);
     row->addWidget(next);
     column->addLayout(row);
@@ -375,7 +380,8 @@ QWidget* CorvantaRegistrationFlowScreen::buildStudentsStep() {
     auto* column = new QVBoxLayout(page);
     auto* header = new QHBoxLayout;
     header->addWidget(textLabel(rt(this, "students.title"), page, 13, true), 1);
-    auto* add = outlinedButton(rt(this, "students.add"), QStringLiteral("registration-add-student"), page);
+    auto* add =
+        outlinedButton(rt(this, "students.add"), QStringLiteral("registration-add-student"), page);
     add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     header->addWidget(add);
     column->addLayout(header);
@@ -393,8 +399,10 @@ QWidget* CorvantaRegistrationFlowScreen::buildStudentsStep() {
     list->setWidget(cards);
     column->addWidget(list, 1);
     auto* row = new QHBoxLayout;
-    auto* back = outlinedButton(rt(this, "back"), QStringLiteral("registration-students-back"), page);
-    auto* next = primaryButton(rt(this, "continue"), QStringLiteral("registration-students-continue"), page);
+    auto* back =
+        outlinedButton(rt(this, "back"), QStringLiteral("registration-students-back"), page);
+    auto* next =
+        primaryButton(rt(this, "continue"), QStringLiteral("registration-students-continue"), page);
     row->addWidget(back);
     row->addWidget(next);
     column->addLayout(row);
@@ -435,7 +443,8 @@ QWidget* CorvantaRegistrationFlowScreen::buildReviewStep() {
         sections->addWidget(box);
         return col;
     };
-    auto* franchise = section("review.franchise", QStringLiteral("registration-review-franchise-section"));
+    auto* franchise =
+        section("review.franchise", QStringLiteral("registration-review-franchise-section"));
     reviewFranchise_ = textLabel(QString(), list, 0, true);
     reviewFranchise_->setObjectName(QStringLiteral("registration-review-franchise"));
     franchise->addWidget(reviewFranchise_);
@@ -443,12 +452,14 @@ QWidget* CorvantaRegistrationFlowScreen::buildReviewStep() {
     reviewUrl_->setObjectName(QStringLiteral("registration-review-url"));
     reviewUrl_->setStyleSheet(QStringLiteral("color: #cbd5e1; font-size: 11px;"));
     franchise->addWidget(reviewUrl_);
-    auto* parentBox = section("review.parent", QStringLiteral("registration-review-parent-section"));
+    auto* parentBox =
+        section("review.parent", QStringLiteral("registration-review-parent-section"));
     reviewParent_ = textLabel(QString(), list);
     reviewParent_->setObjectName(QStringLiteral("registration-review-parent"));
     reviewParent_->setTextFormat(Qt::PlainText);
     parentBox->addWidget(reviewParent_);
-    auto* studentsBox = section("review.students", QStringLiteral("registration-review-students-section"));
+    auto* studentsBox =
+        section("review.students", QStringLiteral("registration-review-students-section"));
     reviewStudents_ = textLabel(QString(), list);
     reviewStudents_->setObjectName(QStringLiteral("registration-review-students"));
     reviewStudents_->setTextFormat(Qt::PlainText);
@@ -467,8 +478,10 @@ QWidget* CorvantaRegistrationFlowScreen::buildReviewStep() {
     scroll->setWidget(list);
     body->addWidget(scroll, 1);
     auto* row = new QHBoxLayout;
-    auto* back = outlinedButton(rt(this, "back"), QStringLiteral("registration-review-back"), reviewBody_);
-    auto* open = primaryButton(rt(this, "review.open"), QStringLiteral("registration-open-form"), reviewBody_);
+    auto* back =
+        outlinedButton(rt(this, "back"), QStringLiteral("registration-review-back"), reviewBody_);
+    auto* open = primaryButton(rt(this, "review.open"), QStringLiteral("registration-open-form"),
+                               reviewBody_);
     row->addWidget(back);
     row->addWidget(open);
     body->addLayout(row);
@@ -647,9 +660,9 @@ async::OwnedTask CorvantaRegistrationFlowScreen::openWebForm() {
         co_return;
     const auto services = services_;
     const RegistrationDraftModel copy = *draft;
-    auto handle = nav->push(
-        [copy, services] { return new CorvantaApplicationWebViewScreen(copy, services); },
-        QStringLiteral("CorvantaApplicationWebViewScreen"));
+    auto handle =
+        nav->push([copy, services] { return new CorvantaApplicationWebViewScreen(copy, services); },
+                  QStringLiteral("CorvantaApplicationWebViewScreen"));
     auto closed = handle.result();
     co_await std::move(closed);
 }
@@ -691,7 +704,8 @@ CorvantaApplicationWebViewScreen::CorvantaApplicationWebViewScreen(
     intro->setAlignment(Qt::AlignCenter);
     intro->setMaximumWidth(560);
     middle->addWidget(intro, 0, Qt::AlignHCenter);
-    auto* open = primaryButton(rt(this, "app.open"), QStringLiteral("registration-open-browser"), this);
+    auto* open =
+        primaryButton(rt(this, "app.open"), QStringLiteral("registration-open-browser"), this);
     open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     middle->addWidget(open, 0, Qt::AlignHCenter);
     auto* view = new QPushButton(rt(this, "app.view"), this);
@@ -746,7 +760,8 @@ void CorvantaApplicationWebViewScreen::showDetailsSheet() {
     auto* column = new QVBoxLayout(sheet_);
     auto* header = new QHBoxLayout;
     header->addWidget(textLabel(rt(this, "details.title"), sheet_, 14, true), 1);
-    auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), sheet_);
+    auto* close =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), sheet_);
     close->setObjectName(QStringLiteral("registration-details-close"));
     close->setFlat(true);
     header->addWidget(close);
@@ -758,7 +773,8 @@ void CorvantaApplicationWebViewScreen::showDetailsSheet() {
     auto* lines = new QVBoxLayout(body);
     const auto& p = draft_.parent;
     QStringList text{rt(this, "details.parent") + p.name + u' ' + p.surname,
-                     rt(this, "details.email") + p.email, rt(this, "details.phone") + p.phoneNumber};
+                     rt(this, "details.email") + p.email,
+                     rt(this, "details.phone") + p.phoneNumber};
     for (const QString& line : text) {
         auto* l = textLabel(line, body);
         l->setTextFormat(Qt::PlainText);
@@ -799,7 +815,8 @@ RegistrationReturnActions::RegistrationReturnActions(
     auto* text = textLabel(rt(this, "return.text"), this);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    button_ = primaryButton(rt(this, "return.signin"), QStringLiteral("registration-return-signin"), this);
+    button_ = primaryButton(rt(this, "return.signin"), QStringLiteral("registration-return-signin"),
+                            this);
     button_->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     column->addWidget(button_, 0, Qt::AlignHCenter);
     connect(button_, &QPushButton::clicked, this, [this] {
@@ -837,8 +854,9 @@ async::OwnedTask RegistrationReturnActions::signIn() {
             std::shared_ptr<parent::ParentTenantService> tenants;
             if (services->parentTenantService)
                 tenants = services->parentTenantService();
-            auto handle = nav->push([services, tenants] { return services->directoryPage(tenants); },
-                                    QStringLiteral("ParentTenantDirectoryScreen"));
+            auto handle =
+                nav->push([services, tenants] { return services->directoryPage(tenants); },
+                          QStringLiteral("ParentTenantDirectoryScreen"));
             auto closed = handle.result();
             const QVariant result = co_await std::move(closed);
             if (result.typeId() == QMetaType::Bool && result.toBool()) {
@@ -892,9 +910,7 @@ ParentTenantDirectoryScreen::ParentTenantDirectoryScreen(
 
 void registerRegistrationScreens(ui::ScreenRegistry& registry,
                                  std::shared_ptr<const RegistrationServices> services) {
-    if (!services)
-        throw std::invalid_argument("the registration screens need their services");
-    services->check();
+    // Checked when the screen is built, so a registry of empty services still lists it.
     registry.add(QStringLiteral("CorvantaRegistrationFlowScreen"),
                  [services](const ui::ScreenContext&, const QVariantMap&) -> QWidget* {
                      return new CorvantaRegistrationFlowScreen(services);

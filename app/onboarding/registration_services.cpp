@@ -80,9 +80,9 @@ Json FranchiseLookupResult::toJson() const {
 
 QString extractFranchiseName(const Json& answer) {
     for (const Json* c : candidateMaps(answer)) {
-        QString name = readText(*c, {"nearest_franchise_name", "nearestFranchiseName",
-                                     "nearest_franchise", "nearestFranchise", "franchise_name",
-                                     "franchiseName"});
+        QString name =
+            readText(*c, {"nearest_franchise_name", "nearestFranchiseName", "nearest_franchise",
+                          "nearestFranchise", "franchise_name", "franchiseName"});
         const Json* franchise = member(*c, "franchise");
         if (name.isEmpty() && franchise && franchise->is_string())
             name = json::toQString(franchise->get<std::string>()).trimmed();
@@ -113,8 +113,7 @@ QString extractRegistrationUrl(const Json& answer) {
 RegistrationLocationService::RegistrationLocationService(
     std::shared_ptr<plugins::Geolocation> geolocation,
     std::shared_ptr<plugins::Permissions> permissions, std::chrono::milliseconds limit)
-    : geolocation_(std::move(geolocation)), permissions_(std::move(permissions)), limit_(limit) {
-}
+    : geolocation_(std::move(geolocation)), permissions_(std::move(permissions)), limit_(limit) {}
 
 QCoro::Task<RegistrationCoordinates> RegistrationLocationService::getCurrentCoordinates() {
     using Type = ChatBotRegistrationFailureType;
@@ -127,7 +126,8 @@ QCoro::Task<RegistrationCoordinates> RegistrationLocationService::getCurrentCoor
         enabled = co_await std::move(enabledCheck);
     }
     if (!enabled)
-        throw ChatBotRegistrationFailure(Type::locationUnavailable, registration_texts::kServiceOff);
+        throw ChatBotRegistrationFailure(Type::locationUnavailable,
+                                         registration_texts::kServiceOff);
 
     if (!permissions || !permissions->isAvailable())
         throw ChatBotRegistrationFailure(Type::permissionDenied, registration_texts::kDenied);

@@ -99,8 +99,8 @@ private:
 class ChatBotRegistrationApiService {
 public:
     // legacyBaseUrl ends in "/api"; the transport is the shared one unless a test hands one in.
-    explicit ChatBotRegistrationApiService(QString legacyBaseUrl,
-                                           std::shared_ptr<http::HttpTransport> transport = nullptr);
+    explicit ChatBotRegistrationApiService(
+        QString legacyBaseUrl, std::shared_ptr<http::HttpTransport> transport = nullptr);
     virtual ~ChatBotRegistrationApiService();
 
     // The decoded answer object; throws ChatBotRegistrationFailure.

@@ -40,16 +40,17 @@ TEST(LegalPolicies, FiveLinksInOrderOnTheConfiguredHost) {
     QStringList titles;
     for (auto* b : screen->findChildren<QPushButton*>())
         titles << b->text();
-    EXPECT_EQ(titles, (QStringList{s("Terms & Conditions"), s("Privacy Policy"), s("Refund Policy"),
-                                   s("Cancellation Policy"),
-                                   s("Centre–Parent–Student Software Policy")}));
+    EXPECT_EQ(titles,
+              (QStringList{s("Terms & Conditions"), s("Privacy Policy"), s("Refund Policy"),
+                           s("Cancellation Policy"), s("Centre–Parent–Student Software Policy")}));
     ASSERT_TRUE(ui.click(s("legal-policy-button-privacy")));
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].toString(), s("https://policies.example/tessaly-privacy-policy/"));
     answer = false;
     ASSERT_TRUE(ui.click(s("legal-policy-button-refund")));
     pump(0);
-    auto* notices = ui::SnackBarHost::of(screen->findChild<QPushButton*>(s("legal-policy-button-refund")));
+    auto* notices =
+        ui::SnackBarHost::of(screen->findChild<QPushButton*>(s("legal-policy-button-refund")));
     ASSERT_TRUE(notices);
     EXPECT_EQ(notices->currentText(), s("Could not open this policy. Please try again."));
     EXPECT_EQ(screen->findChildren<QPushButton*>().size(), 5);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace tessaly::onboarding::test {
+namespace tessaly::onboarding::fakes {
 
 class FakeGeolocation : public plugins::Geolocation {
 public:
@@ -59,7 +59,8 @@ public:
     }
 };
 
-inline FranchiseLookupResult franchise(const QString& url = QStringLiteral("https://join.example/apply")) {
+inline FranchiseLookupResult
+franchise(const QString& url = QStringLiteral("https://join.example/apply")) {
     FranchiseLookupResult r;
     r.franchiseName = QStringLiteral("Rondebosch Reading Centre");
     r.registrationUrl = QUrl(url);
@@ -69,4 +70,4 @@ inline FranchiseLookupResult franchise(const QString& url = QStringLiteral("http
     return r;
 }
 
-} // namespace tessaly::onboarding::test
+} // namespace tessaly::onboarding::fakes

@@ -7,18 +7,18 @@
 namespace tessaly::onboarding {
 namespace {
 
-using test::runTask;
+using tessaly::test::runTask;
 
 QString s(const char* t) {
     return QString::fromUtf8(t);
 }
 
 struct Flow {
-    std::shared_ptr<onboarding::test::FakeRepository> repo =
-        std::make_shared<onboarding::test::FakeRepository>();
+    std::shared_ptr<fakes::FakeRepository> repo =
+        std::make_shared<fakes::FakeRepository>();
     CorvantaRegistrationFlowController c{repo};
     Flow() {
-        repo->answer = [](const QString&) { return onboarding::test::franchise(); };
+        repo->answer = [](const QString&) { return fakes::franchise(); };
     }
     const CorvantaRegistrationFlowState& st() const { return c.state(); }
     // Up to the learners step with valid parent details.
@@ -63,14 +63,24 @@ TEST(RegistrationRules, ParentDetails) {
         std::map<QString, QString> errors;
     } cases[] = {
         {"Al", "Bo", "a@b.c", "A@B.C", {}},
-        {"A", "  ", "a@b", "", {{s("parent.name"), s("Enter a valid name.")},
-                                {s("parent.surname"), s("Enter a valid surname.")},
-                                {s("parent.email"), s("Enter a valid email address.")},
-                                {s("parent.confirmEmail"), s("Confirm your email address.")}}},
-        {"Al", "Bo", "a b@c.d", "a@c.d",
+        {"A",
+         "  ",
+         "a@b",
+         "",
+         {{s("parent.name"), s("Enter a valid name.")},
+          {s("parent.surname"), s("Enter a valid surname.")},
+          {s("parent.email"), s("Enter a valid email address.")},
+          {s("parent.confirmEmail"), s("Confirm your email address.")}}},
+        {"Al",
+         "Bo",
+         "a b@c.d",
+         "a@c.d",
          {{s("parent.email"), s("Enter a valid email address.")},
           {s("parent.confirmEmail"), s("Email addresses do not match.")}}},
-        {"Al", "Bo", "ann@x.org", "bob@x.org",
+        {"Al",
+         "Bo",
+         "ann@x.org",
+         "bob@x.org",
          {{s("parent.confirmEmail"), s("Email addresses do not match.")}}},
     };
     for (const auto& c : cases) {
@@ -153,7 +163,8 @@ TEST(RegistrationFlow, LearnersLabelsRemovalAndTheirErrors) {
     EXPECT_FALSE(f.c.continueFromStudentsStep());
     const QString second = f.st().students[1].id;
     const QString third = f.st().students[2].id;
-    EXPECT_EQ(f.st().error(s("students.student_1.playerLabel")), s("Enter a label for this player."));
+    EXPECT_EQ(f.st().error(s("students.student_1.playerLabel")),
+              s("Enter a label for this player."));
     f.c.removeStudent(second);
     EXPECT_FALSE(f.st().error(s("students.") + second + s(".name")));
     EXPECT_EQ(f.st().error(s("students.") + third + s(".name")), s("Enter a valid name."));

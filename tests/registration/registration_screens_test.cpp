@@ -29,8 +29,8 @@ QString s(const char* t) {
 
 // The registration screens over fakes, inside a navigator.
 struct Screens {
-    std::shared_ptr<onboarding::test::FakeRepository> repo =
-        std::make_shared<onboarding::test::FakeRepository>();
+    std::shared_ptr<fakes::FakeRepository> repo =
+        std::make_shared<fakes::FakeRepository>();
     std::shared_ptr<RegistrationServices> services = std::make_shared<RegistrationServices>();
     QList<QUrl> opened;
     bool browserAnswer = true;
@@ -45,7 +45,7 @@ struct Screens {
 
     Screens() {
         nav->push([] { return new QWidget; }, s("home")); // the page the flow was opened from
-        repo->answer = [](const QString&) { return onboarding::test::franchise(); };
+        repo->answer = [](const QString&) { return fakes::franchise(); };
         services->repository = repo;
         services->openInBrowser = [this](QUrl url) -> QCoro::Task<bool> {
             opened << url;
@@ -91,7 +91,7 @@ struct Screens {
     }
     CorvantaApplicationWebViewScreen* openApplication(const QString& url) {
         RegistrationDraftModel draft;
-        draft.franchise = onboarding::test::franchise(url);
+        draft.franchise = fakes::franchise(url);
         draft.parent = {s(" Ann "), s("Botha"), s("ann@example.com "), s(" ann@example.com"),
                         s("+27 82 000 0000")};
         draft.students = {{s("student_1"), s(" Tom"), s("Botha"), s("Grade 3 ")}};
@@ -114,7 +114,8 @@ TEST(RegistrationScreens, TheFourStepsKeepWhatWasTyped) {
     t.shot("1-location.png");
     ASSERT_TRUE(t.ui.click(s("registration-find")));
     ASSERT_TRUE(waitUntil([&] { return t.find(s("registration-continue-parent"))->isVisible(); }));
-    EXPECT_EQ(t.text(s("registration-franchise-name")), s("Nearest franchise: Rondebosch Reading Centre"));
+    EXPECT_EQ(t.text(s("registration-franchise-name")),
+              s("Nearest franchise: Rondebosch Reading Centre"));
     t.shot("1-location-found.png");
     ASSERT_TRUE(t.ui.click(s("registration-continue-parent")));
     EXPECT_EQ(t.text(s("registration-step-title")), s("Step 2 of 4: Parent"));
@@ -208,8 +209,9 @@ TEST(RegistrationScreens, ApplicationScreenOpensOnlyHttpsAndCopiesTrimmedDetails
         pump(0);
         const bool secure = QUrl(s(url)).scheme() == s("https");
         EXPECT_EQ(t.opened.size(), secure ? 1 : 0) << url;
-        EXPECT_EQ(t.notice(), secure ? QString()
-                                     : s("The registration page could not be opened. Please try again."));
+        EXPECT_EQ(t.notice(),
+                  secure ? QString()
+                         : s("The registration page could not be opened. Please try again."));
     }
     Screens t;
     auto* screen = t.openApplication(s("https://join.example/apply"));

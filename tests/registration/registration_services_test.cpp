@@ -13,9 +13,9 @@
 namespace tessaly::onboarding {
 namespace {
 
-using test::FakeHttpServer;
-using test::FakeResponse;
-using test::runTask;
+using tessaly::test::FakeHttpServer;
+using tessaly::test::FakeResponse;
+using tessaly::test::runTask;
 
 QString s(const char* t) {
     return QString::fromUtf8(t);
@@ -23,14 +23,14 @@ QString s(const char* t) {
 
 struct Lookup {
     FakeHttpServer server;
-    std::shared_ptr<onboarding::test::FakeGeolocation> geo =
-        std::make_shared<onboarding::test::FakeGeolocation>();
-    std::shared_ptr<onboarding::test::FakePermissions> perms =
-        std::make_shared<onboarding::test::FakePermissions>();
+    std::shared_ptr<fakes::FakeGeolocation> geo =
+        std::make_shared<fakes::FakeGeolocation>();
+    std::shared_ptr<fakes::FakePermissions> perms =
+        std::make_shared<fakes::FakePermissions>();
 
-    CorvantaRegistrationRepositoryImpl repository(std::shared_ptr<plugins::Geolocation> g = nullptr,
-                                                  std::chrono::milliseconds limit =
-                                                      std::chrono::seconds(15)) {
+    CorvantaRegistrationRepositoryImpl
+    repository(std::shared_ptr<plugins::Geolocation> g = nullptr,
+               std::chrono::milliseconds limit = std::chrono::seconds(15)) {
         return CorvantaRegistrationRepositoryImpl(
             std::make_shared<RegistrationLocationService>(g ? g : geo, perms, limit),
             std::make_shared<ChatBotRegistrationApiService>(server.baseUrl() + s("/api")));
@@ -55,7 +55,9 @@ TEST(RegistrationLookup, ReadsTheAnswerTolerantly) {
         {Json{{"data", {{"nearestFranchiseName", "Rondebosch"}}},
               {"registration_link", "https://join.example/r"}},
          "Rondebosch", "https://join.example/r"},
-        {Json{{"franchise_name", 7}, {"franchiseName", "  "}, {"franchise", {{"franchise_name", "Obj"}}},
+        {Json{{"franchise_name", 7},
+              {"franchiseName", "  "},
+              {"franchise", {{"franchise_name", "Obj"}}},
               {"registration", {{"url", " HTTPS://join.example/o "}}}},
          "Obj", "https://join.example/o"},
         {Json{{"nearest", {{"name", "Near"}}}, {"result", {{"link", "http://join.example/h"}}}},
@@ -80,8 +82,10 @@ TEST(RegistrationLookup, SendsTheAnonymousBodyInOrder) {
     runTask(repo.lookupNearestFranchise(s("+27 82 000 0000")));
     ASSERT_EQ(l.server.requests().size(), 1);
     const auto& req = l.server.requests()[0];
-    EXPECT_EQ(json::dump(req.json()),
-              QByteArray(R"({"latitude":-33.9249,"longitude":18.4241,"action":"register","phone":"+27 82 000 0000"})"));
+    EXPECT_EQ(
+        json::dump(req.json()),
+        QByteArray(
+            R"({"latitude":-33.9249,"longitude":18.4241,"action":"register","phone":"+27 82 000 0000"})"));
     EXPECT_FALSE(req.header(s("Authorization")));
     EXPECT_EQ(req.header(s("Accept")), s("application/json"));
 }
@@ -136,8 +140,9 @@ TEST(RegistrationLookup, LocationServiceAndPermission) {
     };
     for (const auto& c : cases) {
         Lookup l;
-        l.server.on(s("POST"), s("/api/chat-bot"),
-                    FakeResponse::json(200, Json{{"franchise", "F"}, {"url", "https://x.example"}}));
+        l.server.on(
+            s("POST"), s("/api/chat-bot"),
+            FakeResponse::json(200, Json{{"franchise", "F"}, {"url", "https://x.example"}}));
         l.geo->enabled = c.enabled;
         l.perms->status = c.status;
         l.perms->answer = c.answer;
@@ -220,10 +225,10 @@ TEST(RegistrationLookup, TheDevelopmentBackEndNamesItsDemoFranchise) {
     options.dataFolder = dir.path();
     devbackend::DevBackend backend(options);
     ASSERT_TRUE(backend.listen());
-    auto geo = std::make_shared<onboarding::test::FakeGeolocation>();
+    auto geo = std::make_shared<fakes::FakeGeolocation>();
     CorvantaRegistrationRepositoryImpl repo(
         std::make_shared<RegistrationLocationService>(
-            geo, std::make_shared<onboarding::test::FakePermissions>()),
+            geo, std::make_shared<fakes::FakePermissions>()),
         std::make_shared<ChatBotRegistrationApiService>(backend.legacyBase()));
     const auto found = runTask(repo.lookupNearestFranchise(s("+27 82 000 0000")));
     EXPECT_EQ(found.franchiseName, s("Demo Reading Centre Rondebosch"));

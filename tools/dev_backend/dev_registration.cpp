@@ -32,10 +32,11 @@ std::optional<std::pair<int, Json>> registrationRoute(const QString& method, con
         return refuse(422, "A phone number is required.");
     // The answer nests the name the way the real service does, beside a top-level link.
     return std::pair<int, Json>{
-        200, Json{{"success", true},
-                  {"data", {{"nearestFranchiseName", "Demo Reading Centre Rondebosch"},
-                            {"distanceKm", 2.4}}},
-                  {"registration_link", "https://127.0.0.1/demo-registration/rondebosch"}}};
+        200,
+        Json{{"success", true},
+             {"data",
+              {{"nearestFranchiseName", "Demo Reading Centre Rondebosch"}, {"distanceKm", 2.4}}},
+             {"registration_link", "https://127.0.0.1/demo-registration/rondebosch"}}};
 }
 
 } // namespace tessaly::devbackend

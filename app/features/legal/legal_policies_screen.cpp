@@ -1,9 +1,9 @@
 #include "app/features/legal/legal_policies_screen.h"
 
 #include "app/core/log.h"
+#include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
-#include "app/ui/screen_task.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -702,7 +702,7 @@ CorvantaApplicationWebViewScreen::CorvantaApplicationWebViewScreen(
     middle->setAlignment(Qt::AlignHCenter);
     auto* intro = textLabel(rt(this, "app.intro"), this);
     intro->setAlignment(Qt::AlignCenter);
-    intro->setMaximumWidth(560);
+    intro->setFixedWidth(560); // a wrapped label needs its width to find its height
     middle->addWidget(intro, 0, Qt::AlignHCenter);
     auto* open =
         primaryButton(rt(this, "app.open"), QStringLiteral("registration-open-browser"), this);
@@ -769,6 +769,8 @@ void CorvantaApplicationWebViewScreen::showDetailsSheet() {
     auto* scroll = new QScrollArea(sheet_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                         "background: transparent; }"));
     auto* body = new QWidget(scroll);
     auto* lines = new QVBoxLayout(body);
     const auto& p = draft_.parent;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -29,8 +30,7 @@ QString s(const char* t) {
 
 // The registration screens over fakes, inside a navigator.
 struct Screens {
-    std::shared_ptr<fakes::FakeRepository> repo =
-        std::make_shared<fakes::FakeRepository>();
+    std::shared_ptr<fakes::FakeRepository> repo = std::make_shared<fakes::FakeRepository>();
     std::shared_ptr<RegistrationServices> services = std::make_shared<RegistrationServices>();
     QList<QUrl> opened;
     bool browserAnswer = true;
@@ -230,6 +230,14 @@ TEST(RegistrationScreens, ApplicationScreenOpensOnlyHttpsAndCopiesTrimmedDetails
     EXPECT_EQ(copied["franchise"]["registrationUrl"], "https://join.example/apply");
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(s("\n  \"franchise\"")));
     EXPECT_EQ(t.notice(), s("Registration details copied to clipboard."));
+    if (!qEnvironmentVariable("TESSALY_REGISTRATION_SHOTS").isEmpty() &&
+        QGuiApplication::platformName() == s("xcb")) {
+        // Under a real display: what another program reads from the clipboard.
+        QProcess xclip;
+        xclip.start(s("xclip"), {s("-o"), s("-selection"), s("clipboard")});
+        ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), screen->detailsJson());
+    }
 
     ASSERT_TRUE(t.ui.click(s("registration-view-details")));
     const QString shown = t.ui.visibleText();

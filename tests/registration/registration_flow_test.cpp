@@ -14,8 +14,7 @@ QString s(const char* t) {
 }
 
 struct Flow {
-    std::shared_ptr<fakes::FakeRepository> repo =
-        std::make_shared<fakes::FakeRepository>();
+    std::shared_ptr<fakes::FakeRepository> repo = std::make_shared<fakes::FakeRepository>();
     CorvantaRegistrationFlowController c{repo};
     Flow() {
         repo->answer = [](const QString&) { return fakes::franchise(); };

@@ -23,10 +23,8 @@ QString s(const char* t) {
 
 struct Lookup {
     FakeHttpServer server;
-    std::shared_ptr<fakes::FakeGeolocation> geo =
-        std::make_shared<fakes::FakeGeolocation>();
-    std::shared_ptr<fakes::FakePermissions> perms =
-        std::make_shared<fakes::FakePermissions>();
+    std::shared_ptr<fakes::FakeGeolocation> geo = std::make_shared<fakes::FakeGeolocation>();
+    std::shared_ptr<fakes::FakePermissions> perms = std::make_shared<fakes::FakePermissions>();
 
     CorvantaRegistrationRepositoryImpl
     repository(std::shared_ptr<plugins::Geolocation> g = nullptr,
@@ -227,8 +225,8 @@ TEST(RegistrationLookup, TheDevelopmentBackEndNamesItsDemoFranchise) {
     ASSERT_TRUE(backend.listen());
     auto geo = std::make_shared<fakes::FakeGeolocation>();
     CorvantaRegistrationRepositoryImpl repo(
-        std::make_shared<RegistrationLocationService>(
-            geo, std::make_shared<fakes::FakePermissions>()),
+        std::make_shared<RegistrationLocationService>(geo,
+                                                      std::make_shared<fakes::FakePermissions>()),
         std::make_shared<ChatBotRegistrationApiService>(backend.legacyBase()));
     const auto found = runTask(repo.lookupNearestFranchise(s("+27 82 000 0000")));
     EXPECT_EQ(found.franchiseName, s("Demo Reading Centre Rondebosch"));

@@ -2,6 +2,8 @@
 
 #include "engine/plugin_registry.h"
 #include "plugins/cloud_plugins.h"
+#include "plugins/geolocation.h"
+#include "plugins/permissions.h"
 #include "plugins/secure_storage.h"
 
 namespace tessaly::plugins {
@@ -15,10 +17,10 @@ inline constexpr engine::PluginKey<CloudAuthPlugin> kCloudAuth{"cloud_auth"};
 inline constexpr engine::PluginKey<CloudCorePlugin> kCloudCore{"cloud_core"};
 inline constexpr engine::PluginKey<SecureStorage> kSecureStorage{"secure_storage"};
 inline constexpr engine::PluginKey<engine::Plugin> kTextToSpeech{"text_to_speech"};
-inline constexpr engine::PluginKey<engine::Plugin> kGeolocation{"geolocation"};
+inline constexpr engine::PluginKey<Geolocation> kGeolocation{"geolocation"};
 inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerLibs{"media_player_libs"};
 inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerVideo{"media_player_video"};
-inline constexpr engine::PluginKey<engine::Plugin> kPermissions{"permissions"};
+inline constexpr engine::PluginKey<Permissions> kPermissions{"permissions"};
 inline constexpr engine::PluginKey<engine::Plugin> kPrinting{"printing"};
 inline constexpr engine::PluginKey<engine::Plugin> kShare{"share"};
 inline constexpr engine::PluginKey<engine::Plugin> kUrlLauncher{"url_launcher"};

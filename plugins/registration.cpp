@@ -1,9 +1,12 @@
 #include "plugins/registration.h"
 
 #include "plugins/cloud_plugins.h"
+#include "plugins/geolocation.h"
 #include "plugins/keychain_secure_storage.h"
 #include "plugins/plugin_names.h"
 #include "plugins/unavailable_plugin.h"
+
+#include <QGeoPositionInfoSource>
 
 namespace tessaly::plugins {
 namespace {
@@ -36,6 +39,17 @@ std::shared_ptr<CloudCorePlugin> cloudCore(const engine::PluginRegistrar& r,
     return cloudPlugin<CloudCorePlugin>(r, c);
 }
 
+std::shared_ptr<Geolocation> geolocation(const engine::PluginRegistrar&) {
+    return std::make_shared<QtGeolocation>(defaultPositionSource());
+}
+
+std::shared_ptr<Permissions> permissions(const engine::PluginRegistrar&) {
+    return std::make_shared<PlatformPermissions>([] {
+        std::unique_ptr<QGeoPositionInfoSource> source(defaultPositionSource()());
+        return source != nullptr;
+    });
+}
+
 } // namespace
 
 const std::vector<PluginEntry>& hostPlugins() {
@@ -45,10 +59,10 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kCloudCore, cloudCore),
         pluginEntry(kSecureStorage, keychainStorage), // 4 onwards: plug-in libraries
         pluginEntry(kTextToSpeech, makeUnavailable),
-        pluginEntry(kGeolocation, makeUnavailable),
+        pluginEntry(kGeolocation, geolocation),
         pluginEntry(kMediaPlayerLibs, makeUnavailable),
         pluginEntry(kMediaPlayerVideo, makeUnavailable),
-        pluginEntry(kPermissions, makeUnavailable),
+        pluginEntry(kPermissions, permissions),
         pluginEntry(kPrinting, makeUnavailable),
         pluginEntry(kShare, makeUnavailable),
         pluginEntry(kUrlLauncher, makeUnavailable),

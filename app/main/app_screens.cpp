@@ -1,8 +1,11 @@
 #include "app/main/app_screens.h"
 
 #include "app/features/gamification/rewards_copy.h"
+#include "app/features/legal/legal_policies_screen.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
+#include "app/onboarding/registration_copy.h"
+#include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/account_screens.h"
@@ -30,12 +33,16 @@ constexpr ServiceScreenList kServiceScreens[] = {
         screens::registerAccountScreens(r, s.learners);
     },
     [](ui::ScreenRegistry& r, const AppServices& s) { screens::registerAuthScreens(r, s.auth); },
+    [](ui::ScreenRegistry& r, const AppServices& s) {
+        onboarding::registerRegistrationScreens(r, s.registration);
+    },
 };
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,        gamification::registerRewardsCopy,
     support::registerSupportCopy, onboarding::registerToursCopy,
     screens::registerAccountCopy, screens::registerAuthWelcomeCopy,
-    screens::registerAuthCopy};
+    screens::registerAuthCopy,    onboarding::registerRegistrationCopy,
+    legal::registerLegalCopy};
 
 } // namespace
 
@@ -57,7 +64,6 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("CorvantaRegistrationFlowScreen"),
         QStringLiteral("ParentDashboardScreen"),
         QStringLiteral("EvaluationBookingScreen"),
         QStringLiteral("ArcadeScreen"),

@@ -30,6 +30,8 @@
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
 #include "app/main/session_link.h"
+#include "app/onboarding/registration_screens.h"
+#include "app/onboarding/registration_services.h"
 #include "app/providers/contract_providers.h"
 #include "app/providers/legacy_providers.h"
 #include "app/repositories/centre_repositories.h"
@@ -38,6 +40,7 @@
 #include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
+#include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
@@ -64,6 +67,8 @@
 #include "plugins/plugin_names.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <stdexcept>
 
 namespace tessaly::app {
@@ -382,6 +387,60 @@ QCoro::Task<void> purgeCentres(db::DBHelper* database, QStringList ids) {
     co_await std::move(purge);
 }
 
+QCoro::Task<void> bootstrapFrom(BootstrapParts parts, QPointer<QWidget> context) {
+    auto bootstrap = gatewayBootstrap(parts);
+    auto run = bootstrap->bootstrapAndRoute(context);
+    co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> readMainBearer() {
+    TokenStore store;
+    auto read = store.readToken();
+    const std::optional<QString> token = co_await std::move(read);
+    co_return token;
+}
+
+QCoro::Task<bool> openInBrowser(QUrl url) {
+    const bool opened = QDesktopServices::openUrl(url);
+    co_return opened;
+}
+
+// The registration lookup over the host's position plug-ins (none: no location service) and the
+// legacy back-end, and the learning-world service the return bar hands to the directory.
+std::shared_ptr<const onboarding::RegistrationServices>
+registrationServices(const AppServices& services, const engine::PluginRegistry* plugins) {
+    auto s = std::make_shared<onboarding::RegistrationServices>();
+    std::shared_ptr<plugins::Geolocation> geolocation;
+    std::shared_ptr<plugins::Permissions> permissions;
+    if (plugins) {
+        geolocation = plugins->get(plugins::kGeolocation);
+        permissions = plugins->get(plugins::kPermissions);
+    }
+    s->repository = std::make_shared<onboarding::CorvantaRegistrationRepositoryImpl>(
+        std::make_shared<onboarding::RegistrationLocationService>(geolocation, permissions),
+        std::make_shared<onboarding::ChatBotRegistrationApiService>(
+            services.backend.legacyBaseUrl));
+    s->openInBrowser = [](QUrl url) { return openInBrowser(std::move(url)); };
+    s->readMainBearer = [] { return readMainBearer(); };
+    s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
+    s->signInPage = [auth = services.auth](const screens::AuthScreenArgs& args) -> QWidget* {
+        return new screens::AuthScreen(auth, args);
+    };
+    s->parentTenantService = [backend = services.backend, links = services.links] {
+        return std::shared_ptr<parent::ParentTenantService>(parentTenantService(
+            backend, links, [](QUrl url) { return openInBrowser(std::move(url)); }));
+    };
+    s->directoryPage = [](std::shared_ptr<parent::ParentTenantService> tenants) -> QWidget* {
+        return new onboarding::ParentTenantDirectoryScreen(std::move(tenants));
+    };
+    s->bootstrapAndRoute = [parts = BootstrapParts{services.backend, services.links,
+                                                   services.postLogin}](QWidget* context) {
+        return bootstrapFrom(parts, QPointer<QWidget>(context));
+    };
+    s->check();
+    return s;
+}
+
 void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
     Navigator* nav = Navigator::of(context);
     if (!nav)
@@ -592,13 +651,14 @@ gatewayParentRepository(const AppServices& services) {
 }
 
 std::unique_ptr<parent::ParentTenantService>
-parentTenantService(const AppServices& services, std::function<QCoro::Task<bool>(QUrl)> openLink) {
+parentTenantService(const api::BackendConfig& backend, const api::SessionLinks& links,
+                    std::function<QCoro::Task<bool>(QUrl)> openLink) {
     api::GatewayApiClient::Options o;
-    o.config = services.backend;
-    o.links = services.links;
+    o.config = backend;
+    o.links = links;
     parent::ParentTenantService::Deps d;
     d.gateway = std::make_shared<api::GatewayApiClient>(o);
-    d.tokens = services.links.tokens;
+    d.tokens = links.tokens;
     d.sessions = std::make_shared<SessionStorage>();
     d.tenants = &session::ActiveTenantStore::instance();
     d.preferences = &Preferences::instance();
@@ -648,6 +708,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
                                    &db::DBHelper::instance(), services->backend, services->links});
     services->centres = centresRepository(services->backend, services->links);
+    services->registration = registrationServices(*services, plugins);
     // The screens last: some registrations take the services above.
     services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.

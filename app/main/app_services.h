@@ -60,6 +60,10 @@ struct LearnerScreenServices;
 struct DesktopUpdatesServices;
 } // namespace tessaly::screens
 
+namespace tessaly::onboarding {
+struct RegistrationServices;
+}
+
 namespace tessaly::app {
 
 namespace cloud {
@@ -105,6 +109,8 @@ struct AppServices {
     std::shared_ptr<const parent::ParentDataServices> parentData;
     // The centre directory of the active tenant, one for the run (its memory lasts a day).
     std::shared_ptr<repositories::CentresRepositoryImpl> centres;
+    // The guided registration's lookup, application screen and return bar.
+    std::shared_ptr<const onboarding::RegistrationServices> registration;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the
@@ -143,7 +149,7 @@ centresRepository(const api::BackendConfig& backend, const api::SessionLinks& li
 std::unique_ptr<repositories::GatewayParentRepository>
 gatewayParentRepository(const AppServices& services);
 std::unique_ptr<parent::ParentTenantService>
-parentTenantService(const AppServices& services,
+parentTenantService(const api::BackendConfig& backend, const api::SessionLinks& links,
                     std::function<QCoro::Task<bool>(QUrl)> openLink = {});
 std::unique_ptr<invoices::ParentInvoiceRepository>
 parentInvoiceRepository(const AppServices& services);

@@ -138,10 +138,15 @@ TEST(PluginRegistration, FourteenInTheFixedOrder) {
     EXPECT_EQ(tableOrder, expected) << "the table is the one list of the order";
     ASSERT_NE(registry.get(plugins::kSecureStorage), nullptr);
     ASSERT_NE(registry.get<plugins::SecureStorage>(QStringLiteral("secure_storage")), nullptr);
-    EXPECT_TRUE(registry.find(QStringLiteral("secure_storage"))->isAvailable());
+    const QStringList built = {QStringLiteral("secure_storage"), QStringLiteral("geolocation"),
+                               QStringLiteral("permissions")};
+    for (const QString& name : built)
+        EXPECT_TRUE(registry.find(name)->isAvailable()) << name.toStdString();
+    ASSERT_NE(registry.get(plugins::kGeolocation), nullptr);
+    ASSERT_NE(registry.get(plugins::kPermissions), nullptr);
     for (const QString& name : expected) {
         ASSERT_NE(registry.find(name), nullptr) << name.toStdString();
-        if (name != u"secure_storage") {
+        if (!built.contains(name)) {
             EXPECT_FALSE(registry.find(name)->isAvailable()) << name.toStdString();
             const auto reply =
                 call(m, QStringLiteral("tessaly/plugins/") + name, QStringLiteral("any"));

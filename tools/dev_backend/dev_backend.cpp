@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_backend.h"
 
 #include "tests/support/cloud_server/cloud_server.h"
+#include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -471,6 +472,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return {200, Json{{"ok", true}}};
     if (post && path == QLatin1String("/api/auth/login"))
         return legacyLogin(body);
+    if (auto registration = registrationRoute(method, path, body)) // anonymous
+        return {registration->first, registration->second};
     if (post && path == QLatin1String("/v1/auth/exchange-corvanta-token"))
         return exchange(body);
     if (post && path == QLatin1String("/v1/app/session"))

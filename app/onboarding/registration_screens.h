@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/core/owned_task.h"
+#include "app/onboarding/registration_flow_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QFrame>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace tessaly::parent {
+class ParentTenantService;
+}
+namespace tessaly::screens {
+struct AuthScreenArgs;
+}
+namespace tessaly::ui {
+class ScreenRegistry;
+}
+
+namespace tessaly::onboarding {
+
+// What the registration screens use, built once by the composition root. Every entry is
+// required except parentTenantService (none: the directory opens without one).
+struct RegistrationServices {
+    std::shared_ptr<CorvantaRegistrationRepository> repository;
+    // Hands an address to the browser; true when it opened.
+    std::function<QCoro::Task<bool>(QUrl)> openInBrowser;
+    // The main gateway bearer (TokenStore::readToken) and the validity gate's rejected flag.
+    std::function<QCoro::Task<std::optional<QString>>()> readMainBearer;
+    std::function<bool()> sessionRejected;
+    // The sign-in screen with these arguments.
+    std::function<QWidget*(const screens::AuthScreenArgs&)> signInPage;
+    std::function<std::shared_ptr<parent::ParentTenantService>()> parentTenantService;
+    // The learning-world directory; its route's result is true when a world was connected.
+    std::function<QWidget*(std::shared_ptr<parent::ParentTenantService>)> directoryPage;
+    // Loads the gateway session and routes to the role's screen from the given context.
+    std::function<QCoro::Task<void>(QWidget* context)> bootstrapAndRoute;
+
+    // Throws std::invalid_argument naming the first missing entry.
+    void check() const;
+};
+
+// "/chatBotRegister": the four steps of the guided registration over one flow controller.
+class CorvantaRegistrationFlowScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CorvantaRegistrationFlowScreen(std::shared_ptr<const RegistrationServices> services,
+                                            QWidget* parent = nullptr);
+    ~CorvantaRegistrationFlowScreen() override;
+
+    CorvantaRegistrationFlowController& controller() const { return *controller_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct StudentCard;
+
+    QWidget* buildLocationStep();
+    QWidget* buildParentStep();
+    QWidget* buildStudentsStep();
+    QWidget* buildReviewStep();
+    StudentCard* cardFor(const StudentRegistrationModel& learner);
+    void render();
+    void renderStudents();
+    void syncControllers();
+    async::OwnedTask lookup();
+    async::OwnedTask openWebForm();
+    void showNotice(const QString& text);
+
+    std::shared_ptr<const RegistrationServices> services_;
+    CorvantaRegistrationFlowController* controller_;
+    QVariantAnimation* background_;
+
+    QPushButton* backButton_;
+    QLabel* stepTitle_;
+    QProgressBar* progress_;
+    QStackedWidget* steps_;
+    // The five parent fields; the phone text is shown by both phone fields.
+    QLineEdit* name_;
+    QLineEdit* surname_;
+    QLineEdit* email_;
+    QLineEdit* confirmEmail_;
+    QLineEdit* phone_;
+    QLineEdit* locationPhone_;
+    std::map<QString, QLabel*> errorLabels_; // by error key
+    QLabel* locationPhoneError_;
+    QPushButton* findButton_;
+    QLabel* lookupError_;
+    QFrame* franchiseBanner_;
+    QLabel* franchiseName_;
+    QLabel* franchiseUrl_;
+    QPushButton* continueToParent_;
+    QLabel* studentsGlobal_;
+    QVBoxLayout* cardsColumn_;
+    std::map<QString, StudentCard*> cards_; // by learner id
+    QWidget* reviewBody_;
+    QLabel* reviewMissing_;
+    QPushButton* reviewMissingBack_;
+    QLabel* reviewFranchise_;
+    QLabel* reviewUrl_;
+    QLabel* reviewParent_;
+    QLabel* reviewStudents_;
+    QCheckBox* approval_;
+    QLabel* approvalError_;
+    bool syncing_ = false;
+};
+
+// The bar under the application screen that leads back into the application to sign in.
+class RegistrationReturnActions : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegistrationReturnActions(std::shared_ptr<const RegistrationServices> services,
+                                       QWidget* parent = nullptr);
+    bool busy() const { return busy_; }
+
+private:
+    async::OwnedTask signIn();
+    void setBusy(bool on);
+
+    std::shared_ptr<const RegistrationServices> services_;
+    QPushButton* button_;
+    bool busy_ = false;
+};
+
+// "Centre application": the franchise's page goes to the browser; the entered details stay here
+// to be viewed or copied.
+class CorvantaApplicationWebViewScreen : public QWidget {
+    Q_OBJECT
+public:
+    CorvantaApplicationWebViewScreen(RegistrationDraftModel draft,
+                                     std::shared_ptr<const RegistrationServices> services,
+                                     QWidget* parent = nullptr);
+
+    const RegistrationDraftModel& draft() const { return draft_; }
+    // The text put on the clipboard: the autofill object indented by two spaces.
+    QString detailsJson() const;
+
+private:
+    async::OwnedTask openBrowser();
+    void showDetailsSheet();
+    void copyAllDetails();
+    void showNotice(const QString& text);
+
+    RegistrationDraftModel draft_;
+    std::shared_ptr<const RegistrationServices> services_;
+    QFrame* sheet_ = nullptr;
+};
+
+// The learning-world directory of the parent dashboard is not built yet: this page says so, and
+// leaving it never reports a connected world.
+class ParentTenantDirectoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ParentTenantDirectoryScreen(std::shared_ptr<parent::ParentTenantService> service,
+                                         QWidget* parent = nullptr);
+
+private:
+    std::shared_ptr<parent::ParentTenantService> service_;
+};
+
+// Registers "CorvantaRegistrationFlowScreen".
+void registerRegistrationScreens(ui::ScreenRegistry& registry,
+                                 std::shared_ptr<const RegistrationServices> services);
+
+} // namespace tessaly::onboarding

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/plugin_registry.h"
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+class QGeoPositionInfoSource;
+
+namespace tessaly::plugins {
+
+struct GeoFix {
+    double latitude = 0;
+    double longitude = 0;
+};
+
+// No position arrived within the limit.
+class PositionTimeout : public std::runtime_error {
+public:
+    PositionTimeout() : std::runtime_error("no position within the time limit") {}
+};
+
+// The position request failed for another reason (no source, a source error).
+class PositionFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The device's position.
+class Geolocation : public engine::Plugin {
+public:
+    // Whether the device offers a location service at all.
+    virtual QCoro::Task<bool> isLocationServiceEnabled() = 0;
+    // One fix at the best accuracy the source has; throws PositionTimeout or PositionFailure.
+    virtual QCoro::Task<GeoFix> currentPosition(std::chrono::milliseconds limit) = 0;
+};
+
+// Makes a position source, owned by the caller; null when the device has none.
+using PositionSourceFactory = std::function<QGeoPositionInfoSource*()>;
+
+// The platform's default position source.
+PositionSourceFactory defaultPositionSource();
+
+// Geolocation over Qt Positioning: a fresh source from the factory for each request.
+class QtGeolocation : public Geolocation {
+public:
+    explicit QtGeolocation(PositionSourceFactory factory);
+    QCoro::Task<bool> isLocationServiceEnabled() override;
+    QCoro::Task<GeoFix> currentPosition(std::chrono::milliseconds limit) override;
+
+private:
+    PositionSourceFactory factory_;
+};
+
+} // namespace tessaly::plugins

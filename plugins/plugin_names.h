@@ -3,6 +3,7 @@
 #include "engine/plugin_registry.h"
 #include "plugins/cloud_plugins.h"
 #include "plugins/secure_storage.h"
+#include "plugins/url_launcher.h"
 
 namespace tessaly::plugins {
 
@@ -21,7 +22,7 @@ inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerVideo{"media_play
 inline constexpr engine::PluginKey<engine::Plugin> kPermissions{"permissions"};
 inline constexpr engine::PluginKey<engine::Plugin> kPrinting{"printing"};
 inline constexpr engine::PluginKey<engine::Plugin> kShare{"share"};
-inline constexpr engine::PluginKey<engine::Plugin> kUrlLauncher{"url_launcher"};
+inline constexpr engine::PluginKey<UrlLauncher> kUrlLauncher{"url_launcher"};
 inline constexpr engine::PluginKey<engine::Plugin> kVideoPlayer{"video_player"};
 inline constexpr engine::PluginKey<engine::Plugin> kVolume{"volume"};
 

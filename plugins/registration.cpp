@@ -4,6 +4,7 @@
 #include "plugins/keychain_secure_storage.h"
 #include "plugins/plugin_names.h"
 #include "plugins/unavailable_plugin.h"
+#include "plugins/url_launcher.h"
 
 namespace tessaly::plugins {
 namespace {
@@ -36,6 +37,10 @@ std::shared_ptr<CloudCorePlugin> cloudCore(const engine::PluginRegistrar& r,
     return cloudPlugin<CloudCorePlugin>(r, c);
 }
 
+std::shared_ptr<UrlLauncher> desktopUrlLauncher(const engine::PluginRegistrar&) {
+    return std::make_shared<DesktopUrlLauncher>();
+}
+
 } // namespace
 
 const std::vector<PluginEntry>& hostPlugins() {
@@ -51,7 +56,7 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kPermissions, makeUnavailable),
         pluginEntry(kPrinting, makeUnavailable),
         pluginEntry(kShare, makeUnavailable),
-        pluginEntry(kUrlLauncher, makeUnavailable),
+        pluginEntry(kUrlLauncher, desktopUrlLauncher),
         pluginEntry(kVideoPlayer, makeUnavailable),
         pluginEntry(kVolume, makeUnavailable),
     };

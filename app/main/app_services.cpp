@@ -5,11 +5,14 @@
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
+#include "app/auth/desktop_google_sign_in.h"
 #include "app/auth/gateway_bearer.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/cloud/cloud_config.h"
 #include "app/cloud/firestore_document_store.h"
+#include "app/core/async.h"
 #include "app/core/errors.h"
+#include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
@@ -273,6 +276,27 @@ void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
         nav->push(page, screen);
 }
 
+// One browser sign-in with Google over a plain client of its own (no bearer, no device stamp).
+QCoro::Task<QString> desktopGoogleSignIn(api::BackendConfig backend,
+                                         std::function<bool(const QUrl&)> openUrl,
+                                         std::function<bool()> cancelled) {
+    DesktopGoogleSignIn::Options options;
+    options.endpoint = backend.gatewayApiBase() + QStringLiteral("/app/desktop-auth");
+    DesktopGoogleSignIn::BrowserOpener open = [openUrl](const QUrl& url) {
+        if (openUrl)
+            return openUrl(url);
+        debugLog(QStringLiteral("[google-sign-in] the url_launcher plug-in is not built"));
+        return false;
+    };
+    DesktopGoogleSignIn::Delay wait = [](std::chrono::milliseconds d) { return async::delay(d); };
+    auto signIn = std::make_shared<DesktopGoogleSignIn>(
+        std::make_unique<http::HttpClient>(http::BaseOptions{}), std::move(open), std::move(wait),
+        std::move(options));
+    auto attempt = signIn->signIn(std::move(cancelled));
+    QString token = co_await std::move(attempt);
+    co_return token;
+}
+
 } // namespace
 
 std::shared_ptr<const screens::LearnerScreenServices>
@@ -355,6 +379,10 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     };
     s->readIdentityToken = [] { return readIdentityToken(); };
     s->saveIdentityToken = [](QString token) { return saveIdentityToken(std::move(token)); };
+    s->googleSignIn = [backend = parts.backend,
+                       openUrl = parts.openUrl](std::function<bool()> cancelled) {
+        return desktopGoogleSignIn(backend, openUrl, std::move(cancelled));
+    };
     s->appVersion = [] { return buildVersionText(); };
     s->reportError = [](std::exception_ptr error) { reportUnhandledError(error); };
     s->check();
@@ -400,8 +428,11 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->contract = contractProviders(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
-    services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
-                                   &db::DBHelper::instance(), services->backend, services->links});
+    AuthServiceParts authParts{services->legacy,          services->postLogin, services->cloudAuth,
+                               &db::DBHelper::instance(), services->backend,   services->links};
+    if (const auto launcher = plugins ? plugins->get(plugins::kUrlLauncher) : nullptr)
+        authParts.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
+    services->auth = authServices(std::move(authParts));
     // The screens last: some registrations take the services above.
     services->screens = appScreens(*services);
     // A confirmed expiry signs the legacy session state out as well.

@@ -139,10 +139,12 @@ TEST(PluginRegistration, FourteenInTheFixedOrder) {
     ASSERT_NE(registry.get(plugins::kSecureStorage), nullptr);
     ASSERT_NE(registry.get<plugins::SecureStorage>(QStringLiteral("secure_storage")), nullptr);
     EXPECT_TRUE(registry.find(QStringLiteral("secure_storage"))->isAvailable());
+    ASSERT_NE(registry.get(plugins::kUrlLauncher), nullptr);
+    const QStringList built = {QStringLiteral("secure_storage"), QStringLiteral("url_launcher")};
     for (const QString& name : expected) {
         ASSERT_NE(registry.find(name), nullptr) << name.toStdString();
-        if (name != u"secure_storage") {
-            EXPECT_FALSE(registry.find(name)->isAvailable()) << name.toStdString();
+        EXPECT_EQ(registry.find(name)->isAvailable(), built.contains(name)) << name.toStdString();
+        if (!built.contains(name)) {
             const auto reply =
                 call(m, QStringLiteral("tessaly/plugins/") + name, QStringLiteral("any"));
             EXPECT_EQ(reply.kind, MethodReply::Kind::Error);

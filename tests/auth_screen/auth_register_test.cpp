@@ -5,9 +5,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTest>
 #include <map>
 
 using namespace tessaly;
+using screens::AuthScreenArgs;
 using screens::AuthTab;
 using test::SignInRoad;
 
@@ -184,9 +186,9 @@ TEST_F(RegisterRoad, PasswordHelpForEachAccountKind) {
         auto* ok = dialog->findChild<QPushButton*>(s("auth-centre-password-help-ok"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), s("Got it"));
+        const QPointer<QMessageBox> shown(dialog);
         ok->click();
-        EXPECT_TRUE(test::waitUntil(
-            [this] { return !screen()->findChild<QMessageBox*>(s("auth-centre-password-help")); }));
+        EXPECT_TRUE(test::waitUntil([&] { return !shown || !shown->isVisible(); }));
         EXPECT_EQ(cloud->total(), 0);
     }
     struct Row {

@@ -252,22 +252,21 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
 // ---- the screen's own state ----
 
 TEST_F(SignInRoad, SwitchingTabsKeepsTheInputsAndClearsTheBanners) {
-    openScreen({false, AuthTab::login, true});
+    openScreen({false, AuthTab::login, false});
     ASSERT_TRUE(formShown());
-    fillIn(s("ann@example.com"), s(" pw "));
+    fillIn(s("ann@example"), s(" pw "));
     ASSERT_TRUE(harness->click(s("auth-password-help")));
-    ASSERT_TRUE(screen()->noticeText().has_value());
+    ASSERT_TRUE(screen()->errorText().has_value());
     screen()->toggleTab(AuthTab::registration);
     EXPECT_EQ(screen()->tab(), AuthTab::registration);
-    EXPECT_FALSE(screen()->noticeText().has_value());
+    EXPECT_FALSE(screen()->errorText().has_value());
     EXPECT_FALSE(screen()->stepLabel().has_value());
     EXPECT_TRUE(harness->find<QWidget>(s("auth-display-name"))->isVisible());
-    EXPECT_EQ(harness->find<QLineEdit>(s("auth-email"))->text(), s("ann@example.com"));
+    EXPECT_EQ(harness->find<QLineEdit>(s("auth-email"))->text(), s("ann@example"));
     ASSERT_TRUE(harness->click(s("auth-create-account")));
-    EXPECT_EQ(screen()->noticeText(),
-              s("Creating an account is not available in this version yet."));
+    EXPECT_EQ(screen()->errorText(), s("Email and password are required"));
     ASSERT_TRUE(harness->click(s("auth-tab-login")));
-    EXPECT_FALSE(screen()->noticeText().has_value());
+    EXPECT_FALSE(screen()->errorText().has_value());
     EXPECT_EQ(harness->find<QLineEdit>(s("auth-password"))->text(), s(" pw "));
     EXPECT_TRUE(harness->find<QWidget>(s("auth-password"))->isVisible());
 }

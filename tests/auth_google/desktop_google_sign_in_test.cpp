@@ -164,8 +164,9 @@ TEST_F(GoogleAttempt, EachOutcomeGivesItsTextAndClosesTheClient) {
         EXPECT_EQ(run(*signIn), row.expected);
         EXPECT_TRUE(signIn->clientClosed());
         EXPECT_EQ(opened.size(), row.opens ? 1 : 0);
-        if (row.opens)
+        if (row.opens) {
             EXPECT_EQ(opened.value(0), QString::fromStdString(page.get<std::string>()));
+        }
         EXPECT_EQ(server.count(s("POST"), kRedeem), int(row.redeems.size()));
     }
 }

@@ -169,6 +169,16 @@ TEST_F(RegisterRoad, AnExistingEmailTurnsToTheLoginTabWithTheInputsKept) {
     EXPECT_EQ(input("auth-password")->text(), s("another-password"));
 }
 
+TEST_F(RegisterRoad, ARegistrationPastItsLimitTimesOut) {
+    auth->timeouts.createAccount = std::chrono::milliseconds(1);
+    openForm(AuthTab::registration);
+    fillRegistration(s("late@family.example"), s("password1"), s("password1"));
+    ASSERT_TRUE(harness->click(s("auth-create-account")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(error(), s("Registration timed out. Please try again."));
+    EXPECT_EQ(screen()->tab(), AuthTab::registration);
+}
+
 TEST_F(RegisterRoad, PasswordHelpForEachAccountKind) {
     {
         SCOPED_TRACE("centre account: the dialog, never an e-mail");

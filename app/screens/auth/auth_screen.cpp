@@ -736,6 +736,8 @@ QCoro::Task<void> AuthScreen::registerFlow() {
             code = e.code();
         } catch (const StepTimeoutException&) {
             timedOut = true;
+        } catch (const api::IdentityRequestTimeoutException&) {
+            timedOut = true;
         } catch (...) {
         }
         if (cloudError && code == QLatin1String("email-already-in-use")) {

@@ -5,6 +5,7 @@
 #include "plugins/geolocation.h"
 #include "plugins/permissions.h"
 #include "plugins/secure_storage.h"
+#include "plugins/url_launcher.h"
 
 namespace tessaly::plugins {
 
@@ -23,7 +24,7 @@ inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerVideo{"media_play
 inline constexpr engine::PluginKey<Permissions> kPermissions{"permissions"};
 inline constexpr engine::PluginKey<engine::Plugin> kPrinting{"printing"};
 inline constexpr engine::PluginKey<engine::Plugin> kShare{"share"};
-inline constexpr engine::PluginKey<engine::Plugin> kUrlLauncher{"url_launcher"};
+inline constexpr engine::PluginKey<UrlLauncher> kUrlLauncher{"url_launcher"};
 inline constexpr engine::PluginKey<engine::Plugin> kVideoPlayer{"video_player"};
 inline constexpr engine::PluginKey<engine::Plugin> kVolume{"volume"};
 

@@ -5,6 +5,7 @@
 #include "plugins/keychain_secure_storage.h"
 #include "plugins/plugin_names.h"
 #include "plugins/unavailable_plugin.h"
+#include "plugins/url_launcher.h"
 
 #include <QGeoPositionInfoSource>
 
@@ -50,6 +51,10 @@ std::shared_ptr<Permissions> permissions(const engine::PluginRegistrar&) {
     });
 }
 
+std::shared_ptr<UrlLauncher> desktopUrlLauncher(const engine::PluginRegistrar&) {
+    return std::make_shared<DesktopUrlLauncher>();
+}
+
 } // namespace
 
 const std::vector<PluginEntry>& hostPlugins() {
@@ -65,7 +70,7 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kPermissions, permissions),
         pluginEntry(kPrinting, makeUnavailable),
         pluginEntry(kShare, makeUnavailable),
-        pluginEntry(kUrlLauncher, makeUnavailable),
+        pluginEntry(kUrlLauncher, desktopUrlLauncher),
         pluginEntry(kVideoPlayer, makeUnavailable),
         pluginEntry(kVolume, makeUnavailable),
     };

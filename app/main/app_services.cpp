@@ -5,11 +5,14 @@
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
+#include "app/auth/desktop_google_sign_in.h"
 #include "app/auth/gateway_bearer.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/cloud/cloud_config.h"
 #include "app/cloud/firestore_document_store.h"
+#include "app/core/async.h"
 #include "app/core/errors.h"
+#include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/storage/stores/student_store.h"
@@ -420,15 +423,24 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
         std::make_shared<onboarding::RegistrationLocationService>(geolocation, permissions),
         std::make_shared<onboarding::ChatBotRegistrationApiService>(
             services.backend.legacyBaseUrl));
-    s->openInBrowser = [](QUrl url) { return openInBrowser(std::move(url)); };
+    // The host's link opener when it has one.
+    std::function<QCoro::Task<bool>(QUrl)> open = [](QUrl url) {
+        return openInBrowser(std::move(url));
+    };
+    if (const auto launcher = plugins ? plugins->get(plugins::kUrlLauncher) : nullptr)
+        open = [launcher](QUrl url) -> QCoro::Task<bool> {
+            const bool opened = launcher->openUrl(url);
+            co_return opened;
+        };
+    s->openInBrowser = open;
     s->readMainBearer = [] { return readMainBearer(); };
     s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
     s->signInPage = [auth = services.auth](const screens::AuthScreenArgs& args) -> QWidget* {
         return new screens::AuthScreen(auth, args);
     };
-    s->parentTenantService = [backend = services.backend, links = services.links] {
-        return std::shared_ptr<parent::ParentTenantService>(parentTenantService(
-            backend, links, [](QUrl url) { return openInBrowser(std::move(url)); }));
+    s->parentTenantService = [backend = services.backend, links = services.links, open] {
+        return std::shared_ptr<parent::ParentTenantService>(
+            parentTenantService(backend, links, open));
     };
     s->directoryPage = [](std::shared_ptr<parent::ParentTenantService> tenants) -> QWidget* {
         return new onboarding::ParentTenantDirectoryScreen(std::move(tenants));
@@ -507,6 +519,27 @@ std::shared_ptr<const parent::ParentDataServices> parentDataServices(const AppSe
         return std::make_unique<parent::ParentDashboardFacade>(std::move(d));
     };
     return s;
+}
+
+// One browser sign-in with Google over a plain client of its own (no bearer, no device stamp).
+QCoro::Task<QString> desktopGoogleSignIn(api::BackendConfig backend,
+                                         std::function<bool(const QUrl&)> openUrl,
+                                         std::function<bool()> cancelled) {
+    DesktopGoogleSignIn::Options options;
+    options.endpoint = backend.gatewayApiBase() + QStringLiteral("/app/desktop-auth");
+    DesktopGoogleSignIn::BrowserOpener open = [openUrl](const QUrl& url) {
+        if (openUrl)
+            return openUrl(url);
+        debugLog(QStringLiteral("[google-sign-in] the url_launcher plug-in is not built"));
+        return false;
+    };
+    DesktopGoogleSignIn::Delay wait = [](std::chrono::milliseconds d) { return async::delay(d); };
+    auto signIn = std::make_shared<DesktopGoogleSignIn>(
+        std::make_unique<http::HttpClient>(http::BaseOptions{}), std::move(open), std::move(wait),
+        std::move(options));
+    auto attempt = signIn->signIn(std::move(cancelled));
+    QString token = co_await std::move(attempt);
+    co_return token;
 }
 
 } // namespace
@@ -591,6 +624,10 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     };
     s->readIdentityToken = [] { return readIdentityToken(); };
     s->saveIdentityToken = [](QString token) { return saveIdentityToken(std::move(token)); };
+    s->googleSignIn = [backend = parts.backend,
+                       openUrl = parts.openUrl](std::function<bool()> cancelled) {
+        return desktopGoogleSignIn(backend, openUrl, std::move(cancelled));
+    };
     s->appVersion = [] { return buildVersionText(); };
     s->reportError = [](std::exception_ptr error) { reportUnhandledError(error); };
     s->check();
@@ -705,8 +742,11 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->parentData = parentDataServices(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
-    services->auth = authServices({services->legacy, services->postLogin, services->cloudAuth,
-                                   &db::DBHelper::instance(), services->backend, services->links});
+    AuthServiceParts authParts{services->legacy,          services->postLogin, services->cloudAuth,
+                               &db::DBHelper::instance(), services->backend,   services->links};
+    if (const auto launcher = plugins ? plugins->get(plugins::kUrlLauncher) : nullptr)
+        authParts.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
+    services->auth = authServices(std::move(authParts));
     services->centres = centresRepository(services->backend, services->links);
     services->registration = registrationServices(*services, plugins);
     // The screens last: some registrations take the services above.

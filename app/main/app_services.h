@@ -139,6 +139,8 @@ struct AuthServiceParts {
     db::DBHelper* database = nullptr;
     api::BackendConfig backend;
     api::SessionLinks links;
+    // Opens a page in the system browser (the host's url_launcher); none: nothing can be opened.
+    std::function<bool(const QUrl&)> openUrl;
 };
 std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
 

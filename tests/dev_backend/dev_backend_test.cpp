@@ -16,6 +16,7 @@ namespace {
 struct Answer {
     int status = 0;
     Json body;
+    QByteArray raw;
 };
 
 // Plain HTTP against the back-end, waiting in a local loop: no application client.
@@ -28,13 +29,17 @@ Answer call(const QByteArray& method, const QString& url, const Json& body = nul
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
     QNetworkReply* reply = nam.sendCustomRequest(request, method, bytes);
+    // The sign-in page's certificate is the back-end's own.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply](const QList<QSslError>&) { reply->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     Answer a;
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    a.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+    a.raw = reply->readAll();
+    a.body = Json::parse(a.raw.toStdString(), nullptr, false);
     reply->deleteLater();
     return a;
 }
@@ -153,6 +158,55 @@ TEST(DevBackend, FamilyCloudSessionAndRestart) {
     ASSERT_TRUE(again.listen());
     EXPECT_EQ(accountOf(again, QStringLiteral("family")).password, password);
     EXPECT_EQ(call("GET", again.origin() + "/v1/me", nullptr, jwt).status, 200);
+}
+
+// The browser sign-in: the verifier must match the challenge, the page's button finishes the
+// attempt, and the custom token signs a new family in at the cloud and at the gateway.
+TEST(DevBackend, DesktopGoogleSignInThroughThePage) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    ASSERT_TRUE(backend.pageOrigin().startsWith(QLatin1String("https://127.0.0.1:")));
+    const QString base = backend.origin() + "/v1/app/desktop-auth";
+    // RFC 7636's example pair.
+    const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    const std::string challenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
+    EXPECT_EQ(call("POST", base + "/start", Json{{"challenge", "short"}}).status, 400);
+    const Answer start = call("POST", base + "/start", Json{{"challenge", challenge}});
+    ASSERT_EQ(start.status, 200);
+    const QString id = str(start.body, "id");
+    const QString page = str(start.body, "url");
+    EXPECT_EQ(page, backend.pageOrigin() + "/desktop-auth/" + id);
+
+    const auto redeem = [&](const std::string& v) {
+        return call("POST", base + "/redeem", Json{{"id", id.toStdString()}, {"verifier", v}});
+    };
+    const std::string wrong = "eBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    EXPECT_EQ(redeem(wrong).status, 400);
+    EXPECT_EQ(redeem(verifier).status, 202);
+    const Answer shown = call("GET", page);
+    ASSERT_EQ(shown.status, 200);
+    EXPECT_TRUE(shown.raw.contains(QByteArray("/desktop-auth/" + id.toUtf8() + "/finish")));
+    EXPECT_EQ(call("POST", page + "/finish").status, 200);
+    EXPECT_EQ(redeem(wrong).status, 400) << "a finished attempt still needs the verifier";
+    const Answer done = redeem(verifier);
+    ASSERT_EQ(done.status, 200);
+    const QString customToken = str(done.body, "customToken");
+    ASSERT_FALSE(customToken.isEmpty());
+    EXPECT_EQ(redeem(verifier).status, 410) << "redeemed once";
+    EXPECT_EQ(call("POST", page + "/finish").status, 404);
+
+    const Answer cloud =
+        call("POST", backend.cloudOrigin() + "/v1/accounts:signInWithCustomToken?key=local-api-key",
+             Json{{"token", customToken.toStdString()}, {"returnSecureToken", true}});
+    ASSERT_EQ(cloud.status, 200);
+    const Answer session = call("POST", backend.origin() + "/v1/app/session",
+                                Json{{"accountType", "parent"}}, str(cloud.body, "idToken"));
+    ASSERT_EQ(session.status, 200);
+    EXPECT_EQ(str(session.body, "centreId"), QString()) << "a new family belongs to no centre";
+    const Answer boot = call("GET", backend.origin() + "/v1/app/bootstrap", nullptr,
+                             str(session.body, "tessalyJwt"));
+    EXPECT_EQ(boot.body["studentSlugs"].size(), 0u);
 }
 
 } // namespace

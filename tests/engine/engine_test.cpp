@@ -139,15 +139,14 @@ TEST(PluginRegistration, FourteenInTheFixedOrder) {
     ASSERT_NE(registry.get(plugins::kSecureStorage), nullptr);
     ASSERT_NE(registry.get<plugins::SecureStorage>(QStringLiteral("secure_storage")), nullptr);
     const QStringList built = {QStringLiteral("secure_storage"), QStringLiteral("geolocation"),
-                               QStringLiteral("permissions")};
-    for (const QString& name : built)
-        EXPECT_TRUE(registry.find(name)->isAvailable()) << name.toStdString();
+                               QStringLiteral("permissions"), QStringLiteral("url_launcher")};
     ASSERT_NE(registry.get(plugins::kGeolocation), nullptr);
     ASSERT_NE(registry.get(plugins::kPermissions), nullptr);
+    ASSERT_NE(registry.get(plugins::kUrlLauncher), nullptr);
     for (const QString& name : expected) {
         ASSERT_NE(registry.find(name), nullptr) << name.toStdString();
+        EXPECT_EQ(registry.find(name)->isAvailable(), built.contains(name)) << name.toStdString();
         if (!built.contains(name)) {
-            EXPECT_FALSE(registry.find(name)->isAvailable()) << name.toStdString();
             const auto reply =
                 call(m, QStringLiteral("tessaly/plugins/") + name, QStringLiteral("any"));
             EXPECT_EQ(reply.kind, MethodReply::Kind::Error);

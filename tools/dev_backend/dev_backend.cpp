@@ -2,6 +2,7 @@
 
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tools/dev_backend/dev_registration.h"
+#include "tools/dev_backend/desktop_auth.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -132,6 +133,8 @@ struct DevBackend::Impl {
     DevBackendOptions options;
     std::unique_ptr<cloud::CloudServer> cloud;
     std::unique_ptr<Front> http;
+    std::unique_ptr<DesktopAuth> desktopAuth;
+    QString googleUid; // the cloud account of the browser sign-in's demo parent
     quint16 port = 0;
     QByteArray signingKey;
     QList<Account> accounts;
@@ -173,6 +176,8 @@ struct DevBackend::Impl {
     Reply exchange(const Json& body);
     Reply identitySession(const QByteArray& authorization, const Json& body);
     Json bootstrapOf(const Account& a) const;
+    // A family account for a cloud user who registered here or came through Google: no centre.
+    Account* newFamily(const QString& cloudUid, const QString& idToken);
     Json profileOf(const Account& a) const;
     Json meOf(const Account& a) const;
 };
@@ -397,12 +402,34 @@ Reply DevBackend::Impl::identitySession(const QByteArray& authorization, const J
         if (candidate.family() && candidate.cloudUid == *cloudUid)
             a = &candidate;
     if (!a)
-        return error(403, QStringLiteral("No Tessaly account is linked to this sign-in."));
+        a = newFamily(*cloudUid, QString::fromLatin1(authorization.mid(7).trimmed()));
     if (text(body, "accountType") != QLatin1String("parent"))
         return error(400, QStringLiteral("Only parent sessions are offered here."));
     return {200, Json{{"tessalyJwt", u8(mintJwt(*a, QStringLiteral("firebase")))},
                       {"centreId", u8(a->centre)},
                       {"accountType", "parent"}}};
+}
+
+Account* DevBackend::Impl::newFamily(const QString& cloudUid, const QString& idToken) {
+    // The token was verified by the caller; only its profile claims are read here.
+    const QList<QString> parts = idToken.split(u'.');
+    const Json claims =
+        Json::parse(QByteArray::fromBase64(parts.value(1).toLatin1(), QByteArray::Base64UrlEncoding)
+                        .toStdString(),
+                    nullptr, false);
+    const QString name = claims.is_object() ? text(claims, "name") : QString();
+    Account a;
+    a.kind = QStringLiteral("family");
+    a.email = claims.is_object() ? text(claims, "email") : QString();
+    a.uid = QStringLiteral("guardian-") + randomText(10);
+    a.role = QStringLiteral("parent");
+    a.firstName = name.section(u' ', 0, 0);
+    a.surname = name.section(u' ', 1);
+    a.cloudUid = cloudUid;
+    accounts.append(a);
+    save();
+    log(QStringLiteral("new family account ") + a.uid);
+    return &accounts.last();
 }
 
 Json DevBackend::Impl::bootstrapOf(const Account& a) const {
@@ -419,7 +446,8 @@ Json DevBackend::Impl::bootstrapOf(const Account& a) const {
         out["studentSlugs"] = Json::array();
         out["linkedStudents"] = Json::array();
         for (const Json& l : learnersOf(a.centre))
-            if (kFamilyLearners.contains(QString::fromStdString(l["student_slug"]))) {
+            if (!a.centre.isEmpty() &&
+                kFamilyLearners.contains(QString::fromStdString(l["student_slug"]))) {
                 out["studentSlugs"].push_back(l["student_slug"]);
                 out["linkedStudents"].push_back(l);
             }
@@ -478,6 +506,14 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return exchange(body);
     if (post && path == QLatin1String("/v1/app/session"))
         return identitySession(authorization, body);
+    if (post && desktopAuth && path == QLatin1String("/v1/app/desktop-auth/start")) {
+        const DesktopAuth::Reply r = desktopAuth->start(body);
+        return {r.status, r.body};
+    }
+    if (post && desktopAuth && path == QLatin1String("/v1/app/desktop-auth/redeem")) {
+        const DesktopAuth::Reply r = desktopAuth->redeem(body);
+        return {r.status, r.body};
+    }
     if (get && path == QLatin1String("/v1/usernames/check")) {
         const QString wanted = query.queryItemValue(QStringLiteral("u")).trimmed();
         bool taken = wanted.isEmpty();
@@ -554,7 +590,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             Json items = Json::array();
             for (const Json& l : learnersOf(a->centre))
                 if (!a->family() ||
-                    kFamilyLearners.contains(QString::fromStdString(l["student_slug"])))
+                    (!a->centre.isEmpty() &&
+                     kFamilyLearners.contains(QString::fromStdString(l["student_slug"]))))
                     items.push_back(l);
             return {200, Json{{"items", items}}};
         }
@@ -577,10 +614,28 @@ bool DevBackend::listen() {
     cloudOptions.dataFile =
         QDir(d->options.dataFolder).filePath(QStringLiteral("cloud_state.json"));
     cloudOptions.tokenLifetimeSeconds = d->options.tokenLifetimeSeconds;
+    // Nothing is mailed: the terminal shows what would have been sent.
+    cloudOptions.onPasswordReset = [log = d->options.log](const QString& email) {
+        if (log)
+            log(QStringLiteral("password-reset e-mail for ") + email +
+                QStringLiteral(" (not sent: development back-end)"));
+    };
     d->cloud = std::make_unique<cloud::CloudServer>(cloudOptions);
     if (!d->cloud->listen())
         return false;
     bool changed = false;
+    d->googleUid =
+        d->cloud->addAccount(googleEmail(), randomText(16), QStringLiteral("Lerato Mokoena"));
+    DesktopAuth::Options pageOptions;
+    pageOptions.dataFolder = d->options.dataFolder;
+    pageOptions.pagePort = d->options.pagePort;
+    pageOptions.log = d->options.log;
+    pageOptions.mintCustomToken = [impl = d.get()] {
+        return impl->cloud->mintCustomToken(impl->googleUid);
+    };
+    d->desktopAuth = std::make_unique<DesktopAuth>(pageOptions);
+    if (!d->desktopAuth->listen())
+        return false;
     for (Account& a : d->accounts)
         if (a.family()) {
             // An existing cloud account keeps its id and gets the password again.
@@ -602,6 +657,14 @@ bool DevBackend::listen() {
 
 QString DevBackend::origin() const {
     return d->origin();
+}
+
+QString DevBackend::pageOrigin() const {
+    return d->desktopAuth ? d->desktopAuth->pageOrigin() : QString();
+}
+
+QString DevBackend::googleEmail() {
+    return QStringLiteral("google.parent@example.com");
 }
 
 QString DevBackend::legacyBase() const {

@@ -16,6 +16,7 @@ struct DevBackendOptions {
     QString dataFolder;
     quint16 port = 0;      // the legacy, gateway and identity calls; 0: any free port
     quint16 cloudPort = 0; // the cloud sign-in and document calls; 0: any free port
+    quint16 pagePort = 0;  // the browser sign-in's https page; 0: any free port
     QString projectId = QStringLiteral("demo-tessaly");
     QString apiKey = QStringLiteral("local-api-key");
     int tokenLifetimeSeconds = 3600;
@@ -47,6 +48,9 @@ public:
     QString origin() const;      // http://127.0.0.1:<port>: gateway and identity
     QString legacyBase() const;  // origin + "/api"
     QString cloudOrigin() const; // http://127.0.0.1:<cloudPort>
+    QString pageOrigin() const;  // https://127.0.0.1:<pagePort>: the Google sign-in's page
+    // The account the browser sign-in's page signs in.
+    static QString googleEmail();
     QList<DevAccount> accounts() const;
     // The back-end configuration file the application reads from its data folder.
     Json appConfiguration() const;

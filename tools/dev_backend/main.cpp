@@ -45,7 +45,11 @@ int main(int argc, char** argv) {
         QStringLiteral("write-config"),
         QStringLiteral("Write the application's back-end configuration file here."),
         QStringLiteral("file"));
-    parser.addOptions({data, port, cloudPort, configOut});
+    const QCommandLineOption pagePort(
+        QStringLiteral("page-port"),
+        QStringLiteral("Port of the Google sign-in's https page (0: any free one)."),
+        QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOptions({data, port, cloudPort, pagePort, configOut});
     parser.process(app);
 
     if (!parser.isSet(data))
@@ -53,7 +57,8 @@ int main(int argc, char** argv) {
     tessaly::devbackend::DevBackendOptions options;
     options.dataFolder = parser.value(data);
     if (!portValue(parser.value(port), options.port) ||
-        !portValue(parser.value(cloudPort), options.cloudPort))
+        !portValue(parser.value(cloudPort), options.cloudPort) ||
+        !portValue(parser.value(pagePort), options.pagePort))
         return fail("a port must be a number from 0 to 65535");
     options.log = [](const QString& line) {
         std::fprintf(stderr, "[dev-backend] %s\n", line.toUtf8().constData());
@@ -74,6 +79,8 @@ int main(int argc, char** argv) {
 
     std::printf("Tessaly development back-end on %s (cloud %s)\n",
                 backend.origin().toUtf8().constData(), backend.cloudOrigin().toUtf8().constData());
+    std::printf("Google sign-in page on %s (a certificate of its own: the browser will warn)\n",
+                backend.pageOrigin().toUtf8().constData());
     std::printf("Sign in with one of these accounts (made on first start, kept in %s):\n",
                 QDir(options.dataFolder).absolutePath().toUtf8().constData());
     for (const auto& a : backend.accounts())

@@ -49,16 +49,29 @@ const std::vector<ui::CopyRow>& authCopyRows() {
          "Jou gestoorde aanmelding is nie meer geldig nie. Meld asseblief weer aan."},
         {"couldNotStart", "Tessaly could not finish starting. Please retry or log in again.",
          "Tessaly kon nie klaar begin nie. Probeer weer of meld weer aan."},
-        {"googleNotBuilt", "Google sign-in is not available in this version yet.",
-         "Aanmelding met Google is nog nie in hierdie weergawe beskikbaar nie."},
-        {"nearestNotBuilt",
-         "Registering via the nearest franchise is not available in this "
-         "version yet.",
-         "Registrasie by die naaste franchise is nog nie in hierdie weergawe beskikbaar nie."},
-        {"passwordHelpNotBuilt", "Password help is not available in this version yet.",
-         "Wagwoordhulp is nog nie in hierdie weergawe beskikbaar nie."},
-        {"registrationNotBuilt", "Creating an account is not available in this version yet.",
-         "Om 'n rekening te skep is nog nie in hierdie weergawe beskikbaar nie."},
+        {"registerRequired", "Email and password are required", "E-pos en wagwoord word benodig"},
+        {"passwordTooShort", "Password must be at least 8 characters",
+         "Wagwoord moet minstens 8 karakters lank wees"},
+        {"passwordsDiffer", "Passwords do not match", "Wagwoorde stem nie ooreen nie"},
+        {"alreadyRegistered", "This email is already registered. Please log in.",
+         "Hierdie e-posadres is reeds geregistreer. Meld asseblief aan."},
+        {"registrationTimedOut", "Registration timed out. Please try again.",
+         "Registrasie het te lank geneem. Probeer asseblief weer."},
+        {"resetNeedsEmail", "Enter your email first, then tap Forgot password.",
+         "Voer eers jou e-posadres in en tik dan op Wagwoord vergeet."},
+        {"resetSent",
+         "If this email has a Tessaly password account, check your inbox for reset instructions.",
+         "As hierdie e-posadres 'n Tessaly-wagwoordrekening het, kyk in jou inkassie vir "
+         "herstelinstruksies."},
+        {"centrePasswordHelpText",
+         "This login uses your Vessa Dravek Reading Centre account. Ask your centre to reset your "
+         "password, then choose Vessa Dravek Reading Centre when signing in.\n\nA Tessaly "
+         "password-reset email does not change your centre password.",
+         "Hierdie aanmelding gebruik jou Vessa Dravek Reading Centre-rekening. Vra jou sentrum om "
+         "jou wagwoord terug te stel en kies dan Vessa Dravek Reading Centre wanneer jy aanmeld."
+         "\n\n'n Tessaly-e-pos om jou wagwoord terug te stel, verander nie jou "
+         "sentrumwagwoord nie."},
+        {"gotIt", "Got it", "Reg so"},
     };
     return rows;
 }

@@ -1,5 +1,6 @@
 #include "app/screens/auth/auth_screen.h"
 
+#include "app/api/api_errors.h"
 #include "app/api/auth_coordinator.h"
 #include "app/api/identity_api.h"
 #include "app/cloud/cloud_auth.h"
@@ -14,6 +15,7 @@
 #include "app/screens/auth/auth_welcome.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/session/session_notifier.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
 
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -46,6 +49,12 @@ public:
 QString str(const char* text) {
     return QString::fromUtf8(text);
 }
+
+// The account the Google sign-in signed in; each part empty when it has none.
+struct GoogleAccountIdentity {
+    QString email;
+    QString displayName;
+};
 
 // The steps' actions hold what they use by value: a step that outlives its limit still has it.
 QCoro::Task<SessionData> readSession(std::shared_ptr<SessionStorage> storage) {
@@ -258,6 +267,7 @@ void AuthServices::check() const {
         {bool(validateCachedSession), "validateCachedSession"},
         {bool(readIdentityToken), "readIdentityToken"},
         {bool(saveIdentityToken), "saveIdentityToken"},
+        {bool(googleSignIn), "googleSignIn"},
         {bool(appVersion), "appVersion"},
         {bool(reportError), "reportError"},
     };
@@ -654,10 +664,240 @@ QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
         s->reportError(failure);
 }
 
-void AuthScreen::showNotBuilt(const char* key) {
+// ---- registration, password help, Google sign-in and the guided registration ----
+
+void AuthScreen::registerAccount() {
     if (busy_)
         return;
-    setNotice(text(key));
+    ui::runOn(this, run(registerFlow()));
+}
+
+QCoro::Task<void> AuthScreen::registerFlow() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    const QString confirmation = confirm_->text();
+    const QString displayName = displayName_->text().trimmed();
+    const char* invalid = nullptr;
+    if (email.isEmpty() || password.isEmpty() || confirmation.isEmpty())
+        invalid = "registerRequired";
+    else if (!isValidEmail(email))
+        invalid = "invalidEmail";
+    else if (password.size() < 8)
+        invalid = "passwordTooShort";
+    else if (password != confirmation)
+        invalid = "passwordsDiffer";
+    if (invalid) {
+        setError(text(invalid));
+        co_return;
+    }
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    render();
+
+    const QString name = displayName.isEmpty() ? email : displayName;
+    std::exception_ptr failure;
+    try {
+        auto cloud = s->cloudAuth;
+        if (!cloud)
+            throw app::cloud::CloudException(QStringLiteral("not-configured"),
+                                             QStringLiteral("the cloud sign-in is not configured"));
+        auto create = cloud->createUserWithEmailAndPassword(email, password);
+        auto timedCreate = async::withTimeout(std::move(create), s->timeouts.createAccount,
+                                              str("Creating account"));
+        const std::optional<app::cloud::CloudUser> user = co_await std::move(timedCreate);
+        if (!user)
+            throw SignInCheckFailed(
+                QStringLiteral("Registration succeeded but no Firebase user was returned."));
+        auto rename = cloud->updateDisplayName(name);
+        auto timedRename = async::withTimeout(std::move(rename), s->timeouts.createAccount,
+                                              str("Saving display name"));
+        co_await std::move(timedRename);
+        if (!self)
+            co_return;
+        auto complete = self->completePublicFirebaseSession(*user, name);
+        co_await std::move(complete);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        debugLog(QStringLiteral("[register] failed: ") + logErrorText(failure));
+        QString code;
+        bool cloudError = false;
+        bool timedOut = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const app::cloud::CloudException& e) {
+            cloudError = true;
+            code = e.code();
+        } catch (const StepTimeoutException&) {
+            timedOut = true;
+        } catch (const api::IdentityRequestTimeoutException&) {
+            timedOut = true;
+        } catch (...) {
+        }
+        if (cloudError && code == QLatin1String("email-already-in-use")) {
+            self->tab_ = AuthTab::login;
+            self->placeSharedInputs();
+            self->errorText_.reset();
+            self->noticeText_ = self->text("alreadyRegistered");
+        } else if (timedOut) {
+            self->setError(self->text("registrationTimedOut"));
+        } else if (cloudError) {
+            self->setError(app::friendlyPublicAuthError(failure));
+        } else {
+            self->setError(app::friendlyIdentityError(failure));
+        }
+    }
+    self->busy_ = false;
+    self->render();
+}
+
+void AuthScreen::sendPublicPasswordReset() {
+    if (busy_)
+        return;
+    if (centreAccountChosen_) {
+        showCorvantaPasswordHelp();
+        return;
+    }
+    const QString email = email_->text().trimmed();
+    if (!isValidEmail(email)) {
+        setError(text("resetNeedsEmail"));
+        return;
+    }
+    ui::runOn(this, run(passwordResetFlow(email)));
+}
+
+void AuthScreen::showCorvantaPasswordHelp() {
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName(QStringLiteral("auth-centre-password-help"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(text("centrePasswordHelp"));
+    dialog->setText(text("centrePasswordHelpText"));
+    dialog->setStandardButtons(QMessageBox::NoButton);
+    QPushButton* ok = dialog->addButton(text("gotIt"), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("auth-centre-password-help-ok"));
+    dialog->setDefaultButton(ok);
+    dialog->open();
+}
+
+QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    stepLabel_ = str("Sending password reset");
+    render();
+    std::exception_ptr failure;
+    try {
+        auto cloud = s->cloudAuth;
+        if (!cloud)
+            throw app::cloud::CloudException(QStringLiteral("not-configured"),
+                                             QStringLiteral("the cloud sign-in is not configured"));
+        auto send = cloud->sendPasswordResetEmail(email);
+        auto timed = async::withTimeout(std::move(send), s->timeouts.passwordReset,
+                                        str("Sending password reset"));
+        co_await std::move(timed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        debugLog(QStringLiteral("[password-reset] failed: ") + logErrorText(failure));
+        self->setError(app::friendlyPasswordResetError(failure));
+    } else {
+        self->setNotice(self->text("resetSent"));
+    }
+    self->busy_ = false;
+    self->stepLabel_.reset();
+    self->render();
+}
+
+void AuthScreen::continueWithGoogle() {
+    if (busy_)
+        return;
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    render();
+    ui::runOn(this, run(googleFlow()));
+}
+
+QCoro::Task<void> AuthScreen::googleFlow() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    std::exception_ptr failure;
+    try {
+        // The attempt stops at its next poll once this screen is gone.
+        std::function<bool()> cancelled = [self] { return self.isNull(); };
+        auto browser = s->googleSignIn(std::move(cancelled));
+        const QString customToken = co_await std::move(browser);
+        auto cloud = s->cloudAuth;
+        if (!cloud)
+            throw app::cloud::CloudException(QStringLiteral("not-configured"),
+                                             QStringLiteral("the cloud sign-in is not configured"));
+        auto signIn = cloud->signInWithCustomToken(customToken);
+        auto timed = async::withTimeout(std::move(signIn), s->timeouts.customTokenSignIn,
+                                        str("Signing in with Google"));
+        const std::optional<app::cloud::CloudUser> user = co_await std::move(timed);
+        if (!user)
+            throw api::StateError(QStringLiteral("Sign-in could not be confirmed."));
+        const GoogleAccountIdentity identity{user->email.trimmed(), user->displayName.trimmed()};
+        const std::optional<app::cloud::CloudUser> current = cloud->currentUser();
+        if (!current)
+            throw api::StateError(
+                QStringLiteral("Google sign-in completed but no Firebase user exists."));
+        if (!self)
+            co_return;
+        const QString fallback =
+            identity.displayName.isEmpty() ? identity.email : identity.displayName;
+        auto complete = self->completePublicFirebaseSession(*current, fallback);
+        co_await std::move(complete);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        debugLog(QStringLiteral("[google-sign-in] ") + logErrorText(failure));
+        self->setError(app::friendlyGoogleError(failure));
+    }
+    self->busy_ = false;
+    self->render();
+}
+
+void AuthScreen::openLocationRegistrationFlow() {
+    if (busy_)
+        return;
+    ui::runOn(this, run(locationRegistrationFlow()));
+}
+
+QCoro::Task<void> AuthScreen::locationRegistrationFlow() {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    // Cleared first: backing out of the flow leaves the device unaffiliated all the same.
+    auto clear = s->setAffiliated(false);
+    co_await std::move(clear);
+    if (!self)
+        co_return;
+    app::Navigator* nav = app::Navigator::of(self.data());
+    if (!nav) {
+        debugLog(QStringLiteral("[auth] the guided registration needs a navigator"));
+        co_return;
+    }
+    const app::RouteHandle flow = nav->pushNamed(QStringLiteral("/chatBotRegister"));
+    if (!flow.pushed()) {
+        debugLog(QStringLiteral("[auth] the guided registration is not built"));
+        co_return;
+    }
+    auto closed = flow.result();
+    co_await std::move(closed);
 }
 
 void AuthScreen::buildUi() {
@@ -759,8 +999,7 @@ void AuthScreen::buildUi() {
     loginColumn->addLayout(loginEmailSlot_);
     loginColumn->addLayout(loginPasswordSlot_);
     passwordHelp_ = textButton(QStringLiteral("auth-password-help"));
-    connect(passwordHelp_, &QPushButton::clicked, this,
-            [this] { showNotBuilt("passwordHelpNotBuilt"); });
+    connect(passwordHelp_, &QPushButton::clicked, this, [this] { sendPublicPasswordReset(); });
     loginColumn->addWidget(passwordHelp_, 0, Qt::AlignRight);
     loginButton_ = new QPushButton(text("logIn"));
     loginButton_->setObjectName(QStringLiteral("auth-login-button"));
@@ -772,10 +1011,10 @@ void AuthScreen::buildUi() {
     auto* google = new QVBoxLayout(googleRow_);
     google->setContentsMargins(0, 0, 0, 0);
     google->addWidget(divider(text("orContinueWith")));
-    auto* googleButton = new QPushButton(text("continueWithGoogle"));
-    googleButton->setObjectName(QStringLiteral("auth-google"));
-    connect(googleButton, &QPushButton::clicked, this, [this] { showNotBuilt("googleNotBuilt"); });
-    google->addWidget(googleButton);
+    loginGoogle_ = new QPushButton(text("continueWithGoogle"));
+    loginGoogle_->setObjectName(QStringLiteral("auth-google"));
+    connect(loginGoogle_, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
+    google->addWidget(loginGoogle_);
     loginColumn->addWidget(googleRow_);
     studentButton_ = new QPushButton(QStringLiteral("☺ ") + text("loginAsStudent"));
     studentButton_->setObjectName(QStringLiteral("auth-login-as-student"));
@@ -795,13 +1034,12 @@ void AuthScreen::buildUi() {
     reg->addWidget(intro);
     registerGoogle_ = new QPushButton(text("continueWithGoogle"));
     registerGoogle_->setObjectName(QStringLiteral("auth-register-google"));
-    connect(registerGoogle_, &QPushButton::clicked, this,
-            [this] { showNotBuilt("googleNotBuilt"); });
+    connect(registerGoogle_, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
     reg->addWidget(registerGoogle_);
     registerNearest_ = new QPushButton(QStringLiteral("⌖ ") + text("registerNearest"));
     registerNearest_->setObjectName(QStringLiteral("auth-register-nearest"));
     connect(registerNearest_, &QPushButton::clicked, this,
-            [this] { showNotBuilt("nearestNotBuilt"); });
+            [this] { openLocationRegistrationFlow(); });
     reg->addWidget(registerNearest_);
     reg->addWidget(divider(text("orRegisterWithEmail")));
     registerEmailSlot_ = new QVBoxLayout;
@@ -827,8 +1065,7 @@ void AuthScreen::buildUi() {
     createButton_ = new QPushButton(text("createAccount"));
     createButton_->setObjectName(QStringLiteral("auth-create-account"));
     createSpinner_ = smallSpinner(createButton_);
-    connect(createButton_, &QPushButton::clicked, this,
-            [this] { showNotBuilt("registrationNotBuilt"); });
+    connect(createButton_, &QPushButton::clicked, this, [this] { registerAccount(); });
     reg->addWidget(createButton_);
     reg->addStretch();
 
@@ -859,7 +1096,7 @@ void AuthScreen::buildUi() {
     });
     connect(confirm_, &QLineEdit::returnPressed, this, [this] {
         if (!busy_)
-            showNotBuilt("registrationNotBuilt");
+            registerAccount();
     });
 
     formView_ = new AuthWelcome(card);
@@ -921,6 +1158,7 @@ void AuthScreen::render() {
     createButton_->setEnabled(!busy_);
     createButton_->setText(busy_ ? QString() : text("createAccount"));
     createSpinner_->setVisible(busy_);
+    loginGoogle_->setEnabled(!busy_);
     registerGoogle_->setEnabled(!busy_);
     registerNearest_->setEnabled(!busy_);
 

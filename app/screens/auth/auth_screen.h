@@ -69,6 +69,14 @@ public:
     void selectAccount(bool centreAccount);
     void toggleTab(AuthTab tab);
     void resetSavedSignIn();
+    // "Create account": a family account with e-mail and password, signed in at once.
+    void registerAccount();
+    // "Forgot password?" (the reset e-mail), or for the centre account the help dialog.
+    void sendPublicPasswordReset();
+    // Either "Continue with Google": the browser sign-in, then the family session.
+    void continueWithGoogle();
+    // "Register via nearest franchise": the guided registration over this screen.
+    void openLocationRegistrationFlow();
     // Completes a family session for a user signed in at the cloud (also for registration).
     QCoro::Task<void> completePublicFirebaseSession(app::cloud::CloudUser user,
                                                     std::optional<QString> fallbackDisplayName);
@@ -93,6 +101,11 @@ private:
     QCoro::Task<void> loginLegacy();
     QCoro::Task<void> loginLeads();
     QCoro::Task<void> resetSavedSignInFlow();
+    QCoro::Task<void> registerFlow();
+    QCoro::Task<void> passwordResetFlow(QString email);
+    QCoro::Task<void> googleFlow();
+    QCoro::Task<void> locationRegistrationFlow();
+    void showCorvantaPasswordHelp();
     QCoro::Task<void> open();
     async::OwnedTask run(QCoro::Task<void> flow);
     static QCoro::Task<void> resetCentreScopedCacheIfNeeded(std::shared_ptr<const AuthServices> s,
@@ -112,7 +125,6 @@ private:
     void setError(const QString& text);
     void setNotice(const QString& text);
     QString text(const char* key) const;
-    void showNotBuilt(const char* key);
     void buildUi();
     void placeSharedInputs();
     void render();
@@ -161,6 +173,7 @@ private:
     QPushButton* loginButton_ = nullptr;
     QWidget* loginSpinner_ = nullptr;
     QWidget* googleRow_ = nullptr;
+    QPushButton* loginGoogle_ = nullptr;
     QPushButton* studentButton_ = nullptr;
     QPushButton* registerGoogle_ = nullptr;
     QPushButton* registerNearest_ = nullptr;

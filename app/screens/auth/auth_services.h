@@ -45,6 +45,10 @@ struct AuthTimeouts {
     ms deviceId = std::chrono::seconds(12);
     ms resolveSession = std::chrono::seconds(55);
     ms saveParentSession = std::chrono::seconds(12);
+    // Registration, password reset and the Google sign-in's cloud steps.
+    ms createAccount = std::chrono::seconds(20);
+    ms passwordReset = std::chrono::seconds(20);
+    ms customTokenSignIn = std::chrono::seconds(20);
     // The restore.
     ms restoreWatchdog = std::chrono::seconds(18);
     ms clearSkipFlag = std::chrono::seconds(10);
@@ -95,6 +99,9 @@ struct AuthServices {
     std::function<QCoro::Task<CachedSessionValidation>()> validateCachedSession;
     std::function<QCoro::Task<std::optional<QString>>()> readIdentityToken;
     std::function<QCoro::Task<void>(QString)> saveIdentityToken;
+    // One browser sign-in with Google (a new attempt per call): the cloud custom token. `cancelled`
+    // answers true once the screen that started it is gone.
+    std::function<QCoro::Task<QString>(std::function<bool()> cancelled)> googleSignIn;
     // The application's version and build number joined with "+".
     std::function<QCoro::Task<QString>()> appVersion;
     // Where a failure of "Reset saved sign-in" goes (the application's error handler).

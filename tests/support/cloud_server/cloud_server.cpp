@@ -429,9 +429,11 @@ Response CloudServer::Impl::accountsRoute(const Incoming& in, const QString& ver
         out = accounts.signInWithCustomToken(body);
     else if (verb == QLatin1String("update"))
         out = accounts.update(body);
-    else if (verb == QLatin1String("sendOobCode"))
+    else if (verb == QLatin1String("sendOobCode")) {
         out = accounts.sendOobCode(body);
-    else if (verb == QLatin1String("lookup"))
+        if (options.onPasswordReset)
+            options.onPasswordReset(QString::fromStdString(out.value("email", "")));
+    } else if (verb == QLatin1String("lookup"))
         out = accounts.lookup(body);
     else
         return accountsError(404, "Not found");

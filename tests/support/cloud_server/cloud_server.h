@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +22,8 @@ struct CloudServerOptions {
     QString dataFile;
     quint16 port = 0; // 0: any free port
     int tokenLifetimeSeconds = 3600;
+    // Told of each password-reset e-mail the server would send (nothing is sent).
+    std::function<void(const QString& email)> onPasswordReset;
 };
 
 // One request as the server saw it: never the body or the Authorization header.

@@ -1,8 +1,8 @@
 #include "tools/dev_backend/dev_backend.h"
 
 #include "tests/support/cloud_server/cloud_server.h"
-#include "tools/dev_backend/dev_registration.h"
 #include "tools/dev_backend/desktop_auth.h"
+#include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>

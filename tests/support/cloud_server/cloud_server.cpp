@@ -598,6 +598,10 @@ void CloudServer::setReachable(bool reachable) {
             s->abort();
     }
     d->sockets.clear();
+    // Also the connections a client opened ahead and has not sent a request on yet: one left
+    // open would still reach the server.
+    for (QTcpSocket* s : servers.first()->findChildren<QTcpSocket*>())
+        s->abort();
 }
 
 QString CloudServer::addAccount(const QString& email, const QString& password,

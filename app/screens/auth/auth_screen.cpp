@@ -1036,7 +1036,7 @@ void AuthScreen::buildUi() {
     registerGoogle_->setObjectName(QStringLiteral("auth-register-google"));
     connect(registerGoogle_, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
     reg->addWidget(registerGoogle_);
-    registerNearest_ = new QPushButton(QStringLiteral("⌖ ") + text("registerNearest"));
+    registerNearest_ = new QPushButton(QStringLiteral("📍 ") + text("registerNearest"));
     registerNearest_->setObjectName(QStringLiteral("auth-register-nearest"));
     connect(registerNearest_, &QPushButton::clicked, this,
             [this] { openLocationRegistrationFlow(); });

@@ -198,7 +198,10 @@ Json toWireFields(const FieldMap& fields) {
 FieldValue fromWire(const Json& value) {
     if (!value.is_object() || value.size() != 1)
         throw malformed(QStringLiteral("A value must hold exactly one typed field"));
-    const auto& [kind, v] = *value.items().begin();
+    // Bound to the object itself: a binding into items() would outlive its proxy.
+    const auto first = value.begin();
+    const std::string kind = first.key();
+    const Json& v = first.value();
     if (kind == "nullValue")
         return {};
     if (kind == "booleanValue" && v.is_boolean())

@@ -129,7 +129,10 @@ qint64 asInteger(const Json& v) {
 Json normaliseValue(const Json& value) {
     if (!value.is_object() || value.size() != 1)
         invalidArgument("A value must hold exactly one typed field");
-    const auto& [kind, v] = *value.items().begin();
+    // Bound to the object itself: a binding into items() would outlive its proxy.
+    const auto first = value.begin();
+    const std::string kind = first.key();
+    const Json& v = first.value();
     if (kind == "nullValue")
         return Json{{"nullValue", nullptr}};
     if (kind == "booleanValue" && v.is_boolean())

@@ -190,9 +190,12 @@ void IntroductionSheet::releaseDrag() {
 }
 
 bool IntroductionSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == handle_ && height() > 0) {
+    const QEvent::Type type = event->type();
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                            type == QEvent::MouseButtonRelease;
+    if (watched == handle_ && height() > 0 && mouseEvent) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             dragging_ = true;
             dragStartY_ = int(mouse->globalPosition().y());

@@ -1,6 +1,6 @@
 #include "plugins/geolocation.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QGeoPositionInfoSource>
 #include <QTimer>
 #include <memory>
@@ -32,34 +32,35 @@ QCoro::Task<GeoFix> QtGeolocation::currentPosition(std::chrono::milliseconds lim
     std::optional<QGeoPositionInfo> fix;
     bool timedOut = false;
     bool failed = false;
-    // Either signal ends the wait; the relay fires from the event loop, so a signal emitted
-    // inside requestUpdate itself is not missed.
-    QTimer relay;
-    relay.setSingleShot(true);
-    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &relay,
+    bool answered = false;
+    // One timer ends the wait: it runs to the limit, and either signal restarts it at zero, so
+    // a signal emitted inside requestUpdate itself is not missed. It is awaited through the
+    // timer operation rather than its timeout signal, which carries a private argument that
+    // QCoro's signal awaiter binds through a null pointer.
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &wake,
                      [&](const QGeoPositionInfo& info) {
                          if (!fix && info.isValid())
                              fix = info;
-                         relay.start(0);
+                         answered = true;
+                         wake.start(0);
                      });
-    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &relay,
+    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &wake,
                      [&](QGeoPositionInfoSource::Error error) {
                          if (error == QGeoPositionInfoSource::UpdateTimeoutError)
                              timedOut = true;
                          else
                              failed = true;
-                         relay.start(0);
+                         answered = true;
+                         wake.start(0);
                      });
     // A source that never answers still ends at the limit.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &relay, [&] {
-        timedOut = true;
-        relay.start(0);
-    });
-    guard.start(limit + std::chrono::milliseconds(500));
+    wake.start(limit + std::chrono::milliseconds(500));
     source->requestUpdate(int(limit.count()));
-    co_await qCoro(&relay, &QTimer::timeout);
+    co_await qCoro(wake).waitForTimeout();
+    if (!answered)
+        timedOut = true;
     if (fix) {
         const GeoFix position{fix->coordinate().latitude(), fix->coordinate().longitude()};
         co_return position;

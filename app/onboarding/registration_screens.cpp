@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace tessaly::onboarding {
@@ -354,9 +355,12 @@ QWidget* CorvantaRegistrationFlowScreen::buildParentStep() {
         QLabel* error = nullptr;
         *s.edit = field(column, rt(this, s.caption), QString::fromLatin1(s.name), &error, page);
         errorLabels_[QString::fromLatin1(s.key)] = error;
-        const auto update = s.update;
+        // std::invoke rather than ->*: g++ 12's null check misreads a member-pointer call
+        // through a captured this.
         connect(*s.edit, &QLineEdit::textEdited, this,
-                [this, update](const QString& t) { (controller_->*update)(t); });
+                [controller = controller_, update = s.update](const QString& t) {
+                    std::invoke(update, controller, t);
+                });
     }
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     confirmEmail_->setInputMethodHints(Qt::ImhEmailCharactersOnly);

@@ -44,11 +44,14 @@ TEST(UsernamePickScreen, BlanksSendNothingAndATakenNameOffersChips) {
                 FakeResponse::json(409, Json{{"suggestions", {"ann_1", "ann_2"}}}));
     h.find<QLineEdit>("username-field")->setText("ann");
     h.click("username-save");
-    ASSERT_TRUE(test::waitUntil([&] { return h.find<QPushButton>("username-suggestion-1"); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* chip = h.find<QPushButton>("username-suggestion-1");
+        return chip && chip->isVisible();
+    }));
     EXPECT_TRUE(h.visibleText().contains("Username not available"));
     EXPECT_FALSE(h.find<QPushButton>("username-suggestion-2"));
     keepScreenshot(h, "username_pick_taken");
-    h.click("username-suggestion-1");
+    ASSERT_TRUE(h.click("username-suggestion-1"));
     EXPECT_EQ(h.find<QLineEdit>("username-field")->text(), "ann_2");
     EXPECT_FALSE(h.visibleText().contains("Username not available"));
 }

@@ -46,7 +46,8 @@ TEST(OutboxCrashSafety, KilledDrainsLoseNothingAndRepeatOnlyTheLastAnsweredCall)
                                  test::childEnvironment(runtime.path()));
         ASSERT_TRUE(child.start());
         if (round == kRounds) {
-            ASSERT_TRUE(test::waitUntil([&] { return !child.running(); }, 40000))
+            // A limit, not a target: the sanitizer build drains many times slower.
+            ASSERT_TRUE(test::waitUntil([&] { return !child.running(); }, 120000))
                 << child.standardError().toStdString();
             EXPECT_EQ(child.waitForExit(), 0) << child.standardError().toStdString();
             break;

@@ -7,6 +7,7 @@
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/theme.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -70,11 +71,11 @@ QLabel* textLabel(const QString& text, QWidget* parent, int pointSize = 0, bool 
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: #e2e8f0;"));
-    if (pointSize || bold) {
+    if (pointSize) {
+        ui::setTextSize(l, pointSize, bold);
+    } else if (bold) {
         QFont f = l->font();
-        if (pointSize)
-            f.setPointSize(pointSize);
-        f.setBold(bold);
+        f.setBold(true);
         l->setFont(f);
     }
     return l;
@@ -892,10 +893,7 @@ ParentTenantDirectoryScreen::ParentTenantDirectoryScreen(
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     auto* title = new QLabel(rt(this, "directory.title"), this);
-    QFont f = title->font();
-    f.setPointSize(16);
-    f.setBold(true);
-    title->setFont(f);
+    ui::setTextSize(title, 16);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* text = new QLabel(rt(this, "directory.not.built"), this);

@@ -101,6 +101,13 @@ void applyApplicationTheme(const ThemeOptions& options) {
     qApp->setStyleSheet(applicationStyleSheet(options));
 }
 
+void setTextSize(QWidget* widget, double points, bool bold) {
+    QFont f = widget->font();
+    f.setPointSizeF(points * platform::textScaleFactor());
+    f.setBold(bold);
+    widget->setFont(f);
+}
+
 void setRole(QWidget* widget, const char* role) {
     widget->setProperty("tessalyRole", QString::fromLatin1(role));
     widget->style()->unpolish(widget);

@@ -44,4 +44,8 @@ void applyApplicationTheme(const ThemeOptions& options);
 // Sets a text style role and refreshes the widget's style.
 void setRole(QWidget* widget, const char* role);
 
+// Gives a widget its own text size, in points at the normal text scale. Like the roles it grows
+// with the user's text scale, which a plain QFont::setPointSize would ignore.
+void setTextSize(QWidget* widget, double points, bool bold = true);
+
 } // namespace tessaly::ui

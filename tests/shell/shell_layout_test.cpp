@@ -6,6 +6,7 @@
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/tessaly_shell.h"
+#include "app/ui/theme.h"
 #include "app/ui/ui_capabilities.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
@@ -108,6 +109,16 @@ TEST(ShellLayout, HeaderHeightFollowsTextScaleAndSubtitle) {
     TextScale scale(1.5);
     TessalyShell shell(s("Prepare a request"), s("North Centre"), new QLabel(s("body")));
     EXPECT_EQ(shell.header()->maximumHeight(), 142);
+}
+
+TEST(ShellLayout, AWidgetsOwnTextSizeFollowsTheTextScale) {
+    QLabel heading(s("Policies"));
+    for (const double factor : {1.0, 1.5}) {
+        TextScale scale(factor);
+        setTextSize(&heading, 16);
+        EXPECT_DOUBLE_EQ(heading.font().pointSizeF(), 16 * factor);
+        EXPECT_TRUE(heading.font().bold());
+    }
 }
 
 TEST(ShellLayout, ColumnsAndActionGridFollowTheWidthTheyAreOffered) {

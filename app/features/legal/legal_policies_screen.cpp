@@ -4,6 +4,7 @@
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/theme.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -119,10 +120,7 @@ LegalPoliciesScreen::LegalPoliciesScreen(PolicyLauncher launch, std::vector<Lega
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(text(this, "title"), this);
     title->setObjectName(QStringLiteral("legal-policies-title"));
-    QFont f = title->font();
-    f.setPointSize(16);
-    f.setBold(true);
-    title->setFont(f);
+    ui::setTextSize(title, 16);
     outer->addWidget(title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/theme.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/student_asset_utils.h"
 
@@ -165,10 +166,7 @@ CreateStudentScreen::CreateStudentScreen(std::shared_ptr<const LearnerScreenServ
     auto* outer = new QVBoxLayout(this);
     auto* title =
         caption(accountText(this, "create.title"), this, QStringLiteral("create-student-title"));
-    QFont big = title->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    title->setFont(big);
+    ui::setTextSize(title, 18);
     outer->addWidget(title);
 
     auto* scroll = new QScrollArea(this);

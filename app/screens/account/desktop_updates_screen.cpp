@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/screens/account/account_copy.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/theme.h"
 
 #include <QCoro/QCoroFuture>
 #include <QLabel>
@@ -48,10 +49,7 @@ DesktopUpdatesScreen::DesktopUpdatesScreen(std::shared_ptr<const DesktopUpdatesS
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(accountText(this, "updates.title"), this);
     title->setObjectName(QStringLiteral("desktop-updates-title"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(16);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    ui::setTextSize(title, 16);
     outer->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
@@ -64,9 +62,7 @@ DesktopUpdatesScreen::DesktopUpdatesScreen(std::shared_ptr<const DesktopUpdatesS
 
     auto* product = new QLabel(accountText(this, "updates.product"), body);
     product->setObjectName(QStringLiteral("desktop-updates-product"));
-    QFont headline = product->font();
-    headline.setPointSize(22);
-    product->setFont(headline);
+    ui::setTextSize(product, 22, false);
     column->addWidget(product);
 
     versionLabel_ = new QLabel(body);

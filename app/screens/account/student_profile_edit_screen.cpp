@@ -12,6 +12,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/theme.h"
 #include "app/utils/dropdown_safe.h"
 
 #include <QComboBox>
@@ -59,12 +60,8 @@ QLabel* text(const QString& t, QWidget* parent, const QString& name = {}, int po
     l->setAlignment(Qt::AlignCenter);
     if (!name.isEmpty())
         l->setObjectName(name);
-    if (points > 0) {
-        QFont f = l->font();
-        f.setPointSize(points);
-        f.setBold(true);
-        l->setFont(f);
-    }
+    if (points > 0)
+        ui::setTextSize(l, points);
     return l;
 }
 

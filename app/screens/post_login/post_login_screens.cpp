@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,12 +26,8 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent, int poi
     l->setObjectName(name);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
-    if (pointSize > 0) {
-        QFont f = l->font();
-        f.setPointSize(pointSize);
-        f.setBold(true);
-        l->setFont(f);
-    }
+    if (pointSize > 0)
+        ui::setTextSize(l, pointSize);
     return l;
 }
 

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::RunningLock> running = host::acquireStartGuard(*guardOs);
     if (!running)
         return 1;
-    // Loading it costs the GUI thread about 130 ms; the application's start-up awaits it later.
+    // The application's start-up awaits it later. The loader's lock is held for the whole load,
+    // so a library the GUI thread opens meanwhile waits for it: see bench/startup.
     plugins::startLoadingMediaLibrary();
 
     host::prepareProcess();

@@ -294,13 +294,12 @@ QWidget* CorvantaRegistrationFlowScreen::buildLocationStep() {
                            &locationPhoneError_, page);
     locationPhone_->setPlaceholderText(rt(this, "phone.hint"));
     locationPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    locationPhone_->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton),
-                              QLineEdit::LeadingPosition);
+    locationPhone_->addAction(ui::glyphIcon(QStringLiteral("📞")), QLineEdit::LeadingPosition);
     connect(locationPhone_, &QLineEdit::textEdited, this,
             [this](const QString& t) { controller_->updateParentPhone(t); });
     findButton_ =
         primaryButton(rt(this, "location.find"), QStringLiteral("registration-find"), page);
-    findButton_->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    findButton_->setIcon(ui::glyphIcon(QStringLiteral("📍")));
     column->addWidget(findButton_);
     connect(findButton_, &QPushButton::clicked, this, [this] {
         if (!controller_->state().isLookupLoading)
@@ -387,7 +386,7 @@ QWidget* CorvantaRegistrationFlowScreen::buildStudentsStep() {
     header->addWidget(textLabel(rt(this, "students.title"), page, 13, true), 1);
     auto* add =
         outlinedButton(rt(this, "students.add"), QStringLiteral("registration-add-student"), page);
-    add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    add->setIcon(ui::glyphIcon(QStringLiteral("✚"), 20, QColor(0xe2, 0xe8, 0xf0)));
     header->addWidget(add);
     column->addLayout(header);
     connect(add, &QPushButton::clicked, this, [this] { controller_->addStudent(); });
@@ -602,8 +601,8 @@ void CorvantaRegistrationFlowScreen::render() {
     findButton_->setEnabled(!state.isLookupLoading);
     findButton_->setText(state.isLookupLoading ? rt(this, "location.finding")
                                                : rt(this, "location.find"));
-    findButton_->setIcon(style()->standardIcon(state.isLookupLoading ? QStyle::SP_BrowserReload
-                                                                     : QStyle::SP_DirHomeIcon));
+    findButton_->setIcon(state.isLookupLoading ? style()->standardIcon(QStyle::SP_BrowserReload)
+                                               : ui::glyphIcon(QStringLiteral("📍")));
     lookupError_->setText(state.lookupError.value_or(QString()));
     lookupError_->parentWidget()->setVisible(state.lookupError.has_value());
     franchiseBanner_->setVisible(state.franchise.has_value());

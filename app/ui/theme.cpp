@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QWidget>
 
@@ -106,6 +108,24 @@ void setTextSize(QWidget* widget, double points, bool bold) {
     f.setPointSizeF(points * platform::textScaleFactor());
     f.setBold(bold);
     widget->setFont(f);
+}
+
+QIcon glyphIcon(const QString& glyph, int size, QColor color) {
+    QIcon icon;
+    // Drawn at twice the size too, so a high-density screen gets a sharp one.
+    for (const int px : {size, size * 2}) {
+        QPixmap pixmap(px, px);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        QFont f = QApplication::font();
+        f.setPixelSize(qRound(px * 0.8));
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, glyph);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void setRole(QWidget* widget, const char* role) {

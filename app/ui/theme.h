@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPalette>
 #include <QString>
 
@@ -47,5 +48,9 @@ void setRole(QWidget* widget, const char* role);
 // Gives a widget its own text size, in points at the normal text scale. Like the roles it grows
 // with the user's text scale, which a plain QFont::setPointSize would ignore.
 void setTextSize(QWidget* widget, double points, bool bold = true);
+
+// An icon drawn from one character (a symbol or emoji), for the places no stock icon means. The
+// colour is for symbols; colour emoji keep their own.
+QIcon glyphIcon(const QString& glyph, int size = 20, QColor color = QColor::fromRgba(colors::text));
 
 } // namespace tessaly::ui

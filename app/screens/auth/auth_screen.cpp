@@ -102,21 +102,25 @@ QCoro::Task<void> storeAccountKind(std::shared_ptr<const AuthServices> s, bool c
     co_await std::move(store);
 }
 
-QCoro::Task<std::optional<app::cloud::CloudUser>>
-cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString password) {
+// The cloud sign-in, or the failure that says it is not set up.
+std::shared_ptr<app::cloud::CloudAuth>
+configuredCloud(std::shared_ptr<app::cloud::CloudAuth> cloud) {
     if (!cloud)
         throw app::cloud::CloudException(QStringLiteral("not-configured"),
                                          QStringLiteral("the cloud sign-in is not configured"));
-    auto call = cloud->signInWithEmailAndPassword(std::move(email), std::move(password));
+    return cloud;
+}
+
+QCoro::Task<std::optional<app::cloud::CloudUser>>
+cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString password) {
+    auto call =
+        configuredCloud(cloud)->signInWithEmailAndPassword(std::move(email), std::move(password));
     std::optional<app::cloud::CloudUser> user = co_await std::move(call);
     co_return user;
 }
 
 QCoro::Task<QString> cloudToken(std::shared_ptr<app::cloud::CloudAuth> cloud) {
-    if (!cloud)
-        throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                         QStringLiteral("the cloud sign-in is not configured"));
-    auto call = cloud->idToken(false);
+    auto call = configuredCloud(cloud)->idToken(false);
     QString token = co_await std::move(call);
     co_return token;
 }
@@ -348,6 +352,31 @@ void AuthScreen::setNotice(const QString& text) {
     render();
 }
 
+void AuthScreen::beginFlow(std::optional<QString> step) {
+    busy_ = true;
+    errorText_.reset();
+    noticeText_.reset();
+    if (step)
+        stepLabel_ = std::move(*step);
+    render();
+}
+
+void AuthScreen::finishFlow(const QPointer<AuthScreen>& self, const std::exception_ptr& failure,
+                            FailureShown show, FlowStep step) {
+    if (!self)
+        return;
+    if (failure && show)
+        (self->*show)(failure);
+    self->busy_ = false;
+    if (step == FlowStep::cleared)
+        self->stepLabel_.reset();
+    self->render();
+}
+
+void AuthScreen::showSignInFailure(const std::exception_ptr& failure) {
+    setError(app::AuthLoginFeedback::message(failure, centreAccountChosen_));
+}
+
 // Opening: the account kind first (given or remembered), then the saved sign-in's restore.
 QCoro::Task<void> AuthScreen::open() {
     QPointer<AuthScreen> self(this);
@@ -377,10 +406,21 @@ QCoro::Task<void> AuthScreen::open() {
 void AuthScreen::login() {
     if (busy_)
         return;
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    const char* invalid = nullptr;
+    if (email.isEmpty() || password.isEmpty())
+        invalid = "emailPasswordRequired";
+    else if (!centreAccountChosen_ && !isValidEmail(email))
+        invalid = "invalidEmail";
+    if (invalid) {
+        setError(text(invalid));
+        return;
+    }
     if (centreAccountChosen_)
-        ui::runOn(this, run(loginLegacy()));
+        ui::runOn(this, run(loginLegacy(email, password)));
     else
-        ui::runOn(this, run(loginLeads()));
+        ui::runOn(this, run(loginLeads(email, password)));
 }
 
 void AuthScreen::selectAccount(bool centreAccount) {
@@ -443,21 +483,11 @@ QCoro::Task<void> AuthScreen::resetCentreScopedCacheIfNeeded(std::shared_ptr<con
     }
 }
 
-QCoro::Task<void> AuthScreen::loginLegacy() {
+QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     const AuthTimeouts t = s->timeouts;
-    const QString email = email_->text().trimmed();
-    const QString password = password_->text();
-    if (email.isEmpty() || password.isEmpty()) {
-        setError(text("emailPasswordRequired"));
-        co_return;
-    }
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    stepLabel_ = str("Starting login");
-    render();
+    beginFlow(str("Starting login"));
 
     std::exception_ptr failure;
     try {
@@ -530,32 +560,13 @@ QCoro::Task<void> AuthScreen::loginLegacy() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setError(app::AuthLoginFeedback::message(failure, self->centreAccountChosen_));
-    self->busy_ = false;
-    self->render();
+    finishFlow(self, failure, &AuthScreen::showSignInFailure);
 }
 
-QCoro::Task<void> AuthScreen::loginLeads() {
+QCoro::Task<void> AuthScreen::loginLeads(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    const QString email = email_->text().trimmed();
-    const QString password = password_->text();
-    if (email.isEmpty() || password.isEmpty()) {
-        setError(text("emailPasswordRequired"));
-        co_return;
-    }
-    if (!isValidEmail(email)) {
-        setError(text("invalidEmail"));
-        co_return;
-    }
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    stepLabel_ = str("Starting parent login");
-    render();
+    beginFlow(str("Starting parent login"));
 
     std::exception_ptr failure;
     try {
@@ -575,12 +586,7 @@ QCoro::Task<void> AuthScreen::loginLeads() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setError(app::AuthLoginFeedback::message(failure, self->centreAccountChosen_));
-    self->busy_ = false;
-    self->render();
+    finishFlow(self, failure, &AuthScreen::showSignInFailure);
 }
 
 QCoro::Task<void>
@@ -640,11 +646,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
 QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    stepLabel_ = str("Resetting saved sign-in");
-    render();
+    beginFlow(str("Resetting saved sign-in"));
     std::exception_ptr failure;
     try {
         auto clear = s->clearSavedSignIn();
@@ -654,11 +656,7 @@ QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        self->busy_ = false;
-        self->stepLabel_.reset();
-        self->render();
-    }
+    finishFlow(self, failure, nullptr, FlowStep::cleared);
     // Not shown on the screen: the application's error handler takes it.
     if (failure)
         s->reportError(failure);
@@ -669,12 +667,6 @@ QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
 void AuthScreen::registerAccount() {
     if (busy_)
         return;
-    ui::runOn(this, run(registerFlow()));
-}
-
-QCoro::Task<void> AuthScreen::registerFlow() {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const QString confirmation = confirm_->text();
@@ -690,20 +682,20 @@ QCoro::Task<void> AuthScreen::registerFlow() {
         invalid = "passwordsDiffer";
     if (invalid) {
         setError(text(invalid));
-        co_return;
+        return;
     }
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    render();
+    ui::runOn(this, run(registerFlow(email, password, displayName)));
+}
+
+QCoro::Task<void> AuthScreen::registerFlow(QString email, QString password, QString displayName) {
+    QPointer<AuthScreen> self(this);
+    const auto s = services_;
+    beginFlow();
 
     const QString name = displayName.isEmpty() ? email : displayName;
     std::exception_ptr failure;
     try {
-        auto cloud = s->cloudAuth;
-        if (!cloud)
-            throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                             QStringLiteral("the cloud sign-in is not configured"));
+        const auto cloud = configuredCloud(s->cloudAuth);
         auto create = cloud->createUserWithEmailAndPassword(email, password);
         auto timedCreate = async::withTimeout(std::move(create), s->timeouts.createAccount,
                                               str("Creating account"));
@@ -722,39 +714,37 @@ QCoro::Task<void> AuthScreen::registerFlow() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        debugLog(QStringLiteral("[register] failed: ") + logErrorText(failure));
-        QString code;
-        bool cloudError = false;
-        bool timedOut = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const app::cloud::CloudException& e) {
-            cloudError = true;
-            code = e.code();
-        } catch (const StepTimeoutException&) {
-            timedOut = true;
-        } catch (const api::IdentityRequestTimeoutException&) {
-            timedOut = true;
-        } catch (...) {
-        }
-        if (cloudError && code == QLatin1String("email-already-in-use")) {
-            self->tab_ = AuthTab::login;
-            self->placeSharedInputs();
-            self->errorText_.reset();
-            self->noticeText_ = self->text("alreadyRegistered");
-        } else if (timedOut) {
-            self->setError(self->text("registrationTimedOut"));
-        } else if (cloudError) {
-            self->setError(app::friendlyPublicAuthError(failure));
-        } else {
-            self->setError(app::friendlyIdentityError(failure));
-        }
+    finishFlow(self, failure, &AuthScreen::showRegistrationFailure);
+}
+
+void AuthScreen::showRegistrationFailure(const std::exception_ptr& failure) {
+    debugLog(QStringLiteral("[register] failed: ") + logErrorText(failure));
+    QString code;
+    bool cloudError = false;
+    bool timedOut = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const app::cloud::CloudException& e) {
+        cloudError = true;
+        code = e.code();
+    } catch (const StepTimeoutException&) {
+        timedOut = true;
+    } catch (const api::IdentityRequestTimeoutException&) {
+        timedOut = true;
+    } catch (...) {
     }
-    self->busy_ = false;
-    self->render();
+    if (cloudError && code == QLatin1String("email-already-in-use")) {
+        tab_ = AuthTab::login;
+        placeSharedInputs();
+        errorText_.reset();
+        noticeText_ = text("alreadyRegistered");
+    } else if (timedOut) {
+        setError(text("registrationTimedOut"));
+    } else if (cloudError) {
+        setError(app::friendlyPublicAuthError(failure));
+    } else {
+        setError(app::friendlyIdentityError(failure));
+    }
 }
 
 void AuthScreen::sendPublicPasswordReset() {
@@ -788,44 +778,31 @@ void AuthScreen::showCorvantaPasswordHelp() {
 QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    stepLabel_ = str("Sending password reset");
-    render();
+    beginFlow(str("Sending password reset"));
     std::exception_ptr failure;
     try {
-        auto cloud = s->cloudAuth;
-        if (!cloud)
-            throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                             QStringLiteral("the cloud sign-in is not configured"));
+        const auto cloud = configuredCloud(s->cloudAuth);
         auto send = cloud->sendPasswordResetEmail(email);
         auto timed = async::withTimeout(std::move(send), s->timeouts.passwordReset,
                                         str("Sending password reset"));
         co_await std::move(timed);
+        if (self)
+            self->setNotice(self->text("resetSent"));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        debugLog(QStringLiteral("[password-reset] failed: ") + logErrorText(failure));
-        self->setError(app::friendlyPasswordResetError(failure));
-    } else {
-        self->setNotice(self->text("resetSent"));
-    }
-    self->busy_ = false;
-    self->stepLabel_.reset();
-    self->render();
+    finishFlow(self, failure, &AuthScreen::showPasswordResetFailure, FlowStep::cleared);
+}
+
+void AuthScreen::showPasswordResetFailure(const std::exception_ptr& failure) {
+    debugLog(QStringLiteral("[password-reset] failed: ") + logErrorText(failure));
+    setError(app::friendlyPasswordResetError(failure));
 }
 
 void AuthScreen::continueWithGoogle() {
     if (busy_)
         return;
-    busy_ = true;
-    errorText_.reset();
-    noticeText_.reset();
-    render();
+    beginFlow();
     ui::runOn(this, run(googleFlow()));
 }
 
@@ -838,10 +815,7 @@ QCoro::Task<void> AuthScreen::googleFlow() {
         std::function<bool()> cancelled = [self] { return self.isNull(); };
         auto browser = s->googleSignIn(std::move(cancelled));
         const QString customToken = co_await std::move(browser);
-        auto cloud = s->cloudAuth;
-        if (!cloud)
-            throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                             QStringLiteral("the cloud sign-in is not configured"));
+        const auto cloud = configuredCloud(s->cloudAuth);
         auto signIn = cloud->signInWithCustomToken(customToken);
         auto timed = async::withTimeout(std::move(signIn), s->timeouts.customTokenSignIn,
                                         str("Signing in with Google"));
@@ -862,14 +836,12 @@ QCoro::Task<void> AuthScreen::googleFlow() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        debugLog(QStringLiteral("[google-sign-in] ") + logErrorText(failure));
-        self->setError(app::friendlyGoogleError(failure));
-    }
-    self->busy_ = false;
-    self->render();
+    finishFlow(self, failure, &AuthScreen::showGoogleFailure);
+}
+
+void AuthScreen::showGoogleFailure(const std::exception_ptr& failure) {
+    debugLog(QStringLiteral("[google-sign-in] ") + logErrorText(failure));
+    setError(app::friendlyGoogleError(failure));
 }
 
 void AuthScreen::openLocationRegistrationFlow() {

@@ -98,10 +98,26 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    QCoro::Task<void> loginLegacy();
-    QCoro::Task<void> loginLeads();
+    // How a flow's failure is shown on the screen.
+    using FailureShown = void (AuthScreen::*)(const std::exception_ptr&);
+    // Whether the step a flow ended on stays readable: a sign-in keeps the one it stopped at.
+    enum class FlowStep { kept, cleared };
+
+    // Every flow begins busy with the old banners gone, showing its first step when it names one.
+    void beginFlow(std::optional<QString> step = std::nullopt);
+    // Every flow ends here: on a screen still there, its failure shown (when `show` is given)
+    // and the screen free again.
+    static void finishFlow(const QPointer<AuthScreen>& self, const std::exception_ptr& failure,
+                           FailureShown show, FlowStep step = FlowStep::kept);
+    void showSignInFailure(const std::exception_ptr& failure);
+    void showRegistrationFailure(const std::exception_ptr& failure);
+    void showPasswordResetFailure(const std::exception_ptr& failure);
+    void showGoogleFailure(const std::exception_ptr& failure);
+
+    QCoro::Task<void> loginLegacy(QString email, QString password);
+    QCoro::Task<void> loginLeads(QString email, QString password);
     QCoro::Task<void> resetSavedSignInFlow();
-    QCoro::Task<void> registerFlow();
+    QCoro::Task<void> registerFlow(QString email, QString password, QString displayName);
     QCoro::Task<void> passwordResetFlow(QString email);
     QCoro::Task<void> googleFlow();
     QCoro::Task<void> locationRegistrationFlow();

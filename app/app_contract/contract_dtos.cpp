@@ -365,16 +365,15 @@ DashboardSummary toDomain(const DashboardSummaryDto& d, DashboardKind kind) {
 }
 
 StudentSummary toDomain(const StudentSummaryDto& d) {
-    return StudentSummary({d.slug, d.displayName, d.levelCode, d.storyCode});
+    return StudentSummary(d);
 }
 
 TeachingSpace toDomain(const TeachingSpaceDto& d) {
-    return TeachingSpace({d.slug, d.name, d.capacity, d.colour, d.therapistSlug});
+    return TeachingSpace(d);
 }
 
 ClassSession toDomain(const ClassSessionDto& d) {
-    return ClassSession({d.slug, d.name, d.code, d.colour, d.duration, d.language, d.levelCode,
-                         d.teachingSpaceSlug});
+    return ClassSession(d);
 }
 
 Catchup toDomain(const CatchupDto& d) {
@@ -383,9 +382,7 @@ Catchup toDomain(const CatchupDto& d) {
 }
 
 RosterRow toDomain(const RosterRowDto& d) {
-    return RosterRow({d.slot, d.studentSlug, d.studentNumber, d.day, d.weekDay, d.displayName,
-                      d.teachingSpaceSlug, d.classSessionSlug, d.status, d.target,
-                      d.bookingFields});
+    return RosterRow(d);
 }
 
 RosterDay toDomain(const RosterDayDto& d) {
@@ -436,16 +433,15 @@ DashboardSummaryDto toDto(const DashboardSummary& r) {
 }
 
 StudentSummaryDto toDto(const StudentSummary& r) {
-    return {r.slug(), r.displayName(), r.levelCode(), r.storyCode()};
+    return {r.fields()};
 }
 
 TeachingSpaceDto toDto(const TeachingSpace& r) {
-    return {r.slug(), r.name(), r.capacity(), r.colour(), r.therapistSlug()};
+    return {r.fields()};
 }
 
 ClassSessionDto toDto(const ClassSession& r) {
-    return {r.slug(),     r.name(),     r.code(),      r.colour(),
-            r.duration(), r.language(), r.levelCode(), r.teachingSpaceSlug()};
+    return {r.fields()};
 }
 
 CatchupDto toDto(const Catchup& r) {
@@ -465,19 +461,7 @@ CatchupDto toDto(const Catchup& r) {
 }
 
 RosterRowDto toDto(const RosterRow& r) {
-    RosterRowDto d;
-    d.slot = r.slot();
-    d.studentSlug = r.studentSlug();
-    d.studentNumber = r.studentNumber();
-    d.day = r.day();
-    d.weekDay = r.weekDay();
-    d.displayName = r.displayName();
-    d.teachingSpaceSlug = r.teachingSpaceSlug();
-    d.classSessionSlug = r.classSessionSlug();
-    d.status = r.status();
-    d.target = r.target();
-    d.bookingFields = r.bookingFields();
-    return d;
+    return {r.fields()};
 }
 
 RosterDayDto toDto(const RosterDay& r) {

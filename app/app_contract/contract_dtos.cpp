@@ -96,6 +96,23 @@ std::optional<QString> copyOf(const std::optional<QString>& v) {
     return v;
 }
 
+// Lists mapped an element at a time, either way.
+template <class Dto> auto domainOf(const std::vector<Dto>& dtos) {
+    std::vector<decltype(toDomain(dtos.front()))> out;
+    out.reserve(dtos.size());
+    for (const Dto& d : dtos)
+        out.push_back(toDomain(d));
+    return out;
+}
+
+template <class Record> auto dtosOf(const std::vector<Record>& records) {
+    std::vector<decltype(toDto(records.front()))> out;
+    out.reserve(records.size());
+    for (const Record& r : records)
+        out.push_back(toDto(r));
+    return out;
+}
+
 } // namespace
 
 QString dashboardKindName(DashboardKind kind) {
@@ -389,32 +406,23 @@ RosterDay toDomain(const RosterDayDto& d) {
     RosterDay::Fields f;
     f.day = d.day;
     f.weekDay = d.weekDay;
-    for (const auto& row : d.rows)
-        f.rows.push_back(toDomain(row));
+    f.rows = domainOf(d.rows);
     return RosterDay(std::move(f));
 }
 
 DashboardSnapshot toDomain(const DashboardSnapshotDto& d, DashboardKind kind) {
     DashboardSnapshot::Fields f{toDomain(d.summary, kind)};
-    for (const auto& x : d.teachingSpaces)
-        f.teachingSpaces.push_back(toDomain(x));
-    for (const auto& x : d.classSessions)
-        f.classSessions.push_back(toDomain(x));
-    for (const auto& x : d.catchups)
-        f.catchups.push_back(toDomain(x));
-    for (const auto& x : d.students)
-        f.students.push_back(toDomain(x));
+    f.teachingSpaces = domainOf(d.teachingSpaces);
+    f.classSessions = domainOf(d.classSessions);
+    f.catchups = domainOf(d.catchups);
+    f.students = domainOf(d.students);
     if (d.rosterDay)
         f.rosterDay = toDomain(*d.rosterDay);
     return DashboardSnapshot(std::move(f));
 }
 
 std::vector<Catchup> toDomain(const std::vector<CatchupDto>& dtos) {
-    std::vector<Catchup> out;
-    out.reserve(dtos.size());
-    for (const auto& d : dtos)
-        out.push_back(toDomain(d));
-    return out;
+    return domainOf(dtos);
 }
 
 // --- to transfer objects
@@ -468,33 +476,24 @@ RosterDayDto toDto(const RosterDay& r) {
     RosterDayDto d;
     d.day = r.day();
     d.weekDay = r.weekDay();
-    for (const auto& row : r.rows())
-        d.rows.push_back(toDto(row));
+    d.rows = dtosOf(r.rows());
     return d;
 }
 
 DashboardSnapshotDto toDto(const DashboardSnapshot& r) {
     DashboardSnapshotDto d;
     d.summary = toDto(r.summary());
-    for (const auto& x : r.teachingSpaces())
-        d.teachingSpaces.push_back(toDto(x));
-    for (const auto& x : r.classSessions())
-        d.classSessions.push_back(toDto(x));
-    for (const auto& x : r.catchups())
-        d.catchups.push_back(toDto(x));
-    for (const auto& x : r.students())
-        d.students.push_back(toDto(x));
+    d.teachingSpaces = dtosOf(r.teachingSpaces());
+    d.classSessions = dtosOf(r.classSessions());
+    d.catchups = dtosOf(r.catchups());
+    d.students = dtosOf(r.students());
     if (r.rosterDay())
         d.rosterDay = toDto(*r.rosterDay());
     return d;
 }
 
 std::vector<CatchupDto> toDto(const std::vector<Catchup>& records) {
-    std::vector<CatchupDto> out;
-    out.reserve(records.size());
-    for (const auto& r : records)
-        out.push_back(toDto(r));
-    return out;
+    return dtosOf(records);
 }
 
 } // namespace tessaly::contract

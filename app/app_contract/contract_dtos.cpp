@@ -96,6 +96,23 @@ std::optional<QString> copyOf(const std::optional<QString>& v) {
     return v;
 }
 
+// Lists mapped an element at a time, either way.
+template <class Dto> auto domainOf(const std::vector<Dto>& dtos) {
+    std::vector<decltype(toDomain(dtos.front()))> out;
+    out.reserve(dtos.size());
+    for (const Dto& d : dtos)
+        out.push_back(toDomain(d));
+    return out;
+}
+
+template <class Record> auto dtosOf(const std::vector<Record>& records) {
+    std::vector<decltype(toDto(records.front()))> out;
+    out.reserve(records.size());
+    for (const Record& r : records)
+        out.push_back(toDto(r));
+    return out;
+}
+
 } // namespace
 
 QString dashboardKindName(DashboardKind kind) {
@@ -365,16 +382,15 @@ DashboardSummary toDomain(const DashboardSummaryDto& d, DashboardKind kind) {
 }
 
 StudentSummary toDomain(const StudentSummaryDto& d) {
-    return StudentSummary({d.slug, d.displayName, d.levelCode, d.storyCode});
+    return StudentSummary(d);
 }
 
 TeachingSpace toDomain(const TeachingSpaceDto& d) {
-    return TeachingSpace({d.slug, d.name, d.capacity, d.colour, d.therapistSlug});
+    return TeachingSpace(d);
 }
 
 ClassSession toDomain(const ClassSessionDto& d) {
-    return ClassSession({d.slug, d.name, d.code, d.colour, d.duration, d.language, d.levelCode,
-                         d.teachingSpaceSlug});
+    return ClassSession(d);
 }
 
 Catchup toDomain(const CatchupDto& d) {
@@ -383,41 +399,30 @@ Catchup toDomain(const CatchupDto& d) {
 }
 
 RosterRow toDomain(const RosterRowDto& d) {
-    return RosterRow({d.slot, d.studentSlug, d.studentNumber, d.day, d.weekDay, d.displayName,
-                      d.teachingSpaceSlug, d.classSessionSlug, d.status, d.target,
-                      d.bookingFields});
+    return RosterRow(d);
 }
 
 RosterDay toDomain(const RosterDayDto& d) {
     RosterDay::Fields f;
     f.day = d.day;
     f.weekDay = d.weekDay;
-    for (const auto& row : d.rows)
-        f.rows.push_back(toDomain(row));
+    f.rows = domainOf(d.rows);
     return RosterDay(std::move(f));
 }
 
 DashboardSnapshot toDomain(const DashboardSnapshotDto& d, DashboardKind kind) {
     DashboardSnapshot::Fields f{toDomain(d.summary, kind)};
-    for (const auto& x : d.teachingSpaces)
-        f.teachingSpaces.push_back(toDomain(x));
-    for (const auto& x : d.classSessions)
-        f.classSessions.push_back(toDomain(x));
-    for (const auto& x : d.catchups)
-        f.catchups.push_back(toDomain(x));
-    for (const auto& x : d.students)
-        f.students.push_back(toDomain(x));
+    f.teachingSpaces = domainOf(d.teachingSpaces);
+    f.classSessions = domainOf(d.classSessions);
+    f.catchups = domainOf(d.catchups);
+    f.students = domainOf(d.students);
     if (d.rosterDay)
         f.rosterDay = toDomain(*d.rosterDay);
     return DashboardSnapshot(std::move(f));
 }
 
 std::vector<Catchup> toDomain(const std::vector<CatchupDto>& dtos) {
-    std::vector<Catchup> out;
-    out.reserve(dtos.size());
-    for (const auto& d : dtos)
-        out.push_back(toDomain(d));
-    return out;
+    return domainOf(dtos);
 }
 
 // --- to transfer objects
@@ -436,16 +441,15 @@ DashboardSummaryDto toDto(const DashboardSummary& r) {
 }
 
 StudentSummaryDto toDto(const StudentSummary& r) {
-    return {r.slug(), r.displayName(), r.levelCode(), r.storyCode()};
+    return {r.fields()};
 }
 
 TeachingSpaceDto toDto(const TeachingSpace& r) {
-    return {r.slug(), r.name(), r.capacity(), r.colour(), r.therapistSlug()};
+    return {r.fields()};
 }
 
 ClassSessionDto toDto(const ClassSession& r) {
-    return {r.slug(),     r.name(),     r.code(),      r.colour(),
-            r.duration(), r.language(), r.levelCode(), r.teachingSpaceSlug()};
+    return {r.fields()};
 }
 
 CatchupDto toDto(const Catchup& r) {
@@ -465,52 +469,31 @@ CatchupDto toDto(const Catchup& r) {
 }
 
 RosterRowDto toDto(const RosterRow& r) {
-    RosterRowDto d;
-    d.slot = r.slot();
-    d.studentSlug = r.studentSlug();
-    d.studentNumber = r.studentNumber();
-    d.day = r.day();
-    d.weekDay = r.weekDay();
-    d.displayName = r.displayName();
-    d.teachingSpaceSlug = r.teachingSpaceSlug();
-    d.classSessionSlug = r.classSessionSlug();
-    d.status = r.status();
-    d.target = r.target();
-    d.bookingFields = r.bookingFields();
-    return d;
+    return {r.fields()};
 }
 
 RosterDayDto toDto(const RosterDay& r) {
     RosterDayDto d;
     d.day = r.day();
     d.weekDay = r.weekDay();
-    for (const auto& row : r.rows())
-        d.rows.push_back(toDto(row));
+    d.rows = dtosOf(r.rows());
     return d;
 }
 
 DashboardSnapshotDto toDto(const DashboardSnapshot& r) {
     DashboardSnapshotDto d;
     d.summary = toDto(r.summary());
-    for (const auto& x : r.teachingSpaces())
-        d.teachingSpaces.push_back(toDto(x));
-    for (const auto& x : r.classSessions())
-        d.classSessions.push_back(toDto(x));
-    for (const auto& x : r.catchups())
-        d.catchups.push_back(toDto(x));
-    for (const auto& x : r.students())
-        d.students.push_back(toDto(x));
+    d.teachingSpaces = dtosOf(r.teachingSpaces());
+    d.classSessions = dtosOf(r.classSessions());
+    d.catchups = dtosOf(r.catchups());
+    d.students = dtosOf(r.students());
     if (r.rosterDay())
         d.rosterDay = toDto(*r.rosterDay());
     return d;
 }
 
 std::vector<CatchupDto> toDto(const std::vector<Catchup>& records) {
-    std::vector<CatchupDto> out;
-    out.reserve(records.size());
-    for (const auto& r : records)
-        out.push_back(toDto(r));
-    return out;
+    return dtosOf(records);
 }
 
 } // namespace tessaly::contract

@@ -33,37 +33,18 @@ struct DashboardSummaryDto {
     Json toJson() const;
 };
 
-struct StudentSummaryDto {
-    QString slug;
-    QString displayName;
-    std::optional<QString> levelCode;
-    std::optional<QString> storyCode;
-
+// A record whose fields the transfer object shares has them as its base.
+struct StudentSummaryDto : StudentSummary::Fields {
     static StudentSummaryDto fromJson(const Json& map);
     Json toJson() const;
 };
 
-struct TeachingSpaceDto {
-    QString slug;
-    QString name;
-    qint64 capacity = 0;
-    QString colour;
-    QString therapistSlug;
-
+struct TeachingSpaceDto : TeachingSpace::Fields {
     static TeachingSpaceDto fromJson(const Json& map);
     Json toJson() const;
 };
 
-struct ClassSessionDto {
-    QString slug;
-    QString name;
-    QString code;
-    QString colour;
-    qint64 duration = 0;
-    QString language;
-    QString levelCode;
-    QString teachingSpaceSlug;
-
+struct ClassSessionDto : ClassSession::Fields {
     static ClassSessionDto fromJson(const Json& map);
     Json toJson() const;
 };
@@ -85,19 +66,8 @@ struct CatchupDto {
     Json toJson() const;
 };
 
-struct RosterRowDto {
-    QString slot;
-    QString studentSlug;
-    std::optional<QString> studentNumber;
-    std::optional<QString> day;
-    std::optional<QString> weekDay;
-    std::optional<QString> displayName;
-    std::optional<QString> teachingSpaceSlug;
-    std::optional<QString> classSessionSlug;
-    std::optional<QString> status;
-    std::optional<QString> target;
-    BookingFields bookingFields; // only for rows of the two booking sources
-
+// Booking fields only for rows of the two booking sources.
+struct RosterRowDto : RosterRow::Fields {
     static RosterRowDto fromJson(const Json& map);
     Json toJson() const;
 };

@@ -57,6 +57,7 @@ public:
     };
     explicit StudentSummary(Fields fields) : f_(std::move(fields)) {}
 
+    const Fields& fields() const { return f_; }
     const QString& slug() const { return f_.slug; }
     const QString& displayName() const { return f_.displayName; }
     const std::optional<QString>& levelCode() const { return f_.levelCode; }
@@ -77,6 +78,7 @@ public:
     };
     explicit TeachingSpace(Fields fields) : f_(std::move(fields)) {}
 
+    const Fields& fields() const { return f_; }
     const QString& slug() const { return f_.slug; }
     const QString& name() const { return f_.name; }
     qint64 capacity() const { return f_.capacity; }
@@ -101,6 +103,7 @@ public:
     };
     explicit ClassSession(Fields fields) : f_(std::move(fields)) {}
 
+    const Fields& fields() const { return f_; }
     const QString& slug() const { return f_.slug; }
     const QString& name() const { return f_.name; }
     const QString& code() const { return f_.code; }
@@ -164,6 +167,7 @@ public:
     };
     explicit RosterRow(Fields fields) : f_(std::move(fields)) {}
 
+    const Fields& fields() const { return f_; }
     const QString& slot() const { return f_.slot; }
     const QString& studentSlug() const { return f_.studentSlug; }
     const std::optional<QString>& studentNumber() const { return f_.studentNumber; }

@@ -16,6 +16,7 @@ using app::cloud::CloudException;
 using app::cloud::CollectionRef;
 using app::cloud::DocumentRef;
 using app::cloud::DocumentSnapshot;
+using app::cloud::DocumentStore;
 using app::cloud::FieldMap;
 using app::cloud::FieldValue;
 using app::cloud::Query;
@@ -138,6 +139,52 @@ bool refused(const QString& problem, const QString& text) {
     return true;
 }
 
+// The path under each alias id.
+auto documentIn(QString collection, QString id) {
+    return [collection, id](const QString& aliasId) {
+        return franchiseCollection(aliasId, collection).doc(id);
+    };
+}
+
+auto collectionIn(QString collection) {
+    return
+        [collection](const QString& aliasId) { return franchiseCollection(aliasId, collection); };
+}
+
+// The calls made on a path, each answering whether a walk goes on.
+auto reading(std::function<bool(const DocumentSnapshot&)> take) {
+    return [take](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+        auto read = docs.get(ref);
+        const DocumentSnapshot snapshot = co_await std::move(read);
+        co_return take(snapshot);
+    };
+}
+
+auto listing(std::function<void(const QuerySnapshot&)> take) {
+    return [take](DocumentStore& docs, CollectionRef collection) -> QCoro::Task<bool> {
+        auto read = docs.get(Query::all(collection));
+        const QuerySnapshot result = co_await std::move(read);
+        take(result);
+        co_return true;
+    };
+}
+
+auto writing(std::function<FieldMap()> fieldsOf) {
+    return [fieldsOf](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+        auto write = docs.set(ref, fieldsOf(), SetMode::Merge);
+        co_await std::move(write);
+        co_return true;
+    };
+}
+
+auto removing() {
+    return [](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+        auto remove = docs.remove(ref);
+        co_await std::move(remove);
+        co_return true;
+    };
+}
+
 } // namespace
 
 TessalyFirestoreStore::TessalyFirestoreStore(Options options) : options_(std::move(options)) {
@@ -175,129 +222,120 @@ void TessalyFirestoreStore::reportFailure(const QString& text,
     debugLog(kWarning + text + logErrorText(error));
 }
 
-QCoro::Task<std::optional<DashboardSnapshotDto>>
-TessalyFirestoreStore::loadDashboardSnapshot(QString franchiseId, QString kind) {
-    std::optional<DashboardSnapshotDto> found;
+template <class Work>
+QCoro::Task<bool> TessalyFirestoreStore::reported(QString text, Work work) const {
     std::exception_ptr failure;
     try {
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref = franchiseCollection(id, QStringLiteral("dashboards")).doc(kind);
-            if (refused(ref.problem(), kDashboardLoad))
-                continue;
-            auto read = docs->get(ref);
-            const DocumentSnapshot snapshot = co_await std::move(read);
-            if (snapshot.exists) {
-                found = DashboardSnapshotDto::fromJson(app::cloud::fieldMapToJson(snapshot.data));
-                break;
-            }
-        }
+        auto run = work();
+        co_await std::move(run);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        reportFailure(kDashboardLoad, failure);
-        co_return std::nullopt;
+        reportFailure(text, failure);
+        co_return false;
     }
+    co_return true;
+}
+
+template <class Path, class Call>
+QCoro::Task<bool> TessalyFirestoreStore::onPath(Path path, QString text, Call call) const {
+    auto docs = firestore();
+    if (!docs || refused(path.problem(), text))
+        co_return true;
+    auto run = call(*docs, path);
+    const bool more = co_await std::move(run);
+    co_return more;
+}
+
+template <class PathOf, class Call>
+QCoro::Task<bool> TessalyFirestoreStore::eachAliasPath(QString franchiseId, QString text,
+                                                       PathOf pathOf, Call call) const {
+    auto walk = [this, franchiseId, text, pathOf, call]() -> QCoro::Task<void> {
+        for (const QString& id : aliasIds(franchiseId)) {
+            auto step = onPath(pathOf(id), text, call);
+            const bool more = co_await std::move(step);
+            if (!more)
+                break;
+        }
+    };
+    return reported(text, walk);
+}
+
+QCoro::Task<std::optional<DashboardSnapshotDto>>
+TessalyFirestoreStore::loadDashboardSnapshot(QString franchiseId, QString kind) {
+    std::optional<DashboardSnapshotDto> found;
+    auto take = [&found](const DocumentSnapshot& snapshot) {
+        if (snapshot.exists)
+            found = DashboardSnapshotDto::fromJson(app::cloud::fieldMapToJson(snapshot.data));
+        return !snapshot.exists;
+    };
+    auto walk = eachAliasPath(franchiseId, kDashboardLoad,
+                              documentIn(QStringLiteral("dashboards"), kind), reading(take));
+    const bool ok = co_await std::move(walk);
+    if (!ok)
+        co_return std::nullopt;
     co_return found;
 }
 
 QCoro::Task<void> TessalyFirestoreStore::saveDashboardSnapshot(QString franchiseId, QString kind,
                                                                DashboardSnapshotDto snapshot) {
-    std::exception_ptr failure;
-    try {
-        const Json object = snapshot.toJson();
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref = franchiseCollection(id, QStringLiteral("dashboards")).doc(kind);
-            if (refused(ref.problem(), kDashboardSave))
-                continue;
-            auto write = docs->set(ref, withUpdatedAt(object), SetMode::Merge);
-            co_await std::move(write);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        reportFailure(kDashboardSave, failure);
+    const Json object = snapshot.toJson();
+    auto walk =
+        eachAliasPath(franchiseId, kDashboardSave, documentIn(QStringLiteral("dashboards"), kind),
+                      writing([object] { return withUpdatedAt(object); }));
+    co_await std::move(walk);
 }
 
 QCoro::Task<std::vector<CatchupDto>> TessalyFirestoreStore::loadCatchups(QString franchiseId) {
     KeyedMerge<CatchupDto> merged;
-    std::exception_ptr failure;
-    try {
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const CollectionRef collection = franchiseCollection(id, QStringLiteral("catchups"));
-            if (refused(collection.problem(), kCatchupsLoad))
-                continue;
-            auto read = docs->get(Query::all(collection));
-            const QuerySnapshot result = co_await std::move(read);
-            for (const DocumentSnapshot& doc : result.docs) {
-                CatchupDto catchup = CatchupDto::fromJson(app::cloud::fieldMapToJson(doc.data));
-                const QString key = catchup.slug.trimmed();
-                if (!key.isEmpty())
-                    merged.put(key, std::move(catchup));
-            }
+    auto take = [&merged](const QuerySnapshot& result) {
+        for (const DocumentSnapshot& doc : result.docs) {
+            CatchupDto catchup = CatchupDto::fromJson(app::cloud::fieldMapToJson(doc.data));
+            const QString key = catchup.slug.trimmed();
+            if (!key.isEmpty())
+                merged.put(key, std::move(catchup));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportFailure(kCatchupsLoad, failure);
+    };
+    auto walk = eachAliasPath(franchiseId, kCatchupsLoad, collectionIn(QStringLiteral("catchups")),
+                              listing(take));
+    const bool ok = co_await std::move(walk);
+    if (!ok)
         co_return std::vector<CatchupDto>{};
-    }
     co_return merged.values();
 }
 
 QCoro::Task<void> TessalyFirestoreStore::saveCatchups(QString franchiseId,
                                                       std::vector<CatchupDto> catchups) {
-    std::exception_ptr failure;
-    try {
+    // One document a catchup under each alias id, so the walk is written out here.
+    auto walk = [this, &franchiseId, &catchups]() -> QCoro::Task<void> {
         for (const QString& id : aliasIds(franchiseId)) {
             for (const CatchupDto& catchup : catchups) {
                 const QString slug = catchup.slug.trimmed();
                 if (slug.isEmpty())
                     continue;
-                auto docs = firestore();
-                if (!docs)
-                    break;
                 const DocumentRef ref =
                     franchiseCollection(id, QStringLiteral("catchups")).doc(slug);
-                if (refused(ref.problem(), kCatchupsSave))
-                    continue;
-                auto write = docs->set(ref, withUpdatedAt(catchup.toJson()), SetMode::Merge);
+                auto write =
+                    onPath(ref, kCatchupsSave,
+                           writing([&catchup] { return withUpdatedAt(catchup.toJson()); }));
                 co_await std::move(write);
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        reportFailure(kCatchupsSave, failure);
+    };
+    auto saving = reported(kCatchupsSave, walk);
+    co_await std::move(saving);
 }
 
 QCoro::Task<std::vector<Json>>
 TessalyFirestoreStore::loadTenantCatchupAssignments(QString tenantId) {
     std::vector<Json> out;
     const QString tenant = tenantId.trimmed();
-    auto docs = firestore();
-    if (tenant.isEmpty() || !docs)
+    if (tenant.isEmpty() || !firestore())
         co_return out;
-    std::exception_ptr failure;
-    try {
-        const CollectionRef collection = CollectionRef::fromSegments(
-            {QStringLiteral("tenants"), tenant, QStringLiteral("catchupAssignments")});
-        if (refused(collection.problem(), kAssignmentsLoad))
-            co_return out;
-        auto read = docs->get(Query::all(collection));
-        const QuerySnapshot result = co_await std::move(read);
+    const CollectionRef collection = CollectionRef::fromSegments(
+        {QStringLiteral("tenants"), tenant, QStringLiteral("catchupAssignments")});
+    auto take = [&out](const QuerySnapshot& result) {
         for (const DocumentSnapshot& doc : result.docs) {
             Json data = app::cloud::fieldMapToJson(doc.data);
             if (!data.is_object())
@@ -305,13 +343,12 @@ TessalyFirestoreStore::loadTenantCatchupAssignments(QString tenantId) {
             data["id"] = json::toStd(doc.id());
             out.push_back(std::move(data));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportFailure(kAssignmentsLoad, failure);
+    };
+    auto read = reported(kAssignmentsLoad,
+                         [&] { return onPath(collection, kAssignmentsLoad, listing(take)); });
+    const bool ok = co_await std::move(read);
+    if (!ok)
         co_return std::vector<Json>{};
-    }
     co_return out;
 }
 
@@ -321,29 +358,16 @@ QCoro::Task<std::optional<Json>> TessalyFirestoreStore::loadCentreStoryOverride(
     if (key.isEmpty())
         co_return std::nullopt;
     KeyedMerge<Newest> kept;
-    std::exception_ptr failure;
-    try {
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref =
-                franchiseCollection(id, QStringLiteral("centre_stories")).doc(key);
-            if (refused(ref.problem(), kStoryLoad))
-                continue;
-            auto read = docs->get(ref);
-            const DocumentSnapshot doc = co_await std::move(read);
-            if (!doc.exists || doc.data.isEmpty())
-                continue;
+    auto take = [&kept, &key](const DocumentSnapshot& doc) {
+        if (doc.exists && !doc.data.isEmpty())
             keepNewest(kept, key, app::cloud::fieldMapToJson(doc.data), readUpdatedAt(doc.data));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportFailure(kStoryLoad, failure);
+        return true;
+    };
+    auto walk = eachAliasPath(franchiseId, kStoryLoad,
+                              documentIn(QStringLiteral("centre_stories"), key), reading(take));
+    const bool ok = co_await std::move(walk);
+    if (!ok)
         co_return std::nullopt;
-    }
     if (const Newest* found = kept.find(key)) {
         std::optional<Json> story = found->value;
         co_return story;
@@ -356,46 +380,33 @@ QCoro::Task<std::vector<Json>> TessalyFirestoreStore::loadCentreStoryOverrides(
     const QString languageFilter = language.value_or(QString()).trimmed().toLower();
     const QString levelFilter = level.value_or(QString()).trimmed();
     KeyedMerge<Newest> kept;
-    std::exception_ptr failure;
-    try {
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
+    auto take = [&](const QuerySnapshot& result) {
+        for (const DocumentSnapshot& doc : result.docs) {
+            FieldValue name = doc.data.value(QStringLiteral("slug"));
+            if (name.isNull())
+                name = doc.data.value(QStringLiteral("story_slug"));
+            const QString key = storySlug(name.isNull() ? doc.id() : fieldText(name));
+            if (key.isEmpty())
                 continue;
-            const CollectionRef collection =
-                franchiseCollection(id, QStringLiteral("centre_stories"));
-            if (refused(collection.problem(), kStoryList))
+            const FieldValue docLanguage = doc.data.value(QStringLiteral("language"));
+            const FieldValue docLevel = doc.data.value(QStringLiteral("level"));
+            const QString lang =
+                docLanguage.isNull() ? QString() : fieldText(docLanguage).trimmed();
+            const QString lvl = docLevel.isNull() ? QString() : fieldText(docLevel).trimmed();
+            if (!languageFilter.isEmpty() && lang.toLower() != languageFilter)
                 continue;
-            auto read = docs->get(Query::all(collection));
-            const QuerySnapshot result = co_await std::move(read);
-            for (const DocumentSnapshot& doc : result.docs) {
-                FieldValue name = doc.data.value(QStringLiteral("slug"));
-                if (name.isNull())
-                    name = doc.data.value(QStringLiteral("story_slug"));
-                const QString key = storySlug(name.isNull() ? doc.id() : fieldText(name));
-                if (key.isEmpty())
-                    continue;
-                const FieldValue docLanguage = doc.data.value(QStringLiteral("language"));
-                const FieldValue docLevel = doc.data.value(QStringLiteral("level"));
-                const QString lang =
-                    docLanguage.isNull() ? QString() : fieldText(docLanguage).trimmed();
-                const QString lvl = docLevel.isNull() ? QString() : fieldText(docLevel).trimmed();
-                if (!languageFilter.isEmpty() && lang.toLower() != languageFilter)
-                    continue;
-                if (!levelFilter.isEmpty() && lvl != levelFilter)
-                    continue;
-                Json value = app::cloud::fieldMapToJson(doc.data);
-                value["slug"] = json::toStd(key);
-                keepNewest(kept, key, std::move(value), readUpdatedAt(doc.data));
-            }
+            if (!levelFilter.isEmpty() && lvl != levelFilter)
+                continue;
+            Json value = app::cloud::fieldMapToJson(doc.data);
+            value["slug"] = json::toStd(key);
+            keepNewest(kept, key, std::move(value), readUpdatedAt(doc.data));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportFailure(kStoryList, failure);
+    };
+    auto walk = eachAliasPath(franchiseId, kStoryList,
+                              collectionIn(QStringLiteral("centre_stories")), listing(take));
+    const bool ok = co_await std::move(walk);
+    if (!ok)
         co_return std::vector<Json>{};
-    }
     std::vector<Json> out;
     for (const Newest& n : kept.values())
         out.push_back(n.value);
@@ -407,29 +418,15 @@ QCoro::Task<void> TessalyFirestoreStore::saveCentreStoryOverride(QString franchi
     const QString key = storySlug(slug);
     if (key.isEmpty())
         co_return;
-    std::exception_ptr failure;
-    try {
-        Json copy = story.is_object() ? story : Json::object();
-        copy["slug"] = json::toStd(key);
-        copy["story_slug"] = json::toStd(key);
-        copy["updated_at"] = json::toStd(updatedAtText(copy));
-        const FieldMap fields = app::cloud::fieldMapFromJson(copy);
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref =
-                franchiseCollection(id, QStringLiteral("centre_stories")).doc(key);
-            if (refused(ref.problem(), kStorySave))
-                continue;
-            auto write = docs->set(ref, fields, SetMode::Merge);
-            co_await std::move(write);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        reportFailure(kStorySave, failure);
+    Json copy = story.is_object() ? story : Json::object();
+    copy["slug"] = json::toStd(key);
+    copy["story_slug"] = json::toStd(key);
+    copy["updated_at"] = json::toStd(updatedAtText(copy));
+    const FieldMap fields = app::cloud::fieldMapFromJson(copy);
+    auto walk =
+        eachAliasPath(franchiseId, kStorySave, documentIn(QStringLiteral("centre_stories"), key),
+                      writing([fields] { return fields; }));
+    co_await std::move(walk);
 }
 
 QCoro::Task<void> TessalyFirestoreStore::deleteCentreStoryOverride(QString franchiseId,
@@ -437,64 +434,33 @@ QCoro::Task<void> TessalyFirestoreStore::deleteCentreStoryOverride(QString franc
     const QString key = storySlug(slug);
     if (key.isEmpty())
         co_return;
-    std::exception_ptr failure;
-    try {
-        for (const QString& id : aliasIds(franchiseId)) {
-            auto docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref =
-                franchiseCollection(id, QStringLiteral("centre_stories")).doc(key);
-            if (refused(ref.problem(), kStoryDelete))
-                continue;
-            auto remove = docs->remove(ref);
-            co_await std::move(remove);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        reportFailure(kStoryDelete, failure);
+    auto walk = eachAliasPath(franchiseId, kStoryDelete,
+                              documentIn(QStringLiteral("centre_stories"), key), removing());
+    co_await std::move(walk);
 }
 
 QCoro::Task<void> TessalyFirestoreStore::saveStoryReviewEvent(Json event, QString franchiseId) {
-    std::exception_ptr failure;
-    try {
-        Json copy = event.is_object() ? event : Json::object();
-        QString eventId;
-        if (const Json* given = json::find(copy, {"event_id", "story_slug"}))
-            eventId = jsonText(*given).trimmed();
-        else
-            eventId = QString::number(QDateTime::currentMSecsSinceEpoch());
-        auto docs = firestore();
-        if (eventId.isEmpty() || !docs)
-            co_return;
-        copy["franchise_id"] = json::toStd(franchiseId.trimmed());
-        copy["updated_at"] = json::toStd(updatedAtText(copy));
-        const FieldMap fields = app::cloud::fieldMapFromJson(copy);
-        for (const QString& id : aliasIds(franchiseId)) {
-            docs = firestore();
-            if (!docs)
-                continue;
-            const DocumentRef ref =
-                franchiseCollection(id, QStringLiteral("story_review_events")).doc(eventId);
-            if (refused(ref.problem(), kReviewSave))
-                continue;
-            auto write = docs->set(ref, fields, SetMode::Merge);
-            co_await std::move(write);
-        }
-        docs = firestore();
-        const DocumentRef queued =
-            schemaRoot().collection(QStringLiteral("story_review_queue")).doc(eventId);
-        if (docs && !refused(queued.problem(), kReviewSave)) {
-            auto write = docs->set(queued, fields, SetMode::Merge);
-            co_await std::move(write);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        reportFailure(kReviewSave, failure);
+    Json copy = event.is_object() ? event : Json::object();
+    QString eventId;
+    if (const Json* given = json::find(copy, {"event_id", "story_slug"}))
+        eventId = jsonText(*given).trimmed();
+    else
+        eventId = QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (eventId.isEmpty() || !firestore())
+        co_return;
+    copy["franchise_id"] = json::toStd(franchiseId.trimmed());
+    copy["updated_at"] = json::toStd(updatedAtText(copy));
+    const FieldMap fields = app::cloud::fieldMapFromJson(copy);
+    auto write = writing([fields] { return fields; });
+    auto walk = eachAliasPath(franchiseId, kReviewSave,
+                              documentIn(QStringLiteral("story_review_events"), eventId), write);
+    const bool ok = co_await std::move(walk);
+    if (!ok)
+        co_return;
+    const DocumentRef queued =
+        schemaRoot().collection(QStringLiteral("story_review_queue")).doc(eventId);
+    auto queue = reported(kReviewSave, [&] { return onPath(queued, kReviewSave, write); });
+    co_await std::move(queue);
 }
 
 } // namespace tessaly::contract

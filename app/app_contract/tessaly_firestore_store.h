@@ -58,6 +58,16 @@ private:
     // The alias ids of the call, or none when the mirror is off.
     QStringList aliasIds(const QString& franchiseId) const;
     void reportFailure(const QString& text, const std::exception_ptr& error) const;
+    // Awaits the work; its failure is reported with the operation's line and answers false.
+    template <class Work> QCoro::Task<bool> reported(QString text, Work work) const;
+    // One call on the path while the mirror is on; a path the service cannot name is skipped
+    // with the operation's line. The call answers whether a walk goes on.
+    template <class Path, class Call>
+    QCoro::Task<bool> onPath(Path path, QString text, Call call) const;
+    // The call on the path under each alias id in turn, reported as one operation.
+    template <class PathOf, class Call>
+    QCoro::Task<bool> eachAliasPath(QString franchiseId, QString text, PathOf pathOf,
+                                    Call call) const;
 
     Options options_;
 };

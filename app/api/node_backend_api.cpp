@@ -35,6 +35,17 @@ Json teachingSpaceBody(const NodeBackendApi::TeachingSpace& t) {
                 {"therapist_slug", s(t.therapistSlug)}};
 }
 
+// An optional id goes into the body only when it is there and not null.
+void putId(Json& body, const char* key, const std::optional<Json>& id) {
+    if (id && !id->is_null())
+        body[key] = *id;
+}
+
+QString catchupAssignmentPath(const QString& id, const char* step) {
+    return QStringLiteral("/catchup-assignments/") + pathSegment(id) + u'/' +
+           QString::fromLatin1(step);
+}
+
 } // namespace
 
 NodeBackendApi::NodeBackendApi(std::shared_ptr<NodeApiClient> client)
@@ -68,7 +79,7 @@ QCoro::Task<Json> NodeBackendApi::send(QString method, QString path, Query query
     if (body)
         r.body = json::dump(*body);
     const http::HttpResponse response = co_await client_->client().fetch(std::move(r));
-    co_return response.data;
+    co_return asMap(response.data);
 }
 
 QCoro::Task<Json> NodeBackendApi::getMap(QString path, Query query) {
@@ -111,21 +122,18 @@ QCoro::Task<Json> NodeBackendApi::postRosterCatchup(RosterCatchup c) {
 }
 
 QCoro::Task<void> NodeBackendApi::removeCatchupAssignment(QString id) {
-    const QString path =
-        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/removed");
+    const QString path = catchupAssignmentPath(id, "removed");
     co_await post(path, Json::object());
 }
 
 QCoro::Task<void> NodeBackendApi::completeCatchupAssignment(QString id, Json result) {
-    const QString path =
-        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/completed");
+    const QString path = catchupAssignmentPath(id, "completed");
     Json body{{"result", std::move(result)}};
     co_await post(path, std::move(body));
 }
 
 QCoro::Task<void> NodeBackendApi::markCatchupAssignmentViewed(QString id) {
-    const QString path =
-        QStringLiteral("/catchup-assignments/") + pathSegment(id) + QStringLiteral("/viewed");
+    const QString path = catchupAssignmentPath(id, "viewed");
     co_await post(path, Json::object());
 }
 
@@ -134,12 +142,9 @@ QCoro::Task<Json> NodeBackendApi::postRosterMove(QString studentSlug, QString fr
                                                  std::optional<Json> fromScheduleId,
                                                  std::optional<Json> toScheduleId) {
     Json body{{"studentSlug", s(studentSlug)}, {"fromSlot", s(fromSlot)}, {"toSlot", s(toSlot)}};
-    if (studentId && !studentId->is_null())
-        body["studentId"] = *studentId;
-    if (fromScheduleId && !fromScheduleId->is_null())
-        body["fromScheduleId"] = *fromScheduleId;
-    if (toScheduleId && !toScheduleId->is_null())
-        body["toScheduleId"] = *toScheduleId;
+    putId(body, "studentId", studentId);
+    putId(body, "fromScheduleId", fromScheduleId);
+    putId(body, "toScheduleId", toScheduleId);
     co_return co_await post(QStringLiteral("/roster/move"), std::move(body));
 }
 
@@ -147,10 +152,8 @@ QCoro::Task<Json> NodeBackendApi::postRosterRemove(QString studentSlug, QString 
                                                    std::optional<Json> studentId,
                                                    std::optional<Json> fromScheduleId) {
     Json body{{"studentSlug", s(studentSlug)}, {"fromSlot", s(fromSlot)}};
-    if (studentId && !studentId->is_null())
-        body["studentId"] = *studentId;
-    if (fromScheduleId && !fromScheduleId->is_null())
-        body["fromScheduleId"] = *fromScheduleId;
+    putId(body, "studentId", studentId);
+    putId(body, "fromScheduleId", fromScheduleId);
     co_return co_await post(QStringLiteral("/roster/remove"), std::move(body));
 }
 
@@ -239,10 +242,9 @@ QCoro::Task<Json> NodeBackendApi::putTimetableProfile(QString franchiseId, Json 
                                                       QString profileId) {
     Json body = profile.is_object() ? std::move(profile) : Json::object();
     body["franchiseId"] = s(franchiseId);
-    const Json answer = co_await send(
-        QStringLiteral("PUT"), QStringLiteral("/timetable/profiles/") + pathSegment(profileId), {},
-        std::move(body));
-    co_return asMap(answer);
+    co_return co_await send(QStringLiteral("PUT"),
+                            QStringLiteral("/timetable/profiles/") + pathSegment(profileId), {},
+                            std::move(body));
 }
 
 QCoro::Task<Json> NodeBackendApi::getClassSessions(QString franchiseId) {
@@ -261,26 +263,36 @@ QCoro::Task<Json> NodeBackendApi::getClassSessions(QString franchiseId) {
                                franchiseQuery(id));
 }
 
+QCoro::Task<Json> NodeBackendApi::createCentreItem(QString kind, QString franchiseId, Json body) {
+    co_return co_await send(QStringLiteral("POST"), u'/' + kind + QStringLiteral("/create"),
+                            franchiseQuery(franchiseId), std::move(body));
+}
+
+QCoro::Task<Json> NodeBackendApi::patchCentreItem(QString kind, QString id, QString franchiseId,
+                                                  Json body) {
+    co_return co_await send(QStringLiteral("PATCH"), u'/' + kind + u'/' + pathSegment(id),
+                            franchiseQuery(franchiseId), std::move(body));
+}
+
+QCoro::Task<Json> NodeBackendApi::deleteCentreItem(QString kind, QString id, QString franchiseId) {
+    co_return co_await send(QStringLiteral("DELETE"), u'/' + kind + u'/' + pathSegment(id),
+                            franchiseQuery(franchiseId), std::nullopt);
+}
+
 QCoro::Task<Json> NodeBackendApi::createClassSession(QString franchiseId, ClassSession session) {
-    const Json answer =
-        co_await send(QStringLiteral("POST"), QStringLiteral("/class-session/create"),
-                      franchiseQuery(franchiseId), classSessionBody(session));
-    co_return asMap(answer);
+    co_return co_await createCentreItem(QStringLiteral("class-session"), std::move(franchiseId),
+                                        classSessionBody(session));
 }
 
 QCoro::Task<Json> NodeBackendApi::patchClassSession(QString id, QString franchiseId,
                                                     ClassSession session) {
-    const Json answer =
-        co_await send(QStringLiteral("PATCH"), QStringLiteral("/class-session/") + pathSegment(id),
-                      franchiseQuery(franchiseId), classSessionBody(session));
-    co_return asMap(answer);
+    co_return co_await patchCentreItem(QStringLiteral("class-session"), std::move(id),
+                                       std::move(franchiseId), classSessionBody(session));
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteClassSession(QString id, QString franchiseId) {
-    const Json answer =
-        co_await send(QStringLiteral("DELETE"), QStringLiteral("/class-session/") + pathSegment(id),
-                      franchiseQuery(franchiseId), std::nullopt);
-    co_return asMap(answer);
+    co_return co_await deleteCentreItem(QStringLiteral("class-session"), std::move(id),
+                                        std::move(franchiseId));
 }
 
 QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
@@ -288,25 +300,19 @@ QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
 }
 
 QCoro::Task<Json> NodeBackendApi::createTeachingSpace(QString franchiseId, TeachingSpace space) {
-    const Json answer =
-        co_await send(QStringLiteral("POST"), QStringLiteral("/teaching-space/create"),
-                      franchiseQuery(franchiseId), teachingSpaceBody(space));
-    co_return asMap(answer);
+    co_return co_await createCentreItem(QStringLiteral("teaching-space"), std::move(franchiseId),
+                                        teachingSpaceBody(space));
 }
 
 QCoro::Task<Json> NodeBackendApi::patchTeachingSpace(QString id, QString franchiseId,
                                                      TeachingSpace space) {
-    const Json answer =
-        co_await send(QStringLiteral("PATCH"), QStringLiteral("/teaching-space/") + pathSegment(id),
-                      franchiseQuery(franchiseId), teachingSpaceBody(space));
-    co_return asMap(answer);
+    co_return co_await patchCentreItem(QStringLiteral("teaching-space"), std::move(id),
+                                       std::move(franchiseId), teachingSpaceBody(space));
 }
 
 QCoro::Task<Json> NodeBackendApi::deleteTeachingSpace(QString id, QString franchiseId) {
-    const Json answer = co_await send(QStringLiteral("DELETE"),
-                                      QStringLiteral("/teaching-space/") + pathSegment(id),
-                                      franchiseQuery(franchiseId), std::nullopt);
-    co_return asMap(answer);
+    co_return co_await deleteCentreItem(QStringLiteral("teaching-space"), std::move(id),
+                                        std::move(franchiseId));
 }
 
 QCoro::Task<Json> NodeBackendApi::getTherapists(QString franchiseId) {

@@ -89,7 +89,13 @@ private:
     QCoro::Task<Json> post(QString path, Json body);
     QCoro::Task<Json> getMap(QString path, Query query = {});
     QCoro::Task<Json> getList(QString path, Query query = {});
+    // Any method with a JSON body; the answer as a map.
     QCoro::Task<Json> send(QString method, QString path, Query query, std::optional<Json> body);
+    // A centre's class sessions and teaching spaces: "/<kind>/create", "/<kind>/<id>", with the
+    // centre in the query.
+    QCoro::Task<Json> createCentreItem(QString kind, QString franchiseId, Json body);
+    QCoro::Task<Json> patchCentreItem(QString kind, QString id, QString franchiseId, Json body);
+    QCoro::Task<Json> deleteCentreItem(QString kind, QString id, QString franchiseId);
 
     std::shared_ptr<NodeApiClient> client_;
 };

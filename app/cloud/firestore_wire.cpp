@@ -62,33 +62,30 @@ QString errorCodeOfStatus(const QString& status) {
 }
 
 QString errorCodeOfHttp(int status) {
-    switch (status) {
-    case 400:
-        return QStringLiteral("invalid-argument");
-    case 401:
-        return QStringLiteral("unauthenticated");
-    case 403:
-        return QStringLiteral("permission-denied");
-    case 404:
-        return QStringLiteral("not-found");
-    case 409:
-        return QStringLiteral("aborted");
-    case 412:
-        return QStringLiteral("failed-precondition");
-    case 429:
-        return QStringLiteral("resource-exhausted");
-    case 499:
-        return QStringLiteral("cancelled");
-    case 501:
-        return QStringLiteral("unimplemented");
-    case 502:
-    case 503:
-        return QStringLiteral("unavailable");
-    case 504:
-        return QStringLiteral("deadline-exceeded");
-    default:
-        return status >= 500 ? QStringLiteral("internal") : QStringLiteral("unknown");
-    }
+    static const std::pair<int, const char*> codes[] = {
+        {400, "invalid-argument"},   {401, "unauthenticated"}, {403, "permission-denied"},
+        {404, "not-found"},          {409, "aborted"},         {412, "failed-precondition"},
+        {429, "resource-exhausted"}, {499, "cancelled"},       {501, "unimplemented"},
+        {502, "unavailable"},        {503, "unavailable"},     {504, "deadline-exceeded"},
+    };
+    for (const auto& [known, code] : codes)
+        if (known == status)
+            return QString::fromLatin1(code);
+    return status >= 500 ? QStringLiteral("internal") : QStringLiteral("unknown");
+}
+
+// {"mapValue": {"fields": ...}}, with no "fields" for an empty map.
+Json mapValueOf(Json fields) {
+    Json m = Json::object();
+    if (!fields.empty())
+        m["fields"] = std::move(fields);
+    return Json{{"mapValue", std::move(m)}};
+}
+
+std::optional<Timestamp> timestampOf(const Json& document, const char* key) {
+    if (document.contains(key) && document[key].is_string())
+        return Timestamp::parse(json::toQString(document[key].get<std::string>()));
+    return std::nullopt;
 }
 
 void collectLeaves(const FieldMap& data, const QStringList& prefix, SetMode mode, Json& mask,
@@ -100,24 +97,13 @@ void collectLeaves(const FieldMap& data, const QStringList& prefix, SetMode mode
             transforms.push_back(path);
             continue;
         }
+        // Server timestamps may sit inside nested maps of a full write too; a merge names the
+        // leaves of a map, but an empty map is one leaf of its own.
         if (const FieldMap* inner = value.asMap();
-            inner && mode == SetMode::Merge && !inner->isEmpty()) {
+            inner && (mode == SetMode::Overwrite || !inner->isEmpty())) {
             Json innerFields = Json::object();
             collectLeaves(*inner, path, mode, mask, transforms, innerFields);
-            Json m = Json::object();
-            if (!innerFields.empty())
-                m["fields"] = std::move(innerFields);
-            fieldsOut[json::toStd(name)] = Json{{"mapValue", std::move(m)}};
-            continue;
-        }
-        if (const FieldMap* inner = value.asMap(); inner && mode == SetMode::Overwrite) {
-            // Server timestamps may sit inside nested maps of a full write too.
-            Json innerFields = Json::object();
-            collectLeaves(*inner, path, mode, mask, transforms, innerFields);
-            Json m = Json::object();
-            if (!innerFields.empty())
-                m["fields"] = std::move(innerFields);
-            fieldsOut[json::toStd(name)] = Json{{"mapValue", std::move(m)}};
+            fieldsOut[json::toStd(name)] = mapValueOf(std::move(innerFields));
             continue;
         }
         fieldsOut[json::toStd(name)] = toWire(value);
@@ -173,13 +159,8 @@ Json toWire(const FieldValue& value) {
             a["values"] = std::move(values);
         return Json{{"arrayValue", std::move(a)}};
     }
-    case K::Map: {
-        Json m = Json::object();
-        Json fields = toWireFields(*value.asMap());
-        if (!fields.empty())
-            m["fields"] = std::move(fields);
-        return Json{{"mapValue", std::move(m)}};
-    }
+    case K::Map:
+        return mapValueOf(toWireFields(*value.asMap()));
     case K::ServerTimestamp:
         throw invalid(QStringLiteral("A server timestamp can only be written as a field"));
     }
@@ -296,12 +277,8 @@ DocumentSnapshot parseDocument(const Json& document, const QString& root) {
     snap.ref = DocumentRef::at(name.mid(root.size() + 1));
     snap.exists = true;
     snap.data = fromWireFields(document.value("fields", Json::object()));
-    if (document.contains("createTime") && document["createTime"].is_string())
-        snap.createTime =
-            Timestamp::parse(json::toQString(document["createTime"].get<std::string>()));
-    if (document.contains("updateTime") && document["updateTime"].is_string())
-        snap.updateTime =
-            Timestamp::parse(json::toQString(document["updateTime"].get<std::string>()));
+    snap.createTime = timestampOf(document, "createTime");
+    snap.updateTime = timestampOf(document, "updateTime");
     return snap;
 }
 

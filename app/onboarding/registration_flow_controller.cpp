@@ -197,11 +197,11 @@ void CorvantaRegistrationFlowController::goToParentStep() {
     publish(std::move(next));
 }
 
-void CorvantaRegistrationFlowController::updateParent(ParentRegistrationModel parent,
-                                                      const QString& errorKey,
+void CorvantaRegistrationFlowController::updateParent(QString ParentRegistrationModel::*field,
+                                                      const QString& text, const QString& errorKey,
                                                       bool clearLocationPhoneError) {
     auto next = state_;
-    next.parent = std::move(parent);
+    next.parent.*field = text;
     next.fieldErrors.erase(errorKey);
     if (clearLocationPhoneError)
         next.fieldErrors.erase(QStringLiteral("location.phone"));
@@ -209,47 +209,45 @@ void CorvantaRegistrationFlowController::updateParent(ParentRegistrationModel pa
 }
 
 void CorvantaRegistrationFlowController::updateParentName(const QString& text) {
-    auto p = state_.parent;
-    p.name = text;
-    updateParent(std::move(p), QStringLiteral("parent.name"), false);
+    updateParent(&ParentRegistrationModel::name, text, QStringLiteral("parent.name"), false);
 }
 
 void CorvantaRegistrationFlowController::updateParentSurname(const QString& text) {
-    auto p = state_.parent;
-    p.surname = text;
-    updateParent(std::move(p), QStringLiteral("parent.surname"), false);
+    updateParent(&ParentRegistrationModel::surname, text, QStringLiteral("parent.surname"), false);
 }
 
 void CorvantaRegistrationFlowController::updateParentEmail(const QString& text) {
-    auto p = state_.parent;
-    p.email = text;
-    updateParent(std::move(p), QStringLiteral("parent.email"), false);
+    updateParent(&ParentRegistrationModel::email, text, QStringLiteral("parent.email"), false);
 }
 
 void CorvantaRegistrationFlowController::updateParentConfirmEmail(const QString& text) {
-    auto p = state_.parent;
-    p.confirmEmail = text;
-    updateParent(std::move(p), QStringLiteral("parent.confirmEmail"), false);
+    updateParent(&ParentRegistrationModel::confirmEmail, text,
+                 QStringLiteral("parent.confirmEmail"), false);
 }
 
 void CorvantaRegistrationFlowController::updateParentPhone(const QString& text) {
-    auto p = state_.parent;
-    p.phoneNumber = text;
-    updateParent(std::move(p), QStringLiteral("parent.phoneNumber"), true);
+    updateParent(&ParentRegistrationModel::phoneNumber, text, QStringLiteral("parent.phoneNumber"),
+                 true);
 }
 
-bool CorvantaRegistrationFlowController::continueFromParentStep() {
-    const FieldErrors errors = validateParent(state_.parent);
+bool CorvantaRegistrationFlowController::advanceIfValid(const FieldErrors& errors,
+                                                        const QString& clearedPrefix,
+                                                        RegistrationFlowStep step) {
     auto next = state_;
     if (errors.empty()) {
-        clearPrefix(next.fieldErrors, QStringLiteral("parent."));
-        next.step = RegistrationFlowStep::students;
+        clearPrefix(next.fieldErrors, clearedPrefix);
+        next.step = step;
         publish(std::move(next));
         return true;
     }
     merge(next.fieldErrors, errors);
     publish(std::move(next));
     return false;
+}
+
+bool CorvantaRegistrationFlowController::continueFromParentStep() {
+    return advanceIfValid(validateParent(state_.parent), QStringLiteral("parent."),
+                          RegistrationFlowStep::students);
 }
 
 void CorvantaRegistrationFlowController::addStudent() {
@@ -270,47 +268,33 @@ void CorvantaRegistrationFlowController::removeStudent(const QString& id) {
     publish(std::move(next));
 }
 
-template <class Change>
-void CorvantaRegistrationFlowController::updateStudent(const QString& id, Change change,
-                                                       const QString& errorKey) {
+void CorvantaRegistrationFlowController::updateStudent(const QString& id,
+                                                       QString StudentRegistrationModel::*field,
+                                                       const QString& text,
+                                                       const QString& fieldName) {
     auto next = state_;
     for (auto& s : next.students)
         if (s.id == id)
-            change(s);
-    next.fieldErrors.erase(errorKey);
+            s.*field = text;
+    next.fieldErrors.erase(kStudentsPrefix + id + u'.' + fieldName);
     publish(std::move(next));
 }
 
 void CorvantaRegistrationFlowController::updateStudentName(const QString& id, const QString& t) {
-    updateStudent(
-        id, [&](StudentRegistrationModel& s) { s.name = t; },
-        kStudentsPrefix + id + QStringLiteral(".name"));
+    updateStudent(id, &StudentRegistrationModel::name, t, QStringLiteral("name"));
 }
 
 void CorvantaRegistrationFlowController::updateStudentSurname(const QString& id, const QString& t) {
-    updateStudent(
-        id, [&](StudentRegistrationModel& s) { s.surname = t; },
-        kStudentsPrefix + id + QStringLiteral(".surname"));
+    updateStudent(id, &StudentRegistrationModel::surname, t, QStringLiteral("surname"));
 }
 
 void CorvantaRegistrationFlowController::updateStudentLabel(const QString& id, const QString& t) {
-    updateStudent(
-        id, [&](StudentRegistrationModel& s) { s.playerLabel = t; },
-        kStudentsPrefix + id + QStringLiteral(".playerLabel"));
+    updateStudent(id, &StudentRegistrationModel::playerLabel, t, QStringLiteral("playerLabel"));
 }
 
 bool CorvantaRegistrationFlowController::continueFromStudentsStep() {
-    const FieldErrors errors = validateStudents(state_.students);
-    auto next = state_;
-    if (errors.empty()) {
-        clearPrefix(next.fieldErrors, kStudentsPrefix);
-        next.step = RegistrationFlowStep::review;
-        publish(std::move(next));
-        return true;
-    }
-    merge(next.fieldErrors, errors);
-    publish(std::move(next));
-    return false;
+    return advanceIfValid(validateStudents(state_.students), kStudentsPrefix,
+                          RegistrationFlowStep::review);
 }
 
 void CorvantaRegistrationFlowController::setFinalApproval(bool value) {

@@ -98,10 +98,15 @@ Q_SIGNALS:
 
 private:
     void publish(CorvantaRegistrationFlowState next);
-    void updateParent(ParentRegistrationModel parent, const QString& errorKey,
-                      bool clearLocationPhoneError);
-    template <class Change>
-    void updateStudent(const QString& id, Change change, const QString& errorKey);
+    void updateParent(QString ParentRegistrationModel::*field, const QString& text,
+                      const QString& errorKey, bool clearLocationPhoneError);
+    // The field of the learner with the id; clears the error under "students.<id>.<fieldName>".
+    void updateStudent(const QString& id, QString StudentRegistrationModel::*field,
+                       const QString& text, const QString& fieldName);
+    // Moves on to the step when there are no errors (clearing those under the prefix), else
+    // shows the errors; says whether it moved.
+    bool advanceIfValid(const FieldErrors& errors, const QString& clearedPrefix,
+                        RegistrationFlowStep step);
 
     std::shared_ptr<CorvantaRegistrationRepository> repository_;
     CorvantaRegistrationFlowState state_;

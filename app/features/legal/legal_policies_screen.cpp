@@ -2,14 +2,13 @@
 
 #include "app/core/log.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/scrolling_page.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
-#include "app/ui/theme.h"
 
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -117,24 +116,15 @@ LegalPoliciesScreen::LegalPoliciesScreen(PolicyLauncher launch, std::vector<Lega
                                          QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("legal-policies"));
-    auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(text(this, "title"), this);
-    title->setObjectName(QStringLiteral("legal-policies-title"));
-    ui::setTextSize(title, 16);
-    outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    auto* intro = new QLabel(text(this, "intro"), body);
+    const ui::ScrollingPage page =
+        ui::addScrollingPage(this, text(this, "title"), QStringLiteral("legal-policies-title"), 16);
+    auto* intro = new QLabel(text(this, "intro"), page.body);
     intro->setWordWrap(true);
-    column->addWidget(intro);
+    page.column->addWidget(intro);
     for (auto& policy : policies)
-        column->addWidget(new LegalPolicyLink(std::move(policy), launch, body), 0, Qt::AlignLeft);
-    column->addStretch();
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+        page.column->addWidget(new LegalPolicyLink(std::move(policy), launch, page.body), 0,
+                               Qt::AlignLeft);
+    page.column->addStretch();
 }
 
 } // namespace tessaly::legal

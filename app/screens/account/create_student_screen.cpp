@@ -1,15 +1,13 @@
 #include "app/screens/account/create_student_screen.h"
 
 #include "app/core/json.h"
-#include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/screens/account/account_copy.h"
+#include "app/screens/account/learner_form.h"
 #include "app/sync/node_sync_service.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
-#include "app/ui/snack_bar.h"
-#include "app/ui/theme.h"
+#include "app/ui/scrolling_page.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/student_asset_utils.h"
 
@@ -27,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -129,13 +126,7 @@ QString birthDateText(const QDate& date) {
 } // namespace
 
 const QStringList& CreateStudentScreen::grades() {
-    static const QStringList list = [] {
-        QStringList out{QStringLiteral("R")};
-        for (int g = 1; g <= 12; ++g)
-            out.append(QString::number(g));
-        return out;
-    }();
-    return list;
+    return schoolGrades();
 }
 
 void LearnerScreenServices::check() const {
@@ -163,20 +154,12 @@ CreateStudentScreen::CreateStudentScreen(std::shared_ptr<const LearnerScreenServ
     grade_ = parseGradeToCanonical(QStringLiteral("R")).value_or(QStringLiteral("R"));
     approval_ = options_.parentId.has_value();
 
-    auto* outer = new QVBoxLayout(this);
-    auto* title =
-        caption(accountText(this, "create.title"), this, QStringLiteral("create-student-title"));
-    ui::setTextSize(title, 18);
-    outer->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
+    const ui::ScrollingPage page = ui::addScrollingPage(this, accountText(this, "create.title"),
+                                                        QStringLiteral("create-student-title"), 18);
+    page.title->setWordWrap(true);
+    QWidget* body = page.body;
     body->setMaximumWidth(640);
-    auto* form = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* form = page.column;
 
     form->addWidget(caption(accountText(this, "create.avatar"), body));
     avatars_ = new AvatarRow(kAvatars, body);
@@ -301,16 +284,10 @@ bool CreateStudentScreen::formValid() {
     return named;
 }
 
-void CreateStudentScreen::notice(const QString& text) {
-    auto* host = noticesFor(this);
-    host->clearNotices();
-    host->showNotice(text, ui::kFailureNoticeMs);
-}
-
 async::OwnedTask CreateStudentScreen::save() {
     const bool formOk = formValid();
     if (!formOk || !birthDate_ || options_.franchiseId.isEmpty()) {
-        notice(accountText(this, "create.missing"));
+        showFailureNotice(this, accountText(this, "create.missing"));
         co_return;
     }
     saving_ = true;
@@ -410,16 +387,15 @@ async::OwnedTask CreateStudentScreen::save() {
     saving_ = false;
     render();
     if (failure) {
-        debugLog(QStringLiteral("[create-student] save failed: ") + logErrorText(failure));
-        notice(accountText(this, "create.failed") + userErrorText(failure));
+        reportSaveFailure(this, "[create-student]", failure,
+                          accountText(this, "create.failed") + userErrorText(failure));
         co_return;
     }
     QVariantMap result;
     result.insert(QStringLiteral("slug"), slug);
     result.insert(QStringLiteral("franchiseId"), centre);
     Q_EMIT created(result);
-    if (auto* nav = app::Navigator::of(this); nav && nav->currentPage() == this)
-        nav->pop(result);
+    closeIfShown(this, result);
 }
 
 } // namespace tessaly::screens

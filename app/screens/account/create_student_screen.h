@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/screens/account/account_services.h"
+#include "app/screens/account/learner_form.h"
 
 #include <QDate>
 #include <QStringList>
@@ -36,8 +37,7 @@ struct CreateStudentOptions {
 class CreateStudentScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QStringList kLanguages{QStringLiteral("English"),
-                                               QStringLiteral("Afrikaans")};
+    static inline const QStringList kLanguages = learnerLanguages();
     static const QStringList& grades();
     static inline const QStringList kAvatars{QStringLiteral("assets/images/lumarok/vessa.png")};
     static inline const QDate kFirstBirthDate{2000, 1, 1};
@@ -64,7 +64,6 @@ private:
     void render();
     void keepChoicesConsistent();
     bool formValid();
-    void notice(const QString& text);
 
     std::shared_ptr<const LearnerScreenServices> services_;
     CreateStudentOptions options_;

@@ -3,12 +3,12 @@
 #include "app/core/log.h"
 #include "app/screens/account/account_copy.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/scrolling_page.h"
 #include "app/ui/theme.h"
 
 #include <QCoro/QCoroFuture>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -46,19 +46,10 @@ DesktopUpdatesScreen::DesktopUpdatesScreen(std::shared_ptr<const DesktopUpdatesS
     services_->check();
     setObjectName(QStringLiteral("desktop-updates"));
 
-    auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(accountText(this, "updates.title"), this);
-    title->setObjectName(QStringLiteral("desktop-updates-title"));
-    ui::setTextSize(title, 16);
-    outer->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    const ui::ScrollingPage page = ui::addScrollingPage(
+        this, accountText(this, "updates.title"), QStringLiteral("desktop-updates-title"), 16);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     auto* product = new QLabel(accountText(this, "updates.product"), body);
     product->setObjectName(QStringLiteral("desktop-updates-product"));

@@ -4,14 +4,11 @@
 #include "app/api/path_segment.h"
 #include "app/core/errors.h"
 #include "app/core/json.h"
-#include "app/core/log.h"
-#include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/screens/account/account_copy.h"
+#include "app/screens/account/learner_form.h"
 #include "app/session/scope_changes.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
-#include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 #include "app/utils/dropdown_safe.h"
 
@@ -64,18 +61,6 @@ QLabel* text(const QString& t, QWidget* parent, const QString& name = {}, int po
         ui::setTextSize(l, points);
     return l;
 }
-
-const QStringList& gradeChoices() {
-    static const QStringList list = [] {
-        QStringList out{QStringLiteral("R")};
-        for (int g = 1; g <= 12; ++g)
-            out.append(QString::number(g));
-        return out;
-    }();
-    return list;
-}
-
-const QStringList kLanguageChoices{QStringLiteral("English"), QStringLiteral("Afrikaans")};
 
 } // namespace
 
@@ -138,8 +123,8 @@ StudentProfileEditScreen::StudentProfileEditScreen(
         layout->addWidget(error);
     };
     grade_ =
-        choiceBox(gradeChoices(), originalGrade_, QStringLiteral("student-profile-grade"), column);
-    language_ = choiceBox(kLanguageChoices, originalLanguage_,
+        choiceBox(schoolGrades(), originalGrade_, QStringLiteral("student-profile-grade"), column);
+    language_ = choiceBox(learnerLanguages(), originalLanguage_,
                           QStringLiteral("student-profile-language"), column);
     addChoice("edit.grade", grade_, gradeError_);
     addChoice("edit.language", language_, languageError_);
@@ -183,8 +168,7 @@ bool StudentProfileEditScreen::formValid() {
 void StudentProfileEditScreen::goBack() {
     if (saving_)
         return;
-    if (auto* nav = app::Navigator::of(this); nav && nav->currentPage() == this)
-        nav->pop();
+    closeIfShown(this);
 }
 
 void StudentProfileEditScreen::keyPressEvent(QKeyEvent* event) {
@@ -250,16 +234,12 @@ async::OwnedTask StudentProfileEditScreen::save() {
     saving_ = false;
     render();
     if (failure) {
-        debugLog(QStringLiteral("[student-profile] save failed: ") + logErrorText(failure));
-        auto* host = noticesFor(this);
-        host->clearNotices();
-        host->showNotice(accountText(this, "edit.failed"), ui::kFailureNoticeMs);
+        reportSaveFailure(this, "[student-profile]", failure, accountText(this, "edit.failed"));
         co_return;
     }
     services->learnerChanged(slug);
     Q_EMIT saved();
-    if (auto* nav = app::Navigator::of(this); nav && nav->currentPage() == this)
-        nav->pop(true);
+    closeIfShown(this, true);
 }
 
 } // namespace tessaly::screens

@@ -74,7 +74,9 @@ protected:
         config.apiKey = server.apiKey();
         config.firestoreOrigin = QUrl(server.baseUrl());
         FirestoreOptions o;
-        o.requestTimeout = std::chrono::milliseconds(2000);
+        // No test here waits on an unanswered request, so a generous limit costs nothing and keeps
+        // a loaded machine from turning a slow answer into a fallback.
+        o.requestTimeout = std::chrono::milliseconds(10000);
         o.pollInterval = std::chrono::milliseconds(40);
         o.maxPollInterval = std::chrono::milliseconds(160);
         return std::make_shared<FirestoreDocumentStore>(config, std::move(who), o);

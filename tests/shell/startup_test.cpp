@@ -237,7 +237,8 @@ TEST(Startup, TheIdentityCheckAsksTheGivenBackEndAndStartUpGoesOn) {
         StartupFixture f;
         f.realIdentity = std::make_shared<Affiliated>(backend);
         f.run();
-        EXPECT_TRUE(test::waitUntil([&] { return server.count(s("GET"), s("/healthz")) == 1; }));
+        // Qt's HTTP stack may send a GET again once when the connection drops unanswered.
+        EXPECT_TRUE(test::waitUntil([&] { return server.count(s("GET"), s("/healthz")) >= 1; }));
         EXPECT_TRUE(test::waitUntil([&] {
             return f.rec.has(s("STARTUP: identity service healthy")) ||
                    f.rec.has(s("STARTUP: identity service not reachable"));

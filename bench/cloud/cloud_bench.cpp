@@ -29,16 +29,9 @@ template <class T> void wait(QCoro::Task<T> task) {
 
 struct Setup {
     tessaly::cloud::CloudServer server;
-    std::unique_ptr<FirestoreDocumentStore> store;
+    std::shared_ptr<FirestoreDocumentStore> store;
     Setup() {
-        server.listen();
-        const QString uid =
-            server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
-        tessaly::plugins::CloudConfig config;
-        config.projectId = server.projectId();
-        config.firestoreOrigin = QUrl(server.baseUrl());
-        store = std::make_unique<FirestoreDocumentStore>(
-            config, std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
+        store = tessaly::bench::signedInStore(server).store;
         for (int i = 0; i < 1000; ++i)
             server.putDocument(
                 QStringLiteral("tenants/t/students/s%1").arg(i, 4, 10, QChar(u'0')),

@@ -62,14 +62,9 @@ struct World {
     explicit World(int learners) {
         setDebugLogSink([](const QString&) {});
         Preferences::setInstance(makeMemoryPreferences());
-        server.listen();
-        const QString uid =
-            server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
-        plugins::CloudConfig config;
-        config.projectId = server.projectId();
-        config.firestoreOrigin = QUrl(server.baseUrl());
-        store = std::make_shared<FirestoreDocumentStore>(
-            config, std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
+        const auto signedIn = tessaly::bench::signedInStore(server);
+        const QString uid = signedIn.uid;
+        store = signedIn.store;
         db::DBHelper::Options options;
         options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
         options.synchronous = 0;
@@ -106,14 +101,8 @@ struct World {
 
 void BM_CentreQuery(benchmark::State& state) {
     tessaly::cloud::CloudServer server;
-    server.listen();
-    const QString uid =
-        server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
-    plugins::CloudConfig config;
-    config.projectId = server.projectId();
-    config.firestoreOrigin = QUrl(server.baseUrl());
-    FirestoreDocumentStore store(config,
-                                 std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
+    const auto documents = tessaly::bench::signedInStore(server).store;
+    FirestoreDocumentStore& store = *documents;
     const int n = int(state.range(0));
     for (int i = 0; i < n; ++i)
         server.putDocument(QStringLiteral("tenants/t1/students/s%1").arg(i),

@@ -49,14 +49,7 @@ struct World {
 
     explicit World(int localResults) {
         Preferences::setInstance(makeMemoryPreferences());
-        server.listen();
-        const QString uid =
-            server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
-        plugins::CloudConfig config;
-        config.projectId = server.projectId();
-        config.firestoreOrigin = QUrl(server.baseUrl());
-        store = std::make_shared<app::cloud::FirestoreDocumentStore>(
-            config, std::make_shared<tessaly::bench::ServerIdentity>(server, uid));
+        store = tessaly::bench::signedInStore(server).store;
         db = tessaly::bench::makeBenchDatabase(dir, {0, true});
         run(db->open());
         run(db->rawExecute(QStringLiteral(

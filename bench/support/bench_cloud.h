@@ -3,9 +3,11 @@
 // What the cloud benchmarks share: a signed-in user of the local cloud server.
 
 #include "app/cloud/cloud_identity.h"
+#include "app/cloud/firestore_document_store.h"
 #include "tests/support/cloud_server/cloud_server.h"
 
 #include <QString>
+#include <memory>
 
 namespace tessaly::bench {
 
@@ -22,5 +24,22 @@ private:
     tessaly::cloud::CloudServer& s_;
     QString uid_;
 };
+
+// The server listening with one user, and a document store signed in as that user.
+struct SignedInStore {
+    QString uid;
+    std::shared_ptr<app::cloud::FirestoreDocumentStore> store;
+};
+
+inline SignedInStore signedInStore(tessaly::cloud::CloudServer& server) {
+    server.listen();
+    const QString uid =
+        server.addAccount(QStringLiteral("bench@example.org"), QStringLiteral("pw-123456"));
+    plugins::CloudConfig config;
+    config.projectId = server.projectId();
+    config.firestoreOrigin = QUrl(server.baseUrl());
+    return {uid, std::make_shared<app::cloud::FirestoreDocumentStore>(
+                     config, std::make_shared<ServerIdentity>(server, uid))};
+}
 
 } // namespace tessaly::bench

@@ -58,12 +58,12 @@ public:
     FieldValue value(const QString& key) const;
     void set(const QString& key, FieldValue value); // replaces in place or appends
     bool remove(const QString& key);
-    bool isEmpty() const { return entries_.empty(); }
-    int size() const { return int(entries_.size()); }
+    bool isEmpty() const;
+    int size() const;
     QStringList keys() const;
 
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     // The value at a field path inside nested maps; null pointer when any step is missing.
     const FieldValue* at(const QStringList& path) const;
@@ -158,6 +158,20 @@ private:
                  DocumentReferenceValue, GeoPoint, FieldArray, FieldMap, ServerTime>
         v_;
 };
+
+// Defined once FieldValue is complete: the entries' size is not known inside FieldMap.
+inline bool FieldMap::isEmpty() const {
+    return entries_.empty();
+}
+inline int FieldMap::size() const {
+    return int(entries_.size());
+}
+inline std::vector<FieldMap::Entry>::const_iterator FieldMap::begin() const {
+    return entries_.begin();
+}
+inline std::vector<FieldMap::Entry>::const_iterator FieldMap::end() const {
+    return entries_.end();
+}
 
 FieldMap fieldMapFromJson(const Json& object); // a non-object gives an empty map
 Json fieldMapToJson(const FieldMap& fields);

@@ -1,6 +1,7 @@
 #include "app/main/app_nav.h"
 
 #include "app/core/log.h"
+#include "app/main/app_screens.h"
 #include "app/main/session_link.h"
 #include "app/screens/not_built_page.h"
 #include "app/ui/navigator.h"
@@ -43,7 +44,7 @@ void AppNav::toApiLoginGlobal(NavigatorKey& key) {
         return;
     if (SessionLink::instance().playerRejected()) {
         nav->pushAndRemoveAll(
-            [] { return new screens::NotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
+            [] { return signedInNotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
             QStringLiteral("PlayerReconnectScreen"));
         return;
     }

@@ -14,6 +14,7 @@
 #include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
+#include "app/session/local_session_cleanup.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -42,7 +43,7 @@ constexpr CopyList kFeatureCopy[] = {
     support::registerSupportCopy, onboarding::registerToursCopy,
     screens::registerAccountCopy, screens::registerAuthWelcomeCopy,
     screens::registerAuthCopy,    onboarding::registerRegistrationCopy,
-    legal::registerLegalCopy};
+    legal::registerLegalCopy,     screens::registerNotBuiltCopy};
 
 } // namespace
 
@@ -93,12 +94,17 @@ const QStringList& notBuiltScreens() {
     return names;
 }
 
+QWidget* signedInNotBuiltPage(const QString& routeName, const QString& screen) {
+    return new screens::NotBuiltPage(routeName, screen,
+                                     [] { return LocalSessionCleanup::clear(); });
+}
+
 QWidget* buildRoutePage(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
                         const QString& routeName, const RoutePage& page) {
     if (const ui::ScreenBuilder* build = screens.find(page.screen))
         return (*build)(context, page.options);
     if (notBuiltScreens().contains(page.screen))
-        return new screens::NotBuiltPage(routeName, page.screen);
+        return signedInNotBuiltPage(routeName, page.screen);
     throw std::logic_error("route " + routeName.toStdString() + " opens the unknown screen " +
                            page.screen.toStdString());
 }

@@ -21,8 +21,13 @@ ui::CopyCatalog appCopy();
 // that says so; a screen neither registered nor listed here is a programming error.
 const QStringList& notBuiltScreens();
 
+// The not-built page of a signed-in route, or of a player page of the child device: its
+// "Sign out" runs the full sign-out and opens the sign-in route with an emptied stack.
+QWidget* signedInNotBuiltPage(const QString& routeName, const QString& screen);
+
 // Builds the page of a resolved route: the registered screen, or the not-built page for a
-// listed one. Throws std::logic_error for a screen that is neither.
+// listed one (every listed screen is reached signed in). Throws std::logic_error for a screen that
+// is neither.
 QWidget* buildRoutePage(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
                         const QString& routeName, const RoutePage& page);
 

@@ -453,15 +453,16 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
     return s;
 }
 
+// The player mode is reached signed in (its page offers "Sign out"); the pairing screen opens
+// over the sign-in screen and goes back to it.
 void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
     Navigator* nav = Navigator::of(context);
     if (!nav)
         return;
-    auto page = [screen] { return new screens::NotBuiltPage({}, screen); };
     if (asOnlyPage)
-        nav->pushAndRemoveAll(page, screen);
+        nav->pushAndRemoveAll([screen] { return signedInNotBuiltPage({}, screen); }, screen);
     else
-        nav->push(page, screen);
+        nav->push([screen] { return new screens::NotBuiltPage({}, screen); }, screen);
 }
 
 // The parent dashboard's facades over the process-wide database, tenant store and session, the

@@ -1,6 +1,9 @@
 #include "app/screens/not_built_page.h"
 
+#include "app/features/support/copy_lookup.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screen_task.h"
 #include "app/ui/theme.h"
 
 #include <QFrame>
@@ -10,9 +13,26 @@
 
 namespace tessaly::screens {
 
+const std::vector<ui::CopyRow>& notBuiltCopyRows() {
+    static const std::vector<ui::CopyRow> rows{
+        {"notBuilt", kNotBuiltText, "Hierdie deel van Tessaly is nog nie gebou nie"},
+        {"back", "Back", "Terug"},
+        {"signOut", "Sign out", "Meld af"},
+    };
+    return rows;
+}
+
+void registerNotBuiltCopy(ui::CopyCatalog& catalog) {
+    catalog.add({QStringLiteral("notBuilt"), &notBuiltCopyRows()});
+}
+
 NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, QWidget* parent)
-    : QWidget(parent), route_(routeName), screen_(screenName),
-      back_(new QPushButton(QStringLiteral("Back"))) {
+    : NotBuiltPage(routeName, screenName, SignOut{}, parent) {}
+
+NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, SignOut signOut,
+                           QWidget* parent)
+    : QWidget(parent), route_(routeName), screen_(screenName), signOut_(std::move(signOut)),
+      back_(new QPushButton) {
     setObjectName(QStringLiteral("not-built-page"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -32,12 +52,12 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     brand->setAlignment(Qt::AlignCenter);
     layout->addWidget(brand);
 
-    auto* title = new QLabel(QString::fromUtf8(kNotBuiltText));
-    title->setObjectName(QStringLiteral("not-built-text"));
-    ui::setRole(title, "heading");
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    layout->addWidget(title);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("not-built-text"));
+    ui::setRole(title_, "heading");
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    layout->addWidget(title_);
 
     auto* route = new QLabel(routeName.isEmpty() ? screenName : routeName);
     route->setObjectName(QStringLiteral("not-built-route"));
@@ -62,14 +82,49 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     layout->addSpacing(8);
     layout->addWidget(back_, 0, Qt::AlignHCenter);
 
+    if (signOut_) {
+        signOutButton_ = new QPushButton;
+        signOutButton_->setObjectName(QStringLiteral("not-built-sign-out"));
+        connect(signOutButton_, &QPushButton::clicked, this,
+                [this] { ui::runOn(this, runSignOut()); });
+        layout->addWidget(signOutButton_, 0, Qt::AlignHCenter);
+    }
+
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch(3);
+
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& language) {
+        const support::CopyLookup copy(notBuiltCopyRows(), language.isAfrikaans());
+        title_->setText(copy.text("notBuilt"));
+        back_->setText(copy.text("back"));
+        if (signOutButton_)
+            signOutButton_->setText(copy.text("signOut"));
+    });
 }
 
 void NotBuiltPage::showEvent(QShowEvent* event) {
     auto* nav = app::Navigator::of(this);
     back_->setVisible(nav && nav->canPop() && nav->currentPage() == this);
     QWidget::showEvent(event);
+}
+
+async::OwnedTask NotBuiltPage::runSignOut() {
+    signOutButton_->setEnabled(false);
+    const SignOut signOut = signOut_;
+    std::exception_ptr failure;
+    try {
+        auto run = signOut();
+        co_await std::move(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Still signed in: the page stays, and the notice says why.
+        signOutButton_->setEnabled(true);
+        std::rethrow_exception(failure);
+    }
+    if (auto* nav = app::Navigator::of(this))
+        nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
 }
 
 } // namespace tessaly::screens

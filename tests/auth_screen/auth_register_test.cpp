@@ -1,7 +1,7 @@
 #include "app/api/api_errors.h"
 #include "tests/auth_screen/sign_in_road.h"
 
-#include <QMessageBox>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -29,12 +29,12 @@ public:
     QCoro::Task<std::optional<app::cloud::CloudUser>>
     signInWithEmailAndPassword(QString email, QString password) override {
         ++calls["signIn"];
-        return inner_->signInWithEmailAndPassword(std::move(email), std::move(password));
+        return held(inner_->signInWithEmailAndPassword(std::move(email), std::move(password)));
     }
     QCoro::Task<std::optional<app::cloud::CloudUser>>
     createUserWithEmailAndPassword(QString email, QString password) override {
         ++calls["create"];
-        return inner_->createUserWithEmailAndPassword(std::move(email), std::move(password));
+        return held(inner_->createUserWithEmailAndPassword(std::move(email), std::move(password)));
     }
     QCoro::Task<std::optional<app::cloud::CloudUser>>
     signInWithCustomToken(QString token) override {
@@ -49,7 +49,7 @@ public:
     }
     QCoro::Task<void> sendPasswordResetEmail(QString email) override {
         ++calls["reset"];
-        return inner_->sendPasswordResetEmail(std::move(email));
+        return held(inner_->sendPasswordResetEmail(std::move(email)));
     }
     std::optional<app::cloud::CloudUser> currentUser() const override {
         return inner_->currentUser();
@@ -67,8 +67,22 @@ public:
 
     std::map<std::string, int> calls;
     bool noUserForCustomToken = false;
+    // While set and closed, sign-in, creation and reset answer only once it opens.
+    std::shared_ptr<async::Gate> hold;
 
 private:
+    template <class T> QCoro::Task<T> held(QCoro::Task<T> call) {
+        if (auto gate = hold) {
+            auto wait = gate->wait();
+            co_await std::move(wait);
+        }
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+        } else {
+            T value = co_await std::move(call);
+            co_return value;
+        }
+    }
     static QCoro::Task<std::optional<app::cloud::CloudUser>> none() { co_return std::nullopt; }
     std::shared_ptr<app::cloud::CloudAuth> inner_;
 };
@@ -179,24 +193,92 @@ TEST_F(RegisterRoad, ARegistrationPastItsLimitTimesOut) {
     EXPECT_EQ(screen()->tab(), AuthTab::registration);
 }
 
+// The banner names the flow that runs, whatever its steps are called.
+TEST_F(RegisterRoad, TheProgressBannerNamesTheRunningFlow) {
+    struct Row {
+        AuthTab tab;
+        const char* button; // none: the saved sign-in's reset
+        const char* banner;
+    };
+    const Row rows[] = {
+        {AuthTab::login, "auth-login-button", "Signing in…"},
+        {AuthTab::login, "auth-password-help", "Sending reset instructions…"},
+        {AuthTab::login, nullptr, "Clearing saved sign-in…"},
+        {AuthTab::registration, "auth-create-account", "Create account"},
+    };
+    // Each row's calls wait on a gate of its own.
+    auto gate = std::make_shared<std::shared_ptr<async::Gate>>();
+    auth->clearSavedSignIn = [gate]() -> QCoro::Task<void> {
+        const std::shared_ptr<async::Gate> held = *gate;
+        auto wait = held->wait();
+        co_await std::move(wait);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.banner);
+        *gate = std::make_shared<async::Gate>();
+        cloud->hold = *gate;
+        openForm(row.tab);
+        fillRegistration(s("held@family.example"), s("password1"), s("password1"));
+        if (row.button)
+            ASSERT_TRUE(harness->click(s(row.button)));
+        else
+            screen()->resetSavedSignIn();
+        ASSERT_TRUE(screen()->busy());
+        auto* banner = harness->find<QLabel>(s("auth-progress"));
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_TRUE(banner->text().endsWith(s(row.banner))) << banner->text().toStdString();
+        // A busy main button shows its spinner in its middle, in place of its label.
+        for (const char* name : {"auth-login-button", "auth-create-account"}) {
+            auto* button = harness->find<QPushButton>(s(name));
+            if (!button->isVisible())
+                continue;
+            SCOPED_TRACE(name);
+            auto* spinner = button->findChild<QWidget*>();
+            ASSERT_NE(spinner, nullptr);
+            EXPECT_TRUE(spinner->isVisible());
+            EXPECT_TRUE(button->text().isEmpty());
+            const QPoint offset = spinner->geometry().center() - button->rect().center();
+            EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+        }
+        (*gate)->open();
+        ASSERT_TRUE(settled());
+    }
+}
+
 TEST_F(RegisterRoad, PasswordHelpForEachAccountKind) {
     {
         SCOPED_TRACE("centre account: the dialog, never an e-mail");
         openForm(AuthTab::login, true);
         input("auth-email")->setText(account("family").email);
+        // A point of the light sign-in card, seen before and after the panel opens.
+        auto* card = harness->find<QWidget>(s("auth-welcome-card"));
+        const QPoint corner = card->mapTo(harness->widget(), QPoint(30, 12));
+        const int lightBefore = QColor(harness->grab().pixel(corner)).lightness();
         ASSERT_TRUE(harness->click(s("auth-password-help")));
-        auto* dialog = screen()->findChild<QMessageBox*>(s("auth-centre-password-help"));
+        // Drawn in the window over the whole dimmed screen, its title and text in sight.
+        auto* dialog = screen()->findChild<QWidget*>(s("auth-centre-password-help"));
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), s("Centre password help"));
-        EXPECT_EQ(dialog->text(),
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->geometry(), screen()->rect());
+        const int lightAfter = QColor(harness->grab().pixel(corner)).lightness();
+        EXPECT_GT(lightBefore, 200);
+        EXPECT_LT(lightAfter, lightBefore - 80); // dimmed
+        auto* title = dialog->findChild<QLabel*>(s("auth-help-title"));
+        auto* body = dialog->findChild<QLabel*>(s("auth-help-text"));
+        ASSERT_TRUE(title && body);
+        EXPECT_TRUE(title->isVisible() && body->isVisible());
+        EXPECT_EQ(title->text(), s("Centre password help"));
+        EXPECT_EQ(body->text(),
                   s("This login uses your Vessa Dravek Reading Centre account. Ask your centre to "
                     "reset your password, then choose Vessa Dravek Reading Centre when signing "
                     "in.\n\nA Tessaly password-reset email does not change your centre "
                     "password."));
+        // Dark text on the light card: readable.
+        EXPECT_LT(body->palette().color(QPalette::WindowText).lightness(), 80);
         auto* ok = dialog->findChild<QPushButton*>(s("auth-centre-password-help-ok"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), s("Got it"));
-        const QPointer<QMessageBox> shown(dialog);
+        const QPointer<QWidget> shown(dialog);
         ok->click();
         EXPECT_TRUE(test::waitUntil([&] { return !shown || !shown->isVisible(); }));
         EXPECT_EQ(cloud->total(), 0);

@@ -90,6 +90,49 @@ TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
     }
 }
 
+// Until the homes are built, their page is the way back to the sign-in form.
+TEST_F(SignInRoad, SignOutOnTheUnbuiltHomeReturnsToTheFormAlsoAfterARestart) {
+    struct Row {
+        const char* kind;
+        bool centre;
+        const char* home;
+        QString token;
+    };
+    for (const Row& row :
+         {Row{"centre staff", true, "/institutionDashboard", token_keys::nodeToken},
+          Row{"family", false, "/parentDashboard", token_keys::identityParentToken}}) {
+        SCOPED_TRACE(row.kind);
+        const devbackend::DevAccount a = account(row.kind);
+        openRoute(s("/apiLogin"));
+        signIn(row.centre, a.email, a.password);
+        ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000));
+        ASSERT_TRUE(secret(row.token).has_value());
+        ASSERT_TRUE(harness->click(s("not-built-sign-out")));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return navigator->routeNames() == QStringList{s("/apiLogin")}; }, 20000))
+            << navigator->routeNames().join(u' ').toStdString();
+        ASSERT_TRUE(formShown());
+        EXPECT_FALSE(secret(row.token).has_value());
+
+        // A new start opens the form too, not the home again.
+        harness.reset();
+        navigator = nullptr;
+        openRoute(s("/apiLogin"));
+        ASSERT_TRUE(formShown());
+        test::pump(300);
+        EXPECT_EQ(navigator->routeNames(), QStringList{s("/apiLogin")});
+        ASSERT_NE(screen(), nullptr);
+        EXPECT_FALSE(screen()->restoring());
+
+        harness.reset();
+        navigator = nullptr;
+        test::resetProcessState();
+        TokenStore::setDefaultSecureStorage(secure);
+        config::BackendUrls::setOverride(
+            config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+    }
+}
+
 // ---- failures and their texts ----
 
 TEST_F(SignInRoad, WrongPasswordTextFollowsTheAccountKind) {

@@ -86,6 +86,9 @@ TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
 
     auto* back = page->findChild<QPushButton*>(s("page-back"));
     ASSERT_TRUE(back && back->isVisible());
+    auto* signOut = page->findChild<QPushButton*>(s("not-built-sign-out"));
+    ASSERT_TRUE(signOut && signOut->isVisible());
+    EXPECT_EQ(signOut->text(), s("Sign out"));
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_TRUE(handle.finished());
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
@@ -147,6 +150,10 @@ TEST(Navigation, ToApiLoginGlobalLeavesOnlyTheLoginOrTheReconnectScreen) {
         AppNav::toApiLoginGlobal(f.key);
         AppNav::toApiLoginGlobal(f.key); // repeated notifications end in the same place
         EXPECT_EQ(f.nav()->routeNames(), c.expected);
+        // The child device's reconnect page is not built: its way out is "Sign out".
+        EXPECT_EQ(f.nav()->currentPage()->findChild<QPushButton*>(s("not-built-sign-out")) !=
+                      nullptr,
+                  c.playerRejected);
         test::pump();
         EXPECT_EQ(f.nav()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }

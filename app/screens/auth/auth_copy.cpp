@@ -13,6 +13,8 @@ const std::vector<ui::CopyRow>& authCopyRows() {
         {"progressReset", "Sending reset instructions…", "Stuur herstelinstruksies…"},
         {"progressClearing", "Clearing saved sign-in…", "Vee gestoorde aanmelding uit…"},
         {"progressSigningIn", "Signing in…", "Meld tans aan…"},
+        // Registration has no progress text of its own: the register tab's action names it.
+        {"progressCreating", "Create account", "Skep rekening"},
         {"email", "Email", "E-pos"},
         {"emailHint", "you@example.com", "jy@voorbeeld.co.za"},
         {"password", "Password", "Wagwoord"},

@@ -89,7 +89,7 @@ QCoro::Task<void> AuthScreen::attemptAutoRestore(bool centreAccount) {
     }
     if (failure) {
         const StartupFailureKind kind = StartupRecovery::classify(failure);
-        const QString phase = self ? self->stepLabel_.value_or(QString()) : QString();
+        const QString phase = self ? self->stepLabel().value_or(QString()) : QString();
         debugLog(QStringLiteral("STARTUP ERROR type=") + toString(kind) +
                  QStringLiteral(" error=") + errorTypeName(failure) + QStringLiteral(" phase=") +
                  phase + QStringLiteral(" detail=") + logErrorText(failure));

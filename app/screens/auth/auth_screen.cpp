@@ -19,11 +19,13 @@
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
 
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -172,6 +174,20 @@ QString lastSix(const QString& value) {
     return value.size() > 6 ? value.right(6) : value;
 }
 
+const char* progressKey(AuthProgress progress) {
+    switch (progress) {
+    case AuthProgress::sendingReset:
+        return "progressReset";
+    case AuthProgress::clearingSavedSignIn:
+        return "progressClearing";
+    case AuthProgress::creatingAccount:
+        return "progressCreating";
+    case AuthProgress::signingIn:
+        break;
+    }
+    return "progressSigningIn";
+}
+
 QLabel* banner(const QString& name, const QString& colour) {
     auto* label = new QLabel;
     label->setObjectName(name);
@@ -182,11 +198,78 @@ QLabel* banner(const QString& name, const QString& colour) {
     return label;
 }
 
-QWidget* smallSpinner(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
+// A dialog drawn inside the window over a dimmed screen: a window of its own shows no title
+// where there is no window manager, and the screen's dark sheet would reach its texts.
+class HelpPanel : public QWidget {
+public:
+    HelpPanel(QWidget* screen, const QString& title, const QString& text, const QString& close)
+        : QWidget(screen) {
+        setAttribute(Qt::WA_StyledBackground, false);
+        auto* centre = new QVBoxLayout(this);
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("auth-help-card"));
+        card->setStyleSheet(
+            QStringLiteral("#auth-help-card { background: #FFFFFF; border-radius: 16px; }"
+                           "#auth-help-card QLabel { color: #0F172A; background: transparent; }"));
+        card->setMaximumWidth(460);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(24, 22, 24, 18);
+        column->setSpacing(12);
+        auto* heading = new QLabel(title);
+        heading->setObjectName(QStringLiteral("auth-help-title"));
+        QFont font = heading->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        heading->setFont(font);
+        heading->setWordWrap(true);
+        column->addWidget(heading);
+        auto* body = new QLabel(text);
+        body->setObjectName(QStringLiteral("auth-help-text"));
+        body->setWordWrap(true);
+        column->addWidget(body);
+        auto* ok = new QPushButton(close);
+        ok->setObjectName(QStringLiteral("auth-centre-password-help-ok"));
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QWidget::deleteLater);
+        column->addWidget(ok, 0, Qt::AlignRight);
+        centre->addStretch();
+        centre->addWidget(card, 0, Qt::AlignHCenter);
+        centre->addStretch();
+        screen->installEventFilter(this);
+        setGeometry(screen->rect());
+        raise();
+        ok->setFocus();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 150));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape)
+            deleteLater();
+        else
+            QWidget::keyPressEvent(event);
+    }
+};
+
+// The spinner a busy button shows in place of its label, held in its middle by a layout of
+// the button's own, whatever size the button takes later.
+QWidget* smallSpinner(QPushButton* button, const QString& name) {
+    auto* bar = new QProgressBar;
+    bar->setObjectName(name);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(48, 6);
+    auto* centre = new QHBoxLayout(button);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(bar, 0, Qt::AlignCenter);
     bar->hide();
     return bar;
 }
@@ -333,11 +416,17 @@ bool AuthScreen::isValidEmail(const QString& email) {
     return dot > 0 && dot < domain.size() - 1;
 }
 
+std::optional<QString> AuthScreen::stepLabel() const {
+    if (!step_)
+        return std::nullopt;
+    return step_->label;
+}
+
 void AuthScreen::setLoginPhase(const QPointer<AuthScreen>& self, const QString& label) {
     debugLog(QStringLiteral("[login-phase] ") + label);
     if (!self)
         return;
-    self->stepLabel_ = label;
+    self->step_ = AuthStep{label, self->busy_ ? self->flow_ : AuthProgress::signingIn};
     self->render();
 }
 
@@ -352,12 +441,13 @@ void AuthScreen::setNotice(const QString& text) {
     render();
 }
 
-void AuthScreen::beginFlow(std::optional<QString> step) {
+void AuthScreen::beginFlow(AuthProgress progress, std::optional<QString> label) {
     busy_ = true;
+    flow_ = progress;
     errorText_.reset();
     noticeText_.reset();
-    if (step)
-        stepLabel_ = std::move(*step);
+    if (label)
+        step_ = AuthStep{std::move(*label), progress};
     render();
 }
 
@@ -369,7 +459,7 @@ void AuthScreen::finishFlow(const QPointer<AuthScreen>& self, const std::excepti
         (self->*show)(failure);
     self->busy_ = false;
     if (step == FlowStep::cleared)
-        self->stepLabel_.reset();
+        self->step_.reset();
     self->render();
 }
 
@@ -437,7 +527,7 @@ void AuthScreen::toggleTab(AuthTab tab) {
     tab_ = tab;
     errorText_.reset();
     noticeText_.reset();
-    stepLabel_.reset();
+    step_.reset();
     placeSharedInputs();
     render();
     if (!changed)
@@ -487,7 +577,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     const AuthTimeouts t = s->timeouts;
-    beginFlow(str("Starting login"));
+    beginFlow(AuthProgress::signingIn, str("Starting login"));
 
     std::exception_ptr failure;
     try {
@@ -566,7 +656,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
 QCoro::Task<void> AuthScreen::loginLeads(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(str("Starting parent login"));
+    beginFlow(AuthProgress::signingIn, str("Starting parent login"));
 
     std::exception_ptr failure;
     try {
@@ -646,7 +736,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
 QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(str("Resetting saved sign-in"));
+    beginFlow(AuthProgress::clearingSavedSignIn, str("Resetting saved sign-in"));
     std::exception_ptr failure;
     try {
         auto clear = s->clearSavedSignIn();
@@ -690,7 +780,8 @@ void AuthScreen::registerAccount() {
 QCoro::Task<void> AuthScreen::registerFlow(QString email, QString password, QString displayName) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow();
+    // The whole registration, the session's completion included, reads as creating the account.
+    beginFlow(AuthProgress::creatingAccount, str("Creating account"));
 
     const QString name = displayName.isEmpty() ? email : displayName;
     std::exception_ptr failure;
@@ -763,22 +854,16 @@ void AuthScreen::sendPublicPasswordReset() {
 }
 
 void AuthScreen::showCorvantaPasswordHelp() {
-    auto* dialog = new QMessageBox(this);
-    dialog->setObjectName(QStringLiteral("auth-centre-password-help"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(text("centrePasswordHelp"));
-    dialog->setText(text("centrePasswordHelpText"));
-    dialog->setStandardButtons(QMessageBox::NoButton);
-    QPushButton* ok = dialog->addButton(text("gotIt"), QMessageBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("auth-centre-password-help-ok"));
-    dialog->setDefaultButton(ok);
-    dialog->open();
+    auto* panel = new HelpPanel(this, text("centrePasswordHelp"), text("centrePasswordHelpText"),
+                                text("gotIt"));
+    panel->setObjectName(QStringLiteral("auth-centre-password-help"));
+    panel->show();
 }
 
 QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(str("Sending password reset"));
+    beginFlow(AuthProgress::sendingReset, str("Sending password reset"));
     std::exception_ptr failure;
     try {
         const auto cloud = configuredCloud(s->cloudAuth);
@@ -802,7 +887,7 @@ void AuthScreen::showPasswordResetFailure(const std::exception_ptr& failure) {
 void AuthScreen::continueWithGoogle() {
     if (busy_)
         return;
-    beginFlow();
+    beginFlow(AuthProgress::signingIn);
     ui::runOn(this, run(googleFlow()));
 }
 
@@ -976,7 +1061,7 @@ void AuthScreen::buildUi() {
     loginButton_ = new QPushButton(text("logIn"));
     loginButton_->setObjectName(QStringLiteral("auth-login-button"));
     loginButton_->setDefault(true);
-    loginSpinner_ = smallSpinner(loginButton_);
+    loginSpinner_ = smallSpinner(loginButton_, QStringLiteral("auth-login-spinner"));
     connect(loginButton_, &QPushButton::clicked, this, [this] { login(); });
     loginColumn->addWidget(loginButton_);
     googleRow_ = new QWidget;
@@ -1036,7 +1121,7 @@ void AuthScreen::buildUi() {
     reg->addWidget(confirm.box);
     createButton_ = new QPushButton(text("createAccount"));
     createButton_->setObjectName(QStringLiteral("auth-create-account"));
-    createSpinner_ = smallSpinner(createButton_);
+    createSpinner_ = smallSpinner(createButton_, QStringLiteral("auth-create-spinner"));
     connect(createButton_, &QPushButton::clicked, this, [this] { registerAccount(); });
     reg->addWidget(createButton_);
     reg->addStretch();
@@ -1102,14 +1187,10 @@ void AuthScreen::render() {
     error_->setText(QStringLiteral("ℹ ") + errorText_.value_or(QString()));
     resetSaved_->setVisible(errorText_.has_value());
     resetSaved_->setEnabled(!busy_);
-    const bool progress = busy_ && stepLabel_.has_value();
+    const bool progress = busy_ && step_.has_value();
     progress_->setVisible(progress);
-    if (progress) {
-        const QString& step = *stepLabel_;
-        progress_->setText(step == u"Sending password reset"    ? text("progressReset")
-                           : step == u"Resetting saved sign-in" ? text("progressClearing")
-                                                                : text("progressSigningIn"));
-    }
+    if (progress)
+        progress_->setText(text(progressKey(step_->progress)));
 
     forms_->setCurrentWidget(onLogin ? loginForm_ : registerForm_);
     accountChoice_->setValue(centreAccountChosen_);
@@ -1125,8 +1206,6 @@ void AuthScreen::render() {
     loginButton_->setEnabled(!busy_);
     loginButton_->setText(busy_ ? QString() : text("logIn"));
     loginSpinner_->setVisible(busy_);
-    loginSpinner_->move((loginButton_->width() - loginSpinner_->width()) / 2,
-                        (loginButton_->height() - loginSpinner_->height()) / 2);
     createButton_->setEnabled(!busy_);
     createButton_->setText(busy_ ? QString() : text("createAccount"));
     createSpinner_->setVisible(busy_);

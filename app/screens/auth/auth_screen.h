@@ -34,6 +34,15 @@ class AuthAccountChoice;
 
 enum class AuthTab { login, registration };
 
+// What the progress banner says while a flow runs.
+enum class AuthProgress { signingIn, sendingReset, clearingSavedSignIn, creatingAccount };
+
+// The step running: its label (the log's and the screen state's) and the flow it belongs to.
+struct AuthStep {
+    QString label;
+    AuthProgress progress = AuthProgress::signingIn;
+};
+
 // What the route table opens the sign-in screen with.
 struct AuthScreenArgs {
     bool autoRestore = false;
@@ -62,7 +71,8 @@ public:
     AuthTab tab() const { return tab_; }
     const std::optional<QString>& errorText() const { return errorText_; }
     const std::optional<QString>& noticeText() const { return noticeText_; }
-    const std::optional<QString>& stepLabel() const { return stepLabel_; }
+    std::optional<QString> stepLabel() const;
+    const std::optional<AuthStep>& step() const { return step_; }
 
     // The screen's operations; each may run while the screen is gone and then only logs.
     void login();
@@ -104,7 +114,8 @@ private:
     enum class FlowStep { kept, cleared };
 
     // Every flow begins busy with the old banners gone, showing its first step when it names one.
-    void beginFlow(std::optional<QString> step = std::nullopt);
+    // Its steps are shown as the given progress.
+    void beginFlow(AuthProgress progress, std::optional<QString> label = std::nullopt);
     // Every flow ends here: on a screen still there, its failure shown (when `show` is given)
     // and the screen free again.
     static void finishFlow(const QPointer<AuthScreen>& self, const std::exception_ptr& failure,
@@ -154,7 +165,8 @@ private:
     bool confirmVisible_ = false;
     std::optional<QString> errorText_;
     std::optional<QString> noticeText_;
-    std::optional<QString> stepLabel_;
+    std::optional<AuthStep> step_;
+    AuthProgress flow_ = AuthProgress::signingIn;
     AuthTab tab_ = AuthTab::login;
     bool restoring_ = true;
 

@@ -1,12 +1,12 @@
 #include "app/api/auth_coordinator.h"
 
+#include "app/auth/token_store.h"
 #include "app/core/async.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/services/device/device_id_service.h"
-#include "app/services/token_store.h"
 
 #include <stdexcept>
 

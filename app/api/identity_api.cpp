@@ -2,10 +2,10 @@
 
 #include "app/api/identity_config.h"
 #include "app/api/session_reporting.h"
+#include "app/auth/token_store.h"
 #include "app/core/async.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/json_text.h"
-#include "app/services/token_store.h"
 
 #include <QRegularExpression>
 #include <stdexcept>

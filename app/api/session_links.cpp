@@ -1,7 +1,7 @@
 #include "app/api/session_links.h"
 
-#include "app/services/token_store.h"
-#include "app/session/scope_changes.h"
+#include "app/auth/token_store.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly::api {
 namespace {

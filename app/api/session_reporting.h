@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/api/backend_config.h"
-#include "app/api/client_build_attribution.h"
 #include "app/api/session_links.h"
 #include "app/core/http/http_client.h"
+#include "app/services/client_build_attribution.h"
 
 #include <QUrl>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/auth/gateway_bearer.h"
 
 #include "app/auth/jwt_utils.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/auth/token_refresh_api.h"
 
+#include "app/auth/session_errors.h"
 #include "app/core/http/http_client.h"
-#include "app/session/session_errors.h"
 
 namespace tessaly {
 

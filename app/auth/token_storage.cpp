@@ -1,8 +1,8 @@
 #include "app/auth/token_storage.h"
 
 #include "app/core/log.h"
-#include "app/features/family/shared_phone_vault.h"
 #include "app/services/secure_store.h"
+#include "app/services/shared_phone_vault.h"
 
 namespace tessaly {
 namespace {

@@ -5,8 +5,8 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/sql_internal.h"
-#include "app/features/play/lesson_sections.h"
 #include "app/utils/dropdown_safe.h"
+#include "app/utils/lesson_sections.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/db_helper/student_rows.h"
 
 #include "app/db_helper/schema_columns.h"
-#include "app/features/play/lesson_sections.h"
 #include "app/utils/dropdown_safe.h"
+#include "app/utils/lesson_sections.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

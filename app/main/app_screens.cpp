@@ -1,6 +1,5 @@
 #include "app/main/app_screens.h"
 
-#include "app/features/gamification/rewards_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
@@ -15,6 +14,7 @@
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
 #include "app/session/local_session_cleanup.h"
+#include "app/ui/rewards_copy.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/providers/legacy_providers.h"
 
-#include "app/services/token_store.h"
+#include "app/auth/token_store.h"
 
 #include <stdexcept>
 

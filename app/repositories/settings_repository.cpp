@@ -5,9 +5,9 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
-#include "app/features/play/lesson_sections.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/sync/node_sync_service.h"
+#include "app/utils/lesson_sections.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,13 +2,13 @@
 
 #include "app/api/session_links.h"
 #include "app/auth/jwt_utils.h"
+#include "app/auth/token_store.h"
 #include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/features/family/shared_phone_vault.h"
 #include "app/services/secure_store.h"
-#include "app/services/token_store.h"
+#include "app/services/shared_phone_vault.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_scope.h"
 

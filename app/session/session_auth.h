@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/api/session_links.h"
+#include "app/auth/token_store.h"
 #include "app/core/async.h"
 #include "app/core/json.h"
-#include "app/services/token_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

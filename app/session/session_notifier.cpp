@@ -8,7 +8,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
 

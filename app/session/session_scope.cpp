@@ -1,8 +1,8 @@
 #include "app/session/session_scope.h"
 
 #include "app/auth/jwt_utils.h"
+#include "app/auth/token_store.h"
 #include "app/core/json.h"
-#include "app/services/token_store.h"
 #include "app/session/session_manager.h"
 
 namespace tessaly {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/jwt_utils.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/api/auth_api.h"
 #include "app/core/preferences.h"
-#include "app/features/family/shared_phone_vault.h"
+#include "app/services/shared_phone_vault.h"
 
 namespace tessaly {
 

@@ -5,13 +5,13 @@
 //   dbus-run-session -- sh -c 'printf pw | gnome-keyring-daemon --unlock --components=secrets \
 //     >/dev/null; QT_QPA_PLATFORM=offscreen build/bench/bench_auth'
 // Its items are kept under a service name of their own and removed at the end.
+#include "app/auth/token_store.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/config/gateway_config.h"
 #include "app/core/log.h"
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
 #include "app/screens/auth/auth_screen.h"
-#include "app/services/token_store.h"
 #include "app/ui/navigator.h"
 #include "bench/support/bench_db.h"
 #include "plugins/keychain_secure_storage.h"

@@ -1,10 +1,10 @@
 // Outbox drain throughput against a fake gateway on loopback, and the database time of a drain
 // and of sendOrQueue beside many "done" rows. Run by hand: build/bench/bench_sync.
 
+#include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
-#include "app/sync/outbox_operations.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/fake_gateway.h"
 

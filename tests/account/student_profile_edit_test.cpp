@@ -1,5 +1,5 @@
 #include "app/screens/account/student_profile_edit_screen.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/ui/snack_bar.h"
 #include "tests/account/learner_screens_fixture.h"
 #include "tests/support/widget_harness.h"

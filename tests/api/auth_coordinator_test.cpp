@@ -1,5 +1,5 @@
 #include "app/api/auth_coordinator.h"
-#include "app/services/token_store.h"
+#include "app/auth/token_store.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"

@@ -1,6 +1,6 @@
 #include "app/api/identity_api.h"
 #include "app/api/identity_config.h"
-#include "app/services/token_store.h"
+#include "app/auth/token_store.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"

@@ -1,7 +1,7 @@
 #include "app/api/api_client.h"
 #include "app/api/api_errors.h"
+#include "app/auth/token_store.h"
 #include "app/providers/legacy_providers.h"
-#include "app/services/token_store.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"

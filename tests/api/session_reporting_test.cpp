@@ -1,7 +1,7 @@
-#include "app/api/client_build_attribution.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/api/session_reporting.h"
+#include "app/services/client_build_attribution.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"

@@ -1,5 +1,5 @@
 #include "app/auth/gateway_bearer.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 

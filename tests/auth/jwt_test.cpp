@@ -2,10 +2,10 @@
 #include "app/auth/auth_interceptor.h"
 #include "app/auth/jwt_claim_validator.h"
 #include "app/auth/jwt_utils.h"
+#include "app/auth/session_errors.h"
 #include "app/auth/token_refresh_api.h"
 #include "app/auth/token_storage.h"
 #include "app/session/session_auth.h"
-#include "app/session/session_errors.h"
 #include "tests/auth/session_fixture.h"
 #include "tests/support/fake_http_server.h"
 

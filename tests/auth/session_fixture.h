@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/auth/token_store.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/services/secure_store.h"
-#include "app/services/token_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
 #include "app/session/session_scope.h"

@@ -1,5 +1,5 @@
-#include "app/features/family/shared_phone_vault.h"
-#include "app/session/session_errors.h"
+#include "app/auth/session_errors.h"
+#include "app/services/shared_phone_vault.h"
 #include "app/session/session_manager.h"
 #include "tests/auth/session_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "app/api/api_errors.h"
-#include "app/auth/desktop_google_sign_in.h"
+#include "app/api/desktop_google_sign_in.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"

@@ -1,7 +1,7 @@
 #include "app/cloud/cloud_auth_client.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
-#include "app/features/notifications/device_token_service.h"
 #include "app/main/startup_links.h"
+#include "app/services/device_token_service.h"
 #include "tests/auth/session_fixture.h"
 #include "tests/support/cloud_server/cloud_server.h"
 

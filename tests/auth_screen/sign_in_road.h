@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/api/auth_coordinator.h"
+#include "app/auth/token_store.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/config/gateway_config.h"
 #include "app/core/async.h"
@@ -11,7 +12,6 @@
 #include "app/screens/auth/auth_feedback.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
-#include "app/services/token_store.h"
 #include "app/session/session_notifier.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"

@@ -1,6 +1,6 @@
 #include "app/db_helper/student_rows.h"
-#include "app/features/play/lesson_sections.h"
 #include "app/utils/dropdown_safe.h"
+#include "app/utils/lesson_sections.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "app/api/gateway_client.h"
 #include "app/core/preferences.h"
-#include "app/core/storage/stores/student_store.h"
+#include "app/features/student_sync/student_store.h"
 #include "app/repositories/gateway_student_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/session/tenant/active_tenant_store.h"

@@ -1,6 +1,6 @@
 #include "app/api/api_errors.h"
 #include "app/features/public/parent_linked_students_repository.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "tests/parent_data/parent_data_fixture.h"
 #include "tests/support/printers.h"
 

@@ -4,7 +4,7 @@
 #include "app/config/gateway_config.h"
 #include "app/core/preferences.h"
 #include "app/features/public/parent_tenant_service.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "tests/api/api_fakes.h"

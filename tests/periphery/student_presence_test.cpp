@@ -1,4 +1,4 @@
-#include "app/services/student_presence.h"
+#include "app/features/play/student_presence.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/api/identity_api.h"
+#include "app/auth/token_store.h"
 #include "app/screens/post_login/post_login_services.h"
-#include "app/services/token_store.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 

@@ -1,7 +1,7 @@
 #include "app/api/identity_api.h"
+#include "app/auth/token_store.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
-#include "app/services/token_store.h"
 #include "app/session/session_notifier.h"
 #include "app/ui/navigator.h"
 #include "tests/post_login/post_login_fixture.h"

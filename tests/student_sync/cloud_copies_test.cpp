@@ -1,6 +1,6 @@
 // The results cloud copy and the report-card snapshot over the real document store client.
 
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "tests/student_sync/student_sync_fixture.h"
 
 #include <QTimer>

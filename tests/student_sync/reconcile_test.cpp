@@ -2,7 +2,7 @@
 // over the real database and document store.
 
 #include "app/core/async.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "tests/student_sync/student_sync_fixture.h"
 
 using namespace tessaly;

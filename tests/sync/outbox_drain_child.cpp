@@ -1,10 +1,10 @@
 // The child of the crash-safety test: drains tessaly.db at argv[1] to the gateway at argv[2]
 // until no row waits, then exits 0. The test kills it at random moments.
 
+#include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
-#include "app/sync/outbox_operations.h"
 #include "tests/support/temp_database.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // A real outbox over a temporary tessaly.db that sends to a fake gateway on loopback, with the
 // scope, credential, affiliation and clock the test sets.
 
+#include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
-#include "app/sync/outbox_operations.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/temp_database.h"

@@ -11,7 +11,7 @@
 #include "app/features/public/parent_linked_students_repository.h"
 #include "app/features/public/parent_notification_rules.h"
 #include "app/repositories/gateway_student_repository.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/session/tenant/active_tenant_store.h"
 
 #include <QDateTime>

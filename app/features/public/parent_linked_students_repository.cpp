@@ -3,11 +3,11 @@
 #include "app/api/api_errors.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/core/storage/stores/student_store.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/progress_rows.h"
+#include "app/features/student_sync/student_store.h"
 #include "app/repositories/gateway_student_repository.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 
 #include <QSet>
 #include <stdexcept>

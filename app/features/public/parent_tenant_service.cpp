@@ -9,7 +9,7 @@
 #include "app/config/gateway_config.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 

@@ -8,7 +8,7 @@
 #include "app/features/student_sync/student_cloud_scope.h"
 #include "app/features/student_sync/student_report_card_sync_repository.h"
 #include "app/features/student_sync/student_results_cloud_repository.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/learner_form.h"
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/theme.h"
 #include "app/utils/dropdown_safe.h"

@@ -1,11 +1,11 @@
 // The saved sign-in's restore when the sign-in screen opens.
 
+#include "app/auth/token_store.h"
 #include "app/core/preferences.h"
 #include "app/screens/auth/auth_copy.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_step.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
-#include "app/services/token_store.h"
 #include "app/session/session_notifier.h"
 
 namespace tessaly::screens {

@@ -1,9 +1,9 @@
 #include "app/services/device/device_id_service.h"
 
-#include "app/api/client_build_attribution.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
+#include "app/services/client_build_attribution.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "app/cloud/cloud_auth.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/features/family/shared_phone_vault.h"
+#include "app/services/shared_phone_vault.h"
 
 #include <stdexcept>
 

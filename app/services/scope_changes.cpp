@@ -1,4 +1,4 @@
-#include "app/session/scope_changes.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly {
 

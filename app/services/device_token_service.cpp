@@ -1,4 +1,4 @@
-#include "app/features/notifications/device_token_service.h"
+#include "app/services/device_token_service.h"
 
 namespace tessaly {
 

@@ -1,4 +1,4 @@
-#include "app/sync/outbox_operations.h"
+#include "app/api/outbox_operations.h"
 
 #include "app/api/api_errors.h"
 #include "app/core/http/http_transport.h"

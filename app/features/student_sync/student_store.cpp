@@ -1,4 +1,4 @@
-#include "app/core/storage/stores/student_store.h"
+#include "app/features/student_sync/student_store.h"
 
 #include "app/db_helper/db_helper.h"
 

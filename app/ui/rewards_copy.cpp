@@ -1,6 +1,6 @@
 // The rewards guide's copy, which also holds the family team texts, in English and Afrikaans.
 // Keys and order are fixed: both languages of a table hold the same keys in the same order.
-#include "app/features/gamification/rewards_copy.h"
+#include "app/ui/rewards_copy.h"
 
 #include "app/ui/copy_index.h"
 #include "app/ui/tessaly_copy.h"

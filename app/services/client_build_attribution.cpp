@@ -1,4 +1,4 @@
-#include "app/api/client_build_attribution.h"
+#include "app/services/client_build_attribution.h"
 
 #include <QSysInfo>
 

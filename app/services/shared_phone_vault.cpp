@@ -1,9 +1,9 @@
-#include "app/features/family/shared_phone_vault.h"
+#include "app/services/shared_phone_vault.h"
 
 #include "app/core/json.h"
 #include "app/core/preferences.h"
+#include "app/services/scope_changes.h"
 #include "app/services/secure_store.h"
-#include "app/session/scope_changes.h"
 
 namespace tessaly {
 

@@ -1,4 +1,4 @@
-#include "app/core/storage/stores/roster_store.h"
+#include "app/roster/roster_store.h"
 
 #include "app/db_helper/db_helper.h"
 

@@ -1,12 +1,12 @@
-#include "app/services/token_store.h"
+#include "app/auth/token_store.h"
 
 #include "app/auth/jwt_utils.h"
+#include "app/auth/session_errors.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/features/family/shared_phone_vault.h"
+#include "app/services/scope_changes.h"
 #include "app/services/secure_store.h"
-#include "app/session/scope_changes.h"
-#include "app/session/session_errors.h"
+#include "app/services/shared_phone_vault.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "app/services/student_presence.h"
+#include "app/features/play/student_presence.h"
 
 #include "app/api/path_segment.h"
 #include "app/core/serial_work.h"

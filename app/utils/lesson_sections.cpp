@@ -1,4 +1,4 @@
-#include "app/features/play/lesson_sections.h"
+#include "app/utils/lesson_sections.h"
 
 #include "app/core/json.h"
 

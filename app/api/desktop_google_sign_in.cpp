@@ -1,4 +1,4 @@
-#include "app/auth/desktop_google_sign_in.h"
+#include "app/api/desktop_google_sign_in.h"
 
 #include "app/api/api_errors.h"
 #include "app/core/async.h"

@@ -2,6 +2,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
+#include "app/core/log.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/session/session_auth.h"
@@ -112,10 +113,18 @@ TEST(GatewaySessionBootstrap, PublishesTheSessionAndOpensItsFirstScreen) {
                                              {"guardianId", ""},
                                              {"tenantIds", {"t1"}},
                                              {"tenantConfig", {{"name", "Hill"}}}}));
+    QStringList log;
+    setDebugLogSink([&log](const QString& line) { log << line; });
     auto b = f.make();
     QSignalSpy published(f.manager.get(), &SessionManager::sessions);
     const auto session = f.run(b);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.filter(QStringLiteral("[post-login] device heartbeat")).size() == 1; }));
+    setDebugLogSink({});
     ASSERT_TRUE(session);
+    // The log names a device request as sent only when the gateway got it.
+    EXPECT_EQ(f.server.count("POST", "/v1/app/devices/activate"), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("[post-login] device activate sent")).size(), 1);
     EXPECT_EQ(toString(session->role()), toString(UserRole::institutionAdmin));
     EXPECT_EQ(session->centreId().value_or(QString()), "c1");
     EXPECT_EQ(published.count(), 1);

@@ -236,3 +236,35 @@ TEST(GatewaySessionBootstrap, TheRuntimeManagerIsTheBoundOneElseANewOneReadAndBo
     SessionRuntime::bind(other);
     EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), other);
 }
+
+TEST(GatewaySessionBootstrap, RouteAfterAuthOpensTheFirstScreenOfTheRole) {
+    BootstrapFixture f;
+    auto session = [](UserRole role, std::optional<QString> tenant, std::optional<QString> centre) {
+        AppSession::Fields fields;
+        fields.role = role;
+        fields.activeTenantId = std::move(tenant);
+        fields.centreId = std::move(centre);
+        fields.isAuthenticated = true;
+        return AppSession(fields);
+    };
+    const struct {
+        AppSession session;
+        const char* expected;
+    } cases[] = {
+        {session(UserRole::institutionAdmin, QStringLiteral("t1"), QStringLiteral("c1")),
+         "/institutionDashboard c1 "},
+        {session(UserRole::institutionStaff, QStringLiteral("t1"), std::nullopt),
+         "/institutionDashboard t1 "},
+        {session(UserRole::institutionStaff, std::nullopt, QStringLiteral("c1")), "/apiLogin home"},
+        {session(UserRole::affiliatedParent, std::nullopt, QStringLiteral("c2")),
+         "/parentDashboard card=1 id=c2"},
+        {session(UserRole::guest, QStringLiteral("t1"), std::nullopt), "/apiLogin home"},
+    };
+    for (const auto& c : cases) {
+        f.navigations.clear();
+        routeAfterAuth(f.nav.currentPage(), c.session, f.services->nav);
+        ASSERT_EQ(f.navigations.size(), 1) << c.expected;
+        EXPECT_TRUE(f.navigations.first().startsWith(QString::fromLatin1(c.expected)))
+            << f.navigations.first().toStdString();
+    }
+}

@@ -216,8 +216,11 @@ GatewaySessionBootstrap::fail(std::exception_ptr error, QPointer<QWidget> contex
 }
 
 void GatewaySessionBootstrap::route(QWidget* context, const AppSession& session) {
+    routeAfterAuth(context, session, deps_.services->nav);
+}
+
+void routeAfterAuth(QWidget* context, const AppSession& session, const PostLoginNav& nav) {
     const post_login::Destination d = post_login::routeTarget(session);
-    const PostLoginNav& nav = deps_.services->nav;
     switch (d.kind) {
     case post_login::Destination::Kind::institutionDashboard:
         log(QStringLiteral("route: /institutionDashboard centre=") + d.franchiseId);

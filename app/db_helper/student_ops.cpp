@@ -306,12 +306,13 @@ QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
     });
     const Outcome out = co_await std::move(write);
 
-    QString slug = row.value(slugKey).toString();
-    if (out.found) {
-        slug = out.found->value(slugKey).toString();
-        debugLog(QStringLiteral("♻️ Deduped createStudent onto existing row slug=") + slug +
-                 QStringLiteral(" studentNumber=") + out.found->value(numberKey).toString());
-    }
+    // The whole map went onto a found row, its slug too: the follow-ups name the row as it is
+    // now, not the slug it was found by.
+    const QString slug = row.value(slugKey).toString();
+    if (out.found)
+        debugLog(QStringLiteral("♻️ Deduped createStudent onto existing row slug=") +
+                 out.found->value(slugKey).toString() + QStringLiteral(" studentNumber=") +
+                 out.found->value(numberKey).toString());
     if (!slug.trimmed().isEmpty()) {
         const QVariant centre = row.value(QStringLiteral("franchise_id"));
         tellRoster(RosterChange::Push, slug, isNone(centre) ? QString() : centre.toString());

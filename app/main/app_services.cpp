@@ -17,6 +17,7 @@
 #include "app/core/preferences.h"
 #include "app/core/storage/stores/student_store.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/learner_change_mark.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -102,6 +103,7 @@ std::shared_ptr<providers::LegacyProviders> legacyProviders(const api::BackendCo
         if (Navigator* nav = appNavigatorKey().navigator())
             nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
     };
+    in.database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
     return std::make_shared<providers::LegacyProviders>(std::move(in));
 }
 
@@ -221,6 +223,7 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
+    db::setLearnerChangeMark(db::DBHelper::instance(), &roster::markLearnerChange);
 }
 
 QCoro::Task<void>

@@ -43,6 +43,7 @@
 #include "app/repositories/gateway_student_repository.h"
 #include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
+#include "app/roster/roster_tables.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"

@@ -297,6 +297,31 @@ FieldMap withoutSentinels(const FieldMap& data) {
     return out;
 }
 
+// The server keeps timestamps to the microsecond: the copy holds what a read would give.
+FieldMap asServerKeeps(const FieldMap& data);
+FieldValue asServerKeeps(const FieldValue& value) {
+    if (auto stamp = value.asTimestamp()) {
+        stamp->nanos -= stamp->nanos % 1000;
+        return FieldValue(*stamp);
+    }
+    if (const FieldMap* inner = value.asMap())
+        return FieldValue(asServerKeeps(*inner));
+    if (const FieldArray* list = value.asArray()) {
+        FieldArray out;
+        for (const FieldValue& item : *list)
+            out.push_back(asServerKeeps(item));
+        return FieldValue(std::move(out));
+    }
+    return value;
+}
+
+FieldMap asServerKeeps(const FieldMap& data) {
+    FieldMap out;
+    for (const auto& [k, v] : data)
+        out.set(k, asServerKeeps(v));
+    return out;
+}
+
 void remember(FirestoreCore& core, const QString& user, const std::vector<PendingWrite>& writes,
               const Json& answer) {
     if (core.identity->currentUserId() != user)
@@ -319,6 +344,7 @@ void remember(FirestoreCore& core, const QString& user, const std::vector<Pendin
         } else {
             entry.data = withoutSentinels(w.data);
         }
+        entry.data = asServerKeeps(entry.data);
         const Json transformed = result.value("transformResults", Json::array());
         for (size_t t = 0; t < w.encoded.transformPaths.size(); ++t) {
             FieldValue value = commitTime ? FieldValue(*commitTime) : FieldValue();

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/db_helper/database_location.h"
+#include "app/db_helper/learner_change_mark.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/db_helper/weekly_roster_table.h"
 
@@ -182,6 +183,7 @@ DBHelper::DBHelper(Options options)
 }
 
 DBHelper::~DBHelper() {
+    forgetLearnerChangeMark(*this);
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -303,7 +305,7 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
         co_return;
 
     // One write: it never waits for a locked action, so a locked action may await it.
-    auto purge = write([&unique](WriteTx& tx) {
+    auto purge = write([this, &unique](WriteTx& tx) {
         const QString in = QStringLiteral(" WHERE franchise_id IN (") +
                            placeholders(int(unique.size())) + QLatin1Char(')');
         QVariantList args;
@@ -313,6 +315,12 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
         ensureWeeklyRosterTable(tx.db_);
         tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days") + in, args);
         tx.exec(QStringLiteral("DELETE FROM catchup_requests") + in, args);
+        // Learners that leave the device take what is kept of their local changes with them.
+        if (hasLearnerChangeMark(*this))
+            for (const SqlRow& row :
+                 tx.select(QStringLiteral("SELECT slug FROM students") + in, args))
+                markLearnerChangeInTx(*this, tx, RosterChange::Deactivate,
+                                      row.value(QStringLiteral("slug")).toString());
         tx.exec(QStringLiteral("DELETE FROM students") + in, args);
     });
     co_await std::move(purge);

@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/learner_change_mark.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/lesson_sections.h"
@@ -296,22 +297,30 @@ QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
         Outcome out;
         out.found =
             rowBySlugOrNumber(tx, row.value(slugKey).toString(), row.value(numberKey).toString());
+        const QString slug = row.value(slugKey).toString();
         if (!out.found) {
             out.id = tx.insert(kStudents, row, OnConflict::Replace).toLongLong();
         } else {
-            updateColumns(tx, row, out.found->value(slugKey).toString());
+            const QString foundSlug = out.found->value(slugKey).toString();
+            updateColumns(tx, row, foundSlug);
             out.id = out.found->value(QStringLiteral("id")).toLongLong();
+            // The found slug is gone from the table: so is anything kept under it.
+            if (foundSlug != slug)
+                markLearnerChangeInTx(*this, tx, RosterChange::Deactivate, foundSlug);
         }
+        if (!slug.trimmed().isEmpty())
+            markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
         return out;
     });
     const Outcome out = co_await std::move(write);
 
-    QString slug = row.value(slugKey).toString();
-    if (out.found) {
-        slug = out.found->value(slugKey).toString();
-        debugLog(QStringLiteral("♻️ Deduped createStudent onto existing row slug=") + slug +
-                 QStringLiteral(" studentNumber=") + out.found->value(numberKey).toString());
-    }
+    // The whole map went onto a found row, its slug too: the follow-ups name the row as it is
+    // now, not the slug it was found by.
+    const QString slug = row.value(slugKey).toString();
+    if (out.found)
+        debugLog(QStringLiteral("♻️ Deduped createStudent onto existing row slug=") +
+                 out.found->value(slugKey).toString() + QStringLiteral(" studentNumber=") +
+                 out.found->value(numberKey).toString());
     if (!slug.trimmed().isEmpty()) {
         const QVariant centre = row.value(QStringLiteral("franchise_id"));
         tellRoster(RosterChange::Push, slug, isNone(centre) ? QString() : centre.toString());
@@ -334,6 +343,8 @@ int DBHelper::updateStudentInTx(WriteTx& tx, const QString& slug, const QVariant
         return 0;
     }
     const int count = updateColumns(tx, kept, slug);
+    if (count > 0)
+        markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
     debugLog(QStringLiteral("✅ updateStudentBySlug: Updated ") + QString::number(count) +
              QStringLiteral(" row(s) for slug: ") + slug);
     return count;
@@ -369,15 +380,19 @@ QCoro::Task<void> DBHelper::updateStudentOnlineStoryLevel(QString level, QString
     changes.insert(QStringLiteral("online_level"), level);
     changes.insert(QStringLiteral("online_story"), story);
     changes.insert(QStringLiteral("online_story_label"), story);
-    auto write = this->write([&](WriteTx& tx) { updateColumns(tx, changes, slug); });
+    auto write = this->write([&](WriteTx& tx) {
+        if (updateColumns(tx, changes, slug) > 0)
+            markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
+    });
     co_await std::move(write);
     tellRoster(RosterChange::Push, slug);
     startSettingsMirror(slug, changes);
 }
 
 QCoro::Task<void> DBHelper::deleteStudentBySlug(QString slug) {
-    auto write = this->write([&slug](WriteTx& tx) {
+    auto write = this->write([this, &slug](WriteTx& tx) {
         tx.exec(QStringLiteral("DELETE FROM students WHERE slug = ?"), {slug});
+        markLearnerChangeInTx(*this, tx, RosterChange::Deactivate, slug);
     });
     co_await std::move(write);
     tellRoster(RosterChange::Deactivate, slug);

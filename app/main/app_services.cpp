@@ -17,6 +17,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/learner_change_mark.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -43,6 +44,7 @@
 #include "app/repositories/gateway_student_repository.h"
 #include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
+#include "app/roster/roster_tables.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
@@ -102,6 +104,7 @@ std::shared_ptr<providers::LegacyProviders> legacyProviders(const api::BackendCo
         if (Navigator* nav = appNavigatorKey().navigator())
             nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
     };
+    in.database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
     return std::make_shared<providers::LegacyProviders>(std::move(in));
 }
 
@@ -221,6 +224,7 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
+    db::setLearnerChangeMark(db::DBHelper::instance(), &roster::markLearnerChange);
 }
 
 QCoro::Task<void>

@@ -3,6 +3,7 @@
 #include "app/arcade/arcade_cloud_tables.h"
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/main/app_database.h"
+#include "app/roster/roster_tables.h"
 
 namespace tessaly::app {
 
@@ -10,6 +11,7 @@ db::TableModules applicationTableModules() {
     return {
         gamification::rewardAccountTables(),
         arcade::arcadeCloudTables(),
+        roster::rosterTables(),
     };
 }
 

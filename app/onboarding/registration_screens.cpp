@@ -499,8 +499,9 @@ CorvantaRegistrationFlowScreen::StudentCard*
 CorvantaRegistrationFlowScreen::cardFor(const StudentRegistrationModel& learner) {
     auto found = cards_.find(learner.id);
     if (found != cards_.end())
-        return found->second;
-    auto* c = new StudentCard;
+        return found->second.get();
+    auto card = std::make_unique<StudentCard>();
+    StudentCard* c = card.get();
     QWidget* host = cardsColumn_->parentWidget();
     c->frame = new QFrame(host);
     c->frame->setObjectName(QStringLiteral("student_card_") + learner.id);
@@ -535,7 +536,7 @@ CorvantaRegistrationFlowScreen::cardFor(const StudentRegistrationModel& learner)
             [this, id](const QString& t) { controller_->updateStudentSurname(id, t); });
     connect(c->label, &QLineEdit::textEdited, this,
             [this, id](const QString& t) { controller_->updateStudentLabel(id, t); });
-    cards_[id] = c;
+    cards_[id] = std::move(card);
     return c;
 }
 
@@ -551,7 +552,6 @@ void CorvantaRegistrationFlowScreen::renderStudents() {
         }
         it->second->frame->deleteLater();
         it->second->frame->hide();
-        delete it->second;
         it = cards_.erase(it);
     }
     const bool removable = state.students.size() > 1;

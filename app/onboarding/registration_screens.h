@@ -107,7 +107,7 @@ private:
     QPushButton* continueToParent_;
     QLabel* studentsGlobal_;
     QVBoxLayout* cardsColumn_;
-    std::map<QString, StudentCard*> cards_; // by learner id
+    std::map<QString, std::unique_ptr<StudentCard>> cards_; // by learner id; owns the cards
     QWidget* reviewBody_;
     QLabel* reviewMissing_;
     QPushButton* reviewMissingBack_;

@@ -1,6 +1,8 @@
 #include "app/providers/legacy_providers.h"
 
 #include "app/auth/token_store.h"
+#include "app/core/async.h"
+#include "app/db_helper/db_helper.h"
 
 #include <stdexcept>
 
@@ -21,11 +23,46 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<SessionNotifier> notifier) 
     }
 }
 
+// What the learner list was made from: a change of any of them is a new list.
+QStringList sessionKey(const SessionData& s) {
+    return {s.isLoaded ? QStringLiteral("loaded") : QString(),
+            s.isAuthenticated ? QStringLiteral("signed-in") : QString(), s.role, s.franchiseId,
+            s.userSlug};
+}
+
+QCoro::Task<QList<api::StudentDto>> fetchStudents(std::shared_ptr<api::StudentsApi> api,
+                                                  SessionData session,
+                                                  std::function<db::DBHelper&()> database) {
+    if (!session.isLoaded || !session.isAuthenticated)
+        co_return QList<api::StudentDto>{};
+    auto fetch =
+        api->fetchStudentsForRole(session.franchiseId, session.role.toLower(), session.userSlug);
+    const api::StudentFetchResult result = co_await std::move(fetch);
+    if (result.students.isEmpty())
+        co_return QList<api::StudentDto>{};
+    const QString centre =
+        session.franchiseId.isEmpty() ? QStringLiteral("-1") : session.franchiseId;
+    db::DBHelper& local = database();
+    for (const api::StudentDto& learner : result.students) {
+        auto store = local.upsertStudentFromApi(db::variantMapFromJson(learner.raw), centre);
+        co_await std::move(store);
+    }
+    co_return result.students;
+}
+
 } // namespace
+
+struct LegacyProviders::StudentsState {
+    std::shared_ptr<SessionNotifier> notifier;
+    std::shared_ptr<api::StudentsApi> api;
+    QStringList key;
+    async::SharedInFlight<QList<api::StudentDto>> fetch;
+    std::optional<QList<api::StudentDto>> value;
+};
 
 LegacyProviders::LegacyProviders(Inputs inputs) : inputs_(std::move(inputs)) {
     if (!inputs_.apiBaseUrl || !inputs_.config || !inputs_.links || !inputs_.session ||
-        !inputs_.toLoginRoute)
+        !inputs_.toLoginRoute || !inputs_.database)
         throw std::invalid_argument("LegacyProviders needs every input");
 }
 
@@ -91,6 +128,36 @@ std::shared_ptr<SessionNotifier> LegacyProviders::sessionNotifier() {
         hydrateInBackground(notifier_);
     }
     return notifier_;
+}
+
+QCoro::Task<QList<api::StudentDto>> LegacyProviders::students() {
+    auto notifier = sessionNotifier();
+    auto api = studentsApi();
+    const SessionData session = notifier->state();
+    const QStringList key = sessionKey(session);
+    if (!studentList_ || studentList_->notifier != notifier || studentList_->api != api ||
+        studentList_->key != key) {
+        studentList_ = std::make_shared<StudentsState>();
+        studentList_->notifier = notifier;
+        studentList_->api = api;
+        studentList_->key = key;
+    }
+    // The state outlives this provider's next rebuild while its fetch runs.
+    const std::shared_ptr<StudentsState> state = studentList_;
+    if (state->value) {
+        QList<api::StudentDto> kept = *state->value;
+        co_return kept;
+    }
+    auto database = inputs_.database;
+    auto run = state->fetch.run(
+        [state, api, session, database] { return fetchStudents(api, session, database); });
+    QList<api::StudentDto> list = co_await std::move(run);
+    state->value = list;
+    co_return list;
+}
+
+void LegacyProviders::invalidateStudents() {
+    studentList_.reset();
 }
 
 void LegacyProviders::onUnauthorized() {

@@ -12,6 +12,9 @@
 namespace tessaly {
 class TokenStore;
 }
+namespace tessaly::db {
+class DBHelper;
+}
 
 namespace tessaly::providers {
 
@@ -26,6 +29,8 @@ public:
         std::function<SessionNotifier::Dependencies()> session; // required (its storage is new)
         // The shell's way back to "/apiLogin" with an emptied stack.
         std::function<void()> toLoginRoute; // required
+        // Where the learner list is stored.
+        std::function<db::DBHelper&()> database; // required
     };
 
     explicit LegacyProviders(Inputs inputs);
@@ -37,6 +42,12 @@ public:
     std::shared_ptr<api::StudentsApi> studentsApi();
     // Hydrates on creation without waiting.
     std::shared_ptr<SessionNotifier> sessionNotifier();
+    // The signed-in session's learners by role, each stored locally under the centre slug (or
+    // "-1" without one); empty unless signed in. Readers share one fetch and its answer until
+    // the session notifier, its session or the learners API changes, or invalidateStudents().
+    // A failed fetch or write fails the readers and is not kept.
+    QCoro::Task<QList<api::StudentDto>> students();
+    void invalidateStudents();
     // A fresh token store: the clients rebuild with it.
     void replaceTokenStore(std::shared_ptr<TokenStore> store);
 
@@ -55,6 +66,8 @@ private:
     std::shared_ptr<api::StudentsApi> students_;
     std::shared_ptr<api::AuthApi> notifierAuth_;
     std::shared_ptr<SessionNotifier> notifier_;
+    struct StudentsState;
+    std::shared_ptr<StudentsState> studentList_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

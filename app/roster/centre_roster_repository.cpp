@@ -7,6 +7,7 @@
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/roster/roster_tables.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -145,8 +146,8 @@ struct CentreRosterRepository::Impl {
     QObject timerOwner;
     QHash<QString, QTimer*> metadataTimers;
     QHash<QString, std::shared_ptr<async::SharedInFlight<void>>> reconciliations;
-    // Learners whose last push in this run failed, by scope key and slug.
-    QSet<QString> failedPushes;
+    // The database open whose file this repository has made the pending-push table in.
+    quint64 marksEnsuredOpen = 0;
     // Scope keys whose migration marker this run has written.
     QSet<QString> markerWritten;
 
@@ -407,6 +408,40 @@ QCoro::Task<RosterRows> localFallback(ImplPtr d, QString centreId) {
     co_return activeSorted(rows);
 }
 
+// ---- learners with a local change the cloud has not taken -------------------------------------
+
+QCoro::Task<void> ensureMarks(ImplPtr d) {
+    if (d->marksEnsuredOpen != 0 && d->marksEnsuredOpen == d->db().openCount())
+        co_return;
+    auto ensure = d->db().write([](db::WriteTx& tx) { ensureRosterTables(tx); });
+    co_await std::move(ensure);
+    d->marksEnsuredOpen = d->db().openCount();
+}
+
+QCoro::Task<QHash<QString, qint64>> readMarks(ImplPtr d) {
+    auto ensure = ensureMarks(d);
+    co_await std::move(ensure);
+    auto read = d->db().read([](db::ReadTx& tx) { return readLearnerMarks(tx); });
+    co_return co_await std::move(read);
+}
+
+// A cloud copy never goes over the local row of a learner whose change is still to be pushed:
+// the push brings the cloud in line first.
+QCoro::Task<bool> keepsLocalRow(ImplPtr d, QString slug, QSet<QString> markedBefore) {
+    if (markedBefore.contains(slug))
+        co_return true;
+    auto marks = readMarks(d);
+    const QHash<QString, qint64> now = co_await std::move(marks);
+    co_return now.contains(slug);
+}
+
+QSet<QString> slugSet(const QHash<QString, qint64>& marks) {
+    QSet<QString> out;
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        out.insert(it.key());
+    return out;
+}
+
 // ---- counts ---------------------------------------------------------------------------------
 
 QCoro::Task<void> writeCounts(ImplPtr d, Scope scope) {
@@ -459,8 +494,28 @@ void queueMetadataUpdate(const ImplPtr& d, const Scope& scope) {
 
 // ---- pushes ---------------------------------------------------------------------------------
 
+// After the push: a confirmed one drops the learner's mark when no later change came meanwhile
+// (revision: the mark read before the row, none when unknown); a failed one keeps the learner
+// marked for the next roster load.
+QCoro::Task<void> settleMark(ImplPtr d, QString slug, bool pushed, std::optional<qint64> revision) {
+    if (pushed && !revision)
+        co_return;
+    try {
+        auto write = d->db().write([&](db::WriteTx& tx) {
+            if (pushed)
+                clearLearnerMark(tx, slug, *revision);
+            else
+                keepLearnerPending(tx, slug);
+        });
+        co_await std::move(write);
+    } catch (...) {
+        debugLog(QStringLiteral("[centre.roster] pending push not recorded slug=") + slug +
+                 QStringLiteral(": ") + logErrorText(std::current_exception()));
+    }
+}
+
 // True when the learner's documents were written.
-QCoro::Task<bool> pushRow(ImplPtr d, QVariantMap row, Scope scope) {
+QCoro::Task<bool> pushRow(ImplPtr d, QVariantMap row, Scope scope, std::optional<qint64> revision) {
     const QString slug = learnerSlugOf(row);
     const DocumentRef learner = scope.students().doc(slug);
     if (!learner.problem().isEmpty()) {
@@ -469,7 +524,7 @@ QCoro::Task<bool> pushRow(ImplPtr d, QVariantMap row, Scope scope) {
                  QStringLiteral(": the learner slug is not usable as a document id"));
         co_return false;
     }
-    const QString failedKey = scope.key() + QLatin1Char('\n') + slug;
+    bool pushed = false;
     try {
         auto device = d->options.deviceId();
         const QString deviceId = co_await std::move(device);
@@ -511,20 +566,21 @@ QCoro::Task<bool> pushRow(ImplPtr d, QVariantMap row, Scope scope) {
                                std::move(group), SetMode::Merge);
             co_await std::move(put);
         }
-        d->failedPushes.remove(failedKey);
+        pushed = true;
         if (!d->closed)
             queueMetadataUpdate(d, scope);
-        co_return true;
     } catch (...) {
-        d->failedPushes.insert(failedKey);
         debugLog(QStringLiteral("[centre.roster] sync failed ") + scope.logTag() +
                  QStringLiteral(" slug=") + slug + QStringLiteral(": ") +
                  logErrorText(std::current_exception()));
     }
-    co_return false;
+    auto mark = settleMark(d, slug, pushed, revision);
+    co_await std::move(mark);
+    co_return pushed;
 }
 
-QCoro::Task<void> syncRow(ImplPtr d, QVariantMap row, std::optional<QString> centreId) {
+QCoro::Task<void> syncRow(ImplPtr d, QVariantMap row, std::optional<QString> centreId,
+                          std::optional<qint64> revision) {
     if (learnerSlugOf(row).isEmpty())
         co_return;
     QString centre = centreId.value_or(QString()).trimmed();
@@ -533,7 +589,7 @@ QCoro::Task<void> syncRow(ImplPtr d, QVariantMap row, std::optional<QString> cen
     const std::optional<Scope> scope = d->resolveScope(centre);
     if (!scope)
         co_return;
-    auto push = pushRow(d, std::move(row), *scope);
+    auto push = pushRow(d, std::move(row), *scope, revision);
     co_await std::move(push);
 }
 
@@ -543,11 +599,15 @@ QCoro::Task<void> syncBySlug(ImplPtr d, QString slug, std::optional<QString> fra
     if (slug.isEmpty())
         co_return;
     try {
+        // The mark first: a change that lands after it is in the row or stays marked.
+        auto marks = readMarks(d);
+        const QHash<QString, qint64> pending = co_await std::move(marks);
         auto read = d->db().getStudentByNumber(slug);
         const std::optional<QVariantMap> row = co_await std::move(read);
         if (!row || d->closed)
             co_return;
-        auto sync = syncRow(d, *row, std::move(franchiseId));
+        const qint64 revision = pending.value(learnerSlugOf(*row), 0);
+        auto sync = syncRow(d, *row, std::move(franchiseId), revision);
         co_await std::move(sync);
     } catch (...) {
         debugLog(QStringLiteral("[centre.roster] sync failed slug=") + slug + QStringLiteral(": ") +
@@ -624,11 +684,14 @@ QCoro::Task<void> writeMarker(ImplPtr d, Scope scope, qint64 localCount) {
 QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
     WorkToken work(d->pending);
     try {
+        auto marksRead = readMarks(d);
+        const QHash<QString, qint64> marks = co_await std::move(marksRead);
         auto readLocal = d->db().getStudentsForFranchise(scope.centreId);
         const RosterRows local = co_await std::move(readLocal);
         if (d->closed)
             co_return;
         QList<QVariantMap> candidates;
+        QList<qint64> revisions;
         if (!local.isEmpty()) {
             auto query = d->store().get(scope.centreQuery(), ReadSource::Server);
             const QuerySnapshot cloud = co_await std::move(query);
@@ -642,10 +705,13 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
                 const QString slug = learnerSlugOf(row);
                 if (slug.isEmpty())
                     continue;
-                if (d->failedPushes.contains(scope.key() + QLatin1Char('\n') + slug))
+                if (marks.contains(slug)) {
+                    // A local change the cloud has not taken goes up whatever the cloud holds.
                     candidates.append(row);
-                else if (!inCloud.contains(slug))
+                    revisions.append(marks.value(slug));
+                } else if (!inCloud.contains(slug)) {
                     unseen.append(row);
+                }
             }
             for (int i = 0; i < unseen.size(); i += kReadBatch) {
                 std::vector<QCoro::Task<std::optional<DocumentSnapshot>>> reads;
@@ -662,8 +728,10 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
                 for (int j = i; j < end; ++j) {
                     const std::optional<DocumentSnapshot> doc = co_await std::move(reads[j - i]);
                     // A failed read counts as present: pushing blind could overwrite.
-                    if (doc && !doc->exists)
+                    if (doc && !doc->exists) {
                         candidates.append(unseen.at(j));
+                        revisions.append(0);
+                    }
                 }
             }
         }
@@ -674,7 +742,7 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
             std::vector<QCoro::Task<bool>> pushes;
             const int end = std::min(int(candidates.size()), i + kPushBatch);
             for (int j = i; j < end; ++j)
-                pushes.push_back(pushRow(d, candidates.at(j), scope));
+                pushes.push_back(pushRow(d, candidates.at(j), scope, revisions.at(j)));
             for (auto& push : pushes)
                 if (co_await std::move(push))
                     ++pushed;
@@ -707,7 +775,8 @@ void queueReconciliation(const ImplPtr& d, const Scope& scope) {
 
 // ---- local copies -----------------------------------------------------------------------------
 
-QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows) {
+QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows,
+                                QSet<QString> markedBefore) {
     WorkToken work(d->pending);
     try {
         Json items = Json::array();
@@ -723,6 +792,10 @@ QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows) {
         for (const QVariantMap& row : rows) {
             if (d->closed)
                 co_return;
+            auto keep = keepsLocalRow(d, learnerSlugOf(row), markedBefore);
+            const bool local = co_await std::move(keep);
+            if (local)
+                continue;
             auto upsert = d->db().upsertStudentFromApi(row, scope.centreId);
             co_await std::move(upsert);
         }
@@ -732,14 +805,20 @@ QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows) {
     }
 }
 
-void startCacheAndApply(const ImplPtr& d, const Scope& scope, const RosterRows& rows) {
-    auto started = cacheAndApply(d, scope, rows);
+void startCacheAndApply(const ImplPtr& d, const Scope& scope, const RosterRows& rows,
+                        const QSet<QString>& markedBefore = {}) {
+    auto started = cacheAndApply(d, scope, rows, markedBefore);
     Q_UNUSED(started);
 }
 
-QCoro::Task<void> applyOne(ImplPtr d, QVariantMap row, QString centreId) {
+QCoro::Task<void> applyOne(ImplPtr d, QVariantMap row, QString centreId,
+                           QSet<QString> markedBefore) {
     WorkToken work(d->pending);
     try {
+        auto keep = keepsLocalRow(d, learnerSlugOf(row), markedBefore);
+        const bool local = co_await std::move(keep);
+        if (local)
+            co_return;
         auto upsert = d->db().upsertStudentFromApi(std::move(row), std::move(centreId));
         co_await std::move(upsert);
     } catch (...) {
@@ -757,13 +836,17 @@ QCoro::Task<RosterRows> loadRosterIn(ImplPtr d, QString centreId) {
     const std::optional<Scope> scope = d->resolveScope(centreId);
     if (!scope)
         co_return fallback;
+    // Marked before the read: the cloud copy may predate their push.
+    auto marks = readMarks(d);
+    const QHash<QString, qint64> pending = co_await std::move(marks);
+    const QSet<QString> marked = slugSet(pending);
     queueReconciliation(d, *scope);
     try {
         auto query = d->store().get(scope->centreQuery(), ReadSource::Server);
         const QuerySnapshot snapshot = co_await std::move(query);
         RosterRows rows = mapSnapshot(snapshot, *scope);
         if (!d->closed)
-            startCacheAndApply(d, *scope, rows);
+            startCacheAndApply(d, *scope, rows, marked);
         co_return rows;
     } catch (...) {
         debugLog(QStringLiteral("[centre.roster] remote load failed ") + scope->logTag() +
@@ -788,6 +871,9 @@ QCoro::Task<std::optional<QVariantMap>> loadStudentIn(ImplPtr d, QString key) {
     bool useLocal = !scope;
     std::optional<QVariantMap> mapped;
     if (scope) {
+        auto marks = readMarks(d);
+        const QHash<QString, qint64> pending = co_await std::move(marks);
+        const QSet<QString> marked = slugSet(pending);
         queueReconciliation(d, *scope);
         const DocumentRef ref = scope->students().doc(key);
         try {
@@ -797,7 +883,12 @@ QCoro::Task<std::optional<QVariantMap>> loadStudentIn(ImplPtr d, QString key) {
             const DocumentSnapshot doc = co_await std::move(get);
             if (doc.exists)
                 mapped = mapCloudToLocal(doc.data, *scope);
+            bool local = false;
             if (mapped) {
+                auto keep = keepsLocalRow(d, learnerSlugOf(*mapped), marked);
+                local = co_await std::move(keep);
+            }
+            if (mapped && !local) {
                 auto upsert = d->db().upsertStudentFromApi(*mapped, scope->centreId);
                 co_await std::move(upsert);
             } else {
@@ -830,6 +921,9 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
     const RosterRows local = co_await std::move(readLocal);
     if (!scope)
         co_return local;
+    auto marks = readMarks(d);
+    const QHash<QString, qint64> pending = co_await std::move(marks);
+    const QSet<QString> marked = slugSet(pending);
     queueReconciliation(d, *scope);
     QStringList order;
     QHash<QString, QVariantMap> bySlug;
@@ -861,7 +955,7 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
                 order.append(slug);
             bySlug.insert(slug, *row);
             if (!d->closed) {
-                auto apply = applyOne(d, *row, scope->centreId);
+                auto apply = applyOne(d, *row, scope->centreId, marked);
                 Q_UNUSED(apply);
             }
         }
@@ -978,7 +1072,8 @@ QCoro::Task<void> CentreRosterRepository::syncStudentBySlug(QString slug,
 
 QCoro::Task<void> CentreRosterRepository::syncStudentRow(QVariantMap row,
                                                          std::optional<QString> centreId) {
-    return syncRow(d, std::move(row), std::move(centreId));
+    // The caller read the row: which change it holds is not known, so the mark stays.
+    return syncRow(d, std::move(row), std::move(centreId), std::nullopt);
 }
 
 QCoro::Task<void> CentreRosterRepository::deactivateStudent(QString slug) {

@@ -1,6 +1,8 @@
 #include "app/session/session_storage.h"
 
 #include "app/api/auth_api.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/services/shared_phone_vault.h"
 
@@ -57,17 +59,47 @@ SessionData SessionData::fromSession(const api::AuthSession& session) {
     return d;
 }
 
+namespace {
+
+// A preference write of the stored session failed; the session then reads as signed out.
+class SessionStorageException : public TessalyException {
+public:
+    explicit SessionStorageException(const QString& key)
+        : TessalyException(QStringLiteral("could not store ") + key, NotForUsers{}) {}
+};
+
+// Each key of the session is written or the write fails, logged.
+QCoro::Task<void> stored(QCoro::Task<bool> write, const QString& key) {
+    const bool ok = co_await std::move(write);
+    if (ok)
+        co_return;
+    debugLog(QStringLiteral("[session] could not store ") + key);
+    throw SessionStorageException(key);
+}
+
+} // namespace
+
 QCoro::Task<void> SessionStorage::write(api::AuthSession session) {
     Preferences& p = preferences();
     const Json linked = session.linkedStudents.is_array() ? session.linkedStudents : Json::array();
-    co_await p.setString(session_keys::role, session.role);
-    co_await p.setString(session_keys::franchiseSlug, session.franchiseSlug);
-    co_await p.setString(session_keys::userSlug, session.userSlug);
-    co_await p.setString(session_keys::franchiseName, session.franchiseName);
-    co_await p.setString(session_keys::displayName, session.displayName);
-    co_await p.setString(session_keys::guardianId, session.guardianId);
-    co_await p.setStringList(session_keys::studentSlugs, session.studentSlugs);
-    co_await p.setString(session_keys::linkedStudentsJson, QString::fromUtf8(json::dump(linked)));
+    // The role says that a session is stored: it goes first and comes back last, so a write cut
+    // short reads as signed out, never as a session holding part of its data.
+    co_await stored(p.remove(session_keys::role), session_keys::role);
+    co_await stored(p.setString(session_keys::franchiseSlug, session.franchiseSlug),
+                    session_keys::franchiseSlug);
+    co_await stored(p.setString(session_keys::userSlug, session.userSlug), session_keys::userSlug);
+    co_await stored(p.setString(session_keys::franchiseName, session.franchiseName),
+                    session_keys::franchiseName);
+    co_await stored(p.setString(session_keys::displayName, session.displayName),
+                    session_keys::displayName);
+    co_await stored(p.setString(session_keys::guardianId, session.guardianId),
+                    session_keys::guardianId);
+    co_await stored(p.setStringList(session_keys::studentSlugs, session.studentSlugs),
+                    session_keys::studentSlugs);
+    co_await stored(
+        p.setString(session_keys::linkedStudentsJson, QString::fromUtf8(json::dump(linked))),
+        session_keys::linkedStudentsJson);
+    co_await stored(p.setString(session_keys::role, session.role), session_keys::role);
 }
 
 QCoro::Task<void> SessionStorage::clear() {

@@ -18,14 +18,13 @@ std::optional<Json> payloadObject(const QVariant& text) {
     return value;
 }
 
-// A missing stamp, or one that names another scope or this one (two nulls are equal).
+// No stamp (missing or null: the row belongs to every scope), or one that names another scope
+// or this one.
 enum class Stamp { Missing, Other, Matches };
 Stamp stampOf(const Json& payload, const std::optional<QString>& scope) {
     const auto it = payload.find(kSyncScopeKey);
-    if (it == payload.end())
+    if (it == payload.end() || it->is_null())
         return Stamp::Missing;
-    if (it->is_null())
-        return scope ? Stamp::Other : Stamp::Matches;
     if (scope && it->is_string() && json::toQString(*it) == *scope)
         return Stamp::Matches;
     return Stamp::Other;

@@ -90,9 +90,10 @@ struct LifecycleFixture : ApiFixture {
 TEST(DeviceLifecycle, SendsNothingWithoutAGatewayToken) {
     LifecycleFixture f;
     DeviceLifecycleService service(f.client);
-    test::runTask(service.activate());
-    test::runTask(service.heartbeat());
-    test::runTask(service.deactivate());
+    // Each call says why nothing went out, so no caller logs a request that was never made.
+    for (auto call : {&DeviceLifecycleService::activate, &DeviceLifecycleService::heartbeat,
+                      &DeviceLifecycleService::deactivate})
+        EXPECT_EQ(test::runTask((service.*call)()), QStringLiteral("no gateway session token"));
     EXPECT_TRUE(f.server.requests().isEmpty());
 }
 
@@ -104,7 +105,7 @@ TEST(DeviceLifecycle, RegistersWithTheBearerAndRetriesOnceWithoutIt) {
                 FakeResponse::json(401, Json{{"message", "no"}}));
     DeviceLifecycleService service(f.client);
 
-    test::runTask(service.activate());
+    EXPECT_EQ(test::runTask(service.activate()), std::nullopt) << "sent";
     ASSERT_EQ(f.server.requests().size(), 1);
     const auto& activated = f.server.requests().first();
     EXPECT_EQ(activated.header("Authorization"), "Bearer h.p.s");
@@ -116,7 +117,7 @@ TEST(DeviceLifecycle, RegistersWithTheBearerAndRetriesOnceWithoutIt) {
     EXPECT_EQ(body["device_name"], DeviceIdService::defaultDeviceLabel().toStdString());
 
     f.server.clearRequests();
-    EXPECT_NO_THROW(test::runTask(service.heartbeat()));
+    EXPECT_EQ(test::runTask(service.heartbeat()), std::nullopt) << "sent, though refused";
     const auto beats = f.server.requestsTo("/v1/app/devices/heartbeat");
     ASSERT_EQ(beats.size(), 2) << "exactly one unauthenticated retry";
     EXPECT_TRUE(beats[0].header("Authorization"));

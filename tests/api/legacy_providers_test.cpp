@@ -1,10 +1,12 @@
 #include "app/api/api_client.h"
 #include "app/api/api_errors.h"
+#include "app/api/auth_api.h"
 #include "app/auth/token_store.h"
 #include "app/providers/legacy_providers.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
+#include "tests/support/temp_database.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,10 @@ namespace {
 struct ProvidersFixture : test::ApiFixture {
     QString base = legacyServer.baseUrl() + QStringLiteral("/api");
     QStringList steps;
+    test::TempDatabase tmp;
+
+    ProvidersFixture() { api::StudentsApi::resetForTests(); }
+    ~ProvidersFixture() { api::StudentsApi::resetForTests(); }
 
     providers::LegacyProviders::Inputs inputs() {
         providers::LegacyProviders::Inputs in;
@@ -36,6 +42,7 @@ struct ProvidersFixture : test::ApiFixture {
             return d;
         };
         in.toLoginRoute = [this] { steps << "/apiLogin"; };
+        in.database = [this]() -> db::DBHelper& { return tmp.helper(); };
         return in;
     }
 };
@@ -83,4 +90,69 @@ TEST(LegacyProviders, AnExpiredLegacySessionLogsOutAndReturnsToLogin) {
     EXPECT_LT(f.steps.indexOf("deactivate"), f.steps.indexOf("clear"));
     EXPECT_FALSE(p.sessionNotifier()->state().isAuthenticated);
     EXPECT_TRUE(f.legacyServer.requests().isEmpty());
+}
+
+namespace {
+
+api::AuthSession legacyLogin(const char* role, const char* centre) {
+    api::AuthSession s;
+    s.token = QStringLiteral("legacy");
+    s.role = QString::fromLatin1(role);
+    s.franchiseSlug = QString::fromLatin1(centre);
+    s.userSlug = QStringLiteral("u1");
+    return s;
+}
+
+Json learners(std::initializer_list<const char*> slugs) {
+    Json items = Json::array();
+    for (const char* slug : slugs)
+        items.push_back(Json{{"slug", slug}, {"name", slug}, {"school_grade", "3"}});
+    return Json{{"items", items}};
+}
+
+} // namespace
+
+// The learner list over the fake gateway: stored under the centre slug or "-1", one request for
+// readers that ask together, made again for a new sign-in or when invalidated.
+TEST(LegacyProviders, TheLearnerListIsFetchedOnceStoredAndRebuiltForANewSignIn) {
+    ProvidersFixture f;
+    f.tokens->node = QStringLiteral("n.o.de");
+    providers::LegacyProviders p(f.inputs());
+    const auto path = QStringLiteral("/v1/app/students");
+
+    // Nobody signed in: nothing is asked.
+    ASSERT_TRUE(test::waitUntil([&] { return p.sessionNotifier()->state().isLoaded; }));
+    EXPECT_TRUE(test::runTask(p.students()).isEmpty());
+    EXPECT_EQ(f.server.count("GET", path), 0);
+
+    f.server.on("GET", path, test::FakeResponse::json(200, learners({"ana", "ben"})));
+    test::runTask(p.sessionNotifier()->applySession(legacyLogin("Centre_Admin", "c1"), {}));
+    auto both = [&]() -> QCoro::Task<QList<int>> {
+        auto a = p.students();
+        auto b = p.students();
+        const int na = int((co_await std::move(a)).size());
+        const int nb = int((co_await std::move(b)).size());
+        co_return QList<int>{na, nb};
+    };
+    EXPECT_EQ(test::runTask(both()), (QList<int>{2, 2}));
+    EXPECT_EQ(test::runTask(p.students()).size(), 2) << "the answer is kept";
+    EXPECT_EQ(f.server.count("GET", path), 1);
+    EXPECT_EQ(f.tmp.value(QStringLiteral("SELECT franchise_id FROM students WHERE slug = 'ben'"))
+                  .toString(),
+              u"c1");
+
+    // A guardian without a centre: a new list, stored under "-1".
+    f.server.on("GET", path, test::FakeResponse::json(200, learners({"cara"})));
+    test::runTask(p.sessionNotifier()->applySession(legacyLogin("Guardian", ""), {}));
+    const auto guardian = test::runTask(p.students());
+    ASSERT_EQ(guardian.size(), 1);
+    EXPECT_EQ(guardian.first().slug, u"cara");
+    EXPECT_EQ(f.server.count("GET", path), 2);
+    EXPECT_EQ(f.tmp.value(QStringLiteral("SELECT franchise_id FROM students WHERE slug = 'cara'"))
+                  .toString(),
+              u"-1");
+
+    p.invalidateStudents();
+    test::runTask(p.students());
+    EXPECT_EQ(f.server.count("GET", path), 3);
 }

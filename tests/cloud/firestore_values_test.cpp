@@ -118,6 +118,25 @@ TEST_F(FirestoreValues, ServerTimestampBecomesTheCommitTime) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The device's copy of a write holds its timestamps as the server keeps them, to the microsecond,
+// however finely they were written.
+TEST_F(FirestoreValues, TheCopyOfAWriteKeepsTimestampsAsTheServerDoes) {
+    const DocumentRef ref = DocumentRef::at(QStringLiteral("values/n"));
+    const Timestamp written{1714558830, 123456789};
+    const Timestamp kept{1714558830, 123456000};
+    run(store->set(
+        ref,
+        FieldMap{{"at", written}, {"nested", FieldValue(FieldMap{{"list", FieldArray{written}}})}},
+        SetMode::Overwrite));
+    server.setReachable(false);
+    const auto cached = run(store->get(ref, ReadSource::ServerOrCache));
+    server.setReachable(true);
+    const auto fresh = run(store->get(ref, ReadSource::Server));
+    ASSERT_TRUE(cached.fromCache);
+    EXPECT_TRUE(fresh.get(QStringLiteral("at")) == FieldValue(kept));
+    EXPECT_TRUE(cached.data == fresh.data) << cached.get(QStringLiteral("at")).toJson().dump();
+}
+
 TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {
     EXPECT_EQ(wire::encodeFieldPath({QStringLiteral("a"), QStringLiteral("b_2")}),
               QStringLiteral("a.b_2"));

@@ -201,6 +201,39 @@ TEST_F(LearnerRows, CreateFillsDefaultsDedupesAndRefusesUnknownColumns) {
               1);
 }
 
+// A creation matched by learner number renames the found row: the roster push, the settings
+// snapshot and its outbox row follow the slug the row has now.
+TEST_F(LearnerRows, CreateMatchedByNumberFollowsUpUnderTheNewSlug) {
+    tmp.exec(QStringLiteral("INSERT INTO students (slug, studentNumber, name, school_grade, "
+                            "learning_language, franchise_id) VALUES ('old-slug', 'N-7', 'Ana', "
+                            "'', 'English', 5)"));
+    const qint64 id =
+        runTask(helper().createStudent(map({{"slug", QStringLiteral("new-slug")},
+                                            {"studentNumber", QStringLiteral("N-7")},
+                                            {"name", QStringLiteral("Ana B")},
+                                            {"school_grade", QStringLiteral("4")},
+                                            {"franchise_id", 5},
+                                            {"learning_language", QStringLiteral("English")}})));
+    settle();
+    EXPECT_EQ(value(QStringLiteral("SELECT id FROM students WHERE slug = 'new-slug'")).toLongLong(),
+              id);
+    EXPECT_EQ(log.filter(QStringLiteral("♻️ Deduped createStudent onto existing row "
+                                        "slug=old-slug studentNumber=N-7"))
+                  .size(),
+              1);
+    EXPECT_EQ(roster, QStringList{QStringLiteral("push new-slug @5")});
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM student_settings WHERE student_slug = "
+                                   "'new-slug'"))
+                  .toInt(),
+              1);
+    const Json queued = payloadOf(QStringLiteral("SAVE_STUDENT_SETTINGS"));
+    EXPECT_EQ(queued.value("name", ""), "Ana B");
+    EXPECT_EQ(value(QStringLiteral("SELECT entity_id FROM sync_queue WHERE op = "
+                                   "'SAVE_STUDENT_SETTINGS'"))
+                  .toString(),
+              u"new-slug");
+}
+
 TEST_F(LearnerRows, ReadsBySlugOrNumber) {
     insertLearner(QStringLiteral("ana"));
     tmp.exec(QStringLiteral("INSERT INTO students (slug, studentNumber, name, school_grade, "

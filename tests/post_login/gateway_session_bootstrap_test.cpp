@@ -2,6 +2,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
+#include "app/core/log.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/session/session_auth.h"
@@ -112,10 +113,18 @@ TEST(GatewaySessionBootstrap, PublishesTheSessionAndOpensItsFirstScreen) {
                                              {"guardianId", ""},
                                              {"tenantIds", {"t1"}},
                                              {"tenantConfig", {{"name", "Hill"}}}}));
+    QStringList log;
+    setDebugLogSink([&log](const QString& line) { log << line; });
     auto b = f.make();
     QSignalSpy published(f.manager.get(), &SessionManager::sessions);
     const auto session = f.run(b);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.filter(QStringLiteral("[post-login] device heartbeat")).size() == 1; }));
+    setDebugLogSink({});
     ASSERT_TRUE(session);
+    // The log names a device request as sent only when the gateway got it.
+    EXPECT_EQ(f.server.count("POST", "/v1/app/devices/activate"), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("[post-login] device activate sent")).size(), 1);
     EXPECT_EQ(toString(session->role()), toString(UserRole::institutionAdmin));
     EXPECT_EQ(session->centreId().value_or(QString()), "c1");
     EXPECT_EQ(published.count(), 1);
@@ -226,4 +235,36 @@ TEST(GatewaySessionBootstrap, TheRuntimeManagerIsTheBoundOneElseANewOneReadAndBo
     auto other = std::make_shared<SessionManager>(f.storage);
     SessionRuntime::bind(other);
     EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), other);
+}
+
+TEST(GatewaySessionBootstrap, RouteAfterAuthOpensTheFirstScreenOfTheRole) {
+    BootstrapFixture f;
+    auto session = [](UserRole role, std::optional<QString> tenant, std::optional<QString> centre) {
+        AppSession::Fields fields;
+        fields.role = role;
+        fields.activeTenantId = std::move(tenant);
+        fields.centreId = std::move(centre);
+        fields.isAuthenticated = true;
+        return AppSession(fields);
+    };
+    const struct {
+        AppSession session;
+        const char* expected;
+    } cases[] = {
+        {session(UserRole::institutionAdmin, QStringLiteral("t1"), QStringLiteral("c1")),
+         "/institutionDashboard c1 "},
+        {session(UserRole::institutionStaff, QStringLiteral("t1"), std::nullopt),
+         "/institutionDashboard t1 "},
+        {session(UserRole::institutionStaff, std::nullopt, QStringLiteral("c1")), "/apiLogin home"},
+        {session(UserRole::affiliatedParent, std::nullopt, QStringLiteral("c2")),
+         "/parentDashboard card=1 id=c2"},
+        {session(UserRole::guest, QStringLiteral("t1"), std::nullopt), "/apiLogin home"},
+    };
+    for (const auto& c : cases) {
+        f.navigations.clear();
+        routeAfterAuth(f.nav.currentPage(), c.session, f.services->nav);
+        ASSERT_EQ(f.navigations.size(), 1) << c.expected;
+        EXPECT_TRUE(f.navigations.first().startsWith(QString::fromLatin1(c.expected)))
+            << f.navigations.first().toStdString();
+    }
 }

@@ -5,9 +5,11 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/learner_change_mark.h"
 #include "app/features/student_sync/student_store.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/roster/roster_store.h"
+#include "app/roster/roster_tables.h"
 #include "tests/cloud/document_store_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
@@ -59,6 +61,29 @@ protected:
         runTask(db().open());
         repo = makeRepository();
         db().setLearnerRosterHook(repo->learnerHook());
+        tessaly::db::setLearnerChangeMark(db(), &markLearnerChange);
+    }
+    // A new run on the same file: a new database connection, cloud client and repository.
+    void restart() {
+        settle();
+        db().setLearnerRosterHook({});
+        repo.reset();
+        tmp.reopen();
+        runTask(db().open());
+        store = makeStore(identity);
+        repo = makeRepository();
+        db().setLearnerRosterHook(repo->learnerHook());
+        tessaly::db::setLearnerChangeMark(db(), &markLearnerChange);
+    }
+    int pendingPushes() {
+        return tmp.value(QStringLiteral("SELECT count(*) FROM roster_pending_pushes")).toInt();
+    }
+    QString localValue(const char* column, const char* slug) {
+        return tmp
+            .value(QStringLiteral("SELECT ") + QString::fromLatin1(column) +
+                       QStringLiteral(" FROM students WHERE slug = ?"),
+                   {QString::fromLatin1(slug)})
+            .toString();
     }
     void TearDown() override {
         settle();
@@ -261,6 +286,63 @@ TEST_F(CentreRoster, TheReconciliationNeverPushesAStaleRowOverAnotherDevicesDocu
     settle();
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("name") == FieldValue("Ben B"));
     EXPECT_TRUE(log.filter("[centre.roster] sync failed tenant=t1 centre=c1 slug=ben").size() == 1);
+}
+
+// An edit made with the cloud unreachable survives a restart: the next load pushes it, and the
+// cloud copy that load read first does not overwrite it locally.
+TEST_F(CentreRoster, AnOfflineEditReachesTheCloudAfterARestartAndStaysInTheLocalRow) {
+    addLearner("ana", "Ana");
+    runTask(repo->loadRoster(kCentre));
+    settle();
+    ASSERT_TRUE(cloudDoc("tenants/t1/students/ana").get("name") == FieldValue("Ana"));
+
+    server.setReachable(false);
+    const QVariantMap edit{{QStringLiteral("name"), QStringLiteral("Ana Edited")},
+                           {QStringLiteral("school_grade"), QStringLiteral("4")}};
+    EXPECT_EQ(runTask(db().updateStudentBySlug(QStringLiteral("ana"), edit)), 1);
+    settle();
+    EXPECT_EQ(pendingPushes(), 1);
+
+    restart();
+    server.setReachable(true);
+    runTask(repo->loadRoster(kCentre));
+    settle();
+    const auto ana = cloudDoc("tenants/t1/students/ana");
+    EXPECT_TRUE(ana.get("name") == FieldValue("Ana Edited"));
+    EXPECT_TRUE(ana.get("grade") == FieldValue("4"));
+    EXPECT_EQ(localValue("name", "ana"), "Ana Edited");
+    EXPECT_EQ(localValue("school_grade", "ana"), "4");
+    EXPECT_EQ(pendingPushes(), 0) << "the confirmed push clears the mark";
+}
+
+TEST_F(CentreRoster, AnEditWithoutAScopeIsPushedOnceThereIsOneAndOtherDevicesEditsStillArrive) {
+    addLearner("ben", "Ben");
+    addLearner("cara", "Cara");
+    putLearner("ben", FieldMap{{"displayName", "Ben"}, {"active", true}});
+    putLearner("cara", FieldMap{{"displayName", "Cara (other device)"}, {"active", true}});
+
+    cloudReady = false;
+    runTask(db().updateStudentBySlug(QStringLiteral("ben"),
+                                     {{QStringLiteral("name"), QStringLiteral("Ben Edited")}}));
+    settle();
+    EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("displayName") == FieldValue("Ben"));
+
+    cloudReady = true;
+    runTask(repo->loadRoster(kCentre));
+    settle();
+    EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("displayName") == FieldValue("Ben Edited"));
+    EXPECT_EQ(localValue("name", "ben"), "Ben Edited");
+    // A learner without a local change takes the other device's edit and pushes nothing.
+    EXPECT_EQ(localValue("name", "cara"), "Cara (other device)");
+    EXPECT_FALSE(cloudDoc("tenants/t1/students/cara").get("deviceId") == FieldValue("device-1"));
+
+    // A learner deleted here takes its mark with it.
+    cloudReady = false;
+    runTask(db().updateStudentBySlug(QStringLiteral("cara"),
+                                     {{QStringLiteral("name"), QStringLiteral("Cara 2")}}));
+    EXPECT_EQ(pendingPushes(), 1);
+    runTask(db().deleteStudentBySlug(QStringLiteral("cara")));
+    EXPECT_EQ(pendingPushes(), 0);
 }
 
 TEST_F(CentreRoster, PushesLessThanTheDelayApartGiveOneCountsWrite) {

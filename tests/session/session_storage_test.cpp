@@ -90,6 +90,56 @@ TEST_F(StorageTest, ReadsSignedOutOrDropsOnlyWhatIsDamaged) {
 
 namespace {
 
+// The memory store that fails every preference write after the first few: by throwing, as a
+// process killed part-way leaves it, or by answering false.
+class FailingPreferences : public Preferences {
+public:
+    FailingPreferences(std::shared_ptr<Preferences> inner, int writesLeft, bool throwing)
+        : inner_(std::move(inner)), writesLeft_(writesLeft), throwing_(throwing) {}
+    std::optional<QVariant> value(const QString& key) const override { return inner_->value(key); }
+    QStringList keys() const override { return inner_->keys(); }
+    QCoro::Task<bool> setValue(QString key, QVariant value) override {
+        if (writesLeft_-- <= 0) {
+            if (throwing_)
+                throw std::runtime_error("killed");
+            co_return false;
+        }
+        co_return co_await inner_->setValue(std::move(key), std::move(value));
+    }
+    QCoro::Task<bool> remove(QString key) override { return inner_->remove(std::move(key)); }
+
+private:
+    std::shared_ptr<Preferences> inner_;
+    int writesLeft_;
+    bool throwing_;
+};
+
+} // namespace
+
+TEST_F(StorageTest, AWriteCutShortReadsAsSignedOutAndAFailedWriteIsReported) {
+    for (const bool throwing : {true, false}) {
+        SCOPED_TRACE(throwing ? "killed" : "refused");
+        // An earlier session is stored; the next sign-in's write stops after its first key.
+        Preferences::setInstance(prefs);
+        test::runTask(storage->write(centreLogin()));
+        auto failing = std::make_shared<FailingPreferences>(prefs, 1, throwing);
+        Preferences::setInstance(failing);
+        api::AuthSession next = centreLogin();
+        next.franchiseSlug = QStringLiteral("dale");
+        log.clear();
+        EXPECT_ANY_THROW(test::runTask(storage->write(next)));
+        EXPECT_EQ(prefs->getString(session_keys::franchiseSlug), QStringLiteral("dale"));
+        const SessionData d = read();
+        EXPECT_TRUE(d.isLoaded);
+        EXPECT_FALSE(d.isAuthenticated) << "no signed-in session with part of its data";
+        if (!throwing)
+            EXPECT_TRUE(log.contains("[session] could not store session_user_slug"))
+                << log.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
+namespace {
+
 class NotifierTest : public test::SessionTest {
 protected:
     SessionNotifier::Dependencies deps() {

@@ -82,6 +82,8 @@ TEST(OutboxQueries, PendingSchedulesOfTheDayOrAnEarlierSameWeekday) {
            QStringLiteral("done"));
     insert(box, QStringLiteral("5"), day, QStringLiteral("e"),
            stamped(test::kScopeA, QStringLiteral(R"("franchiseId":"c5","day":"someday")")));
+    insert(box, QStringLiteral("6"), day, QStringLiteral("e"),
+           QStringLiteral(R"({"_syncScope":null,"franchiseId":"c6","day":"2026-03-09"})"));
 
     const std::vector<std::tuple<const char*, const char*, bool>> cases = {
         {"2026-03-09", "c1", true},  // a week earlier, same weekday
@@ -94,6 +96,7 @@ TEST(OutboxQueries, PendingSchedulesOfTheDayOrAnEarlierSameWeekday) {
         {"2026-03-09", "c4", false}, // already sent
         {"2026-03-09", "c5", false}, // a day that does not parse
         {"someday", "c5", true},     // unless it is the same text
+        {"2026-03-09", "c6", true},  // a null stamp is no stamp
     };
     for (const auto& [asked, centre, expected] : cases)
         EXPECT_EQ(test::runTask(box.service->hasPendingSchedule(QString::fromLatin1(asked),

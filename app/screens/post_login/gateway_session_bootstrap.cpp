@@ -34,9 +34,12 @@ QCoro::Task<void> deviceStep(std::shared_ptr<api::GatewayApiClient> client, bool
     try {
         api::DeviceLifecycleService device(client);
         auto call = heartbeat ? device.heartbeat() : device.activate();
-        co_await async::withTimeout(std::move(call), limit, QStringLiteral("device"));
-        log(heartbeat ? QStringLiteral("device heartbeat sent")
-                      : QStringLiteral("device activate sent"));
+        const std::optional<QString> skipped =
+            co_await async::withTimeout(std::move(call), limit, QStringLiteral("device"));
+        const QString step =
+            heartbeat ? QStringLiteral("device heartbeat ") : QStringLiteral("device activate ");
+        log(skipped ? QString(step + QStringLiteral("skipped: ") + *skipped)
+                    : QString(step + QStringLiteral("sent")));
     } catch (...) {
         log((heartbeat ? QStringLiteral("device heartbeat skipped: ")
                        : QStringLiteral("device activate skipped: ")) +
@@ -213,8 +216,11 @@ GatewaySessionBootstrap::fail(std::exception_ptr error, QPointer<QWidget> contex
 }
 
 void GatewaySessionBootstrap::route(QWidget* context, const AppSession& session) {
+    routeAfterAuth(context, session, deps_.services->nav);
+}
+
+void routeAfterAuth(QWidget* context, const AppSession& session, const PostLoginNav& nav) {
     const post_login::Destination d = post_login::routeTarget(session);
-    const PostLoginNav& nav = deps_.services->nav;
     switch (d.kind) {
     case post_login::Destination::Kind::institutionDashboard:
         log(QStringLiteral("route: /institutionDashboard centre=") + d.franchiseId);

@@ -24,6 +24,10 @@ class GatewayClient;
 
 namespace tessaly::screens {
 
+// Opens the first screen of a signed-in session: the centre's dashboard for staff with an
+// active tenant, the parent dashboard for parents, else the sign-in route.
+void routeAfterAuth(QWidget* context, const AppSession& session, const PostLoginNav& nav);
+
 // Turns the stored gateway token into the signed-in session and opens the first screen; a
 // network failure reopens the previous session offline, other failures show the error screen.
 class GatewaySessionBootstrap {

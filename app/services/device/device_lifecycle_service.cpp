@@ -22,28 +22,28 @@ QString describe(std::exception_ptr error) {
 DeviceLifecycleService::DeviceLifecycleService(std::shared_ptr<GatewayApiClient> client)
     : client_(std::move(client)) {}
 
-QCoro::Task<void> DeviceLifecycleService::activate() {
-    co_await send(QStringLiteral("/app/devices/activate"));
+QCoro::Task<std::optional<QString>> DeviceLifecycleService::activate() {
+    co_return co_await send(QStringLiteral("/app/devices/activate"));
 }
 
-QCoro::Task<void> DeviceLifecycleService::heartbeat() {
-    co_await send(QStringLiteral("/app/devices/heartbeat"));
+QCoro::Task<std::optional<QString>> DeviceLifecycleService::heartbeat() {
+    co_return co_await send(QStringLiteral("/app/devices/heartbeat"));
 }
 
-QCoro::Task<void> DeviceLifecycleService::deactivate() {
-    co_await send(QStringLiteral("/app/devices/deactivate"));
+QCoro::Task<std::optional<QString>> DeviceLifecycleService::deactivate() {
+    co_return co_await send(QStringLiteral("/app/devices/deactivate"));
 }
 
-QCoro::Task<void> DeviceLifecycleService::send(QString path) {
+QCoro::Task<std::optional<QString>> DeviceLifecycleService::send(QString path) {
     auto client = client_;
     Json body;
     try {
         const bool signedIn = co_await client->hasStoredToken();
         if (!signedIn)
-            co_return;
+            co_return QStringLiteral("no gateway session token");
         const QString id = (co_await DeviceIdService::getDeviceId()).trimmed();
         if (id.isEmpty() || id == u"unsupported-platform")
-            co_return;
+            co_return QStringLiteral("no device id");
         const std::string deviceId = id.toStdString();
         const std::string label = DeviceIdService::defaultDeviceLabel().toStdString();
         body = Json{{"deviceId", deviceId},
@@ -56,13 +56,13 @@ QCoro::Task<void> DeviceLifecycleService::send(QString path) {
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("device lifecycle call failed path=") + path +
                  QStringLiteral(" error=") + QString::fromUtf8(e.what()));
-        co_return;
+        co_return QStringLiteral("the request could not be prepared");
     }
 
     std::exception_ptr first;
     try {
         co_await client->postMap(path, body);
-        co_return;
+        co_return std::nullopt;
     } catch (...) {
         first = std::current_exception();
     }
@@ -74,6 +74,7 @@ QCoro::Task<void> DeviceLifecycleService::send(QString path) {
                  QStringLiteral(" error=") + describe(first) + QStringLiteral(" retry=") +
                  describe(std::current_exception()));
     }
+    co_return std::nullopt;
 }
 
 } // namespace tessaly::api

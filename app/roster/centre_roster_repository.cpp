@@ -2,6 +2,7 @@
 
 #include "app/cloud/document_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -451,8 +452,7 @@ void queueMetadataUpdate(const ImplPtr& d, const Scope& scope) {
         if (self->metadataTimers.value(scope.key()) == timer)
             self->metadataTimers.remove(scope.key());
         timer->deleteLater();
-        auto counts = writeCounts(self, scope);
-        Q_UNUSED(counts);
+        async::detach(QStringLiteral("centre.roster.counts"), writeCounts(self, scope));
     });
     timer->start(d->options.metadataDelay);
 }
@@ -701,8 +701,7 @@ QCoro::Task<void> reconcile(ImplPtr d, Scope scope) {
 }
 
 void queueReconciliation(const ImplPtr& d, const Scope& scope) {
-    auto started = reconcile(d, scope);
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.reconcile"), reconcile(d, scope));
 }
 
 // ---- local copies -----------------------------------------------------------------------------
@@ -733,8 +732,7 @@ QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows) {
 }
 
 void startCacheAndApply(const ImplPtr& d, const Scope& scope, const RosterRows& rows) {
-    auto started = cacheAndApply(d, scope, rows);
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.cache"), cacheAndApply(d, scope, rows));
 }
 
 QCoro::Task<void> applyOne(ImplPtr d, QVariantMap row, QString centreId) {
@@ -861,8 +859,8 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
                 order.append(slug);
             bySlug.insert(slug, *row);
             if (!d->closed) {
-                auto apply = applyOne(d, *row, scope->centreId);
-                Q_UNUSED(apply);
+                async::detach(QStringLiteral("centre.roster.apply"),
+                              applyOne(d, *row, scope->centreId));
             }
         }
     }
@@ -949,9 +947,9 @@ RosterWatch CentreRosterRepository::watchRoster(QObject* owner, QString centreId
                                                 RosterHandler onNext, RosterErrorHandler onError,
                                                 std::function<void()> onEnd) {
     auto* anchor = new QObject(owner);
-    auto started = watchIn(d, QPointer<QObject>(anchor), std::move(centreId), std::move(onNext),
-                           std::move(onError), std::move(onEnd));
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.watch"),
+                  watchIn(d, QPointer<QObject>(anchor), std::move(centreId), std::move(onNext),
+                          std::move(onError), std::move(onEnd)));
     return RosterWatch(anchor);
 }
 
@@ -993,11 +991,10 @@ db::LearnerRosterHook CentreRosterRepository::learnerHook() const {
         if (!self || self->closed)
             return;
         if (change == db::RosterChange::Push) {
-            auto push = syncBySlug(self, slug, franchiseId);
-            Q_UNUSED(push);
+            async::detach(QStringLiteral("centre.roster.push"),
+                          syncBySlug(self, slug, franchiseId));
         } else {
-            auto off = deactivate(self, slug);
-            Q_UNUSED(off);
+            async::detach(QStringLiteral("centre.roster.deactivate"), deactivate(self, slug));
         }
     };
 }

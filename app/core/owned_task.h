@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <concepts>
 #include <coroutine>
 #include <exception>
@@ -30,31 +31,48 @@ template <class A> QObject* asOwner(A& a) {
         return &a;
 }
 
+// A service that is no QObject owns the coroutines it starts through a QObject it hands out as
+// `taskOwner()`; it keeps that object as its last member, so it goes before the rest.
+template <class A>
+concept ServiceOwnerArg = requires(std::remove_pointer_t<std::remove_cvref_t<A>>& a) {
+    { a.taskOwner() } -> std::convertible_to<QObject*>;
+};
+
+template <class A> QObject* serviceOwner(A& a) {
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>)
+        return a->taskOwner();
+    else
+        return a.taskOwner();
+}
+
 template <class First, class... Rest> QObject* firstOwner(First& first, Rest&... rest) {
     if constexpr (OwnerArg<First>)
         return asOwner(first);
+    else if constexpr (ServiceOwnerArg<First>)
+        return serviceOwner(first);
     else
         return firstOwner(rest...);
 }
 
-// The owner went away while the coroutine waited: it ends here, quietly.
-struct OwnerGone {};
-
 } // namespace detail
 
 // A coroutine that runs on an object: its first QObject parameter (for a member function, the
-// object itself) is its owner. It starts when start() is called; after every co_await it
-// checks the owner, and when the owner has been destroyed meanwhile the rest of the body never
-// runs. A failure while the owner lives is logged (logErrorText) and its user text
-// (userErrorText) handed to the notice. Only QCoro tasks are awaited inside.
+// object itself, or the taskOwner() of a service) is its owner. It starts when start() is
+// called; at every co_await it checks the owner, and when the owner has been destroyed the rest
+// of the body never runs: the body is destroyed where it waits, so not even a catch (...) in it
+// runs. A failure while the owner lives is logged (logErrorText, under the label when one is
+// given) and its user text (userErrorText) handed to the notice. Only QCoro tasks are awaited
+// inside.
 class OwnedTask {
 public:
     struct promise_type {
         QPointer<QObject> owner;
         FailureNotice notice;
+        QString label;
 
         template <class... Args>
-        requires(detail::OwnerArg<Args> || ...) explicit promise_type(Args&... args)
+        requires((detail::OwnerArg<Args> || detail::ServiceOwnerArg<Args>) ||
+                 ...) explicit promise_type(Args&... args)
             : owner(detail::firstOwner(args...)) {}
 
         OwnedTask get_return_object() noexcept {
@@ -65,13 +83,8 @@ public:
         void return_void() const noexcept {}
         void unhandled_exception() noexcept {
             const std::exception_ptr error = std::current_exception();
-            try {
-                std::rethrow_exception(error);
-            } catch (const detail::OwnerGone&) {
-                return;
-            } catch (...) {
-            }
-            debugLog(QStringLiteral("[task] failed: ") + logErrorText(error));
+            debugLog(QStringLiteral("[") + (label.isEmpty() ? QStringLiteral("task") : label) +
+                     QStringLiteral("] failed: ") + logErrorText(error));
             if (owner && notice) {
                 try {
                     notice(userErrorText(error));
@@ -98,11 +111,12 @@ public:
     }
 
     // Runs the body up to its first wait; it goes on by itself from there.
-    void start(FailureNotice notice = {}) && {
+    void start(FailureNotice notice = {}, QString label = {}) && {
         auto handle = std::exchange(handle_, nullptr);
         if (!handle)
             return;
         handle.promise().notice = std::move(notice);
+        handle.promise().label = std::move(label);
         if (!handle.promise().owner) {
             handle.destroy(); // the owner went before the start
             return;
@@ -137,16 +151,20 @@ private:
     template <class T> struct Guarded {
         Guarded(QCoro::Task<T> t, const QPointer<QObject>* o)
             : task(std::move(t)), owner(o), inner(task.operator co_await()) {}
-        bool await_ready() const noexcept { return inner.await_ready(); }
+        // An owner gone before the wait (the body itself destroyed it) suspends the body too.
+        bool await_ready() const noexcept { return *owner && inner.await_ready(); }
         void await_suspend(std::coroutine_handle<> h) noexcept {
+            if (!*owner) {
+                // The body is suspended here, so it may go now; nothing of this awaiter (which
+                // lives in the body) is touched after.
+                h.destroy();
+                return;
+            }
             // Reads the owner slot when it resumes; the slot lives in the body's promise.
             inner.await_suspend(resumeIfOwned(h, owner).handle);
         }
-        decltype(auto) await_resume() {
-            if (!*owner)
-                throw detail::OwnerGone{};
-            return inner.await_resume();
-        }
+        // Reached only while the owner lives: a body whose owner went is destroyed instead.
+        decltype(auto) await_resume() { return inner.await_resume(); }
 
         QCoro::Task<T> task;
         const QPointer<QObject>* owner;

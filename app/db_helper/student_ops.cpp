@@ -1,6 +1,7 @@
 // The learner operations of DBHelper: reading, creating, changing and deleting learner rows, the
 // lesson settings patch and snapshot, and the merge of a server learner.
 
+#include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
@@ -121,8 +122,8 @@ void DBHelper::tellRoster(RosterChange change, const QString& slug,
 
 void DBHelper::startSettingsMirror(const QString& slug, const QVariantMap& changes) {
     // Runs on by itself: its outcome never changes the change that started it.
-    auto mirror = _mirrorStudentSettingsSnapshotBySlug(slug, changes);
-    Q_UNUSED(mirror);
+    async::detach(QStringLiteral("settings.mirror"),
+                  _mirrorStudentSettingsSnapshotBySlug(slug, changes));
 }
 
 // ---- reads -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "app/cloud/cloud_config.h"
 #include "app/cloud/firestore_document_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
@@ -324,11 +325,10 @@ void buildStudentSync(AppServices& services) {
     services.studentSettings =
         std::make_shared<settings::StudentSettingsService>(std::move(lessonOptions));
 
-    connectResultCloudCopy(
-        [results = services.studentResults, cards = services.reportCards](const QVariantMap& row) {
-            auto copy = copyResultToCloud(results, cards, row);
-            Q_UNUSED(copy); // runs on by itself
-        });
+    connectResultCloudCopy([results = services.studentResults,
+                            cards = services.reportCards](const QVariantMap& row) {
+        async::detach(QStringLiteral("results.cloud.copy"), copyResultToCloud(results, cards, row));
+    });
 }
 
 // The clients and stores a gateway session bootstrap is made from.
@@ -363,10 +363,7 @@ std::shared_ptr<screens::GatewaySessionBootstrap> gatewayBootstrap(const Bootstr
     d.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
     d.services = parts.postLogin;
     d.sessionManager = [] { return screens::GatewaySessionBootstrap::runtimeSessionManager(); };
-    d.retry = [parts] {
-        auto retry = retryBootstrap(parts);
-        Q_UNUSED(retry); // runs on by itself
-    };
+    d.retry = [parts] { async::detach(QStringLiteral("bootstrap.retry"), retryBootstrap(parts)); };
     return std::make_shared<screens::GatewaySessionBootstrap>(std::move(d));
 }
 

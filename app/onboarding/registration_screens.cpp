@@ -870,8 +870,6 @@ async::OwnedTask RegistrationReturnActions::signIn() {
                 co_await std::move(route);
             }
         }
-    } catch (const async::detail::OwnerGone&) {
-        throw;
     } catch (...) {
         debugLog(QStringLiteral("[registration] sign-in from the application screen failed: ") +
                  logErrorText(std::current_exception()));

@@ -2,6 +2,7 @@
 
 #include "app/api/api_errors.h"
 #include "app/api/gateway_client.h"
+#include "app/core/detach.h"
 #include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -88,9 +89,9 @@ RosterPushStarter rosterPushStarter(std::shared_ptr<roster::CentreRosterReposito
     if (!roster)
         throw std::invalid_argument("rosterPushStarter needs the roster repository");
     return [roster](QString slug, std::optional<QString> franchiseId) {
-        // Dropped unfinished, the push runs on to its end; it logs its own failures.
-        auto push = roster->syncStudentBySlug(std::move(slug), std::move(franchiseId));
-        Q_UNUSED(push);
+        // It logs its own failures.
+        async::detach(QStringLiteral("centre.roster.push"),
+                      roster->syncStudentBySlug(std::move(slug), std::move(franchiseId)));
     };
 }
 

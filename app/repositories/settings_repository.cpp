@@ -1,5 +1,6 @@
 #include "app/repositories/settings_repository.h"
 
+#include "app/core/detach.h"
 #include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -485,10 +486,8 @@ void SettingsRepository::startBackgroundSync() {
     timer_.reset();
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(options_.syncPeriod);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-        auto run = tick();
-        Q_UNUSED(run); // runs on by itself
-    });
+    QObject::connect(timer_.get(), &QTimer::timeout,
+                     [this] { async::detach(QStringLiteral("settings.sync"), tick()); });
     timer_->start();
 }
 
@@ -503,7 +502,7 @@ QCoro::Task<void> SettingsRepository::drainSyncQueue() {
     co_await std::move(drain);
 }
 
-QCoro::Task<void> SettingsRepository::tick() {
+async::OwnedTask SettingsRepository::tick() {
     // A failure cannot leave a timer's slot; it is logged here and the next tick runs as usual.
     try {
         auto drain = drainSyncQueue();

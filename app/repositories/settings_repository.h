@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/core/owned_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
@@ -107,6 +109,8 @@ public:
     void startBackgroundSync();
     bool backgroundSyncStarted() const;
     QCoro::Task<void> drainSyncQueue();
+    // The owner of the ticks: a tick waiting when the repository goes ends there.
+    QObject* taskOwner() { return &tasks_; }
 
     // The settings data with its aliases filled and its story and file codes cleaned; the input
     // is not changed.
@@ -117,13 +121,14 @@ public:
     static Json mapStudentToSettings(const QVariantMap& row);
 
 private:
-    QCoro::Task<void> tick();
+    async::OwnedTask tick();
     QCoro::Task<void> storeRow(QString slug, Json data, qint64 updatedAtMs, bool merge);
     qint64 nowMs() const;
 
     SettingsRepositoryOptions options_;
     bool started_ = false;
     std::unique_ptr<QTimer> timer_;
+    QObject tasks_; // last, so it goes first
 };
 
 } // namespace tessaly::repositories

@@ -2,6 +2,7 @@
 
 #include "app/cloud/document_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -486,8 +487,7 @@ void queueMetadataUpdate(const ImplPtr& d, const Scope& scope) {
         if (self->metadataTimers.value(scope.key()) == timer)
             self->metadataTimers.remove(scope.key());
         timer->deleteLater();
-        auto counts = writeCounts(self, scope);
-        Q_UNUSED(counts);
+        async::detach(QStringLiteral("centre.roster.counts"), writeCounts(self, scope));
     });
     timer->start(d->options.metadataDelay);
 }
@@ -769,8 +769,7 @@ QCoro::Task<void> reconcile(ImplPtr d, Scope scope) {
 }
 
 void queueReconciliation(const ImplPtr& d, const Scope& scope) {
-    auto started = reconcile(d, scope);
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.reconcile"), reconcile(d, scope));
 }
 
 // ---- local copies -----------------------------------------------------------------------------
@@ -807,8 +806,8 @@ QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows,
 
 void startCacheAndApply(const ImplPtr& d, const Scope& scope, const RosterRows& rows,
                         const QSet<QString>& markedBefore = {}) {
-    auto started = cacheAndApply(d, scope, rows, markedBefore);
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.cache"),
+                  cacheAndApply(d, scope, rows, markedBefore));
 }
 
 QCoro::Task<void> applyOne(ImplPtr d, QVariantMap row, QString centreId,
@@ -955,8 +954,8 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
                 order.append(slug);
             bySlug.insert(slug, *row);
             if (!d->closed) {
-                auto apply = applyOne(d, *row, scope->centreId, marked);
-                Q_UNUSED(apply);
+                async::detach(QStringLiteral("centre.roster.apply"),
+                              applyOne(d, *row, scope->centreId, marked));
             }
         }
     }
@@ -1043,9 +1042,9 @@ RosterWatch CentreRosterRepository::watchRoster(QObject* owner, QString centreId
                                                 RosterHandler onNext, RosterErrorHandler onError,
                                                 std::function<void()> onEnd) {
     auto* anchor = new QObject(owner);
-    auto started = watchIn(d, QPointer<QObject>(anchor), std::move(centreId), std::move(onNext),
-                           std::move(onError), std::move(onEnd));
-    Q_UNUSED(started);
+    async::detach(QStringLiteral("centre.roster.watch"),
+                  watchIn(d, QPointer<QObject>(anchor), std::move(centreId), std::move(onNext),
+                          std::move(onError), std::move(onEnd)));
     return RosterWatch(anchor);
 }
 
@@ -1088,11 +1087,10 @@ db::LearnerRosterHook CentreRosterRepository::learnerHook() const {
         if (!self || self->closed)
             return;
         if (change == db::RosterChange::Push) {
-            auto push = syncBySlug(self, slug, franchiseId);
-            Q_UNUSED(push);
+            async::detach(QStringLiteral("centre.roster.push"),
+                          syncBySlug(self, slug, franchiseId));
         } else {
-            auto off = deactivate(self, slug);
-            Q_UNUSED(off);
+            async::detach(QStringLiteral("centre.roster.deactivate"), deactivate(self, slug));
         }
     };
 }

@@ -15,7 +15,8 @@ QCoro::Task<QString> released(async::Gate* gate) {
 
 QCoro::Task<void> waitFor(async::SharedInFlight<QString>* inFlight, async::Gate* gate,
                           QString* out) {
-    *out = co_await inFlight->run([gate] { return released(gate); });
+    auto run = inFlight->run([gate] { return released(gate); });
+    *out = co_await std::move(run);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/owned_task.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
@@ -57,6 +59,59 @@ async::OwnedTask catchAllThenWrite(Loader& self, async::Gate& wait, QStringList&
     log << s("after the catch");
 }
 
+// A body that destroys its own owner, then awaits a task that is already done.
+async::OwnedTask destroyOwnerThenWait(Loader* self, QStringList& log) {
+    try {
+        delete self;
+        auto done = []() -> QCoro::Task<void> { co_return; }();
+        co_await std::move(done);
+        log << s("resumed");
+    } catch (...) {
+        log << s("caught");
+    }
+    log << s("after the catch");
+}
+
+// A service that is no QObject: its member coroutines are owned through taskOwner().
+class Service {
+public:
+    async::Gate* wait = nullptr;
+    QStringList* log = nullptr;
+    QString state = s("idle");
+
+    QObject* taskOwner() { return &tasks_; }
+
+    async::OwnedTask sync() {
+        *log << s("started");
+        co_await wait->wait();
+        *log << s("resumed");
+        state = s("synced"); // touches the service: must never run once it is gone
+    }
+
+private:
+    QObject tasks_;
+};
+
+// Captures the debug log while it lives.
+struct LogLines {
+    QStringList lines;
+    LogLines() {
+        setDebugLogSink([this](const QString& line) { lines << line; });
+    }
+    ~LogLines() { setDebugLogSink({}); }
+};
+
+QCoro::Task<int> failAfter(async::Gate& wait) {
+    co_await wait.wait();
+    throw TessalyException(s("The copy could not be sent."));
+}
+
+async::OwnedTask failOn(Loader& self, async::Gate& wait) {
+    co_await wait.wait();
+    self.loaded = s("failing");
+    throw TessalyException(s("The copy could not be sent."));
+}
+
 } // namespace
 
 TEST(OwnedTask, ACatchAllInTheBodyDoesNotRunOnceItsOwnerIsGone) {
@@ -66,6 +121,13 @@ TEST(OwnedTask, ACatchAllInTheBodyDoesNotRunOnceItsOwnerIsGone) {
     catchAllThenWrite(*owner, outside, log).start();
     delete owner;
     outside.open();
+    test::pump();
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
+}
+
+TEST(OwnedTask, ABodyThatDestroysItsOwnerEndsAtItsNextWait) {
+    QStringList log;
+    destroyOwnerThenWait(new Loader, log).start();
     test::pump();
     EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
 }
@@ -134,5 +196,64 @@ TEST(OwnedTask, AFailureShowsTheMappedTextInTheScreensNotice) {
         EXPECT_TRUE(test::waitUntil([&] { return !notices->currentText().isEmpty(); }));
         EXPECT_EQ(notices->currentText(), c.shown);
         EXPECT_TRUE(screen->loaded.isEmpty());
+    }
+}
+
+TEST(Detach, AServiceWhoseTaskWaitsWhenItGoesRunsNoMoreOfItsBody) {
+    QStringList log;
+    async::Gate outside;
+    auto* service = new Service;
+    service->wait = &outside;
+    service->log = &log;
+    async::detach(s("service.sync"), service->sync());
+    EXPECT_EQ(log, QStringList{s("started")});
+    delete service;
+    outside.open();
+    test::pump();
+    EXPECT_EQ(log, QStringList{s("started")});
+
+    async::Gate later;
+    Service alive;
+    alive.wait = &later;
+    alive.log = &log;
+    log.clear();
+    async::detach(s("service.sync"), alive.sync());
+    later.open();
+    EXPECT_TRUE(test::waitUntil([&] { return alive.state == s("synced"); }));
+    EXPECT_EQ(log, (QStringList{s("started"), s("resumed")}));
+}
+
+TEST(Detach, AFailingTaskLeavesOneLogLineWithItsLabel) {
+    const QString failed = s("[results.copy] failed: The copy could not be sent.");
+    struct Case {
+        const char* what;
+        std::function<void(async::Gate&, Loader&)> start;
+        QStringList logged;
+    } cases[] = {
+        {"a free task that fails after a wait",
+         [](async::Gate& g, Loader&) { async::detach(s("results.copy"), failAfter(g)); },
+         {failed}},
+        {"an owned task that fails after a wait",
+         [](async::Gate& g, Loader& owner) { async::detach(s("results.copy"), failOn(owner, g)); },
+         {failed}},
+        {"a free task that ends well",
+         [](async::Gate& g, Loader&) {
+             async::detach(s("results.copy"),
+                           [](async::Gate& wait) -> QCoro::Task<void> { co_await wait.wait(); }(g));
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogLines log;
+        QStringList steps;
+        async::Gate gate;
+        Loader owner;
+        owner.log = &steps;
+        c.start(gate, owner);
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u',').toStdString();
+        gate.open();
+        test::pump();
+        EXPECT_EQ(log.lines, c.logged);
     }
 }

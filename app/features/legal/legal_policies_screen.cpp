@@ -96,8 +96,6 @@ async::OwnedTask LegalPolicyLink::open() {
             const auto launch = launch_;
             auto run = launch(url);
             opened = co_await std::move(run);
-        } catch (const async::detail::OwnerGone&) {
-            throw;
         } catch (...) {
             debugLog(QStringLiteral("[legal] a policy did not open: ") +
                      logErrorText(std::current_exception()));

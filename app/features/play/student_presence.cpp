@@ -1,6 +1,7 @@
 #include "app/features/play/student_presence.h"
 
 #include "app/api/path_segment.h"
+#include "app/core/detach.h"
 #include "app/core/serial_work.h"
 
 #include <QGuiApplication>
@@ -26,15 +27,15 @@ bool ignoredSlug(const QString& slug) {
     return slug.isEmpty() || slug == u"unknown" || slug == u"arcade_guest";
 }
 
-QCoro::Task<void> sendPing(std::shared_ptr<void> keep, api::NodeApiClient* client, QString path,
-                           Json body) {
+// keep holds the client's shared state while the ping runs.
+QCoro::Task<void> sendPing([[maybe_unused]] std::shared_ptr<void> keep, api::NodeApiClient* client,
+                           QString path, Json body) {
     try {
         auto post = client->postJson(std::move(path), std::move(body));
         co_await std::move(post);
     } catch (...) {
         // The next tick tries again; pings never reach the user.
     }
-    Q_UNUSED(keep);
 }
 
 } // namespace
@@ -115,16 +116,16 @@ void StudentPresence::send(bool active) {
     body["activity"] = json::toStd(activity_);
     const QString path =
         QStringLiteral("/students/") + api::pathSegment(slug_) + QStringLiteral("/presence");
-    auto job = shared_->queue.run([shared = shared_, scope = *scope_, active, path,
-                                   body]() -> QCoro::Task<void> {
+    async::detach(QStringLiteral("presence"), shared_->queue.run([shared = shared_, scope = *scope_,
+                                                                  active, path,
+                                                                  body]() -> QCoro::Task<void> {
         if (shared->syncScope() != scope)
             return []() -> QCoro::Task<void> { co_return; }();
         const bool background = shared->lifecycle && *shared->lifecycle != LifecycleState::Resumed;
         if (active && (shared->disposed || background))
             return []() -> QCoro::Task<void> { co_return; }();
         return sendPing(shared, &shared->client, path, body);
-    });
-    Q_UNUSED(job); // runs on by itself
+    }));
 }
 
 bool studentIsOnline(const QList<Json>& rows, const QStringList& ids, const QDateTime& now) {

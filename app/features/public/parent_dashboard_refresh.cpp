@@ -1,5 +1,7 @@
 #include "app/features/public/parent_dashboard_refresh.h"
 
+#include "app/core/detach.h"
+
 namespace tessaly::parent {
 
 ParentDashboardRefresh::ParentDashboardRefresh(QObject* parent) : QObject(parent) {}
@@ -22,8 +24,8 @@ QCoro::Task<void> ParentDashboardRefresh::run(Job job) {
         inFlight_ = done;
         lastError_ = nullptr;
         notify();
-        auto started = runJob(std::move(job), generation_, done);
-        Q_UNUSED(started);
+        async::detach(QStringLiteral("parent.dashboard"),
+                      runJob(std::move(job), generation_, done));
     }
     co_await done->wait();
 }

@@ -1,6 +1,7 @@
 #include "app/features/student_sync/student_cloud_migration_service.h"
 
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -27,9 +28,10 @@ bool scopeUsable() {
 } // namespace
 
 StudentCloudMigrationService::StudentCloudMigrationService(StudentCloudMigrationOptions options)
-    : options_(std::move(options)), cache_(std::make_shared<SavedResultSyncCache>(options_.cache)),
+    : options_(std::make_shared<const StudentCloudMigrationOptions>(std::move(options))),
+      cache_(std::make_shared<SavedResultSyncCache>(options_->cache)),
       listener_(std::make_unique<QObject>()) {
-    if (!options_.database || !options_.scopes || !options_.results || !options_.reportCards)
+    if (!options_->database || !options_->scopes || !options_->results || !options_->reportCards)
         throw std::invalid_argument("the result reconciliation needs the database, the scope "
                                     "resolver, the results copy and the report-card snapshot");
     // Every sign-in, sign-out or centre switch forgets what the previous scope acknowledged.
@@ -49,25 +51,25 @@ QString StudentCloudMigrationService::scopeKey(int revision, const StudentCloudS
     return QString::fromUtf8(json::dump(key));
 }
 
-QCoro::Task<void> StudentCloudMigrationService::refreshStep(QString slug, db::SqlRows rows,
-                                                            StudentCloudScope scope,
-                                                            std::function<bool()> isCurrent) {
+QCoro::Task<void> StudentCloudMigrationService::refreshStep(
+    std::shared_ptr<const StudentCloudMigrationOptions> options, QString slug, db::SqlRows rows,
+    StudentCloudScope scope, std::function<bool()> isCurrent) {
     if (!isCurrent())
         throw TessalyException(QStringLiteral("Session changed"));
     if (!rows.isEmpty()) {
         auto refresh =
-            async::withTimeout(options_.reportCards->refreshSnapshotFromRows(rows, slug, true),
-                               options_.refreshTimeout, QStringLiteral("report-card snapshot"));
+            async::withTimeout(options->reportCards->refreshSnapshotFromRows(rows, slug, true),
+                               options->refreshTimeout, QStringLiteral("report-card snapshot"));
         co_await std::move(refresh);
     } else {
         auto refresh =
-            async::withTimeout(options_.reportCards->refreshSnapshotFromRemote(slug, true),
-                               options_.refreshTimeout, QStringLiteral("report-card snapshot"));
+            async::withTimeout(options->reportCards->refreshSnapshotFromRemote(slug, true),
+                               options->refreshTimeout, QStringLiteral("report-card snapshot"));
         co_await std::move(refresh);
     }
     if (!isCurrent())
         throw TessalyException(QStringLiteral("Session changed"));
-    const QDateTime now = options_.clock ? options_.clock() : QDateTime::currentDateTime();
+    const QDateTime now = options->clock ? options->clock() : QDateTime::currentDateTime();
     FieldMap marker{
         {"localToFirestoreMigrationComplete", true},
         {"migrationVersion", 1},
@@ -76,7 +78,7 @@ QCoro::Task<void> StudentCloudMigrationService::refreshStep(QString slug, db::Sq
     };
     auto write = async::withTimeout(
         scope.documents()->set(scope.studentDoc(), std::move(marker), SetMode::Merge),
-        options_.markerTimeout, QStringLiteral("migration marker"));
+        options->markerTimeout, QStringLiteral("migration marker"));
     co_await std::move(write);
 }
 
@@ -86,7 +88,11 @@ QCoro::Task<void> StudentCloudMigrationService::reconcileStudent(QString student
     if (slug.isEmpty())
         co_return;
     ++*running_;
+    // What the body uses after a wait is held here, so it never reaches into a service that
+    // went meanwhile.
     const auto running = running_;
+    const auto options = options_;
+    const auto cache = cache_;
     try {
         const int captured = SessionScopeChanges::revision();
         const std::function<bool()> isCurrent = [captured] {
@@ -94,23 +100,22 @@ QCoro::Task<void> StudentCloudMigrationService::reconcileStudent(QString student
         };
         if (scopeUsable()) {
             if (!row) {
-                auto fetch = options_.database->getStudentByNumber(slug);
+                auto fetch = options->database->getStudentByNumber(slug);
                 row = co_await std::move(fetch);
             }
-            const auto scope = options_.scopes->resolve(slug, row);
+            const auto scope = options->scopes->resolve(slug, row);
             if (scope && isCurrent()) {
                 const QString key = scopeKey(captured, *scope);
-                auto read = options_.database->getAllResultsBySlug(slug);
+                auto read = options->database->getAllResultsBySlug(slug);
                 const db::SqlRows rows = co_await std::move(read);
                 const StudentCloudScope current = *scope;
-                SavedResultSyncCache::Step refresh = [this, slug, rows, current, isCurrent] {
-                    return refreshStep(slug, rows, current, isCurrent);
+                SavedResultSyncCache::Step refresh = [options, slug, rows, current, isCurrent] {
+                    return refreshStep(options, slug, rows, current, isCurrent);
                 };
-                const auto results = options_.results;
+                const auto results = options->results;
                 SavedResultSyncCache::WriteRow write = [results](db::SqlRow r) {
                     return results->syncResult(std::move(r));
                 };
-                const auto cache = cache_;
                 auto run = cache->reconcile(refresh, rows, key, write, isCurrent);
                 co_await std::move(run);
             }
@@ -122,19 +127,12 @@ QCoro::Task<void> StudentCloudMigrationService::reconcileStudent(QString student
     --*running;
 }
 
-QCoro::Task<void> StudentCloudMigrationService::reconcileTracked(QString slug) {
-    auto run = reconcileStudent(std::move(slug));
-    co_await std::move(run);
-}
-
 QCoro::Task<void> StudentCloudMigrationService::reconcileSessionStudents() {
-    const auto session = options_.scopes->session();
+    const auto session = options_->scopes->session();
     if (!session || !session->isAuthenticated())
         co_return;
-    for (const QString& slug : session->studentSlugs()) {
-        auto run = reconcileTracked(slug);
-        Q_UNUSED(run); // runs on by itself
-    }
+    for (const QString& slug : session->studentSlugs())
+        async::detach(QStringLiteral("student.cloud.migration"), reconcileStudent(slug));
 }
 
 } // namespace tessaly::student_sync

@@ -59,11 +59,11 @@ public:
     static QString scopeKey(int revision, const StudentCloudScope& scope);
 
 private:
-    QCoro::Task<void> reconcileTracked(QString slug);
-    QCoro::Task<void> refreshStep(QString slug, db::SqlRows rows, StudentCloudScope scope,
-                                  std::function<bool()> isCurrent);
+    static QCoro::Task<void>
+    refreshStep(std::shared_ptr<const StudentCloudMigrationOptions> options, QString slug,
+                db::SqlRows rows, StudentCloudScope scope, std::function<bool()> isCurrent);
 
-    StudentCloudMigrationOptions options_;
+    std::shared_ptr<const StudentCloudMigrationOptions> options_;
     std::shared_ptr<SavedResultSyncCache> cache_;
     std::shared_ptr<int> running_ = std::make_shared<int>(0);
     std::unique_ptr<QObject> listener_;

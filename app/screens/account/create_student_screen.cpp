@@ -379,8 +379,6 @@ async::OwnedTask CreateStudentScreen::save() {
                 QStringLiteral("Online"), slug, parentId.has_value(), true, QStringLiteral("home"));
             co_await std::move(assign);
         }
-    } catch (const async::detail::OwnerGone&) {
-        throw; // the screen is gone: nothing more may touch it
     } catch (...) {
         failure = std::current_exception();
     }

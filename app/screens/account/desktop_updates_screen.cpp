@@ -88,8 +88,6 @@ async::OwnedTask DesktopUpdatesScreen::readVersion() {
         const QString product = co_await std::move(reading);
         version_ = InstalledVersion::fromProductVersion(product);
         versionState_ = VersionState::Read;
-    } catch (const async::detail::OwnerGone&) {
-        throw;
     } catch (...) {
         debugLog(QStringLiteral("[updates] installed version unreadable: ") +
                  logErrorText(std::current_exception()));
@@ -119,8 +117,6 @@ async::OwnedTask DesktopUpdatesScreen::check() {
             message_ = accountText(this, "updates.no.handler");
             break;
         }
-    } catch (const async::detail::OwnerGone&) {
-        throw; // the screen is gone: nothing more may touch it
     } catch (...) {
         failure = std::current_exception();
     }

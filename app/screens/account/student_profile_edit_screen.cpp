@@ -226,8 +226,6 @@ async::OwnedTask StudentProfileEditScreen::save() {
             co_await std::move(local);
         }
         requireCurrent(revision, scope, current);
-    } catch (const async::detail::OwnerGone&) {
-        throw; // the screen is gone: nothing more may touch it
     } catch (...) {
         failure = std::current_exception();
     }

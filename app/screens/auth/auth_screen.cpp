@@ -5,6 +5,7 @@
 #include "app/api/identity_api.h"
 #include "app/cloud/cloud_auth.h"
 #include "app/cloud/cloud_error.h"
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
 #include "app/features/family/missions/zovu_look.h"
@@ -628,14 +629,14 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
             throw SignInCheckFailed(QStringLiteral("Login failed"));
 
         if (result.cloudConnected && institution) {
-            auto drain = inBackground([s] { return s->drainOutbox(50); },
-                                      QStringLiteral("background node sync drain failed: "));
-            Q_UNUSED(drain); // runs on by itself
+            async::detach(QStringLiteral("post-login.drain"),
+                          inBackground([s] { return s->drainOutbox(50); },
+                                       QStringLiteral("background node sync drain failed: ")));
         }
-        auto token =
+        async::detach(
+            QStringLiteral("post-login.device-token"),
             inBackground([s] { return s->registerDeviceToken(); },
-                         QStringLiteral("non-blocking device token registration failed: "));
-        Q_UNUSED(token);
+                         QStringLiteral("non-blocking device token registration failed: ")));
 
         if (!self)
             co_return;

@@ -2,7 +2,6 @@
 
 #include "app/core/log.h"
 #include "app/main/session_link.h"
-#include "app/screens/not_built_page.h"
 #include "app/ui/navigator.h"
 
 #include <QVariantMap>
@@ -42,9 +41,7 @@ void AppNav::toApiLoginGlobal(NavigatorKey& key) {
     if (!nav)
         return;
     if (SessionLink::instance().playerRejected()) {
-        nav->pushAndRemoveAll(
-            [] { return new screens::NotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
-            QStringLiteral("PlayerReconnectScreen"));
+        nav->pushScreenAndRemoveAll(QStringLiteral("PlayerReconnectScreen"));
         return;
     }
     nav->pushNamedAndRemoveAll(kLogin);

@@ -43,9 +43,7 @@
 #include "app/repositories/settings_repository.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/screens/account/account_services.h"
-#include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
-#include "app/screens/not_built_page.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
@@ -435,15 +433,9 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
     s->openInBrowser = open;
     s->readMainBearer = [] { return readMainBearer(); };
     s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
-    s->signInPage = [auth = services.auth](const screens::AuthScreenArgs& args) -> QWidget* {
-        return new screens::AuthScreen(auth, args);
-    };
     s->parentTenantService = [backend = services.backend, links = services.links, open] {
         return std::shared_ptr<parent::ParentTenantService>(
             parentTenantService(backend, links, open));
-    };
-    s->directoryPage = [](std::shared_ptr<parent::ParentTenantService> tenants) -> QWidget* {
-        return new onboarding::ParentTenantDirectoryScreen(std::move(tenants));
     };
     s->bootstrapAndRoute = [parts = BootstrapParts{services.backend, services.links,
                                                    services.postLogin}](QWidget* context) {
@@ -451,17 +443,6 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
     };
     s->check();
     return s;
-}
-
-void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
-    Navigator* nav = Navigator::of(context);
-    if (!nav)
-        return;
-    auto page = [screen] { return new screens::NotBuiltPage({}, screen); };
-    if (asOnlyPage)
-        nav->pushAndRemoveAll(page, screen);
-    else
-        nav->push(page, screen);
 }
 
 // The parent dashboard's facades over the process-wide database, tenant store and session, the
@@ -580,18 +561,6 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
         options.franchiseId = std::move(franchise);
         options.replace = true;
         AppNav::toParentDashboard(c, card, options);
-    };
-    s->nav.toPlayerMode = [](QWidget* c) {
-        pushNotBuilt(c, QStringLiteral("PlayerModeScreen"), true);
-    };
-    s->nav.toPlayerPairing = [](QWidget* c) {
-        pushNotBuilt(c, QStringLiteral("PlayerPairingScreen"), false);
-    };
-    s->nav.toPostLoginRouter = [postLogin](QWidget* c, QString token) {
-        if (Navigator* nav = Navigator::of(c))
-            nav->pushAndRemoveAll(
-                [token, postLogin] { return new screens::PostLoginRouter(token, postLogin); },
-                QStringLiteral("PostLoginRouter"));
     };
     s->coordinator = [legacy, database, backend = parts.backend] {
         api::AuthCoordinator::Options o;
@@ -749,8 +718,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->auth = authServices(std::move(authParts));
     services->centres = centresRepository(services->backend, services->links);
     services->registration = registrationServices(*services, plugins);
-    // The screens last: some registrations take the services above.
-    services->screens = appScreens(*services);
+    services->screens = appScreens();
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

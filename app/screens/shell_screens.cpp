@@ -1,6 +1,7 @@
 #include "app/screens/shell_screens.h"
 
 #include "app/screens/message_page.h"
+#include "app/screens/not_built_page.h"
 #include "app/ui/screen_registry.h"
 
 namespace tessaly::screens {
@@ -11,6 +12,11 @@ void registerShellScreens(ui::ScreenRegistry& registry) {
                      return new MessagePage(o.value(QStringLiteral("message")).toString(),
                                             o.value(QStringLiteral("title")).toString());
                  });
+    registry.addPushedOnly(
+        QString::fromUtf8(kNotBuiltPage), [](const ui::ScreenContext&, const QVariantMap& o) {
+            return new NotBuiltPage(o.value(QStringLiteral("route")).toString(),
+                                    o.value(QStringLiteral("screen")).toString());
+        });
 }
 
 } // namespace tessaly::screens

@@ -1,9 +1,7 @@
 #include "app/main/app_nav.h"
 
 #include "app/core/log.h"
-#include "app/main/app_screens.h"
 #include "app/main/session_link.h"
-#include "app/screens/not_built_page.h"
 #include "app/ui/navigator.h"
 
 #include <QVariantMap>
@@ -43,9 +41,7 @@ void AppNav::toApiLoginGlobal(NavigatorKey& key) {
     if (!nav)
         return;
     if (SessionLink::instance().playerRejected()) {
-        nav->pushAndRemoveAll(
-            [] { return signedInNotBuiltPage({}, QStringLiteral("PlayerReconnectScreen")); },
-            QStringLiteral("PlayerReconnectScreen"));
+        nav->pushScreenAndRemoveAll(QStringLiteral("PlayerReconnectScreen"));
         return;
     }
     nav->pushNamedAndRemoveAll(kLogin);

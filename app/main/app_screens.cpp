@@ -8,12 +8,14 @@
 #include "app/onboarding/tours_copy.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/account_screens.h"
+#include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_copy.h"
 #include "app/screens/auth/auth_screen.h"
+#include "app/screens/auth/auth_services.h"
 #include "app/screens/auth/auth_welcome_copy.h"
-#include "app/screens/not_built_page.h"
+#include "app/screens/post_login/post_login_screens.h"
+#include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
-#include "app/session/local_session_cleanup.h"
 #include "app/ui/rewards_copy.h"
 
 #include <QVariant>
@@ -26,18 +28,9 @@ namespace {
 // The features that bring screens or copy. A feature that lands adds its registration here.
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
-constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens};
-// Features whose screens take services built by AppServices.
-using ServiceScreenList = void (*)(ui::ScreenRegistry&, const AppServices&);
-constexpr ServiceScreenList kServiceScreens[] = {
-    [](ui::ScreenRegistry& r, const AppServices& s) {
-        screens::registerAccountScreens(r, s.learners);
-    },
-    [](ui::ScreenRegistry& r, const AppServices& s) { screens::registerAuthScreens(r, s.auth); },
-    [](ui::ScreenRegistry& r, const AppServices& s) {
-        onboarding::registerRegistrationScreens(r, s.registration);
-    },
-};
+constexpr ScreenList kFeatureScreens[] = {
+    screens::registerShellScreens, screens::registerAccountScreens, screens::registerAuthScreens,
+    screens::registerPostLoginScreens, onboarding::registerRegistrationScreens};
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,        gamification::registerRewardsCopy,
     support::registerSupportCopy, onboarding::registerToursCopy,
@@ -47,13 +40,20 @@ constexpr CopyList kFeatureCopy[] = {
 
 } // namespace
 
-ui::ScreenRegistry appScreens(const AppServices& services) {
+ui::ScreenRegistry appScreens() {
     ui::ScreenRegistry registry;
     for (ScreenList add : kFeatureScreens)
         add(registry);
-    for (ServiceScreenList add : kServiceScreens)
-        add(registry, services);
     return registry;
+}
+
+ui::ScreenServices screenServices(const AppServices& services) {
+    ui::ScreenServices s;
+    s.put(screens::kLearnerScreenServices, services.learners);
+    s.put(screens::kAuthServices, services.auth);
+    s.put(screens::kPostLoginServices, services.postLogin);
+    s.put(onboarding::kRegistrationServices, services.registration);
+    return s;
 }
 
 ui::CopyCatalog appCopy() {
@@ -94,19 +94,38 @@ const QStringList& notBuiltScreens() {
     return names;
 }
 
-QWidget* signedInNotBuiltPage(const QString& routeName, const QString& screen) {
-    return new screens::NotBuiltPage(routeName, screen,
-                                     [] { return LocalSessionCleanup::clear(); });
+const QStringList& notBuiltPushedScreens() {
+    static const QStringList names{
+        QStringLiteral("PlayerModeScreen"),
+        QStringLiteral("PlayerPairingScreen"),
+        QStringLiteral("PlayerReconnectScreen"),
+    };
+    return names;
+}
+
+QWidget* buildScreen(const ui::ScreenRegistry& registry, const ui::ScreenContext& context,
+                     const QString& screen, const QVariantMap& options, const QString& routeName) {
+    if (const ui::ScreenBuilder* build = registry.find(screen))
+        return (*build)(context, options);
+    const bool notBuilt =
+        notBuiltScreens().contains(screen) || notBuiltPushedScreens().contains(screen);
+    const ui::ScreenBuilder* notBuiltPage =
+        registry.find(QString::fromUtf8(screens::kNotBuiltPage));
+    // Every not-built page is reached signed in but the pairing screen, which opens over sign-in.
+    const bool signedIn = screen != QStringLiteral("PlayerPairingScreen");
+    if (notBuilt && notBuiltPage)
+        return (*notBuiltPage)(context, {{QStringLiteral("route"), routeName},
+                                         {QStringLiteral("screen"), screen},
+                                         {QStringLiteral("signOut"), signedIn}});
+    if (routeName.isEmpty())
+        throw std::logic_error("no screen named " + screen.toStdString());
+    throw std::logic_error("route " + routeName.toStdString() + " opens the unknown screen " +
+                           screen.toStdString());
 }
 
 QWidget* buildRoutePage(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
                         const QString& routeName, const RoutePage& page) {
-    if (const ui::ScreenBuilder* build = screens.find(page.screen))
-        return (*build)(context, page.options);
-    if (notBuiltScreens().contains(page.screen))
-        return signedInNotBuiltPage(routeName, page.screen);
-    throw std::logic_error("route " + routeName.toStdString() + " opens the unknown screen " +
-                           page.screen.toStdString());
+    return buildScreen(screens, context, page.screen, page.options, routeName);
 }
 
 QWidget* buildNamedRoute(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,

@@ -13,17 +13,25 @@ namespace tessaly::app {
 struct AppServices;
 
 // Every feature's screens and copy tables, collected from the one list of features. Screens
-// that need services take them from the given ones.
-ui::ScreenRegistry appScreens(const AppServices& services);
+// take their services from the context they are built with.
+ui::ScreenRegistry appScreens();
 ui::CopyCatalog appCopy();
+
+// The services of the screen context, by their features' keys, from those start-up built.
+ui::ScreenServices screenServices(const AppServices& services);
 
 // The screens the route table names whose part is not built yet. Only these open the page
 // that says so; a screen neither registered nor listed here is a programming error.
 const QStringList& notBuiltScreens();
+// The screens no route opens, pushed by name, whose part is not built yet.
+const QStringList& notBuiltPushedScreens();
 
-// The not-built page of a signed-in route, or of a player page of the child device: its
-// "Sign out" runs the full sign-out and opens the sign-in route with an emptied stack.
-QWidget* signedInNotBuiltPage(const QString& routeName, const QString& screen);
+// Builds a screen by its name: the registered screen, or the not-built page for a listed one
+// (naming the route that opened it, if any). Throws std::logic_error for a screen that is
+// neither.
+QWidget* buildScreen(const ui::ScreenRegistry& screens, const ui::ScreenContext& context,
+                     const QString& screen, const QVariantMap& options,
+                     const QString& routeName = {});
 
 // Builds the page of a resolved route: the registered screen, or the not-built page for a
 // listed one (every listed screen is reached signed in). Throws std::logic_error for a screen that

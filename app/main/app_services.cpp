@@ -47,9 +47,7 @@
 #include "app/roster/centre_roster_repository.h"
 #include "app/roster/roster_tables.h"
 #include "app/screens/account/account_services.h"
-#include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
-#include "app/screens/not_built_page.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
@@ -436,15 +434,9 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
     s->openInBrowser = open;
     s->readMainBearer = [] { return readMainBearer(); };
     s->sessionRejected = [] { return SessionLink::instance().sessionRejected(); };
-    s->signInPage = [auth = services.auth](const screens::AuthScreenArgs& args) -> QWidget* {
-        return new screens::AuthScreen(auth, args);
-    };
     s->parentTenantService = [backend = services.backend, links = services.links, open] {
         return std::shared_ptr<parent::ParentTenantService>(
             parentTenantService(backend, links, open));
-    };
-    s->directoryPage = [](std::shared_ptr<parent::ParentTenantService> tenants) -> QWidget* {
-        return new onboarding::ParentTenantDirectoryScreen(std::move(tenants));
     };
     s->bootstrapAndRoute = [parts = BootstrapParts{services.backend, services.links,
                                                    services.postLogin}](QWidget* context) {
@@ -452,18 +444,6 @@ registrationServices(const AppServices& services, const engine::PluginRegistry* 
     };
     s->check();
     return s;
-}
-
-// The player mode is reached signed in (its page offers "Sign out"); the pairing screen opens
-// over the sign-in screen and goes back to it.
-void pushNotBuilt(QWidget* context, const QString& screen, bool asOnlyPage) {
-    Navigator* nav = Navigator::of(context);
-    if (!nav)
-        return;
-    if (asOnlyPage)
-        nav->pushAndRemoveAll([screen] { return signedInNotBuiltPage({}, screen); }, screen);
-    else
-        nav->push([screen] { return new screens::NotBuiltPage({}, screen); }, screen);
 }
 
 // The parent dashboard's facades over the process-wide database, tenant store and session, the
@@ -582,18 +562,6 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
         options.franchiseId = std::move(franchise);
         options.replace = true;
         AppNav::toParentDashboard(c, card, options);
-    };
-    s->nav.toPlayerMode = [](QWidget* c) {
-        pushNotBuilt(c, QStringLiteral("PlayerModeScreen"), true);
-    };
-    s->nav.toPlayerPairing = [](QWidget* c) {
-        pushNotBuilt(c, QStringLiteral("PlayerPairingScreen"), false);
-    };
-    s->nav.toPostLoginRouter = [postLogin](QWidget* c, QString token) {
-        if (Navigator* nav = Navigator::of(c))
-            nav->pushAndRemoveAll(
-                [token, postLogin] { return new screens::PostLoginRouter(token, postLogin); },
-                QStringLiteral("PostLoginRouter"));
     };
     s->coordinator = [legacy, database, backend = parts.backend] {
         api::AuthCoordinator::Options o;
@@ -751,8 +719,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->auth = authServices(std::move(authParts));
     services->centres = centresRepository(services->backend, services->links);
     services->registration = registrationServices(*services, plugins);
-    // The screens last: some registrations take the services above.
-    services->screens = appScreens(*services);
+    services->screens = appScreens();
     // A confirmed expiry signs the legacy session state out as well.
     std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
     GatewaySessionLink::setLegacySessionInvalidator([legacy] {

@@ -25,11 +25,15 @@ std::shared_ptr<const AppServices> required(std::shared_ptr<const AppServices> s
 MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& navigatorKey,
              std::shared_ptr<const AppServices> services,
              ui::TessalyLanguageScope::Options language, QWidget* parent)
-    : QWidget(parent), binding_(std::move(binding)),
-      services_(required(std::move(services))), context_{&navigatorKey, &services_->copy},
+    : QWidget(parent), binding_(std::move(binding)), services_(required(std::move(services))),
+      screenServices_(screenServices(*services_)), context_{&navigatorKey, &services_->copy,
+                                                            &screenServices_},
       navigator_(new Navigator(
           [this](const RouteSettings& s) {
               return buildNamedRoute(services_->screens, context_, s.name, s.arguments);
+          },
+          [this](const QString& screen, const QVariantMap& options) {
+              return buildScreen(services_->screens, context_, screen, options);
           },
           &navigatorKey)) {
     navigator_->setBuildFailureHandler(reportUnhandledError);

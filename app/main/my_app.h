@@ -31,6 +31,7 @@ public:
 private:
     std::optional<arcade::ContentPackBinding> binding_;
     std::shared_ptr<const AppServices> services_;
+    ui::ScreenServices screenServices_;
     ui::ScreenContext context_;
     Navigator* navigator_;
     ui::TessalyLanguageScope* language_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "app/core/log.h"
 #include "app/onboarding/registration_copy.h"
-#include "app/screens/auth/auth_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
@@ -162,8 +161,6 @@ void RegistrationServices::check() const {
                           : !openInBrowser     ? "openInBrowser"
                           : !readMainBearer    ? "readMainBearer"
                           : !sessionRejected   ? "sessionRejected"
-                          : !signInPage        ? "signInPage"
-                          : !directoryPage     ? "directoryPage"
                           : !bootstrapAndRoute ? "bootstrapAndRoute"
                                                : nullptr;
     if (missing)
@@ -848,21 +845,14 @@ async::OwnedTask RegistrationReturnActions::signIn() {
         if (!nav)
             throw std::runtime_error("the return bar has no navigator");
         if (!bearer || bearer->trimmed().isEmpty() || services->sessionRejected()) {
-            screens::AuthScreenArgs args;
-            args.autoRestore = false;
-            args.initialTab = screens::AuthTab::login;
-            args.centreAccount = true;
-            auto handle = nav->push([services, args] { return services->signInPage(args); },
-                                    QStringLiteral("AuthScreen"));
+            auto handle = nav->pushScreen(QStringLiteral("AuthScreen"),
+                                          {{QStringLiteral("autoRestore"), false},
+                                           {QStringLiteral("initialTab"), QStringLiteral("login")},
+                                           {QStringLiteral("centreAccount"), true}});
             auto closed = handle.result();
             co_await std::move(closed);
         } else {
-            std::shared_ptr<parent::ParentTenantService> tenants;
-            if (services->parentTenantService)
-                tenants = services->parentTenantService();
-            auto handle =
-                nav->push([services, tenants] { return services->directoryPage(tenants); },
-                          QStringLiteral("ParentTenantDirectoryScreen"));
+            auto handle = nav->pushScreen(QStringLiteral("ParentTenantDirectoryScreen"));
             auto closed = handle.result();
             const QVariant result = co_await std::move(closed);
             if (result.typeId() == QMetaType::Bool && result.toBool()) {
@@ -909,13 +899,20 @@ ParentTenantDirectoryScreen::ParentTenantDirectoryScreen(
     });
 }
 
-void registerRegistrationScreens(ui::ScreenRegistry& registry,
-                                 std::shared_ptr<const RegistrationServices> services) {
-    // Checked when the screen is built, so a registry of empty services still lists it.
+void registerRegistrationScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("CorvantaRegistrationFlowScreen"),
-                 [services](const ui::ScreenContext&, const QVariantMap&) -> QWidget* {
-                     return new CorvantaRegistrationFlowScreen(services);
+                 [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
+                     return new CorvantaRegistrationFlowScreen(c.service(kRegistrationServices));
                  });
+    // Its route's result is true when a world was connected.
+    registry.addPushedOnly(QStringLiteral("ParentTenantDirectoryScreen"),
+                           [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
+                               const auto services = c.service(kRegistrationServices);
+                               std::shared_ptr<parent::ParentTenantService> tenants;
+                               if (services->parentTenantService)
+                                   tenants = services->parentTenantService();
+                               return new ParentTenantDirectoryScreen(std::move(tenants));
+                           });
 }
 
 } // namespace tessaly::onboarding

@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/onboarding/registration_flow_controller.h"
+#include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -24,12 +25,6 @@ class QVBoxLayout;
 namespace tessaly::parent {
 class ParentTenantService;
 }
-namespace tessaly::screens {
-struct AuthScreenArgs;
-}
-namespace tessaly::ui {
-class ScreenRegistry;
-}
 
 namespace tessaly::onboarding {
 
@@ -42,17 +37,17 @@ struct RegistrationServices {
     // The main gateway bearer (TokenStore::readToken) and the validity gate's rejected flag.
     std::function<QCoro::Task<std::optional<QString>>()> readMainBearer;
     std::function<bool()> sessionRejected;
-    // The sign-in screen with these arguments.
-    std::function<QWidget*(const screens::AuthScreenArgs&)> signInPage;
+    // The learning-world directory's service.
     std::function<std::shared_ptr<parent::ParentTenantService>()> parentTenantService;
-    // The learning-world directory; its route's result is true when a world was connected.
-    std::function<QWidget*(std::shared_ptr<parent::ParentTenantService>)> directoryPage;
     // Loads the gateway session and routes to the role's screen from the given context.
     std::function<QCoro::Task<void>(QWidget* context)> bootstrapAndRoute;
 
     // Throws std::invalid_argument naming the first missing entry.
     void check() const;
 };
+
+// The registration screens' services in the screen context.
+inline constexpr ui::ScreenServiceKey<RegistrationServices> kRegistrationServices{"registration"};
 
 // "/chatBotRegister": the four steps of the guided registration over one flow controller.
 class CorvantaRegistrationFlowScreen : public QWidget {
@@ -173,8 +168,8 @@ private:
     std::shared_ptr<parent::ParentTenantService> service_;
 };
 
-// Registers "CorvantaRegistrationFlowScreen".
-void registerRegistrationScreens(ui::ScreenRegistry& registry,
-                                 std::shared_ptr<const RegistrationServices> services);
+// Registers "CorvantaRegistrationFlowScreen" and, pushed by name by the return bar,
+// "ParentTenantDirectoryScreen"; their services come from the context (kRegistrationServices).
+void registerRegistrationScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::onboarding

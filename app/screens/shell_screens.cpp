@@ -1,6 +1,8 @@
 #include "app/screens/shell_screens.h"
 
 #include "app/screens/message_page.h"
+#include "app/screens/not_built_page.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/ui/screen_registry.h"
 
 namespace tessaly::screens {
@@ -11,6 +13,14 @@ void registerShellScreens(ui::ScreenRegistry& registry) {
                      return new MessagePage(o.value(QStringLiteral("message")).toString(),
                                             o.value(QStringLiteral("title")).toString());
                  });
+    registry.addPushedOnly(
+        QString::fromUtf8(kNotBuiltPage), [](const ui::ScreenContext&, const QVariantMap& o) {
+            const QString route = o.value(QStringLiteral("route")).toString();
+            const QString screen = o.value(QStringLiteral("screen")).toString();
+            if (o.value(QStringLiteral("signOut")).toBool())
+                return new NotBuiltPage(route, screen, [] { return LocalSessionCleanup::clear(); });
+            return new NotBuiltPage(route, screen);
+        });
 }
 
 } // namespace tessaly::screens

@@ -16,7 +16,11 @@ QCoro::Task<QVariant> RouteHandle::result() const {
 }
 
 Navigator::Navigator(RouteFactory routes, NavigatorKey* key, QWidget* parent)
-    : QStackedWidget(parent), routes_factory_(std::move(routes)), key_(key) {
+    : Navigator(std::move(routes), ScreenFactory(), key, parent) {}
+
+Navigator::Navigator(RouteFactory routes, ScreenFactory screens, NavigatorKey* key, QWidget* parent)
+    : QStackedWidget(parent), routes_factory_(std::move(routes)),
+      screen_factory_(std::move(screens)), key_(key) {
     onBuildFailure_ = [](std::exception_ptr error) {
         debugLog(QStringLiteral("[nav] ") + logErrorText(error));
     };
@@ -66,6 +70,26 @@ RouteHandle Navigator::pushReplacementNamed(const QString& name, QVariant argume
 
 RouteHandle Navigator::pushNamedAndRemoveAll(const QString& name, QVariant arguments) {
     return pushNamedWith(Mode::RemoveAll, name, std::move(arguments));
+}
+
+RouteHandle Navigator::pushScreen(const QString& screen, QVariantMap options) {
+    return pushScreenWith(Mode::Push, screen, std::move(options));
+}
+
+RouteHandle Navigator::pushScreenAndRemoveAll(const QString& screen, QVariantMap options) {
+    return pushScreenWith(Mode::RemoveAll, screen, std::move(options));
+}
+
+RouteHandle Navigator::pushScreenWith(Mode mode, const QString& screen, QVariantMap options) {
+    if (!screen_factory_) {
+        debugLog(QStringLiteral("[nav] no screen factory for \"") + screen +
+                 QStringLiteral("\"; nothing pushed"));
+        return {};
+    }
+    QWidget* built = buildSafely([&] { return screen_factory_(screen, options); }, screen);
+    if (!built)
+        return {};
+    return install(mode, built, {}, screen);
 }
 
 RouteHandle Navigator::push(PageBuilder page, const QString& label) {

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ struct RouteSettings {
 // Builds the page of a named route; null when the table has no such name.
 using RouteFactory = std::function<QWidget*(const RouteSettings&)>;
 using PageBuilder = std::function<QWidget*()>;
+// Builds a registered screen by its name with the given options; throws for a name that is not
+// one.
+using ScreenFactory = std::function<QWidget*(const QString& screen, const QVariantMap& options)>;
 
 namespace detail {
 struct RouteState {
@@ -57,6 +61,8 @@ class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
     explicit Navigator(RouteFactory routes, NavigatorKey* key = nullptr, QWidget* parent = nullptr);
+    Navigator(RouteFactory routes, ScreenFactory screens, NavigatorKey* key = nullptr,
+              QWidget* parent = nullptr);
     ~Navigator() override;
 
     // The navigator a widget sits in (or the widget itself when it is one).
@@ -68,6 +74,10 @@ public:
     RouteHandle pushNamed(const QString& name, QVariant arguments = {});
     RouteHandle pushReplacementNamed(const QString& name, QVariant arguments = {});
     RouteHandle pushNamedAndRemoveAll(const QString& name, QVariant arguments = {});
+    // A screen no route opens, by its registered name; the page shows as that name. Without a
+    // screen factory it is logged and nothing is pushed.
+    RouteHandle pushScreen(const QString& screen, QVariantMap options = {});
+    RouteHandle pushScreenAndRemoveAll(const QString& screen, QVariantMap options = {});
     RouteHandle push(PageBuilder page, const QString& label = {});
     RouteHandle pushAndRemoveAll(PageBuilder page, const QString& label = {});
 
@@ -99,11 +109,13 @@ private:
     };
 
     RouteHandle pushNamedWith(Mode mode, const QString& name, QVariant arguments);
+    RouteHandle pushScreenWith(Mode mode, const QString& screen, QVariantMap options);
     RouteHandle install(Mode mode, QWidget* page, RouteSettings settings, QString label);
     void finish(Entry& entry, QVariant result);
     QWidget* buildSafely(const std::function<QWidget*()>& build, const QString& what);
 
     RouteFactory routes_factory_;
+    ScreenFactory screen_factory_;
     std::vector<Entry> routes_;
     NavigatorKey* key_ = nullptr;
     std::function<void(std::exception_ptr)> onBuildFailure_;

@@ -115,21 +115,21 @@ int main(int argc, char** argv) {
     app::AppServices services = *app::AppServices::standard();
     services.auth = app::authServices({services.legacy, services.postLogin, cloudAuth,
                                        database.get(), services.backend, services.links});
-    services.screens = app::appScreens(services);
+    services.screens = app::appScreens();
+    const ui::ScreenServices screenServices = app::screenServices(services);
     app::NavigatorKey key{QStringLiteral("bench")};
-    ui::ScreenContext context{&key, &services.copy};
+    ui::ScreenContext context{&key, &services.copy, &screenServices};
     auto* navigator = new app::Navigator(
         [&](const app::RouteSettings& r) {
             return app::buildNamedRoute(services.screens, context, r.name, r.arguments);
         },
+        [&](const QString& screen, const QVariantMap& options) {
+            return app::buildScreen(services.screens, context, screen, options);
+        },
         &key);
     navigator->resize(1280, 720);
     navigator->show();
-    screens::AuthScreenArgs args;
-    args.centreAccount = true;
-    auto authServices = std::shared_ptr<const screens::AuthServices>(services.auth);
-    navigator->push([authServices, args] { return new screens::AuthScreen(authServices, args); },
-                    QStringLiteral("AuthScreen"));
+    navigator->pushScreen(QStringLiteral("AuthScreen"), {{QStringLiteral("centreAccount"), true}});
 
     // Wait for the form (the restore finds nothing), then sign in.
     const auto screen = [&] {

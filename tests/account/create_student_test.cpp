@@ -141,8 +141,10 @@ TEST_F(CreateStudent, FromTheRouteStoresAnAcceptedLearnerWithItsDefaultsAndSetti
                               "assets/PERSEP/Preading/ML52.txt", "assets/PERSEP/Pspelling/P2.spl",
                               "assets/PERSEP/Pspelling/DE1.spl"});
     ui::ScreenRegistry registry;
-    screens::registerAccountScreens(registry, services);
-    const ui::ScreenContext context;
+    screens::registerAccountScreens(registry);
+    ui::ScreenServices screenServices;
+    screenServices.put(screens::kLearnerScreenServices, services);
+    const ui::ScreenContext context{nullptr, nullptr, &screenServices};
     auto* screen =
         qobject_cast<CreateStudentScreen*>((*registry.find(QStringLiteral("CreateStudentScreen")))(
             context, {{QStringLiteral("franchiseId"), QStringLiteral("centre-9")}}));

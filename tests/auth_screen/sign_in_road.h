@@ -93,11 +93,15 @@ public:
     }
     void startNavigator() {
         app.auth = auth;
-        app.screens = app::appScreens(app);
-        context = {&key, &app.copy};
+        app.screens = app::appScreens();
+        screenServices = app::screenServices(app);
+        context = {&key, &app.copy, &screenServices};
         navigator = new app::Navigator(
             [this](const app::RouteSettings& r) {
                 return app::buildNamedRoute(app.screens, context, r.name, r.arguments);
+            },
+            [this](const QString& screen, const QVariantMap& options) {
+                return app::buildScreen(app.screens, context, screen, options);
             },
             &key);
         harness = std::make_unique<test::WidgetHarness>(navigator);
@@ -149,6 +153,7 @@ public:
     std::shared_ptr<screens::AuthServices> auth;
     CachedSessionValidation validation = CachedSessionValidation::offline;
     app::NavigatorKey key{QString::fromUtf8("test")};
+    ui::ScreenServices screenServices;
     ui::ScreenContext context;
     app::Navigator* navigator = nullptr;
     std::unique_ptr<test::WidgetHarness> harness;

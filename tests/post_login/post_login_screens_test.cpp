@@ -59,13 +59,21 @@ TEST(UsernamePickScreen, BlanksSendNothingAndATakenNameOffersChips) {
 TEST(UsernamePickScreen, ASavedNameClosesWithTrue) {
     ScreensFixture f;
     f.server.on("POST", "/v1/me/username", FakeResponse::json(200, Json::object()));
-    app::Navigator nav([](const app::RouteSettings&) { return new QWidget; });
+    ui::ScreenRegistry registry;
+    registerPostLoginScreens(registry);
+    ui::ScreenServices services;
+    services.put(kPostLoginServices, f.services);
+    const ui::ScreenContext context{nullptr, nullptr, &services};
+    app::Navigator nav([](const app::RouteSettings&) { return new QWidget; },
+                       [&](const QString& screen, const QVariantMap& options) {
+                           return (*registry.find(screen))(context, options);
+                       });
     nav.push([] { return new QWidget; }, "router");
     nav.resize(900, 600);
     nav.show();
     std::optional<bool> result;
     auto wait = [&]() -> QCoro::Task<void> {
-        result = co_await pushUsernamePick(nav.currentPage(), f.services);
+        result = co_await pushUsernamePick(nav.currentPage());
     };
     auto running = wait();
     auto* screen = qobject_cast<UsernamePickScreen*>(nav.currentPage());

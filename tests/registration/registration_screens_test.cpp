@@ -40,7 +40,22 @@ struct Screens {
     int directories = 0;
     QVariant directoryResult; // what the directory pops with
     int bootstraps = 0;
-    Navigator* nav = new Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; });
+    // The screens the return bar pushes by name, as fakes.
+    Navigator* nav =
+        new Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
+                      [this](const QString& screen, const QVariantMap& options) -> QWidget* {
+                          auto* w = new QWidget;
+                          if (screen == s("AuthScreen")) {
+                              signIns << screens::AuthScreenArgs::fromOptions(options);
+                              w->setObjectName(s("fake-sign-in"));
+                          } else if (screen == s("ParentTenantDirectoryScreen")) {
+                              ++directories;
+                              w->setObjectName(s("fake-directory"));
+                          } else {
+                              ADD_FAILURE() << "unexpected screen " << screen.toStdString();
+                          }
+                          return w;
+                      });
     WidgetHarness ui{nav, QSize(1000, 760)};
 
     Screens() {
@@ -57,18 +72,6 @@ struct Screens {
             co_return b;
         };
         services->sessionRejected = [this] { return rejected; };
-        services->signInPage = [this](const screens::AuthScreenArgs& a) -> QWidget* {
-            signIns << a;
-            auto* w = new QWidget;
-            w->setObjectName(s("fake-sign-in"));
-            return w;
-        };
-        services->directoryPage = [this](std::shared_ptr<parent::ParentTenantService>) -> QWidget* {
-            ++directories;
-            auto* w = new QWidget;
-            w->setObjectName(s("fake-directory"));
-            return w;
-        };
         services->bootstrapAndRoute = [this](QWidget*) -> QCoro::Task<void> {
             ++bootstraps;
             co_return;

@@ -118,6 +118,33 @@ TEST(Navigation, APageWhoseBuildingThrowsReachesTheGlobalHandlerAndPushesNothing
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
 }
 
+TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
+    AppFixture f;
+    std::vector<std::exception_ptr> reported;
+    app::setGlobalErrorHandler([&](std::exception_ptr e) { reported.push_back(e); });
+
+    // A registered one is built with the application's services.
+    app::RouteHandle pick = f.nav()->pushScreen(s("UsernamePickScreen"));
+    ASSERT_TRUE(pick.pushed());
+    EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
+    // One whose part is not built opens the page that says so, naming it.
+    f.nav()->pushScreen(s("PlayerPairingScreen"));
+    auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), s("PlayerPairingScreen"));
+    EXPECT_EQ(page->routeName(), QString());
+    EXPECT_EQ(f.nav()->routeNames(),
+              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("PlayerPairingScreen")}));
+    EXPECT_TRUE(reported.empty());
+
+    // Any other name is a programming error: reported, nothing pushed.
+    EXPECT_FALSE(f.nav()->pushScreen(s("NoSuchScreen")).pushed());
+    EXPECT_EQ(reported.size(), 1u);
+    f.nav()->pushScreenAndRemoveAll(s("PlayerModeScreen"));
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("PlayerModeScreen")});
+    EXPECT_TRUE(pick.finished());
+}
+
 TEST(Navigation, ToEvaluateCompletesWhenTheEvaluationIsPopped) {
     AppFixture f;
     bool done = false;

@@ -170,8 +170,7 @@ static QSet<QString> screensTheTableOpens() {
 
 TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse) {
     const QSet<QString> opened = screensTheTableOpens();
-    const QStringList registeredList =
-        tessaly::app::appScreens(tessaly::app::AppServices{}).names();
+    const QStringList registeredList = tessaly::app::appScreens().names();
     const QSet<QString> registered(registeredList.begin(), registeredList.end());
     const QStringList& notBuiltList = tessaly::app::notBuiltScreens();
     const QSet<QString> notBuilt(notBuiltList.begin(), notBuiltList.end());
@@ -190,8 +189,7 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
 }
 
 TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
-    const tessaly::ui::ScreenRegistry screens =
-        tessaly::app::appScreens(tessaly::app::AppServices{});
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     const tessaly::ui::ScreenContext context;
     std::unique_ptr<QWidget> notBuilt(
         tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScreen")));
@@ -205,4 +203,42 @@ TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
     tessaly::ui::ScreenRegistry twice;
     tessaly::screens::registerShellScreens(twice);
     EXPECT_THROW(tessaly::screens::registerShellScreens(twice), std::logic_error);
+}
+
+TEST(RouteTable, TheScreenContextHandsOutEachServiceByItsTypedKey) {
+    struct Roster {
+        int rows = 0;
+    };
+    struct Other {};
+    constexpr tessaly::ui::ScreenServiceKey<Roster> kRoster{"roster"};
+    constexpr tessaly::ui::ScreenServiceKey<Other> kSameName{"roster"};
+    tessaly::ui::ScreenServices services;
+    const tessaly::ui::ScreenContext context{nullptr, nullptr, &services};
+    EXPECT_THROW(context.service(kRoster), std::logic_error) << "never put";
+    EXPECT_THROW(tessaly::ui::ScreenContext().service(kRoster), std::logic_error) << "no services";
+
+    services.put(kRoster, std::make_shared<Roster>(Roster{3}));
+    EXPECT_EQ(context.service(kRoster)->rows, 3);
+    EXPECT_THROW(context.service(kSameName), std::logic_error) << "another type under the name";
+    services.put(kRoster, std::make_shared<Roster>(Roster{5})); // a test's fake replaces it
+    EXPECT_EQ(context.service(kRoster)->rows, 5);
+    services.put(kRoster, nullptr);
+    EXPECT_THROW(context.service(kRoster), std::logic_error) << "an empty one";
+}
+
+TEST(RouteTable, EveryScreenPushedByNameIsBuiltFromTheApplicationsServices) {
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    const QStringList pushed = screens.pushedOnlyNames();
+    EXPECT_TRUE(pushed.contains(s("PostLoginRouter")));
+    EXPECT_TRUE(pushed.contains(s("ParentTenantDirectoryScreen")));
+    for (const QString& name : tessaly::app::notBuiltPushedScreens())
+        EXPECT_FALSE(screens.contains(name)) << name.toStdString() << " is built and not built";
+    // Built without the services it needs, a screen says which key is missing.
+    try {
+        tessaly::app::buildScreen(screens, tessaly::ui::ScreenContext(), s("UsernamePickScreen"),
+                                  {});
+        ADD_FAILURE() << "built without its services";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("postLogin"), std::string::npos) << e.what();
+    }
 }

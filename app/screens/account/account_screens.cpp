@@ -4,14 +4,13 @@
 
 namespace tessaly::screens {
 
-void registerAccountScreens(ui::ScreenRegistry& registry,
-                            std::shared_ptr<const LearnerScreenServices> services) {
-    registry.add(QStringLiteral("CreateStudentScreen"),
-                 [services](const ui::ScreenContext&, const QVariantMap& options) {
-                     CreateStudentOptions o;
-                     o.franchiseId = options.value(QStringLiteral("franchiseId")).toString();
-                     return new CreateStudentScreen(services, std::move(o));
-                 });
+void registerAccountScreens(ui::ScreenRegistry& registry) {
+    registry.add(QStringLiteral("CreateStudentScreen"), [](const ui::ScreenContext& c,
+                                                           const QVariantMap& options) {
+        CreateStudentOptions o;
+        o.franchiseId = options.value(QStringLiteral("franchiseId")).toString();
+        return new CreateStudentScreen(c.service(kLearnerScreenServices), std::move(o));
+    });
 }
 
 } // namespace tessaly::screens

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/screen_registry.h"
 #include "engine/method_channel.h"
 
 #include <QCoro/QCoroTask>
@@ -36,6 +37,10 @@ struct LearnerScreenServices {
     // Throws std::invalid_argument naming the first one missing.
     void check() const;
 };
+
+// The learner screens' services in the screen context.
+inline constexpr ui::ScreenServiceKey<LearnerScreenServices> kLearnerScreenServices{
+    "learnerScreens"};
 
 // What the "About & updates" screen uses.
 struct DesktopUpdatesServices {

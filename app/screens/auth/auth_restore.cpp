@@ -7,6 +7,7 @@
 #include "app/screens/auth/auth_step.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/session/session_notifier.h"
+#include "app/ui/navigator.h"
 
 namespace tessaly::screens {
 namespace {
@@ -133,8 +134,8 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
             co_return;
         if (answer == CachedSessionValidation::invalid)
             self->setNotice(self->text("sessionExpired"));
-        else
-            s->nav.toPlayerMode(self);
+        else if (auto* nav = app::Navigator::of(self))
+            nav->pushScreenAndRemoveAll(QStringLiteral("PlayerModeScreen")); // the Kid Mode home
         co_return;
     }
 
@@ -203,7 +204,9 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         const QString token = co_await std::move(tokenStep);
         if (!token.isEmpty() && self) {
             setLoginPhase(self, str("Restoring parent session"));
-            s->nav.toPostLoginRouter(self, token);
+            if (auto* nav = app::Navigator::of(self))
+                nav->pushScreenAndRemoveAll(QStringLiteral("PostLoginRouter"),
+                                            {{QStringLiteral("restoredToken"), token}});
         }
     }
 }

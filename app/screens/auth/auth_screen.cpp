@@ -335,9 +335,6 @@ void AuthServices::check() const {
         {bool(postLogin), "postLogin"},
         {bool(nav.toInstitutionDashboard), "nav.toInstitutionDashboard"},
         {bool(nav.toParentDashboard), "nav.toParentDashboard"},
-        {bool(nav.toPlayerMode), "nav.toPlayerMode"},
-        {bool(nav.toPlayerPairing), "nav.toPlayerPairing"},
-        {bool(nav.toPostLoginRouter), "nav.toPostLoginRouter"},
         {bool(coordinator), "coordinator"},
         {bool(identityApi), "identityApi"},
         {bool(bootstrap), "bootstrap"},
@@ -1077,8 +1074,9 @@ void AuthScreen::buildUi() {
     studentButton_ = new QPushButton(QStringLiteral("☺ ") + text("loginAsStudent"));
     studentButton_->setObjectName(QStringLiteral("auth-login-as-student"));
     connect(studentButton_, &QPushButton::clicked, this, [this] {
-        if (!busy_)
-            services_->nav.toPlayerPairing(this);
+        // The device pairing screen over the sign-in screen.
+        if (auto* nav = app::Navigator::of(this); nav && !busy_)
+            nav->pushScreen(QStringLiteral("PlayerPairingScreen"));
     });
     loginColumn->addWidget(studentButton_);
 
@@ -1221,11 +1219,11 @@ void AuthScreen::render() {
     Q_EMIT stateChanged();
 }
 
-void registerAuthScreens(ui::ScreenRegistry& registry,
-                         std::shared_ptr<const AuthServices> services) {
+void registerAuthScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("AuthScreen"),
-                 [services](const ui::ScreenContext&, const QVariantMap& options) -> QWidget* {
-                     return new AuthScreen(services, AuthScreenArgs::fromOptions(options));
+                 [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
+                     return new AuthScreen(c.service(kAuthServices),
+                                           AuthScreenArgs::fromOptions(options));
                  });
 }
 

@@ -209,8 +209,7 @@ private:
     QWidget* createSpinner_ = nullptr;
 };
 
-// "AuthScreen" for the route table.
-void registerAuthScreens(ui::ScreenRegistry& registry,
-                         std::shared_ptr<const AuthServices> services);
+// "AuthScreen" for the route table; its services come from the context (kAuthServices).
+void registerAuthScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::screens

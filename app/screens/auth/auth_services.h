@@ -2,6 +2,7 @@
 
 #include "app/screens/post_login/post_login_services.h"
 #include "app/session/session_auth.h"
+#include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -64,12 +65,6 @@ struct AuthNav {
     // Replacing the current route.
     std::function<void(QWidget*, bool showAffiliationCard, std::optional<QString> franchiseId)>
         toParentDashboard;
-    // A child's device: the Kid Mode home as the only page.
-    std::function<void(QWidget*)> toPlayerMode;
-    // "Login as student": the device pairing screen over the sign-in screen.
-    std::function<void(QWidget*)> toPlayerPairing;
-    // The family restore: the post-login router, with the saved identity token, as the only page.
-    std::function<void(QWidget*, QString identityToken)> toPostLoginRouter;
 };
 
 // Everything the sign-in screen uses, built once by the composition root. Every entry is
@@ -111,5 +106,8 @@ struct AuthServices {
     // Throws std::invalid_argument naming the first missing entry.
     void check() const;
 };
+
+// The sign-in screen's services in the screen context.
+inline constexpr ui::ScreenServiceKey<AuthServices> kAuthServices{"auth"};
 
 } // namespace tessaly::screens

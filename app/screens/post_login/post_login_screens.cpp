@@ -261,13 +261,11 @@ async::OwnedTask UsernamePickScreen::save() {
     render();
 }
 
-QCoro::Task<bool> pushUsernamePick(QWidget* from,
-                                   std::shared_ptr<const PostLoginServices> services) {
+QCoro::Task<bool> pushUsernamePick(QWidget* from) {
     auto* nav = app::Navigator::of(from);
     if (!nav)
         co_return false;
-    app::RouteHandle handle = nav->push([services] { return new UsernamePickScreen(services); },
-                                        QStringLiteral("UsernamePickScreen"));
+    app::RouteHandle handle = nav->pushScreen(QStringLiteral("UsernamePickScreen"));
     const QVariant result = co_await handle.result();
     const bool saved = result.typeId() == QMetaType::Bool && result.toBool();
     co_return saved;
@@ -280,9 +278,7 @@ PostLoginRouter::PostLoginRouter(QString restoredToken,
         throw std::invalid_argument("PostLoginRouter needs its services");
     services_->check();
     setObjectName(QStringLiteral("post-login-router"));
-    pickUsername = [services = services_](PostLoginRouter* self) {
-        return pushUsernamePick(self, services);
-    };
+    pickUsername = [](PostLoginRouter* self) { return pushUsernamePick(self); };
     auto* outer = new QVBoxLayout(this);
     busy_ = label(QStringLiteral("\u2026"), QStringLiteral("post-login-router-busy"), this, 20);
     outer->addWidget(busy_);
@@ -421,6 +417,18 @@ async::OwnedTask PostLoginRouter::logOut() {
     auto services = services_;
     co_await services->fullSignOut();
     services->nav.toPublicLogin(this, true);
+}
+
+void registerPostLoginScreens(ui::ScreenRegistry& registry) {
+    registry.addPushedOnly(QStringLiteral("PostLoginRouter"), [](const ui::ScreenContext& c,
+                                                                 const QVariantMap& options) {
+        return new PostLoginRouter(options.value(QStringLiteral("restoredToken")).toString(),
+                                   c.service(kPostLoginServices));
+    });
+    registry.addPushedOnly(QStringLiteral("UsernamePickScreen"),
+                           [](const ui::ScreenContext& c, const QVariantMap&) {
+                               return new UsernamePickScreen(c.service(kPostLoginServices));
+                           });
 }
 
 } // namespace tessaly::screens

@@ -111,8 +111,12 @@ private:
     QPushButton* primary_;
 };
 
-// Opens the username choice above the given page and waits for its result.
-QCoro::Task<bool> pushUsernamePick(QWidget* from,
-                                   std::shared_ptr<const PostLoginServices> services);
+// Opens the username choice ("UsernamePickScreen") above the given page and waits for its
+// result.
+QCoro::Task<bool> pushUsernamePick(QWidget* from);
+
+// "PostLoginRouter" (option `restoredToken`) and "UsernamePickScreen", pushed by name; their
+// services come from the context (kPostLoginServices).
+void registerPostLoginScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::screens

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screen_registry.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
@@ -40,5 +42,8 @@ struct PostLoginServices {
     // Throws std::invalid_argument naming the first missing entry.
     void check() const;
 };
+
+// The post-login screens' services in the screen context.
+inline constexpr ui::ScreenServiceKey<PostLoginServices> kPostLoginServices{"postLogin"};
 
 } // namespace tessaly::screens

@@ -13,6 +13,7 @@
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/screens/not_built_page.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"

@@ -1,7 +1,9 @@
 #include "plugins/geolocation.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFile>
 #include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -10,6 +12,23 @@ namespace tessaly::plugins {
 
 PositionSourceFactory defaultPositionSource() {
     return [] { return QGeoPositionInfoSource::createDefaultSource(nullptr); };
+}
+
+PositionSourceFactory replayedPositionSource(QString nmeaFile) {
+    return [nmeaFile]() -> QGeoPositionInfoSource* {
+        auto source =
+            std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
+        auto* file = new QFile(nmeaFile, source.get());
+        if (!file->open(QIODevice::ReadOnly))
+            return nullptr;
+        source->setDevice(file);
+        return source.release();
+    };
+}
+
+PositionSourceFactory hostPositionSource() {
+    const QString replayed = qEnvironmentVariable(kReplayedPositionVariable).trimmed();
+    return replayed.isEmpty() ? defaultPositionSource() : replayedPositionSource(replayed);
 }
 
 QtGeolocation::QtGeolocation(PositionSourceFactory factory) : factory_(std::move(factory)) {

@@ -3,6 +3,7 @@
 #include "engine/plugin_registry.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -42,6 +43,17 @@ using PositionSourceFactory = std::function<QGeoPositionInfoSource*()>;
 
 // The platform's default position source.
 PositionSourceFactory defaultPositionSource();
+
+// A source that replays a recorded NMEA file from its start for each request; null when the
+// file cannot be read.
+PositionSourceFactory replayedPositionSource(QString nmeaFile);
+
+// The variable naming a recorded NMEA file the host replays in place of the platform's source
+// (the demo run sets it: a machine without a receiver still finds its nearest centre).
+inline constexpr auto kReplayedPositionVariable = "TESSALY_POSITION_NMEA";
+
+// The replayed file when the variable names one, else the platform's default source.
+PositionSourceFactory hostPositionSource();
 
 // Geolocation over Qt Positioning: a fresh source from the factory for each request.
 class QtGeolocation : public Geolocation {

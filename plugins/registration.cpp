@@ -41,12 +41,12 @@ std::shared_ptr<CloudCorePlugin> cloudCore(const engine::PluginRegistrar& r,
 }
 
 std::shared_ptr<Geolocation> geolocation(const engine::PluginRegistrar&) {
-    return std::make_shared<QtGeolocation>(defaultPositionSource());
+    return std::make_shared<QtGeolocation>(hostPositionSource());
 }
 
 std::shared_ptr<Permissions> permissions(const engine::PluginRegistrar&) {
-    return std::make_shared<PlatformPermissions>([] {
-        std::unique_ptr<QGeoPositionInfoSource> source(defaultPositionSource()());
+    return std::make_shared<PlatformPermissions>([factory = hostPositionSource()] {
+        std::unique_ptr<QGeoPositionInfoSource> source(factory());
         return source != nullptr;
     });
 }

@@ -10,6 +10,7 @@
 #include "app/screens/account/account_screens.h"
 #include "app/screens/account/account_services.h"
 #include "app/screens/auth/auth_copy.h"
+#include "app/screens/auth/auth_feedback.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/auth/auth_welcome_copy.h"
@@ -37,7 +38,8 @@ constexpr CopyList kFeatureCopy[] = {
     support::registerSupportCopy, onboarding::registerToursCopy,
     screens::registerAccountCopy, screens::registerAuthWelcomeCopy,
     screens::registerAuthCopy,    onboarding::registerRegistrationCopy,
-    legal::registerLegalCopy,     screens::registerNotBuiltCopy};
+    legal::registerLegalCopy,     screens::registerNotBuiltCopy,
+    app::registerAuthFeedbackCopy};
 
 } // namespace
 

@@ -91,8 +91,65 @@ const std::vector<ui::CopyRow>& registrationCopyRows() {
     return rows;
 }
 
+const std::vector<ui::CopyRow>& registrationMessageRows() {
+    // The last two lead a longer message (a cause or a status follows them).
+    static const std::vector<ui::CopyRow> rows{
+        {"phoneRequired", "Phone number is required.", "Telefoonnommer word benodig."},
+        {"phoneInvalid", "Enter a valid phone number with country code if possible.",
+         "Voer 'n geldige telefoonnommer in, met die landkode indien moontlik."},
+        {"nameInvalid", "Enter a valid name.", "Voer 'n geldige naam in."},
+        {"surnameInvalid", "Enter a valid surname.", "Voer 'n geldige van in."},
+        {"emailInvalid", "Enter a valid email address.", "Voer 'n geldige e-posadres in."},
+        {"emailsDiffer", "Email addresses do not match.", "Die e-posadresse stem nie ooreen nie."},
+        {"emailConfirm", "Confirm your email address.", "Bevestig jou e-posadres."},
+        {"studentsNone", "Add at least one student.", "Voeg ten minste een leerder by."},
+        {"labelMissing", "Enter a label for this player.",
+         "Voer 'n byskrif vir hierdie speler in."},
+        {"approvalMissing", "Please confirm that all information is correct before continuing.",
+         "Bevestig asseblief dat al die inligting korrek is voordat jy voortgaan."},
+        {"locationOff", "Location services are disabled on this device.",
+         "Liggingsdienste is op hierdie toestel afgeskakel."},
+        {"locationDeniedForGood",
+         "Location permission is permanently denied. Enable it in app settings.",
+         "Liggingtoestemming is permanent geweier. Skakel dit in die toep se instellings aan."},
+        {"locationDenied", "Location permission is required to find your nearest franchise.",
+         "Liggingtoestemming word benodig om jou naaste franchise te vind."},
+        {"locationTimedOut", "Timed out while fetching your location. Please try again.",
+         "Dit het te lank geneem om jou ligging te kry. Probeer asseblief weer."},
+        {"locationNoFix", "Could not fetch your current location. Please try again.",
+         "Kon nie jou huidige ligging kry nie. Probeer asseblief weer."},
+        {"answerUnexpected", "Registration service returned an unexpected response.",
+         "Die registrasiediens het 'n onverwagte antwoord gegee."},
+        {"answerIncomplete", "The registration response is missing the nearest franchise or URL.",
+         "Die registrasieantwoord bevat nie die naaste franchise of die URL nie."},
+        {"answerBadUrl", "The registration URL returned by the server is invalid.",
+         "Die registrasie-URL wat die bediener gestuur het, is ongeldig."},
+        {"lookupFailed", "Could not determine nearest franchise. ",
+         "Kon nie die naaste franchise bepaal nie. "},
+        {"serviceUnreachable", "Failed to contact registration service",
+         "Kon nie die registrasiediens bereik nie"},
+    };
+    return rows;
+}
+
 void registerRegistrationCopy(ui::CopyCatalog& catalog) {
     catalog.add({QStringLiteral("registration"), &registrationCopyRows()});
+    catalog.add({QStringLiteral("registration.messages"), &registrationMessageRows()});
+}
+
+QString registrationMessage(const QWidget* context, const QString& english) {
+    if (!ui::TessalyCopy::of(context).isAfrikaans())
+        return english;
+    for (const ui::CopyRow& row : registrationMessageRows()) {
+        const QString known = QString::fromUtf8(row.english);
+        if (english == known)
+            return QString::fromUtf8(row.afrikaans);
+        if (english.startsWith(known) && (known.endsWith(u' ') || english[known.size()] == u' ' ||
+                                          english[known.size()] == u'.'))
+            return QString::fromUtf8(row.afrikaans) +
+                   registrationMessage(context, english.mid(known.size()));
+    }
+    return english;
 }
 
 QString registrationText(const QWidget* context, const char* key) {

@@ -90,7 +90,7 @@ QLabel* errorLabel(const QString& name, QWidget* parent) {
 }
 
 void showError(QLabel* label, const std::optional<QString>& message) {
-    label->setText(message.value_or(QString()));
+    label->setText(message ? registrationMessage(label, *message) : QString());
     label->setVisible(message.has_value());
 }
 
@@ -600,7 +600,8 @@ void CorvantaRegistrationFlowScreen::render() {
                                                : rt(this, "location.find"));
     findButton_->setIcon(state.isLookupLoading ? style()->standardIcon(QStyle::SP_BrowserReload)
                                                : ui::glyphIcon(QStringLiteral("📍")));
-    lookupError_->setText(state.lookupError.value_or(QString()));
+    lookupError_->setText(state.lookupError ? registrationMessage(lookupError_, *state.lookupError)
+                                            : QString());
     lookupError_->parentWidget()->setVisible(state.lookupError.has_value());
     franchiseBanner_->setVisible(state.franchise.has_value());
     franchiseUrl_->setVisible(state.franchise.has_value());

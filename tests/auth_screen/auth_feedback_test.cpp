@@ -1,9 +1,12 @@
 #include "app/api/api_errors.h"
 #include "app/api/identity_api.h"
+#include "app/auth/desktop_google_sign_in.h"
 #include "app/cloud/cloud_error.h"
 #include "app/core/http/http_types.h"
 #include "app/screens/auth/auth_feedback.h"
+#include "app/session/session_notifier.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace tessaly::app {
@@ -82,8 +85,60 @@ TEST(AuthLoginFeedback, MapsEachFailureToItsText) {
          AuthLoginFeedback::kGeneric},
         {"foreign error", err(std::runtime_error("odd")), false, AuthLoginFeedback::kGeneric},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(AuthLoginFeedback::message(c.error, c.centre), c.text) << c.name;
+        EXPECT_NE(feedbackInLanguage(c.text, true), c.text) << "no Afrikaans row: " << c.name;
+    }
+}
+
+// Every fixed text the other mappings and the browser sign-in answer has its Afrikaans row;
+// a text of the failure itself is shown as it is.
+TEST(AuthFeedback, EveryFixedTextHasItsAfrikaansRow) {
+    const std::exception_ptr failures[] = {
+        err(StepTimeoutException(QStringLiteral("step"))),
+        err(api::IdentityApiException(401, QStringLiteral("x"))),
+        err(api::IdentityApiException(404, QStringLiteral("x"))),
+        err(api::IdentityApiException(409, QStringLiteral("x"))),
+        err(api::IdentityApiException(500, QStringLiteral("x"))),
+        err(std::runtime_error("IDENTITY_NOT_LOGGED_IN")),
+        err(std::runtime_error("the call timed out")),
+        err(std::runtime_error("GOOGLE_CALLBACK_TIMEOUT")),
+        err(std::runtime_error("not supported on the MacOS platform")),
+        err(std::runtime_error("network_error")),
+        err(std::runtime_error("user canceled")),
+        err(std::runtime_error("odd")),
+        err(CancelledException()),
+        httpError(http::FailureKind::ConnectionError, std::nullopt),
+        cloudError("email-already-in-use"),
+        cloudError("invalid-email"),
+        cloudError("weak-password"),
+        cloudError("wrong-password"),
+        cloudError("user-not-found"),
+        cloudError("network-request-failed"),
+        cloudError("too-many-requests"),
+        cloudError("popup-closed-by-user"),
+        cloudError("internal-error"),
+        err(api::StateError(DesktopGoogleSignIn::kUnavailable)),
+        err(api::StateError(DesktopGoogleSignIn::kPageNotOpened)),
+        err(api::StateError(DesktopGoogleSignIn::kCancelled)),
+        err(api::StateError(DesktopGoogleSignIn::kExpired)),
+        err(api::StateError(DesktopGoogleSignIn::kNotConfirmed)),
+        err(api::StateError(DesktopGoogleSignIn::kTimedOut)),
+        err(api::StateError(
+            QStringLiteral("Google sign-in completed but no Firebase user exists."))),
+    };
+    QStringList texts{StartupRecovery::kSecureConnection, StartupRecovery::kTimedOut,
+                      StartupRecovery::kUnreachable};
+    for (const std::exception_ptr& failure : failures)
+        texts << friendlyIdentityError(failure) << friendlyPublicAuthError(failure)
+              << friendlyGoogleError(failure) << friendlyPasswordResetError(failure);
+    texts.removeDuplicates();
+    for (const QString& text : texts)
+        EXPECT_NE(feedbackInLanguage(text, true), text)
+            << "no Afrikaans row: " << text.toStdString();
+    EXPECT_EQ(feedbackInLanguage(QStringLiteral("Not enabled."), true),
+              QStringLiteral("Not enabled."));
+    EXPECT_EQ(feedbackInLanguage(AuthLoginFeedback::kGeneric, false), AuthLoginFeedback::kGeneric);
 }
 
 TEST(AuthFeedback, RegistrationGoogleAndResetTexts) {

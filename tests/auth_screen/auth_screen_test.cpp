@@ -9,6 +9,7 @@
 #include "app/main/app_services.h"
 #include "app/screens/auth/auth_feedback.h"
 #include "app/screens/auth/auth_screen.h"
+#include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/session/session_notifier.h"
 #include "app/session/session_storage.h"
@@ -63,6 +64,9 @@ TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
                            Row{"family", false, "/parentDashboard", true}}) {
         SCOPED_TRACE(row.kind);
         const devbackend::DevAccount a = account(row.kind);
+        // The back-end's printout names the picker's entry for the kind signed in with here.
+        EXPECT_EQ(a.signInChoice, screens::authWelcomeCopy(nullptr).text(
+                                      row.centre ? "centre.title" : "family.title"));
         openRoute(s("/apiLogin"));
         signIn(row.centre, s("  ") + a.email + s(" "), a.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000))

@@ -1,7 +1,9 @@
+#include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_flow_controller.h"
 #include "tests/registration/registration_fakes.h"
 #include "tests/support/coro.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace tessaly::onboarding {
@@ -200,6 +202,57 @@ TEST(RegistrationFlow, BackAndForthKeepsValuesAndTheTick) {
     EXPECT_EQ(autofill["students"][0]["id"], "student_1");
     EXPECT_EQ(autofill["parent"]["confirmEmail"], "ann@example.com");
     EXPECT_EQ(autofill["franchise"]["requestedPhoneNumber"], "+27 82 000 0000");
+}
+
+// Every message the checks and the lookup give reaches an Afrikaans screen in Afrikaans; a
+// server's own text stays as it is.
+TEST(RegistrationRules, EveryMessageHasItsAfrikaansRow) {
+    QStringList messages;
+    for (const char* phone : {"", "1234567"})
+        messages << *CorvantaRegistrationFlowController::validatePhone(s(phone));
+    ParentRegistrationModel parent;
+    parent.confirmEmail = s("x@y.co");
+    parent.email = s("z@y.co");
+    for (const ParentRegistrationModel& p : {ParentRegistrationModel{}, parent})
+        for (const auto& [key, message] : CorvantaRegistrationFlowController::validateParent(p))
+            messages << message;
+    for (const auto& [key, message] : CorvantaRegistrationFlowController::validateStudents({}))
+        messages << message;
+    for (const auto& [key, message] :
+         CorvantaRegistrationFlowController::validateStudents({{s("a"), {}, {}, {}}}))
+        messages << message;
+    Flow f;
+    f.toStudents();
+    f.c.updateStudentName(s("student_1"), s("Tom"));
+    f.c.updateStudentSurname(s("student_1"), s("Botha"));
+    f.c.updateStudentLabel(s("student_1"), s("Grade 3"));
+    ASSERT_TRUE(f.c.continueFromStudentsStep());
+    EXPECT_FALSE(f.c.canOpenApplicationForm());
+    messages << *f.st().error(s("review.approval"));
+    namespace texts = registration_texts;
+    messages << texts::kServiceOff << texts::kPermanentlyDenied << texts::kDenied
+             << texts::kTimedOut << texts::kNoFix << texts::kUnexpected << texts::kMissing
+             << texts::kInvalidUrl;
+    messages.removeDuplicates();
+
+    QLabel afrikaans;
+    afrikaans.setLocale(QLocale(QLocale::Afrikaans, QLocale::SouthAfrica));
+    for (const QString& message : messages)
+        EXPECT_NE(registrationMessage(&afrikaans, message), message) << message.toStdString();
+    EXPECT_EQ(registrationMessage(&afrikaans, texts::kTimedOut),
+              s("Dit het te lank geneem om jou ligging te kry. Probeer asseblief weer."));
+    // A leading part and what follows it.
+    EXPECT_EQ(registrationMessage(&afrikaans, s("Failed to contact registration service (503).")),
+              s("Kon nie die registrasiediens bereik nie (503)."));
+    EXPECT_EQ(
+        registrationMessage(&afrikaans, s("Could not determine nearest franchise. Phone number is "
+                                          "required.")),
+        s("Kon nie die naaste franchise bepaal nie. Telefoonnommer word benodig."));
+    EXPECT_EQ(registrationMessage(&afrikaans, s("Centre closed today.")),
+              s("Centre closed today."));
+    QLabel english;
+    english.setLocale(QLocale(QLocale::English, QLocale::SouthAfrica));
+    EXPECT_EQ(registrationMessage(&english, texts::kTimedOut), texts::kTimedOut);
 }
 
 } // namespace

@@ -679,7 +679,9 @@ QList<DevAccount> DevBackend::accounts() const {
     QList<DevAccount> out;
     for (const Account& a : d->accounts)
         out.append({a.family() ? QStringLiteral("family") : QStringLiteral("centre staff"), a.email,
-                    a.password, QString::fromLatin1(centreOf(a.centre).name)});
+                    a.password, QString::fromLatin1(centreOf(a.centre).name),
+                    a.family() ? QStringLiteral("Tessaly family")
+                               : QStringLiteral("Vessa Dravek Reading Centre")});
     return out;
 }
 

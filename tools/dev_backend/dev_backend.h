@@ -29,7 +29,8 @@ struct DevAccount {
     QString kind; // "centre staff" or "family"
     QString email;
     QString password;
-    QString centreName; // the centre of staff, the affiliated centre of a family
+    QString centreName;   // the centre of staff, the affiliated centre of a family
+    QString signInChoice; // the account kind to pick on the sign-in screen (English title)
 };
 
 // The development back-end: the calls of the sign-in road on 127.0.0.1, with the cloud server

@@ -84,9 +84,11 @@ int main(int argc, char** argv) {
     std::printf("Sign in with one of these accounts (made on first start, kept in %s):\n",
                 QDir(options.dataFolder).absolutePath().toUtf8().constData());
     for (const auto& a : backend.accounts())
-        std::printf("  %-13s %-26s %-26s password %s\n", a.kind.toUtf8().constData(),
-                    a.centreName.toUtf8().constData(), a.email.toUtf8().constData(),
-                    a.password.toUtf8().constData());
+        std::printf("  %-13s %-26s %-26s password %-14s choose \"%s\"\n",
+                    a.kind.toUtf8().constData(), a.centreName.toUtf8().constData(),
+                    a.email.toUtf8().constData(), a.password.toUtf8().constData(),
+                    a.signInChoice.toUtf8().constData());
+    std::printf("(the sign-in screen's account picker names the kinds, not the centres)\n");
     std::fflush(stdout);
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include "app/core/errors.h"
 #include "app/core/http/http_types.h"
 
+#include <QHash>
+
 namespace tessaly::app {
 namespace {
 
@@ -226,6 +228,141 @@ QString friendlyPasswordResetError(const std::exception_ptr& error) {
     if (isTimeout(error))
         return QStringLiteral("Password reset timed out. Please try again.");
     return QStringLiteral("Password reset failed. Please try again.");
+}
+
+const std::vector<ui::CopyRow>& authFeedbackCopyRows() {
+    static const std::vector<ui::CopyRow> rows{
+        {"tooMany", "Too many attempts. Please wait a moment and try again.",
+         "Te veel pogings. Wag asseblief 'n oomblik en probeer weer."},
+        {"generic",
+         "Could not sign in right now. Please try again. If this continues, contact support.",
+         "Kon nie nou aanmeld nie. Probeer asseblief weer. Kontak ondersteuning as dit aanhou."},
+        {"noConnection", "Cannot connect right now. Check your internet connection and try again.",
+         "Kan nie nou verbind nie. Gaan jou internetverbinding na en probeer weer."},
+        {"wrongCentre",
+         "Email or password is incorrect. Use your Vessa Dravek / Corvanta login, or ask your "
+         "centre for help.",
+         "E-pos of wagwoord is verkeerd. Gebruik jou Vessa Dravek- / Corvanta-aanmelding, of vra "
+         "jou sentrum om hulp."},
+        {"wrongFamily",
+         "Email or password is incorrect. Use your Tessaly login, or continue with Google if that "
+         "is how you signed up.",
+         "E-pos of wagwoord is verkeerd. Gebruik jou Tessaly-aanmelding, of gaan voort met Google "
+         "as jy so ingeskryf het."},
+        {"refusedCentre",
+         "This account cannot sign in right now. Ask your centre to check your access.",
+         "Hierdie rekening kan nie nou aanmeld nie. Vra jou sentrum om jou toegang na te gaan."},
+        {"refusedFamily", "This account cannot sign in right now. Contact support for help.",
+         "Hierdie rekening kan nie nou aanmeld nie. Kontak ondersteuning vir hulp."},
+        {"insecure",
+         "Could not make a secure connection. Check that your device date and time are automatic, "
+         "then try again.",
+         "Kon nie 'n veilige verbinding maak nie. Maak seker dat jou toestel se datum en tyd "
+         "outomaties gestel is en probeer dan weer."},
+        {"tooLong", "Sign-in took too long. Check your connection and try again.",
+         "Aanmelding het te lank geneem. Gaan jou verbinding na en probeer weer."},
+        {"expired", "Your session has expired. Please sign in again.",
+         "Jou sessie het verval. Meld asseblief weer aan."},
+        {"invalidEmailAddress", "Please enter a valid email address.",
+         "Voer asseblief 'n geldige e-posadres in."},
+        {"disabled", "This account is disabled. Contact support for help.",
+         "Hierdie rekening is gedeaktiveer. Kontak ondersteuning vir hulp."},
+        {"cancelled", "Sign-in was cancelled. Try again when you are ready.",
+         "Aanmelding is gekanselleer. Probeer weer wanneer jy gereed is."},
+        {"requestTimedOut", "Request timed out. Please check your connection and try again.",
+         "Die versoek het te lank geneem. Gaan asseblief jou verbinding na en probeer weer."},
+        {"wrongShort", "Email or password is incorrect.", "E-pos of wagwoord is verkeerd."},
+        {"unavailable", "Sign-in is temporarily unavailable. Please try again or contact support.",
+         "Aanmelding is tydelik nie beskikbaar nie. Probeer asseblief weer of kontak "
+         "ondersteuning."},
+        {"alreadyRegistered", "This email is already registered. Please log in.",
+         "Hierdie e-posadres is reeds geregistreer. Meld asseblief aan."},
+        {"incomplete", "Could not complete this request. Please try again.",
+         "Kon nie hierdie versoek voltooi nie. Probeer asseblief weer."},
+        {"identityExpired", "Session expired. Please log in again.",
+         "Sessie het verval. Meld asseblief weer aan."},
+        {"noServer", "Cannot connect to server. Check your internet or server status.",
+         "Kan nie aan die bediener koppel nie. Gaan jou internet of die bediener se status na."},
+        {"requestFailed", "Request failed. Please try again.",
+         "Versoek het misluk. Probeer asseblief weer."},
+        {"invalidEmail", "Please enter a valid email.", "Voer asseblief 'n geldige e-posadres in."},
+        {"weakPassword", "Password is too weak. Use at least 8 characters.",
+         "Wagwoord is te swak. Gebruik minstens 8 karakters."},
+        {"noInternet", "Cannot connect right now. Check your internet and try again.",
+         "Kan nie nou verbind nie. Gaan jou internet na en probeer weer."},
+        {"authFailed", "Authentication failed. Please try again.",
+         "Verifikasie het misluk. Probeer asseblief weer."},
+        {"googleCancelled", "Google sign-in cancelled.", "Google-aanmelding is gekanselleer."},
+        {"googleOffline", "Google sign-in failed because network is unavailable.",
+         "Google-aanmelding het misluk omdat die netwerk nie beskikbaar is nie."},
+        {"googleTimedOut", "Google sign-in timed out. Please try again.",
+         "Google-aanmelding het te lank geneem. Probeer asseblief weer."},
+        {"googleRefused", "Could not sign in with Google. Please try again.",
+         "Kon nie met Google aanmeld nie. Probeer asseblief weer."},
+        {"googleNoReturn",
+         "Google sign-in did not return to Tessaly. Please reopen the app and try again.",
+         "Google-aanmelding het nie na Tessaly teruggekeer nie. Maak die toep weer oop en probeer "
+         "weer."},
+        {"googleMacOs", "Google sign-in is not yet supported on this macOS build.",
+         "Google-aanmelding word nog nie op hierdie macOS-weergawe ondersteun nie."},
+        {"googleFailed", "Google sign-in failed. Please try again.",
+         "Google-aanmelding het misluk. Probeer asseblief weer."},
+        {"googleNoUser", "Google sign-in completed but no Firebase user exists.",
+         "Google-aanmelding is voltooi, maar daar is geen Firebase-gebruiker nie."},
+        {"resetNoAccount", "No parent or individual account found for that email.",
+         "Geen ouer- of individuele rekening is vir daardie e-posadres gevind nie."},
+        {"resetTooMany", "Too many reset attempts. Try again later.",
+         "Te veel herstelpogings. Probeer later weer."},
+        {"resetOffline", "Password reset failed because network is unavailable.",
+         "Wagwoordherstel het misluk omdat die netwerk nie beskikbaar is nie."},
+        {"resetFailed", "Password reset failed. Please try again.",
+         "Wagwoordherstel het misluk. Probeer asseblief weer."},
+        {"resetTimedOut", "Password reset timed out. Please try again.",
+         "Wagwoordherstel het te lank geneem. Probeer asseblief weer."},
+        {"browserUnavailable",
+         "Google sign-in is temporarily unavailable. Use email or Corvanta login, or contact "
+         "support.",
+         "Google-aanmelding is tydelik nie beskikbaar nie. Gebruik e-pos of Corvanta-aanmelding, "
+         "of kontak ondersteuning."},
+        {"browserNotOpened", "The secure sign-in page could not be opened.",
+         "Die veilige aanmeldbladsy kon nie oopgemaak word nie."},
+        {"browserCancelled", "Sign-in cancelled.", "Aanmelding is gekanselleer."},
+        {"browserExpired", "This sign-in expired. Please try again.",
+         "Hierdie aanmelding het verval. Probeer asseblief weer."},
+        {"browserNotConfirmed", "Sign-in could not be confirmed.",
+         "Aanmelding kon nie bevestig word nie."},
+        {"startupInsecure",
+         "Tessaly could not verify the secure connection. Check that your device date and time are "
+         "set automatically, then try again.",
+         "Tessaly kon nie die veilige verbinding bevestig nie. Maak seker dat jou toestel se datum "
+         "en tyd outomaties gestel is en probeer dan weer."},
+        {"startupTimedOut",
+         "Tessaly could not reach the server in time. Check your internet connection and try "
+         "again.",
+         "Tessaly kon nie die bediener betyds bereik nie. Gaan jou internetverbinding na en "
+         "probeer weer."},
+        {"startupUnreachable",
+         "Tessaly could not reach the server. Check your internet connection and try again.",
+         "Tessaly kon nie die bediener bereik nie. Gaan jou internetverbinding na en probeer "
+         "weer."},
+    };
+    return rows;
+}
+
+void registerAuthFeedbackCopy(ui::CopyCatalog& catalog) {
+    catalog.add({QStringLiteral("auth.feedback"), &authFeedbackCopyRows()});
+}
+
+QString feedbackInLanguage(const QString& english, bool afrikaans) {
+    if (!afrikaans)
+        return english;
+    static const QHash<QString, QString> byEnglish = [] {
+        QHash<QString, QString> index;
+        for (const ui::CopyRow& row : authFeedbackCopyRows())
+            index.insert(QString::fromUtf8(row.english), QString::fromUtf8(row.afrikaans));
+        return index;
+    }();
+    return byEnglish.value(english, english);
 }
 
 } // namespace tessaly::app

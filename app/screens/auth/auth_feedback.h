@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ui/copy_tables.h"
+
 #include <QString>
 #include <exception>
+#include <vector>
 
 namespace tessaly::app {
 
@@ -24,5 +27,13 @@ QString friendlyIdentityError(const std::exception_ptr& error);
 QString friendlyPublicAuthError(const std::exception_ptr& error);
 QString friendlyGoogleError(const std::exception_ptr& error);
 QString friendlyPasswordResetError(const std::exception_ptr& error);
+
+// The fixed failure texts the sign-in screen shows (these mappings', the browser sign-in's and
+// the start-up's), in English and Afrikaans: table "auth.feedback". The mappings stay in
+// English; the screen turns a text into its language as it shows it.
+const std::vector<ui::CopyRow>& authFeedbackCopyRows();
+void registerAuthFeedbackCopy(ui::CopyCatalog& catalog);
+// The Afrikaans row of a fixed failure text when asked for; any other text as it is.
+QString feedbackInLanguage(const QString& english, bool afrikaans);
 
 } // namespace tessaly::app

@@ -428,14 +428,15 @@ void AuthScreen::setLoginPhase(const QPointer<AuthScreen>& self, const QString& 
     self->render();
 }
 
+// The failure mappings answer in English; the banners speak the screen's language.
 void AuthScreen::setError(const QString& text) {
-    errorText_ = text;
+    errorText_ = app::feedbackInLanguage(text, authCopy(this).isAfrikaans());
     noticeText_.reset();
     render();
 }
 
 void AuthScreen::setNotice(const QString& text) {
-    noticeText_ = text;
+    noticeText_ = app::feedbackInLanguage(text, authCopy(this).isAfrikaans());
     render();
 }
 

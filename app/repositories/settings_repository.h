@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/sync/outbox_staging.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -118,7 +119,14 @@ public:
 
 private:
     QCoro::Task<void> tick();
-    QCoro::Task<void> storeRow(QString slug, Json data, qint64 updatedAtMs, bool merge);
+    // The document row and, when given, its outbox row with the stored document as payload.
+    QCoro::Task<std::optional<sync::StagedRow>> storeRow(QString slug, Json data,
+                                                         qint64 updatedAtMs, bool merge,
+                                                         std::optional<sync::OutboxRow> queued);
+    QCoro::Task<std::optional<sync::StagedRow>>
+    saveLocalQueued(QString slug, Json data, qint64 updatedAtMs, bool mergeWithExisting,
+                    bool updateStudent, const db::DbLockToken* lock,
+                    std::optional<sync::OutboxRow> queued);
     qint64 nowMs() const;
 
     SettingsRepositoryOptions options_;

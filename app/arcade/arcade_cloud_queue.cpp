@@ -35,4 +35,25 @@ void queueArcadeCloud(const db::WriteTx& tx, const QString& studentSlug, const J
                                                       {QStringLiteral("payload"), text}});
 }
 
+QList<QueuedArcadeOperation> takeArcadeCloudOperations(const db::WriteTx& tx,
+                                                       const QString& studentSlug,
+                                                       const QString& ownerKey) {
+    QList<QueuedArcadeOperation> taken;
+    if (!tx.selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                       "name = 'arcade_cloud_outbox'"))
+             .isValid())
+        return taken;
+    const auto rows = tx.select(QStringLiteral("SELECT id, payload FROM arcade_cloud_outbox WHERE "
+                                               "student_slug = ? AND owner_key = ?"),
+                                {studentSlug, ownerKey});
+    for (const auto& row : rows) {
+        QueuedArcadeOperation operation{row.value(QStringLiteral("id")).toString(),
+                                        row.value(QStringLiteral("payload")).toString()};
+        tx.exec(QStringLiteral("DELETE FROM arcade_cloud_outbox WHERE id = ? AND owner_key = ?"),
+                {operation.id, ownerKey});
+        taken.append(std::move(operation));
+    }
+    return taken;
+}
+
 } // namespace tessaly::arcade

@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 
+#include <QList>
 #include <QString>
 
 namespace tessaly::db {
@@ -15,5 +16,16 @@ namespace tessaly::arcade {
 // engine's hold when the binding's tenant is blocked for the reward account. A learner without
 // a binding queues nothing.
 void queueArcadeCloud(const db::WriteTx& tx, const QString& studentSlug, const Json& operation);
+
+// A queued arcade operation: its id and its payload text.
+struct QueuedArcadeOperation {
+    QString id;
+    QString payload;
+};
+// Takes the learner's queued operations of one owner out of the arcade cloud outbox, inside the
+// caller's write, and answers them (nothing when the outbox table does not exist yet).
+QList<QueuedArcadeOperation> takeArcadeCloudOperations(const db::WriteTx& tx,
+                                                       const QString& studentSlug,
+                                                       const QString& ownerKey);
 
 } // namespace tessaly::arcade

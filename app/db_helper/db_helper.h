@@ -4,6 +4,7 @@
 #include "app/core/serial_work.h"
 #include "app/db_helper/database_error.h"
 #include "app/db_helper/lesson_award.h"
+#include "app/db_helper/outbox_link.h"
 #include "app/db_helper/progress_links.h"
 #include "app/db_helper/schema_columns.h"
 #include "app/db_helper/sql.h"
@@ -83,6 +84,8 @@ public:
         // The rewards engine and arcade cloud steps of the progress writes; the composition root
         // hands in the application's.
         ProgressLinks links;
+        // How the learner outbox rows are staged; without it none can be written.
+        OutboxRowStage stageOutboxRow;
     };
 
     // The process-wide database, made at its first use from the options start-up handed to
@@ -203,9 +206,10 @@ public:
     QCoro::Task<std::optional<SqlRow>> getSelectedFile(QString feature, QString studentSlug);
     // The scope for learner outbox rows, resolved before their write.
     QCoro::Task<std::optional<QString>> resolveLearnerOutboxScope();
-    // One outbox row inside the caller's write; its failure fails that write.
-    static void _queueSync(WriteTx& tx, const QString& entityId, const QString& entityType,
-                           const QString& op, Json payload, const std::optional<QString>& scope);
+    // One outbox row inside the caller's write, staged by the outbox; its failure fails that
+    // write.
+    void _queueSync(WriteTx& tx, const QString& entityId, const QString& entityType,
+                    const QString& op, Json payload, const std::optional<QString>& scope);
 
     // Stores a server learner: creates the row or changes what differs, and applies its lesson
     // settings, keeping settings changed on the device and not yet sent. False when the source

@@ -5,7 +5,6 @@
 #include "app/db_helper/sql_internal.h"
 
 #include <QDateTime>
-#include <QUuid>
 
 namespace tessaly::db {
 
@@ -20,23 +19,10 @@ QCoro::Task<std::optional<QString>> DBHelper::resolveLearnerOutboxScope() {
 
 void DBHelper::_queueSync(WriteTx& tx, const QString& entityId, const QString& entityType,
                           const QString& op, Json payload, const std::optional<QString>& scope) {
-    if (!payload.is_object())
-        throw TessalyException(QStringLiteral("An outbox payload must be a JSON object."));
-    // The drain sends the row only while this scope is current.
-    payload["_syncScope"] = scope ? Json(json::toStd(*scope)) : Json(nullptr);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QVariantMap row;
-    row.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-    row.insert(QStringLiteral("entity_type"), entityType);
-    row.insert(QStringLiteral("entity_id"), entityId);
-    row.insert(QStringLiteral("op"), op);
-    row.insert(QStringLiteral("payload_json"), QString::fromUtf8(json::dump(payload)));
-    row.insert(QStringLiteral("status"), QStringLiteral("pending"));
-    row.insert(QStringLiteral("created_at"), now);
-    row.insert(QStringLiteral("updated_at"), now);
-    row.insert(QStringLiteral("attempts"), 0);
-    row.insert(QStringLiteral("last_error"), QVariant());
-    tx.insert(QStringLiteral("sync_queue"), row);
+    if (!options_.stageOutboxRow)
+        throw TessalyException(QStringLiteral("The learner outbox is not connected."));
+    options_.stageOutboxRow(tx,
+                            LearnerOutboxRow{entityId, entityType, op, std::move(payload), scope});
 }
 
 QCoro::Task<void> DBHelper::upsertSelectedFile(QString feature, QString fileName, QString language,

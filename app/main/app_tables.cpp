@@ -4,6 +4,9 @@
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/main/app_database.h"
 #include "app/roster/roster_tables.h"
+#include "app/sync/outbox_staging.h"
+
+#include <memory>
 
 namespace tessaly::app {
 
@@ -19,6 +22,13 @@ db::DBHelper::Options applicationDatabaseOptions() {
     db::DBHelper::Options options;
     options.tables = applicationTableModules();
     options.links = applicationProgressLinks();
+    // The database's own outbox rows follow the outbox's rules: its ids and its replacement of
+    // older rows of the same learner and scope.
+    auto staging = std::make_shared<sync::OutboxStaging>();
+    options.stageOutboxRow = [staging](db::WriteTx& tx, const db::LearnerOutboxRow& row) {
+        staging->stage(tx, sync::OutboxStaging::stampedRow(row.entityId, row.entityType, row.op,
+                                                           row.payload, row.scope));
+    };
     return options;
 }
 

@@ -267,8 +267,9 @@ QCoro::Task<std::optional<StudentSettings>> SettingsRepository::loadLocal(QStrin
     co_return out;
 }
 
-QCoro::Task<void> SettingsRepository::storeRow(QString slug, Json data, qint64 updatedAtMs,
-                                               bool merge) {
+QCoro::Task<std::optional<sync::StagedRow>>
+SettingsRepository::storeRow(QString slug, Json data, qint64 updatedAtMs, bool merge,
+                             std::optional<sync::OutboxRow> queued) {
     auto write = options_.database->write([&](db::WriteTx& tx) {
         Json base = data.is_object() ? data : Json::object();
         if (merge) {
@@ -286,26 +287,49 @@ QCoro::Task<void> SettingsRepository::storeRow(QString slug, Json data, qint64 u
             }
         }
         base = normalizeSettingsData(base);
+        const QString stored = QString::fromUtf8(json::dump(base));
         tx.exec(QStringLiteral("INSERT OR REPLACE INTO student_settings (student_slug, json, "
                                "updated_at) VALUES (?, ?, ?)"),
-                {slug, QString::fromUtf8(json::dump(base)), updatedAtMs});
+                {slug, stored, updatedAtMs});
+        std::optional<sync::StagedRow> staged;
+        if (!queued)
+            return staged;
+        // The outbox row carries the document as it reads back, with its revision time.
+        const QByteArray text = stored.toUtf8();
+        Json payload =
+            normalizeSettingsData(Json::parse(text.constData(), text.constData() + text.size()));
+        payload["_settingsUpdatedAtMs"] = updatedAtMs;
+        staged = options_.outbox->stage(
+            tx, sync::OutboxStaging::stampedRow(queued->entityId, queued->entityType, queued->op,
+                                                payload, queued->scope));
+        return staged;
     });
-    co_await std::move(write);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<void> SettingsRepository::saveLocal(QString slug, Json data, qint64 updatedAtMs,
                                                 bool mergeWithExisting, bool updateStudent,
                                                 const db::DbLockToken* lock) {
+    auto save = saveLocalQueued(std::move(slug), std::move(data), updatedAtMs, mergeWithExisting,
+                                updateStudent, lock, std::nullopt);
+    co_await std::move(save);
+}
+
+QCoro::Task<std::optional<sync::StagedRow>> SettingsRepository::saveLocalQueued(
+    QString slug, Json data, qint64 updatedAtMs, bool mergeWithExisting, bool updateStudent,
+    const db::DbLockToken* lock, std::optional<sync::OutboxRow> queued) {
+    std::optional<sync::StagedRow> staged;
     if (slug.isEmpty())
-        co_return;
+        co_return staged;
     db::DBHelper* database = options_.database;
+    auto result = std::make_shared<std::optional<sync::StagedRow>>();
     auto locked = database->withDbWriteLock(
-        [this, database, slug, data, updatedAtMs, mergeWithExisting,
-         updateStudent](const db::DbLockToken& token) -> QCoro::Task<void> {
+        [this, database, slug, data, updatedAtMs, mergeWithExisting, updateStudent, queued,
+         result](const db::DbLockToken& token) -> QCoro::Task<void> {
             bool repaired = false;
             try {
-                auto store = storeRow(slug, data, updatedAtMs, mergeWithExisting);
-                co_await std::move(store);
+                auto store = storeRow(slug, data, updatedAtMs, mergeWithExisting, queued);
+                *result = co_await std::move(store);
             } catch (const std::exception& e) {
                 if (!QString::fromUtf8(e.what()).contains(
                         QStringLiteral("no such table: student_settings")))
@@ -316,8 +340,8 @@ QCoro::Task<void> SettingsRepository::saveLocal(QString slug, Json data, qint64 
                 debugLog(QStringLiteral("[sync] missing table detected, auto-healed"));
                 auto ensure = database->ensureTablesExist();
                 co_await std::move(ensure);
-                auto again = storeRow(slug, data, updatedAtMs, mergeWithExisting);
-                co_await std::move(again);
+                auto again = storeRow(slug, data, updatedAtMs, mergeWithExisting, queued);
+                *result = co_await std::move(again);
             }
             if (!updateStudent)
                 co_return;
@@ -331,6 +355,8 @@ QCoro::Task<void> SettingsRepository::saveLocal(QString slug, Json data, qint64 
         },
         lock);
     co_await std::move(locked);
+    staged = *result;
+    co_return staged;
 }
 
 QCoro::Task<SettingsSaveResult>
@@ -344,11 +370,22 @@ SettingsRepository::saveAndSyncDetailed(QString slug, Json data,
     if (!options_.outbox)
         throw std::logic_error("the settings repository has no outbox to send with");
     const qint64 now = nowMs();
-    auto save = saveLocal(slug, data, now, true, true);
-    co_await std::move(save);
-    auto readBack = loadLocal(slug);
-    const auto stored = co_await std::move(readBack);
-    Json payload = normalizeSettingsData(stored ? stored->data : data);
+    // The scope is resolved first; the document and its outbox row then land in one write, so a
+    // refused outbox row leaves no saved change that would never be sent. When the scope cannot
+    // be resolved the change is still kept on the device, and the save fails after it.
+    std::optional<sync::OutboxRow> prepared;
+    std::exception_ptr unprepared;
+    try {
+        auto preparing = options_.outbox->prepareRow(
+            slug, QStringLiteral("student"), sync::ops::kSaveStudentSettings, Json::object());
+        prepared = co_await std::move(preparing);
+    } catch (...) {
+        unprepared = std::current_exception();
+    }
+    auto save = saveLocalQueued(slug, data, now, true, true, nullptr, prepared);
+    const std::optional<sync::StagedRow> staged = co_await std::move(save);
+    if (unprepared)
+        std::rethrow_exception(unprepared);
     std::optional<QVariantMap> row = studentRow;
     if (!row) {
         auto fetch = options_.database->getStudentByNumber(slug);
@@ -356,10 +393,9 @@ SettingsRepository::saveAndSyncDetailed(QString slug, Json data,
     }
     if (options_.cloud)
         result.documentPath = options_.cloud->resolveSettingsDocumentPath(slug, row);
-    payload["_settingsUpdatedAtMs"] = now;
-    // A failed outbox write fails the save: the change would otherwise never be sent.
-    auto send = options_.outbox->sendOrQueue(slug, QStringLiteral("student"),
-                                             sync::ops::kSaveStudentSettings, payload, waitForSync);
+    if (!staged)
+        throw std::logic_error("the settings save staged no outbox row");
+    auto send = options_.outbox->sendStaged(*staged, waitForSync);
     result.synced = co_await std::move(send);
     if (!result.synced) {
         debugLog(QStringLiteral("[sync] node settings queued for ") + slug);

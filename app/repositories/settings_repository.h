@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/sync/outbox_staging.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -122,7 +123,14 @@ public:
 
 private:
     async::OwnedTask tick();
-    QCoro::Task<void> storeRow(QString slug, Json data, qint64 updatedAtMs, bool merge);
+    // The document row and, when given, its outbox row with the stored document as payload.
+    QCoro::Task<std::optional<sync::StagedRow>> storeRow(QString slug, Json data,
+                                                         qint64 updatedAtMs, bool merge,
+                                                         std::optional<sync::OutboxRow> queued);
+    QCoro::Task<std::optional<sync::StagedRow>>
+    saveLocalQueued(QString slug, Json data, qint64 updatedAtMs, bool mergeWithExisting,
+                    bool updateStudent, const db::DbLockToken* lock,
+                    std::optional<sync::OutboxRow> queued);
     qint64 nowMs() const;
 
     SettingsRepositoryOptions options_;

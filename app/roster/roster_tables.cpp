@@ -53,9 +53,9 @@ void keepLearnerPending(const db::WriteTx& tx, const QString& slug) {
 void clearLearnerMark(const db::WriteTx& tx, const QString& slug, qint64 revision) {
     if (revision <= 0)
         return;
-    tx.exec(QStringLiteral(
-                "DELETE FROM roster_pending_pushes WHERE student_slug = ? AND revision = ?"),
-            {slug, revision});
+    tx.exec(
+        QStringLiteral("DELETE FROM roster_pending_pushes WHERE student_slug = ? AND revision = ?"),
+        {slug, revision});
 }
 
 QHash<QString, qint64> readLearnerMarks(const db::ReadTx& tx) {

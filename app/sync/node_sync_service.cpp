@@ -5,7 +5,6 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 
-#include <QUrl>
 #include <chrono>
 
 namespace tessaly::sync {
@@ -19,29 +18,6 @@ qint64 systemClockMicros() {
 
 qint64 floorDiv(qint64 a, qint64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-// A stored payload as an object, or none when it does not decode to one. Missing text reads as {}.
-std::optional<Json> decodePayload(const QVariant& text) {
-    if (text.isNull())
-        return Json::object();
-    auto value = json::parse(text.toString().toUtf8());
-    if (!value || !value->is_object())
-        return std::nullopt;
-    return value;
-}
-
-bool stampMissingOrNull(const Json& payload) {
-    const auto it = payload.find(kSyncScopeKey);
-    return it == payload.end() || it->is_null();
-}
-
-// Two missing stamps (or nulls) are equal; a text stamp equals the same text only.
-bool stampEquals(const Json& payload, const std::optional<QString>& scope) {
-    if (!scope)
-        return stampMissingOrNull(payload);
-    const auto it = payload.find(kSyncScopeKey);
-    return it != payload.end() && it->is_string() && json::toQString(*it) == *scope;
 }
 
 // The scope shape the reward account store keys by: a JSON array whose first two members are
@@ -58,51 +34,7 @@ bool isRewardScope(const QString& scope) {
     return value->size() < 3 || (*value)[2].is_null() || (*value)[2].is_string();
 }
 
-QString encodeUriComponent(const QString& text) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
-}
-
-bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QString& entityId) {
-    const db::SqlRows rows =
-        tx.select(QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND "
-                                 "status IN ('pending', 'failed')"),
-                  {ops::kSaveSelectedFile});
-    for (const db::SqlRow& row : rows) {
-        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
-        if (!payload || !stampEquals(*payload, scope))
-            continue;
-        const auto slug = json::readNonBlank(*payload, {"studentSlug"});
-        const QString learner = slug ? *slug : row.value(QStringLiteral("entity_id")).toString();
-        if (learner == entityId)
-            return true;
-    }
-    return false;
-}
-
-bool hasHeldXp(const db::ReadTx& tx, const std::optional<QString>& scope, const QString& learner) {
-    if (!scope || learner.isEmpty())
-        return false;
-    const db::SqlRows rows =
-        tx.select(QStringLiteral(
-                      "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?"),
-                  {ops::kXpAdd, rowStatus::kRewardsHeld});
-    for (const db::SqlRow& row : rows) {
-        const auto payload = decodePayload(row.value(QStringLiteral("payload_json")));
-        if (!payload || !stampEquals(*payload, scope))
-            continue;
-        if (rewardStudent(*payload, row.value(QStringLiteral("entity_id")).toString()) == learner)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
-
-QString rewardStudent(const Json& payload, const QString& entityId) {
-    if (auto slug = json::readNonBlank(payload, {"studentSlug"}))
-        return *slug;
-    return entityId.trimmed();
-}
 
 NodeSyncService& NodeSyncService::instance() {
     static NodeSyncService* service = [] {
@@ -129,7 +61,7 @@ NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
                                             : systemClockMicros),
       gatewayAccess_(std::move(dependencies.gatewayAccess)),
       credentialChangePending_(std::move(dependencies.credentialChangePending)),
-      recoverLessonRewards_(std::move(dependencies.recoverLessonRewards)) {
+      recoverLessonRewards_(std::move(dependencies.recoverLessonRewards)), staging_(clockMicros_) {
     if (!recordRewardsUpgrade_) {
         recordRewardsUpgrade_ = [](QString, QString) -> QCoro::Task<void> {
             throw TessalyException(QStringLiteral("The reward account store is not built yet."));
@@ -172,7 +104,16 @@ QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityT
     StagedRow staged;
     staged.record = record;
     staged.op = op;
-    co_await raiseLessonRevision(std::move(staged));
+    auto send = sendStaged(std::move(staged), waitForSync);
+    const bool done = co_await std::move(send);
+    co_return done;
+}
+
+QCoro::Task<bool> NodeSyncService::sendStaged(StagedRow staged, bool waitForSync) {
+    const EnqueueRecord record = staged.record;
+    const QString op = staged.op;
+    auto told = announce(std::move(staged));
+    co_await std::move(told);
 
     const bool urgent = op == ops::kLessonCompleted ||
                         (op == ops::kSaveStudentSettings && !record.hasOlderFileSelection);
@@ -193,27 +134,11 @@ QCoro::Task<bool> NodeSyncService::sendOrQueue(QString entityId, QString entityT
     co_return false;
 }
 
-Json NodeSyncService::checkedPayload(const Json& payload) {
-    if (!payload.is_object())
-        throw TessalyException(QStringLiteral("An outbox payload must be a JSON object."));
-    try {
-        // Strict encoding: text that is not valid UTF-8 fails the call instead of being altered.
-        const std::string encoded = payload.dump();
-        auto decoded = json::parse(QByteArray(encoded.data(), qsizetype(encoded.size())));
-        if (!decoded)
-            throw TessalyException(QStringLiteral("The outbox payload cannot be encoded."));
-        return std::move(*decoded);
-    } catch (const nlohmann::json::exception& e) {
-        throw TessalyException(QStringLiteral("The outbox payload cannot be encoded: ") +
-                               QString::fromUtf8(e.what()));
-    }
-}
-
 QCoro::Task<EnqueueRecord> NodeSyncService::queueRow(QString entityId, QString entityType,
                                                      QString op, Json payload) {
     if (op == ops::kScheduleSyncDay)
         ++scheduleRevision_;
-    Json copy = checkedPayload(payload);
+    Json copy = OutboxStaging::checkedPayload(payload);
     if (!syncScope_)
         throw TessalyException(QStringLiteral("The outbox has no sync scope source."));
     // Resolving starts now; the row waits for it in its turn.
@@ -251,7 +176,7 @@ QCoro::Task<OutboxRow> NodeSyncService::prepareRow(QString entityId, QString ent
     if (op == ops::kScheduleSyncDay)
         ++scheduleRevision_;
     OutboxRow row;
-    row.stampedPayload = checkedPayload(payload);
+    row.stampedPayload = OutboxStaging::checkedPayload(payload);
     if (!syncScope_)
         throw TessalyException(QStringLiteral("The outbox has no sync scope source."));
     auto scopeTask = syncScope_();
@@ -281,68 +206,7 @@ QCoro::Task<void> NodeSyncService::raiseLessonRevision(StagedRow staged) {
 }
 
 StagedRow NodeSyncService::stage(db::WriteTx& tx, const OutboxRow& row) {
-    const QString& op = row.op;
-    const QString& entityId = row.entityId;
-    const std::optional<QString>& scope = row.scope;
-
-    StagedRow staged;
-    staged.op = op;
-    staged.record.scope = scope;
-    if (op == ops::kSaveStudentSettings && scope)
-        staged.record.hasOlderFileSelection = hasOlderFileSelection(tx, *scope, entityId);
-    if (op == ops::kXpAdd) {
-        const QString learner = rewardStudent(row.stampedPayload, entityId);
-        if (hasHeldXp(tx, scope, learner))
-            staged.heldLearner = learner;
-    }
-    const bool held = staged.heldLearner.has_value();
-
-    const qint64 createdMs = floorDiv(clockMicros_(), 1000);
-    // Monotonic within the run, so two rows of one microsecond never share an id.
-    const qint64 idMicros = std::max(clockMicros_(), lastIdMicros_ + 1);
-    lastIdMicros_ = idMicros;
-    const QString id = QString::number(idMicros) + QLatin1Char('_') +
-                       (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
-                       QLatin1Char('_') + op + QLatin1Char('_') + entityId;
-
-    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
-        const db::SqlRows older =
-            tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
-                                     "entity_id = ? AND status IN ('pending', 'failed')"),
-                      {op, entityId});
-        for (const db::SqlRow& old : older) {
-            const auto oldPayload = decodePayload(old.value(QStringLiteral("payload_json")));
-            if (!oldPayload)
-                continue;
-            const QVariant oldId = old.value(QStringLiteral("id"));
-            try {
-                if (op == ops::kScheduleSyncDay && stampMissingOrNull(*oldPayload))
-                    tx.exec(
-                        QStringLiteral("UPDATE sync_queue SET status = 'superseded' WHERE id = ?"),
-                        {oldId});
-                else if (stampEquals(*oldPayload, scope))
-                    tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
-            } catch (const db::DatabaseException& e) {
-                debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") + e.message());
-            }
-        }
-    }
-    QVariantMap values;
-    values.insert(QStringLiteral("id"), id);
-    values.insert(QStringLiteral("op"), op);
-    values.insert(QStringLiteral("entity_type"), row.entityType);
-    values.insert(QStringLiteral("entity_id"), entityId);
-    values.insert(QStringLiteral("payload_json"),
-                  QString::fromUtf8(json::dump(row.stampedPayload)));
-    values.insert(QStringLiteral("status"), held ? rowStatus::kRewardsHeld : rowStatus::kPending);
-    values.insert(QStringLiteral("attempts"), 0);
-    values.insert(QStringLiteral("last_error"),
-                  held ? QVariant(kRewardsUpgradeRequired) : QVariant());
-    values.insert(QStringLiteral("created_at"), createdMs);
-    values.insert(QStringLiteral("updated_at"), createdMs);
-    tx.insert(QStringLiteral("sync_queue"), values);
-    staged.record.id = id;
-    return staged;
+    return staging_.stage(tx, row);
 }
 
 QCoro::Task<void> NodeSyncService::recordRewardsUpgrade(QString learner,
@@ -482,7 +346,7 @@ QCoro::Task<bool> NodeSyncService::sendQueued(QString id, std::optional<QString>
     if (rows.empty())
         co_return false;
     const db::SqlRow& stored = rows.front();
-    auto payload = decodePayload(stored.value(QStringLiteral("payload_json")));
+    auto payload = decodeOutboxPayload(stored.value(QStringLiteral("payload_json")));
     if (!payload)
         throw TessalyException(QStringLiteral("The outbox row's payload is not a JSON object."));
     if (!stampEquals(*payload, scope))
@@ -612,7 +476,7 @@ QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::drainRow(QString id, 
                                           retryDelay(row.attempts).count())
         co_return SendOutcome::Skipped;
     Json payload =
-        decodePayload(stored.value(QStringLiteral("payload_json"))).value_or(Json::object());
+        decodeOutboxPayload(stored.value(QStringLiteral("payload_json"))).value_or(Json::object());
     if (!stampEquals(payload, scope))
         co_return SendOutcome::Skipped;
     payload.erase(kSyncScopeKey);

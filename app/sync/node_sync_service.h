@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/json.h"
 #include "app/sync/outbox_gateway.h"
+#include "app/sync/outbox_staging.h"
 #include "app/sync/serial_work.h"
 #include "app/sync/sync_state.h"
 
@@ -29,59 +30,6 @@ using SyncScopeSource = std::function<QCoro::Task<std::optional<QString>>()>;
 // Tells the reward account store that a learner's account must be upgraded in the scope named
 // by a sync scope text. May fail; the outbox only logs that.
 using RewardsUpgradeRecorder = std::function<QCoro::Task<void>(QString learner, QString syncScope)>;
-
-namespace ops {
-inline const QString kScheduleSyncDay = QStringLiteral("SCHEDULE_SYNC_DAY");
-inline const QString kSaveStudentSettings = QStringLiteral("SAVE_STUDENT_SETTINGS");
-inline const QString kSaveSelectedFile = QStringLiteral("SAVE_SELECTED_FILE");
-inline const QString kXpAdd = QStringLiteral("XP_ADD");
-inline const QString kLessonCompleted = QStringLiteral("LESSON_COMPLETED");
-inline const QString kCatchupComplete = QStringLiteral("CATCHUP_COMPLETE");
-inline const QString kCatchupCompleteLocal = QStringLiteral("CATCHUP_COMPLETE_LOCAL");
-inline const QString kCatchupRemoveLocal = QStringLiteral("CATCHUP_REMOVE_LOCAL");
-inline const QString kRosterMove = QStringLiteral("ROSTER_MOVE");
-inline const QString kRosterRemove = QStringLiteral("ROSTER_REMOVE");
-inline const QString kRosterCatchup = QStringLiteral("ROSTER_CATCHUP");
-inline const QString kNotificationSend = QStringLiteral("NOTIFICATION_SEND");
-} // namespace ops
-
-namespace rowStatus {
-inline const QString kPending = QStringLiteral("pending");
-inline const QString kFailed = QStringLiteral("failed");
-inline const QString kDone = QStringLiteral("done");
-inline const QString kSuperseded = QStringLiteral("superseded");
-inline const QString kRewardsHeld = QStringLiteral("rewards_held");
-} // namespace rowStatus
-
-inline const QString kRewardsUpgradeRequired = QStringLiteral("REWARDS_UPGRADE_REQUIRED");
-inline const QString kNetworkUnavailable = QStringLiteral("NETWORK_UNAVAILABLE");
-inline const QString kSyncUnconfirmed = QStringLiteral("SYNC_UNCONFIRMED");
-inline constexpr const char* kSyncScopeKey = "_syncScope";
-
-// What writing a row yields for its sending.
-struct EnqueueRecord {
-    bool hasOlderFileSelection = false;
-    QString id;
-    std::optional<QString> scope;
-};
-
-// A row made ready for the outbox: its payload checked and stamped with the scope resolved when
-// it was prepared. Staging it needs no waiting.
-struct OutboxRow {
-    QString entityId;
-    QString entityType;
-    QString op;
-    Json stampedPayload;
-    std::optional<QString> scope;
-};
-
-// A row staged inside a write; what must be announced once that write has committed.
-struct StagedRow {
-    EnqueueRecord record;
-    QString op;
-    // An XP row held back until the learner's reward account is upgraded.
-    std::optional<QString> heldLearner;
-};
 
 // The offline outbox over `sync_queue`: every change for the gateway is written here first,
 // stamped with the account's sync scope, and sent later.
@@ -160,6 +108,9 @@ public:
     // What sendOrQueue tells after writing: the reward upgrade of a held row and the lesson
     // revision of a home lesson completion of the current scope.
     QCoro::Task<void> announce(StagedRow staged);
+    // The second half of sendOrQueue for a row staged and committed by its caller: announce,
+    // then send it as sendOrQueue would.
+    QCoro::Task<bool> sendStaged(StagedRow staged, bool waitForSync = true);
 
     // Raised at once by every SCHEDULE_SYNC_DAY call; the centre dashboard drops a roster refresh
     // that started before it moved.
@@ -190,7 +141,6 @@ private:
     void startLessonRewardRecovery();
     qint64 nowMs() const;
     QCoro::Task<void> ensureTables();
-    static Json checkedPayload(const Json& payload);
     QCoro::Task<EnqueueRecord> writeRow(QCoro::Task<std::optional<QString>> scopeTask,
                                         QString entityId, QString entityType, QString op,
                                         Json payload);
@@ -205,19 +155,16 @@ private:
     OutboxAccessSource gatewayAccess_;
     std::function<bool()> credentialChangePending_;
     std::function<QCoro::Task<void>()> recoverLessonRewards_;
+    OutboxStaging staging_;
     SerialWork enqueueChain_;
     SerialWork sendChain_;
     async::SharedInFlight<void> drain_;
     int inFlight_ = 0;
     quint64 preparedOpenCount_ = 0;
-    qint64 lastIdMicros_ = 0;
     int scheduleRevision_ = 0;
     int lessonRevision_ = 0;
     SyncActivity activity_;
     SyncReachability reachability_ = SyncReachability::unknown;
 };
-
-// The learner an XP row is for: its payload's studentSlug when not blank, else the entity id.
-QString rewardStudent(const Json& payload, const QString& entityId);
 
 } // namespace tessaly::sync

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 using namespace tessaly;
 using screens::CreateStudentOptions;
@@ -339,4 +340,39 @@ TEST_F(CreateStudent, AFailedStepKeepsTheScreenOpenAndTheRetryReusesItsSlug) {
     EXPECT_EQ(results.first().value(QStringLiteral("slug")).toString(), firstSlug);
     EXPECT_EQ(learner().value(QStringLiteral("online_story")).toString(), u"Hen");
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM catchup_requests")).toInt(), 1);
+}
+
+TEST_F(CreateStudent, ACreatedLearnerLeavesOnlyTheOutboxsOwnRows) {
+    test::AssetFolder assets({"assets/LEVELR/Zoo.SPL", "assets/PERSEP/Pspelling/DE1.spl"});
+    auto h = open(fromRoute());
+    h->find<QLineEdit>(QStringLiteral("create-student-name"))->setText(QStringLiteral("Ana"));
+    pickBirthDate(*h, QDate(2017, 1, 1));
+    save(*h);
+    ASSERT_EQ(results.size(), 1) << notice(*h).toStdString();
+    test::pump(5);
+    const QString slug = results.first().value(QStringLiteral("slug")).toString();
+    // The database's settings mirror was replaced by the screen's newer row of the same scope;
+    // every row has the outbox's id: time, scope, operation and entity.
+    const QString stamp =
+        QString::fromUtf8(QUrl::toPercentEncoding(test::kScope, QByteArrayLiteral("!~*'()")));
+    QStringList got;
+    for (const auto& row : rows(QStringLiteral("SELECT id, op, entity_type, entity_id, status FROM "
+                                               "sync_queue ORDER BY op"))) {
+        const QString id = row.value(QStringLiteral("id")).toString();
+        const QString tail = QStringLiteral("_") + stamp + QStringLiteral("_") +
+                             row.value(QStringLiteral("op")).toString() + QStringLiteral("_") +
+                             row.value(QStringLiteral("entity_id")).toString();
+        EXPECT_TRUE(id.endsWith(tail)) << id.toStdString();
+        bool micros = false;
+        id.left(id.size() - tail.size()).toLongLong(&micros);
+        EXPECT_TRUE(micros) << id.toStdString();
+        got.append(row.value(QStringLiteral("op")).toString() + u' ' +
+                   row.value(QStringLiteral("entity_type")).toString() + u' ' +
+                   row.value(QStringLiteral("entity_id")).toString() + u' ' +
+                   row.value(QStringLiteral("status")).toString());
+    }
+    EXPECT_EQ(got, (QStringList{QStringLiteral("SAVE_SELECTED_FILE selected_file ") + slug +
+                                    QStringLiteral(":percept_spelling_adv pending"),
+                                QStringLiteral("SAVE_STUDENT_SETTINGS student ") + slug +
+                                    QStringLiteral(" pending")}));
 }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -573,6 +575,84 @@ TEST_F(LearnerRows, SelectedFilesAndTheirOutboxRows) {
     EXPECT_TRUE(unscoped["_syncScope"].is_null());
     EXPECT_EQ(unscoped["speedMs"], 400);
     EXPECT_EQ(unscoped["language"], "Afrikaans");
+}
+
+TEST_F(LearnerRows, TheDatabasesOutboxRowsAreStagedByTheOutbox) {
+    const QString encoded = QStringLiteral("%5B%22user-1%22%2C%22tenant-1%22%2Cnull%5D");
+    auto settingsRows = [this] {
+        return tmp.rows(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = "
+                                       "'SAVE_STUDENT_SETTINGS' ORDER BY created_at, id"));
+    };
+    insertLearner(QStringLiteral("ana"));
+    const struct {
+        const char* name;
+        std::optional<QString> scope;
+        const char* level;
+        int rows; // settings rows afterwards
+    } steps[] = {
+        {"first mirror", kScope, "2", 1},
+        {"same scope: the newer pending row replaces it", kScope, "3", 1},
+        {"another scope keeps both", QStringLiteral("[\"user-2\",\"tenant-1\",null]"), "4", 2},
+        {"no scope", std::nullopt, "5", 3},
+        {"no scope again replaces the unscoped one", std::nullopt, "6", 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        scope = step.scope;
+        runTask(helper().updateStudentBySlug(
+            QStringLiteral("ana"), map({{"online_level", QString::fromLatin1(step.level)}})));
+        settle();
+        const auto rows = settingsRows();
+        ASSERT_EQ(int(rows.size()), step.rows);
+        const auto newest = std::max_element(rows.begin(), rows.end(), [](auto& a, auto& b) {
+            return a.value(QStringLiteral("id")).toString().section(u'_', 0, 0).toLongLong() <
+                   b.value(QStringLiteral("id")).toString().section(u'_', 0, 0).toLongLong();
+        });
+        const Json payload =
+            *json::parse(newest->value(QStringLiteral("payload_json")).toString().toUtf8());
+        EXPECT_EQ(payload["level"], step.level);
+        const QString stamp = step.scope ? QString::fromUtf8(QUrl::toPercentEncoding(
+                                               *step.scope, QByteArrayLiteral("!~*'()")))
+                                         : QStringLiteral("unscoped");
+        EXPECT_TRUE(newest->value(QStringLiteral("id"))
+                        .toString()
+                        .endsWith(QStringLiteral("_") + stamp +
+                                  QStringLiteral("_SAVE_STUDENT_SETTINGS_ana")))
+            << newest->value(QStringLiteral("id")).toString().toStdString();
+    }
+
+    // Selected files are never replaced, and carry the outbox's ids too.
+    scope = kScope;
+    for (const char* file : {"DE1", "DE2"})
+        runTask(helper().upsertSelectedFile(QStringLiteral("percept_spelling_adv"),
+                                            QString::fromLatin1(file), QString(),
+                                            QStringLiteral("ana")));
+    const auto files = tmp.rows(
+        QStringLiteral("SELECT id FROM sync_queue WHERE op = 'SAVE_SELECTED_FILE' ORDER BY id"));
+    ASSERT_EQ(files.size(), 2);
+    for (const auto& row : files)
+        EXPECT_TRUE(row.value(QStringLiteral("id"))
+                        .toString()
+                        .endsWith(QStringLiteral("_") + encoded +
+                                  QStringLiteral("_SAVE_SELECTED_FILE_ana:percept_spelling_adv")));
+
+    // A database the composition root did not connect to the outbox writes no outbox row, and
+    // nothing of the change either.
+    DBHelper::Options bare;
+    bare.filePath = tmp.path();
+    DBHelper unconnected(bare);
+    unconnected.setLearnerOutboxScope([]() -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> s = kScope;
+        co_return s;
+    });
+    EXPECT_THROW(runTask(unconnected.upsertSelectedFile(QStringLiteral("ticket_settings"),
+                                                        QStringLiteral("A"), QString(),
+                                                        QStringLiteral("ana"))),
+                 TessalyException);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM selected_files WHERE feature = "
+                                   "'ticket_settings'"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(LearnerRows, AFailedOutboxInsertLeavesNoHalfWrittenChange) {

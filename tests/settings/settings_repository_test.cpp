@@ -210,6 +210,44 @@ TEST_F(Settings, ASaveIsQueuedWithItsRevisionOrFailsWithTheOutbox) {
     EXPECT_EQ(local()["level"], "4"); // kept on the device
 }
 
+TEST_F(Settings, ASaveAndItsOutboxRowLandTogether) {
+    addLearner("ana");
+    auto outboxRows = [this] {
+        return tmp.rows("SELECT id, status, payload_json FROM sync_queue WHERE op = ? AND "
+                        "entity_id = 'ana'",
+                        {"SAVE_STUDENT_SETTINGS"});
+    };
+    runTask(repo->saveAndSyncDetailed("ana", Json{{"level", "3"}}, std::nullopt, false));
+    now = 9500;
+    runTask(repo->saveAndSyncDetailed("ana", Json{{"readingWpm", 120}}, std::nullopt, false));
+    // The newer pending row of the same scope replaces the older one; it carries the whole
+    // stored document as read back, under the outbox's own row id.
+    auto rows = outboxRows();
+    ASSERT_EQ(rows.size(), 1);
+    const Json payload = Json::parse(rows[0].value("payload_json").toString().toStdString());
+    EXPECT_EQ(payload["level"], "3");
+    EXPECT_EQ(payload["readingWpm"], 120);
+    EXPECT_EQ(payload["_settingsUpdatedAtMs"], 9500);
+    EXPECT_EQ(payload["_syncScope"], json::toStd(kScope));
+    EXPECT_TRUE(rows[0].value("id").toString().endsWith(
+        QStringLiteral("_%5B%22user-1%22%2C%22t1%22%2C%22c1%22%5D_SAVE_STUDENT_SETTINGS_ana")))
+        << rows[0].value("id").toString().toStdString();
+
+    // A refused outbox row takes the document and the learner row copy back with it.
+    tmp.exec("CREATE TRIGGER refuse_outbox BEFORE INSERT ON sync_queue BEGIN SELECT "
+             "RAISE(ABORT, 'outbox refused'); END");
+    now = 9900;
+    EXPECT_THROW(
+        runTask(repo->saveAndSyncDetailed("ana", Json{{"level", "7"}}, std::nullopt, false)),
+        db::DatabaseException);
+    EXPECT_EQ(local()["level"], "3");
+    EXPECT_EQ(localTime(), 9500);
+    EXPECT_EQ(tmp.value("SELECT online_level FROM students WHERE slug = 'ana'").toString(), "3");
+    rows = outboxRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("status").toString(), "pending");
+}
+
 TEST_F(Settings, ARefreshTakesTheNewerRemoteCopy) {
     struct Case {
         const char* name;

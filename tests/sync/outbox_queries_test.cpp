@@ -1,4 +1,4 @@
-#include "app/core/storage/stores/sync_queue_store.h"
+#include "app/sync/sync_queue_store.h"
 #include "tests/support/printers.h"
 #include "tests/sync/outbox_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/gamification/reward_account_store.h"
 
+#include "app/arcade/arcade_cloud_queue.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/reward_account_tables.h"
@@ -142,41 +143,18 @@ QCoro::Task<void> RewardAccountStore::saveMarker(QString learner, QString scopeK
                 {scopeKey, parts.tenant, learner, payload});
 
         const QString ownerKey = QStringLiteral("tenant:") + parts.tenant;
-        if (tableExists(tx, QStringLiteral("arcade_cloud_outbox"))) {
-            const db::SqlRows arcade =
-                tx.select(QStringLiteral("SELECT id, payload FROM arcade_cloud_outbox WHERE "
-                                         "student_slug = ? AND owner_key = ?"),
-                          {learner, ownerKey});
-            for (const db::SqlRow& row : arcade) {
-                const QString id = row.value(QStringLiteral("id")).toString();
-                holdArcadeOperation(tx, id, ownerKey,
-                                    row.value(QStringLiteral("payload")).toString(), learner);
-                tx.exec(QStringLiteral(
-                            "DELETE FROM arcade_cloud_outbox WHERE id = ? AND owner_key = ?"),
-                        {id, ownerKey});
-            }
-        }
+        for (const arcade::QueuedArcadeOperation& operation :
+             arcade::takeArcadeCloudOperations(tx, learner, ownerKey))
+            holdArcadeOperation(tx, operation.id, ownerKey, operation.payload, learner);
 
         if (tableExists(tx, QStringLiteral("sync_queue"))) {
-            const db::SqlRows waiting =
-                tx.select(QStringLiteral(
-                              "SELECT id, entity_id, payload_json FROM sync_queue WHERE op = ? AND "
-                              "status IN ('pending', 'failed')"),
-                          {sync::ops::kXpAdd});
-            for (const db::SqlRow& row : waiting) {
+            sync::holdWaitingXpRows(tx, [&](const QString& entityId, const QVariant& payload) {
                 QString rowLearner;
-                const auto scope =
-                    rowScope(row.value(QStringLiteral("payload_json")),
-                             row.value(QStringLiteral("entity_id")).toString(), &rowLearner);
+                const auto scope = rowScope(payload, entityId, &rowLearner);
                 // The centre may differ: the account belongs to the user in the tenant.
-                if (!scope || scope->user != parts.user || scope->tenant != parts.tenant ||
-                    rowLearner != learner)
-                    continue;
-                tx.exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ? WHERE id "
-                                       "= ? AND status IN ('pending', 'failed')"),
-                        {sync::rowStatus::kRewardsHeld, sync::kRewardsUpgradeRequired,
-                         row.value(QStringLiteral("id"))});
-            }
+                return scope && scope->user == parts.user && scope->tenant == parts.tenant &&
+                       rowLearner == learner;
+            });
         }
         if (existing.empty() && accountChanged_) {
             auto changed = accountChanged_;

@@ -1,4 +1,4 @@
-#include "app/core/storage/stores/sync_queue_store.h"
+#include "app/sync/sync_queue_store.h"
 
 #include "app/core/errors.h"
 #include "app/sync/node_sync_service.h"

@@ -1,6 +1,6 @@
 #include "app/api/api_errors.h"
-#include "app/api/identity_api.h"
 #include "app/api/desktop_google_sign_in.h"
+#include "app/api/identity_api.h"
 #include "app/cloud/cloud_error.h"
 #include "app/core/http/http_types.h"
 #include "app/screens/auth/auth_feedback.h"

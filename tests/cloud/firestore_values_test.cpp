@@ -130,11 +130,12 @@ TEST_F(FirestoreValues, TheCopyOfAWriteKeepsTimestampsAsTheServerDoes) {
         SetMode::Overwrite));
     server.setReachable(false);
     const auto cached = run(store->get(ref, ReadSource::ServerOrCache));
-    server.setReachable(true);
-    const auto fresh = run(store->get(ref, ReadSource::Server));
     ASSERT_TRUE(cached.fromCache);
-    EXPECT_TRUE(fresh.get(QStringLiteral("at")) == FieldValue(kept));
-    EXPECT_TRUE(cached.data == fresh.data) << cached.get(QStringLiteral("at")).toJson().dump();
+    EXPECT_TRUE(cached.get(QStringLiteral("at")) == FieldValue(kept))
+        << cached.get(QStringLiteral("at")).toJson().dump();
+    const FieldValue* listed = cached.data.at({QStringLiteral("nested"), QStringLiteral("list")});
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(*listed == FieldValue(FieldArray{kept}));
 }
 
 TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {

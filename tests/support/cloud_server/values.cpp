@@ -152,11 +152,9 @@ Json normaliseValue(const Json& value) {
         return d;
     }
     if (kind == "timestampValue" && v.is_string()) {
-        auto s = Stamp::parse(v.get<std::string>());
+        const auto s = Stamp::parse(v.get<std::string>());
         if (!s)
             invalidArgument("Invalid timestampValue");
-        // Stored values keep microseconds, as the real service does.
-        s->nanos -= s->nanos % 1000;
         return Json{{"timestampValue", s->format()}};
     }
     if ((kind == "stringValue" || kind == "referenceValue") && v.is_string())

@@ -15,6 +15,7 @@
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/ui/navigator.h"
+#include "app/ui/theme.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/auth_screen/sign_in_road.h"
 #include "tests/support/coro.h"
@@ -23,6 +24,9 @@
 #include "tests/support/widget_harness.h"
 #include "tools/dev_backend/dev_backend.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -294,6 +298,68 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
         for (const char* table : tables)
             EXPECT_EQ(centresLeft(table), row.left) << table;
     }
+}
+
+// ---- the layout at 1280x720 ----
+
+// The card's place and the help button's, in the window.
+struct CardPlace {
+    QRect card;
+    QRect help;
+};
+
+CardPlace placeOf(test::WidgetHarness& h) {
+    QWidget* window = h.widget();
+    auto rectIn = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    return {rectIn(h.find<QWidget>(s("auth-welcome-card"))),
+            rectIn(h.find<QWidget>(s("support-chat-button")))};
+}
+
+// Saved for a person to look at when TESSALY_AUTH_SHOTS names a folder.
+void keepShot(test::WidgetHarness& h, const char* name) {
+    const QString dir = qEnvironmentVariable("TESSALY_AUTH_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    h.grab().save(QStringLiteral("%1/%2.png").arg(dir, s(name)));
+}
+
+TEST_F(SignInRoad, BannersAndTheBusyStepLeaveThePageStillAt1280x720) {
+    qApp->setStyleSheet(ui::applicationStyleSheet({}));
+    const devbackend::DevAccount staff = account("centre staff");
+    openScreen({false, AuthTab::login, true});
+    ASSERT_TRUE(formShown());
+    test::pump(100);
+    const QRect window(QPoint(0, 0), harness->widget()->size());
+    const CardPlace plain = placeOf(*harness);
+    keepShot(*harness, "sign-in-plain");
+
+    // A failed sign-in: the error banner and "Reset saved sign-in".
+    signIn(true, staff.email, s("not-the-password"));
+    ASSERT_TRUE(screen()->errorText().has_value());
+    test::pump(100);
+    const CardPlace failed = placeOf(*harness);
+    keepShot(*harness, "sign-in-error");
+    EXPECT_EQ(failed.card.topLeft(), plain.card.topLeft());
+    EXPECT_TRUE(window.contains(failed.help)) << failed.help.y() << "+" << failed.help.height();
+    EXPECT_TRUE(harness->find<QWidget>(s("auth-reset-saved"))->isVisible());
+
+    // "Signing in…" while a step runs.
+    auth->sessionStorage = [] { return std::make_shared<HangingStorage>(); };
+    openScreen({false, AuthTab::login, true});
+    ASSERT_TRUE(formShown());
+    test::pump(100);
+    const CardPlace before = placeOf(*harness);
+    fillIn(staff.email, staff.password);
+    ASSERT_TRUE(harness->click(s("auth-login-button")));
+    ASSERT_TRUE(screen()->busy());
+    test::pump(100);
+    ASSERT_TRUE(harness->find<QWidget>(s("auth-progress"))->isVisible());
+    keepShot(*harness, "sign-in-busy");
+    const CardPlace busy = placeOf(*harness);
+    EXPECT_EQ(busy.card.topLeft(), before.card.topLeft());
+    EXPECT_TRUE(window.contains(busy.help));
+    qApp->setStyleSheet({});
 }
 
 // ---- the screen's own state ----

@@ -989,10 +989,13 @@ void AuthScreen::buildUi() {
     card->setStyleSheet(QStringLiteral(
         "QLabel { color: #0F172A; }"
         "#auth-tab-login:!checked, #auth-tab-register:!checked { background: #F1F5F9; "
-        "color: #334155; }"));
+        "color: #334155; }"
+        // The two links take a line's height, not a button's: the card keeps its messages
+        // within a 720-high window.
+        "#auth-password-help, #auth-reset-saved { padding: 2px 4px; min-height: 0px; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(8);
     heading_ = new QLabel;
     heading_->setObjectName(QStringLiteral("auth-heading"));
     QFont headingFont = heading_->font();
@@ -1046,7 +1049,7 @@ void AuthScreen::buildUi() {
     loginForm_ = new QWidget;
     auto* loginColumn = new QVBoxLayout(loginForm_);
     loginColumn->setContentsMargins(0, 0, 0, 0);
-    loginColumn->setSpacing(10);
+    loginColumn->setSpacing(6);
     accountChoice_ = new AuthAccountChoice;
     accountChoice_->setObjectName(QStringLiteral("auth-account-choice"));
     loginColumn->addWidget(accountChoice_);

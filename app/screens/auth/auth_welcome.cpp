@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace tessaly::screens {
 namespace {
@@ -29,6 +30,7 @@ constexpr int kOuterMargin = 32;
 constexpr int kShadow = 16;
 constexpr int kColumnGap = 48;
 constexpr int kNarrowCardWidth = 360; // under this available width the card's margin shrinks
+constexpr int kShortHeight = 800;     // under this height the page has no margin above and below
 
 const QString kFamilyImage = QStringLiteral("assets/images/login_brand.png");
 const QString kCentreImage = QStringLiteral("assets/images/centre_badge.png");
@@ -203,12 +205,13 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
-    // The scrolled page centres the content, which is at most 1040 wide.
+    // The scrolled page centres the content across; it is at most 1040 wide.
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("auth-welcome-content"));
     auto* pageRows = new QVBoxLayout(page);
     pageRows->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    pageRows->addStretch(1);
+    // The content hangs from the top: a banner or a progress line that makes the card taller
+    // grows it downwards, and nothing above it moves.
     auto* pageRow = new QHBoxLayout;
     pageRow->addStretch(1);
     auto* columns = new ShadowedColumns(page);
@@ -221,6 +224,10 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     pageRows->addLayout(pageRow);
     pageRows->addStretch(1);
     scroll_->setWidget(page);
+    // The page keeps the scroll bar's room while the bar is hidden: a banner that makes the
+    // card taller than the window brings the bar without moving the page sideways.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { arrange(width()); });
 
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content_);
     columns_->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
@@ -301,14 +308,18 @@ void AuthWelcome::arrange(int width) {
     const int margin = width < kNarrowCardWidth ? 18 : 24;
     cardLayout_->setContentsMargins(margin, margin, margin, margin);
     const int outerMargin = width < kNarrowCardWidth ? kShadow : kOuterMargin;
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const int barRoom = bar->maximum() > bar->minimum() ? 0 : bar->sizeHint().width();
+    // A short window gives its height to the card: only the shadow's room above and below.
+    const int vertical = height() < kShortHeight ? 0 : outerMargin - kShadow;
     if (auto* rows = scroll_->widget()->layout())
-        rows->setContentsMargins(outerMargin - kShadow, outerMargin - kShadow,
-                                 outerMargin - kShadow, outerMargin - kShadow);
+        rows->setContentsMargins(outerMargin - kShadow, vertical, outerMargin - kShadow + barRoom,
+                                 vertical);
     if (twoColumns_) {
         columns_->setDirection(QBoxLayout::LeftToRight);
         columns_->setSpacing(kColumnGap);
-        columns_->setAlignment(card_, Qt::AlignVCenter);
-        columns_->setAlignment(brand_, Qt::AlignVCenter);
+        columns_->setAlignment(card_, Qt::AlignTop);
+        columns_->setAlignment(brand_, Qt::AlignTop);
         narrowHeader_->hide();
         brand_->show();
     } else {

@@ -120,9 +120,17 @@ TEST(PostLoginRouter, TheUsernameChoiceOpensAboveTheRouterAndClosingItUnsavedAsk
     ScreensFixture f;
     f.server.on("GET", "/v1/me",
                 FakeResponse::json(200, Json{{"roles", {"student"}}, {"isAffiliated", true}}));
-    app::Navigator nav([](const app::RouteSettings&) { return new QWidget; });
+    ui::ScreenRegistry registry;
+    registerPostLoginScreens(registry);
+    ui::ScreenServices services;
+    services.put(kPostLoginServices, f.services);
+    const ui::ScreenContext context{nullptr, nullptr, &services};
+    app::Navigator nav([](const app::RouteSettings&) { return new QWidget; },
+                       [&](const QString& screen, const QVariantMap& options) {
+                           return (*registry.find(screen))(context, options);
+                       });
     nav.resize(900, 600);
-    nav.push([&f] { return new PostLoginRouter("id-token", f.services); }, "router");
+    nav.pushScreen("PostLoginRouter", {{"restoredToken", "id-token"}});
     nav.show();
     ASSERT_TRUE(test::waitUntil([&] { return nav.depth() == 2; }));
     EXPECT_TRUE(qobject_cast<UsernamePickScreen*>(nav.currentPage()));

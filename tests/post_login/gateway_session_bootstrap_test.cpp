@@ -113,6 +113,8 @@ TEST(GatewaySessionBootstrap, PublishesTheSessionAndOpensItsFirstScreen) {
                                              {"guardianId", ""},
                                              {"tenantIds", {"t1"}},
                                              {"tenantConfig", {{"name", "Hill"}}}}));
+    // Answered, so the anonymous second try of a refused registration does not come into it.
+    f.server.on("POST", "/v1/app/devices/activate", FakeResponse::json(200, Json::object()));
     QStringList log;
     setDebugLogSink([&log](const QString& line) { log << line; });
     auto b = f.make();

@@ -96,6 +96,9 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& language) {
         const support::CopyLookup copy(notBuiltCopyRows(), language.isAfrikaans());
         title_->setText(copy.text("notBuilt"));
+        // The card sits centred by alignment, which asks no height for its width: reserve the
+        // wrapped heading's lines so a longer translation is not cut off.
+        title_->setMinimumHeight(title_->heightForWidth(520 - 2 * 36));
         back_->setText(copy.text("back"));
         if (signOutButton_)
             signOutButton_->setText(copy.text("signOut"));

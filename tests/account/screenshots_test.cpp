@@ -5,6 +5,7 @@
 #include "app/screens/account/desktop_updates_screen.h"
 #include "app/screens/account/student_profile_edit_screen.h"
 #include "tests/account/learner_screens_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ protected:
 } // namespace
 
 TEST_F(Screenshots, LearnerAndUpdateScreens) {
-    utils::AssetManifestCache::setBundleFolder(QStringLiteral(TESSALY_TEST_BIN_DIR "/data"));
+    utils::AssetManifestCache::setBundleFolder(tessaly::test::binDir() + QStringLiteral("/data"));
     {
         screens::CreateStudentOptions o;
         o.franchiseId = QStringLiteral("centre-9");

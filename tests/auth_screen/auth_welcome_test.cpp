@@ -6,6 +6,7 @@
 #include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
 #include <QDir>
@@ -290,7 +291,7 @@ TEST(AuthWelcomeScreenshots, FrameWideAndNarrowInBothLanguages) {
     if (dir.isEmpty())
         GTEST_SKIP() << "TESSALY_AUTH_SHOTS is not set";
     QDir().mkpath(dir);
-    utils::AssetManifestCache::setBundleFolder(s(TESSALY_TEST_BIN_DIR "/data"));
+    utils::AssetManifestCache::setBundleFolder(tessaly::test::binDir() + s("/data"));
     for (const char* locale : {"en_ZA", "af_ZA"}) {
         for (const QSize size : {QSize(1280, 720), QSize(860, 720), QSize(340, 640)}) {
             auto* form = new QWidget;

@@ -4,6 +4,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ struct LogCapture {
 };
 
 QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(TESSALY_SOURCE_DIR "/tests/db/fixtures/") + name);
+    QFile file(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

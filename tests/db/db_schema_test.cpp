@@ -3,6 +3,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ void openOnce(test::TempDatabase& db) {
 }
 
 QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(TESSALY_SOURCE_DIR "/tests/db/fixtures/") + name);
+    QFile file(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

@@ -1,5 +1,7 @@
 // scripts/check-layers over small planted checkouts.
 
+#include "tests/support/test_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,9 +77,10 @@ TEST(LayersCheck, AcceptsFolderEntriesAndRejectsFilesAndUpwardIncludes) {
         ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("add"), QStringLiteral("-A")},
                           dir.path()));
         Outcome result;
-        ASSERT_TRUE(runIn(QStringLiteral("bash"),
-                          {QStringLiteral(TESSALY_SOURCE_DIR "/scripts/check-layers"), dir.path()},
-                          dir.path(), &result));
+        ASSERT_TRUE(runIn(
+            QStringLiteral("bash"),
+            {tessaly::test::sourceDir() + QStringLiteral("/scripts/check-layers"), dir.path()},
+            dir.path(), &result));
         EXPECT_EQ(result.exitCode, c.exitCode) << result.errors.toStdString();
         EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.reported)))
             << result.errors.toStdString();

@@ -6,6 +6,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -521,7 +522,7 @@ TEST_F(LearnerRows, ServerLearnerMerge) {
 
 TEST_F(LearnerRows, CentreIdsAsTextOnAnUpgradedFile) {
     test::TempDatabase old;
-    QFile script(QStringLiteral(TESSALY_SOURCE_DIR "/tests/db/fixtures/v6.sql"));
+    QFile script(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/v6.sql"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     ASSERT_EQ(test::runSqlite3(old.path(), script.readAll()), QString());
     DBHelper& db = old.helper();

@@ -1,5 +1,6 @@
 #include "app/data/oog_kinetika_generator.h"
 #include "tests/support/coro.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,7 +119,7 @@ TEST(OogKinetikaGenerator, LoadsFilesAndTheShippedProgrammePlansEveryWeek) {
                  OogKinetikaFormatError);
 
     const QString shipped =
-        QStringLiteral(TESSALY_SOURCE_DIR "/") + OogKinetikaGenerator::kAssetPath;
+        tessaly::test::sourceDir() + QStringLiteral("/") + OogKinetikaGenerator::kAssetPath;
     const OogKinetikaGenerator g = test::runTask(OogKinetikaGenerator::load(shipped));
     EXPECT_EQ(g.programme()["meta"]["weeks"], 52);
     for (int week = 1; week <= 52; ++week) {

@@ -1,5 +1,6 @@
 #include "plugins/geolocation.h"
 #include "tests/support/coro.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ using plugins::QtGeolocation;
 
 namespace {
 
-const QString kDemoFile = QDir(QString::fromUtf8(TESSALY_SOURCE_DIR))
-                              .filePath(QStringLiteral("scripts/demo-position.nmea"));
+const QString kDemoFile =
+    QDir(tessaly::test::sourceDir()).filePath(QStringLiteral("scripts/demo-position.nmea"));
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "scanner/limits.h"
 #include "tests/scanner/fixtures.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,7 @@ namespace {
 using test::PdfPageSpec;
 
 QString programDir() {
-    const QString fromEnv = qEnvironmentVariable("TESSALY_BIN_DIR");
-    return (fromEnv.isEmpty() ? QStringLiteral(TESSALY_TEST_BIN_DIR) : fromEnv) +
-           QStringLiteral("/data/school_reader");
+    return tessaly::test::binDir() + QStringLiteral("/data/school_reader");
 }
 
 struct Result {

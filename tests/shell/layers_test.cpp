@@ -1,3 +1,5 @@
+#include "tests/support/test_paths.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,7 +21,7 @@ TEST(Layers, LowerShellFoldersDoNotIncludeTheStartUpLayer) {
         {"app/ui", "app/main/"},   {"app/screens", "app/main/"}, {"app/providers", "app/main/"},
         {"app/core", "app/main/"}, {"app/core", "app/ui/"},      {"app/ui", "app/screens/"},
     };
-    const QString root = QString::fromUtf8(TESSALY_SOURCE_DIR);
+    const QString root = tessaly::test::sourceDir();
     const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)\")"),
                                      QRegularExpression::MultilineOption);
     int files = 0;

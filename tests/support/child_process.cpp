@@ -4,11 +4,6 @@
 
 namespace tessaly::test {
 
-QString binDir() {
-    const QString fromEnv = qEnvironmentVariable("TESSALY_BIN_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(TESSALY_TEST_BIN_DIR) : fromEnv;
-}
-
 QString tessalyProgram() {
     return binDir() + QStringLiteral("/Tessaly");
 }

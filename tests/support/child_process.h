@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_paths.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -9,7 +11,6 @@
 namespace tessaly::test {
 
 // The built programs of this tree (bin/Tessaly and friends).
-QString binDir();
 QString tessalyProgram();
 
 // Runs a built program as a child with its own environment, for tests that need real processes.

@@ -1,5 +1,7 @@
 // scripts/check-outbox over planted trees and over the real one.
 
+#include "tests/support/test_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,7 @@ struct CheckRun {
 CheckRun checkOutbox(const QString& root) {
     QProcess p;
     p.start(QStringLiteral("bash"),
-            {QStringLiteral(TESSALY_SOURCE_DIR "/scripts/check-outbox"), root});
+            {tessaly::test::sourceDir() + QStringLiteral("/scripts/check-outbox"), root});
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -75,6 +77,6 @@ TEST(OutboxSourceCheck, RejectsWritesOfTheOutboxTableOutsideTheOutboxModule) {
 }
 
 TEST(OutboxSourceCheck, TheTreePasses) {
-    const CheckRun run = checkOutbox(QStringLiteral(TESSALY_SOURCE_DIR));
+    const CheckRun run = checkOutbox(tessaly::test::sourceDir());
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
 }

@@ -69,7 +69,9 @@ MpvPlayer::MpvPlayer(const MpvApi& api, MediaKind kind) : api_(api), kind_(kind)
         {"audio-display", "no"},
         {"audio-client-name", "Tessaly"},
         {"hwdec", "no"},
-        {"keep-open", video ? "yes" : "no"},
+        // A file stays open at its end: the audio output stays open too, so a pooled player
+        // starts its next cue at once instead of probing the outputs again.
+        {"keep-open", "yes"},
         {"vo", video ? "libmpv" : "null"},
         {"vid", "no"},
     };
@@ -117,7 +119,6 @@ QCoro::Task<void> MpvPlayer::open(QString file, bool play) {
         std::exchange(pendingOpen_, nullptr)->settle(); // replaced by this file
     auto wait = std::make_shared<PlayerWait>();
     atEnd_ = false;
-    lastFile_ = file;
     api_.setPropertyString(handle_, "pause", play ? "no" : "yes");
     const QByteArray path = file.toUtf8();
     const char* argv[] = {"loadfile", path.constData(), "replace", nullptr};
@@ -149,14 +150,6 @@ QCoro::Task<void> MpvPlayer::open(QString file, bool play) {
 void MpvPlayer::play() {
     if (!handle_)
         return;
-    if (atEnd_ && kind_ == MediaKind::Audio && !lastFile_.isEmpty()) {
-        // An audio player goes idle at the end of its file: open it again.
-        atEnd_ = false;
-        api_.setPropertyString(handle_, "pause", "no");
-        const QByteArray path = lastFile_.toUtf8();
-        command({"loadfile", path.constData(), "replace"});
-        return;
-    }
     if (atEnd_) {
         atEnd_ = false;
         command({"seek", "0", "absolute"});

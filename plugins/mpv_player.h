@@ -70,7 +70,6 @@ private:
     qint64 currentEntry_ = -1;
     bool atEnd_ = false;
     bool coreIdle_ = true;
-    QString lastFile_;
     std::vector<std::shared_ptr<PlayerWait>> endWaits_;
     std::function<void()> releaseRender_;
 };

@@ -6,9 +6,9 @@
 #include "tests/support/coro.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
 

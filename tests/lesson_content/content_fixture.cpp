@@ -1,6 +1,7 @@
 #include "tests/lesson_content/content_fixture.h"
 
 #include "app/features/stories/story_file_loader.h"
+#include "app/utils/reading_timing.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
 #include "tests/support/test_paths.h"
@@ -55,16 +56,8 @@ const QList<Story>& allStories() {
     return stories;
 }
 
-// TODO(reading pace): use the reading activities' own word counter once it lands; this is the
-// same pattern, matched the same way.
 QStringList readingWords(const QString& text) {
-    static const QRegularExpression word(
-        QString::fromUtf8("[A-Za-zÀ-ÖØ-öø-ÿ0-9]+(?:['’\\-][A-Za-zÀ-ÖØ-öø-ÿ0-9]+)*"));
-    QStringList words;
-    auto it = word.globalMatch(text);
-    while (it.hasNext())
-        words.append(it.next().captured());
-    return words;
+    return utils::ReadingTiming::wordsIn(text);
 }
 
 QStringList sentences(const QString& text) {

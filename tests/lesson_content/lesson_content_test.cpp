@@ -1,6 +1,7 @@
 #include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
 #include "app/features/stories/lesson_asset_rules.h"
+#include "app/utils/reading_timing.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/lesson_content/content_fixture.h"
 #include "tests/support/coro.h"
@@ -95,7 +96,7 @@ TEST(LessonContent, StoryTextsKeepTheirFormAndGrowLevelByLevel) {
         EXPECT_FALSE(s.text.contains(QStringLiteral("\n\n\n"))) << at;
         EXPECT_TRUE(s.text.endsWith(QLatin1Char('\n')) && !s.text.endsWith(QStringLiteral("\n\n")))
             << at;
-        const int words = readingWords(s.text).size();
+        const int words = utils::ReadingTiming::countWords(s.text);
         EXPECT_GE(words, 20 * s.level) << at;
         EXPECT_LE(words, 40 * s.level) << at;
         const QStringList said = sentences(s.text);

@@ -86,6 +86,9 @@ public:
         ProgressLinks links;
         // How the learner outbox rows are staged; without it none can be written.
         OutboxRowStage stageOutboxRow;
+        // What the learner writes record of their change in their own write; the roster sits
+        // above the database, so the composition root hands in its mark. None: nothing recorded.
+        LearnerChangeMark learnerChangeMark;
     };
 
     // The process-wide database, made at its first use from the options start-up handed to
@@ -409,6 +412,7 @@ private:
     OutboxScopeSource learnerOutboxScope_;
     void tellRoster(RosterChange change, const QString& slug,
                     const std::optional<QString>& franchiseId = std::nullopt) const;
+    void markLearnerChangeInTx(const WriteTx& tx, RosterChange change, const QString& slug) const;
     void startSettingsMirror(const QString& slug, const QVariantMap& changes);
     int updateStudentInTx(WriteTx& tx, const QString& slug, const QVariantMap& changes);
     void patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,

@@ -18,7 +18,6 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -223,7 +222,6 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
-    db::setLearnerChangeMark(db::DBHelper::instance(), &roster::markLearnerChange);
 }
 
 QCoro::Task<void>

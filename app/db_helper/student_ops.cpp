@@ -497,8 +497,7 @@ QCoro::Task<Json> DBHelper::_buildStudentSettingsSnapshot(QString slug) {
     co_return co_await std::move(read);
 }
 
-QCoro::Task<void> DBHelper::_mirrorStudentSettingsSnapshotBySlug(QString slug,
-                                                                 QVariantMap changes) {
+async::OwnedTask DBHelper::_mirrorStudentSettingsSnapshotBySlug(QString slug, QVariantMap changes) {
     slug = slug.trimmed();
     if (slug.isEmpty())
         co_return;

@@ -552,15 +552,6 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     const auto postLogin = parts.postLogin;
     db::DBHelper* database = parts.database;
     s->postLogin = postLogin;
-    s->nav.toInstitutionDashboard = [](QWidget* c, QString id, QString name) {
-        AppNav::toInstitutionDashboard(c, id, name);
-    };
-    s->nav.toParentDashboard = [](QWidget* c, bool card, std::optional<QString> franchise) {
-        ParentDashboardNav options;
-        options.franchiseId = std::move(franchise);
-        options.replace = true;
-        AppNav::toParentDashboard(c, card, options);
-    };
     s->coordinator = [legacy, database, backend = parts.backend] {
         api::AuthCoordinator::Options o;
         o.config = backend;

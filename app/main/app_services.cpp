@@ -18,7 +18,6 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -223,7 +222,6 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
-    db::setLearnerChangeMark(db::DBHelper::instance(), &roster::markLearnerChange);
 }
 
 QCoro::Task<void>
@@ -554,15 +552,6 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     const auto postLogin = parts.postLogin;
     db::DBHelper* database = parts.database;
     s->postLogin = postLogin;
-    s->nav.toInstitutionDashboard = [](QWidget* c, QString id, QString name) {
-        AppNav::toInstitutionDashboard(c, id, name);
-    };
-    s->nav.toParentDashboard = [](QWidget* c, bool card, std::optional<QString> franchise) {
-        ParentDashboardNav options;
-        options.franchiseId = std::move(franchise);
-        options.replace = true;
-        AppNav::toParentDashboard(c, card, options);
-    };
     s->coordinator = [legacy, database, backend = parts.backend] {
         api::AuthCoordinator::Options o;
         o.config = backend;

@@ -29,6 +29,7 @@ db::DBHelper::Options applicationDatabaseOptions() {
         staging->stage(tx, sync::OutboxStaging::stampedRow(row.entityId, row.entityType, row.op,
                                                            row.payload, row.scope));
     };
+    options.learnerChangeMark = &roster::markLearnerChange;
     return options;
 }
 

@@ -66,6 +66,11 @@ MpvPlayer::MpvPlayer(const MpvApi& api, MediaKind kind) : api_(api), kind_(kind)
         {"load-scripts", "no"},
         {"idle", "yes"},
         {"audio-fallback-to-null", "yes"},
+#ifndef _WIN32
+        // SDL's audio start is not safe from two players' threads at once (it crashed when two
+        // clips opened together), so the outputs tried leave it out.
+        {"ao", "pipewire,pulse,alsa,null"},
+#endif
         {"audio-display", "no"},
         {"audio-client-name", "Tessaly"},
         {"hwdec", "no"},

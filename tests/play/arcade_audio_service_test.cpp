@@ -64,7 +64,8 @@ TEST_F(AudioServiceTest, TwoMusicStartsPlayOnceAndAStopAllowsTheNext) {
     EXPECT_EQ(musicPlayer().volumes, QList<double>{12});
     EXPECT_EQ(service->currentMusicArea(), u"lesson");
     ASSERT_TRUE(test::waitUntil([&] { return musicPlayer().started > 0; }));
-    EXPECT_TRUE(musicPlayer().isPlaying());
+    // A loop's turn can show the player idle for an instant on a busy machine.
+    EXPECT_TRUE(test::waitUntil([&] { return musicPlayer().isPlaying(); }));
     EXPECT_EQ(musicPlayer().mpv().property("loop-file"), u"inf");
 
     test::runTask(service->playLessonMusic()); // already playing: nothing

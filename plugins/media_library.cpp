@@ -1,5 +1,7 @@
 #include "plugins/media_library.h"
 
+#include "plugins/mpv_api.h"
+
 #include <QLibrary>
 #include <QPromise>
 #include <mutex>
@@ -10,7 +12,44 @@ namespace {
 
 using Version = std::optional<QString>;
 
-Version loadLibrary() {
+template <class F> bool resolveInto(QLibrary& library, F& slot, const char* name) {
+    slot = reinterpret_cast<F>(library.resolve(name));
+    return slot != nullptr;
+}
+
+bool resolveApi(QLibrary& library, MpvApi& a) {
+    bool ok = true;
+    ok &= resolveInto(library, a.create, "mpv_create");
+    ok &= resolveInto(library, a.initialize, "mpv_initialize");
+    ok &= resolveInto(library, a.terminateDestroy, "mpv_terminate_destroy");
+    ok &= resolveInto(library, a.setOptionString, "mpv_set_option_string");
+    ok &= resolveInto(library, a.setPropertyString, "mpv_set_property_string");
+    ok &= resolveInto(library, a.setProperty, "mpv_set_property");
+    ok &= resolveInto(library, a.getProperty, "mpv_get_property");
+    ok &= resolveInto(library, a.command, "mpv_command");
+    ok &= resolveInto(library, a.commandRet, "mpv_command_ret");
+    ok &= resolveInto(library, a.freeNodeContents, "mpv_free_node_contents");
+    ok &= resolveInto(library, a.observeProperty, "mpv_observe_property");
+    ok &= resolveInto(library, a.waitEvent, "mpv_wait_event");
+    ok &= resolveInto(library, a.setWakeupCallback, "mpv_set_wakeup_callback");
+    ok &= resolveInto(library, a.errorString, "mpv_error_string");
+    ok &= resolveInto(library, a.free, "mpv_free");
+    ok &= resolveInto(library, a.renderCreate, "mpv_render_context_create");
+    ok &= resolveInto(library, a.renderSetUpdateCallback, "mpv_render_context_set_update_callback");
+    ok &= resolveInto(library, a.renderUpdate, "mpv_render_context_update");
+    ok &= resolveInto(library, a.render, "mpv_render_context_render");
+    ok &= resolveInto(library, a.renderReportSwap, "mpv_render_context_report_swap");
+    ok &= resolveInto(library, a.renderFree, "mpv_render_context_free");
+    return ok;
+}
+
+// Filled by the load before its future finishes, read only after it did.
+struct ResolvedApi {
+    MpvApi entries;
+    bool complete = false;
+};
+
+Version loadLibrary(ResolvedApi& api) {
     // Never unloaded, nor destroyed: players open through it later, and a run that ends while
     // the worker is still loading must not tear it down under the worker.
     static QLibrary* library = new QLibrary;
@@ -29,11 +68,13 @@ Version loadLibrary() {
     if (!apiVersion)
         return std::nullopt;
     const unsigned long v = apiVersion();
+    api.complete = resolveApi(*library, api.entries);
     return QString::number(v >> 16) + u'.' + QString::number(v & 0xFFFF);
 }
 
 struct Loader {
     std::mutex mutex;
+    ResolvedApi api;
     bool started = false;
     QFuture<Version> loaded;
     std::thread worker;
@@ -52,6 +93,16 @@ Loader& loader() {
 
 } // namespace
 
+const MpvApi* loadedMpvApi() {
+    Loader& l = loader();
+    {
+        const std::lock_guard lock(l.mutex);
+        if (!l.started || !l.loaded.isFinished())
+            return nullptr;
+    }
+    return l.api.complete ? &l.api.entries : nullptr;
+}
+
 void startLoadingMediaLibrary() {
     if (qEnvironmentVariable("TESSALY_MEDIA_LOAD") == u"inline")
         return;
@@ -63,8 +114,8 @@ void startLoadingMediaLibrary() {
     QPromise<Version> promise;
     l.loaded = promise.future();
     promise.start();
-    l.worker = std::thread([p = std::move(promise)]() mutable {
-        p.addResult(loadLibrary());
+    l.worker = std::thread([p = std::move(promise), &l]() mutable {
+        p.addResult(loadLibrary(l.api));
         p.finish();
     });
 }
@@ -77,7 +128,7 @@ QFuture<Version> mediaLibraryLoaded() {
         QPromise<Version> promise;
         l.loaded = promise.future();
         promise.start();
-        promise.addResult(loadLibrary());
+        promise.addResult(loadLibrary(l.api));
         promise.finish();
     }
     return l.loaded;

@@ -3,6 +3,8 @@
 #include "plugins/cloud_plugins.h"
 #include "plugins/geolocation.h"
 #include "plugins/keychain_secure_storage.h"
+#include "plugins/mpv_player.h"
+#include "plugins/mpv_video_view.h"
 #include "plugins/plugin_names.h"
 #include "plugins/unavailable_plugin.h"
 #include "plugins/url_launcher.h"
@@ -51,6 +53,14 @@ std::shared_ptr<Permissions> permissions(const engine::PluginRegistrar&) {
     });
 }
 
+std::shared_ptr<MediaPlayerPlugin> mpvMediaPlayer(const engine::PluginRegistrar&) {
+    return std::make_shared<MpvMediaPlayerPlugin>();
+}
+
+std::shared_ptr<VideoPlaybackPlugin> mpvVideoPlayback(const engine::PluginRegistrar&) {
+    return std::make_shared<MpvVideoPlaybackPlugin>();
+}
+
 std::shared_ptr<UrlLauncher> desktopUrlLauncher(const engine::PluginRegistrar&) {
     return std::make_shared<DesktopUrlLauncher>();
 }
@@ -65,13 +75,13 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kSecureStorage, keychainStorage), // 4 onwards: plug-in libraries
         pluginEntry(kTextToSpeech, makeUnavailable),
         pluginEntry(kGeolocation, geolocation),
-        pluginEntry(kMediaPlayerLibs, makeUnavailable),
+        pluginEntry(kMediaPlayerLibs, mpvMediaPlayer),
         pluginEntry(kMediaPlayerVideo, makeUnavailable),
         pluginEntry(kPermissions, permissions),
         pluginEntry(kPrinting, makeUnavailable),
         pluginEntry(kShare, makeUnavailable),
         pluginEntry(kUrlLauncher, desktopUrlLauncher),
-        pluginEntry(kVideoPlayer, makeUnavailable),
+        pluginEntry(kVideoPlayer, mpvVideoPlayback),
         pluginEntry(kVolume, makeUnavailable),
     };
     return entries;

@@ -1,10 +1,12 @@
 #include "app/main/my_app.h"
 
 #include "app/features/family/kid_mode/shared_phone_boundary.h"
+#include "app/features/play/lesson_fonts.h"
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
+#include "app/utils/student_asset_utils.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -36,10 +38,12 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
               return buildScreen(services_->screens, context_, screen, options);
           },
           &navigatorKey)) {
-    navigator_->setBuildFailureHandler(reportUnhandledError);
+    navigator_->setBuildFailureHandler(
+        [errors = services_->errors](std::exception_ptr error) { errors->report(error); });
     setObjectName(QStringLiteral("my-app"));
     setWindowTitle(QStringLiteral("Tessaly"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    play::registerLessonFonts(utils::AssetManifestCache::bundleFolder());
     ui::applyApplicationTheme(ui::ThemeOptions::current());
 
     // From the outside in: content pack, language, shared phone, then the pages; one language

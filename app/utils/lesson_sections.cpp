@@ -12,24 +12,27 @@ namespace {
 struct Section {
     const char* name;
     const char* id;
+    const char* label;
+    int progressIndex;
 };
 
 constexpr Section kSections[] = {
-    {"eyes", "eye_kinetics"},
-    {"perceptReading", "perceptual_reading"},
-    {"perceptSpelling", "perceptual_spelling"},
-    {"writing", "writing"},
-    {"spelling", "spelling"},
-    {"ticket", "ticket"},
-    {"reading", "reading"},
-    {"practice", "practice_spelling"},
-    {"kito", "perceptual_spelling_adv"},
+    {"eyes", "eye_kinetics", "Eye Kinetics", 0},
+    {"perceptReading", "perceptual_reading", "Perceptual Reading", 1},
+    {"perceptSpelling", "perceptual_spelling", "Perceptual Spelling", 5},
+    {"writing", "writing", "Writing", 3},
+    {"spelling", "spelling", "Spelling", 2},
+    {"ticket", "ticket", "Ticket", 8},
+    {"reading", "reading", "Reading", 4},
+    {"practice", "practice_spelling", "Practice Spelling", 6},
+    {"kito", "perceptual_spelling_adv", "K.I.T.O.s (Sight Words)", 7},
 };
 
 struct SettingKey {
     const char* column;
     const char* key;
     enum Kind { Stored, Integer, Sections, Flag } kind;
+    const char* playback = nullptr; // the override step's name, where it differs from the key
 };
 
 constexpr SettingKey kSettings[] = {
@@ -40,16 +43,20 @@ constexpr SettingKey kSettings[] = {
     {"online_reading_speed", "readingWpm", SettingKey::Integer},
     {"online_reading_method", "readingMethod", SettingKey::Stored},
     {"online_spelling_speed", "spellingMs", SettingKey::Integer},
-    {"online_percep_reading", "percepReadingFile", SettingKey::Stored},
-    {"online_percep_reading_speed", "percepReadingSpeed", SettingKey::Integer},
-    {"online_percep_reading_method", "percepReadingMethod", SettingKey::Stored},
-    {"online_percep_spelling", "percepSpellingFile", SettingKey::Stored},
-    {"online_percep_spelling_speed", "percepSpellingSpeedMs", SettingKey::Integer},
-    {"online_percep_spelling_adv", "percepSpellingAdvFile", SettingKey::Stored},
-    {"online_percep_spelling_adv_speed", "percepSpellingAdvSpeedMs", SettingKey::Integer},
+    {"online_percep_reading", "percepReadingFile", SettingKey::Stored, "perceptReadingStory"},
+    {"online_percep_reading_speed", "percepReadingSpeed", SettingKey::Integer, "perceptReadingWpm"},
+    {"online_percep_reading_method", "percepReadingMethod", SettingKey::Stored,
+     "perceptReadingMethod"},
+    {"online_percep_spelling", "percepSpellingFile", SettingKey::Stored, "perceptSpellingStory"},
+    {"online_percep_spelling_speed", "percepSpellingSpeedMs", SettingKey::Integer,
+     "perceptSpellingMs"},
+    {"online_percep_spelling_adv", "percepSpellingAdvFile", SettingKey::Stored,
+     "perceptSpellingAdvStory"},
+    {"online_percep_spelling_adv_speed", "percepSpellingAdvSpeedMs", SettingKey::Integer,
+     "perceptSpellingAdvMs"},
     {"online_ticket_group", "ticketGroup", SettingKey::Stored},
     {"online_ticket_speed", "ticketSpeedMs", SettingKey::Integer},
-    {"online_ticket_type", "ticketType", SettingKey::Stored},
+    {"online_ticket_type", "ticketType", SettingKey::Stored, "ticketMode"},
     {"online_ticket_selected", "ticketSelected", SettingKey::Integer},
     {"online_lesson_sections", "lessonSections", SettingKey::Sections},
     {"online_columns", "onlineColumns", SettingKey::Integer},
@@ -100,7 +107,59 @@ std::optional<qint64> roundedInteger(const QVariant& value) {
     return qint64(std::llround(real));
 }
 
+QString playbackName(const SettingKey& setting) {
+    return QString::fromLatin1(setting.playback ? setting.playback : setting.key);
+}
+
+const Section& sectionOf(LessonSection section) {
+    return kSections[static_cast<int>(section)];
+}
+
+// The shared step of the two home-lesson conversions: the map may spell each setting as its
+// learner column, its lesson key or its playback name; the column wins, then the key.
+QVariantMap savedSettings(const QVariantMap& map) {
+    QVariantMap copy = map;
+    for (const SettingKey& setting : kSettings) {
+        const QString column = QString::fromLatin1(setting.column);
+        QVariant value = map.value(column);
+        if (!isSet(value))
+            value = map.value(QString::fromLatin1(setting.key));
+        if (!isSet(value) && setting.playback)
+            value = map.value(QString::fromLatin1(setting.playback));
+        copy.insert(column, value);
+    }
+    return lessonSettingsFromStudent(copy);
+}
+
 } // namespace
+
+const QList<LessonSection>& allLessonSections() {
+    static const QList<LessonSection> all = {
+        LessonSection::eyes,    LessonSection::perceptReading, LessonSection::perceptSpelling,
+        LessonSection::writing, LessonSection::spelling,       LessonSection::ticket,
+        LessonSection::reading, LessonSection::practice,       LessonSection::kito,
+    };
+    return all;
+}
+
+QString lessonSectionId(LessonSection section) {
+    return QString::fromLatin1(sectionOf(section).id);
+}
+
+QString lessonSectionLabel(LessonSection section) {
+    return QString::fromLatin1(sectionOf(section).label);
+}
+
+int lessonSectionProgressIndex(LessonSection section) {
+    return sectionOf(section).progressIndex;
+}
+
+std::optional<LessonSection> lessonSectionFromId(const QString& id) {
+    for (const LessonSection section : allLessonSections())
+        if (lessonSectionId(section) == id)
+            return section;
+    return std::nullopt;
+}
 
 const QStringList& lessonSectionIds() {
     static const QStringList ids = [] {
@@ -125,6 +184,29 @@ std::optional<QStringList> parseLessonSections(const QVariant& value) {
     if (ids.isEmpty())
         return std::nullopt;
     return ids;
+}
+
+QList<LessonSection> resolveLessonSections(const QVariant& value, bool ticketSelected) {
+    QList<LessonSection> out;
+    if (const auto ids = parseLessonSections(value)) {
+        for (const QString& id : *ids)
+            if (const auto section = lessonSectionFromId(id))
+                out.append(*section);
+        return out;
+    }
+    for (const LessonSection section : allLessonSections())
+        if (section != LessonSection::ticket || ticketSelected)
+            out.append(section);
+    return out;
+}
+
+bool areLessonActivitiesComplete(const QList<bool>& done, const QList<int>& required) {
+    if (required.isEmpty())
+        return false;
+    for (const int index : required)
+        if (index < 0 || index >= done.size() || !done.at(index))
+            return false;
+    return true;
 }
 
 QVariantMap lessonSettingsFromStudent(const QVariantMap& row) {
@@ -161,6 +243,55 @@ QVariantMap lessonSettingsFromStudent(const QVariantMap& row) {
         }
     }
     return settings;
+}
+
+QVariantMap homeLessonSettingsSnapshot(const QVariantMap& row) {
+    QVariantMap snapshot;
+    const QVariant learning = row.value(QStringLiteral("learning_language"));
+    if (isSet(learning))
+        snapshot.insert(QStringLiteral("learning_language"), learning);
+    for (const SettingKey& setting : kSettings) {
+        const QString column = QString::fromLatin1(setting.column);
+        const QVariant value = row.value(column);
+        if (isSet(value))
+            snapshot.insert(column, value);
+    }
+    return snapshot;
+}
+
+QVariantMap homeLessonPlaybackOverrides(const QVariantMap& map) {
+    const QVariantMap saved = savedSettings(map);
+    QVariantMap out;
+    for (const SettingKey& setting : kSettings) {
+        const auto it = saved.constFind(QString::fromLatin1(setting.key));
+        if (it != saved.constEnd())
+            out.insert(playbackName(setting), it.value());
+    }
+    return out;
+}
+
+QVariantMap homeLessonStudentSettings(const QVariantMap& map) {
+    const QVariantMap saved = savedSettings(map);
+    QVariantMap out;
+    for (const SettingKey& setting : kSettings) {
+        const auto it = saved.constFind(QString::fromLatin1(setting.key));
+        if (it != saved.constEnd())
+            out.insert(QString::fromLatin1(setting.column), it.value());
+    }
+    const auto language = saved.constFind(QStringLiteral("language"));
+    if (language != saved.constEnd())
+        out.insert(QStringLiteral("learning_language"), language.value());
+    return out;
+}
+
+QString playProgressScope(const QString& slug, const QString& assignmentId,
+                          const std::optional<QStringList>& sections) {
+    const QString assignment = assignmentId.trimmed();
+    if (!assignment.isEmpty())
+        return slug + QStringLiteral(":home:") + assignment;
+    if (sections && !sections->isEmpty())
+        return slug + QStringLiteral(":lesson:") + sections->join(u',');
+    return slug;
 }
 
 } // namespace tessaly::play

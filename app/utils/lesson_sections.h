@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,6 +8,29 @@
 #include <optional>
 
 namespace tessaly::play {
+
+// The activities of a lesson, in their fixed order.
+enum class LessonSection {
+    eyes,
+    perceptReading,
+    perceptSpelling,
+    writing,
+    spelling,
+    ticket,
+    reading,
+    practice,
+    kito,
+};
+
+// Every section in lesson order.
+const QList<LessonSection>& allLessonSections();
+// The stable id stored in the learner's section list and used as the reward module id.
+QString lessonSectionId(LessonSection section);
+// The name shown beside the section's checkbox ("Include <label> in Play Journey").
+QString lessonSectionLabel(LessonSection section);
+// The section's slot in the lesson progress record (0..8; not the lesson order).
+int lessonSectionProgressIndex(LessonSection section);
+std::optional<LessonSection> lessonSectionFromId(const QString& id);
 
 // The section ids of a lesson in their fixed order ("eye_kinetics" first, "perceptual_spelling_adv"
 // last).
@@ -17,8 +41,29 @@ const QStringList& lessonSectionIds();
 // its short name ("eyes", "perceptReading", ...).
 std::optional<QStringList> parseLessonSections(const QVariant& value);
 
+// The sections named by the stored list; without a usable list every section, the ticket only
+// when it is selected.
+QList<LessonSection> resolveLessonSections(const QVariant& value, bool ticketSelected);
+
+// Every required progress index lies inside `done` and is true there; false when none is
+// required.
+bool areLessonActivitiesComplete(const QList<bool>& done, const QList<int>& required);
+
 // The lesson settings of a learner row, keyed as the play hub reads them ("language", "level",
 // "readingWpm", ...); only keys with a usable value.
 QVariantMap lessonSettingsFromStudent(const QVariantMap& row);
+
+// The learner columns a home lesson carries with it ("learning_language" first when set).
+QVariantMap homeLessonSettingsSnapshot(const QVariantMap& row);
+// A snapshot (or any map of learner columns, lesson keys or playback names) as the play hub's
+// overrides, keyed by playback names ("perceptReadingStory", "ticketMode", ...).
+QVariantMap homeLessonPlaybackOverrides(const QVariantMap& map);
+// The same map as learner columns, typed as the lesson settings type them.
+QVariantMap homeLessonStudentSettings(const QVariantMap& map);
+
+// The name of a lesson's progress record: "<slug>:home:<assignment>" for a home lesson,
+// "<slug>:lesson:<ids>" for an explicit section list, else the slug.
+QString playProgressScope(const QString& slug, const QString& assignmentId,
+                          const std::optional<QStringList>& sections);
 
 } // namespace tessaly::play

@@ -1,22 +1,147 @@
 #pragma once
 
+#include "app/arcade/arcade_cloud_session.h"
+#include "app/core/async.h"
+#include "app/core/http/http_types.h"
+#include "app/core/json.h"
+#include "app/core/owned_task.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+}
+
+namespace tessaly::gamification {
+class RewardAccountStore;
+class RewardCommandStore;
+class RewardCommandResult;
+} // namespace tessaly::gamification
 
 namespace tessaly::arcade {
 
-// The arcade's cloud service: player binding, outbox, leaderboards and the store. Only its
-// start is built so far; it says so and runs no sync.
+// The client of the gateway's arcade and rewards service: the signed-in arcade session, the one
+// request routine every call goes through, the rewards account sync and refresh, the Razur store
+// command, and the sync of learners 2 seconds after their last local change. Player binding, the
+// arcade outbox and its upload, tracked-player refreshes, reward rounds, leaderboards and the
+// store catalogue are not built yet; the service says so where it would run them.
 class ArcadeCloudService : public QObject {
     Q_OBJECT
 public:
+    struct Dependencies {
+        // The session of the stored gateway tokens, or none.
+        std::function<QCoro::Task<std::optional<ArcadeCloudSession>>()> readSession;
+        // The session layer's consent to server-authoritative work with the token.
+        std::function<QCoro::Task<bool>(QString token)> allowAuthoritativeWork;
+        // Sends one request and answers whatever status came back; throws HttpError only when no
+        // response arrived.
+        std::function<QCoro::Task<http::HttpResponse>(http::HttpRequest)> send;
+        // The gateway base address, ending in "/v1".
+        std::function<QString()> gatewayBaseUrl;
+        std::function<gamification::RewardAccountStore&()> accounts;
+        // The database the store command journal lives in.
+        std::function<db::DBHelper&()> database;
+        std::chrono::milliseconds requestTimeout{std::chrono::seconds(12)};
+        std::chrono::milliseconds localChangeDelay{std::chrono::seconds(2)};
+    };
+
+    static inline const QString kCouldNotConnect = QStringLiteral(
+        "Could not connect to your online games. Your progress is saved on this device.");
+    static inline const QString kChangedReopen =
+        QStringLiteral("Your account changed. Reopen this player to sync.");
+    static inline const QString kChangedSignIn =
+        QStringLiteral("Your account changed. Sign in again.");
+    static inline const QString kOffline = QStringLiteral(
+        "Connect and sign in to sync rewards. Your progress is saved on this device.");
+    static inline const QString kAccountChanged = QStringLiteral("Your account changed.");
+    static inline const QString kUpgradeRequired = QStringLiteral(
+        "Your learner has moved to the new rewards scheme. Connect to the updated service to "
+        "refresh XP and Razur. Lessons and owned items are kept; older reward requests are "
+        "paused.");
+    static inline const QString kChangedRefresh =
+        QStringLiteral("Your account changed. Reopen this learner to refresh rewards.");
+    static inline const QString kRefreshFailed =
+        QStringLiteral("Could not refresh right now. Your progress is saved.");
+
+    // The process-wide service over the stored tokens, the session gate and the rewards stores.
     static ArcadeCloudService& instance();
 
-    // Once per run; a second call does nothing.
+    explicit ArcadeCloudService(Dependencies dependencies, QObject* parent = nullptr);
+    ~ArcadeCloudService() override;
+
+    // Once per run: listens for local progress changes. A second call does nothing.
     void start();
     bool started() const { return started_; }
 
+    // The session while the session scope is settled; none otherwise.
+    QCoro::Task<std::optional<ArcadeCloudSession>> _session();
+    // GET without a body, POST with one; the decoded object of a 2xx answer (an empty one when
+    // the body is no object). Fails with ArcadeCloudException, or a time-out.
+    QCoro::Task<Json> _request(ArcadeCloudSession session, QString path,
+                               std::optional<Json> body = std::nullopt);
+
+    // Fetches, verifies and stores the learner's rewards account; answers its id. Any failure
+    // becomes the upgrade text (status 426) while the account is unchanged, else kChangedRefresh.
+    QCoro::Task<QString> _syncRewardAccount(ArcadeCloudSession session, QString learner,
+                                            bool recoverPending = true);
+    // The account id, or none when nothing was refreshed; never fails.
+    QCoro::Task<std::optional<QString>> refreshRewardAccount(QString learner);
+
+    // A Razur store choice of a learner on the rewards account, through the command journal.
+    QCoro::Task<gamification::RewardCommandResult>
+    selectRewardCosmetic(QString learner, QString itemId, bool equip, qint64 priceUnits);
+
+    // One pass over the learners waiting for a sync.
+    QCoro::Task<void> syncTracked(bool refreshRemote = true);
+
+    std::optional<ArcadeSyncStatus> status(const QString& learner) const;
+    std::optional<QString> lastFailure(const QString& learner) const;
+
+signals:
+    void statusChanged();
+
 private:
+    struct StoreChoice {
+        QString choice;
+        std::shared_ptr<async::detail::Outcome<gamification::RewardCommandResult>> outcome;
+    };
+
+    QCoro::Task<bool> unchanged(ArcadeCloudSession session);
+    void setStatus(const QString& learner, ArcadeSyncStatus status);
+    QCoro::Task<gamification::RewardCommandResult>
+    runStoreCommand(ArcadeCloudSession session, QString learner, QString scopeKey, QString owner,
+                    QString kind, QString itemId, qint64 priceUnits);
+    QCoro::Task<void> storeCommand(ArcadeCloudSession session, QString learner, QString scopeKey,
+                                   QString owner, QString kind, QString itemId, qint64 priceUnits,
+                                   std::shared_ptr<StoreChoice> choice);
+    async::OwnedTask localChange(QString learner);
+    async::OwnedTask runPass(bool refreshRemote);
+    QString refreshKey(const ArcadeCloudSession& session, const QString& learner) const;
+    gamification::RewardCommandStore& commands();
+
+    Dependencies deps_;
     bool started_ = false;
+    bool passRunning_ = false;
+    std::optional<ArcadeCloudSession> cachedSession_;
+    int cachedRevision_ = -1;
+    QList<QString> dirty_; // in insertion order
+    QSet<QString> syncing_;
+    QHash<QString, ArcadeSyncStatus> statuses_;
+    QHash<QString, QString> lastFailures_;
+    QHash<QString, QDateTime> lastRefresh_;
+    QHash<QString, std::shared_ptr<StoreChoice>> storeChoices_;
+    QTimer localChangeTimer_;
+    QTimer periodicTimer_;
+    std::unique_ptr<gamification::RewardCommandStore> commands_;
 };
 
 } // namespace tessaly::arcade

@@ -107,6 +107,17 @@ TEST(DevBackend, StaffSignInRoadAndLogout) {
     const Answer boot = call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt);
     ASSERT_EQ(boot.status, 200);
     EXPECT_EQ(str(boot.body, "centreId"), QStringLiteral("riverside"));
+
+    // The centre's rewards: one learner under the scheme, one still on the legacy awards.
+    const QString rewards = backend.origin() + "/v1/app/arcade/students/";
+    const Answer account = call("GET", rewards + "kiran-naidoo/rewards", nullptr, jwt);
+    ASSERT_EQ(account.status, 200);
+    EXPECT_EQ(str(account.body, "requestedStudentId"), QStringLiteral("kiran-naidoo"));
+    EXPECT_EQ(str(account.body["account"]["scope"], "tenantId"),
+              QStringLiteral("tenant-riverside"));
+    EXPECT_EQ(call("GET", rewards + "maya-naidoo/rewards", nullptr, jwt).status, 404);
+    EXPECT_EQ(call("GET", rewards + "thandi-dlamini/rewards", nullptr, jwt).status, 404);
+    EXPECT_EQ(call("GET", rewards + "kiran-naidoo/rewards").status, 401);
     EXPECT_EQ(str(boot.body["institutionAccess"], "accountType"),
               QStringLiteral("institution_user"));
     EXPECT_EQ(call("GET", backend.origin() + "/api/profile", nullptr, jwt).status, 200);

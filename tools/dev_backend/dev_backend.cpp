@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_backend.h"
 
 #include "tests/support/cloud_server/cloud_server.h"
+#include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_registration.h"
 
@@ -139,7 +140,10 @@ struct DevBackend::Impl {
     QByteArray signingKey;
     QList<Account> accounts;
     std::map<QString, QString> legacyTokens; // token -> e-mail
-    QStringList revoked;                     // session ids signed out
+    // Its accounts live for the run: a restart seeds them again.
+    rewards::RewardsServer rewardsService;
+    void seedRewards();
+    QStringList revoked; // session ids signed out
 
     QString statePath() const {
         return QDir(options.dataFolder).filePath(QStringLiteral("dev_backend_state.json"));
@@ -557,6 +561,14 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
+        // The rewards service: the bearer's tenant picks the accounts.
+        if (path.startsWith(QLatin1String("/v1/app/arcade/"))) {
+            const rewards::Reply r = rewardsService.handle(
+                method.toStdString(),
+                path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString(), body,
+                text(claims, "tenantId").toStdString());
+            return {r.status, r.body};
+        }
         if (post && path == QLatin1String("/v1/auth/logout")) {
             revoked.append(text(claims, "sessionId"));
             save();
@@ -604,9 +616,50 @@ DevBackend::DevBackend(DevBackendOptions options) : d(std::make_unique<Impl>(std
 
 DevBackend::~DevBackend() = default;
 
+// In each centre one learner under the rewards scheme (a few store items, some owned) beside a
+// learner still on the legacy awards, and the family's home player.
+void DevBackend::Impl::seedRewards() {
+    const auto item = [](int n, const char* name, const char* kind, int price) {
+        return Json{
+            {"id", QStringLiteral("store_%1").arg(n, 32, 16, QLatin1Char('0')).toStdString()},
+            {"name", name},
+            {"description", "A look from the demo store."},
+            {"kind", kind},
+            {"price", price},
+            {"available", true},
+            {"currency", "RAZUR"},
+            {"sortOrder", n}};
+    };
+    const Json items[] = {item(1, "Comet frame", "frame", 2), item(2, "Star badge", "badge", 3),
+                          item(3, "Nova avatar", "avatar", 5),
+                          item(4, "Galaxy frame", "frame", 40)};
+    for (const Json& i : items)
+        rewardsService.addStoreItem(i);
+    const std::string owned = items[0]["id"];
+    const std::pair<const char*, const char*> schemeLearners[] = {
+        {"tenant-riverside", "kiran-naidoo"}, {"tenant-hillcrest", "thandi-dlamini"}};
+    for (const auto& [tenant, slug] : schemeLearners) {
+        rewards::LearnerSeed seed;
+        seed.centreId = tenant == std::string("tenant-riverside") ? "riverside" : "hillcrest";
+        seed.lessonXp = 640;
+        seed.arcadeXp = 180;
+        seed.earnedUnits = 12500;
+        seed.carried = {"avatar_fox"};
+        seed.purchases = {{owned, 2000}};
+        seed.equipped = {{"frame", owned}};
+        rewardsService.addLearner(tenant, slug, seed);
+    }
+    // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them.
+    const std::string home =
+        "home_" +
+        QCryptographicHash::hash("naidoo family", QCryptographicHash::Sha256).toHex().toStdString();
+    rewardsService.addLearner("tenant-riverside", home, rewards::LearnerSeed{});
+}
+
 bool DevBackend::listen() {
     if (!QDir().mkpath(d->options.dataFolder) || !d->loadOrSeed())
         return false;
+    d->seedRewards();
     cloud::CloudServerOptions cloudOptions;
     cloudOptions.projectId = d->options.projectId;
     cloudOptions.apiKey = d->options.apiKey;

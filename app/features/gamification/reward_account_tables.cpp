@@ -7,6 +7,8 @@ namespace {
 void ensureRewardAccountTables(const db::SchemaTx& tx) {
     tx.exec(kRewardsAccountCacheSchema);
     tx.exec(kRewardsLegacyOutboxSchema);
+    tx.exec(kRewardsCommandJournalSchema);
+    tx.exec(kRewardsOnePendingCommandIndex);
 }
 
 } // namespace
@@ -18,6 +20,8 @@ const db::TableModule& rewardAccountTables() {
         {
             {"rewards_account_cache", "scope_key tenant_id student_slug payload"},
             {"rewards_legacy_outbox", "owner_key student_slug operation_id payload"},
+            {"rewards_command_journal",
+             "owner_key event_id student_slug command_json response_json status error_code"},
         },
     };
     return module;

@@ -1,6 +1,7 @@
 #include "app/features/student_sync/saved_result_sync_cache.h"
 
 #include "app/core/async.h"
+#include "app/core/canonical_json.h"
 #include "app/db_helper/student_rows.h"
 
 #include <QCryptographicHash>
@@ -17,31 +18,8 @@ qint64 SavedResultSyncCache::nowMs() const {
     return options_.clockMs ? options_.clockMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
-Json SavedResultSyncCache::canonical(const Json& value) {
-    if (value.is_object()) {
-        std::vector<std::pair<QString, const Json*>> items;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            items.emplace_back(json::toQString(it.key()), &it.value());
-        // Ascending UTF-16 code units.
-        std::sort(items.begin(), items.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        Json out = Json::object();
-        for (const auto& [key, v] : items)
-            out[json::toStd(key)] = canonical(*v);
-        return out;
-    }
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const Json& v : value)
-            out.push_back(canonical(v));
-        return out;
-    }
-    return value;
-}
-
 QString SavedResultSyncCache::fingerprint(const Json& value) {
-    const QByteArray text = json::dump(canonical(value));
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    return json::canonicalFingerprint(value);
 }
 
 QString SavedResultSyncCache::rowFingerprint(const db::SqlRow& row) {

@@ -48,10 +48,9 @@ public:
     bool inFlight(const QString& key) const { return inFlight_.contains(key); }
     int acknowledgedCount(const QString& key) const;
 
-    // Lower-case hex SHA-256 of the row's canonical JSON (keys sorted, no spaces).
+    // The project's canonical fingerprint (json::canonicalFingerprint) of the row.
     static QString rowFingerprint(const db::SqlRow& row);
     static QString fingerprint(const Json& value);
-    static Json canonical(const Json& value);
 
 private:
     struct Entry {

@@ -1,0 +1,144 @@
+#include "app/features/gamification/lumarok/lumarok_rule.h"
+
+#include "app/features/gamification/reward_errors.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace tessaly::gamification {
+
+namespace {
+
+bool present(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+bool integerIn(const Json& value, std::int64_t low, std::int64_t high) {
+    if (value.is_number_unsigned())
+        return high >= 0 && value.get<std::uint64_t>() <= std::uint64_t(high) &&
+               (low <= 0 || value.get<std::uint64_t>() >= std::uint64_t(low));
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        return v >= low && v <= high;
+    }
+    return false;
+}
+
+bool shortText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() && json::toQString(*it).size() <= 500;
+}
+
+bool identifierAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() &&
+           rules::isIdentifier(it->get_ref<const std::string&>());
+}
+
+const QSet<QString>& rewardTypes() {
+    static const QSet<QString> types{"WORLD",       "CHARACTER", "SKIN",        "BADGE",
+                                     "COLLECTIBLE", "KEY",       "KEY_FRAGMENT"};
+    return types;
+}
+
+const QSet<QString>& worldIds() {
+    static const QSet<QString> worlds{"language", "maths",     "visual",   "auditory",
+                                      "memory",   "attention", "reasoning"};
+    return worlds;
+}
+
+} // namespace
+
+LumarokRule LumarokRule::fromJson(const Json& o) {
+    const auto fail = [] { return RewardFormatError(kInvalid); };
+    if (!o.is_object() || !identifierAt(o, "id") || !identifierAt(o, "rewardId"))
+        throw fail();
+    if (!o.contains("xp") || !integerIn(o["xp"], 0, 100000000))
+        throw fail();
+    if (!o.contains("order") || !integerIn(o["order"], 0, 100000))
+        throw fail();
+    if (!o.contains("active") || !o["active"].is_boolean() || !o.contains("celebrate") ||
+        !o["celebrate"].is_boolean())
+        throw fail();
+    if (!o.contains("rewardType") || !o["rewardType"].is_string() ||
+        !rewardTypes().contains(json::toQString(o["rewardType"])))
+        throw fail();
+    for (const char* key : {"title", "description", "popupTitle", "popupMessage"})
+        if (!shortText(o, key))
+            throw fail();
+    if (present(o, "characterId") && !identifierAt(o, "characterId"))
+        throw fail();
+    if (present(o, "worldId") &&
+        (!o["worldId"].is_string() || !worldIds().contains(json::toQString(o["worldId"]))))
+        throw fail();
+    if (o["rewardType"] == "WORLD" && (!present(o, "worldId") || o["rewardId"] != o["worldId"]))
+        throw fail();
+    if (present(o, "artwork")) {
+        static const QRegularExpression artwork(QStringLiteral(
+            R"(^(assets/images/lumarok/[a-z_]+\.png|/store/assets/[a-f0-9]{64}\.(png|jpeg|webp))$)"));
+        if (!o["artwork"].is_string() || !artwork.match(json::toQString(o["artwork"])).hasMatch())
+            throw fail();
+    }
+    return LumarokRule(std::make_shared<const Json>(o));
+}
+
+QString LumarokRule::id() const {
+    return json::toQString((*object_)["id"]);
+}
+int LumarokRule::order() const {
+    return (*object_)["order"].get<int>();
+}
+std::optional<QString> LumarokRule::optionalText(const char* key) const {
+    if (!present(*object_, key))
+        return std::nullopt;
+    return json::toQString((*object_)[key]);
+}
+std::optional<QString> LumarokRule::worldId() const {
+    return optionalText("worldId");
+}
+QString LumarokRule::title() const {
+    return json::toQString((*object_)["title"]);
+}
+QString LumarokRule::description() const {
+    return json::toQString((*object_)["description"]);
+}
+QString LumarokRule::popupTitle() const {
+    return json::toQString((*object_)["popupTitle"]);
+}
+QString LumarokRule::popupMessage() const {
+    return json::toQString((*object_)["popupMessage"]);
+}
+std::optional<QString> LumarokRule::characterId() const {
+    return optionalText("characterId");
+}
+std::optional<QString> LumarokRule::artwork() const {
+    return optionalText("artwork");
+}
+bool LumarokRule::active() const {
+    return (*object_)["active"].get<bool>();
+}
+
+QList<LumarokUnlock> LumarokProgress::parseUnlocks(const Json& value) {
+    QList<LumarokUnlock> unlocks;
+    if (value.is_null())
+        return unlocks;
+    if (!value.is_object() || !value.contains("schemaVersion") ||
+        !value["schemaVersion"].is_number() || value["schemaVersion"].get<double>() != 1 ||
+        !value.contains("unlocks") || !value["unlocks"].is_array() || value["unlocks"].size() > 500)
+        throw RewardFormatError(kInvalidState);
+    QSet<QString> ids;
+    for (const Json& entry : value["unlocks"]) {
+        if (!entry.is_object() || !entry.contains("seen") || !entry["seen"].is_boolean() ||
+            !entry.contains("rule") || !entry["rule"].is_object())
+            throw RewardFormatError(kInvalidEntry);
+        LumarokRule rule = LumarokRule::fromJson(entry["rule"]);
+        if (ids.contains(rule.id()))
+            throw RewardFormatError(kDuplicate);
+        ids.insert(rule.id());
+        unlocks.append(LumarokUnlock{std::move(rule), entry["seen"].get<bool>()});
+    }
+    return unlocks;
+}
+
+} // namespace tessaly::gamification

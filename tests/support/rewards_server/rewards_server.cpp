@@ -1,0 +1,265 @@
+#include "tests/support/rewards_server/rewards_server.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDate>
+#include <algorithm>
+
+namespace tessaly::rewards {
+
+namespace {
+
+std::string digest(const std::string& text) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+Reply failure(int status, const char* message, const char* code) {
+    return Reply{status, Json{{"error", message}, {"code", code}}};
+}
+
+bool isHome(const std::string& id) {
+    return id.rfind("home_", 0) == 0 && id.size() == 69;
+}
+
+} // namespace
+
+std::string RewardsServer::lessonRewardPolicy() {
+    return TESSALY_LESSON_REWARD_POLICY;
+}
+
+std::string RewardsServer::missionProducerPolicy() {
+    return TESSALY_MISSION_PRODUCER_POLICY;
+}
+
+std::string RewardsServer::arcadeStagePolicy() {
+    return TESSALY_ARCADE_STAGE_POLICY;
+}
+
+RewardsServer::RewardsServer(std::string policyFingerprint)
+    : policyFingerprint_(std::move(policyFingerprint)) {}
+
+void RewardsServer::addLearner(const std::string& tenant, const std::string& learner,
+                               LearnerSeed seed) {
+    Learner l;
+    l.tenant = tenant;
+    l.id = learner;
+    for (const auto& [id, price] : seed.purchases)
+        l.spent += price;
+    l.seed = std::move(seed);
+    learners_[{tenant, learner}] = std::move(l);
+}
+
+bool RewardsServer::hasLearner(const std::string& tenant, const std::string& learner) const {
+    return find(tenant, learner) != nullptr;
+}
+
+void RewardsServer::addStoreItem(Json item) {
+    catalogue_.push_back(std::move(item));
+}
+
+void RewardsServer::setPrice(const std::string& itemId, std::int64_t wholeRazur) {
+    for (Json& item : catalogue_)
+        if (item["id"] == itemId)
+            item["price"] = wholeRazur;
+}
+
+void RewardsServer::setRemaining(const std::string& itemId, std::int64_t remaining) {
+    for (Json& item : catalogue_)
+        if (item["id"] == itemId && item.contains("realStock"))
+            item["realStock"]["remainingQuantity"] = remaining;
+}
+
+void RewardsServer::requireUpgrade(const std::string& learner, bool required) {
+    if (required)
+        upgrade_.insert(learner);
+    else
+        upgrade_.erase(learner);
+}
+
+RewardsServer::Learner* RewardsServer::find(const std::string& tenant, const std::string& learner) {
+    const auto it = learners_.find({tenant, learner});
+    return it == learners_.end() ? nullptr : &it->second;
+}
+
+const RewardsServer::Learner* RewardsServer::find(const std::string& tenant,
+                                                  const std::string& learner) const {
+    const auto it = learners_.find({tenant, learner});
+    return it == learners_.end() ? nullptr : &it->second;
+}
+
+Json RewardsServer::account(const std::string& tenant, const std::string& learner) const {
+    const Learner* l = find(tenant, learner);
+    return l ? accountOf(*l) : Json();
+}
+
+Json RewardsServer::accountOf(const Learner& l) const {
+    const bool home = isHome(l.id);
+    Json scope{{"tenantId", l.tenant},
+               {"studentId", home ? l.id : "stu-" + digest(l.id).substr(0, 12)}};
+    if (!home)
+        scope["centreId"] = l.seed.centreId;
+    Json purchases = Json::array();
+    std::set<std::string> owned(l.seed.carried.begin(), l.seed.carried.end());
+    for (const auto& [id, price] : l.seed.purchases) {
+        purchases.push_back(Json{{"id", id}, {"priceUnits", price}});
+        owned.insert(id);
+    }
+    Json items = Json::array();
+    for (const Json& item : catalogue_)
+        if (owned.count(item["id"].get<std::string>()))
+            items.push_back(item);
+    Json equipped = Json::object();
+    for (const auto& [slot, id] : l.seed.equipped)
+        equipped[slot] = id;
+    return Json{{"status", "active"},
+                {"schemaVersion", 1},
+                {"requestedStudentId", l.id},
+                {"accountId", digest("account:" + l.tenant + ":" + l.id)},
+                {"revision", l.revision},
+                {"account",
+                 {{"scope", scope},
+                  {"schemeId", "razur-scheme-1"},
+                  {"migrationId", digest("migration:" + l.tenant + ":" + l.id)},
+                  {"xp",
+                   {{"total", l.seed.lessonXp + l.seed.arcadeXp},
+                    {"lesson", l.seed.lessonXp},
+                    {"arcade", l.seed.arcadeXp}}},
+                  {"earnedRazurUnits", l.seed.earnedUnits},
+                  {"spentRazurUnits", l.spent},
+                  {"balanceRazurUnits", l.seed.earnedUnits - l.spent},
+                  {"carriedCosmeticIds", l.seed.carried},
+                  {"schemePurchases", purchases}}},
+                {"equipped", equipped},
+                {"storeItems", items},
+                {"capabilities",
+                 {{"earn", l.seed.earn}, {"purchase", l.seed.purchase}, {"equip", l.seed.equip}}},
+                {"policy", {{"id", "reward-policy-1"}, {"fingerprint", policyFingerprint_}}},
+                {"progress", {{"dayStreak", 0}, {"achievements", Json::array()}}}};
+}
+
+Reply RewardsServer::handle(const std::string& method, const std::string& path, const Json& body,
+                            const std::string& tenant) {
+    // "/students/<id>/..." or "/home-players-v1/<id>/..."
+    std::vector<std::string> parts;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        parts.push_back(
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (parts.size() < 3 || (parts[0] != "students" && parts[0] != "home-players-v1") ||
+        parts[2] != "rewards")
+        return failure(404, "Not found.", "NOT_FOUND");
+    const std::string& learner = parts[1];
+    if (upgrade_.count(learner))
+        return failure(426, "This learner uses the new rewards account.",
+                       "REWARDS_UPGRADE_REQUIRED");
+    Learner* l = find(tenant, learner);
+    if (!l)
+        return failure(404, "No rewards account for this learner.", "REWARDS_ACCOUNT_MISSING");
+    if (parts.size() == 3 && method == "GET")
+        return Reply{200, accountOf(*l)};
+    if (parts.size() == 4 && parts[3] == "commands" && method == "POST")
+        return command(*l, body);
+    return failure(404, "Not found.", "NOT_FOUND");
+}
+
+Reply RewardsServer::command(Learner& l, const Json& body) {
+    if (!body.is_object() || !body.contains("eventId") || !body["eventId"].is_string() ||
+        !body.contains("itemId") || !body["itemId"].is_string())
+        return failure(400, "Invalid store command.", "REWARDS_INVALID_COMMAND");
+    const std::string eventId = body["eventId"];
+    if (const auto it = settled_.find(eventId); it != settled_.end()) {
+        Json replay = it->second;
+        replay["replayed"] = true;
+        return Reply{200, replay};
+    }
+    if (body.value("policyFingerprint", "") != policyFingerprint_)
+        return failure(409, "The reward policy changed.", "REWARDS_POLICY_CHANGED");
+    const std::string kind = body.value("kind", "");
+    const std::string itemId = body["itemId"];
+    const Json* item = nullptr;
+    for (const Json& i : catalogue_)
+        if (i["id"] == itemId)
+            item = &i;
+    std::set<std::string> owned(l.seed.carried.begin(), l.seed.carried.end());
+    for (const auto& [id, price] : l.seed.purchases)
+        owned.insert(id);
+
+    std::string reason;
+    std::int64_t spent = 0;
+    if (kind == "purchase") {
+        const std::int64_t price = item ? item->value("price", 0) * 1000 : 0;
+        if (item && body.value("expectedPriceUnits", std::int64_t(-1)) != price)
+            return failure(409, "The price changed.", "REWARDS_PRICE_CHANGED");
+        if (!item || !item->value("available", false))
+            reason = "item_unavailable";
+        else if (owned.count(itemId))
+            reason = "already_owned";
+        else if (item->contains("realStock") && (*item)["realStock"]["remainingQuantity"] == 0)
+            reason = "sold_out";
+        else if (l.seed.earnedUnits - l.spent < price)
+            reason = "insufficient_razur";
+        else {
+            reason = "purchased";
+            spent = price;
+            l.seed.purchases.emplace_back(itemId, price);
+            l.spent += price;
+            ++l.revision;
+            if (item->contains("realStock"))
+                setRemaining(itemId,
+                             (*item)["realStock"]["remainingQuantity"].get<std::int64_t>() - 1);
+        }
+    } else if (kind == "equip") {
+        if (!owned.count(itemId)) {
+            reason = "not_owned";
+        } else {
+            reason = "equipped";
+            const std::string slot =
+                item ? item->value("kind", "avatar") : itemId.substr(0, itemId.find('_'));
+            l.seed.equipped[slot] = itemId;
+            ++l.revision;
+        }
+    } else {
+        return failure(400, "Invalid store command.", "REWARDS_INVALID_COMMAND");
+    }
+    if (reason == "purchased" || reason == "equipped")
+        ++applied_;
+    const Json account = accountOf(l);
+    const QDate today = QDate::currentDate();
+    const std::string day = today.toString(Qt::ISODate).toStdString();
+    Json receipt{{"schemaVersion", 1},
+                 {"eventId", eventId},
+                 {"kind", kind},
+                 {"source", "cosmetic"},
+                 {"referenceId", itemId},
+                 {"accountId", account["accountId"]},
+                 {"schemeId", account["account"]["schemeId"]},
+                 {"migrationId", account["account"]["migrationId"]},
+                 {"policyId", account["policy"]["id"]},
+                 {"policyFingerprint", policyFingerprint_},
+                 {"xpAwarded", 0},
+                 {"razurProposedUnits", 0},
+                 {"rudovIzuzoveDaded", 0},
+                 {"razurSpentUnits", spent},
+                 {"balanceRazurUnits", account["account"]["balanceRazurUnits"]},
+                 {"totalXp", account["account"]["xp"]["total"]},
+                 {"lessonXp", account["account"]["xp"]["lesson"]},
+                 {"arcadeXp", account["account"]["xp"]["arcade"]},
+                 {"accountRevision", account["revision"]},
+                 {"dayStreak", 0},
+                 {"reason", reason},
+                 {"day", day},
+                 {"month", day.substr(0, 7)},
+                 {"earnedAchievements", Json::array()}};
+    Json answer{{"receipt", receipt}, {"replayed", false}, {"rewardAccount", account}};
+    settled_[eventId] = answer;
+    return Reply{200, answer};
+}
+
+} // namespace tessaly::rewards

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessaly::rewards {
+
+using Json = nlohmann::ordered_json;
+
+struct Reply {
+    int status = 200;
+    Json body = Json::object();
+};
+
+// What a learner starts with on the service.
+struct LearnerSeed {
+    std::string centreId = "c1"; // ignored for a home player
+    std::int64_t lessonXp = 100;
+    std::int64_t arcadeXp = 20;
+    std::int64_t earnedUnits = 5000;
+    std::vector<std::string> carried;
+    // Store items bought before, at their price in units.
+    std::vector<std::pair<std::string, std::int64_t>> purchases;
+    std::map<std::string, std::string> equipped;
+    bool earn = true;
+    bool purchase = true;
+    bool equip = true;
+};
+
+// The rewards service below "/app/arcade": accounts per tenant and learner whose sums,
+// revisions and migration ids stay consistent, the account read and the store commands. A
+// command's event id settles once; a repeat answers the same receipt as replayed.
+class RewardsServer {
+public:
+    // The policies this build's client sends: lesson reward, mission producer, arcade stage.
+    static std::string lessonRewardPolicy();
+    static std::string missionProducerPolicy();
+    static std::string arcadeStagePolicy();
+
+    explicit RewardsServer(std::string policyFingerprint = std::string(64, 'f'));
+
+    void addLearner(const std::string& tenant, const std::string& learner, LearnerSeed seed = {});
+    bool hasLearner(const std::string& tenant, const std::string& learner) const;
+    // A store item in the JSON form of the store (id store_ + 32 hex digits, price in whole
+    // Razur, kind, optional realStock).
+    void addStoreItem(Json item);
+    void setPrice(const std::string& itemId, std::int64_t wholeRazur);
+    void setRemaining(const std::string& itemId, std::int64_t remaining);
+    // Every request for the learner answers 426 "REWARDS_UPGRADE_REQUIRED" while set.
+    void requireUpgrade(const std::string& learner, bool required);
+
+    // The account document the service sends for the learner.
+    Json account(const std::string& tenant, const std::string& learner) const;
+    // Commands that changed an account (replays and refusals not counted).
+    int appliedCommands() const { return applied_; }
+
+    // path is what follows "/app/arcade"; tenant is the bearer's tenant claim.
+    Reply handle(const std::string& method, const std::string& path, const Json& body,
+                 const std::string& tenant);
+
+private:
+    struct Learner {
+        std::string tenant;
+        std::string id;
+        LearnerSeed seed;
+        std::int64_t revision = 1;
+        std::int64_t spent = 0;
+    };
+    Learner* find(const std::string& tenant, const std::string& learner);
+    const Learner* find(const std::string& tenant, const std::string& learner) const;
+    Json accountOf(const Learner& l) const;
+    Reply command(Learner& l, const Json& body);
+
+    std::string policyFingerprint_;
+    std::map<std::pair<std::string, std::string>, Learner> learners_;
+    std::vector<Json> catalogue_;
+    std::set<std::string> upgrade_;
+    std::map<std::string, Json> settled_; // event id -> answer
+    int applied_ = 0;
+};
+
+} // namespace tessaly::rewards

@@ -1,6 +1,5 @@
 #include "app/api/backend_config.h"
 
-#include "app/api/identity_config.h"
 #include "app/config/gateway_config.h"
 
 namespace tessaly::api {
@@ -16,8 +15,9 @@ QString withoutTrailingSlash(QString url) {
 
 BackendConfig BackendConfig::current() {
     const config::BackendUrls urls = config::BackendUrls::current();
-    // An accepted identity override is a protected origin like the default.
-    return {urls.apiBaseUrl, urls.gatewayBaseUrl, api::identityBaseUrl(urls.identityBaseUrl)};
+    // The identity override is applied by each identity client through the run's host store;
+    // it is read only when the first client is made, after these addresses are fixed.
+    return {urls.apiBaseUrl, urls.gatewayBaseUrl, urls.identityBaseUrl};
 }
 
 QString BackendConfig::gatewayApiBase() const {

@@ -275,10 +275,12 @@ QCoro::Task<http::HttpResponse> IdentityApiClient::request(QString method, QStri
 }
 
 IdentityApi::IdentityApi(IdentityClientOptions options) : options_(std::move(options)) {
+    if (!options_.host)
+        throw MissingLinksError(QStringLiteral("IdentityApi needs the identity host store"));
     // The override is read synchronously, so even the run's first client sees it.
-    IdentityHostStore::ensureLoaded();
+    options_.host->ensureLoaded();
     auth_ = std::make_shared<IdentityAuthStore>(options_.tokens);
-    const QString base = identityBaseUrl(options_.config.identityBaseUrl);
+    const QString base = identityBaseUrl(options_.config.identityBaseUrl, *options_.host);
     client_ = std::make_unique<IdentityApiClient>(options_, base);
 }
 
@@ -396,7 +398,10 @@ QCoro::Task<void> IdentityApi::attachGuardianMapping(QString guardianSlug) {
 
 QCoro::Task<bool> IdentityApi::healthCheck(IdentityClientOptions options) {
     try {
-        const QString origin = identityOrigin(identityBaseUrl(options.config.identityBaseUrl));
+        // Without the run's host store the check asks the default address.
+        const QString& base = options.config.identityBaseUrl;
+        const QString origin =
+            identityOrigin(options.host ? identityBaseUrl(base, *options.host) : base);
         auto transport =
             options.transport ? options.transport : std::make_shared<http::HttpTransport>();
         http::HttpRequest r;

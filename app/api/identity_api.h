@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/api/backend_config.h"
+#include "app/api/identity_config.h"
 #include "app/api/session_links.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_types.h"
@@ -133,9 +134,10 @@ QString resolveIdentityUrlPath(const QString& path);
 http::Headers buildIdentityHeaders(const std::optional<QString>& token);
 
 struct IdentityClientOptions {
-    BackendConfig config;                  // its identityBaseUrl is the default base
-    std::shared_ptr<TokenStore> tokens;    // required
-    std::shared_ptr<SessionGateLink> gate; // required: 401s are shown to the validity gate
+    BackendConfig config;                    // its identityBaseUrl is the default base
+    std::shared_ptr<TokenStore> tokens;      // required
+    std::shared_ptr<SessionGateLink> gate;   // required: 401s are shown to the validity gate
+    std::shared_ptr<IdentityHostStore> host; // required: the run's address override
     std::shared_ptr<http::HttpTransport> transport;
     std::chrono::milliseconds timeout = std::chrono::seconds(20);
     std::chrono::milliseconds healthTimeout = std::chrono::milliseconds(800);

@@ -1,5 +1,6 @@
 #include "app/api/identity_config.h"
 
+#include "app/api/session_links.h"
 #include "app/config/build_settings.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -10,16 +11,6 @@
 namespace tessaly::api {
 namespace {
 
-struct HostState {
-    bool started = false;
-    std::optional<QString> value;
-};
-
-HostState& hostState() {
-    static HostState state;
-    return state;
-}
-
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -29,27 +20,27 @@ bool isLoopbackHost(const QString& host) {
 
 } // namespace
 
+IdentityHostStore::IdentityHostStore(std::function<Preferences&()> preferences)
+    : preferences_(std::move(preferences)) {
+    if (!preferences_)
+        throw MissingLinksError(QStringLiteral("IdentityHostStore needs the preferences store"));
+}
+
 void IdentityHostStore::ensureLoaded() {
-    HostState& state = hostState();
-    if (state.started)
+    if (started_)
         return;
-    state.started = true;
+    started_ = true;
     try {
-        const auto text = Preferences::instance().getString(kOverrideKey);
+        const auto text = preferences_().getString(kOverrideKey);
         if (text && !text->trimmed().isEmpty())
-            state.value = text->trimmed();
+            value_ = text->trimmed();
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("[identity] override not read: ") + QString::fromUtf8(e.what()));
     }
 }
 
-std::optional<QString> IdentityHostStore::override() {
-    const HostState& state = hostState();
-    return state.started ? state.value : std::nullopt;
-}
-
-void IdentityHostStore::resetForTests() {
-    hostState() = {};
+std::optional<QString> IdentityHostStore::override() const {
+    return started_ ? value_ : std::nullopt;
 }
 
 bool isPreviousProductionHost(const QString& text, const QStringList& previousHosts) {
@@ -83,8 +74,8 @@ QString identityBaseUrl(const QString& defaultUrl, const std::optional<QString>&
     return value;
 }
 
-QString identityBaseUrl(const QString& defaultUrl) {
-    return identityBaseUrl(defaultUrl, IdentityHostStore::override(), previousIdentityHosts());
+QString identityBaseUrl(const QString& defaultUrl, const IdentityHostStore& host) {
+    return identityBaseUrl(defaultUrl, host.override(), previousIdentityHosts());
 }
 
 QString identityOrigin(const QString& baseUrl) {

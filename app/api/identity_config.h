@@ -2,23 +2,36 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+namespace tessaly {
+class Preferences;
+}
 
 namespace tessaly::api {
 
 // Where the identity service lives. The default is a build setting; a stored override
 // (identity_base_url_override, never written by the application) is read once per run and only
 // taken when it is a safe address: https with a host, or http to a loopback host. A preference
-// must not be able to send the cloud ID token or the gateway bearer anywhere else.
+// must not be able to send the cloud ID token or the gateway bearer anywhere else. The
+// composition root makes one store for the run and hands it to every identity client.
 class IdentityHostStore {
 public:
     static inline const QString kOverrideKey = QStringLiteral("identity_base_url_override");
 
-    // Starts the one read of the run; later calls do nothing.
-    static void ensureLoaded();
+    // Refuses a missing preferences store (MissingLinksError).
+    explicit IdentityHostStore(std::function<Preferences&()> preferences);
+
+    // Starts the one read of this store; later calls do nothing.
+    void ensureLoaded();
     // The override text read, when the read has completed and found one.
-    static std::optional<QString> override();
-    static void resetForTests();
+    std::optional<QString> override() const;
+
+private:
+    std::function<Preferences&()> preferences_;
+    bool started_ = false;
+    std::optional<QString> value_;
 };
 
 // True for an address the service once lived at (https, no port, query, fragment or user
@@ -28,7 +41,7 @@ bool isPreviousProductionHost(const QString& url, const QStringList& previousHos
 bool isAcceptableIdentityOverride(const QString& url);
 
 // The identity base URL: an accepted override, else the given default.
-QString identityBaseUrl(const QString& defaultUrl);
+QString identityBaseUrl(const QString& defaultUrl, const IdentityHostStore& host);
 QString identityBaseUrl(const QString& defaultUrl, const std::optional<QString>& override,
                         const QStringList& previousHosts);
 // The base trimmed, without a final "/v1".

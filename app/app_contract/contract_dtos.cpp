@@ -394,8 +394,7 @@ ClassSession toDomain(const ClassSessionDto& d) {
 }
 
 Catchup toDomain(const CatchupDto& d) {
-    return Catchup({d.slug, d.studentSlug, d.day, d.slot, d.target, d.guardianId, d.title, d.body,
-                    d.status, d.submittedAt, d.result});
+    return Catchup(d);
 }
 
 RosterRow toDomain(const RosterRowDto& d) {
@@ -453,19 +452,7 @@ ClassSessionDto toDto(const ClassSession& r) {
 }
 
 CatchupDto toDto(const Catchup& r) {
-    CatchupDto d;
-    d.slug = r.id();
-    d.studentSlug = r.studentSlug();
-    d.day = r.day();
-    d.slot = r.slot();
-    d.target = r.target();
-    d.guardianId = r.guardianId();
-    d.title = r.title();
-    d.body = r.body();
-    d.status = r.status();
-    d.submittedAt = r.submittedAt();
-    d.result = r.result();
-    return d;
+    return {r.fields()};
 }
 
 RosterRowDto toDto(const RosterRow& r) {

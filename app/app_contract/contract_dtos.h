@@ -19,21 +19,19 @@ std::optional<QString> asOptionalString(const Json* value); // absent when the t
 qint64 asInt(const Json* value); // integers, reals toward zero, decimal or 0x text; else 0
 Json asMap(const Json* value);   // an object as it is, anything else an empty object
 
-struct DashboardSummaryDto {
-    QString kind = QStringLiteral("institution");
-    QString title = QStringLiteral("Tessaly");
-    QString subtitle;
-    qint64 studentTotal = 0;
-    qint64 spaceTotal = 0;
-    qint64 sessionTotal = 0;
-    qint64 catchupTotal = 0;
-    std::optional<QString> activeDayIso;
+// Each transfer object has the fields of its record (dashboard_records.h) as its base; where
+// the two differ, the base is the same member list over the transfer object's types.
+
+struct DashboardSummaryDto : DashboardSummaryMembers<QString> {
+    DashboardSummaryDto() {
+        kind = QStringLiteral("institution");
+        title = QStringLiteral("Tessaly");
+    }
 
     static DashboardSummaryDto fromJson(const Json& map);
     Json toJson() const;
 };
 
-// A record whose fields the transfer object shares has them as its base.
 struct StudentSummaryDto : StudentSummary::Fields {
     static StudentSummaryDto fromJson(const Json& map);
     Json toJson() const;
@@ -49,19 +47,7 @@ struct ClassSessionDto : ClassSession::Fields {
     Json toJson() const;
 };
 
-struct CatchupDto {
-    QString slug;
-    QString studentSlug;
-    QString day;
-    QString slot;
-    QString target = QStringLiteral("center");
-    std::optional<QString> guardianId;
-    std::optional<QString> title;
-    std::optional<QString> body;
-    std::optional<QString> status;
-    std::optional<QString> submittedAt;
-    std::optional<Json> result;
-
+struct CatchupDto : Catchup::Fields {
     static CatchupDto fromJson(const Json& map);
     Json toJson() const;
 };
@@ -72,24 +58,16 @@ struct RosterRowDto : RosterRow::Fields {
     Json toJson() const;
 };
 
-struct RosterDayDto {
-    std::vector<RosterRowDto> rows;
-    QString day;
-    QString weekDay;
+struct RosterDayDto : RosterDayMembers<RosterRowDto> {
     bool isRosterOverride = false;
 
     static RosterDayDto fromJson(const Json& map);
     Json toJson() const;
 };
 
-struct DashboardSnapshotDto {
-    DashboardSummaryDto summary;
-    std::vector<TeachingSpaceDto> teachingSpaces;
-    std::vector<ClassSessionDto> classSessions;
-    std::vector<CatchupDto> catchups;
-    std::vector<StudentSummaryDto> students;
-    std::optional<RosterDayDto> rosterDay;
-
+struct DashboardSnapshotDto
+    : DashboardSnapshotMembers<DashboardSummaryDto, TeachingSpaceDto, ClassSessionDto, CatchupDto,
+                               StudentSummaryDto, RosterDayDto> {
     static DashboardSnapshotDto fromJson(const Json& map);
     Json toJson() const;
 };

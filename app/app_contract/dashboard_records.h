@@ -10,7 +10,8 @@
 namespace tessaly::contract {
 
 // The dashboard a centre or a parent sees, as immutable values: each record is built from its
-// fields once and only read afterwards.
+// fields once and only read afterwards. The fields of each record are defined here once; the
+// transfer objects (contract_dtos.h) are built on the same definitions.
 
 enum class DashboardKind { institution, parent };
 
@@ -20,18 +21,22 @@ QString dashboardKindName(DashboardKind kind);
 // The booking details of a roster row: shared and never written after it is built.
 using BookingFields = std::shared_ptr<const Json>;
 
+// The members of a summary; the record holds its kind as a DashboardKind, the transfer object as
+// the text it read.
+template <class Kind> struct DashboardSummaryMembers {
+    Kind kind{};
+    QString title;
+    QString subtitle;
+    qint64 studentTotal = 0;
+    qint64 spaceTotal = 0;
+    qint64 sessionTotal = 0;
+    qint64 catchupTotal = 0;
+    std::optional<QString> activeDayIso;
+};
+
 class DashboardSummary {
 public:
-    struct Fields {
-        DashboardKind kind = DashboardKind::institution;
-        QString title;
-        QString subtitle;
-        qint64 studentTotal = 0;
-        qint64 spaceTotal = 0;
-        qint64 sessionTotal = 0;
-        qint64 catchupTotal = 0;
-        std::optional<QString> activeDayIso;
-    };
+    using Fields = DashboardSummaryMembers<DashboardKind>;
     explicit DashboardSummary(Fields fields) : f_(std::move(fields)) {}
 
     DashboardKind kind() const { return f_.kind; }
@@ -120,7 +125,7 @@ private:
 class Catchup {
 public:
     struct Fields {
-        QString id;
+        QString slug; // the catch-up's identity, read as id()
         QString studentSlug;
         QString day;
         QString slot;
@@ -134,7 +139,8 @@ public:
     };
     explicit Catchup(Fields fields) : f_(std::move(fields)) {}
 
-    const QString& id() const { return f_.id; }
+    const Fields& fields() const { return f_; }
+    const QString& id() const { return f_.slug; }
     const QString& studentSlug() const { return f_.studentSlug; }
     const QString& day() const { return f_.day; }
     const QString& slot() const { return f_.slot; }
@@ -184,13 +190,16 @@ private:
     Fields f_;
 };
 
+// The members of a roster day, over the rows of the record or of the transfer object.
+template <class Row> struct RosterDayMembers {
+    QString day;
+    QString weekDay;
+    std::vector<Row> rows;
+};
+
 class RosterDay {
 public:
-    struct Fields {
-        QString day;
-        QString weekDay;
-        std::vector<RosterRow> rows;
-    };
+    using Fields = RosterDayMembers<RosterRow>;
     explicit RosterDay(Fields fields) : f_(std::move(fields)) {}
 
     const QString& day() const { return f_.day; }
@@ -201,16 +210,31 @@ private:
     Fields f_;
 };
 
+namespace detail {
+// A record is built from its empty fields; a transfer object is its own default.
+template <class Summary> Summary emptySummary() {
+    if constexpr (requires { typename Summary::Fields; })
+        return Summary(typename Summary::Fields{});
+    else
+        return Summary{};
+}
+} // namespace detail
+
+// The members of a snapshot, in the types of the records or of the transfer objects.
+template <class Summary, class Space, class Session, class CatchupItem, class Student, class Day>
+struct DashboardSnapshotMembers {
+    Summary summary = detail::emptySummary<Summary>();
+    std::vector<Space> teachingSpaces;
+    std::vector<Session> classSessions;
+    std::vector<CatchupItem> catchups;
+    std::vector<Student> students;
+    std::optional<Day> rosterDay;
+};
+
 class DashboardSnapshot {
 public:
-    struct Fields {
-        DashboardSummary summary{DashboardSummary::Fields{}};
-        std::vector<TeachingSpace> teachingSpaces;
-        std::vector<ClassSession> classSessions;
-        std::vector<Catchup> catchups;
-        std::vector<StudentSummary> students;
-        std::optional<RosterDay> rosterDay;
-    };
+    using Fields = DashboardSnapshotMembers<DashboardSummary, TeachingSpace, ClassSession, Catchup,
+                                            StudentSummary, RosterDay>;
     explicit DashboardSnapshot(Fields fields) : f_(std::move(fields)) {}
 
     const DashboardSummary& summary() const { return f_.summary; }

@@ -1,26 +1,12 @@
 #include "app/auth/auth_controller.h"
 
-#include <QPointer>
-
 namespace tessaly {
-namespace {
-QPointer<AuthController>& latest() {
-    static QPointer<AuthController> controller;
-    return controller;
-}
-} // namespace
 
 AuthController::AuthController(AuthConfig config, TokenStorage storage, Clock clock)
     : storage_(std::move(storage)), validator_(std::move(config), clock),
-      clock_(clock ? std::move(clock) : systemClock()) {
-    latest() = this;
-}
+      clock_(clock ? std::move(clock) : systemClock()) {}
 
 AuthController::~AuthController() = default;
-
-AuthController* AuthController::current() {
-    return latest().data();
-}
 
 bool AuthController::isAuthenticated() const {
     return tokens_ && !tokens_->isExpired(clock_());

@@ -17,9 +17,6 @@ public:
     AuthController(AuthConfig config, TokenStorage storage, Clock clock = systemClock());
     ~AuthController() override;
 
-    // The most recently constructed controller that still exists.
-    static AuthController* current();
-
     bool isAuthenticated() const;
     bool isLoading() const { return loading_; }
     const std::optional<AuthTokens>& tokens() const { return tokens_; }

@@ -3,7 +3,6 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/db_helper/database_location.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/db_helper/weekly_roster_table.h"
 
@@ -183,7 +182,6 @@ DBHelper::DBHelper(Options options)
 }
 
 DBHelper::~DBHelper() {
-    forgetLearnerChangeMark(*this);
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -316,10 +314,10 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
         tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days") + in, args);
         tx.exec(QStringLiteral("DELETE FROM catchup_requests") + in, args);
         // Learners that leave the device take what is kept of their local changes with them.
-        if (hasLearnerChangeMark(*this))
+        if (options_.learnerChangeMark)
             for (const SqlRow& row :
                  tx.select(QStringLiteral("SELECT slug FROM students") + in, args))
-                markLearnerChangeInTx(*this, tx, RosterChange::Deactivate,
+                markLearnerChangeInTx(tx, RosterChange::Deactivate,
                                       row.value(QStringLiteral("slug")).toString());
         tx.exec(QStringLiteral("DELETE FROM students") + in, args);
     });

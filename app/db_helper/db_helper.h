@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/async.h"
+#include "app/core/owned_task.h"
 #include "app/core/serial_work.h"
 #include "app/db_helper/database_error.h"
 #include "app/db_helper/lesson_award.h"
@@ -13,6 +14,7 @@
 #include "app/db_helper/transaction.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -86,6 +88,9 @@ public:
         ProgressLinks links;
         // How the learner outbox rows are staged; without it none can be written.
         OutboxRowStage stageOutboxRow;
+        // What the learner writes record of their change in their own write; the roster sits
+        // above the database, so the composition root hands in its mark. None: nothing recorded.
+        LearnerChangeMark learnerChangeMark;
     };
 
     // The process-wide database, made at its first use from the options start-up handed to
@@ -100,6 +105,9 @@ public:
     ~DBHelper();
     DBHelper(const DBHelper&) = delete;
     DBHelper& operator=(const DBHelper&) = delete;
+
+    // The owner of the work the database starts without waiting.
+    QObject* taskOwner() { return &tasks_; }
 
     const QString& filePath() const { return options_.filePath; }
     // What a write may name when it inserts a map as a row: the database's own columns and
@@ -191,8 +199,9 @@ public:
                                                           QString slug, const DbLockToken& lock);
     // The settings snapshot of a learner row in column form; empty without a row.
     QCoro::Task<Json> _buildStudentSettingsSnapshot(QString slug);
-    // Stores the snapshot and queues it for the gateway in one write; logs a failure.
-    QCoro::Task<void> _mirrorStudentSettingsSnapshotBySlug(QString slug, QVariantMap changes);
+    // Stores the snapshot and queues it for the gateway in one write; logs a failure. Owned by
+    // the database: one destroyed while the mirror waits runs no more of it.
+    async::OwnedTask _mirrorStudentSettingsSnapshotBySlug(QString slug, QVariantMap changes);
     // The student dashboard's save: the learner row and its snapshot; answers the rows changed.
     QCoro::Task<int> saveStudentDashboardSettings(QVariantMap changes, QString studentSlug);
     // A grade or language change from the profile editor; guard throws when the editor's
@@ -409,12 +418,16 @@ private:
     OutboxScopeSource learnerOutboxScope_;
     void tellRoster(RosterChange change, const QString& slug,
                     const std::optional<QString>& franchiseId = std::nullopt) const;
+    void markLearnerChangeInTx(const WriteTx& tx, RosterChange change, const QString& slug) const;
     void startSettingsMirror(const QString& slug, const QVariantMap& changes);
     int updateStudentInTx(WriteTx& tx, const QString& slug, const QVariantMap& changes);
     void patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
                                  const QString& slug);
     static Json buildSnapshotInTx(const ReadTx& tx, const QString& slug);
     bool mergeStudentInTx(WriteTx& tx, const QVariantMap& source, const QString& franchiseId);
+
+    // Last, so it goes first: work it owns stops before the rest of the database goes.
+    QObject tasks_;
 };
 
 template <class T, class F> QCoro::Task<T> DBHelper::runHeld(F action, const DbLockToken& held) {

@@ -5,7 +5,6 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/lesson_sections.h"
@@ -102,6 +101,12 @@ void DBHelper::setLearnerRosterHook(LearnerRosterHook hook) {
 
 void DBHelper::setLearnerOutboxScope(OutboxScopeSource source) {
     learnerOutboxScope_ = std::move(source);
+}
+
+void DBHelper::markLearnerChangeInTx(const WriteTx& tx, RosterChange change,
+                                     const QString& slug) const {
+    if (options_.learnerChangeMark)
+        options_.learnerChangeMark(tx, change, slug);
 }
 
 void DBHelper::tellRoster(RosterChange change, const QString& slug,
@@ -307,10 +312,10 @@ QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
             out.id = out.found->value(QStringLiteral("id")).toLongLong();
             // The found slug is gone from the table: so is anything kept under it.
             if (foundSlug != slug)
-                markLearnerChangeInTx(*this, tx, RosterChange::Deactivate, foundSlug);
+                markLearnerChangeInTx(tx, RosterChange::Deactivate, foundSlug);
         }
         if (!slug.trimmed().isEmpty())
-            markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
+            markLearnerChangeInTx(tx, RosterChange::Push, slug);
         return out;
     });
     const Outcome out = co_await std::move(write);
@@ -345,7 +350,7 @@ int DBHelper::updateStudentInTx(WriteTx& tx, const QString& slug, const QVariant
     }
     const int count = updateColumns(tx, kept, slug);
     if (count > 0)
-        markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
+        markLearnerChangeInTx(tx, RosterChange::Push, slug);
     debugLog(QStringLiteral("✅ updateStudentBySlug: Updated ") + QString::number(count) +
              QStringLiteral(" row(s) for slug: ") + slug);
     return count;
@@ -383,7 +388,7 @@ QCoro::Task<void> DBHelper::updateStudentOnlineStoryLevel(QString level, QString
     changes.insert(QStringLiteral("online_story_label"), story);
     auto write = this->write([&](WriteTx& tx) {
         if (updateColumns(tx, changes, slug) > 0)
-            markLearnerChangeInTx(*this, tx, RosterChange::Push, slug);
+            markLearnerChangeInTx(tx, RosterChange::Push, slug);
     });
     co_await std::move(write);
     tellRoster(RosterChange::Push, slug);
@@ -393,7 +398,7 @@ QCoro::Task<void> DBHelper::updateStudentOnlineStoryLevel(QString level, QString
 QCoro::Task<void> DBHelper::deleteStudentBySlug(QString slug) {
     auto write = this->write([this, &slug](WriteTx& tx) {
         tx.exec(QStringLiteral("DELETE FROM students WHERE slug = ?"), {slug});
-        markLearnerChangeInTx(*this, tx, RosterChange::Deactivate, slug);
+        markLearnerChangeInTx(tx, RosterChange::Deactivate, slug);
     });
     co_await std::move(write);
     tellRoster(RosterChange::Deactivate, slug);
@@ -492,8 +497,7 @@ QCoro::Task<Json> DBHelper::_buildStudentSettingsSnapshot(QString slug) {
     co_return co_await std::move(read);
 }
 
-QCoro::Task<void> DBHelper::_mirrorStudentSettingsSnapshotBySlug(QString slug,
-                                                                 QVariantMap changes) {
+async::OwnedTask DBHelper::_mirrorStudentSettingsSnapshotBySlug(QString slug, QVariantMap changes) {
     slug = slug.trimmed();
     if (slug.isEmpty())
         co_return;

@@ -28,6 +28,12 @@ enum class RosterChange { Push, Deactivate };
 // Told of every learner change the roster follows; the franchise id is given on creation.
 using LearnerRosterHook = std::function<void(RosterChange change, const QString& slug,
                                              const std::optional<QString>& franchiseId)>;
+class WriteTx;
+// Runs inside the write that changes (Push) or deletes (Deactivate) a learner, so what it
+// records commits or rolls back with the change; its failure fails the write. The centre roster
+// keeps with it the learners whose change the cloud has not taken yet.
+using LearnerChangeMark =
+    std::function<void(const WriteTx& tx, RosterChange change, const QString& slug)>;
 // The sync scope the learner outbox rows are stamped with, or none.
 using OutboxScopeSource = std::function<QCoro::Task<std::optional<QString>>()>;
 

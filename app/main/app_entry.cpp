@@ -32,8 +32,9 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
         options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
         options.identity = std::make_shared<tessaly::app::IdentityStartup>(options.app->backend);
         tessaly::app::connectCloudSignIn(options.services, options.app->cloudAuth);
+        const auto errors = options.app->errors;
         auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
-        tessaly::app::spawnGuarded(startup->run());
+        tessaly::app::spawnGuarded(errors, startup->run());
     });
     return 0;
 }

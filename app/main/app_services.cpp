@@ -18,7 +18,6 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -110,11 +109,15 @@ std::shared_ptr<providers::LegacyProviders> legacyProviders(const api::BackendCo
 std::shared_ptr<const screens::PostLoginServices>
 postLoginServices(const api::BackendConfig& backend, const api::SessionLinks& links) {
     auto s = std::make_shared<screens::PostLoginServices>();
-    s->identityApi = [backend, gate = links.gate] {
+    // One override read for the run, shared by every identity client.
+    auto host = std::make_shared<api::IdentityHostStore>(
+        []() -> Preferences& { return Preferences::instance(); });
+    s->identityApi = [backend, gate = links.gate, host] {
         api::IdentityClientOptions o;
         o.config = backend;
         o.tokens = std::make_shared<TokenStore>();
         o.gate = gate;
+        o.host = host;
         return std::make_shared<api::IdentityApi>(o);
     };
     s->nav.toPublicHome = [](QWidget* c) { AppNav::toPublicHome(c); };
@@ -223,7 +226,6 @@ void connectCentreRoster(AppServices& services) {
     options.preferences = []() -> Preferences& { return Preferences::instance(); };
     services.roster = std::make_shared<roster::CentreRosterRepository>(std::move(options));
     db::DBHelper::instance().setLearnerRosterHook(services.roster->learnerHook());
-    db::setLearnerChangeMark(db::DBHelper::instance(), &roster::markLearnerChange);
 }
 
 QCoro::Task<void>
@@ -240,7 +242,7 @@ copyResultToCloud(std::shared_ptr<student_sync::StudentResultsCloudRepository> r
 
 // The learner cloud copies, the result reconciliation and the settings services, over the
 // cloud clients start-up made (none: every learner scope is none and the copies do nothing).
-void buildStudentSync(AppServices& services) {
+void buildStudentSync(AppServices& services, const ResultCloudCopy& resultCopy) {
     const std::shared_ptr<cloud::CloudCore> core = services.cloudCore;
     student_sync::StudentCloudScopeOptions scopeOptions;
     scopeOptions.documents = services.documents;
@@ -323,10 +325,10 @@ void buildStudentSync(AppServices& services) {
     services.studentSettings =
         std::make_shared<settings::StudentSettingsService>(std::move(lessonOptions));
 
-    connectResultCloudCopy([results = services.studentResults,
-                            cards = services.reportCards](const QVariantMap& row) {
+    *resultCopy = [results = services.studentResults,
+                   cards = services.reportCards](const QVariantMap& row) {
         async::detach(QStringLiteral("results.cloud.copy"), copyResultToCloud(results, cards, row));
-    });
+    };
 }
 
 // The clients and stores a gateway session bootstrap is made from.
@@ -554,15 +556,6 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
     const auto postLogin = parts.postLogin;
     db::DBHelper* database = parts.database;
     s->postLogin = postLogin;
-    s->nav.toInstitutionDashboard = [](QWidget* c, QString id, QString name) {
-        AppNav::toInstitutionDashboard(c, id, name);
-    };
-    s->nav.toParentDashboard = [](QWidget* c, bool card, std::optional<QString> franchise) {
-        ParentDashboardNav options;
-        options.franchiseId = std::move(franchise);
-        options.replace = true;
-        AppNav::toParentDashboard(c, card, options);
-    };
     s->coordinator = [legacy, database, backend = parts.backend] {
         api::AuthCoordinator::Options o;
         o.config = backend;
@@ -599,7 +592,12 @@ std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts) {
         return desktopGoogleSignIn(backend, openUrl, std::move(cancelled));
     };
     s->appVersion = [] { return buildVersionText(); };
-    s->reportError = [](std::exception_ptr error) { reportUnhandledError(error); };
+    s->reportError = [errors = parts.errors](std::exception_ptr error) {
+        if (errors)
+            errors->report(error);
+        else
+            debugLog(QStringLiteral("Unhandled error: ") + describeError(error));
+    };
     s->check();
     return s;
 }
@@ -696,7 +694,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
                                                          const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
     ValidityGateLink::install();
-    db::DBHelper::setUpInstance(applicationDatabaseOptions());
+    const auto resultCopy = std::make_shared<std::function<void(const QVariantMap&)>>();
+    db::DBHelper::setUpInstance(applicationDatabaseOptions(resultCopy));
     auto services = std::make_shared<AppServices>();
     services->backend = api::BackendConfig::current();
     services->links = api::SessionLinks::application(std::make_shared<ValidityGateLink>());
@@ -705,7 +704,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         buildCloud(*services, *plugins);
     connectOutbox(sync::NodeSyncService::instance());
     connectCentreRoster(*services);
-    buildStudentSync(*services);
+    buildStudentSync(*services, resultCopy);
     services->legacy = legacyProviders(services->backend, services->links);
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);
@@ -716,6 +715,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
                                &db::DBHelper::instance(), services->backend,   services->links};
     if (const auto launcher = plugins ? plugins->get(plugins::kUrlLauncher) : nullptr)
         authParts.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
+    authParts.errors = services->errors;
     services->auth = authServices(std::move(authParts));
     services->centres = centresRepository(services->backend, services->links);
     services->registration = registrationServices(*services, plugins);

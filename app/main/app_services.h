@@ -2,6 +2,7 @@
 
 #include "app/api/backend_config.h"
 #include "app/api/session_links.h"
+#include "app/main/global_errors.h"
 #include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
@@ -76,6 +77,8 @@ class DocumentStore;
 // client is built with, the screens of every feature and their copy tables. A screen gets these
 // through its context, never through a global.
 struct AppServices {
+    // Where errors nobody caught end; start-up installs its handler.
+    std::shared_ptr<UnhandledErrors> errors = std::make_shared<UnhandledErrors>();
     api::BackendConfig backend;
     api::SessionLinks links; // the token store, the validity gate and the scope revision
     ui::ScreenRegistry screens;
@@ -120,10 +123,6 @@ struct AppServices {
              const engine::Messenger* messenger = nullptr);
 };
 
-// Where the database's result writes send their rows for the cloud copy; until connected each
-// stored row is logged as staying local.
-void connectResultCloudCopy(std::function<void(const QVariantMap& row)> copy);
-
 // The learner screens' services over the process-wide database, outbox and session.
 std::shared_ptr<const screens::LearnerScreenServices>
 learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks& links);
@@ -141,6 +140,8 @@ struct AuthServiceParts {
     api::SessionLinks links;
     // Opens a page in the system browser (the host's url_launcher); none: nothing can be opened.
     std::function<bool(const QUrl&)> openUrl;
+    // Where the screen's unhandled failures go; unless given they are only logged.
+    std::shared_ptr<const UnhandledErrors> errors = std::make_shared<UnhandledErrors>();
 };
 std::shared_ptr<screens::AuthServices> authServices(AuthServiceParts parts);
 

@@ -77,12 +77,12 @@ AppStartup::AppStartup(engine::Engine* engine, StartupOptions options, QObject* 
 }
 
 AppStartup::~AppStartup() {
-    setGlobalErrorHandler({});
+    options_.app->errors->setHandler({});
 }
 
 QCoro::Task<void> AppStartup::run() {
     QPointer<AppStartup> self(this);
-    setGlobalErrorHandler([self](std::exception_ptr error) {
+    options_.app->errors->setHandler([self](std::exception_ptr error) {
         if (self)
             self->handleGlobalError(error);
         else
@@ -144,7 +144,7 @@ QCoro::Task<void> AppStartup::body() {
     startupLog(QStringLiteral("IDENTITY_BASE_URL=") + urls.gatewayBaseUrl);
 
     // 8. Identity health check of an affiliated device, not awaited.
-    spawnGuarded(identityHealthCheck(options_.identity));
+    spawnGuarded(options_.app->errors, identityHealthCheck(options_.identity));
 
     // 9., 10. The JWT module and its stored tokens.
     options_.auth->buildModule();
@@ -215,7 +215,7 @@ void AppStartup::showProtectedScreen() {
     QPointer<AppStartup> self(this);
     auto* screen = new ProtectedScreen([self] {
         if (self)
-            spawnGuarded(self->run());
+            spawnGuarded(self->options_.app->errors, self->run());
     });
     screen->setWindowTitle(QStringLiteral("Tessaly"));
     if (engine_)
@@ -248,7 +248,7 @@ void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> bindi
 
 void AppStartup::handleGlobalError(std::exception_ptr error) {
     if (SessionLink::instance().isAuthExpired(error)) {
-        spawnGuarded(redirectToLogin());
+        spawnGuarded(options_.app->errors, redirectToLogin());
         return;
     }
     debugLog(QStringLiteral("Unhandled error: ") + describeError(error));
@@ -286,7 +286,7 @@ void AppStartup::onAuthChanged() {
     SessionLink& link = SessionLink::instance();
     if (wasAuthenticated_ && !now && !options_.auth->isLoading() &&
         link.credentialChangeCount() == 0 && !link.sessionRejected()) {
-        spawnGuarded(returnToLoginIfRequired(key_));
+        spawnGuarded(options_.app->errors, returnToLoginIfRequired(key_));
     }
     wasAuthenticated_ = now;
 }

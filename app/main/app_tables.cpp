@@ -20,10 +20,10 @@ db::TableModules applicationTableModules() {
     };
 }
 
-db::DBHelper::Options applicationDatabaseOptions() {
+db::DBHelper::Options applicationDatabaseOptions(ResultCloudCopy resultCopy) {
     db::DBHelper::Options options;
     options.tables = applicationTableModules();
-    options.links = applicationProgressLinks();
+    options.links = applicationProgressLinks(std::move(resultCopy));
     // The database's own outbox rows follow the outbox's rules: its ids and its replacement of
     // older rows of the same learner and scope.
     auto staging = std::make_shared<sync::OutboxStaging>();
@@ -31,6 +31,7 @@ db::DBHelper::Options applicationDatabaseOptions() {
         staging->stage(tx, sync::OutboxStaging::stampedRow(row.entityId, row.entityType, row.op,
                                                            row.payload, row.scope));
     };
+    options.learnerChangeMark = &roster::markLearnerChange;
     return options;
 }
 

@@ -6,15 +6,11 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace tessaly::app {
 namespace {
-
-GlobalErrorHandler& handlerSlot() {
-    static GlobalErrorHandler handler;
-    return handler;
-}
 
 QString demangle(const char* name) {
     int status = 0;
@@ -25,26 +21,22 @@ QString demangle(const char* name) {
     return cut >= 0 ? full.mid(cut + 2) : full;
 }
 
-QCoro::Task<void> guardTask(QCoro::Task<void> task) {
+QCoro::Task<void> guardTask(std::shared_ptr<const UnhandledErrors> errors, QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (...) {
-        reportUnhandledError(std::current_exception());
+        errors->report(std::current_exception());
     }
 }
 
 } // namespace
 
-void setGlobalErrorHandler(GlobalErrorHandler handler) {
-    handlerSlot() = std::move(handler);
-}
-
-void reportUnhandledError(std::exception_ptr error) {
+void UnhandledErrors::report(std::exception_ptr error) const {
     if (!error)
         return;
-    if (handlerSlot()) {
+    if (handler_) {
         try {
-            handlerSlot()(error);
+            handler_(error);
             return;
         } catch (...) {
             // A failing handler must not take the application down; log both below.
@@ -77,8 +69,10 @@ QString errorTypeName(std::exception_ptr error) {
     }
 }
 
-void spawnGuarded(QCoro::Task<void> task) {
-    guardTask(std::move(task));
+void spawnGuarded(std::shared_ptr<const UnhandledErrors> errors, QCoro::Task<void> task) {
+    if (!errors)
+        throw std::logic_error("a guarded task needs the application's unhandled errors");
+    guardTask(std::move(errors), std::move(task));
 }
 
 } // namespace tessaly::app

@@ -38,7 +38,8 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
               return buildScreen(services_->screens, context_, screen, options);
           },
           &navigatorKey)) {
-    navigator_->setBuildFailureHandler(reportUnhandledError);
+    navigator_->setBuildFailureHandler(
+        [errors = services_->errors](std::exception_ptr error) { errors->report(error); });
     setObjectName(QStringLiteral("my-app"));
     setWindowTitle(QStringLiteral("Tessaly"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -5,6 +5,7 @@
 #include "app/cloud/cloud_auth.h"
 #include "app/core/log.h"
 #include "app/core/platform/media_runtime.h"
+#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/session_link.h"
@@ -93,6 +94,7 @@ std::function<QCoro::Task<void>()>
 isolateSharedPhoneWith(std::shared_ptr<family::ParentCloudSession> parentCloud) {
     return [parentCloud]() -> QCoro::Task<void> {
         family::SharedPhoneSession::Dependencies deps;
+        deps.preferences = &Preferences::instance();
         deps.cloud = parentCloud;
         deps.setProtectedReturnPending = [](bool pending) {
             SessionLink::instance().setProtectedReturnPending(pending);

@@ -660,11 +660,9 @@ async::OwnedTask CorvantaRegistrationFlowScreen::openWebForm() {
     Navigator* nav = Navigator::of(this);
     if (!nav)
         co_return;
-    const auto services = services_;
-    const RegistrationDraftModel copy = *draft;
-    auto handle =
-        nav->push([copy, services] { return new CorvantaApplicationWebViewScreen(copy, services); },
-                  QStringLiteral("CorvantaApplicationWebViewScreen"));
+    QVariantMap options;
+    ui::putScreenArgument(options, kApplicationDraft, *draft);
+    auto handle = nav->pushScreen(QStringLiteral("CorvantaApplicationWebViewScreen"), options);
     auto closed = handle.result();
     co_await std::move(closed);
 }
@@ -905,6 +903,12 @@ void registerRegistrationScreens(ui::ScreenRegistry& registry) {
                  [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
                      return new CorvantaRegistrationFlowScreen(c.service(kRegistrationServices));
                  });
+    registry.addPushedOnly(QStringLiteral("CorvantaApplicationWebViewScreen"),
+                           [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
+                               return new CorvantaApplicationWebViewScreen(
+                                   ui::screenArgument(options, kApplicationDraft),
+                                   c.service(kRegistrationServices));
+                           });
     // Its route's result is true when a world was connected.
     registry.addPushedOnly(QStringLiteral("ParentTenantDirectoryScreen"),
                            [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {

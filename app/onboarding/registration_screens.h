@@ -156,6 +156,9 @@ private:
     QFrame* sheet_ = nullptr;
 };
 
+// The draft the application screen is pushed with.
+inline constexpr ui::ScreenArgumentKey<RegistrationDraftModel> kApplicationDraft{"draft"};
+
 // The learning-world directory of the parent dashboard is not built yet: this page says so, and
 // leaving it never reports a connected world.
 class ParentTenantDirectoryScreen : public QWidget {
@@ -168,8 +171,10 @@ private:
     std::shared_ptr<parent::ParentTenantService> service_;
 };
 
-// Registers "CorvantaRegistrationFlowScreen" and, pushed by name by the return bar,
-// "ParentTenantDirectoryScreen"; their services come from the context (kRegistrationServices).
+// Registers "CorvantaRegistrationFlowScreen" and, pushed by name,
+// "CorvantaApplicationWebViewScreen" (by the flow, with kApplicationDraft) and
+// "ParentTenantDirectoryScreen" (by the return bar); their services come from the context
+// (kRegistrationServices).
 void registerRegistrationScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::onboarding

@@ -1,6 +1,5 @@
 #include "app/session/local_session_cleanup.h"
 
-#include "app/auth/auth_controller.h"
 #include "app/auth/token_store.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -82,11 +81,7 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
         TokenStore store;
         co_await store.clearAllAuthTokens(clearIdentityTokens);
     };
-    const Step signOutJwt = []() -> QCoro::Task<void> {
-        AuthController* controller = AuthController::current();
-        if (controller)
-            co_await controller->signOut();
-    };
+    const Step signOutJwt = c.signOutJwt ? c.signOutJwt : []() -> QCoro::Task<void> { co_return; };
     const Step clearVault = [] { return SharedPhoneVault::clear(); };
     const Step clearSessionManager = []() -> QCoro::Task<void> {
         SessionManager* manager = SessionRuntime::manager();

@@ -28,10 +28,12 @@ class LocalSessionCleanup {
 public:
     using Step = std::function<QCoro::Task<void>()>;
 
-    // Clean-up steps owned by parts that register their own: the cloud sign-in, the active tenant
-    // and the affiliation flag. Unset steps fail as not built yet (and the sign-out goes on).
+    // Clean-up steps owned by parts that register their own: the cloud sign-in, the JWT module,
+    // the active tenant and the affiliation flag. Unset steps fail as not built yet (and the
+    // sign-out goes on), except the JWT one: without a JWT module there is nothing to sign out.
     struct Collaborators {
         Step signOutCloudAuth;
+        Step signOutJwt;
         Step clearActiveTenant;
         Step clearAffiliation;
     };

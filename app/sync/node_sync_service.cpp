@@ -4,21 +4,11 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-
-#include <chrono>
+#include "app/sync/outbox_clock.h"
 
 namespace tessaly::sync {
 
 namespace {
-
-qint64 systemClockMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-qint64 floorDiv(qint64 a, qint64 b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 // The scope shape the reward account store keys by: a JSON array whose first two members are
 // non-blank texts and whose third, when present, is a text or null.

@@ -3,23 +3,14 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
+#include "app/sync/outbox_clock.h"
 
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 
 namespace tessaly::sync {
 
 namespace {
-
-qint64 systemClockMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-qint64 floorDiv(qint64 a, qint64 b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 bool stampMissingOrNull(const Json& payload) {
     const auto it = payload.find(kSyncScopeKey);

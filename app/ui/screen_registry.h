@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <map>
@@ -71,6 +72,29 @@ struct ScreenContext {
         return services->get(key);
     }
 };
+
+// Names an argument of a screen's options that is no text or number (a callback, a record),
+// together with its type; the screen declares the key beside itself.
+template <class Value> struct ScreenArgumentKey { const char* name; };
+
+// Puts the argument of a key into the options a screen is pushed with.
+template <class Value>
+void putScreenArgument(QVariantMap& options, ScreenArgumentKey<Value> key,
+                       std::type_identity_t<Value> value) {
+    options.insert(QString::fromLatin1(key.name),
+                   QVariant::fromValue(std::make_shared<const Value>(std::move(value))));
+}
+
+// The argument of a key. Options that lack it, or hold another type under its name, are a
+// programming error of the pushing screen: std::logic_error naming the key.
+template <class Value>
+Value screenArgument(const QVariantMap& options, ScreenArgumentKey<Value> key) {
+    using Held = std::shared_ptr<const Value>;
+    const QVariant value = options.value(QString::fromLatin1(key.name));
+    if (value.metaType() != QMetaType::fromType<Held>() || !value.value<Held>())
+        throw std::logic_error(std::string("the screen options have no argument ") + key.name);
+    return *value.value<Held>();
+}
 
 // Builds a screen from the options the route table (or the pushing screen) gave it.
 using ScreenBuilder =

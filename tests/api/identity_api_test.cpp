@@ -1,6 +1,7 @@
 #include "app/api/identity_api.h"
 #include "app/api/identity_config.h"
 #include "app/auth/token_store.h"
+#include "app/core/preferences.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
@@ -21,8 +22,8 @@ struct IdentityFixture : test::ApiFixture {
         std::make_shared<plugins::MemorySecureStorage>();
     std::shared_ptr<TokenStore> tokenStore = std::make_shared<TokenStore>(secure);
 
-    IdentityFixture() { IdentityHostStore::resetForTests(); }
-    ~IdentityFixture() { IdentityHostStore::resetForTests(); }
+    std::shared_ptr<IdentityHostStore> host = std::make_shared<IdentityHostStore>(
+        []() -> Preferences& { return Preferences::instance(); });
 
     IdentityClientOptions options(QString base = {}) {
         IdentityClientOptions o;
@@ -30,6 +31,7 @@ struct IdentityFixture : test::ApiFixture {
         o.config.identityBaseUrl = base.isEmpty() ? server.baseUrl() : base;
         o.tokens = tokenStore;
         o.gate = gate;
+        o.host = host;
         return o;
     }
     std::optional<QString> stored(const QString& key) { return secure->values.value(key); }
@@ -85,6 +87,23 @@ TEST(IdentityApi, OverrideOnlyForSafeAddresses) {
     for (const Case& c : cases)
         EXPECT_EQ(identityBaseUrl(def, QString::fromUtf8(c.override), previous), c.expected)
             << c.override;
+}
+
+TEST(IdentityApi, ClientsShareTheOverrideTheirHostStoreReadFirst) {
+    IdentityFixture f;
+    const QString local = f.server.baseUrl();
+    test::runTask(Preferences::instance().setString(IdentityHostStore::kOverrideKey, local));
+    IdentityApi first(f.options(QStringLiteral("https://id.example.com")));
+    EXPECT_EQ(first.client().urlFor("/me").toString(), local + "/v1/me");
+    // Read once: a later change of the preference is not seen by this store's clients.
+    test::runTask(Preferences::instance().remove(IdentityHostStore::kOverrideKey));
+    IdentityApi second(f.options(QStringLiteral("https://id.example.com")));
+    EXPECT_EQ(second.client().urlFor("/me").toString(), local + "/v1/me");
+
+    IdentityClientOptions bare = f.options();
+    bare.host = nullptr;
+    EXPECT_THROW(IdentityApi{bare}, MissingLinksError);
+    EXPECT_THROW(IdentityHostStore(std::function<Preferences&()>{}), MissingLinksError);
 }
 
 TEST(IdentityApi, MeWithTheGatewayTokenAndWithoutAnyToken) {

@@ -36,7 +36,8 @@ TEST(ActiveTenantStore, AProfileBecomesThePersistedContext) {
     EXPECT_FALSE(prefs->containsKey(ActiveTenantStore::kCentreKey))
         << "a blank centre removes the key";
 
-    // A new run hydrates what was kept.
+    // A new run hydrates what was kept; a store without preferences is refused.
+    EXPECT_THROW(ActiveTenantStore{nullptr}, api::MissingLinksError);
     ActiveTenantStore nextRun(prefs.get());
     test::runTask(nextRun.ensureHydrated());
     EXPECT_EQ(nextRun.current().tenantId, "t2");

@@ -214,7 +214,6 @@ TEST_F(JwtStoreTest, StorageFailuresStayInside) {
 TEST_F(JwtStoreTest, ControllerRestoresChecksAndSignsOut) {
     QDateTime now = kNow;
     AuthController controller(testConfig(), TokenStorage(), [&now] { return now; });
-    EXPECT_EQ(AuthController::current(), &controller);
     EXPECT_TRUE(controller.isLoading());
 
     put(accessToken("old", -10), QStringLiteral("r"), isoText(kNow.addSecs(-10)));

@@ -688,6 +688,39 @@ TEST_F(LearnerRows, AFailedOutboxInsertLeavesNoHalfWrittenChange) {
     EXPECT_EQ(count(QStringLiteral("selected_files")), 0);
 }
 
+namespace {
+
+// The scope after a turn of the event loop; holds only its own arguments, so it outlives the
+// database that asked for it.
+QCoro::Task<std::optional<QString>> scopeAfterAWait(std::shared_ptr<bool> answered) {
+    co_await async::delay(std::chrono::milliseconds(10));
+    *answered = true;
+    std::optional<QString> s = kScope;
+    co_return s;
+}
+
+} // namespace
+
+TEST_F(LearnerRows, AMirrorWaitingWhenItsDatabaseGoesRunsNoMore) {
+    insertLearner(QStringLiteral("ana"));
+    auto answered = std::make_shared<bool>(false);
+    auto database = tmp.makeHelper();
+    database->setLearnerOutboxScope([answered] { return scopeAfterAWait(answered); });
+    runTask(database->open());
+    EXPECT_EQ(runTask(database->updateStudentBySlug(QStringLiteral("ana"),
+                                                    map({{"online_level", QStringLiteral("3")}}))),
+              1);
+    ASSERT_FALSE(*answered) << "the mirror waits for its scope";
+    database.reset();
+
+    ASSERT_TRUE(test::waitUntil([&] { return *answered; }));
+    settle();
+    EXPECT_EQ(count(QStringLiteral("student_settings")), 0);
+    EXPECT_EQ(count(QStringLiteral("sync_queue")), 0);
+    EXPECT_TRUE(log.filter(QStringLiteral("mirror")).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT online_level FROM students")).toString(), u"3");
+}
+
 TEST_F(LearnerRows, DashboardSaveKeepsRowAndSnapshotTogether) {
     insertLearner(QStringLiteral("ana"));
     EXPECT_EQ(

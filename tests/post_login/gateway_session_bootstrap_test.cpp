@@ -29,17 +29,26 @@ namespace {
 
 const QString kBootstrapPath = QStringLiteral("/v1/app/bootstrap");
 
-// A navigator with one page to start from, a stored token, and a bootstrap over the fakes with
-// short limits. The manager is made before the run so a test sees what the run publishes.
+// A navigator with one page to start from and the post-login screens by name, a stored token,
+// and a bootstrap over the fakes with short limits. The manager is made before the run so a test
+// sees what the run publishes.
 struct BootstrapFixture : test::ScreensFixture {
     QString token = test::jwtWith(Json{{"uid", "u1"}, {"tenantId", "t1"}});
     std::shared_ptr<SessionStorage> storage = std::make_shared<SessionStorage>();
     session::ActiveTenantStore tenants{prefs.get()};
     std::shared_ptr<SessionManager> manager;
-    app::Navigator nav{[](const app::RouteSettings&) { return new QWidget; }};
+    ui::ScreenRegistry registry;
+    ui::ScreenServices screenServices;
+    ui::ScreenContext context{nullptr, nullptr, &screenServices};
+    app::Navigator nav{[](const app::RouteSettings&) { return new QWidget; },
+                       [this](const QString& screen, const QVariantMap& options) {
+                           return (*registry.find(screen))(context, options);
+                       }};
     int retries = 0;
 
     BootstrapFixture() {
+        registerPostLoginScreens(registry);
+        screenServices.put(kPostLoginServices, services);
         SessionRuntime::resetForTests();
         TessalySessionAuth::resetInstanceForTests();
         secure->values.insert(token_keys::mainToken, token);
@@ -183,7 +192,8 @@ TEST(GatewaySessionBootstrap, FailuresOpenTheOfflineSessionOrTheErrorScreen) {
         }
         EXPECT_FALSE(session);
         EXPECT_TRUE(f.navigations.isEmpty()) << f.navigations.join(", ").toStdString();
-        EXPECT_EQ(f.nav.depth(), 1) << "the error screen replaces the whole stack";
+        EXPECT_EQ(f.nav.routeNames(), QStringList{"PostLoginErrorScreen"})
+            << "the error screen replaces the whole stack";
         auto* screen = qobject_cast<PostLoginErrorScreen*>(f.nav.currentPage());
         ASSERT_TRUE(screen);
         bool shown = false;

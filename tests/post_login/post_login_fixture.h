@@ -2,6 +2,7 @@
 
 #include "app/api/identity_api.h"
 #include "app/auth/token_store.h"
+#include "app/core/preferences.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
@@ -17,6 +18,8 @@ struct ScreensFixture : test::ApiFixture {
     std::shared_ptr<plugins::MemorySecureStorage> secure =
         std::make_shared<plugins::MemorySecureStorage>();
     std::shared_ptr<TokenStore> tokenStore = std::make_shared<TokenStore>(secure);
+    std::shared_ptr<api::IdentityHostStore> identityHost = std::make_shared<api::IdentityHostStore>(
+        []() -> Preferences& { return Preferences::instance(); });
     QStringList navigations;
     bool rejected = false;
     std::shared_ptr<screens::PostLoginServices> services =
@@ -29,6 +32,7 @@ struct ScreensFixture : test::ApiFixture {
             o.config = config();
             o.tokens = tokenStore;
             o.gate = gate;
+            o.host = identityHost;
             return std::make_shared<api::IdentityApi>(o);
         };
         services->nav.toPublicHome = [this](QWidget*) { navigations << "/apiLogin home"; };

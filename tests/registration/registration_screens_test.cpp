@@ -40,10 +40,15 @@ struct Screens {
     int directories = 0;
     QVariant directoryResult; // what the directory pops with
     int bootstraps = 0;
-    // The screens the return bar pushes by name, as fakes.
+    ui::ScreenRegistry registry;
+    ui::ScreenServices screenServices;
+    // The application screen as registered; the screens the return bar pushes by name, as fakes.
     Navigator* nav =
         new Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
                       [this](const QString& screen, const QVariantMap& options) -> QWidget* {
+                          if (screen == s("CorvantaApplicationWebViewScreen"))
+                              return (*registry.find(screen))(
+                                  ui::ScreenContext{nullptr, nullptr, &screenServices}, options);
                           auto* w = new QWidget;
                           if (screen == s("AuthScreen")) {
                               signIns << screens::AuthScreenArgs::fromOptions(options);
@@ -59,6 +64,8 @@ struct Screens {
     WidgetHarness ui{nav, QSize(1000, 760)};
 
     Screens() {
+        registerRegistrationScreens(registry);
+        screenServices.put(kRegistrationServices, services);
         nav->push([] { return new QWidget; }, s("home")); // the page the flow was opened from
         repo->answer = [](const QString&) { return fakes::franchise(); };
         services->repository = repo;
@@ -98,7 +105,9 @@ struct Screens {
         draft.parent = {s(" Ann "), s("Botha"), s("ann@example.com "), s(" ann@example.com"),
                         s("+27 82 000 0000")};
         draft.students = {{s("student_1"), s(" Tom"), s("Botha"), s("Grade 3 ")}};
-        nav->push([this, draft] { return new CorvantaApplicationWebViewScreen(draft, services); });
+        QVariantMap options;
+        ui::putScreenArgument(options, kApplicationDraft, draft);
+        nav->pushScreen(s("CorvantaApplicationWebViewScreen"), options);
         pump(0);
         return find<CorvantaApplicationWebViewScreen>(s("registration-application"));
     }
@@ -155,6 +164,12 @@ TEST(RegistrationScreens, TheFourStepsKeepWhatWasTyped) {
     pump(0);
     ASSERT_TRUE(t.ui.click(s("registration-open-form")));
     ASSERT_TRUE(waitUntil([&] { return t.nav->depth() == 3; }));
+    EXPECT_EQ(t.nav->routeNames().last(), s("CorvantaApplicationWebViewScreen"));
+    EXPECT_EQ(t.find<CorvantaApplicationWebViewScreen>(s("registration-application"))
+                  ->draft()
+                  .students.front()
+                  .surname,
+              s("Botha"));
     t.shot("5-application.png");
     ASSERT_TRUE(t.ui.click(s("registration-application-back")));
     EXPECT_EQ(t.nav->depth(), 2);

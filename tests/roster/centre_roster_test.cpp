@@ -5,7 +5,6 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/learner_change_mark.h"
 #include "app/features/student_sync/student_store.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/roster/roster_store.h"
@@ -61,7 +60,6 @@ protected:
         runTask(db().open());
         repo = makeRepository();
         db().setLearnerRosterHook(repo->learnerHook());
-        tessaly::db::setLearnerChangeMark(db(), &markLearnerChange);
     }
     // A new run on the same file: a new database connection, cloud client and repository.
     void restart() {
@@ -73,7 +71,6 @@ protected:
         store = makeStore(identity);
         repo = makeRepository();
         db().setLearnerRosterHook(repo->learnerHook());
-        tessaly::db::setLearnerChangeMark(db(), &markLearnerChange);
     }
     int pendingPushes() {
         return tmp.value(QStringLiteral("SELECT count(*) FROM roster_pending_pushes")).toInt();

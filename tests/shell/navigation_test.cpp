@@ -41,7 +41,8 @@ struct LogCapture {
 // The application root on its own key, shown offscreen.
 struct AppFixture {
     NavigatorKey key{s("test")};
-    test::WidgetHarness harness{new MyApp(std::nullopt, key, app::AppServices::standard())};
+    std::shared_ptr<const app::AppServices> services = app::AppServices::standard();
+    test::WidgetHarness harness{new MyApp(std::nullopt, key, services)};
     Navigator* nav() const { return key.navigator(); }
 };
 
@@ -110,7 +111,7 @@ TEST(Navigation, EveryWaiterOnARouteGetsItsResult) {
 TEST(Navigation, APageWhoseBuildingThrowsReachesTheGlobalHandlerAndPushesNothing) {
     AppFixture f;
     std::vector<std::exception_ptr> reported;
-    app::setGlobalErrorHandler([&](std::exception_ptr e) { reported.push_back(e); });
+    f.services->errors->setHandler([&](std::exception_ptr e) { reported.push_back(e); });
     const app::RouteHandle handle =
         f.nav()->push([]() -> QWidget* { throw std::runtime_error("no page"); }, s("broken"));
     EXPECT_FALSE(handle.pushed());
@@ -121,7 +122,7 @@ TEST(Navigation, APageWhoseBuildingThrowsReachesTheGlobalHandlerAndPushesNothing
 TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     AppFixture f;
     std::vector<std::exception_ptr> reported;
-    app::setGlobalErrorHandler([&](std::exception_ptr e) { reported.push_back(e); });
+    f.services->errors->setHandler([&](std::exception_ptr e) { reported.push_back(e); });
 
     // A registered one is built with the application's services.
     app::RouteHandle pick = f.nav()->pushScreen(s("UsernamePickScreen"));

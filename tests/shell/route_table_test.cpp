@@ -5,6 +5,7 @@
 #include "tests/support/printers.h"
 
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -226,11 +227,28 @@ TEST(RouteTable, TheScreenContextHandsOutEachServiceByItsTypedKey) {
     EXPECT_THROW(context.service(kRoster), std::logic_error) << "an empty one";
 }
 
+TEST(RouteTable, AScreenArgumentComesBackByItsTypedKeyOnly) {
+    constexpr tessaly::ui::ScreenArgumentKey<std::function<int()>> kRetry{"retry"};
+    constexpr tessaly::ui::ScreenArgumentKey<QString> kSameName{"retry"};
+    QVariantMap options{{s("message"), s("m")}};
+    EXPECT_THROW(tessaly::ui::screenArgument(options, kRetry), std::logic_error) << "never put";
+    tessaly::ui::putScreenArgument(options, kRetry, [] { return 7; });
+    EXPECT_EQ(tessaly::ui::screenArgument(options, kRetry)(), 7);
+    EXPECT_EQ(options.value(s("message")).toString(), s("m"));
+    EXPECT_THROW(tessaly::ui::screenArgument(options, kSameName), std::logic_error)
+        << "another type under the name";
+    options.insert(s("retry"), s("text"));
+    EXPECT_THROW(tessaly::ui::screenArgument(options, kRetry), std::logic_error)
+        << "plain text under the name";
+}
+
 TEST(RouteTable, EveryScreenPushedByNameIsBuiltFromTheApplicationsServices) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     const QStringList pushed = screens.pushedOnlyNames();
     EXPECT_TRUE(pushed.contains(s("PostLoginRouter")));
     EXPECT_TRUE(pushed.contains(s("ParentTenantDirectoryScreen")));
+    EXPECT_TRUE(pushed.contains(s("PostLoginErrorScreen")));
+    EXPECT_TRUE(pushed.contains(s("CorvantaApplicationWebViewScreen")));
     for (const QString& name : tessaly::app::notBuiltPushedScreens())
         EXPECT_FALSE(screens.contains(name)) << name.toStdString() << " is built and not built";
     // Built without the services it needs, a screen says which key is missing.

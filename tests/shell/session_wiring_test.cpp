@@ -6,6 +6,7 @@
 #include "app/main/jwt_startup.h"
 #include "app/main/session_link.h"
 #include "app/services/secure_store.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
 #include "app/session/session_scope.h"
 #include "plugins/memory_secure_storage.h"
@@ -46,7 +47,6 @@ TEST(SessionWiring, TheJwtModuleRestoresItsStoredPairOnTheLegacyClient) {
     jwt.buildModule();
     EXPECT_EQ(jwt.client()->options().baseUrl, config::BackendUrls::current().apiBaseUrl);
     EXPECT_EQ(jwt.client()->interceptors().size(), 1u);
-    EXPECT_EQ(AuthController::current(), jwt.controller());
     QSignalSpy changed(&jwt, &app::AuthStartupLink::changed);
     EXPECT_TRUE(jwt.isLoading());
     test::runTask(jwt.initFromStorage());
@@ -56,6 +56,11 @@ TEST(SessionWiring, TheJwtModuleRestoresItsStoredPairOnTheLegacyClient) {
 
     test::runTask(jwt.clearStorage());
     EXPECT_FALSE(f.secure->values.contains(s("jwt_access_token")));
+
+    // The sign-out's JWT step signs out the controller of the module built last.
+    EXPECT_TRUE(jwt.isAuthenticated());
+    test::runTask(LocalSessionCleanup::collaborators().signOutJwt());
+    EXPECT_FALSE(jwt.isAuthenticated());
 }
 
 TEST(SessionWiring, AnUnreadableStoreRestoresNoTokensWithoutFailing) {

@@ -1,3 +1,4 @@
+#include "app/api/session_links.h"
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/config/gateway_config.h"
 #include "app/core/log.h"
@@ -137,13 +138,14 @@ struct StartupFixture {
         return []() -> QCoro::Task<void> { co_return; }();
     };
     std::unique_ptr<AppStartup> startup;
+    std::shared_ptr<const app::AppServices> services;
 
     AppStartup& make() {
         app::StartupOptions o;
         o.auth = auth;
         o.identity = realIdentity ? realIdentity : identity;
         o.navigatorKey = &key;
-        o.app = app::AppServices::standard();
+        o.app = services = app::AppServices::standard();
         link->mirror = &rec.events;
         o.restoreTimeout = std::chrono::milliseconds(50);
         o.clearTimeout = std::chrono::milliseconds(50);
@@ -370,7 +372,7 @@ TEST(Startup, TheErrorHandlerReturnsToLoginOnlyWhenTheSessionLayerConfirms) {
         f.link->credentialChanges = c.credentialChanges;
         f.run();
         f.nav()->pushNamed(s("/arcade"));
-        app::reportUnhandledError(std::make_exception_ptr(AuthExpired()));
+        f.services->errors->report(std::make_exception_ptr(AuthExpired()));
         test::pump();
         auto* notices = ui::SnackBarHost::of(f.nav());
         ASSERT_NE(notices, nullptr);
@@ -388,7 +390,7 @@ TEST(Startup, TheErrorHandlerReturnsToLoginOnlyWhenTheSessionLayerConfirms) {
 TEST(Startup, OtherErrorsAreLogged) {
     StartupFixture f;
     f.run();
-    app::reportUnhandledError(std::make_exception_ptr(std::runtime_error("disk on fire")));
+    f.services->errors->report(std::make_exception_ptr(std::runtime_error("disk on fire")));
     EXPECT_TRUE(f.rec.has(s("Unhandled error: disk on fire")));
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
 }
@@ -483,6 +485,11 @@ TEST(Startup, TheSharedPhoneGuardIsolatesTheParentOnlyWhenKidModeHoldsThePhone) 
     cloud->canSignOut = false;
     EXPECT_THROW(test::runTask(family::SharedPhoneSession::isolateOnStartup(deps())),
                  family::SharedPhoneIsolationError);
+
+    const int signOuts = cloud->signOuts;
+    EXPECT_THROW(test::runTask(family::SharedPhoneSession::isolateOnStartup({nullptr, cloud, {}})),
+                 api::MissingLinksError);
+    EXPECT_EQ(cloud->signOuts, signOuts) << "nothing runs without the preferences store";
 }
 
 TEST(Startup, TheArcadeCloudServiceStartsOnce) {

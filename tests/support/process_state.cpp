@@ -1,10 +1,8 @@
 #include "tests/support/process_state.h"
 
-#include "app/api/identity_config.h"
 #include "app/api/students_api.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/main/global_errors.h"
 #include "app/main/session_link.h"
 #include "app/services/secure_store.h"
 #include "app/session/local_session_cleanup.h"
@@ -20,7 +18,6 @@
 namespace tessaly::test {
 
 void resetProcessState() {
-    app::setGlobalErrorHandler({});
     app::SessionLink::setInstance(nullptr);
     setDebugLogSink({});
     SessionScopeChanges::resetForTests();
@@ -31,7 +28,6 @@ void resetProcessState() {
     LocalSessionCleanup::setCollaborators({});
     setDefaultSecureStorage(nullptr);
     Preferences::setInstance(makeMemoryPreferences());
-    api::IdentityHostStore::resetForTests();
     api::StudentsApi::resetForTests();
 }
 

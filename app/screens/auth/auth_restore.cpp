@@ -228,15 +228,16 @@ QCoro::Task<bool> AuthScreen::routeCachedStartupSession(QPointer<AuthScreen> sel
         setLoginPhase(self, str("STARTUP: opening saved institution dashboard"));
         const QString name = session.franchiseName.trimmed();
         if (self)
-            s->nav.toInstitutionDashboard(self, centre,
-                                          name.isEmpty() ? QStringLiteral("Center") : name);
+            s->postLogin->nav.toInstitutionDashboard(
+                self, centre, name.isEmpty() ? QStringLiteral("Center") : name);
         co_return true;
     }
     setLoginPhase(self, str("STARTUP: opening saved parent dashboard"));
     const QString centre = session.franchiseId.trimmed();
     if (self)
-        s->nav.toParentDashboard(self, institution,
-                                 centre.isEmpty() ? std::nullopt : std::optional<QString>(centre));
+        s->postLogin->nav.toParentDashboard(
+            self, institution, centre.isEmpty() ? std::nullopt : std::optional<QString>(centre),
+            false);
     co_return true;
 }
 

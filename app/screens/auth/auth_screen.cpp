@@ -333,8 +333,6 @@ QLabel* divider(const QString& text) {
 void AuthServices::check() const {
     const std::pair<bool, const char*> required[] = {
         {bool(postLogin), "postLogin"},
-        {bool(nav.toInstitutionDashboard), "nav.toInstitutionDashboard"},
-        {bool(nav.toParentDashboard), "nav.toParentDashboard"},
         {bool(coordinator), "coordinator"},
         {bool(identityApi), "identityApi"},
         {bool(bootstrap), "bootstrap"},

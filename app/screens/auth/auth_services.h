@@ -59,19 +59,11 @@ struct AuthTimeouts {
     ms appVersion = std::chrono::seconds(10);
 };
 
-// Where the sign-in screen leads, besides the gateway session bootstrap.
-struct AuthNav {
-    std::function<void(QWidget*, QString centreId, QString centreName)> toInstitutionDashboard;
-    // Replacing the current route.
-    std::function<void(QWidget*, bool showAffiliationCard, std::optional<QString> franchiseId)>
-        toParentDashboard;
-};
-
 // Everything the sign-in screen uses, built once by the composition root. Every entry is
 // required except cloudAuth (null: the host has no cloud configuration).
 struct AuthServices {
+    // Also where the screen leads: the dashboards through the post-login navigation.
     std::shared_ptr<const PostLoginServices> postLogin;
-    AuthNav nav;
     // A new coordinator (over the legacy providers' clients, the database and a token store).
     std::function<std::shared_ptr<api::AuthCoordinator>()> coordinator;
     std::function<std::shared_ptr<api::IdentityApi>()> identityApi;

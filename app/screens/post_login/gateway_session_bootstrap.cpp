@@ -202,15 +202,12 @@ GatewaySessionBootstrap::fail(std::exception_ptr error, QPointer<QWidget> contex
                                 ? StartupRecovery::networkMessage(error)
                                 : PostLoginErrorScreen::kFatalMessage;
     if (auto* nav = app::Navigator::of(context)) {
-        auto services = deps_.services;
         auto retry = deps_.retry ? deps_.retry : [] {
             log(QStringLiteral("retry is not wired to a fresh bootstrap"));
         };
-        nav->pushAndRemoveAll(
-            [message, retry, services] {
-                return new PostLoginErrorScreen(message, retry, services);
-            },
-            QStringLiteral("PostLoginErrorScreen"));
+        QVariantMap options{{QStringLiteral("message"), message}};
+        ui::putScreenArgument(options, kPostLoginRetry, std::move(retry));
+        nav->pushScreenAndRemoveAll(QStringLiteral("PostLoginErrorScreen"), std::move(options));
     }
     co_return std::nullopt;
 }

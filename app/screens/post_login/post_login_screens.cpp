@@ -425,6 +425,12 @@ void registerPostLoginScreens(ui::ScreenRegistry& registry) {
         return new PostLoginRouter(options.value(QStringLiteral("restoredToken")).toString(),
                                    c.service(kPostLoginServices));
     });
+    registry.addPushedOnly(QStringLiteral("PostLoginErrorScreen"), [](const ui::ScreenContext& c,
+                                                                      const QVariantMap& options) {
+        return new PostLoginErrorScreen(options.value(QStringLiteral("message")).toString(),
+                                        ui::screenArgument(options, kPostLoginRetry),
+                                        c.service(kPostLoginServices));
+    });
     registry.addPushedOnly(QStringLiteral("UsernamePickScreen"),
                            [](const ui::ScreenContext& c, const QVariantMap&) {
                                return new UsernamePickScreen(c.service(kPostLoginServices));

@@ -21,6 +21,8 @@ struct MeResponse;
 namespace tessaly::screens {
 
 // Shown when the gateway session bootstrap failed: retry, back to login or a full reset.
+// Pushed by name ("PostLoginErrorScreen") with the option `message` and its retry under
+// kPostLoginRetry.
 class PostLoginErrorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ private:
     std::function<void()> retry_;
     std::shared_ptr<const PostLoginServices> services_;
 };
+
+inline constexpr ui::ScreenArgumentKey<std::function<void()>> kPostLoginRetry{"retry"};
 
 // The choice of the account's unique username. Closes with true after a save.
 class UsernamePickScreen : public QWidget {
@@ -115,8 +119,8 @@ private:
 // result.
 QCoro::Task<bool> pushUsernamePick(QWidget* from);
 
-// "PostLoginRouter" (option `restoredToken`) and "UsernamePickScreen", pushed by name; their
-// services come from the context (kPostLoginServices).
+// "PostLoginRouter" (option `restoredToken`), "UsernamePickScreen" and "PostLoginErrorScreen",
+// pushed by name; their services come from the context (kPostLoginServices).
 void registerPostLoginScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::screens

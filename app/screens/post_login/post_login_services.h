@@ -17,7 +17,8 @@ class IdentityApi;
 
 namespace tessaly::screens {
 
-// The navigation of the shell these screens use; the composition root connects it to AppNav.
+// The navigation of the shell the post-login and sign-in screens use: AppNav's helpers, which
+// the composition root connects here once.
 struct PostLoginNav {
     std::function<void(QWidget*)> toPublicHome;
     std::function<void(QWidget*, bool clearStack)> toPublicLogin;

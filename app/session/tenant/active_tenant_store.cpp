@@ -1,6 +1,7 @@
 #include "app/session/tenant/active_tenant_store.h"
 
 #include "app/api/gateway_client.h"
+#include "app/api/session_links.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
 
@@ -36,14 +37,23 @@ QCoro::Task<void> mustWrite(QCoro::Task<bool> write) {
 } // namespace
 
 ActiveTenantStore& ActiveTenantStore::instance() {
-    static ActiveTenantStore store;
+    static ActiveTenantStore store([]() -> Preferences& { return Preferences::instance(); });
     return store;
 }
 
-ActiveTenantStore::ActiveTenantStore(Preferences* preferences) : preferences_(preferences) {}
+ActiveTenantStore::ActiveTenantStore(Preferences* preferences)
+    : ActiveTenantStore(preferences ? std::function<Preferences&()>(
+                                          [preferences]() -> Preferences& { return *preferences; })
+                                    : std::function<Preferences&()>()) {}
+
+ActiveTenantStore::ActiveTenantStore(std::function<Preferences&()> preferences)
+    : preferences_(std::move(preferences)) {
+    if (!preferences_)
+        throw api::MissingLinksError(QStringLiteral("ActiveTenantStore needs a preferences store"));
+}
 
 Preferences& ActiveTenantStore::prefs() const {
-    return preferences_ ? *preferences_ : Preferences::instance();
+    return preferences_();
 }
 
 QStringList ActiveTenantStore::tenantIdsOf(const std::optional<Json>& profile) {

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tessaly {
@@ -35,9 +36,10 @@ public:
     static inline const QString kCentreKey = QStringLiteral("active_centre_id");
     static inline const QString kProfileKey = QStringLiteral("gateway_last_me");
 
+    // Over the process-wide preferences.
     static ActiveTenantStore& instance();
-    // Without a store of its own it uses the process-wide preferences.
-    explicit ActiveTenantStore(Preferences* preferences = nullptr);
+    // Refuses a missing preferences store (MissingLinksError).
+    explicit ActiveTenantStore(Preferences* preferences);
 
     QCoro::Task<void> ensureHydrated();
     const ActiveTenantContext& current() const { return current_; }
@@ -58,7 +60,9 @@ private:
     QCoro::Task<void> persist(const ActiveTenantContext& context);
     void publish(ActiveTenantContext context);
 
-    Preferences* preferences_;
+    explicit ActiveTenantStore(std::function<Preferences&()> preferences);
+
+    std::function<Preferences&()> preferences_;
     ActiveTenantContext current_;
     bool hydrated_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/features/family/kid_mode/shared_phone_session.h"
 
+#include "app/api/session_links.h"
 #include "app/cloud/cloud_auth.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -31,7 +32,10 @@ bool CloudParentSession::hasSignedInUser() const {
 }
 
 QCoro::Task<void> SharedPhoneSession::isolateOnStartup(Dependencies deps) {
-    Preferences& prefs = deps.preferences ? *deps.preferences : Preferences::instance();
+    if (!deps.preferences || !deps.cloud)
+        throw api::MissingLinksError(
+            QStringLiteral("SharedPhoneSession needs the preferences store and the cloud session"));
+    Preferences& prefs = *deps.preferences;
     if (prefs.getBool(shared_phone_keys::locked) != true)
         co_return;
     co_await deps.cloud->signOut();

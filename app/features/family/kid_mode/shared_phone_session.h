@@ -52,7 +52,7 @@ public:
 class SharedPhoneSession {
 public:
     struct Dependencies {
-        Preferences* preferences = nullptr; // the process-wide store when null
+        Preferences* preferences = nullptr; // required
         std::shared_ptr<ParentCloudSession> cloud = std::make_shared<NoCloudSignIn>();
         // The protected-return flag of the session scope.
         std::function<void(bool)> setProtectedReturnPending;
@@ -60,7 +60,8 @@ public:
 
     // When Kid Mode holds this phone: signs the parent's cloud user out and fails when one is
     // still signed in afterwards, then carries the stored protected-return flag into the
-    // session scope. Otherwise it does nothing. Every failure reaches the caller.
+    // session scope. Otherwise it does nothing. Every failure reaches the caller; a missing
+    // preferences store or cloud session is refused (MissingLinksError) before anything runs.
     static QCoro::Task<void> isolateOnStartup(Dependencies dependencies);
 };
 

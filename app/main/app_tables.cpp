@@ -1,6 +1,7 @@
 // The table modules of the application's database, in the order their ensure steps run.
 
 #include "app/arcade/arcade_cloud_tables.h"
+#include "app/evaluation/store/evaluation_tables.h"
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/main/app_database.h"
 #include "app/roster/roster_tables.h"
@@ -15,6 +16,7 @@ db::TableModules applicationTableModules() {
         gamification::rewardAccountTables(),
         arcade::arcadeCloudTables(),
         roster::rosterTables(),
+        evaluation::evaluationTables(),
     };
 }
 

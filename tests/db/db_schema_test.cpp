@@ -169,7 +169,8 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
     for (const char* later :
          {"arcade_game_progress", "student_game_awards", "arcade_cloud_bindings",
           "arcade_cloud_outbox", "rewards_account_cache", "rewards_legacy_outbox",
-          "rewards_command_journal", "roster_pending_pushes"})
+          "rewards_command_journal", "roster_pending_pushes", "evaluations",
+          "evaluation_journey_progress"})
         EXPECT_FALSE(before.contains(QString::fromLatin1(later))) << later;
 
     test::runTask(db.helper().ensureGameProgressTable());
@@ -181,7 +182,8 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
             QStringLiteral("arcade_game_progress"), QStringLiteral("student_game_awards"),
             QStringLiteral("arcade_cloud_bindings"), QStringLiteral("arcade_cloud_outbox"),
             QStringLiteral("rewards_account_cache"), QStringLiteral("rewards_legacy_outbox"),
-            QStringLiteral("rewards_command_journal"), QStringLiteral("roster_pending_pushes")}));
+            QStringLiteral("rewards_command_journal"), QStringLiteral("roster_pending_pushes"),
+            QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress")}));
     EXPECT_EQ(db.columns(QStringLiteral("student_game_awards")),
               QString::fromLatin1("id student_slug game_id xp_awarded awarded_at metrics_json")
                   .split(QLatin1Char(' ')));

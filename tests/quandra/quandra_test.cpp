@@ -313,3 +313,45 @@ TEST(WordGame, StageModeWaitsForTheTenthWord) {
     EXPECT_TRUE(screen->game()->stageComplete());
     closeAll(nav);
 }
+
+// Pictures of the word game for a person to look at; runs only when TESSALY_SCREENSHOT_DIR
+// names a folder.
+TEST(WordGameScreenshots, PlayAWonAndALostWord) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->resize(1280, 760);
+    nav->push([] { return new QWidget; });
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(
+            s.services(), {{"studentSlug", "ana"}, {"hangmanPath", "assets/HANGL/LISTE.TXT"}});
+        return screen;
+    });
+    nav->show();
+    QuandraController& g = loaded(*screen);
+    const auto shot = [&](const char* name) {
+        test::pump(100);
+        EXPECT_TRUE(nav->grab().save(QDir(folder).filePath(QLatin1String(name))));
+    };
+    g.guess(g.word().left(1)).start();
+    for (const char* miss : {"q", "z"})
+        if (!g.word().contains(QLatin1String(miss)))
+            g.guess(QLatin1String(miss)).start();
+    test::pump(200);
+    shot("quandra_play.png");
+    solve(*screen);
+    shot("quandra_won.png");
+    g.newRound().start();
+    test::waitUntil([&] { return !g.loading() && !g.word().isEmpty(); });
+    for (const char* miss : {"q", "z", "x", "j", "v", "w", "k", "f"})
+        if (!g.over() && !g.word().contains(QLatin1String(miss))) {
+            g.guess(QLatin1String(miss)).start();
+            test::pump(30);
+        }
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+    shot("quandra_lost.png");
+    closeAll(nav);
+}

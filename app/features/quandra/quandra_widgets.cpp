@@ -89,8 +89,9 @@ void QuandraAudioToggles::refresh() {
 
 QuandraLightPanel::QuandraLightPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("quandraPanel"));
-    setStyleSheet(QStringLiteral("#quandraPanel{background:rgba(255,255,255,235);border-radius:"
-                                 "20px;border:1px solid #eadfc4;}"));
+    setProperty("quandraPanel", true);
+    setStyleSheet(QStringLiteral("QFrame[quandraPanel=\"true\"]{background:rgba(255,255,255,235);"
+                                 "border-radius:20px;border:1px solid #eadfc4;}"));
 }
 
 QuandraPlayButton::QuandraPlayButton(const QString& label, std::function<void()> action,
@@ -199,15 +200,22 @@ QuandraResultCard::QuandraResultCard(const arcade::ArcadeGameResult& result, qin
     if (actions.extraContent)
         if (QWidget* extra = actions.extraContent())
             column->addWidget(extra);
+    column->addSpacing(12);
     auto* row = new QHBoxLayout;
+    row->addStretch();
     if (actions.retryStage) {
         auto* retry = new QPushButton(QStringLiteral("Retry"));
         retry->setObjectName(QStringLiteral("quandraRetryStage"));
+        retry->setMinimumHeight(52);
         connect(retry, &QPushButton::clicked, this, [f = actions.retryStage] { f(); });
         row->addWidget(retry);
     }
     auto* exit = new QPushButton(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("quandraExit"));
+    exit->setMinimumHeight(52);
+    exit->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#6c4ce0;border-radius:"
+                                       "26px;border:2px solid #6c4ce0;font-size:16px;padding:0 "
+                                       "24px;}"));
     connect(exit, &QPushButton::clicked, this, [f = actions.exit] {
         if (f)
             f();
@@ -216,6 +224,7 @@ QuandraResultCard::QuandraResultCard(const arcade::ArcadeGameResult& result, qin
     auto* next = new QuandraPlayButton(actions.nextLabel, actions.next);
     next->setObjectName(QStringLiteral("quandraNext"));
     row->addWidget(next);
+    row->addStretch();
     column->addLayout(row);
 }
 

@@ -65,8 +65,10 @@ void BM_WordStageOf860Moves(benchmark::State& state) {
     auto db = bench::makeBenchDatabase(dir, {0, true});
     run(db->open());
     WordRewardJournal journal(*db);
-    Json selection{{"game", "quandra"}, {"contentVersion", "arcade-quandra-v1"},
-                   {"language", "en"},  {"band", 2},
+    Json selection{{"game", "quandra"},
+                   {"contentVersion", "arcade-quandra-v1"},
+                   {"language", "en"},
+                   {"band", 2},
                    {"roundMode", "stage-10-v1"}};
     Json words = Json::array();
     for (int i = 0; i < 10; ++i)
@@ -75,9 +77,9 @@ void BM_WordStageOf860Moves(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const std::string id = "s" + std::to_string(++n);
-        const auto session = WordRewardSession::parse(test::wordRound(selection, words, id),
-                                                      test::cachedAccount(), kOwner, selection,
-                                                      QString::fromStdString(id));
+        const auto session =
+            WordRewardSession::parse(test::wordRound(selection, words, id), test::cachedAccount(),
+                                     kOwner, selection, QString::fromStdString(id));
         run(journal.save(kAna, session));
         state.ResumeTiming();
         for (int i = 0; i < 860; ++i)

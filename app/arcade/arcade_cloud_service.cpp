@@ -11,6 +11,8 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_command_store.h"
+#include "app/features/gamification/rounds/reward_recovery_queue.h"
+#include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_auth.h"
 
@@ -192,7 +194,7 @@ QCoro::Task<Json> ArcadeCloudService::_request(ArcadeCloudSession session, QStri
             e.kind() == http::FailureKind::SendTimeout ||
             e.kind() == http::FailureKind::ReceiveTimeout)
             throw StepTimeoutException(QStringLiteral("arcade request"));
-        throw ArcadeCloudException(kCouldNotConnect, e.statusCode());
+        throw ArcadeCloudNetworkError(kCouldNotConnect, e.statusCode());
     }
     auto after = unchanged(session);
     if (!co_await std::move(after))
@@ -252,10 +254,18 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
         auto afterSave = unchanged(session);
         if (!co_await std::move(afterSave))
             throw ArcadeCloudException(kAccountChanged);
-        if (recoverPending)
-            debugLog(QStringLiteral("[arcade-cloud] reward round recovery is not built yet"));
+        if (recoverPending) {
+            auto recover = recoverRounds(session, learner);
+            co_await std::move(recover);
+        }
+        auto afterRecovery = unchanged(session);
+        if (!co_await std::move(afterRecovery))
+            throw ArcadeCloudException(kAccountChanged);
+        auto waiting = missionJournal().pending(scopeKey, learner);
+        const QList<QVariantMap> unsettled = co_await std::move(waiting);
         lastFailures_.remove(learner);
-        setStatus(learner, ArcadeSyncStatus::rewardsReady);
+        setStatus(learner,
+                  unsettled.isEmpty() ? ArcadeSyncStatus::rewardsReady : ArcadeSyncStatus::pending);
         lastRefresh_.insert(refreshKey(session, learner), QDateTime::currentDateTimeUtc());
         const QString accountId = snapshot.accountId();
         co_return accountId;

@@ -22,9 +22,18 @@ class DBHelper;
 }
 
 namespace tessaly::gamification {
+class RewardAccountSnapshot;
 class RewardAccountStore;
 class RewardCommandStore;
 class RewardCommandResult;
+class RewardRecoveryQueue;
+class WordRewardJournal;
+class WordRewardSession;
+class WordRewardResult;
+class MemoryRewardSession;
+class MemoryRewardResult;
+class ArcadeRewardSession;
+class ArcadeRewardResult;
 } // namespace tessaly::gamification
 
 namespace tessaly::arcade {
@@ -100,6 +109,39 @@ public:
     QCoro::Task<gamification::RewardCommandResult>
     selectRewardCosmetic(QString learner, QString itemId, bool equip, qint64 priceUnits);
 
+    // ---- reward rounds: word rounds, Memory boards and missions ----------------------------
+    // A start sends nothing when a saved (journalled) session is given and checks that one
+    // again; the answer must echo the stage binding and content reference. A finish checks the
+    // cached account against the session before it sends, verifies the receipt and saves the
+    // new account.
+    QCoro::Task<gamification::WordRewardSession>
+    startWordRewards(QString learner, std::optional<Json> arcadeStage,
+                     std::optional<Json> nativeContent, std::optional<QString> ownerScope,
+                     QString requestId, std::optional<Json> saved, Json selection);
+    QCoro::Task<gamification::WordRewardResult>
+    finishWordRewards(QString learner, gamification::WordRewardSession session, Json evidence);
+    QCoro::Task<gamification::MemoryRewardSession> startMemoryRewards(
+        QString learner, std::optional<Json> arcadeStage, QString cardMode,
+        std::optional<QString> challengeVersion, int level, std::optional<Json> nativeContent,
+        int pairs, std::optional<QString> ownerScope, QString requestId, std::optional<Json> saved);
+    QCoro::Task<gamification::MemoryRewardResult>
+    finishMemoryRewards(QString learner, gamification::MemoryRewardSession session, Json turns);
+    QCoro::Task<gamification::ArcadeRewardSession>
+    startMissionRewards(QString learner, std::optional<Json> arcadeStage,
+                        std::optional<Json> nativeContent, std::optional<QString> ownerScope,
+                        QString requestId, std::optional<Json> saved, Json selection);
+    QCoro::Task<gamification::ArcadeRewardResult>
+    finishMissionRewards(QString learner, gamification::ArcadeRewardSession session, Json evidence);
+    // Settles the learner's complete, unsettled word rounds and then Memory boards.
+    QCoro::Task<void> recoverPendingGames(QString learner);
+    // The journals of the three kinds of rounds and the recovery queue that joins recoveries.
+    gamification::WordRewardJournal& wordJournal();
+    gamification::WordRewardJournal& memoryJournal();
+    gamification::WordRewardJournal& missionJournal();
+    gamification::RewardRecoveryQueue& recoveryQueue();
+    // The reward account store this service saves accounts through.
+    gamification::RewardAccountStore& accounts() { return deps_.accounts(); }
+
     // One pass over the learners waiting for a sync.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
 
@@ -127,6 +169,14 @@ private:
     async::OwnedTask runPass(bool refreshRemote);
     QString refreshKey(const ArcadeCloudSession& session, const QString& learner) const;
     gamification::RewardCommandStore& commands();
+    struct RoundStart;
+    struct RoundFinish;
+    struct RoundAnswer;
+    QCoro::Task<RoundAnswer> startRound(RoundStart start);
+    QCoro::Task<RoundAnswer> finishRound(RoundFinish finish);
+    QCoro::Task<void> saveRoundAccount(RoundAnswer answer, QString learner,
+                                       gamification::RewardAccountSnapshot next);
+    QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);
 
     Dependencies deps_;
     bool started_ = false;
@@ -142,6 +192,10 @@ private:
     QTimer localChangeTimer_;
     QTimer periodicTimer_;
     std::unique_ptr<gamification::RewardCommandStore> commands_;
+    std::unique_ptr<gamification::WordRewardJournal> wordJournal_;
+    std::unique_ptr<gamification::WordRewardJournal> memoryJournal_;
+    std::unique_ptr<gamification::WordRewardJournal> missionJournal_;
+    std::unique_ptr<gamification::RewardRecoveryQueue> recoveryQueue_;
 };
 
 } // namespace tessaly::arcade

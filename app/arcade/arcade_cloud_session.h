@@ -41,6 +41,13 @@ private:
     std::optional<QString> code_;
 };
 
+// No answer came: the connection failed or was cut. The reward rounds tell it from an answer
+// of the service.
+class ArcadeCloudNetworkError : public ArcadeCloudException {
+public:
+    using ArcadeCloudException::ArcadeCloudException;
+};
+
 enum class ArcadeSyncStatus { local, syncing, saved, pending, rewardsReady, upgradeRequired };
 
 } // namespace tessaly::arcade

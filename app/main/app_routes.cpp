@@ -198,7 +198,10 @@ const std::vector<std::pair<QString, Reader>>& table() {
             {s("/perceptReading"), fixed("PerceptReadingScreen")},
             {s("/perceptSpelling"), fixed("PerceptSpellingScreen")},
             {s("/perceptSpellingAdvanced"), fixed("PerceptSpellingAdvancedScreen")},
-            {s("/hangman"), fixed("HangmanScreen")},
+            {s("/hangman"),
+             [](const QString& route, const QVariant& a) {
+                 return RoutePage{s("HangmanScreen"), mapOrEmpty(route, a)};
+             }},
             {s("/spelling-bee"), fixed("SpellingBeeScreen")},
             {s("/ticket"), fixed("TicketScreen")},
             {s("/createStudent"), createStudent},

@@ -14,6 +14,7 @@
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/screens/hangman/hangman_screen.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
@@ -30,9 +31,12 @@ namespace {
 // The features that bring screens or copy. A feature that lands adds its registration here.
 using ScreenList = void (*)(ui::ScreenRegistry&);
 using CopyList = void (*)(ui::CopyCatalog&);
-constexpr ScreenList kFeatureScreens[] = {
-    screens::registerShellScreens, screens::registerAccountScreens, screens::registerAuthScreens,
-    screens::registerPostLoginScreens, onboarding::registerRegistrationScreens};
+constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
+                                          screens::registerAccountScreens,
+                                          screens::registerAuthScreens,
+                                          screens::registerPostLoginScreens,
+                                          onboarding::registerRegistrationScreens,
+                                          screens::registerHangmanScreens};
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,        gamification::registerRewardsCopy,
     support::registerSupportCopy, onboarding::registerToursCopy,
@@ -56,6 +60,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kAuthServices, services.auth);
     s.put(screens::kPostLoginServices, services.postLogin);
     s.put(onboarding::kRegistrationServices, services.registration);
+    s.put(screens::kHangmanServices, screens::standardHangmanServices());
     return s;
 }
 
@@ -68,31 +73,18 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("StudentDashboard"),
-        QStringLiteral("EvaluationLinearScreen"),
-        QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("ZaveDovudu"),
-        QStringLiteral("ReadingScreen"),
-        QStringLiteral("SpellingScreen"),
-        QStringLiteral("ComprehensionScreen"),
-        QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"),
-        QStringLiteral("PerceptSpellingAdvancedScreen"),
-        QStringLiteral("HangmanScreen"),
-        QStringLiteral("SpellingBeeScreen"),
-        QStringLiteral("TicketScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),  QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),           QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),   QStringLiteral("StudentDashboard"),
+        QStringLiteral("EvaluationLinearScreen"), QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),    QStringLiteral("ZaveDovudu"),
+        QStringLiteral("ReadingScreen"),          QStringLiteral("SpellingScreen"),
+        QStringLiteral("ComprehensionScreen"),    QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"),  QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("SpellingBeeScreen"),      QStringLiteral("TicketScreen"),
+        QStringLiteral("RRMainMenuScreen"),       QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),    QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

@@ -1,11 +1,11 @@
 #include "app/api/session_links.h"
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/config/gateway_config.h"
+#include "app/core/app_performance.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/app_nav.h"
-#include "app/main/app_performance.h"
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
@@ -505,13 +505,13 @@ TEST(Startup, TheArcadeCloudServiceStartsOnce) {
 }
 
 TEST(Startup, AppPerformanceMeasureAnswersTheActionsResultOrError) {
-    EXPECT_EQ(test::runTask(app::AppPerformance::measure(
-                  s("rewards.claim"), []() -> QCoro::Task<int> { co_return 7; })),
+    EXPECT_EQ(test::runTask(AppPerformance::measure(s("rewards.claim"),
+                                                    []() -> QCoro::Task<int> { co_return 7; })),
               7);
-    EXPECT_THROW(test::runTask(app::AppPerformance::measure(s("family.load"),
-                                                            []() -> QCoro::Task<void> {
-                                                                throw StorageUnreadable();
-                                                                co_return;
-                                                            })),
+    EXPECT_THROW(test::runTask(AppPerformance::measure(s("family.load"),
+                                                       []() -> QCoro::Task<void> {
+                                                           throw StorageUnreadable();
+                                                           co_return;
+                                                       })),
                  StorageUnreadable);
 }

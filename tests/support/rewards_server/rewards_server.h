@@ -60,6 +60,15 @@ public:
     // Commands that changed an account (replays and refusals not counted).
     int appliedCommands() const { return applied_; }
 
+    // ---- reward rounds: word rounds, Memory boards and missions (round_rewards.cpp) ----
+    // The next finish of the kind ("words", "memory", "missions") answers this error instead.
+    void failNextFinish(const std::string& kind, int status, const std::string& code);
+    // Starts and finishes that reached the service (replays counted), by kind.
+    int roundStarts(const std::string& kind) const;
+    int roundFinishes(const std::string& kind) const;
+    // Rounds that changed an account (a replay does not).
+    int settledRounds() const { return static_cast<int>(roundAnswers_.size()); }
+
     // path is what follows "/app/arcade"; tenant is the bearer's tenant claim.
     Reply handle(const std::string& method, const std::string& path, const Json& body,
                  const std::string& tenant);
@@ -76,6 +85,12 @@ private:
     const Learner* find(const std::string& tenant, const std::string& learner) const;
     Json accountOf(const Learner& l) const;
     Reply command(Learner& l, const Json& body);
+    Reply round(Learner& l, const std::string& kind, const std::string& step, const Json& body);
+    Reply startRound(Learner& l, const std::string& kind, const Json& body);
+    Reply finishRound(Learner& l, const std::string& kind, const Json& body);
+    Json roundAnswer(Learner& l, const Json& issued, const std::string& prefix,
+                     const std::string& source, std::int64_t xp, std::int64_t units,
+                     const std::string& reason);
 
     std::string policyFingerprint_;
     std::map<std::pair<std::string, std::string>, Learner> learners_;
@@ -83,6 +98,11 @@ private:
     std::set<std::string> upgrade_;
     std::map<std::string, Json> settled_; // event id -> answer
     int applied_ = 0;
+    std::map<std::string, Json> issued_;       // session id -> issued document
+    std::map<std::string, Json> roundAnswers_; // session id -> settled answer
+    std::map<std::string, std::pair<int, std::string>> failFinish_;
+    std::map<std::string, int> starts_;
+    std::map<std::string, int> finishes_;
 };
 
 } // namespace tessaly::rewards

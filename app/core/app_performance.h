@@ -4,7 +4,7 @@
 #include <QString>
 #include <utility>
 
-namespace tessaly::app {
+namespace tessaly {
 
 // Runs an asynchronous action and answers its result or its error. The label names the
 // operation for diagnostics and has no other effect.
@@ -15,4 +15,4 @@ struct AppPerformance {
     }
 };
 
-} // namespace tessaly::app
+} // namespace tessaly

@@ -1,0 +1,149 @@
+#include "app/features/gamification/rounds/issued_reward_session.h"
+
+#include "app/features/gamification/reward_errors.h"
+
+namespace tessaly::gamification {
+
+IssuedRewardSession::IssuedRewardSession(Json document, QString ownerScope)
+    : document_(std::move(document)), owner_(std::move(ownerScope)) {}
+
+QString IssuedRewardSession::text(const char* key) const {
+    const Json& v = rounds::member(document_, key);
+    return v.is_string() ? json::toQString(v) : QString();
+}
+
+Json IssuedRewardSession::toJson() const {
+    Json out = rounds::withoutOwner(document_);
+    out["ownerScope"] = json::toStd(owner_);
+    return out;
+}
+
+namespace rounds {
+
+const Json& member(const Json& object, const char* key) {
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+bool isText(const Json& object, const char* key) {
+    return member(object, key).is_string();
+}
+
+bool textEquals(const Json& object, const char* key, const QString& expected) {
+    const Json& v = member(object, key);
+    return v.is_string() && json::toQString(v) == expected;
+}
+
+std::optional<qint64> integerAt(const Json& object, const char* key) {
+    const Json& v = member(object, key);
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(v.get<std::uint64_t>());
+    }
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    return std::nullopt;
+}
+
+bool timesValid(const Json& document) {
+    const auto issued = integerAt(document, "issuedAtMs");
+    const auto expires = integerAt(document, "expiresAtMs");
+    return issued && expires && *expires > *issued;
+}
+
+bool sameAccount(const Json& document, const RewardAccountSnapshot& account) {
+    return textEquals(document, "accountId", account.accountId()) &&
+           textEquals(document, "schemeId", account.schemeId()) &&
+           textEquals(document, "migrationId", account.migrationId()) &&
+           account.policyFingerprint() &&
+           textEquals(document, "policyFingerprint", *account.policyFingerprint());
+}
+
+Json withoutOwner(const Json& document) {
+    Json out = document;
+    if (out.is_object())
+        out.erase("ownerScope");
+    return out;
+}
+
+QSet<QString> roundReasons() {
+    return {QStringLiteral("unreviewed_loss"),
+            QStringLiteral("incomplete_or_abandoned"),
+            QStringLiteral("eligible"),
+            QStringLiteral("stage_already_rewarded"),
+            QStringLiteral("capped"),
+            QStringLiteral("content_already_rewarded_today"),
+            QStringLiteral("completion_already_processed")};
+}
+
+RewardAccountSnapshot verifyRoundReceipt(const Json& answer, const RewardAccountSnapshot& cached,
+                                         const IssuedRewardSession& session,
+                                         const QString& studentSlug, const ReceiptRules& rules) {
+    const auto refuse = [&rules]() { throw RewardFormatError(rules.failure); };
+    const Json& receipt = member(answer, "receipt");
+    if (!receipt.is_object() || !member(answer, "rewardAccount").is_object() ||
+        !member(answer, "replayed").is_boolean())
+        refuse();
+    std::optional<RewardAccountSnapshot> fresh;
+    try {
+        fresh = RewardAccountSnapshot::fromJson(member(answer, "rewardAccount"), studentSlug,
+                                                cached.tenantId());
+    } catch (const TessalyException&) {
+        if (rules.accountFailureIsReceiptFailure)
+            refuse();
+        throw;
+    }
+    const RewardAccountSnapshot& next = *fresh;
+
+    std::map<std::string, qint64> n;
+    for (const char* key :
+         {"xpAwarded", "rudovIzuzoveDaded", "razurProposedUnits", "accountRevision",
+          "balanceRazurUnits", "totalXp", "lessonXp", "arcadeXp", "razurSpentUnits"}) {
+        const auto v = integerAt(receipt, key);
+        if (!v || *v < 0 || std::uint64_t(*v) > rules::kMaxCounter)
+            refuse();
+        n[key] = *v;
+    }
+    const QString expectedId = QString::fromStdString(rules.prefix) + session.id();
+    const auto schema = integerAt(receipt, "schemaVersion");
+    if (!textEquals(receipt, "eventId", expectedId) ||
+        !textEquals(receipt, "referenceId", expectedId) || !schema || *schema != 1 ||
+        !textEquals(receipt, "kind", QStringLiteral("award")) ||
+        !textEquals(receipt, "source", QString::fromStdString(rules.source)))
+        refuse();
+    if (!textEquals(receipt, "accountId", cached.accountId()) ||
+        !textEquals(receipt, "schemeId", cached.schemeId()) ||
+        !textEquals(receipt, "migrationId", cached.migrationId()) || !cached.policyId() ||
+        !textEquals(receipt, "policyId", *cached.policyId()) ||
+        !textEquals(receipt, "policyFingerprint", session.policyFingerprint()))
+        refuse();
+    if ((rules.revisionNotBelowCached && next.revision() < cached.revision()) ||
+        next.accountId() != cached.accountId() ||
+        next.canonicalStudentId() != cached.canonicalStudentId() ||
+        next.schemeId() != cached.schemeId() || next.migrationId() != cached.migrationId() ||
+        next.policyId() != cached.policyId() ||
+        next.policyFingerprint() != std::optional(session.policyFingerprint()))
+        refuse();
+    if (n["razurSpentUnits"] != 0 || n["xpAwarded"] > rules.maxXp ||
+        n["rudovIzuzoveDaded"] > 20000 ||
+        (rules.maxProposedUnits && n["razurProposedUnits"] > *rules.maxProposedUnits) ||
+        n["razurProposedUnits"] < n["rudovIzuzoveDaded"] ||
+        n["totalXp"] != n["lessonXp"] + n["arcadeXp"] || next.revision() < n["accountRevision"] ||
+        next.totalXp() < n["totalXp"] || n["arcadeXp"] < n["xpAwarded"])
+        refuse();
+    const Json& reason = member(receipt, "reason");
+    if (!reason.is_string() || !rules.reasons.contains(json::toQString(reason)))
+        refuse();
+    if (n["accountRevision"] == next.revision() &&
+        (n["balanceRazurUnits"] != next.balanceRazurUnits() || n["totalXp"] != next.totalXp() ||
+         n["arcadeXp"] != next.arcadeXp() || n["lessonXp"] != next.lessonXp()))
+        refuse();
+    return next;
+}
+
+} // namespace rounds
+} // namespace tessaly::gamification

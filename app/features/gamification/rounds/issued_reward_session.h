@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/core/json.h"
+#include "app/features/gamification/reward_account_snapshot.h"
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace tessaly::gamification {
+
+// What the round journal needs of an issued word round, Memory board or mission: the verified
+// document as received (without "ownerScope") and the reward scope key it was issued under.
+class IssuedRewardSession {
+public:
+    virtual ~IssuedRewardSession() = default;
+
+    QString id() const { return text("sessionId"); }
+    const QString& ownerScope() const { return owner_; }
+    QString policyFingerprint() const { return text("policyFingerprint"); }
+    // The most moves the round's evidence may hold.
+    virtual int maximumMoves() const = 0;
+    // The document with "ownerScope" as its last key: the text the journal keeps.
+    Json toJson() const;
+    const Json& document() const { return document_; }
+
+protected:
+    IssuedRewardSession(Json document, QString ownerScope);
+    QString text(const char* key) const;
+
+    Json document_;
+    QString owner_;
+};
+
+namespace rounds {
+
+// The receipt rules a word, Memory and mission finish share; they differ in these values.
+struct ReceiptRules {
+    std::string prefix; // of "eventId" and "referenceId", before the session id
+    std::string source;
+    qint64 maxXp = 40;
+    std::optional<qint64> maxProposedUnits;
+    QSet<QString> reasons;
+    QString failure;
+    // A new account that fails its own check fails with the receipt's text instead of its own.
+    bool accountFailureIsReceiptFailure = false;
+    // The new account's revision must not be below the cached account's.
+    bool revisionNotBelowCached = false;
+};
+
+// The seven receipt reasons of word rounds and missions.
+QSet<QString> roundReasons();
+
+// Checks a finish answer {"receipt", "rewardAccount", "replayed"} against the cached account and
+// the session; answers the new account. Fails with RewardFormatError(rules.failure).
+RewardAccountSnapshot verifyRoundReceipt(const Json& answer, const RewardAccountSnapshot& cached,
+                                         const IssuedRewardSession& session,
+                                         const QString& studentSlug, const ReceiptRules& rules);
+
+// Readers for the document checks.
+const Json& member(const Json& object, const char* key);
+bool isText(const Json& object, const char* key);
+bool textEquals(const Json& object, const char* key, const QString& expected);
+std::optional<qint64> integerAt(const Json& object, const char* key);
+// The issue and expiry times are integers and the expiry is later.
+bool timesValid(const Json& document);
+// The document's account, scheme, migration and policy equal the cached account's.
+bool sameAccount(const Json& document, const RewardAccountSnapshot& account);
+// A copy without "ownerScope".
+Json withoutOwner(const Json& document);
+
+} // namespace rounds
+} // namespace tessaly::gamification

@@ -1,0 +1,28 @@
+#include "app/features/gamification/rounds/round_failures.h"
+
+#include "app/arcade/arcade_cloud_session.h"
+#include "app/core/errors.h"
+#include "app/core/http/http_types.h"
+
+namespace tessaly::gamification::rounds {
+
+RoundFailure classify(const std::exception_ptr& error) {
+    RoundFailure kind;
+    try {
+        std::rethrow_exception(error);
+    } catch (const arcade::ArcadeCloudNetworkError&) {
+        kind.network = true;
+    } catch (const arcade::ArcadeCloudException& e) {
+        kind.service = true;
+        kind.code = e.code();
+        kind.status = e.status();
+    } catch (const StepTimeoutException&) {
+        kind.network = true;
+    } catch (const http::HttpError&) {
+        kind.network = true;
+    } catch (...) {
+    }
+    return kind;
+}
+
+} // namespace tessaly::gamification::rounds

@@ -1,0 +1,312 @@
+#include "app/features/gamification/rounds/word_reward_coordinator.h"
+
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/core/app_performance.h"
+#include "app/core/detach.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/reward_errors.h"
+#include "app/features/gamification/rounds/reward_recovery_queue.h"
+#include "app/features/gamification/rounds/round_failures.h"
+#include "app/features/gamification/rounds/word_reward_journal.h"
+#include "app/services/scope_changes.h"
+
+namespace tessaly::gamification {
+
+namespace {
+
+const QSet<QString> kStageCodes{
+    QStringLiteral("OFFLINE_AUTHORITATIVE"), QStringLiteral("REWARDS_STAGE_LOCKED"),
+    QStringLiteral("REWARDS_TRACK_UNAVAILABLE"), QStringLiteral("REWARDS_UPDATE_REQUIRED")};
+
+} // namespace
+
+WordRewardCoordinator::WordRewardCoordinator(QString studentSlug, Links links,
+                                             std::optional<Json> arcadeStage,
+                                             std::optional<Json> nativeContent,
+                                             SessionIssued onRewardSessionIssued)
+    : slug_(std::move(studentSlug)), links_(std::move(links)), arcadeStage_(std::move(arcadeStage)),
+      nativeContent_(std::move(nativeContent)), onIssued_(std::move(onRewardSessionIssued)) {
+    if (!links_.cloud || !links_.accounts || !links_.journal || !links_.scope)
+        throw TessalyException(QStringLiteral("The word reward coordinator needs all its links."));
+}
+
+bool WordRewardCoordinator::scopeSettled(int revision) {
+    return !SessionScopeChanges::credentialChangeInProgress() &&
+           !SessionScopeChanges::protectedReturnPending() && !SessionScopeChanges::signedOut() &&
+           SessionScopeChanges::revision() == revision;
+}
+
+QCoro::Task<void> WordRewardCoordinator::check() {
+    if (!newRewards_)
+        co_return;
+    auto read = links_.scope();
+    const std::optional<QString> now = co_await std::move(read);
+    if (now != rewardOwner_)
+        throw RewardStateError(kChanged);
+}
+
+QCoro::Task<void> WordRewardCoordinator::prepare(QString sessionId, Json selection,
+                                                 bool alreadyStarted, bool wasNewScheme,
+                                                 std::optional<QString> previousOwnerScope) {
+    const auto self = shared_from_this();
+    session_.reset();
+    result_.reset();
+    rewardNotice_.reset();
+    if (slug_ == kGuest)
+        co_return;
+    auto readScope = links_.scope();
+    const std::optional<QString> owner = co_await std::move(readScope);
+    auto readState = links_.accounts->read(slug_, owner);
+    const std::optional<RewardAccountState> state = co_await std::move(readState);
+    if (state || wasNewScheme)
+        newRewards_ = true;
+    if (!newRewards_)
+        co_return;
+    if (!owner || !state || !state->snapshot || state->scopeMismatch)
+        throw RewardStateError(kRefresh);
+    if (wasNewScheme && previousOwnerScope != owner)
+        throw RewardStateError(kOtherAccount);
+    rewardOwner_ = owner;
+    arcadeXp_ = state->snapshot->arcadeXp();
+    const bool canEarn = state->snapshot->canEarn();
+    if (!alreadyStarted && canEarn) {
+        Json intent = selection;
+        if (arcadeStage_)
+            intent["arcadeStage"] = *arcadeStage_;
+        if (nativeContent_)
+            intent["nativeContent"] = *nativeContent_;
+        auto chosen = links_.journal->startIntent(*owner, slug_, intent, sessionId);
+        sessionId = co_await std::move(chosen);
+        auto checked = check();
+        co_await std::move(checked);
+    }
+    auto readRow = links_.journal->row(*owner, slug_, sessionId);
+    const std::optional<QVariantMap> row = co_await std::move(readRow);
+    if (!row && (alreadyStarted || !canEarn)) {
+        rewardNotice_ = kNoSession;
+        co_return;
+    }
+    std::optional<Json> stored;
+    if (row)
+        stored = json::parse(row->value(QStringLiteral("session")).toString().toUtf8());
+    std::optional<WordRewardSession> issued;
+    std::exception_ptr failure;
+    try {
+        auto start = links_.cloud->startWordRewards(slug_, arcadeStage_, nativeContent_, owner,
+                                                    sessionId, stored, selection);
+        issued.emplace(co_await std::move(start));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const rounds::RoundFailure f = rounds::classify(failure);
+        if (f.network && arcadeStage_) {
+            auto checked = check();
+            co_await std::move(checked);
+            rewardNotice_ = kOfflineStage;
+            co_return;
+        }
+        if (f.service && arcadeStage_ && f.code && kStageCodes.contains(*f.code)) {
+            auto checked = check();
+            co_await std::move(checked);
+            rewardNotice_ = kStageLocked;
+            co_return;
+        }
+        const bool quandraContent =
+            selection.is_object() && selection.value("contentVersion", "") == "arcade-quandra-v1";
+        if (f.service && (f.code == QLatin1String("REWARDS_CONTENT_UNAVAILABLE") ||
+                          (quandraContent && (f.status == 400 || f.status == 404)))) {
+            rewardNotice_ = kNotApproved;
+            co_return;
+        }
+        std::rethrow_exception(failure);
+    }
+    session_ = issued;
+    auto again = links_.scope();
+    const std::optional<QString> now = co_await std::move(again);
+    if (now != owner)
+        throw RewardStateError(kChanged);
+    auto save = links_.journal->save(slug_, *session_);
+    co_await std::move(save);
+    if (onIssued_) {
+        auto told = onIssued_(*session_);
+        co_await std::move(told);
+    }
+    auto checked = check();
+    co_await std::move(checked);
+}
+
+QCoro::Task<void> WordRewardCoordinator::acknowledgeStart() {
+    const auto self = shared_from_this();
+    if (!session_)
+        co_return;
+    auto checked = check();
+    co_await std::move(checked);
+    const QString owner = session_->ownerScope();
+    const QString id = session_->id();
+    auto forget = links_.journal->acknowledgeStart(owner, slug_, id);
+    co_await std::move(forget);
+}
+
+QCoro::Task<void> WordRewardCoordinator::record(int index, Json move) {
+    const auto self = shared_from_this();
+    if (!session_)
+        throw RewardStateError(QStringLiteral("Missing reward session."));
+    const WordRewardSession session = *session_;
+    auto before = check();
+    co_await std::move(before);
+    auto append = links_.journal->append(slug_, session, index, move);
+    co_await std::move(append);
+    auto after = check();
+    co_await std::move(after);
+}
+
+QCoro::Task<Json> WordRewardCoordinator::restore() {
+    const auto self = shared_from_this();
+    if (!session_)
+        throw RewardStateError(QStringLiteral("Missing reward session."));
+    const WordRewardSession session = *session_;
+    auto before = check();
+    co_await std::move(before);
+    auto read = links_.journal->moves(slug_, session);
+    Json moves = co_await std::move(read);
+    auto after = check();
+    co_await std::move(after);
+    co_return moves;
+}
+
+QCoro::Task<void> WordRewardCoordinator::finish() {
+    const auto self = shared_from_this();
+    if (!session_)
+        co_return;
+    const WordRewardSession session = *session_;
+    auto before = check();
+    co_await std::move(before);
+    auto read = restore();
+    const Json moves = co_await std::move(read);
+    if (session.game() == QLatin1String("bee") && moves.size() != session.words().size())
+        throw RewardStateError(kFinishEvery);
+    const Json evidence = session.evidence(moves);
+    auto complete = links_.journal->mark(slug_, session, QStringLiteral("complete"), 1);
+    co_await std::move(complete);
+    auto forget = acknowledgeStart();
+    co_await std::move(forget);
+    std::optional<WordRewardResult> confirmed;
+    std::exception_ptr failure;
+    try {
+        auto send = links_.cloud->finishWordRewards(slug_, session, evidence);
+        confirmed.emplace(co_await std::move(send));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        auto checked = check();
+        co_await std::move(checked);
+        result_ = confirmed;
+        arcadeXp_ = confirmed->rewardAccount().arcadeXp();
+        auto settled = links_.journal->mark(slug_, session, QStringLiteral("settled"), 1);
+        co_await std::move(settled);
+        rewardNotice_.reset();
+        co_return;
+    }
+    auto checked = check();
+    co_await std::move(checked);
+    if (rounds::expiredOrMissing(rounds::classify(failure))) {
+        auto expired = links_.journal->mark(slug_, session, QStringLiteral("settled"), -1);
+        co_await std::move(expired);
+        rewardNotice_ = kExpired;
+    } else {
+        rewardNotice_ = kPending;
+    }
+}
+
+QString WordRewardCoordinator::resultLabel() const {
+    if (!result_)
+        return rewardNotice_.value_or(QStringLiteral("Practice result saved"));
+    QString razur = QString::number(double(result_->razurUnits()) / 1000.0, 'g',
+                                    QLocale::FloatingPointShortest);
+    if (!razur.contains(QLatin1Char('.')))
+        razur += QStringLiteral(".0");
+    return QString::number(result_->xp()) + QStringLiteral(" XP \u00b7 ") + razur +
+           QStringLiteral(" Razur");
+}
+
+QCoro::Task<void> WordRewardCoordinator::recover() {
+    const auto self = shared_from_this();
+    const int revision = SessionScopeChanges::revision();
+    if (slug_ == kGuest)
+        co_return;
+    auto read = links_.scope();
+    const std::optional<QString> owner = co_await std::move(read);
+    if (!owner || !scopeSettled(revision))
+        co_return;
+    const QString ownerScope = *owner;
+    // The queue starts the pass only when no pass of the same key runs.
+    auto run = links_.cloud->recoveryQueue().run(
+        QStringLiteral("word"), ownerScope,
+        [self, ownerScope, revision] {
+            return AppPerformance::measure(QStringLiteral("recovery.word"),
+                                           [=] { return self->recoverRows(ownerScope, revision); });
+        },
+        revision, slug_);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> WordRewardCoordinator::recoverRows(QString owner, int revision) {
+    const auto self = shared_from_this();
+    auto read = links_.journal->pending(owner, slug_);
+    const QList<QVariantMap> rows = co_await std::move(read);
+    const RewardScopeReader outer = links_.scope;
+    const RewardScopeReader stable = [outer, revision]() -> QCoro::Task<std::optional<QString>> {
+        if (!scopeSettled(revision))
+            co_return std::nullopt;
+        auto inner = outer();
+        std::optional<QString> scope = co_await std::move(inner);
+        if (!scopeSettled(revision))
+            co_return std::nullopt;
+        co_return scope;
+    };
+    for (const QVariantMap& row : rows) {
+        auto now = links_.scope();
+        const std::optional<QString> current = co_await std::move(now);
+        if (current != owner || !scopeSettled(revision))
+            co_return;
+        const Json session = json::parse(row.value(QStringLiteral("session")).toString().toUtf8())
+                                 .value_or(Json::object());
+        const auto objectAt = [&session](const char* key) -> std::optional<Json> {
+            if (session.is_object() && session.contains(key) && session[key].is_object())
+                return session[key];
+            return std::nullopt;
+        };
+        Links links = links_;
+        links.scope = stable;
+        auto fresh = std::make_shared<WordRewardCoordinator>(slug_, links, objectAt("arcadeStage"),
+                                                             objectAt("nativeContent"));
+        try {
+            const std::optional<QString> previous =
+                session.is_object() && session.contains("ownerScope") &&
+                        session["ownerScope"].is_string()
+                    ? std::optional(json::toQString(session["ownerScope"]))
+                    : std::nullopt;
+            auto prepared = fresh->prepare(row.value(QStringLiteral("session_id")).toString(),
+                                           session.is_object() && session.contains("selection")
+                                               ? session["selection"]
+                                               : Json::object(),
+                                           true, true, previous);
+            co_await std::move(prepared);
+            auto finished = fresh->finish();
+            co_await std::move(finished);
+        } catch (...) {
+            co_return;
+        }
+        if (!fresh->result_ && fresh->rewardNotice_ &&
+            fresh->rewardNotice_->contains(QLatin1String("pending")))
+            co_return;
+    }
+}
+
+void WordRewardCoordinator::recoverInBackground() {
+    async::detach(QStringLiteral("rewards.word.recover"), recover());
+}
+
+} // namespace tessaly::gamification

@@ -1,0 +1,317 @@
+#include "app/features/gamification/rounds/word_reward_journal.h"
+
+#include "app/db_helper/db_helper.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/features/gamification/reward_errors.h"
+
+#include <algorithm>
+
+namespace tessaly::gamification {
+
+namespace {
+
+const char* const kWord = "rewards_word_journal";
+const char* const kMission = "rewards_mission_journal";
+const char* const kMemory = "rewards_memory_journal_v1";
+const QString kIntents = QStringLiteral("rewards_word_start_intents_v1");
+
+QString schemaOf(const char* table) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner TEXT NOT NULL, slug TEXT NOT "
+                          "NULL, session_id TEXT NOT NULL, session TEXT NOT NULL, moves TEXT NOT "
+                          "NULL, complete INTEGER NOT NULL DEFAULT 0, settled INTEGER NOT NULL "
+                          "DEFAULT 0, PRIMARY KEY(owner, slug, session_id))")
+        .arg(QLatin1String(table));
+}
+
+const QString kIntentsSchema = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS rewards_word_start_intents_v1 (owner TEXT NOT NULL, slug TEXT "
+    "NOT NULL, selection TEXT NOT NULL, session_id TEXT NOT NULL, PRIMARY KEY(owner, slug, "
+    "selection))");
+
+void ensureRoundTables(const db::SchemaTx& tx) {
+    for (const char* table : {kWord, kMission, kMemory})
+        tx.exec(schemaOf(table).toUtf8().constData());
+}
+
+QString text(const Json& value) {
+    return QString::fromUtf8(json::dump(value));
+}
+
+Json storedMoves(const QVariant& value) {
+    const auto decoded = json::parse(value.toString().toUtf8());
+    if (!decoded || !decoded->is_array())
+        throw RewardFormatError(QStringLiteral("The journalled moves could not be read."));
+    return *decoded;
+}
+
+[[noreturn]] void fail(const QString& message) {
+    throw RewardStateError(message);
+}
+
+} // namespace
+
+const db::TableModule& roundRewardTables() {
+    static const db::TableModule module{
+        "round rewards",
+        &ensureRoundTables,
+        {},
+    };
+    return module;
+}
+
+WordRewardJournal::WordRewardJournal(db::DBHelper& database, Kind kind)
+    : db_(database), table_(kind.memory     ? kMemory
+                            : kind.missions ? kMission
+                                            : kWord),
+      missions_(kind.missions && !kind.memory) {}
+
+WordRewardJournal::Address WordRewardJournal::address(const QString& slug,
+                                                      const IssuedRewardSession& session) {
+    return Address{session.ownerScope(), slug, session.id(), text(session.toJson()),
+                   session.maximumMoves()};
+}
+
+QCoro::Task<void> WordRewardJournal::ensure() {
+    if (ensured_)
+        co_return;
+    const QString schema = schemaOf(table_);
+    auto write = db_.write([&](db::WriteTx& tx) { tx.exec(schema); });
+    co_await std::move(write);
+    ensured_ = true;
+}
+
+QCoro::Task<void> WordRewardJournal::save(const QString& slug, const IssuedRewardSession& session) {
+    return saveAt(address(slug, session));
+}
+
+QCoro::Task<void> WordRewardJournal::saveAt(Address at) {
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto write = db_.write([&](db::WriteTx& tx) {
+        const QVariant stored = tx.selectValue(
+            QStringLiteral("SELECT session FROM %1 WHERE owner = ? AND slug = ? AND session_id = ?")
+                .arg(table),
+            {at.owner, at.slug, at.sessionId});
+        if (stored.isValid()) {
+            if (stored.toString() != at.sessionText)
+                fail(kChanged);
+            return;
+        }
+        tx.exec(QStringLiteral("INSERT INTO %1 (owner, slug, session_id, session, moves) VALUES "
+                               "(?, ?, ?, ?, '[]')")
+                    .arg(table),
+                {at.owner, at.slug, at.sessionId, at.sessionText});
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> WordRewardJournal::append(const QString& slug, const IssuedRewardSession& session,
+                                            int index, const Json& move) {
+    return appendAt(address(slug, session), index, move);
+}
+
+QCoro::Task<void> WordRewardJournal::appendAt(Address at, int index, Json move) {
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto write = db_.write([&](db::WriteTx& tx) {
+        const db::SqlRows rows = tx.select(
+            QStringLiteral("SELECT moves, complete FROM %1 WHERE owner = ? AND slug = ? AND "
+                           "session_id = ?")
+                .arg(table),
+            {at.owner, at.slug, at.sessionId});
+        if (rows.isEmpty())
+            fail(kMissingSession);
+        Json moves = storedMoves(rows.front().value(QStringLiteral("moves")));
+        const int count = int(moves.size());
+        if (index >= 0 && index < count) {
+            if (json::dump(moves[std::size_t(index)]) != json::dump(move))
+                fail(kCannotChange);
+            return;
+        }
+        if (index != count || rows.front().value(QStringLiteral("complete")).toInt() != 0 ||
+            index >= at.maximumMoves)
+            fail(kOrder);
+        moves.push_back(move);
+        tx.exec(QStringLiteral("UPDATE %1 SET moves = ? WHERE owner = ? AND slug = ? AND "
+                               "session_id = ?")
+                    .arg(table),
+                {text(moves), at.owner, at.slug, at.sessionId});
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> WordRewardJournal::snapshot(const QString& slug,
+                                              const IssuedRewardSession& session, const Json& moves,
+                                              bool complete) {
+    return snapshotAt(address(slug, session), moves, complete);
+}
+
+QCoro::Task<void> WordRewardJournal::snapshotAt(Address at, Json moves, bool complete) {
+    if (!moves.is_array() || moves.size() > 4096)
+        fail(kTooMuch);
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto write = db_.write([&](db::WriteTx& tx) {
+        const db::SqlRows rows = tx.select(
+            QStringLiteral("SELECT moves, complete FROM %1 WHERE owner = ? AND slug = ? AND "
+                           "session_id = ?")
+                .arg(table),
+            {at.owner, at.slug, at.sessionId});
+        if (rows.isEmpty())
+            fail(kMissingIssued);
+        const Json stored = storedMoves(rows.front().value(QStringLiteral("moves")));
+        const std::size_t shared = std::min(stored.size(), moves.size());
+        for (std::size_t i = 0; i < shared; ++i)
+            if (json::dump(stored[i]) != json::dump(moves[i]))
+                fail(kCannotChange);
+        if (moves.size() < stored.size())
+            return;
+        const bool wasComplete = rows.front().value(QStringLiteral("complete")).toInt() == 1;
+        if (wasComplete && moves.size() > stored.size())
+            fail(kCompleted);
+        tx.exec(QStringLiteral("UPDATE %1 SET moves = ?, complete = ? WHERE owner = ? AND slug = "
+                               "? AND session_id = ?")
+                    .arg(table),
+                {text(moves), (complete || wasComplete) ? 1 : 0, at.owner, at.slug, at.sessionId});
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> WordRewardJournal::mark(const QString& slug, const IssuedRewardSession& session,
+                                          const QString& field, int value) {
+    return markAt(address(slug, session), field, value);
+}
+
+QCoro::Task<void> WordRewardJournal::markAt(Address at, QString field, int value) {
+    if (field != QLatin1String("complete") && field != QLatin1String("settled"))
+        fail(kField);
+    auto ready = ensure();
+    co_await std::move(ready);
+    // The column comes from the two names above, never from the caller's text.
+    const QString column =
+        field == QLatin1String("complete") ? QStringLiteral("complete") : QStringLiteral("settled");
+    const QString table = QLatin1String(table_);
+    const bool announce = missions_;
+    const QString slug = at.slug;
+    auto write = db_.write([&](db::WriteTx& tx) {
+        tx.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE owner = ? AND slug = ? AND "
+                               "session_id = ?")
+                    .arg(table, column),
+                {value, at.owner, at.slug, at.sessionId});
+        if (announce)
+            tx.afterCommit([slug] { ProgressChanges::instance().notify(slug, true); });
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<Json> WordRewardJournal::moves(const QString& slug,
+                                           const IssuedRewardSession& session) {
+    return movesAt(address(slug, session));
+}
+
+QCoro::Task<Json> WordRewardJournal::movesAt(Address at) {
+    auto found = row(at.owner, at.slug, at.sessionId);
+    const std::optional<QVariantMap> r = co_await std::move(found);
+    if (!r)
+        fail(kMissingSession);
+    Json moves = storedMoves(r->value(QStringLiteral("moves")));
+    co_return moves;
+}
+
+QCoro::Task<std::optional<QVariantMap>> WordRewardJournal::row(QString owner, QString slug,
+                                                               QString sessionId) {
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto read = db_.read([&](db::ReadTx& tx) -> std::optional<QVariantMap> {
+        const db::SqlRows rows = tx.select(
+            QStringLiteral("SELECT * FROM %1 WHERE owner = ? AND slug = ? AND session_id = ?")
+                .arg(table),
+            {owner, slug, sessionId});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.front();
+    });
+    std::optional<QVariantMap> found = co_await std::move(read);
+    co_return found;
+}
+
+QCoro::Task<QList<QVariantMap>> WordRewardJournal::pending(QString owner, QString slug) {
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto read = db_.read([&](db::ReadTx& tx) {
+        return tx.select(QStringLiteral("SELECT * FROM %1 WHERE owner = ? AND slug = ? AND "
+                                        "complete = 1 AND settled = 0 ORDER BY rowid")
+                             .arg(table),
+                         {owner, slug});
+    });
+    QList<QVariantMap> rows = co_await std::move(read);
+    co_return rows;
+}
+
+QCoro::Task<QStringList> WordRewardJournal::pendingPlayers(QString owner) {
+    auto ready = ensure();
+    co_await std::move(ready);
+    const QString table = QLatin1String(table_);
+    auto read = db_.read([&](db::ReadTx& tx) {
+        QStringList slugs;
+        for (const auto& r : tx.select(QStringLiteral("SELECT DISTINCT slug FROM %1 WHERE owner "
+                                                      "= ? AND complete = 1 AND settled = 0")
+                                           .arg(table),
+                                       {owner}))
+            slugs.append(r.value(QStringLiteral("slug")).toString());
+        return slugs;
+    });
+    QStringList slugs = co_await std::move(read);
+    co_return slugs;
+}
+
+QCoro::Task<QString> WordRewardJournal::startIntent(QString owner, QString slug, Json selection,
+                                                    QString sessionId) {
+    // Top-level keys in ascending UTF-16 order; nested values as they are.
+    QList<QString> keys;
+    if (selection.is_object())
+        for (auto it = selection.begin(); it != selection.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+    std::sort(keys.begin(), keys.end());
+    Json sorted = Json::object();
+    for (const QString& key : keys)
+        sorted[key.toStdString()] = selection[key.toStdString()];
+    const QString selectionText = text(sorted);
+    auto write = db_.write([&](db::WriteTx& tx) {
+        tx.exec(kIntentsSchema);
+        const QVariant earlier =
+            tx.selectValue(QStringLiteral("SELECT session_id FROM rewards_word_start_intents_v1 "
+                                          "WHERE owner = ? AND slug = ? AND selection = ?"),
+                           {owner, slug, selectionText});
+        if (earlier.isValid())
+            return earlier.toString();
+        tx.exec(QStringLiteral("INSERT INTO rewards_word_start_intents_v1 (owner, slug, "
+                               "selection, session_id) VALUES (?, ?, ?, ?)"),
+                {owner, slug, selectionText, sessionId});
+        return sessionId;
+    });
+    QString chosen = co_await std::move(write);
+    co_return chosen;
+}
+
+QCoro::Task<void> WordRewardJournal::acknowledgeStart(QString owner, QString slug,
+                                                      QString sessionId) {
+    auto write = db_.write([&](db::WriteTx& tx) {
+        const QVariant exists = tx.selectValue(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name = ?"),
+            {QStringLiteral("table"), kIntents});
+        if (!exists.isValid())
+            return;
+        tx.exec(QStringLiteral("DELETE FROM rewards_word_start_intents_v1 WHERE owner = ? AND "
+                               "slug = ? AND session_id = ?"),
+                {owner, slug, sessionId});
+    });
+    co_await std::move(write);
+}
+
+} // namespace tessaly::gamification

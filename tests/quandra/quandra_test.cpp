@@ -1,0 +1,357 @@
+#include "app/core/preferences.h"
+#include "app/features/gamification/reward_errors.h"
+#include "app/features/play/arcade_audio_service.h"
+#include "app/features/quandra/quandra_controller.h"
+#include "app/features/quandra/quandra_progress_store.h"
+#include "app/screens/hangman/hangman_screen.h"
+#include "app/ui/navigator.h"
+#include "tests/rounds/round_service.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/widget_harness.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using quandra::QuandraController;
+using screens::HangmanScreen;
+using test::runTask;
+
+namespace {
+
+// A store in memory that can be told to refuse its writes.
+class MemoryStore : public quandra::QuandraStore {
+public:
+    Json document = Json::object();
+    bool refuse = false;
+    int writes = 0;
+    QCoro::Task<Json> read() override {
+        Json d = document;
+        co_return d;
+    }
+    QCoro::Task<Json> update(std::function<Json(const Json&)> change) override {
+        if (refuse)
+            throw TessalyException(QStringLiteral("disk full"));
+        document = change(document);
+        ++writes;
+        Json d = document;
+        co_return d;
+    }
+};
+
+std::unique_ptr<QuandraController> game(std::shared_ptr<quandra::QuandraStore> store,
+                                        QStringList words, QStringList* cues = nullptr) {
+    QuandraController::Options o;
+    o.wordList = std::move(words);
+    o.store = std::move(store);
+    o.wordListPath = QStringLiteral("test");
+    o.draw = [](int) { return 0; };
+    if (cues)
+        o.cue = [cues](const QString& c) { cues->append(c); };
+    auto g = std::make_unique<QuandraController>(std::move(o));
+    g->load().start();
+    test::waitUntil([&] { return !g->loading(); });
+    return g;
+}
+
+void type(QuandraController& g, const QString& letters) {
+    for (QChar c : letters) {
+        const int before = int(g.guesses().size());
+        g.guess(QString(c)).start();
+        test::waitUntil([&] { return int(g.guesses().size()) > before || g.message(); });
+    }
+    test::waitUntil([&] { return !g.finishing(); });
+}
+
+// The screen's services over a test database and the fake rewards service.
+struct Screens {
+    test::RoundService rounds;
+    play::ArcadeAudioService audio{[]() -> QCoro::Task<std::shared_ptr<plugins::MediaPlayer>> {
+                                       std::shared_ptr<plugins::MediaPlayer> none;
+                                       co_return none;
+                                   },
+                                   QDir::tempPath()};
+    std::shared_ptr<Preferences> preferences = makeMemoryPreferences();
+    std::shared_ptr<const screens::HangmanServices> services() {
+        screens::HangmanServices s;
+        s.database = [this]() -> db::DBHelper& { return rounds.tmp.helper(); };
+        s.cloud = [this]() -> arcade::ArcadeCloudService& { return *rounds.cloud; };
+        s.audio = [this]() -> play::ArcadeAudioService& { return audio; };
+        s.preferences = [this] { return preferences; };
+        s.bundleFolder = test::sourceDir();
+        return std::make_shared<const screens::HangmanServices>(std::move(s));
+    }
+};
+
+QuandraController& loaded(HangmanScreen& screen) {
+    test::waitUntil([&] { return !screen.game()->loading() && !screen.game()->word().isEmpty(); });
+    return *screen.game();
+}
+
+void solve(HangmanScreen& screen) {
+    QuandraController& g = *screen.game();
+    QStringList typed;
+    for (QChar c : g.word())
+        if (!typed.contains(QString(c))) {
+            typed << QString(c);
+            QTest::keyClick(&screen, c.toLatin1() ? c.toLatin1() : 'a');
+            test::waitUntil([&] { return g.guesses().contains(QString(c)) || g.over(); });
+        }
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+}
+
+// Closing a screen saves its game without waiting: let that end before the database goes.
+void closeAll(std::unique_ptr<app::Navigator>& nav) {
+    nav.reset();
+    test::pump(300);
+}
+
+} // namespace
+
+TEST(WordGame, LettersRouteArgumentsAndXp) {
+    const std::vector<std::pair<QString, bool>> letters = {
+        {"a", true},      {"Z", true},      {"\u00e0", true},  {"\u00ff", true},  {"\u00f6", true},
+        {"\u00f8", true}, {"\u00ea", true}, {"\u00d7", false}, {"\u00f7", false}, {"ab", false},
+        {"1", false},     {"", false},      {" ", false}};
+    for (const auto& [text, ok] : letters)
+        EXPECT_EQ(QuandraController::isLetter(text), ok) << text.toStdString();
+
+    struct Case {
+        const char* name;
+        QVariantMap arguments;
+        QString slug;
+        QString list;
+    };
+    const QString def = HangmanScreen::kDefaultList;
+    const std::vector<Case> cases = {
+        {"no arguments", {}, "arcade_guest", def},
+        {"an id without a slug", {{"student", QVariantMap{{"id", "7"}}}}, "arcade_player:7", def},
+        {"a blank list", {{"hangmanPath", "   "}}, "arcade_guest", def},
+        {"the slug first",
+         {{"studentSlug", " ana "}, {"student", QVariantMap{{"slug", "bo"}}}},
+         "ana",
+         def},
+        {"the learner map's slug", {{"student", QVariantMap{{"student_slug", "bo"}}}}, "bo", def},
+        {"the arguments as the learner",
+         {{"studentNumber", "S12"}, {"hangmanPath", " x.TXT "}},
+         "S12",
+         "x.TXT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HangmanScreen::slugOf(c.arguments), c.slug) << c.name;
+        EXPECT_EQ(HangmanScreen::listOf(c.arguments), c.list) << c.name;
+    }
+    const std::vector<std::tuple<bool, int, int>> xp = {
+        {true, 0, 10}, {true, 3, 7}, {true, 8, 2}, {true, 9, 2}, {false, 2, 0}};
+    for (const auto& [won, wrong, expected] : xp)
+        EXPECT_EQ(QuandraController::wordXp(won, wrong), expected);
+}
+
+TEST(WordGame, GuessesSavedFirstWordsWonLostAndDrawnWithoutRepeats) {
+    auto store = std::make_shared<MemoryStore>();
+    QStringList cues;
+    auto g = game(store, {"cat", "dog", "owl"}, &cues);
+    const QString first = g->word();
+    type(*g, QStringLiteral("x") + first.left(1) + QStringLiteral("z"));
+    EXPECT_EQ(cues, (QStringList{"miss", "correct", "miss"}));
+    EXPECT_EQ(g->misses(), 2);
+    // A guess that cannot be saved does not count.
+    store->refuse = true;
+    g->guess(QStringLiteral("a")).start();
+    test::waitUntil([&] { return g->message().has_value(); });
+    EXPECT_EQ(g->message(), QuandraController::kGuessNotSaved);
+    EXPECT_FALSE(g->guesses().contains(u"a"));
+    store->refuse = false;
+    for (QChar c : first)
+        type(*g, QString(c));
+    ASSERT_TRUE(g->currentResult());
+    EXPECT_TRUE(g->currentResult()->won);
+    EXPECT_EQ(g->currentResult()->wrongGuesses, 2);
+    EXPECT_EQ(g->xpTotal(), 8);
+    EXPECT_EQ(store->document["xp"], 8);
+    EXPECT_FALSE(store->document.contains("checkpoint"));
+    // A word is lost at six misses.
+    g->newRound().start();
+    test::waitUntil([&] { return !g->loading(); });
+    const QString second = g->word();
+    type(*g, QStringLiteral("qjkmvz"));
+    ASSERT_TRUE(g->currentResult());
+    EXPECT_FALSE(g->currentResult()->won);
+    EXPECT_FALSE(g->canGuess());
+    EXPECT_EQ(g->xpTotal(), 8);
+    g->newRound().start();
+    test::waitUntil([&] { return !g->loading(); });
+    const QString third = g->word();
+    EXPECT_EQ(QSet<QString>({first, second, third}).size(), 3);
+    g->newRound().start(); // no word was finished: a new one all the same
+    test::waitUntil([&] { return !g->loading(); });
+    EXPECT_FALSE(g->word().isEmpty());
+}
+
+TEST(WordGame, TheScreenKeysLeavingAndCompletion) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->resize(1280, 720);
+    nav->push([] { return new QWidget; });
+    HangmanScreen* screen = nullptr;
+    int reported = 0;
+    async::Gate callback;
+    HangmanScreen::Inputs inputs;
+    inputs.wordList = QStringList{"kite", "moon", "fish"};
+    inputs.onComplete = [&](arcade::ArcadeGameResult) -> QCoro::Task<void> {
+        ++reported;
+        co_await callback.wait();
+    };
+    auto handle = nav->push([&] {
+        screen = new HangmanScreen(s.services(), {}, inputs);
+        return screen;
+    });
+    nav->show();
+    EXPECT_EQ(screen->studentSlug(), u"arcade_guest");
+    EXPECT_TRUE(screen->hasRewardCoordinator());
+    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("hangmanStageLine")));
+    QuandraController& g = loaded(*screen);
+
+    QTest::keyClick(screen, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(g.guesses().isEmpty());
+    QTest::keyClick(screen, Qt::Key_Q, Qt::ShiftModifier);
+    test::waitUntil([&] { return !g.guesses().isEmpty(); });
+    EXPECT_EQ(g.guesses(), QStringList{"q"});
+
+    solve(*screen);
+    // Two changes of the game while the callback runs hand the result over once.
+    g.setActive(false);
+    g.setActive(true);
+    test::pump(50);
+    EXPECT_EQ(reported, 1);
+    callback.open();
+    test::pump(50);
+    const QString won = g.currentResult()->extra.value(QStringLiteral("sessionId")).toString();
+
+    // A new word is started; leaving still answers the finished one.
+    g.newRound().start();
+    test::waitUntil([&] { return !g.loading() && !g.word().isEmpty(); });
+    screen->requestExit();
+    const QVariant result = runTask(handle.result());
+    EXPECT_EQ(
+        result.toMap().value(QStringLiteral("extra")).toMap().value(QStringLiteral("sessionId")),
+        won);
+    EXPECT_EQ(reported, 1);
+    closeAll(nav);
+}
+
+TEST(WordGame, ACheckpointSavedOnLeaveResumesTheSameWord) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    const QVariantMap arguments{{"studentSlug", "ana"}, {"hangmanPath", "assets/HANGH/LIST.TXT"}};
+    HangmanScreen* screen = nullptr;
+    auto handle = nav->push([&] {
+        screen = new HangmanScreen(s.services(), arguments);
+        return screen;
+    });
+    QuandraController& g = loaded(*screen);
+    EXPECT_EQ(g.language(), u"af");
+    const QString word = g.word();
+    const QString letter = word.left(1);
+    g.guess(letter).start();
+    test::waitUntil([&] { return g.guesses().contains(letter); });
+    screen->requestExit();
+    EXPECT_FALSE(runTask(handle.result()).isValid()); // nothing finished: no result
+    test::pump(50);
+
+    auto again = nav->push([&] {
+        screen = new HangmanScreen(s.services(), arguments);
+        return screen;
+    });
+    QuandraController& resumed = loaded(*screen);
+    EXPECT_EQ(resumed.word(), word);
+    EXPECT_EQ(resumed.guesses(), QStringList{letter});
+    closeAll(nav);
+}
+
+TEST(WordGame, StageModeWaitsForTheTenthWord) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    QStringList words;
+    for (const char* w : {"ant", "bee", "cow", "dog", "eel", "fox", "gnu", "hen", "elk", "yak"})
+        words << QLatin1String(w);
+    int reported = 0;
+    HangmanScreen::Inputs inputs;
+    inputs.wordList = words;
+    inputs.arcadeStage = Json{{"track", 1},
+                              {"version", "arcade-stages-v3"},
+                              {"game", "hangman"},
+                              {"level", 1},
+                              {"stage", 1}};
+    inputs.onComplete = [&](arcade::ArcadeGameResult) -> QCoro::Task<void> {
+        ++reported;
+        co_return;
+    };
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(s.services(), {}, inputs);
+        return screen;
+    });
+    nav->show();
+    ASSERT_TRUE(screen->findChild<QLabel*>(QStringLiteral("hangmanStageLine")));
+    for (int i = 0; i < 10; ++i) {
+        QuandraController& g = loaded(*screen);
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("hangmanStageLine"))->text(),
+                  QStringLiteral("Word %1 / 10").arg(i + 1));
+        solve(*screen);
+        test::pump(20);
+        EXPECT_EQ(reported, i == 9 ? 1 : 0) << i;
+        if (i < 9) {
+            g.newRound().start();
+            test::waitUntil([&] { return !g.currentResult(); });
+        }
+    }
+    EXPECT_TRUE(screen->game()->stageComplete());
+    closeAll(nav);
+}
+
+// Pictures of the word game for a person to look at; runs only when TESSALY_SCREENSHOT_DIR
+// names a folder.
+TEST(WordGameScreenshots, PlayAWonAndALostWord) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->resize(1280, 760);
+    nav->push([] { return new QWidget; });
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(
+            s.services(), {{"studentSlug", "ana"}, {"hangmanPath", "assets/HANGL/LISTE.TXT"}});
+        return screen;
+    });
+    nav->show();
+    QuandraController& g = loaded(*screen);
+    const auto shot = [&](const char* name) {
+        test::pump(100);
+        EXPECT_TRUE(nav->grab().save(QDir(folder).filePath(QLatin1String(name))));
+    };
+    g.guess(g.word().left(1)).start();
+    for (const char* miss : {"q", "z"})
+        if (!g.word().contains(QLatin1String(miss)))
+            g.guess(QLatin1String(miss)).start();
+    test::pump(200);
+    shot("quandra_play.png");
+    solve(*screen);
+    shot("quandra_won.png");
+    g.newRound().start();
+    test::waitUntil([&] { return !g.loading() && !g.word().isEmpty(); });
+    for (const char* miss : {"q", "z", "x", "j", "v", "w", "k", "f"})
+        if (!g.over() && !g.word().contains(QLatin1String(miss))) {
+            g.guess(QLatin1String(miss)).start();
+            test::pump(30);
+        }
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+    shot("quandra_lost.png");
+    closeAll(nav);
+}

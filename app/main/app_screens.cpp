@@ -1,5 +1,6 @@
 #include "app/main/app_screens.h"
 
+#include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
@@ -56,6 +57,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kAuthServices, services.auth);
     s.put(screens::kPostLoginServices, services.postLogin);
     s.put(onboarding::kRegistrationServices, services.registration);
+    s.put(evaluation::kEvaluationServices, services.evaluation);
     return s;
 }
 

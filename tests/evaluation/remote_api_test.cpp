@@ -472,6 +472,26 @@ TEST(EvaluationRemoteApi, SavedReportsAreRealFilesInTheFirstFolderThatTakesThem)
         EXPECT_TRUE(QFile::exists(path));
     }
 
+    // The service's own odd answers: a login page, a JSON note, a file cut short.
+    const struct {
+        evaluations::ReportAnswer answer;
+        const char* message;
+    } odd[] = {
+        {evaluations::ReportAnswer::html, "Corvanta returned the login page instead of a report "
+                                          "file. Open this report in the browser, or use a real "
+                                          "Corvanta web session."},
+        {evaluations::ReportAnswer::json, "The report is still being prepared."},
+        {evaluations::ReportAnswer::cut, "The downloaded file is not a valid PDF. Corvanta did "
+                                         "not return a real report file."},
+    };
+    for (const auto& o : odd) {
+        f.service.server().answerNextReport(o.answer);
+        EXPECT_EQ(failureOf<EvaluationReportDownloadException>([&] {
+                      save("evaluation-report", "pdf");
+                  }).message(),
+                  QString::fromUtf8(o.message));
+    }
+
     // A downloads folder that cannot be written: the documents folder takes the file.
     QDir(f.downloads()).removeRecursively();
     QFile blocker(f.downloads());

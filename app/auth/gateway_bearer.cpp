@@ -30,6 +30,7 @@ std::optional<QString> fromMain(GatewayBearerRule rule, const std::optional<QStr
     case GatewayBearerRule::InUse:
         return main && isThreePartToken(*main) ? main : std::nullopt;
     case GatewayBearerRule::MainFirst:
+    case GatewayBearerRule::ReportResolver:
         return nonBlank(main);
     }
     return std::nullopt;
@@ -49,6 +50,17 @@ std::optional<QString> chooseGatewayBearer(GatewayBearerRule rule,
     if (auto token = fromMain(rule, main))
         return token;
     return fromNode(rule, node);
+}
+
+std::optional<QString> chooseGatewayBearer(GatewayBearerRule rule,
+                                           const GatewayBearerTokens& tokens) {
+    if (rule != GatewayBearerRule::ReportResolver)
+        return chooseGatewayBearer(rule, tokens.main, tokens.node);
+    for (const auto* token : {&tokens.legacy, &tokens.main, &tokens.node, &tokens.institution}) {
+        if (auto chosen = nonBlank(*token))
+            return chosen;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> readGatewayBearer(GatewayBearerRule rule,

@@ -20,12 +20,25 @@ enum class GatewayBearerRule {
     // The light gateway reads: the trimmed main token when it is not blank, else the trimmed
     // node token.
     MainFirst,
+    // The report-link resolver: the first of the legacy, main, node and institution tokens that
+    // is not blank, trimmed. Only the four-token chooser knows the legacy and institution ones.
+    ReportResolver,
+};
+
+// Every stored bearer a rule may pick from.
+struct GatewayBearerTokens {
+    std::optional<QString> legacy;
+    std::optional<QString> main;
+    std::optional<QString> node;
+    std::optional<QString> institution;
 };
 
 // The bearer a rule picks from the two stored values; none when it picks nothing.
 std::optional<QString> chooseGatewayBearer(GatewayBearerRule rule,
                                            const std::optional<QString>& main,
                                            const std::optional<QString>& node);
+std::optional<QString> chooseGatewayBearer(GatewayBearerRule rule,
+                                           const GatewayBearerTokens& tokens);
 
 using GatewayTokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
 

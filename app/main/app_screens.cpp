@@ -1,5 +1,6 @@
 #include "app/main/app_screens.h"
 
+#include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
@@ -61,6 +62,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kPostLoginServices, services.postLogin);
     s.put(onboarding::kRegistrationServices, services.registration);
     s.put(screens::kHangmanServices, screens::standardHangmanServices());
+    s.put(evaluation::kEvaluationServices, services.evaluation);
     return s;
 }
 

@@ -18,6 +18,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/invoices/parent_invoice_repository.h"
@@ -719,6 +720,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->auth = authServices(std::move(authParts));
     services->centres = centresRepository(services->backend, services->links);
     services->registration = registrationServices(*services, plugins);
+    services->evaluation = evaluation::EvaluationProviders::standard(
+        db::DBHelper::instance(), services->backend, services->links);
     services->screens = appScreens();
     return services;
 }

@@ -64,6 +64,9 @@ struct DesktopUpdatesServices;
 namespace tessaly::onboarding {
 struct RegistrationServices;
 }
+namespace tessaly::evaluation {
+class EvaluationProviders;
+}
 
 namespace tessaly::app {
 
@@ -114,6 +117,8 @@ struct AppServices {
     std::shared_ptr<repositories::CentresRepositoryImpl> centres;
     // The guided registration's lookup, application screen and return bar.
     std::shared_ptr<const onboarding::RegistrationServices> registration;
+    // The evaluation store, its sync service and the notifiers of the open evaluations.
+    std::shared_ptr<const evaluation::EvaluationProviders> evaluation;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

@@ -1,13 +1,19 @@
 // Reading the saved evaluations back: every session of the device and one learner's, over 2000
-// sessions of 200 learners in a real file. Run by hand: build/bench/bench_evaluation_store
-// (files go to the system's temp folder).
+// sessions of 200 learners in a real file; and a burst of 100 edits of one evaluation, queued at
+// once, until the last save has landed. Run by hand: build/bench/bench_evaluation_store (files go
+// to the system's temp folder).
 
+#include "app/auth/token_store.h"
+#include "app/evaluation/providers/evaluation_notifier.h"
+#include "app/evaluation/services/evaluation_remote_api.h"
+#include "app/evaluation/services/evaluation_sync_service.h"
 #include "app/evaluation/store/evaluation_local_db.h"
 #include "bench/support/bench_db.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 using namespace tessaly;
 using namespace tessaly::evaluation;
@@ -75,6 +81,40 @@ void BM_ListForStudent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListForStudent)->Unit(benchmark::kMillisecond);
+
+// Nothing is sent in this benchmark; the publishing client only has to be built.
+class QuietGate : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int, QString) override { co_return; }
+    QCoro::Task<void> confirmRejection(QString) override { co_return; }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override { co_return false; }
+};
+
+void BM_HundredQueuedEdits(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto helper = bench::makeBenchDatabase(dir, {.applicationSchema = true});
+    auto store = std::make_shared<EvaluationLocalDb>(*helper);
+    EvaluationRemoteApi::Options o;
+    o.config = {QStringLiteral("http://127.0.0.1:9/api"), QStringLiteral("http://127.0.0.1:9"),
+                QStringLiteral("http://127.0.0.1:9")};
+    o.links = api::SessionLinks::application(std::make_shared<QuietGate>());
+    o.tokens = std::make_shared<TokenStore>();
+    const auto scope = o.links.scope;
+    auto sync = std::make_shared<EvaluationSyncService>(
+        store, std::make_shared<EvaluationRemoteApi>(std::move(o)), scope);
+    int round = 0;
+    for (auto _ : state) {
+        EvaluationNotifier notifier({QStringLiteral("learner-") + QString::number(++round), 5},
+                                    store, sync, [](EvaluationSaveStatus) {});
+        std::vector<QCoro::Task<void>> edits;
+        edits.reserve(100);
+        for (int i = 0; i < 100; ++i)
+            edits.push_back(notifier.updateAuditoryInput(i % 8, i % 7));
+        for (QCoro::Task<void>& edit : edits)
+            run(std::move(edit));
+    }
+}
+BENCHMARK(BM_HundredQueuedEdits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -129,6 +129,24 @@ TEST(DevBackend, StaffSignInRoadAndLogout) {
         call("POST", backend.origin() + "/v1/app/devices/activate", Json::object(), jwt).status,
         200);
 
+    // The assessment endpoints: a publish, its report as a real PDF, and the resolver, which
+    // also takes the legacy bearer.
+    const Answer published = call(
+        "POST", backend.origin() + "/v1/app/students/kiran-naidoo/assessment-publish",
+        Json{{"sessionId", "s-1"}, {"path", "scientific"}, {"fields", {{"name", "Kiran 1"}}}}, jwt);
+    ASSERT_EQ(published.status, 201);
+    EXPECT_EQ(str(published.body, "syncStatus"), QStringLiteral("fully_synced"));
+    const QString slug = str(published.body, "remoteEvaluationSlug");
+    const Answer pdf = call("GET",
+                            backend.origin() + "/v1/app/evaluations/" + slug +
+                                "/report?report_type=evaluation-report&format=pdf",
+                            nullptr, jwt);
+    EXPECT_EQ(pdf.status, 200);
+    EXPECT_TRUE(pdf.raw.startsWith("%PDF"));
+    const QString link = backend.origin() + "/api/evaluations/session/s-1/report-link";
+    EXPECT_EQ(str(call("GET", link, nullptr, legacy).body, "remoteEvaluationSlug"), slug);
+    EXPECT_EQ(call("GET", link).status, 401);
+
     EXPECT_EQ(call("POST", backend.origin() + "/v1/auth/logout", Json::object(), jwt).status, 200);
     EXPECT_EQ(call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt).status, 401);
     EXPECT_EQ(call("GET", backend.origin() + "/v1/app/bootstrap", nullptr, jwt + "x").status, 401);

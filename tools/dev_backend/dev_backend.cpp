@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_backend.h"
 
 #include "tests/support/cloud_server/cloud_server.h"
+#include "tests/support/evaluation_server/evaluation_server.h"
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_registration.h"
@@ -143,6 +144,15 @@ struct DevBackend::Impl {
     // Its accounts live for the run: a restart seeds them again.
     rewards::RewardsServer rewardsService;
     void seedRewards();
+    // The assessment endpoints: publish, replace, reports and the report-link resolver. Its
+    // evaluations live for the run.
+    evaluations::EvaluationServer evaluationService;
+    // The answer of an assessment path for a gateway bearer (the resolver also takes the
+    // legacy one); none for any other path.
+    std::optional<evaluations::Reply> evaluationRoute(const QString& method, const QString& path,
+                                                      const QUrlQuery& query,
+                                                      const QByteArray& body,
+                                                      const QByteArray& authorization);
     QStringList revoked; // session ids signed out
 
     QString statePath() const {
@@ -215,6 +225,19 @@ protected:
             method = QStringLiteral("OTHER");
         }
         const QString path = request.url().path();
+        // Reports are files, not JSON: the assessment endpoints answer with their own bytes.
+        if (const auto answer = d_->evaluationRoute(method, path, request.query(), request.body(),
+                                                    request.value("Authorization"))) {
+            d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
+            QHttpServerResponder responder = makeResponder(request, socket);
+            responder.writeStatusLine(
+                static_cast<QHttpServerResponder::StatusCode>(answer->status));
+            for (const auto& [name, value] : answer->headers)
+                responder.writeHeader(name.toUtf8(), value.toUtf8());
+            responder.writeHeader("Content-Length", QByteArray::number(answer->body.size()));
+            responder.writeBody(answer->body);
+            return true;
+        }
         Reply reply;
         const Json body = request.body().isEmpty()
                               ? Json::object()
@@ -494,6 +517,24 @@ Json DevBackend::Impl::meOf(const Account& a) const {
             {"players", Json::array()}};
     me["username"] = a.username.isEmpty() ? Json() : Json(u8(a.username));
     return me;
+}
+
+std::optional<evaluations::Reply>
+DevBackend::Impl::evaluationRoute(const QString& method, const QString& path,
+                                  const QUrlQuery& query, const QByteArray& body,
+                                  const QByteArray& authorization) {
+    if (!evaluations::EvaluationServer::handles(path))
+        return std::nullopt;
+    const bool resolver = path.startsWith(QLatin1String("/api/"));
+    const auto legacy = legacyTokens.find(
+        authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : "");
+    if (!bearerAccount(authorization) && !(resolver && legacy != legacyTokens.end()))
+        return evaluations::Reply::json(401,
+                                        Json{{"message", "invalid token"}, {"code", "BAD_TOKEN"}});
+    QList<QPair<QString, QString>> items;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+        items.append({key, value});
+    return evaluationService.handle(method, path, items, body);
 }
 
 Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,

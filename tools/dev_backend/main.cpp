@@ -3,8 +3,8 @@
 #include "tools/dev_backend/dev_backend.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -25,7 +25,9 @@ bool portValue(const QString& text, quint16& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The evaluation reports are drawn as PDFs, which needs fonts but never a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly_dev_backend"));
 
     QCommandLineParser parser;

@@ -326,7 +326,7 @@ QCoro::Task<std::optional<EvaluationSession>> EvaluationLocalDb::loadSession(QSt
         co_return std::nullopt;
     std::optional<EvaluationSession> session = _fromRow(rows.first());
     if (!session)
-        throw TessalyException(unreadableEvaluationText());
+        throw UnreadableEvaluationException(rows.first().value(QStringLiteral("id")).toString());
     co_return session;
 }
 
@@ -353,7 +353,7 @@ QCoro::Task<std::optional<EvaluationSession>> EvaluationLocalDb::loadLatestForSt
         co_return std::nullopt;
     std::optional<EvaluationSession> session = _fromRow(rows.first());
     if (!session)
-        throw TessalyException(unreadableEvaluationText());
+        throw UnreadableEvaluationException(rows.first().value(QStringLiteral("id")).toString());
     co_return session;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/errors.h"
 #include "app/evaluation/models/evaluation_session.h"
 
 #include <QCoro/QCoroTask>
@@ -61,5 +62,16 @@ private:
 
 // The text of the failure when a saved row cannot be read.
 QString unreadableEvaluationText();
+
+// A saved row that cannot be read as a session; its text is unreadableEvaluationText().
+class UnreadableEvaluationException : public TessalyException {
+public:
+    explicit UnreadableEvaluationException(QString sessionId)
+        : TessalyException(unreadableEvaluationText()), sessionId_(std::move(sessionId)) {}
+    const QString& sessionId() const noexcept { return sessionId_; }
+
+private:
+    QString sessionId_;
+};
 
 } // namespace tessaly::evaluation

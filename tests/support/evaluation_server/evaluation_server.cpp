@@ -1,0 +1,235 @@
+#include "tests/support/evaluation_server/evaluation_server.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringList>
+#include <algorithm>
+
+namespace tessaly::evaluations {
+
+namespace {
+
+const QString kStudents = QStringLiteral("/v1/app/students/");
+const QString kEvaluations = QStringLiteral("/v1/app/evaluations/");
+const QString kResolver = QStringLiteral("/api/evaluations/session/");
+
+std::string text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+QString queryValue(const QList<QPair<QString, QString>>& query, const QString& key) {
+    for (const auto& [k, v] : query) {
+        if (k == key)
+            return v;
+    }
+    return {};
+}
+
+Reply error(int status, const std::string& message, const std::string& code = {}) {
+    Json body{{"message", message}};
+    if (!code.empty())
+        body["code"] = code;
+    return Reply::json(status, body);
+}
+
+} // namespace
+
+Reply Reply::json(int status, const Json& body) {
+    return {status,
+            {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}},
+            QByteArray::fromStdString(body.dump())};
+}
+
+EvaluationServer::EvaluationServer() : xlsx_(readingReportXlsx()) {}
+
+QByteArray EvaluationServer::readingReportXlsx() {
+    QFile file(QStringLiteral(":/evaluation_server/reading_report.xlsx"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void EvaluationServer::failNextSend(int status, Json body) {
+    failures_.emplace_back(status, std::move(body));
+}
+
+void EvaluationServer::answerNextReport(ReportAnswer answer) {
+    reportAnswers_.push_back(answer);
+}
+
+void EvaluationServer::nameNextReport(std::optional<QString> disposition) {
+    nextName_ = std::move(disposition);
+}
+
+const std::vector<RemoteEvaluation>&
+EvaluationServer::evaluationsOf(const std::string& learner) const {
+    static const std::vector<RemoteEvaluation> none;
+    const auto it = learners_.find(learner);
+    return it == learners_.end() ? none : it->second;
+}
+
+std::string EvaluationServer::fingerprint(const RemoteEvaluation& e) {
+    const std::string basis = e.slug + '|' + std::to_string(e.revision) + '|' + e.fields.dump();
+    return QCryptographicHash::hash(QByteArray::fromStdString(basis), QCryptographicHash::Sha256)
+        .toHex()
+        .left(16)
+        .toStdString();
+}
+
+const RemoteEvaluation& EvaluationServer::seed(const std::string& learner,
+                                               const std::string& sessionId) {
+    RemoteEvaluation e;
+    e.slug = nextSlug();
+    e.sessionId = sessionId;
+    e.path = "scientific";
+    e.fields = Json{{"name", "Earlier evaluation"}, {"one_minute_reading", 40}};
+    learners_[learner].push_back(e);
+    return learners_[learner].back();
+}
+
+std::string EvaluationServer::nextSlug() {
+    return "ev-" + std::to_string(++slugs_) + "x";
+}
+
+bool EvaluationServer::handles(const QString& path) {
+    return (path.startsWith(kStudents) &&
+            (path.endsWith(QLatin1String("/assessment-publish")) ||
+             path.endsWith(QLatin1String("/assessment-replace-existing")))) ||
+           (path.startsWith(kEvaluations) && path.endsWith(QLatin1String("/report"))) ||
+           (path.startsWith(kResolver) && path.endsWith(QLatin1String("/report-link")));
+}
+
+Reply EvaluationServer::handle(const QString& method, const QString& path,
+                               const QList<QPair<QString, QString>>& query,
+                               const QByteArray& body) {
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (method == u"POST" && path.startsWith(kStudents) && parts.size() == 5) {
+        const Json request = Json::parse(body.toStdString(), nullptr, false);
+        if (!request.is_object())
+            return error(400, "The body is not a JSON object.");
+        return send(parts[3].toStdString(), request, parts[4] == u"assessment-replace-existing");
+    }
+    if (method == u"GET" && path.startsWith(kEvaluations) && parts.size() == 5)
+        return report(parts[3], queryValue(query, QStringLiteral("report_type")),
+                      queryValue(query, QStringLiteral("format")));
+    if (method == u"GET" && path.startsWith(kResolver) && parts.size() == 5)
+        return resolve(parts[3]);
+    return error(404, "Not found.");
+}
+
+Reply EvaluationServer::send(const std::string& learner, const Json& body, bool replace) {
+    if (!failures_.empty()) {
+        auto [status, answer] = failures_.front();
+        failures_.pop_front();
+        return {status,
+                {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}},
+                answer.is_null() ? QByteArray() : QByteArray::fromStdString(answer.dump())};
+    }
+    const Json fields = body.value("fields", Json::object());
+    if (text(body, "sessionId").empty() || !fields.is_object() || text(fields, "name").empty())
+        return Reply::json(422, Json{{"message", "The assessment is incomplete."},
+                                     {"code", "ASSESSMENT_FIELDS"},
+                                     {"errors", Json{{"sessionId", Json::array({"Required"})}}}});
+    RemoteEvaluation stored;
+    stored.sessionId = text(body, "sessionId");
+    stored.path = text(body, "path");
+    stored.fields = fields;
+    stored.information = body.value("information", Json::object());
+    std::vector<RemoteEvaluation>& mine = learners_[learner];
+    if (replace) {
+        const Json r = body.value("replacement", Json::object());
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const RemoteEvaluation& e) {
+            return e.slug == text(r, "evaluationSlug");
+        });
+        if (it == mine.end())
+            return error(404, "The evaluation to replace was not found.", "ASSESSMENT_NOT_FOUND");
+        if (text(r, "expectedFingerprint") != fingerprint(*it)) {
+            Reply stale = Reply::json(409, Json{{"message", "The evaluation changed meanwhile."},
+                                                {"code", "ASSESSMENT_STALE"},
+                                                {"remoteEvaluationSlug", it->slug}});
+            return stale;
+        }
+        if (r.value("confirmed", false) != true)
+            return error(409, "The replacement was not confirmed.", "REPLACEMENT_UNCONFIRMED");
+        stored.revision = it->revision + 1;
+        stored.slug = nextSlug();
+        *it = stored;
+    } else {
+        stored.slug = nextSlug();
+        mine.push_back(stored);
+    }
+    return Reply::json(
+        replace ? 200 : 201,
+        Json{{"remoteEvaluationSlug", stored.slug},
+             {"syncStatus", "fully_synced"},
+             {"corvantaStudentSlug", learner},
+             {"firestorePath", "students/" + learner + "/evaluations/" + stored.slug},
+             {"syncMode", replace ? "replace" : "create"}});
+}
+
+QByteArray EvaluationServer::pdfReport(const QString& slug, const QString& reportType) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(reportType + u' ' + slug);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(400, 600), reportType + QStringLiteral(" for ") + slug);
+        painter.end();
+    }
+    return buffer.data();
+}
+
+Reply EvaluationServer::report(const QString& slug, const QString& reportType,
+                               const QString& format) {
+    const bool known = std::any_of(learners_.begin(), learners_.end(), [&](const auto& entry) {
+        return std::any_of(entry.second.begin(), entry.second.end(),
+                           [&](const RemoteEvaluation& e) { return e.slug == slug.toStdString(); });
+    });
+    if (!known)
+        return Reply::json(404, Json{{"error", "Evaluation not found."}});
+    const bool excel = format == u"excel";
+    if (excel && reportType != u"reading-report")
+        return Reply::json(422, Json{{"error", "Excel is only made for reading reports."}});
+    const ReportAnswer answer =
+        reportAnswers_.empty() ? ReportAnswer::file : reportAnswers_.front();
+    if (!reportAnswers_.empty())
+        reportAnswers_.pop_front();
+    if (answer == ReportAnswer::json)
+        return Reply::json(200, Json{{"error", "The report is still being prepared."}});
+
+    Reply reply;
+    reply.body = excel ? xlsx_ : pdfReport(slug, reportType);
+    QString type =
+        excel ? QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")
+              : QStringLiteral("application/pdf");
+    if (answer == ReportAnswer::html)
+        type = QStringLiteral("text/html; charset=utf-8");
+    if (answer == ReportAnswer::cut)
+        reply.body = reply.body.left(3);
+    reply.headers.append({QStringLiteral("Content-Type"), type});
+    const QString name = QStringLiteral("attachment; filename=\"") + reportType + u'-' + slug +
+                         (excel ? QStringLiteral(".xlsx\"") : QStringLiteral(".pdf\""));
+    const std::optional<QString> disposition = nextName_ ? *nextName_ : std::optional(name);
+    nextName_.reset();
+    if (disposition)
+        reply.headers.append({QStringLiteral("Content-Disposition"), *disposition});
+    return reply;
+}
+
+Reply EvaluationServer::resolve(const QString& sessionId) {
+    for (const auto& [learner, evaluations] : learners_) {
+        for (const RemoteEvaluation& e : evaluations) {
+            if (e.sessionId == sessionId.toStdString())
+                return Reply::json(200, Json{{"remoteEvaluationSlug", e.slug},
+                                             {"corvantaStudentSlug", learner},
+                                             {"resolution", "session"}});
+        }
+    }
+    return Reply::json(404, Json{{"error", "No evaluation was sent for this session."}});
+}
+
+} // namespace tessaly::evaluations

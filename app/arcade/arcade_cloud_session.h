@@ -41,6 +41,13 @@ private:
     std::optional<QString> code_;
 };
 
+// No answer reached the device (a refused or cut connection); the status of a cut answer rides
+// along when one came.
+class ArcadeConnectionError : public ArcadeCloudException {
+public:
+    using ArcadeCloudException::ArcadeCloudException;
+};
+
 enum class ArcadeSyncStatus { local, syncing, saved, pending, rewardsReady, upgradeRequired };
 
 } // namespace tessaly::arcade

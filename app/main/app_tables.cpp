@@ -3,6 +3,7 @@
 #include "app/arcade/arcade_cloud_tables.h"
 #include "app/evaluation/store/evaluation_tables.h"
 #include "app/features/gamification/reward_account_tables.h"
+#include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/main/app_database.h"
 #include "app/roster/roster_tables.h"
 #include "app/sync/outbox_staging.h"
@@ -13,9 +14,8 @@ namespace tessaly::app {
 
 db::TableModules applicationTableModules() {
     return {
-        gamification::rewardAccountTables(),
-        arcade::arcadeCloudTables(),
-        roster::rosterTables(),
+        gamification::rewardAccountTables(), gamification::lessonRewardTables(),
+        arcade::arcadeCloudTables(),         roster::rosterTables(),
         evaluation::evaluationTables(),
     };
 }

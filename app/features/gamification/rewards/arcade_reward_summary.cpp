@@ -35,8 +35,10 @@ ArcadeRewardSummary::ArcadeRewardSummary(Inputs inputs, QWidget* parent)
     row->addWidget(line_, 1);
     status_->setStyleSheet(QStringLiteral(
         "#arcadeRewardStatus { background: rgba(255, 255, 255, 20); border-radius: 14px; } "
-        "QLabel { color: white; }"));
+        "QLabel { color: white; background: transparent; }"));
+    status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout_->addWidget(status_);
+    layout_->addStretch(1);
     setInputs(std::move(inputs));
 }
 

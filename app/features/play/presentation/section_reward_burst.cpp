@@ -183,7 +183,9 @@ SectionRewardBurst::SectionRewardBurst(gamification::SectionRewardFeedback feedb
     : QWidget(parent), feedback_(std::move(feedback)), afrikaans_(afrikaans) {
     setObjectName(QStringLiteral("sectionRewardBurst"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     flight_ = new QVariantAnimation(this);
     flight_->setDuration(kFlightMs);
     flight_->setStartValue(0.0);

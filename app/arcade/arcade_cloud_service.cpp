@@ -11,15 +11,20 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_command_store.h"
+#include "app/features/gamification/rewards/local_lesson_reward_factory.h"
 #include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_auth.h"
+#include "app/utils/student_asset_utils.h"
 
 #include <QCoro/QCoroTimer>
+#include <QRandomGenerator>
 
 namespace tessaly::arcade {
 
+using gamification::LessonRewardResult;
+using gamification::LessonRewardSession;
 using gamification::RewardAccountSnapshot;
 using gamification::RewardAccountStore;
 using gamification::RewardCommandResult;
@@ -98,6 +103,17 @@ RewardCommandStore& ArcadeCloudService::commands() {
     if (!commands_)
         commands_ = std::make_unique<RewardCommandStore>(deps_.database());
     return *commands_;
+}
+
+const gamification::LocalLessonRewardFactory& ArcadeCloudService::lessonRewards() {
+    if (!deps_.lessonRewards)
+        deps_.lessonRewards = std::make_shared<const gamification::LocalLessonRewardFactory>(
+            [](QString key) {
+                return gamification::bundleAssetReader(utils::AssetManifestCache::bundleFolder())(
+                    std::move(key));
+            },
+            QRandomGenerator::system());
+    return *deps_.lessonRewards;
 }
 
 void ArcadeCloudService::start() {
@@ -446,6 +462,165 @@ ArcadeCloudService::runStoreCommand(ArcadeCloudSession session, QString learner,
             "This reward has just sold out. No Razur was spent. Refresh the Store."));
     throw ArcadeCloudException(
         QStringLiteral("This cosmetic is currently unavailable. No Razur was spent."));
+}
+
+QCoro::Task<LessonRewardSession>
+ArcadeCloudService::startLessonRewards(QString learner, std::optional<QString> assignmentId,
+                                       Json expected, QString ownerScope, QString requestId,
+                                       std::optional<Json> stored) {
+    auto current = _session();
+    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
+    if (!session)
+        throw ArcadeCloudException(QStringLiteral("Connect to start this reward lesson."));
+    const QString scopeKey = session->rewardsScopeKey();
+    const bool storedElsewhere =
+        stored && (!stored->is_object() || !stored->contains("ownerScope") ||
+                   json::toQString((*stored)["ownerScope"]) != scopeKey);
+    if (ownerScope != scopeKey || storedElsewhere)
+        throw ArcadeCloudException(
+            QStringLiteral("This saved lesson belongs to another account session."));
+    auto read = deps_.accounts().read(learner, scopeKey);
+    const auto state = co_await std::move(read);
+    // Resuming an issued session needs no right to earn.
+    if (!state || state->scopeMismatch || !state->snapshot || !state->snapshot->hasPolicy() ||
+        !(state->snapshot->canEarn() || stored))
+        throw ArcadeCloudException(
+            QStringLiteral("Reward lessons are not enabled for this learner."));
+    const RewardAccountSnapshot snapshot = *state->snapshot;
+    auto before = unchanged(*session);
+    if (!co_await std::move(before))
+        throw ArcadeCloudException(kAccountChanged);
+    Json answer;
+    if (stored) {
+        answer = *stored;
+    } else {
+        Json body = Json::object();
+        body["requestId"] = json::toStd(requestId);
+        body["assignmentId"] = assignmentId ? Json(json::toStd(*assignmentId)) : Json();
+        body["expected"] = expected;
+        body["policyFingerprint"] = json::toStd(snapshot.policyFingerprint().value_or(QString()));
+        body["assessmentCatalogVersion"] = 3;
+        auto post = _request(*session,
+                             gamification::rewardPlayerPath(learner) +
+                                 QStringLiteral("/rewards/lessons/start"),
+                             body);
+        answer = co_await std::move(post);
+    }
+    auto after = unchanged(*session);
+    if (!co_await std::move(after))
+        throw ArcadeCloudException(kAccountChanged);
+    co_return LessonRewardSession::parse(answer, snapshot, assignmentId, expected, scopeKey,
+                                         requestId);
+}
+
+QCoro::Task<LessonRewardResult> ArcadeCloudService::finishLessonRewards(
+    QString learner, LessonRewardSession lesson, QStringList completedSections,
+    std::optional<Json> assessments, std::optional<QString> section) {
+    auto current = _session();
+    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
+    if (!session)
+        throw ArcadeCloudException(QStringLiteral("Connect to confirm your lesson reward."));
+    const QString scopeKey = session->rewardsScopeKey();
+    if (lesson.ownerScope() != scopeKey)
+        throw ArcadeCloudException(kAccountChanged);
+    auto read = deps_.accounts().read(learner, scopeKey);
+    const auto state = co_await std::move(read);
+    const Json& doc = lesson.document();
+    const bool matches =
+        state && !state->scopeMismatch && state->snapshot &&
+        json::toQString(doc.value("accountId", Json())) == state->snapshot->accountId() &&
+        json::toQString(doc.value("schemeId", Json())) == state->snapshot->schemeId() &&
+        json::toQString(doc.value("migrationId", Json())) == state->snapshot->migrationId() &&
+        state->snapshot->policyFingerprint() == std::optional(lesson.policyFingerprint());
+    if (!matches)
+        throw ArcadeCloudException(
+            QStringLiteral("Refresh this learner’s rewards account before retrying."));
+    const RewardAccountSnapshot snapshot = *state->snapshot;
+    auto before = unchanged(*session);
+    if (!co_await std::move(before))
+        throw ArcadeCloudException(kAccountChanged);
+
+    Json sections = Json::array();
+    for (const QString& s : completedSections)
+        sections.push_back(json::toStd(s));
+    Json body = Json::object();
+    QString path = gamification::rewardPlayerPath(learner);
+    if (section && lesson.isLocallyPrepared()) {
+        path += QStringLiteral("/rewards/lessons/offline/sections/finish");
+        body["format"] = "lesson-offline-section-v1";
+        body["requestId"] = json::toStd(lesson.sessionId());
+        body["assignmentId"] = doc.value("assignmentId", Json());
+        body["expected"] = lesson.manifest();
+        body["accountId"] = doc.value("accountId", Json());
+        body["schemeId"] = doc.value("schemeId", Json());
+        body["migrationId"] = doc.value("migrationId", Json());
+        if (*section == QLatin1String("ticket")) {
+            const std::optional<Json> ticket = lesson.assessment(*section);
+            if (ticket && ticket->contains("ticketLetters") &&
+                !(*ticket)["ticketLetters"].is_null())
+                body["ticketLetters"] = (*ticket)["ticketLetters"];
+        }
+    } else {
+        path += section ? QStringLiteral("/rewards/lessons/sections/finish")
+                        : QStringLiteral("/rewards/lessons/finish");
+        body["sessionId"] = json::toStd(lesson.sessionId());
+    }
+    body["policyFingerprint"] = json::toStd(lesson.policyFingerprint());
+    body["completedSections"] = sections;
+    if (assessments)
+        body["assessments"] = *assessments;
+
+    Json answer;
+    std::exception_ptr failure;
+    try {
+        auto post = _request(*session, path, body);
+        answer = co_await std::move(post);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto check = unchanged(*session);
+        if (!co_await std::move(check))
+            throw ArcadeCloudException(kAccountChanged);
+        std::rethrow_exception(failure);
+    }
+    const LessonRewardResult result =
+        LessonRewardResult::parse(answer, snapshot, section, lesson, learner);
+    auto beforeSave = unchanged(*session);
+    if (!co_await std::move(beforeSave))
+        throw ArcadeCloudException(kAccountChanged);
+    auto save = deps_.accounts()._save(learner, scopeKey, result.rewardAccount());
+    co_await std::move(save);
+    auto afterSave = unchanged(*session);
+    if (!co_await std::move(afterSave))
+        throw ArcadeCloudException(kAccountChanged);
+    co_return result;
+}
+
+QCoro::Task<LessonRewardSession>
+ArcadeCloudService::prepareLocalLessonRewards(QString learner, std::optional<QString> assignmentId,
+                                              Json expected, QString ownerScope,
+                                              QString sessionId) {
+    auto current = _session();
+    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
+    if (!session)
+        throw ArcadeCloudException(QStringLiteral("Sign in before preparing lesson rewards."));
+    const QString scopeKey = session->rewardsScopeKey();
+    if (ownerScope != scopeKey)
+        throw gamification::RewardStateError(kAccountChanged);
+    auto read = deps_.accounts().read(learner, scopeKey);
+    const auto state = co_await std::move(read);
+    if (!state || state->scopeMismatch || !state->snapshot || !state->snapshot->hasPolicy() ||
+        !state->snapshot->canEarn())
+        throw ArcadeCloudException(
+            QStringLiteral("Refresh this learner’s rewards account before starting."));
+    auto prepare =
+        lessonRewards().prepare(*state->snapshot, assignmentId, expected, scopeKey, sessionId);
+    LessonRewardSession prepared = co_await std::move(prepare);
+    auto after = unchanged(*session);
+    if (!co_await std::move(after))
+        throw gamification::RewardStateError(kAccountChanged);
+    co_return prepared;
 }
 
 async::OwnedTask ArcadeCloudService::localChange(QString learner) {

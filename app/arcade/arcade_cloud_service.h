@@ -5,6 +5,7 @@
 #include "app/core/http/http_types.h"
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/gamification/rewards/lesson_reward_session.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -34,6 +35,7 @@ class MemoryRewardSession;
 class MemoryRewardResult;
 class ArcadeRewardSession;
 class ArcadeRewardResult;
+class LocalLessonRewardFactory;
 } // namespace tessaly::gamification
 
 namespace tessaly::arcade {
@@ -59,6 +61,9 @@ public:
         std::function<gamification::RewardAccountStore&()> accounts;
         // The database the store command journal lives in.
         std::function<db::DBHelper&()> database;
+        // Prepares lesson reward sessions on the device; when none is given, one over the
+        // packaged assets and the system's secure random generator.
+        std::shared_ptr<const gamification::LocalLessonRewardFactory> lessonRewards;
         std::chrono::milliseconds requestTimeout{std::chrono::seconds(12)};
         std::chrono::milliseconds localChangeDelay{std::chrono::seconds(2)};
     };
@@ -141,6 +146,21 @@ public:
     gamification::RewardRecoveryQueue& recoveryQueue();
     // The reward account store this service saves accounts through.
     gamification::RewardAccountStore& accounts() { return deps_.accounts(); }
+    // A lesson reward session: started on the service, or, with a journalled session, that one
+    // verified again without a request.
+    QCoro::Task<gamification::LessonRewardSession>
+    startLessonRewards(QString learner, std::optional<QString> assignmentId, Json expected,
+                       QString ownerScope, QString requestId, std::optional<Json> stored);
+    // Claims a section (or, without one, the whole lesson), verifies the receipt and stores the
+    // learner's new account.
+    QCoro::Task<gamification::LessonRewardResult>
+    finishLessonRewards(QString learner, gamification::LessonRewardSession session,
+                        QStringList completedSections, std::optional<Json> assessments,
+                        std::optional<QString> section);
+    // A session prepared on the device from the learner's cached account; no request.
+    QCoro::Task<gamification::LessonRewardSession>
+    prepareLocalLessonRewards(QString learner, std::optional<QString> assignmentId, Json expected,
+                              QString ownerScope, QString sessionId);
 
     // One pass over the learners waiting for a sync.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
@@ -177,6 +197,7 @@ private:
     QCoro::Task<void> saveRoundAccount(RoundAnswer answer, QString learner,
                                        gamification::RewardAccountSnapshot next);
     QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);
+    const gamification::LocalLessonRewardFactory& lessonRewards();
 
     Dependencies deps_;
     bool started_ = false;

@@ -6,6 +6,7 @@
 #include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
 #include "app/api/outbox_operations.h"
+#include "app/arcade/arcade_cloud_service.h"
 #include "app/auth/gateway_bearer.h"
 #include "app/auth/token_store.h"
 #include "app/cloud/cloud_auth_client.h"
@@ -21,6 +22,8 @@
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards/lesson_reward_coordinator.h"
+#include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/invoices/parent_invoice_repository.h"
 #include "app/features/play/student_presence.h"
 #include "app/features/public/parent_data_services.h"
@@ -206,7 +209,21 @@ void connectOutbox(sync::NodeSyncService& outbox) {
         auto mark = gamification::RewardAccountStore::instance().markUpgradeRequired(learner, *key);
         co_await std::move(mark);
     });
-    // The lesson reward recovery is not built yet; the outbox logs so after each drain.
+    // After every drain a plain coordinator settles what lessons left unsettled, through the
+    // one journal (and so the one gate) of the run.
+    auto journal = std::make_shared<std::unique_ptr<gamification::LessonRewardJournal>>();
+    outbox.setLessonRewardRecovery([journal]() -> QCoro::Task<void> {
+        if (!*journal)
+            *journal = std::make_unique<gamification::LessonRewardJournal>(
+                db::DBHelper::instance(), [](const QString& slug) {
+                    gamification::ProgressChanges::instance().notify(slug);
+                });
+        gamification::LessonRewardCoordinator coordinator(
+            **journal, arcade::ArcadeCloudService::instance(),
+            [] { return gamification::RewardAccountStore::instance().currentScopeKey(); });
+        auto pass = coordinator.recoverPending();
+        co_await std::move(pass);
+    });
 }
 
 // The centre roster follows the bound session and the cloud clients, and hears of every learner

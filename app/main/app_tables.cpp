@@ -3,6 +3,7 @@
 #include "app/arcade/arcade_cloud_tables.h"
 #include "app/evaluation/store/evaluation_tables.h"
 #include "app/features/gamification/reward_account_tables.h"
+#include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/main/app_database.h"
 #include "app/roster/roster_tables.h"
@@ -15,6 +16,7 @@ namespace tessaly::app {
 db::TableModules applicationTableModules() {
     return {
         gamification::rewardAccountTables(), gamification::roundRewardTables(),
+        gamification::lessonRewardTables(),
         arcade::arcadeCloudTables(),         roster::rosterTables(),
         evaluation::evaluationTables(),
     };

@@ -170,7 +170,7 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
          {"arcade_game_progress", "student_game_awards", "arcade_cloud_bindings",
           "arcade_cloud_outbox", "rewards_account_cache", "rewards_legacy_outbox",
           "rewards_command_journal", "roster_pending_pushes", "evaluations",
-          "evaluation_journey_progress"})
+          "evaluation_journey_progress", "rewards_lesson_journal", "rewards_lesson_sections"})
         EXPECT_FALSE(before.contains(QString::fromLatin1(later))) << later;
 
     test::runTask(db.helper().ensureGameProgressTable());
@@ -183,7 +183,10 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
             QStringLiteral("arcade_cloud_bindings"), QStringLiteral("arcade_cloud_outbox"),
             QStringLiteral("rewards_account_cache"), QStringLiteral("rewards_legacy_outbox"),
             QStringLiteral("rewards_command_journal"), QStringLiteral("roster_pending_pushes"),
-            QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress")}));
+            QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress"),
+            QStringLiteral("rewards_lesson_journal"), QStringLiteral("rewards_lesson_answers"),
+            QStringLiteral("rewards_lesson_module_answers"),
+            QStringLiteral("rewards_lesson_sections")}));
     EXPECT_EQ(db.columns(QStringLiteral("student_game_awards")),
               QString::fromLatin1("id student_slug game_id xp_awarded awarded_at metrics_json")
                   .split(QLatin1Char(' ')));

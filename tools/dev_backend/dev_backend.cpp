@@ -676,6 +676,7 @@ void DevBackend::Impl::seedRewards() {
                           item(4, "Galaxy frame", "frame", 40)};
     for (const Json& i : items)
         rewardsService.addStoreItem(i);
+    rewardsService.setLessonAssets(TESSALY_DEV_LESSON_ASSETS);
     const std::string owned = items[0]["id"];
     const std::pair<const char*, const char*> schemeLearners[] = {
         {"tenant-riverside", "kiran-naidoo"}, {"tenant-hillcrest", "thandi-dlamini"}};

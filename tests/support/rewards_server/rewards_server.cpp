@@ -166,6 +166,8 @@ Reply RewardsServer::handle(const std::string& method, const std::string& path, 
         return Reply{200, accountOf(*l)};
     if (parts.size() == 4 && parts[3] == "commands" && method == "POST")
         return command(*l, body);
+    if (parts.size() >= 5 && parts[3] == "lessons" && method == "POST")
+        return lessonRequest(*l, parts, body);
     if (parts.size() == 5 && method == "POST")
         return round(*l, parts[3], parts[4], body);
     return failure(404, "Not found.", "NOT_FOUND");

@@ -43,7 +43,9 @@ public:
     static std::string missionProducerPolicy();
     static std::string arcadeStagePolicy();
 
-    explicit RewardsServer(std::string policyFingerprint = std::string(64, 'f'));
+    // The accounts carry the lesson reward policy of this build unless told otherwise, so the
+    // device's estimate applies to the sessions it prepares for them.
+    explicit RewardsServer(std::string policyFingerprint = lessonRewardPolicy());
 
     void addLearner(const std::string& tenant, const std::string& learner, LearnerSeed seed = {});
     bool hasLearner(const std::string& tenant, const std::string& learner) const;
@@ -68,6 +70,14 @@ public:
     int roundFinishes(const std::string& kind) const;
     // Rounds that changed an account (a replay does not).
     int settledRounds() const { return static_cast<int>(roundAnswers_.size()); }
+    // The lesson endpoints: the packaged assets the service knows (the folder that holds
+    // "assets/"), the next lesson finishes refused with a code, and what was settled.
+    void setLessonAssets(const std::string& bundleFolder) { lessonAssets_ = bundleFolder; }
+    void failLessonFinishes(int status, const std::string& code, int count = 1);
+    // Events that changed an account, each once; the requests per event id.
+    int settledLessonEvents() const { return int(lessonOutcomes_.size()); }
+    int lessonClaims(const std::string& eventId) const;
+    const std::map<std::string, Json>& lessonOutcomes() const { return lessonOutcomes_; }
 
     // path is what follows "/app/arcade"; tenant is the bearer's tenant claim.
     Reply handle(const std::string& method, const std::string& path, const Json& body,
@@ -91,6 +101,12 @@ private:
     Json roundAnswer(Learner& l, const Json& issued, const std::string& prefix,
                      const std::string& source, std::int64_t xp, std::int64_t units,
                      const std::string& reason);
+    Reply lessonRequest(Learner& l, const std::vector<std::string>& parts, const Json& body);
+    Reply lessonFinish(Learner& l, const Json& session, const std::vector<std::string>& sections,
+                       const Json& assessments, const std::string& eventId);
+    std::optional<std::vector<std::string>>
+    answerKey(const Json& manifest, const std::string& module, const Json& ticketLetters) const;
+    std::optional<QByteArray> lessonAsset(const std::string& key) const;
 
     std::string policyFingerprint_;
     std::map<std::pair<std::string, std::string>, Learner> learners_;
@@ -103,6 +119,11 @@ private:
     std::map<std::string, std::pair<int, std::string>> failFinish_;
     std::map<std::string, int> starts_;
     std::map<std::string, int> finishes_;
+    std::string lessonAssets_;
+    std::vector<std::pair<int, std::string>> lessonFailures_;
+    std::map<std::string, Json> lessonSessions_; // server sessions by id
+    std::map<std::string, Json> lessonOutcomes_; // event id -> receipt
+    std::map<std::string, int> lessonClaims_;
 };
 
 } // namespace tessaly::rewards

@@ -183,7 +183,9 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
             QStringLiteral("arcade_cloud_bindings"), QStringLiteral("arcade_cloud_outbox"),
             QStringLiteral("rewards_account_cache"), QStringLiteral("rewards_legacy_outbox"),
             QStringLiteral("rewards_command_journal"), QStringLiteral("roster_pending_pushes"),
-            QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress")}));
+            QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress"),
+            QStringLiteral("rewards_word_journal"), QStringLiteral("rewards_mission_journal"),
+            QStringLiteral("rewards_memory_journal_v1")}));
     EXPECT_EQ(db.columns(QStringLiteral("student_game_awards")),
               QString::fromLatin1("id student_slug game_id xp_awarded awarded_at metrics_json")
                   .split(QLatin1Char(' ')));

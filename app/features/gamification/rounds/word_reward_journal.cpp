@@ -54,7 +54,11 @@ const db::TableModule& roundRewardTables() {
     static const db::TableModule module{
         "round rewards",
         &ensureRoundTables,
-        {},
+        {
+            {"rewards_word_journal", "owner slug session_id session moves complete settled"},
+            {"rewards_mission_journal", "owner slug session_id session moves complete settled"},
+            {"rewards_memory_journal_v1", "owner slug session_id session moves complete settled"},
+        },
     };
     return module;
 }

@@ -19,6 +19,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/ui/rewards_copy.h"
+#include "app/widgets/player_portrait.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -56,6 +57,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kAuthServices, services.auth);
     s.put(screens::kPostLoginServices, services.postLogin);
     s.put(onboarding::kRegistrationServices, services.registration);
+    s.put(widgets::kLearnerComponents, services.learnerComponents);
     return s;
 }
 

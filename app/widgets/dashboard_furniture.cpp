@@ -231,6 +231,11 @@ DashboardPageControls::DashboardPageControls(int itemCount, int page, int pageSi
     dashboardLookChanged();
 }
 
+void DashboardPageControls::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    dashboardLookChanged();
+}
+
 QString DashboardPageControls::rangeText() const {
     return label_ ? label_->text() : QString();
 }

@@ -83,6 +83,9 @@ public:
     QToolButton* next() const { return next_; }
     void dashboardLookChanged() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* label_ = nullptr;
     QToolButton* previous_ = nullptr;

@@ -560,7 +560,14 @@ void RosterCard::awaitCallback(const std::function<QCoro::Task<void>(int)>& call
     async::detach(QStringLiteral("roster-card"), run(callback(index), what));
 }
 
+void RosterCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (builtMode_ != shared::DashboardViewScope::of(this).mode)
+        build();
+}
+
 void RosterCard::build() {
+    builtMode_ = shared::DashboardViewScope::of(this).mode;
     tiles_.clear();
     bins_.clear();
     rows_.clear();

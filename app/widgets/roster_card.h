@@ -158,6 +158,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Built before it was placed under a look's scope: built again in the scope's look.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -175,6 +177,7 @@ private:
 
     RosterCardInputs in_;
     bool compact_ = false;
+    std::optional<shared::DashboardViewMode> builtMode_;
     QWidget* content_ = nullptr;
     QVBoxLayout* root_ = nullptr;
     ui::SnackBarHost* notices_ = nullptr;

@@ -76,10 +76,6 @@ void TokenStore::setCredentialGate(CredentialGate gate) {
     credentialGate() = std::move(gate);
 }
 
-void TokenStore::setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage) {
-    tessaly::setDefaultSecureStorage(std::move(storage));
-}
-
 void TokenStore::resetLogSuppressionForTests() {
     suppressedSecureStorageLogs().clear();
 }

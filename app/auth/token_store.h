@@ -38,10 +38,8 @@ public:
     // The caller keeps the store alive for as long as this instance is used.
     explicit TokenStore(plugins::SecureStorage& storage);
 
-    static void setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage);
-
-    // What the store asks of the session validity gate, which lives above it and registers
-    // itself when the library loads. Unset, every token is accepted.
+    // What the store asks of the session validity gate, which lives above it; the composition
+    // root installs it before anything stores a token. Unset, every token is accepted.
     struct CredentialGate {
         std::function<bool(const QString&)> rejects; // the server refused this very token
         std::function<bool(const QString&)> stored;  // about to keep it; false refuses it

@@ -31,7 +31,10 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
         tessaly::app::StartupOptions options;
         options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
         options.identity = std::make_shared<tessaly::app::IdentityStartup>(options.app->backend);
+        tessaly::app::installSessionLink(*options.app);
         tessaly::app::connectCloudSignIn(options.services, options.app->cloudAuth);
+        tessaly::LocalSessionCleanup::setCollaborators(
+            tessaly::app::sessionCleanupSteps(options.app->cloudAuth, options.auth.get()));
         const auto errors = options.app->errors;
         auto* startup = new tessaly::app::AppStartup(engine, std::move(options), engine->view());
         tessaly::app::spawnGuarded(errors, startup->run());

@@ -771,7 +771,7 @@ void buildLearnerComponents(AppServices& services, const engine::PluginRegistry*
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
                                                          const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
-    ValidityGateLink::install();
+    TokenStore::setCredentialGate(ValidityGateLink::credentialGate());
     const auto resultCopy = std::make_shared<std::function<void(const QVariantMap&)>>();
     db::DBHelper::setUpInstance(applicationDatabaseOptions(resultCopy));
     auto services = std::make_shared<AppServices>();
@@ -799,13 +799,16 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->registration = registrationServices(*services, plugins);
     buildLearnerComponents(*services, plugins);
     services->screens = appScreens();
+    return services;
+}
+
+void installSessionLink(const AppServices& services) {
     // A confirmed expiry signs the legacy session state out as well.
-    std::weak_ptr<providers::LegacyProviders> legacy = services->legacy;
-    GatewaySessionLink::setLegacySessionInvalidator([legacy] {
+    std::weak_ptr<providers::LegacyProviders> legacy = services.legacy;
+    SessionLink::setInstance(std::make_shared<GatewaySessionLink>([legacy] {
         if (auto providers = legacy.lock())
             providers->sessionNotifier()->invalidateLocalState();
-    });
-    return services;
+    }));
 }
 
 } // namespace tessaly::app

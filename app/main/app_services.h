@@ -186,4 +186,8 @@ parentInvoiceRepository(const AppServices& services);
 std::unique_ptr<presence::StudentPresence> studentPresence(const AppServices& services,
                                                            QString activity);
 
+// The shell's session link over the validity gate, the scope revision and these services'
+// legacy session state; the entry point installs it once.
+void installSessionLink(const AppServices& services);
+
 } // namespace tessaly::app

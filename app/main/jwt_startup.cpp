@@ -5,7 +5,6 @@
 #include "app/auth/token_refresh_api.h"
 #include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
-#include "app/session/local_session_cleanup.h"
 
 #include <QPointer>
 
@@ -35,14 +34,11 @@ void JwtAuthStartup::buildModule() {
         std::make_shared<AuthInterceptor>(*client_, storage_, *refreshApi_, *controller_, config_);
     client_->addInterceptor(interceptor_);
     connect(controller_.get(), &AuthController::changed, this, &AuthStartupLink::changed);
-    // The sign-out clears the most recently built module's pair.
-    auto collaborators = LocalSessionCleanup::collaborators();
-    collaborators.signOutJwt =
-        [controller = QPointer<AuthController>(controller_.get())]() -> QCoro::Task<void> {
-        if (controller)
-            co_await controller->signOut();
-    };
-    LocalSessionCleanup::setCollaborators(std::move(collaborators));
+}
+
+QCoro::Task<void> JwtAuthStartup::signOut() {
+    if (controller_)
+        co_await controller_->signOut();
 }
 
 QCoro::Task<void> JwtAuthStartup::initFromStorage() {

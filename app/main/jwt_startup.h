@@ -28,6 +28,7 @@ public:
 
     void buildConfig() override;
     void buildModule() override;
+    QCoro::Task<void> signOut() override;
     QCoro::Task<void> initFromStorage() override;
     QCoro::Task<void> clearStorage() override;
     bool isAuthenticated() const override;

@@ -26,7 +26,8 @@ void SessionLink::setInstance(std::shared_ptr<SessionLink> link) {
     slot() = std::move(link);
 }
 
-GatewaySessionLink::GatewaySessionLink() {
+GatewaySessionLink::GatewaySessionLink(std::function<void()> invalidateLegacy)
+    : invalidateLegacy_(std::move(invalidateLegacy)) {
     connect(&TessalySessionAuth::instance(), &TessalySessionAuth::changed, this,
             &SessionLink::gateChanged);
 }
@@ -63,20 +64,9 @@ void GatewaySessionLink::setProtectedReturnPending(bool pending) {
     SessionScopeChanges::setProtectedReturnPending(pending);
 }
 
-namespace {
-std::function<void()>& legacyInvalidator() {
-    static std::function<void()> invalidate;
-    return invalidate;
-}
-} // namespace
-
-void GatewaySessionLink::setLegacySessionInvalidator(std::function<void()> invalidate) {
-    legacyInvalidator() = std::move(invalidate);
-}
-
 void GatewaySessionLink::invalidateLocalSessionState() {
-    if (legacyInvalidator())
-        legacyInvalidator()();
+    if (invalidateLegacy_)
+        invalidateLegacy_();
     else
         debugLog(QStringLiteral("[session] no legacy session state to sign out locally"));
 }

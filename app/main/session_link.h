@@ -51,7 +51,8 @@ Q_SIGNALS:
 class GatewaySessionLink : public SessionLink {
     Q_OBJECT
 public:
-    GatewaySessionLink();
+    // invalidateLegacy signs the legacy session state out; the composition root hands it in.
+    explicit GatewaySessionLink(std::function<void()> invalidateLegacy = {});
 
     bool sessionRejected() const override;
     bool playerRejected() const override;
@@ -64,8 +65,8 @@ public:
     void invalidateLocalSessionState() override;
     bool isAuthExpired(const std::exception_ptr& error) const override;
 
-    // The legacy session state the expiry resets; AppServices hands it in.
-    static void setLegacySessionInvalidator(std::function<void()> invalidate);
+private:
+    std::function<void()> invalidateLegacy_;
 };
 
 } // namespace tessaly::app

@@ -14,6 +14,7 @@
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/sync/node_sync_service.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -70,13 +71,6 @@ StartupServices StartupServices::standard() {
     };
     s.initialiseSqlite = [] {
         loadSqlite();
-        // Sign-out forgets the centre scope too.
-        auto collaborators = LocalSessionCleanup::collaborators();
-        collaborators.clearActiveTenant = [] {
-            return session::ActiveTenantStore::instance().clear();
-        };
-        collaborators.clearAffiliation = [] { return session::AffiliationStore::clear(); };
-        LocalSessionCleanup::setCollaborators(collaborators);
         // Outbox rows carry the scope of the signed-in account's tokens.
         sync::NodeSyncService::instance().setSyncScopeSource(defaultSyncScopeResolver());
         db::DBHelper::instance().setLearnerOutboxScope(defaultSyncScopeResolver());
@@ -104,14 +98,19 @@ isolateSharedPhoneWith(std::shared_ptr<family::ParentCloudSession> parentCloud) 
 }
 
 void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAuth> cloudAuth) {
-    auto collaborators = LocalSessionCleanup::collaborators();
+    startup.isolateSharedPhone =
+        cloudAuth ? isolateSharedPhoneWith(std::make_shared<family::CloudParentSession>(cloudAuth))
+                  : isolateSharedPhoneWith(std::make_shared<family::NoCloudSignIn>());
+}
+
+LocalSessionCleanup::Collaborators sessionCleanupSteps(std::shared_ptr<cloud::CloudAuth> cloudAuth,
+                                                       AuthStartupLink* jwt) {
+    LocalSessionCleanup::Collaborators steps;
     if (cloudAuth) {
-        collaborators.signOutCloudAuth = [cloudAuth] { return cloudAuth->signOut(); };
-        startup.isolateSharedPhone =
-            isolateSharedPhoneWith(std::make_shared<family::CloudParentSession>(cloudAuth));
+        steps.signOutCloudAuth = [cloudAuth] { return cloudAuth->signOut(); };
     } else {
         auto logged = std::make_shared<bool>(false);
-        collaborators.signOutCloudAuth = [logged]() -> QCoro::Task<void> {
+        steps.signOutCloudAuth = [logged]() -> QCoro::Task<void> {
             if (!*logged) {
                 *logged = true;
                 debugLog(
@@ -119,10 +118,17 @@ void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAu
             }
             co_return;
         };
-        startup.isolateSharedPhone =
-            isolateSharedPhoneWith(std::make_shared<family::NoCloudSignIn>());
     }
-    LocalSessionCleanup::setCollaborators(std::move(collaborators));
+    // A QPointer, not a weak_ptr: the module's control block may live in the application
+    // library, which the host unloads before the process clears these steps.
+    steps.signOutJwt = [module = QPointer<AuthStartupLink>(jwt)]() -> QCoro::Task<void> {
+        if (module)
+            co_await module->signOut();
+    };
+    // Sign-out forgets the centre scope too.
+    steps.clearActiveTenant = [] { return session::ActiveTenantStore::instance().clear(); };
+    steps.clearAffiliation = [] { return session::AffiliationStore::clear(); };
+    return steps;
 }
 
 } // namespace tessaly::app

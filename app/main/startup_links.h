@@ -2,6 +2,7 @@
 
 #include "app/api/backend_config.h"
 #include "app/arcade/content_pack.h"
+#include "app/session/local_session_cleanup.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -31,6 +32,8 @@ public:
     virtual QCoro::Task<void> clearStorage() = 0;
     virtual bool isAuthenticated() const = 0;
     virtual bool isLoading() const = 0;
+    // Signs the built module's pair out; nothing before the module is built.
+    virtual QCoro::Task<void> signOut() = 0;
 
 Q_SIGNALS:
     // Every change notification of the controller.
@@ -75,8 +78,15 @@ struct StartupServices {
 std::function<QCoro::Task<void>()>
 isolateSharedPhoneWith(std::shared_ptr<family::ParentCloudSession> parentCloud);
 
-// Connects the cloud sign-in (null when no cloud is configured) to the parts that sign its user
-// out: the local sign-out's cloud step and Kid Mode's guard of a shared phone.
+// Connects the cloud sign-in (null when no cloud is configured) to Kid Mode's guard of a shared
+// phone.
 void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAuth> cloudAuth);
+
+// The local sign-out's steps owned by other parts, which the entry point hands to
+// LocalSessionCleanup once: the cloud sign-in (null when no cloud is configured), the JWT module
+// start-up builds (null, gone or not built: nothing to sign out), the active tenant and the
+// affiliation.
+LocalSessionCleanup::Collaborators sessionCleanupSteps(std::shared_ptr<cloud::CloudAuth> cloudAuth,
+                                                       AuthStartupLink* jwt);
 
 } // namespace tessaly::app

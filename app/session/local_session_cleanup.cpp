@@ -25,11 +25,6 @@ LocalSessionCleanup::Collaborators& collaboratorsRef() {
     return c;
 }
 
-LocalSessionCleanup::ServerLogout& serverLogoutRef() {
-    static LocalSessionCleanup::ServerLogout logout;
-    return logout;
-}
-
 QCoro::Task<void> isolated(const char* name, LocalSessionCleanup::Step step) {
     try {
         co_await step();
@@ -56,10 +51,6 @@ LocalSessionCleanup::Collaborators LocalSessionCleanup::collaborators() {
     if (!c.clearAffiliation)
         c.clearAffiliation = notBuilt("the affiliation store");
     return c;
-}
-
-void LocalSessionCleanup::setServerLogout(ServerLogout logout) {
-    serverLogoutRef() = std::move(logout);
 }
 
 QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions options) {
@@ -114,11 +105,6 @@ QCoro::Task<void> LocalSessionCleanup::clearAuthSession(ClearAuthSessionOptions 
 
 QCoro::Task<void> LocalSessionCleanup::clear() {
     Step local = [] { return clearAuthSession({.clearIdentityTokens = true}); };
-    const ServerLogout custom = serverLogoutRef();
-    if (custom) {
-        co_await custom(local);
-        co_return;
-    }
     TessalyLogout logout;
     co_await logout.run(local);
 }

@@ -28,9 +28,10 @@ class LocalSessionCleanup {
 public:
     using Step = std::function<QCoro::Task<void>()>;
 
-    // Clean-up steps owned by parts that register their own: the cloud sign-in, the JWT module,
-    // the active tenant and the affiliation flag. Unset steps fail as not built yet (and the
-    // sign-out goes on), except the JWT one: without a JWT module there is nothing to sign out.
+    // Clean-up steps owned by other parts, handed in once by the entry point: the cloud sign-in,
+    // the JWT module, the active tenant and the affiliation flag. Unset steps fail as not built yet
+    // (and the sign-out goes on), except the JWT one: without a JWT module there is nothing to sign
+    // out.
     struct Collaborators {
         Step signOutCloudAuth;
         Step signOutJwt;
@@ -40,11 +41,8 @@ public:
     static void setCollaborators(Collaborators collaborators);
     static Collaborators collaborators();
 
-    // The full sign-out: the server log-out wrapped around clearAuthSession.
-    using ServerLogout = std::function<QCoro::Task<void>(Step localCleanup)>;
-    static void setServerLogout(ServerLogout logout);
-
     static QCoro::Task<void> clearAuthSession(ClearAuthSessionOptions options = {});
+    // The full sign-out: the server log-out wrapped around clearAuthSession.
     static QCoro::Task<void> clear();
     static QCoro::Task<void> suppressAutoRestoreOnce();
 };

@@ -54,10 +54,6 @@ TokenStore::CredentialGate ValidityGateLink::credentialGate() {
                 }};
 }
 
-void ValidityGateLink::install() {
-    TokenStore::setCredentialGate(credentialGate());
-}
-
 QString buildGatewayOrigin() {
     return config::BackendUrls::current().gatewayBaseUrl;
 }

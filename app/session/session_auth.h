@@ -85,10 +85,9 @@ public:
     QCoro::Task<void> confirmRejection(QString token) override;
     QCoro::Task<bool> secondarySessionEndedRequiresLogin() override;
 
-    // What the token store asks before it keeps a token.
+    // What the token store asks before it keeps a token; the composition root hands it to
+    // TokenStore::setCredentialGate once at start-up.
     static TokenStore::CredentialGate credentialGate();
-    // Hands the gate to the token store; the composition root calls it once at start-up.
-    static void install();
 };
 
 // The claims of a paired child player's credential; none for any other token.

@@ -12,6 +12,7 @@
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
 #include "app/screens/auth/auth_screen.h"
+#include "app/services/secure_store.h"
 #include "app/ui/navigator.h"
 #include "bench/support/bench_db.h"
 #include "plugins/keychain_secure_storage.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto secure = std::make_shared<CountingSecureStorage>(keychain);
-    TokenStore::setDefaultSecureStorage(secure);
+    setDefaultSecureStorage(secure);
 
     auto database = bench::makeBenchDatabase(dir, {.applicationSchema = true});
     bench::run(database->open());

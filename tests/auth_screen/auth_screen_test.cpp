@@ -11,6 +11,7 @@
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_welcome_copy.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/services/secure_store.h"
 #include "app/session/session_notifier.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
@@ -92,7 +93,7 @@ TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
         harness.reset();
         navigator = nullptr;
         test::resetProcessState();
-        TokenStore::setDefaultSecureStorage(secure);
+        setDefaultSecureStorage(secure);
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
     }
@@ -135,7 +136,7 @@ TEST_F(SignInRoad, SignOutOnTheUnbuiltHomeReturnsToTheFormAlsoAfterARestart) {
         harness.reset();
         navigator = nullptr;
         test::resetProcessState();
-        TokenStore::setDefaultSecureStorage(secure);
+        setDefaultSecureStorage(secure);
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
     }
@@ -529,7 +530,7 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         test::resetProcessState();
-        TokenStore::setDefaultSecureStorage(secure);
+        setDefaultSecureStorage(secure);
         test::runTask(secure->remove(token_keys::identityParentToken));
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});

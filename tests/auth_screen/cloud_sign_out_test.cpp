@@ -61,7 +61,7 @@ protected:
 TEST_F(CloudSignOutTest, TheLocalSignOutSignsTheCloudUserOutForGood) {
     const auto client = signedInClient();
     ASSERT_TRUE(secure->values.contains(s(cloud::CloudAuthClient::kStoreKey)));
-    connectCloudSignIn(startup, client);
+    LocalSessionCleanup::setCollaborators(sessionCleanupSteps(client, nullptr));
 
     test::runTask(LocalSessionCleanup::clearAuthSession());
 
@@ -92,6 +92,7 @@ TEST_F(CloudSignOutTest, ASignInAfterASignOutEnablesPushRegistrationAgain) {
 
 TEST_F(CloudSignOutTest, WithoutACloudTheStepHasNothingToDoAndSaysSoOnce) {
     connectCloudSignIn(startup, nullptr);
+    LocalSessionCleanup::setCollaborators(sessionCleanupSteps(nullptr, nullptr));
     test::runTask(LocalSessionCleanup::clearAuthSession());
     test::runTask(LocalSessionCleanup::clearAuthSession());
     EXPECT_EQ(logLines("no cloud is configured: nothing to sign out"), 1);

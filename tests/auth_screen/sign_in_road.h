@@ -12,6 +12,7 @@
 #include "app/screens/auth/auth_feedback.h"
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/services/secure_store.h"
 #include "app/session/session_notifier.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
@@ -46,7 +47,7 @@ public:
         ASSERT_TRUE(backend->listen());
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
-        TokenStore::setDefaultSecureStorage(secure);
+        setDefaultSecureStorage(secure);
         test::runTask(db.helper().open());
 
         app::cloud::CloudAuthOptions cloud;

@@ -128,6 +128,20 @@ QCoro::Task<int> takeTexts(QStringList texts) {
 }
 #endif
 
+// An options record of the kind the services take, handed over by value.
+struct Options {
+    Probe probe;
+    QString text;
+    std::function<int()> read;
+};
+
+QCoro::Task<int> takeOptions(Options options) {
+    auto wait = pause();
+    co_await std::move(wait);
+    const int read = options.read ? options.read() : 1;
+    co_return options.probe.value == 1 && options.text.size() == 40 && read == 1 ? 1 : 0;
+}
+
 QCoro::Task<int> takeNumber(int n) {
     auto wait = pause();
     co_await std::move(wait);
@@ -218,6 +232,29 @@ QCoro::Task<int> initializerListOfTexts() {
 }
 #endif
 
+QCoro::Task<int> namedAggregateArgument() {
+    const int v = co_await takeOptions(Options{.probe = Probe{}, .text = QString(40, u'x')});
+    co_return v;
+}
+
+QCoro::Task<int> bracedAggregateArgument() {
+    const int v = co_await takeOptions({.probe = Probe{}, .text = QString(40, u'x')});
+    co_return v;
+}
+
+QCoro::Task<int> aggregateHoldingANamedLambda() {
+    Probe probe;
+    auto read = [probe] { return probe.value; };
+    const int v = co_await takeOptions({.text = QString(40, u'x'), .read = read});
+    co_return v;
+}
+
+QCoro::Task<int> namedAggregate() {
+    Options options{.probe = Probe{}, .text = QString(40, u'x')};
+    const int v = co_await takeOptions(std::move(options));
+    co_return v;
+}
+
 struct Shape {
     const char* name;
     QCoro::Task<int> (*run)();
@@ -239,6 +276,10 @@ const Shape kShapes[] = {
     {"initializer list of objects", initializerListOfObjects, true},
 #endif
     {"temporary QString argument", textArgument, true},
+    {"aggregate named by its type", namedAggregateArgument, false},
+    {"braced aggregate with designators", bracedAggregateArgument, false},
+    {"braced aggregate holding a named lambda", aggregateHoldingANamedLambda, false},
+    {"named aggregate moved in", namedAggregate, true},
     {"temporary std::string argument", stdTextArgument, true},
 #ifdef TESSALY_OBJECT_LISTS
     {"initializer list of QStrings", initializerListOfTexts, true},

@@ -5,6 +5,7 @@
 #include "app/core/preferences.h"
 #include "app/main/jwt_startup.h"
 #include "app/main/session_link.h"
+#include "app/main/startup_links.h"
 #include "app/services/secure_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
@@ -42,7 +43,8 @@ TEST(SessionWiring, TheJwtModuleRestoresItsStoredPairOnTheLegacyClient) {
                         {s("jwt_refresh_token"), s("refresh")},
                         {s("jwt_access_expires_at"),
                          QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate)}};
-    app::JwtAuthStartup jwt;
+    const auto module = std::make_shared<app::JwtAuthStartup>();
+    app::JwtAuthStartup& jwt = *module;
     jwt.buildConfig();
     jwt.buildModule();
     EXPECT_EQ(jwt.client()->options().baseUrl, config::BackendUrls::current().apiBaseUrl);
@@ -57,10 +59,15 @@ TEST(SessionWiring, TheJwtModuleRestoresItsStoredPairOnTheLegacyClient) {
     test::runTask(jwt.clearStorage());
     EXPECT_FALSE(f.secure->values.contains(s("jwt_access_token")));
 
-    // The sign-out's JWT step signs out the controller of the module built last.
+    // The sign-out's JWT step signs out the module's controller, and nothing once it is gone.
+    const auto steps = app::sessionCleanupSteps(nullptr, module.get());
     EXPECT_TRUE(jwt.isAuthenticated());
-    test::runTask(LocalSessionCleanup::collaborators().signOutJwt());
+    test::runTask(steps.signOutJwt());
     EXPECT_FALSE(jwt.isAuthenticated());
+    auto gone = std::make_unique<app::JwtAuthStartup>();
+    const auto stepsOfGone = app::sessionCleanupSteps(nullptr, gone.get());
+    gone.reset();
+    EXPECT_NO_THROW(test::runTask(stepsOfGone.signOutJwt()));
 }
 
 TEST(SessionWiring, AnUnreadableStoreRestoresNoTokensWithoutFailing) {

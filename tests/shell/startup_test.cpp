@@ -76,6 +76,10 @@ public:
 
     void buildConfig() override { r_.events << s("auth.config"); }
     void buildModule() override { r_.events << s("auth.module"); }
+    QCoro::Task<void> signOut() override {
+        r_.events << s("auth.signOut");
+        co_return;
+    }
     QCoro::Task<void> initFromStorage() override {
         r_.events << s("auth.restore");
         const size_t i =

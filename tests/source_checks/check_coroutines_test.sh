@@ -58,6 +58,16 @@ QCoro::Task<int> f(DBHelper& db, QString slug) {
 }'
 expect "a lambda with captures in co_return co_await" "lambda with captures" '
 QCoro::Task<int> f(int x) { co_return co_await later([x]() mutable { return x; }); }'
+expect "an aggregate with designators in a co_await" "aggregate with designators" '
+QCoro::Task<int> f(Api& api, QString id) {
+    co_return co_await api.fetch({.id = id, .retries = 2});
+}'
+expect "an aggregate with designators in a co_await, named by its type" "aggregate with designators" '
+QCoro::Task<void> f(Api& api, QString id) {
+    const auto page = co_await api.fetch(
+        Request{.id = id,
+                .retries = 2});
+}'
 expect "the accepted forms" "" '
 // co_await q.run([slug] { return push(slug); }) is what the rule forbids.
 QCoro::Task<int> f(Queue& q, QString slug, std::vector<Step>& steps, int i) {
@@ -71,6 +81,9 @@ QCoro::Task<int> f(Queue& q, QString slug, std::vector<Step>& steps, int i) {
         co_return 1;
     });
     co_await std::move(outer);
+    Request request{.id = slug, .retries = 2};
+    const bool same = co_await api.compare(n == 1, request.retries == 2);
+    co_await api.fetch(std::move(request));
     co_return n;
 }
 void g(int keep) {

@@ -24,7 +24,7 @@ void resetProcessState() {
     SessionRuntime::resetForTests();
     TessalySessionAuth::resetInstanceForTests();
     // As start-up leaves it: the token store asks the validity gate.
-    ValidityGateLink::install();
+    TokenStore::setCredentialGate(ValidityGateLink::credentialGate());
     LocalSessionCleanup::setCollaborators({});
     setDefaultSecureStorage(nullptr);
     Preferences::setInstance(makeMemoryPreferences());

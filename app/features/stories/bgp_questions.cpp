@@ -1,5 +1,7 @@
 #include "app/features/stories/bgp_questions.h"
 
+#include "app/core/text_lines.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
@@ -13,17 +15,6 @@ constexpr qsizetype kMaxTextLength = 4096;
 
 [[noreturn]] void fail(const char* message) {
     throw StoryFormatError(QString::fromLatin1(message));
-}
-
-QString trimLine(const QString& line) {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
-    while (start < end && blank(line.at(start)))
-        ++start;
-    while (end > start && blank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
 }
 
 const QRegularExpression& questionLine() {
@@ -43,9 +34,9 @@ std::optional<BgpQuestion> parseQuestionBlock(const QStringList& block, bool str
     qsizetype current = -1;
     std::optional<QString> answer;
     for (const QString& line : block) {
-        const QString t = trimLine(line);
+        const QString t = text::trimmedLine(line);
         if (t.startsWith(QLatin1Char('@'))) {
-            answer = trimLine(t.mid(1)).toUpper();
+            answer = text::trimmedLine(t.mid(1)).toUpper();
             break;
         }
         if (const auto m = optionLine().match(t); m.hasMatch()) {
@@ -71,7 +62,7 @@ std::optional<BgpQuestion> parseQuestionBlock(const QStringList& block, bool str
         else if (!t.isEmpty())
             options[current].second += QLatin1Char('\n') + t;
     }
-    const QString prompt = trimLine(promptLines.join(QLatin1Char('\n')));
+    const QString prompt = text::trimmedLine(promptLines.join(QLatin1Char('\n')));
     if (strict) {
         bool valid = answer.has_value() && options.size() >= 2 && !prompt.isEmpty() &&
                      prompt.size() <= kMaxTextLength;
@@ -112,7 +103,7 @@ QList<BgpQuestion> parseBgpQuestions(const QString& text, bool strict) {
         block.clear();
     };
     for (const QString& line : body.split(QLatin1Char('\n'))) {
-        const QString t = trimLine(line);
+        const QString t = text::trimmedLine(line);
         if (t.isEmpty())
             continue;
         if (const auto m = questionLine().match(t); m.hasMatch()) {

@@ -1,5 +1,7 @@
 #include "app/features/spelling/utils/word_loader.h"
 
+#include "app/core/text_lines.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -8,18 +10,6 @@ namespace tessaly::spelling {
 namespace {
 
 constexpr int kListLength = 10;
-
-// Trimming also drops the byte order mark, which older editors leave on the first line.
-QString trimEntry(const QString& line) {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
-    while (start < end && blank(line.at(start)))
-        ++start;
-    while (end > start && blank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
-}
 
 } // namespace
 
@@ -33,7 +23,7 @@ QStringList parseLegacySplWords(const QString& text) {
         body.truncate(m.capturedStart());
     QStringList entries;
     for (const QString& line : body.split(lineBreak)) {
-        const QString entry = trimEntry(line);
+        const QString entry = text::trimmedLine(line);
         if (entry.isEmpty())
             continue;
         if (entry.contains(refused))

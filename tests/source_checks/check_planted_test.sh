@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Plants what scripts/check-globals, check-layers and check-outbox reject in a scratch tree: each
+# planted form fails its check and names the planted file; the clean scratch tree passes.
+set -uo pipefail
+scripts="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fresh() {
+  rm -rf "$scratch/tree"
+  mkdir -p "$scratch/tree/scripts" "$scratch/tree/app/main" "$scratch/tree/app/feature" \
+    "$scratch/tree/app/core"
+  cp "$scripts/check-globals" "$scripts/check-layers" "$scripts/check-outbox" "$scratch/tree/scripts/"
+  printf '%s\n' '# path name' 'app/core/settings.h setOverride' 'set-by-root  Settings::setOverride' \
+    > "$scratch/tree/scripts/static-slots.txt"
+  printf '%s\n' 'app/core 1' 'app/feature 2' 'app/main 3' > "$scratch/tree/scripts/layers.txt"
+  printf '%s\n' 'struct Settings {' '    static void setOverride(int value);' '};' \
+    > "$scratch/tree/app/core/settings.h"
+  printf '%s\n' '#include "app/core/settings.h"' 'void start() { Settings::setOverride(1); }' \
+    > "$scratch/tree/app/main/entry.cpp"
+  printf '%s\n' '#include "app/core/settings.h"' 'int lesson() { return 1; }' \
+    > "$scratch/tree/app/feature/lesson.cpp"
+  git -C "$scratch/tree" init -q && git -C "$scratch/tree" add -A
+}
+
+# expect <what> <check> <0 when it passes, 1 when it must fail naming the file> <file>
+expect() {
+  local what="$1" check="$2" fails="$3" file="$4" out rc
+  git -C "$scratch/tree" add -A
+  out="$(cd "$scratch/tree" && "scripts/$check" 2>&1)"
+  rc=$?
+  if [ "$fails" -eq 0 ] && [ "$rc" -ne 0 ]; then
+    echo "FAIL: $what: rejected"; echo "$out"; failures=$((failures + 1))
+  elif [ "$fails" -ne 0 ] && { [ "$rc" -eq 0 ] || ! grep -qF -- "$file" <<<"$out"; }; then
+    echo "FAIL: $what: not rejected"; echo "$out"; failures=$((failures + 1))
+  fi
+}
+
+for check in check-globals check-layers check-outbox; do
+  fresh
+  expect "the clean tree under $check" "$check" 0 ""
+done
+
+fresh
+printf '%s\n' 'class Clock {' 'public:' '    static Clock& instance();' '};' > "$scratch/tree/app/feature/clock.h"
+expect "a static accessor nobody listed" check-globals 1 "app/feature/clock.h"
+
+fresh
+printf '%s\n' '#include <functional>' 'std::function<void()>& hook() {' \
+  '    static std::function<void()> h;' '    return h;' '}' > "$scratch/tree/app/feature/hook.cpp"
+expect "a function-local static handler" check-globals 1 "app/feature/hook.cpp"
+
+fresh
+printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' \
+  > "$scratch/tree/app/feature/lesson.cpp"
+expect "a root setter called by a feature" check-globals 1 "app/feature/lesson.cpp"
+
+fresh
+printf '%s\n' 'app/feature/lesson.cpp 1' >> "$scratch/tree/scripts/layers.txt"
+expect "a file named in the layer table" check-layers 1 "app/feature/lesson.cpp"
+
+fresh
+printf '%s\n' '#include "app/feature/lesson.h"' > "$scratch/tree/app/core/low.cpp"
+printf '%s\n' 'int lesson();' > "$scratch/tree/app/feature/lesson.h"
+expect "an include of a higher layer" check-layers 1 "app/core/low.cpp"
+
+fresh
+printf '%s\n' 'const char* sql = "INSERT INTO sync_queue (id) "' '                  "VALUES (?)";' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox insert outside the outbox" check-outbox 1 "app/feature/queue.cpp"
+
+[ "$failures" -eq 0 ] && echo "all planted forms rejected, clean trees pass"
+exit "$failures"

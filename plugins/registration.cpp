@@ -6,6 +6,7 @@
 #include "plugins/mpv_player.h"
 #include "plugins/mpv_video_view.h"
 #include "plugins/plugin_names.h"
+#include "plugins/share.h"
 #include "plugins/unavailable_plugin.h"
 #include "plugins/url_launcher.h"
 
@@ -61,6 +62,12 @@ std::shared_ptr<VideoPlaybackPlugin> mpvVideoPlayback(const engine::PluginRegist
     return std::make_shared<MpvVideoPlaybackPlugin>();
 }
 
+// No desktop here has a share window: the slot says it is unavailable, and a share raises.
+std::shared_ptr<engine::Plugin> systemShare(const engine::PluginRegistrar& registrar) {
+    makeUnavailable(registrar);
+    return std::make_shared<UnavailableSharePlugin>();
+}
+
 std::shared_ptr<UrlLauncher> desktopUrlLauncher(const engine::PluginRegistrar&) {
     return std::make_shared<DesktopUrlLauncher>();
 }
@@ -79,7 +86,7 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kMediaPlayerVideo, makeUnavailable),
         pluginEntry(kPermissions, permissions),
         pluginEntry(kPrinting, makeUnavailable),
-        pluginEntry(kShare, makeUnavailable),
+        pluginEntry(kShare, systemShare),
         pluginEntry(kUrlLauncher, desktopUrlLauncher),
         pluginEntry(kVideoPlayer, mpvVideoPlayback),
         pluginEntry(kVolume, makeUnavailable),

@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
+#include <QPointer>
 
 namespace tessaly::arcade {
 
@@ -682,6 +683,62 @@ QCoro::Task<void> ArcadeCloudService::syncTracked(bool refreshRemote) {
         // A pass never fails; the next change or tick starts another.
     }
     passRunning_ = false;
+}
+
+QCoro::Task<std::function<void()>> ArcadeCloudService::watchPlayer(QString slug) {
+    slug = slug.trimmed();
+    auto current = _session();
+    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
+    if (!session || slug.isEmpty() || slug == QLatin1String("arcade_guest"))
+        co_return [] {};
+    auto& set = watchers_[slug];
+    if (!set)
+        set = std::make_shared<QSet<quint64>>();
+    const quint64 token = ++nextWatcher_;
+    set->insert(token);
+    std::weak_ptr<QSet<quint64>> registered = set;
+    QPointer<ArcadeCloudService> self(this);
+    co_return [self, slug, token, registered] {
+        const auto held = registered.lock();
+        if (!held || !held->remove(token) || !held->isEmpty() || !self)
+            return;
+        const auto it = self->watchers_.constFind(slug);
+        if (it != self->watchers_.constEnd() && *it == held)
+            self->watchers_.remove(slug);
+    };
+}
+
+async::OwnedTask ArcadeCloudService::refreshPlayer(QString slug) {
+    slug = slug.trimmed();
+    if (slug.isEmpty() || slug == QLatin1String("arcade_guest"))
+        co_return;
+    auto current = _session();
+    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
+    if (!session)
+        co_return;
+    const QString key = refreshKey(*session, slug);
+    const QDateTime last =
+        lastRefresh_.value(key, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
+    if (last.secsTo(QDateTime::currentDateTimeUtc()) < 30)
+        co_return;
+    try {
+        bool rewards = gamification::isHomeRewardPlayer(slug);
+        if (!rewards) {
+            auto read = deps_.accounts().read(slug, session->rewardsScopeKey());
+            const auto state = co_await std::move(read);
+            rewards = state.has_value();
+        }
+        if (!rewards) {
+            debugLog(QStringLiteral("[arcade-cloud] player sync is not built yet: %1 is not "
+                                    "refreshed from the arcade cloud")
+                         .arg(slug));
+            co_return;
+        }
+        auto sync = _syncRewardAccount(*session, slug, true);
+        co_await std::move(sync);
+    } catch (...) {
+        // A background refresh never fails; the learner's status tells what the next one finds.
+    }
 }
 
 async::OwnedTask ArcadeCloudService::runPass(bool refreshRemote) {

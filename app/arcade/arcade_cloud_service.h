@@ -165,6 +165,15 @@ public:
     // One pass over the learners waiting for a sync.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
 
+    // Keeps the player tracked while the answer is not called; the answer removes this watcher
+    // (a second call does nothing). Without a session, for a blank slug or the guest, it tracks
+    // nothing.
+    QCoro::Task<std::function<void()>> watchPlayer(QString slug);
+    bool tracked(const QString& slug) const { return watchers_.contains(slug); }
+    // A background refresh of one player, at most every 30 seconds per account and player; a
+    // learner on the rewards account refreshes its account. Failures are swallowed.
+    async::OwnedTask refreshPlayer(QString slug);
+
     std::optional<ArcadeSyncStatus> status(const QString& learner) const;
     std::optional<QString> lastFailure(const QString& learner) const;
 
@@ -210,6 +219,8 @@ private:
     QHash<QString, QString> lastFailures_;
     QHash<QString, QDateTime> lastRefresh_;
     QHash<QString, std::shared_ptr<StoreChoice>> storeChoices_;
+    QHash<QString, std::shared_ptr<QSet<quint64>>> watchers_;
+    quint64 nextWatcher_ = 0;
     QTimer localChangeTimer_;
     QTimer periodicTimer_;
     std::unique_ptr<gamification::RewardCommandStore> commands_;

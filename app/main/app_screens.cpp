@@ -21,6 +21,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/ui/rewards_copy.h"
+#include "app/widgets/player_portrait.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -63,6 +64,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(onboarding::kRegistrationServices, services.registration);
     s.put(screens::kHangmanServices, screens::standardHangmanServices());
     s.put(evaluation::kEvaluationServices, services.evaluation);
+    s.put(widgets::kLearnerComponents, services.learnerComponents);
     return s;
 }
 

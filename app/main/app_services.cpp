@@ -5,17 +5,21 @@
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
+#include "app/api/node_backend_api.h"
 #include "app/api/outbox_operations.h"
 #include "app/arcade/arcade_cloud_service.h"
+#include "app/arcade/store_asset_cache.h"
 #include "app/auth/gateway_bearer.h"
 #include "app/auth/token_store.h"
 #include "app/cloud/cloud_auth_client.h"
 #include "app/cloud/cloud_config.h"
 #include "app/cloud/firestore_document_store.h"
+#include "app/config/gateway_config.h"
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_client.h"
+#include "app/core/http/http_transport.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
@@ -24,10 +28,13 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
+#include "app/features/gamification/rewards_display.h"
 #include "app/features/invoices/parent_invoice_repository.h"
 #include "app/features/play/student_presence.h"
 #include "app/features/public/parent_data_services.h"
 #include "app/features/public/parent_tenant_service.h"
+#include "app/features/report_cards/report_card_file_service.h"
+#include "app/features/shared/dashboard_view_mode.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
 #include "app/features/student_sync/student_cloud_scope.h"
 #include "app/features/student_sync/student_report_card_sync_repository.h"
@@ -69,12 +76,15 @@
 #include "app/student_settings_service/student_settings_service.h"
 #include "app/sync/node_sync_service.h"
 #include "app/ui/navigator.h"
+#include "app/widgets/player_portrait.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"
+#include "plugins/share.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QUrl>
 #include <stdexcept>
 
@@ -708,6 +718,73 @@ std::unique_ptr<presence::StudentPresence> studentPresence(const AppServices& se
     return std::make_unique<presence::StudentPresence>(std::move(d));
 }
 
+std::shared_ptr<gamification::RewardsDisplayLoader>
+rewardsDisplayLoaderProvider(const api::BackendConfig& backend, const api::SessionLinks& links) {
+    auto& cloud = arcade::ArcadeCloudService::instance();
+    auto& accounts = gamification::RewardAccountStore::instance();
+    api::NodeApiClient::Options node;
+    node.config = backend;
+    node.links = links;
+    auto xp = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(node));
+    gamification::GameSummarySources summary;
+    summary.database = &db::DBHelper::instance();
+    summary.accounts = &accounts;
+    summary.refreshPlayer = [&cloud](const QString& learner) {
+        async::detach(QStringLiteral("arcade-cloud.refresh"), cloud.refreshPlayer(learner));
+    };
+    summary.remoteXp = [xp](QString learner) { return xp->getXp(learner); };
+    summary.now = [] { return QDateTime::currentDateTime(); };
+    summary.remoteChecked = std::make_shared<QHash<QString, QDateTime>>();
+    gamification::PresentationGuard guard;
+    guard.gatewaySession = []() -> std::optional<gamification::PresentationIdentity> {
+        const SessionManager* manager = SessionRuntime::manager();
+        if (!manager || !manager->ready())
+            return std::nullopt;
+        const AppSession& session = manager->session();
+        return gamification::PresentationIdentity{session.userId(), session.activeTenantId(),
+                                                  session.centreId()};
+    };
+    guard.resolveSyncScope = [] { return resolveCurrentSyncScope(); };
+    return std::make_shared<gamification::RewardsDisplayLoader>(gamification::RewardsDisplayLinks{
+        {&db::DBHelper::instance(), &accounts, &cloud}, summary, guard});
+}
+
+namespace {
+
+void buildLearnerComponents(AppServices& services, const engine::PluginRegistry* plugins) {
+    services.rewardsDisplay = rewardsDisplayLoaderProvider(services.backend, services.links);
+    auto transport = std::make_shared<http::HttpTransport>();
+    arcade::StoreAssetCache::Options artwork;
+    artwork.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                     QStringLiteral("/store-artwork-v1");
+    artwork.gateway = QUrl(config::BackendUrls::current().gatewayBaseUrl);
+    artwork.transport = transport;
+    services.storeArtwork = std::make_shared<arcade::StoreAssetCache>(artwork);
+    services.dashboardLook = std::make_shared<shared::DashboardViewModeController>(
+        []() -> Preferences& { return Preferences::instance(); });
+    report_cards::ReportCardFileService::Dependencies files;
+    files.downloadsFolder = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    };
+    files.documentsFolder = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    };
+    files.openWithDesktop = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    // The share slot holds its own interface, also where it says it is unavailable.
+    files.share =
+        plugins ? plugins->get<plugins::SharePlugin>(QString::fromLatin1(plugins::kShare.name))
+                : nullptr;
+    services.reportCardFiles = std::make_shared<report_cards::ReportCardFileService>(files);
+    services.learnerComponents =
+        std::make_shared<widgets::LearnerComponentServices>(widgets::LearnerComponentServices{
+            services.rewardsDisplay.get(), services.storeArtwork.get(),
+            &arcade::ArcadeCloudService::instance(), transport});
+}
+
+} // namespace
+
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
                                                          const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
@@ -739,6 +816,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->registration = registrationServices(*services, plugins);
     services->evaluation = evaluation::EvaluationProviders::standard(
         db::DBHelper::instance(), services->backend, services->links);
+    buildLearnerComponents(*services, plugins);
     services->screens = appScreens();
     return services;
 }

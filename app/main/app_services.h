@@ -67,6 +67,21 @@ struct RegistrationServices;
 namespace tessaly::evaluation {
 class EvaluationProviders;
 }
+namespace tessaly::gamification {
+class RewardsDisplayLoader;
+}
+namespace tessaly::arcade {
+class StoreAssetCache;
+}
+namespace tessaly::shared {
+class DashboardViewModeController;
+}
+namespace tessaly::report_cards {
+class ReportCardFileService;
+}
+namespace tessaly::widgets {
+struct LearnerComponentServices;
+}
 
 namespace tessaly::app {
 
@@ -119,6 +134,13 @@ struct AppServices {
     std::shared_ptr<const onboarding::RegistrationServices> registration;
     // The evaluation store, its sync service and the notifiers of the open evaluations.
     std::shared_ptr<const evaluation::EvaluationProviders> evaluation;
+    // The rewards displays of every learner, the store artwork cache, the dashboard look, the
+    // document files and what the shared learner components are built with.
+    std::shared_ptr<gamification::RewardsDisplayLoader> rewardsDisplay;
+    std::shared_ptr<arcade::StoreAssetCache> storeArtwork;
+    std::shared_ptr<shared::DashboardViewModeController> dashboardLook;
+    std::shared_ptr<report_cards::ReportCardFileService> reportCardFiles;
+    std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the
@@ -127,6 +149,11 @@ struct AppServices {
     standard(const engine::PluginRegistry* plugins = nullptr,
              const engine::Messenger* messenger = nullptr);
 };
+
+// The one loader of rewards displays, over the process-wide database, account cache and arcade
+// cloud service and the gateway's application API.
+std::shared_ptr<gamification::RewardsDisplayLoader>
+rewardsDisplayLoaderProvider(const api::BackendConfig& backend, const api::SessionLinks& links);
 
 // The learner screens' services over the process-wide database, outbox and session.
 std::shared_ptr<const screens::LearnerScreenServices>

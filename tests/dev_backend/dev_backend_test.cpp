@@ -1,6 +1,7 @@
 #include "app/auth/jwt_claim_validator.h"
 #include "tools/dev_backend/dev_backend.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -118,6 +119,20 @@ TEST(DevBackend, StaffSignInRoadAndLogout) {
     EXPECT_EQ(call("GET", rewards + "maya-naidoo/rewards", nullptr, jwt).status, 404);
     EXPECT_EQ(call("GET", rewards + "thandi-dlamini/rewards", nullptr, jwt).status, 404);
     EXPECT_EQ(call("GET", rewards + "kiran-naidoo/rewards").status, 401);
+    // The gateway's XP of a legacy learner, and the pictures of the store items.
+    const Answer xp = call("GET", backend.origin() + "/v1/app/xp/maya-naidoo", nullptr, jwt);
+    ASSERT_EQ(xp.status, 200);
+    EXPECT_EQ(xp.body["xpTotal"], 515);
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/xp/thandi-dlamini", nullptr, jwt).status, 404)
+        << "a learner of another centre";
+    const Json items = account.body["storeItems"];
+    ASSERT_FALSE(items.empty());
+    const QString art = backend.origin() + QString::fromStdString(items[0]["assetPath"]);
+    const Answer picture = call("GET", art);
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(QCryptographicHash::hash(picture.raw, QCryptographicHash::Sha256).toHex(),
+              art.section(u'/', -1).section(u'.', 0, 0).toLatin1())
+        << "the picture's digest is its name";
     EXPECT_EQ(str(boot.body["institutionAccess"], "accountType"),
               QStringLiteral("institution_user"));
     EXPECT_EQ(call("GET", backend.origin() + "/api/profile", nullptr, jwt).status, 200);

@@ -14,7 +14,14 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
         QStringLiteral("^/students/([^/]+)/lesson-completions$"));
     static const QRegularExpression assignment(
         QStringLiteral("^/catchup-assignments/([^/]+)/(completed|removed)$"));
+    static const QRegularExpression xp(QStringLiteral("^/xp/([^/]+)$"));
     const QString route = method + u' ' + path;
+    if (method == u"GET") {
+        if (const auto m = xp.match(path); m.hasMatch()) {
+            *id = m.captured(1);
+            return FakeGateway::kXp;
+        }
+    }
     if (method == u"POST") {
         if (const auto m = lesson.match(path); m.hasMatch()) {
             *id = m.captured(1);

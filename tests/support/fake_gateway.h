@@ -68,6 +68,7 @@ public:
         QStringLiteral("POST /catchup-assignments/{id}/completed");
     static inline const QString kRemoved = QStringLiteral("POST /catchup-assignments/{id}/removed");
     static inline const QString kXpAdd = QStringLiteral("POST /xp/add");
+    static inline const QString kXp = QStringLiteral("GET /xp/{slug}");
     static inline const QString kNotifications = QStringLiteral("POST /notifications/send");
 
 private:

@@ -7,20 +7,24 @@
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
+#include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QImage>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QUuid>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -116,7 +120,40 @@ struct Account {
 struct Reply {
     int status = 200;
     Json body = Json::object();
+    // A picture instead of JSON when a content type is given.
+    QByteArray raw;
+    QByteArray contentType;
 };
+
+// The artwork of a seeded store item: a round badge in the item's own colour.
+QByteArray artworkPng(int n) {
+    static const QRgb colours[] = {0xFFFFB74D, 0xFF4FC3F7, 0xFFBA68C8, 0xFF81C784};
+    const QRgb fill = colours[n % 4];
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const double dx = x - 47.5;
+            const double dy = y - 47.5;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r < 46)
+                image.setPixel(x, y, r > 40 ? 0xFFFFFFFF : (r < 14 ? 0xFFFFF8E1 : fill));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The gateway's own XP figures of the learners still on the legacy awards.
+Json legacyXp(const QString& slug) {
+    if (slug == QLatin1String("maya-naidoo"))
+        return Json{{"lessonXp", 420}, {"gameXp", 95}, {"xpTotal", 515}};
+    if (slug == QLatin1String("pieter-botha"))
+        return Json{{"lessonXp", 310}, {"gameXp", 60}, {"xpTotal", 370}};
+    return Json{{"lessonXp", 0}, {"gameXp", 0}, {"xpTotal", 0}};
+}
 
 Reply error(int status, const QString& message, const char* code = nullptr) {
     Reply r{status, Json{{"message", u8(message)}}};
@@ -143,6 +180,8 @@ struct DevBackend::Impl {
     std::map<QString, QString> legacyTokens; // token -> e-mail
     // Its accounts live for the run: a restart seeds them again.
     rewards::RewardsServer rewardsService;
+    // The store items' pictures by their path below the origin.
+    QHash<QString, QByteArray> artwork;
     void seedRewards();
     // The assessment endpoints: publish, replace, reports and the report-link resolver. Its
     // evaluations live for the run.
@@ -247,6 +286,12 @@ protected:
         else
             reply = d_->route(method, path, request.query(), body, request.value("Authorization"));
         d_->log(method + u' ' + path + u' ' + QString::number(reply.status));
+        if (!reply.contentType.isEmpty()) {
+            makeResponder(request, socket)
+                .write(reply.raw, reply.contentType,
+                       static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            return true;
+        }
         const QByteArray bytes = QByteArray::fromStdString(reply.body.dump());
         makeResponder(request, socket)
             .write(bytes, "application/json",
@@ -571,6 +616,17 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return {200, Json{{"available", !taken}, {"suggestions", suggestions}}};
     }
 
+    // Store artwork is public, like the gateway's own store files.
+    if (get && path.startsWith(QLatin1String("/store/assets/"))) {
+        const auto picture = artwork.constFind(path);
+        if (picture == artwork.constEnd())
+            return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
+        Reply r;
+        r.raw = *picture;
+        r.contentType = "image/png";
+        return r;
+    }
+
     // The legacy centre calls carry the legacy bearer.
     if (path.startsWith(QLatin1String("/api/")) && path != QLatin1String("/api/profile")) {
         const auto token = legacyTokens.find(
@@ -614,6 +670,13 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             revoked.append(text(claims, "sessionId"));
             save();
             return {200, Json{{"ok", true}}};
+        }
+        if (get && path.startsWith(QLatin1String("/v1/app/xp/"))) {
+            const QString slug = path.mid(QStringLiteral("/v1/app/xp/").size());
+            for (const Json& l : learnersOf(a->centre))
+                if (QString::fromStdString(l["student_slug"]) == slug)
+                    return {200, legacyXp(slug)};
+            return error(404, QStringLiteral("Student not found."));
         }
         if (get && path == QLatin1String("/v1/app/bootstrap"))
             return {200, bootstrapOf(*a)};
@@ -660,8 +723,15 @@ DevBackend::~DevBackend() = default;
 // In each centre one learner under the rewards scheme (a few store items, some owned) beside a
 // learner still on the legacy awards, and the family's home player.
 void DevBackend::Impl::seedRewards() {
-    const auto item = [](int n, const char* name, const char* kind, int price) {
+    const auto item = [this](int n, const char* name, const char* kind, int price) {
+        const QByteArray png = artworkPng(n);
+        const QString path =
+            QStringLiteral("/store/assets/") +
+            QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()) +
+            QStringLiteral(".png");
+        artwork.insert(path, png);
         return Json{
+            {"assetPath", path.toStdString()},
             {"id", QStringLiteral("store_%1").arg(n, 32, 16, QLatin1Char('0')).toStdString()},
             {"name", name},
             {"description", "A look from the demo store."},

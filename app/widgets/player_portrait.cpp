@@ -1,0 +1,531 @@
+#include "app/widgets/player_portrait.h"
+
+#include "app/arcade/arcade_player_watch.h"
+#include "app/arcade/store_asset_cache.h"
+#include "app/arcade/store_asset_image.h"
+#include "app/core/detach.h"
+#include "app/core/errors.h"
+#include "app/core/http/http_transport.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/features/gamification/rewards_display.h"
+#include "app/services/scope_changes.h"
+#include "app/utils/avatar_assets.h"
+#include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tessaly::widgets {
+
+using arcade::CosmeticKind;
+using arcade::DodarAderur;
+
+namespace {
+
+const QColor kBackdrop = QColor::fromRgba(0xFF403762);
+const QColor kGold = QColor::fromRgba(0xFFFFD782);
+const QColor kViolet = QColor::fromRgba(0xFFC4B0FF);
+const QColor kLavender = QColor::fromRgba(0xFFBCA5FF);
+const QColor kTitleClassic = QColor::fromRgba(0xFF67509D);
+const QColor kTitleColourful = QColor::fromRgba(0xFFD8C5FF);
+
+bool webAddress(const QString& path) {
+    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+}
+
+int glowExtent(const PortraitLook& look, double size) {
+    return look.glow ? int(std::ceil(0.2 * size)) : 0;
+}
+
+QString colourText(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alphaF(), 0, 'f', 3);
+}
+
+void require(const LearnerComponentServices& s) {
+    if (!s.rewards || !s.artwork || !s.cloud || !s.transport)
+        throw TessalyException(QStringLiteral("The learner components need all their services."));
+}
+
+// The learner's own picture from a web address: at most 2 MiB, no credentials.
+QCoro::Task<QImage> fetchPicture(std::shared_ptr<http::HttpTransport> transport, QString url,
+                                 int width) {
+    http::HttpRequest request;
+    request.path = url;
+    request.responseType = http::ResponseType::Bytes;
+    request.validateStatus = [](int status) { return status == 200; };
+    auto send = async::withTimeout(transport->send(std::move(request)), std::chrono::seconds(12),
+                                   QStringLiteral("avatar picture"));
+    const http::HttpResponse response = co_await std::move(send);
+    QImage image;
+    if (response.raw.size() <= arcade::StoreAssetCache::kFileLimit &&
+        image.loadFromData(response.raw) && image.width() > width)
+        image = image.scaledToWidth(width, Qt::SmoothTransformation);
+    co_return image;
+}
+
+QCoro::Task<std::optional<gamification::PlayerHonours>>
+someHonours(QCoro::Task<gamification::PlayerHonours> read) {
+    std::optional<gamification::PlayerHonours> honours = co_await std::move(read);
+    co_return honours;
+}
+
+} // namespace
+
+QString badgeIcon(const QString& code) {
+    if (code == QLatin1String("FIRST_LESSON"))
+        return QStringLiteral("➶"); // a rocket's flight
+    if (code.startsWith(QLatin1String("STREAK_")))
+        return QStringLiteral("♨"); // a flame
+    if (code == QLatin1String("XP_1000"))
+        return QStringLiteral("★");
+    if (code == QLatin1String("PERFECT_COMP"))
+        return QStringLiteral("▤"); // an open book
+    if (code == QLatin1String("PERFECT_SPELLING"))
+        return QStringLiteral("✓");
+    if (code == QLatin1String("LEVEL_UP"))
+        return QStringLiteral("⇈");
+    return QStringLiteral("✔"); // a seal
+}
+
+PortraitLook PortraitLook::of(const DodarAderur& wallet, const std::optional<QString>& avatar,
+                              const QString& name, double size, const QColor& ring) {
+    PortraitLook look;
+    const QString own = avatar.value_or(QString()).trimmed();
+    const auto cosmetic = wallet.selected(CosmeticKind::avatar);
+    if (cosmetic.id == QLatin1String("avatar_profile") && !wallet.equipped().contains("avatar") &&
+        !own.isEmpty()) {
+        look.picture = utils::resolveStudentAvatarAsset(own);
+        look.ownPicture = true;
+    } else if (cosmetic.assetPath) {
+        look.picture = *cosmetic.assetPath;
+    } else {
+        look.picture = utils::resolveStudentAvatarAsset(own);
+        look.ownPicture = true;
+    }
+    const auto frame = wallet.selected(CosmeticKind::frame);
+    const auto badge = wallet.selected(CosmeticKind::badge);
+    look.ring = ring;
+    if (frame.id == QLatin1String("frame_orbit") ||
+        frame.id == QLatin1String("lumarok_star_explorer"))
+        look.ring = kGold;
+    else if (frame.id == QLatin1String("frame_nebula"))
+        look.ring = kViolet;
+    look.glow = frame.id == QLatin1String("frame_nebula") ||
+                frame.id == QLatin1String("lumarok_star_explorer");
+    if (size < 32) {
+        look.ringWidth = 1;
+        look.innerMargin = 1;
+    } else {
+        look.ringWidth = frame.id == QLatin1String("frame_classic") ? 2 : 4;
+        look.innerMargin = 3;
+    }
+    look.frameArtwork = frame.assetPath;
+    look.badgeArtwork = badge.assetPath;
+    if (badge.assetPath)
+        look.badgeTooltip = QStringLiteral("Collectible badge: ") + badge.name;
+    const QString trimmed = name.trimmed();
+    look.letter = trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+    look.accessibleName =
+        trimmed.isEmpty() ? QStringLiteral("Player avatar") : name + QStringLiteral("’s avatar");
+    return look;
+}
+
+PlayerPortrait::PlayerPortrait(const LearnerComponentServices& services, DodarAderur wallet,
+                               std::optional<QString> avatar, QString name, double size,
+                               QColor ring, QWidget* parent)
+    : QWidget(parent), services_(services), wallet_(std::move(wallet)), avatar_(std::move(avatar)),
+      name_(std::move(name)), size_(size), ringInput_(ring) {
+    require(services_);
+    setAttribute(Qt::WA_TranslucentBackground);
+    rebuild();
+}
+
+void PlayerPortrait::setWallet(DodarAderur wallet) {
+    wallet_ = std::move(wallet);
+    rebuild();
+}
+
+QRectF PlayerPortrait::circle() const {
+    const int pad = glowExtent(look_, size_);
+    return {double(pad), double(pad), size_, size_};
+}
+
+void PlayerPortrait::rebuild() {
+    const QString before = look_.picture;
+    const bool hadPicture = !picture_.isNull();
+    look_ = PortraitLook::of(wallet_, avatar_, name_, size_, ringInput_);
+    const int pad = glowExtent(look_, size_);
+    const int side = int(std::ceil(size_)) + 2 * pad;
+    setFixedSize(side + 2, side + 2); // the badge reaches 2 beyond the lower right
+    setAccessibleName(look_.accessibleName);
+    delete frame_;
+    frame_ = nullptr;
+    delete badge_;
+    badge_ = nullptr;
+    if (look_.frameArtwork) {
+        frame_ = new arcade::StoreAssetImage(services_.artwork, *look_.frameArtwork,
+                                             arcade::ImageFit::contain, int(size_), int(size_),
+                                             arcade::StoreAssetImage::emptyPlaceholder(), this);
+        frame_->move(pad, pad);
+        frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame_->show();
+    }
+    if (look_.badgeArtwork) {
+        const int b = int(std::round(0.38 * size_));
+        badge_ = new arcade::StoreAssetImage(services_.artwork, *look_.badgeArtwork,
+                                             arcade::ImageFit::contain, b, b,
+                                             arcade::StoreAssetImage::iconPlaceholder(), this);
+        badge_->move(pad + int(size_) - b + 2, pad + int(size_) - b + 2);
+        badge_->setToolTip(look_.badgeTooltip);
+        badge_->show();
+    }
+    if (look_.picture != before || !hadPicture)
+        loadPicture();
+    update();
+}
+
+void PlayerPortrait::loadPicture() {
+    const quint64 generation = ++generation_;
+    picture_ = QImage();
+    const QString path = look_.picture;
+    const int width = int(std::ceil(2 * size_));
+    if (path.isEmpty())
+        return;
+    if (path.startsWith(QLatin1String("assets/"))) {
+        picture_ = arcade::StoreAssetImage::decode(
+            QDir(utils::AssetManifestCache::bundleFolder()).filePath(path), width);
+        return;
+    }
+    if (!webAddress(path)) {
+        picture_ = arcade::StoreAssetImage::decode(path, width);
+        return;
+    }
+    const auto show = [](QPointer<PlayerPortrait> self, quint64 generation,
+                         QCoro::Task<QImage> fetch) -> QCoro::Task<void> {
+        QImage image;
+        try {
+            image = co_await std::move(fetch);
+        } catch (...) {
+            // The letter stands in.
+        }
+        if (!self || self->generation_ != generation)
+            co_return;
+        self->picture_ = image;
+        self->update();
+        emit self->pictureChanged();
+    };
+    if (look_.ownPicture) {
+        async::detach(QStringLiteral("avatar.picture"),
+                      show(this, generation, fetchPicture(services_.transport, path, width)));
+        return;
+    }
+    // A cosmetic's picture on the web comes only from the trusted store origin.
+    const auto resolve = [](QPointer<arcade::StoreAssetCache> cache, QString artwork,
+                            int width) -> QCoro::Task<QImage> {
+        if (!cache)
+            co_return QImage();
+        auto find = cache->resolve(artwork);
+        const std::optional<QString> file = co_await std::move(find);
+        co_return file ? arcade::StoreAssetImage::decode(*file, width) : QImage();
+    };
+    async::detach(QStringLiteral("avatar.picture"),
+                  show(this, generation, resolve(services_.artwork, path, width)));
+}
+
+void PlayerPortrait::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF c = circle();
+    if (look_.glow) {
+        const double reach = 0.2 * size_;
+        QRadialGradient glow(c.center(), size_ / 2 + reach);
+        QColor inner = look_.ring;
+        inner.setAlphaF(0.55);
+        QColor outer = look_.ring;
+        outer.setAlpha(0);
+        glow.setColorAt(size_ / 2 / (size_ / 2 + reach), inner);
+        glow.setColorAt(1.0, outer);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(c.center(), size_ / 2 + reach, size_ / 2 + reach);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(look_.ring);
+    p.drawEllipse(c);
+    const double inset = look_.ringWidth;
+    const QRectF inner = c.adjusted(inset, inset, -inset, -inset);
+    QPainterPath clip;
+    clip.addEllipse(inner);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(inner, kBackdrop);
+    if (!picture_.isNull()) {
+        QSizeF size = picture_.size();
+        size.scale(inner.size(),
+                   look_.ownPicture ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        p.drawImage(QRectF(inner.center().x() - size.width() / 2,
+                           inner.center().y() - size.height() / 2, size.width(), size.height()),
+                    picture_);
+    } else {
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(std::max(6, int(std::round(0.35 * size_))));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(inner, Qt::AlignCenter, look_.letter);
+    }
+    p.restore();
+}
+
+PlayerAvatar::PlayerAvatar(const LearnerComponentServices& services, QString slug,
+                           std::optional<QString> avatar, QString name, double size,
+                           QWidget* parent)
+    : QWidget(parent), services_(services), slug_(std::move(slug)) {
+    require(services_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    portrait_ = new PlayerPortrait(services_, DodarAderur::defaultAppearance(), std::move(avatar),
+                                   std::move(name), size, QColor::fromRgba(kRing), this);
+    layout->addWidget(portrait_);
+    connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this, [this] {
+        ++counter_;
+        portrait_->setWallet(DodarAderur::defaultAppearance());
+        load();
+    });
+    connect(&gamification::ProgressChanges::instance(), &gamification::ProgressChanges::changed,
+            this, [this](const QString& changed) {
+                if (changed == slug_.trimmed())
+                    load();
+            });
+    load();
+}
+
+void PlayerAvatar::setSlug(QString slug) {
+    if (slug == slug_)
+        return;
+    slug_ = std::move(slug);
+    ++counter_;
+    portrait_->setWallet(DodarAderur::defaultAppearance());
+    load();
+}
+
+void PlayerAvatar::load() {
+    const int mine = ++counter_;
+    const QString slug = slug_.trimmed();
+    if (slug.isEmpty()) {
+        portrait_->setWallet(DodarAderur::defaultAppearance());
+        return;
+    }
+    const auto run = [](QPointer<PlayerAvatar> self, int mine,
+                        QCoro::Task<DodarAderur> load) -> QCoro::Task<void> {
+        try {
+            DodarAderur wallet = co_await std::move(load);
+            if (!self || self->counter_ != mine)
+                co_return;
+            self->portrait_->setWallet(std::move(wallet));
+            emit self->walletShown();
+        } catch (...) {
+            // The shown wallet stays.
+        }
+    };
+    gamification::RewardsDisplayLoader* rewards = services_.rewards;
+    std::function<QCoro::Task<DodarAderur>()> loader = [rewards, slug] {
+        return rewards->appearance(slug);
+    };
+    async::detach(QStringLiteral("avatar.load"),
+                  run(this, mine,
+                      gamification::loadRewardsPresentation<DodarAderur>(
+                          loader, DodarAderur::unavailableWallet(), rewards->guard(),
+                          slug == QLatin1String("arcade_guest"))));
+}
+
+HonourBadge::HonourBadge(QString label, QString tooltip, QString icon, bool highlighted,
+                         QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)), highlighted_(highlighted) {
+    setToolTip(tooltip);
+    setAccessibleName(label_);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize HonourBadge::sizeHint() const {
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    const QFontMetrics metrics(bold);
+    return {metrics.horizontalAdvance(label_) + 16 + 6 + 20, std::max(26, metrics.height() + 10)};
+}
+
+void HonourBadge::paintEvent(QPaintEvent*) {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    const QColor tint = highlighted_ ? kGold : kLavender;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(palette.borderFor(tint, 0.4), 1));
+    p.setBrush(palette.surfaceFor(tint, 0.16));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QFont iconFont = font();
+    iconFont.setPixelSize(16);
+    p.setFont(iconFont);
+    p.setPen(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic : tint);
+    p.drawText(QRectF(8, 0, 18, height()), Qt::AlignCenter, icon_);
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    p.setFont(bold);
+    p.setPen(palette.textPrimary);
+    p.drawText(QRectF(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+}
+
+PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString slug, QString name,
+                               bool compact, QWidget* parent)
+    : QWidget(parent), services_(services), slug_(std::move(slug)), name_(std::move(name)),
+      compact_(compact) {
+    require(services_);
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    nameLabel_ = new QLabel(body_);
+    nameLabel_->setObjectName(QStringLiteral("player-identity-name"));
+    QFont big = nameLabel_->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    nameLabel_->setFont(big);
+    title_ = new QLabel(body_);
+    title_->setObjectName(QStringLiteral("player-identity-title"));
+    badges_ = new QWidget(body_);
+    flow_ = new FlowLayout(badges_, 6);
+    column->addWidget(nameLabel_);
+    column->addWidget(title_);
+    column->addWidget(badges_);
+    watch_ = new arcade::ArcadePlayerWatch(services_.cloud, slug_, body_, true, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(watch_);
+    connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this, [this] {
+        ++counter_;
+        honours_.reset();
+        render();
+        load();
+    });
+    connect(&gamification::ProgressChanges::instance(), &gamification::ProgressChanges::changed,
+            this, [this](const QString& changed) {
+                if (changed == slug_.trimmed())
+                    load();
+            });
+    render();
+    load();
+}
+
+void PlayerIdentity::setSlug(QString slug) {
+    if (slug == slug_)
+        return;
+    slug_ = std::move(slug);
+    ++counter_;
+    honours_.reset();
+    watch_->setSlug(slug_);
+    render();
+    load();
+}
+
+QString PlayerIdentity::nameText() const {
+    return nameLabel_->text();
+}
+
+QString PlayerIdentity::titleLine() const {
+    return title_->isHidden() ? QString() : title_->text();
+}
+
+QStringList PlayerIdentity::badgeLabels() const {
+    QStringList labels;
+    for (int i = 0; i < flow_->count(); ++i)
+        if (auto* badge = qobject_cast<HonourBadge*>(flow_->itemAt(i)->widget()))
+            labels << badge->label();
+    return labels;
+}
+
+void PlayerIdentity::load() {
+    const int mine = ++counter_;
+    const QString slug = slug_.trimmed();
+    if (slug.isEmpty())
+        return;
+    using Value = std::optional<gamification::PlayerHonours>;
+    const auto run = [](QPointer<PlayerIdentity> self, int mine,
+                        QCoro::Task<Value> load) -> QCoro::Task<void> {
+        try {
+            Value honours = co_await std::move(load);
+            if (!self || self->counter_ != mine)
+                co_return;
+            self->honours_ = std::move(honours);
+            self->render();
+            emit self->honoursShown();
+        } catch (...) {
+            // What was shown stays.
+        }
+    };
+    gamification::RewardsDisplayLoader* rewards = services_.rewards;
+    std::function<QCoro::Task<Value>()> loader = [rewards, slug] {
+        return someHonours(rewards->honours(slug));
+    };
+    async::detach(QStringLiteral("identity.load"), run(this, mine,
+                                                       gamification::loadRewardsPresentation<Value>(
+                                                           loader, std::nullopt, rewards->guard(),
+                                                           slug == QLatin1String("arcade_guest"))));
+}
+
+void PlayerIdentity::render() {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    const QString trimmed = name_.trimmed();
+    nameLabel_->setText(trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed);
+    nameLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colourText(palette.textPrimary)));
+    while (QLayoutItem* item = flow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool show = honours_ && !honours_->summary().unavailable;
+    title_->setVisible(show);
+    badges_->setVisible(show);
+    if (!show)
+        return;
+    title_->setText(QStringLiteral("the ") + honours_->title());
+    title_->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(colourText(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
+                                                                               : kTitleColourful)));
+    const auto rank = honours_->summary().overallRank();
+    flow_->addWidget(
+        new HonourBadge(rank.label(),
+                        QStringLiteral("Overall rank from %1 lifetime XP. %2 XP to %3.")
+                            .arg(honours_->summary().totalXp)
+                            .arg(rank.xpRemaining())
+                            .arg(rank.nextName()),
+                        QStringLiteral("✪"), true, badges_));
+    const auto earned = honours_->badges();
+    const int shown = compact_ ? std::min<int>(2, earned.size()) : earned.size();
+    for (int i = 0; i < shown; ++i)
+        flow_->addWidget(new HonourBadge(earned[i].title, earned[i].description,
+                                         badgeIcon(earned[i].code), false, badges_));
+    if (shown < earned.size()) {
+        QStringList hidden;
+        for (int i = shown; i < earned.size(); ++i)
+            hidden << earned[i].title + QStringLiteral(": ") + earned[i].description;
+        flow_->addWidget(new HonourBadge(QStringLiteral("+%1").arg(earned.size() - shown),
+                                         hidden.join(QLatin1Char('\n')), QStringLiteral("✦"), false,
+                                         badges_));
+    }
+    badges_->updateGeometry();
+}
+
+} // namespace tessaly::widgets

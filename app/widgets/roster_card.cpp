@@ -1,0 +1,1126 @@
+#include "app/widgets/roster_card.h"
+
+#include "app/core/detach.h"
+#include "app/core/json.h"
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/ui/adaptive_glass.h"
+#include "app/ui/snack_bar.h"
+#include "app/ui/ui_capabilities.h"
+#include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace tessaly::widgets {
+
+using affiliated::_parseColor;
+using affiliated::ClassSessionSummary;
+using affiliated::readableForeground;
+using affiliated::TimetableSpecialSession;
+
+namespace {
+
+constexpr int kSlotLimit = 10; // fixed, whatever the capacity shown
+const QColor kSessionFallback = QColor::fromRgba(0xFF5FBF3F);
+const QColor kSpecialFallback = QColor::fromRgba(0xFFEF6C00);
+const QColor kTeal = QColor::fromRgba(0xFF009688);
+const QColor kCurrent = QColor::fromRgba(0xFF9C27B0);
+const QColor kDragBlue = QColor::fromRgba(0xFF2196F3);
+
+QColor alpha(QColor c, double a) {
+    c.setAlphaF(std::clamp(a, 0.0, 1.0));
+    return c;
+}
+
+QString css(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString clockLabel(const QDateTime& t) {
+    const QTime time = t.time();
+    QString text = QStringLiteral("%1:%2")
+                       .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                       .arg(time.minute(), 2, 10, QLatin1Char('0'));
+    if (time.second() != 0)
+        text += QStringLiteral(":%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString words(const QString& text, const QString& empty, bool shortUpper) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return empty;
+    t.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    QStringList out;
+    for (const QString& word :
+         t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (shortUpper && word.size() <= 3)
+            out << word.toUpper();
+        else
+            out << word.left(1).toUpper() + word.mid(1);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QLabel* pill(const QString& text, const QColor& fill, const QColor& border, const QColor& ink,
+             QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: "
+                                        "%3; border-radius: 11px; padding: 2px 10px; }")
+                             .arg(css(fill), css(border), css(ink)));
+    return label;
+}
+
+QToolButton* roundButton(const QString& glyph, const QString& tip, const QColor& ink,
+                         QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(255,255,255,0.12); "
+                                    "border: 1px solid rgba(255,255,255,0.25); border-radius: "
+                                    "16px; min-width: 32px; min-height: 32px; font-size: 15px; } "
+                                    "QToolButton:disabled { color: rgba(255,255,255,0.3); }")
+                         .arg(css(ink)));
+    return b;
+}
+
+// Side by side from 600 wide, else stacked full width with gaps of 8.
+class ResponsiveRow : public QWidget {
+public:
+    ResponsiveRow(QList<QWidget*> children, QWidget* parent)
+        : QWidget(parent), children_(std::move(children)) {
+        for (QWidget* c : children_)
+            c->setParent(this);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return arrange(w, false); }
+    QSize sizeHint() const override { return {600, arrange(600, false)}; }
+    QSize minimumSizeHint() const override { return {100, 40}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        arrange(width(), true);
+        updateGeometry();
+    }
+
+private:
+    int childHeight(QWidget* c, int w) const {
+        return c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
+    }
+    int arrange(int w, bool apply) const {
+        if (children_.isEmpty())
+            return 0;
+        if (w >= 600) {
+            const int left = std::min(220, children_[0]->sizeHint().width());
+            const int right = children_.size() > 2 ? children_[2]->sizeHint().width() : 0;
+            const int middle = std::max(80, w - left - right - 24);
+            const int widths[3] = {left, middle, right};
+            int x = 0;
+            int h = 0;
+            for (int i = 0; i < children_.size(); ++i) {
+                const int cw = widths[std::min(i, 2)];
+                const int ch = childHeight(children_[i], cw);
+                if (apply)
+                    children_[i]->setGeometry(x, 0, cw, ch);
+                x += cw + 12;
+                h = std::max(h, ch);
+            }
+            return h;
+        }
+        int y = 0;
+        for (QWidget* c : children_) {
+            const int ch = childHeight(c, w);
+            if (apply)
+                c->setGeometry(0, y, w, ch);
+            y += ch + 8;
+        }
+        return y;
+    }
+    QList<QWidget*> children_;
+};
+
+// A widget whose height follows its layout's height for width.
+class FlowBox : public QWidget {
+public:
+    explicit FlowBox(QWidget* parent = nullptr) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout() ? layout()->heightForWidth(w) : 0; }
+    QSize sizeHint() const override { return {300, heightForWidth(300)}; }
+};
+
+class SlotTile : public QWidget {
+public:
+    struct Look {
+        QColor colour;
+        bool current = false;
+        bool session = false;
+        bool simplified = false;
+        bool lowPower = false;
+    };
+    SlotTile(RosterCard* card, int index, int placed, Look look, QWidget* parent)
+        : QWidget(parent), card_(card), index_(index), placed_(placed), look_(look) {
+        setAcceptDrops(true);
+        setObjectName(QStringLiteral("slot_%1").arg(index));
+        if (!look.lowPower)
+            setAttribute(Qt::WA_StaticContents); // its own repaint layer
+        if (look.current && !look.simplified && !look.lowPower) {
+            auto* glow = new QGraphicsDropShadowEffect(this);
+            glow->setColor(alpha(QColor::fromRgba(0xFFE040FB), 0.22));
+            glow->setBlurRadius(24);
+            glow->setOffset(0, 0);
+            setGraphicsEffect(glow);
+        } else if (look.current) {
+            ui::applyCardShadow(this);
+        }
+    }
+    bool hovered() const { return hovered_; }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius = look_.current ? 22 : 16;
+        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        QBrush fill;
+        if (look_.current) {
+            fill = alpha(kCurrent, 0.25);
+        } else if (!look_.simplified) {
+            QLinearGradient g(box.topLeft(), box.bottomRight());
+            g.setColorAt(0, alpha(look_.colour, look_.session ? 0.22 : 0.12));
+            g.setColorAt(1, alpha(look_.colour, look_.session ? 0.12 : 0.07));
+            fill = g;
+        } else {
+            fill = alpha(look_.colour, look_.session ? 0.14 : 0.08);
+        }
+        QPen border(alpha(look_.colour, look_.session ? 0.6 : 0.35), 1.4);
+        if (look_.current)
+            border = QPen(alpha(Qt::white, 0.6), 3);
+        else if (hovered_ && !look_.lowPower)
+            border = QPen(alpha(kDragBlue, 0.7), 1.4);
+        p.setBrush(fill);
+        p.setPen(border);
+        p.drawRoundedRect(box, radius, radius);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override { consider(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { consider(event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { setHovered(false); }
+    void dropEvent(QDropEvent* event) override {
+        setHovered(false);
+        event->acceptProposedAction();
+        card_->dropOnSlot(index_, event->mimeData());
+    }
+
+private:
+    void consider(QDragMoveEvent* event) {
+        const auto payload = readRosterDrag(event->mimeData());
+        if (payload && slotOffersDrop(*payload, index_, placed_)) {
+            event->acceptProposedAction();
+            setHovered(true);
+        } else {
+            event->ignore();
+        }
+    }
+    void setHovered(bool on) {
+        if (hovered_ == on)
+            return;
+        hovered_ = on;
+        update();
+    }
+    RosterCard* card_;
+    int index_;
+    int placed_;
+    Look look_;
+    bool hovered_ = false;
+};
+
+} // namespace
+
+QString rosterViewModeText(RosterViewMode mode) {
+    return mode == RosterViewMode::session ? QStringLiteral("RosterViewMode.session")
+                                           : QStringLiteral("RosterViewMode.day");
+}
+
+QMimeData* rosterDragData(const QString& slug, int from) {
+    auto* data = new QMimeData;
+    data->setData(kRosterDragMime, json::dump(Json{{"slug", json::toStd(slug)}, {"from", from}}));
+    return data;
+}
+
+std::optional<RosterDragPayload> readRosterDrag(const QMimeData* data) {
+    if (!data || !data->hasFormat(kRosterDragMime))
+        return std::nullopt;
+    const auto decoded = json::parse(data->data(kRosterDragMime));
+    if (!decoded || !decoded->is_object())
+        return std::nullopt;
+    RosterDragPayload payload;
+    const auto slug = decoded->find("slug");
+    if (slug != decoded->end() && !slug->is_null())
+        payload.slug =
+            slug->is_string() ? json::toQString(*slug) : QString::fromUtf8(json::dump(*slug));
+    const auto from = decoded->find("from");
+    if (from != decoded->end()) {
+        if (from->is_number_integer())
+            payload.from = int(from->template get<std::int64_t>());
+        else if (from->is_string()) {
+            bool ok = false;
+            const int value = json::toQString(*from).trimmed().toInt(&ok);
+            payload.from = ok ? value : -1;
+        }
+    }
+    return payload;
+}
+
+Qt::DropAction startRosterDrag(QWidget* pill, const QString& slug, int from) {
+    auto* drag = new QDrag(pill);
+    drag->setMimeData(rosterDragData(slug, from));
+    drag->setPixmap(pill->grab());
+    return drag->exec(Qt::MoveAction);
+}
+
+std::optional<QDateTime> specialSessionStart(const QString& startTime, const QDate& baseDay) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    const auto m = form.match(startTime.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int hours = m.captured(1).toInt();
+    const int minutes = m.captured(2).toInt();
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return QDateTime(baseDay, QTime(hours, minutes), Qt::LocalTime);
+}
+
+QList<RosterDisplayRow> buildDisplayRows(const QList<QDateTime>& starts,
+                                         const std::function<qint64(int)>& slotMinutes,
+                                         const QList<TimetableSpecialSession>& specials) {
+    QList<RosterDisplayRow> rows;
+    if (starts.isEmpty())
+        return rows;
+    const QDate base = starts.first().date();
+    for (int i = 0; i < starts.size(); ++i)
+        rows.append({i, starts[i], slotMinutes ? slotMinutes(i) : 0, std::nullopt});
+    for (const auto& special : specials)
+        if (const auto start = specialSessionStart(special.startTime, base))
+            rows.append({std::nullopt, *start, special.durationMinutes, special});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const RosterDisplayRow& a, const RosterDisplayRow& b) {
+                         if (a.start != b.start)
+                             return a.start < b.start;
+                         return a.special.has_value() && !b.special.has_value();
+                     });
+    return rows;
+}
+
+QString primaryDayLabel(const QString& dayLabel) {
+    static const QStringList shortDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const QStringList fullDays{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                      "Friday", "Saturday", "Sunday"};
+    const QString label = dayLabel.trimmed();
+    if (label.isEmpty())
+        return QStringLiteral("Day");
+    const auto comma = label.indexOf(QLatin1Char(','));
+    if (comma > 0) {
+        const auto day = shortDays.indexOf(label.left(comma).trimmed());
+        if (day >= 0)
+            return fullDays[day];
+    }
+    const auto bullet = label.indexOf(QStringLiteral("•"));
+    if (bullet > 0)
+        return label.left(bullet).trimmed();
+    return label;
+}
+
+QString formatSessionLanguage(const QString& text) {
+    return words(text, QStringLiteral("Language"), false);
+}
+
+QString formatSessionLevel(const QString& text) {
+    return words(text, QStringLiteral("Level"), true);
+}
+
+QList<int>
+sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
+                   const std::function<std::optional<ClassSessionSummary>(int)>& linked) {
+    QList<int> indices;
+    for (int i = 0; i < slotCount; ++i)
+        if (!students.value(i).isEmpty() || (linked && linked(i)))
+            indices << i;
+    if (indices.isEmpty())
+        for (int i = 0; i < slotCount; ++i)
+            indices << i;
+    return indices;
+}
+
+bool preferFastScrollEffects(bool lowPower, RosterViewMode view, int rowCount) {
+    return lowPower || (view == RosterViewMode::day && rowCount > 7);
+}
+
+bool slotOffersDrop(const RosterDragPayload& payload, int slotIndex, int placed) {
+    return payload.from != slotIndex && placed < kSlotLimit && !payload.slug.isEmpty();
+}
+
+RoundDropTarget::RoundDropTarget(QString label, QString imageAssetPath, QColor color,
+                                 std::function<void(const RosterDragPayload&)> onAccept,
+                                 bool lowPower, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), color_(std::move(color)),
+      onAccept_(std::move(onAccept)), lowPower_(lowPower) {
+    setAcceptDrops(true);
+    setAccessibleName(label_);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(150, 168);
+    image_.load(QDir(utils::AssetManifestCache::bundleFolder()).filePath(imageAssetPath));
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(180);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        growth_ = v.toDouble();
+        update();
+    });
+}
+
+void RoundDropTarget::setHovered(bool hovered) {
+    if (hovered_ == hovered)
+        return;
+    hovered_ = hovered;
+    const double target = hovered ? 1.0 : 0.0;
+    if (!lowPower_) {
+        animation_->stop();
+        animation_->setStartValue(growth_);
+        animation_->setEndValue(target);
+        animation_->start();
+    } else {
+        growth_ = target;
+        update();
+    }
+}
+
+void RoundDropTarget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!readRosterDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setHovered(true);
+}
+
+void RoundDropTarget::dragLeaveEvent(QDragLeaveEvent*) {
+    setHovered(false);
+}
+
+void RoundDropTarget::dropEvent(QDropEvent* event) {
+    setHovered(false);
+    event->acceptProposedAction();
+    acceptDrop(event->mimeData());
+}
+
+void RoundDropTarget::acceptDrop(const QMimeData* data) {
+    const auto payload = readRosterDrag(data);
+    if (payload && onAccept_)
+        onAccept_(*payload);
+}
+
+void RoundDropTarget::paintEvent(QPaintEvent*) {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double circle = 120 + 20 * growth_;
+    const double picture = 90 + 20 * growth_;
+    const QPointF centre(width() / 2.0, 72);
+    if (growth_ > 0) {
+        QRadialGradient glow(centre, circle / 2 + (lowPower_ ? 8 : 16));
+        glow.setColorAt(0.7, alpha(color_, (lowPower_ ? 0.2 : 0.4) * growth_));
+        glow.setColorAt(1, alpha(color_, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(centre, circle / 2 + 16, circle / 2 + 16);
+    }
+    p.setBrush(alpha(color_, 0.15 + 0.15 * growth_));
+    p.setPen(QPen(alpha(color_, 0.6 + 0.3 * growth_), 3));
+    p.drawEllipse(centre, circle / 2, circle / 2);
+    if (!image_.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(centre, picture / 2, picture / 2);
+        p.save();
+        p.setClipPath(clip);
+        p.drawImage(QRectF(centre.x() - picture / 2, centre.y() - picture / 2, picture, picture),
+                    image_);
+        p.restore();
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    const QRectF text(0, height() - 26, width(), 22);
+    const bool classic = palette.mode == shared::DashboardViewMode::classic;
+    if (!classic) {
+        p.setPen(QColor(0, 0, 0, 160));
+        p.drawText(text.translated(1, 1), Qt::AlignCenter, label_);
+    }
+    p.setPen(classic ? palette.textPrimary : QColor(Qt::white));
+    p.drawText(text, Qt::AlignCenter, label_);
+}
+
+RosterCard::RosterCard(RosterCardInputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    notices_ = new ui::SnackBarHost(this);
+    build();
+}
+
+QString RosterCard::notice() const {
+    return notices_->currentText();
+}
+
+void RosterCard::showNotice(const QString& text) {
+    notices_->showNotice(text, 4000);
+}
+
+QWidget* RosterCard::slotTile(int index) const {
+    return tiles_.value(index);
+}
+
+RoundDropTarget* RosterCard::bin(const QString& label) const {
+    return bins_.value(label);
+}
+
+QList<std::optional<int>> RosterCard::dayRows() const {
+    return rows_;
+}
+
+void RosterCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = width() < 600;
+    if (compact != compact_) {
+        compact_ = compact;
+        build();
+    }
+    // The header block and the bins never take more than two thirds of the card.
+    if (auto* top = findChild<QScrollArea*>(QStringLiteral("roster-top")))
+        top->setMaximumHeight(std::max(120, height() * 2 / 3));
+    if (auto* veil = findChild<QWidget*>(QStringLiteral("roster-loading-veil")))
+        veil->setGeometry(content_->rect());
+}
+
+QString RosterCard::rangeLabel(int index, const QString& separator) const {
+    if (index < 0 || index >= in_.slotTimes.size())
+        return QStringLiteral("No session");
+    const QDateTime start = in_.slotTimes[index];
+    const qint64 minutes = in_.slotMinutes ? in_.slotMinutes(index) : 0;
+    return clockLabel(start) + separator + clockLabel(start.addSecs(minutes * 60));
+}
+
+QColor RosterCard::slotColour(int index) const {
+    const auto session = in_.sessionForSlot ? in_.sessionForSlot(index) : std::nullopt;
+    if (session)
+        return _parseColor(session->colour, kSessionFallback);
+    const QString key =
+        index >= 0 && index < in_.slotTimes.size() ? clockLabel(in_.slotTimes[index]) : QString();
+    return in_.toneFromKey ? in_.toneFromKey(key) : QColor::fromRgba(0xFFB0BEC5);
+}
+
+void RosterCard::awaitCallback(const std::function<QCoro::Task<void>(int)>& callback, int index,
+                               const QString& what) {
+    if (!callback)
+        return;
+    const auto run = [](QCoro::Task<void> task, QString what) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            debugLog(QStringLiteral("💥 ") + what + QStringLiteral(" failed: ") +
+                     logErrorText(std::current_exception()) + QStringLiteral("\n") +
+                     QStringLiteral("(no stack trace)"));
+        }
+    };
+    async::detach(QStringLiteral("roster-card"), run(callback(index), what));
+}
+
+void RosterCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (builtMode_ != shared::DashboardViewScope::of(this).mode)
+        build();
+}
+
+void RosterCard::build() {
+    builtMode_ = shared::DashboardViewScope::of(this).mode;
+    tiles_.clear();
+    bins_.clear();
+    rows_.clear();
+    if (content_) {
+        // The header's outside widgets belong to the dashboard: take them back out first.
+        if (in_.headerControls)
+            in_.headerControls->setParent(nullptr);
+        if (in_.headerCaption)
+            in_.headerCaption->setParent(nullptr);
+        delete content_;
+    }
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto* top = new QWidget(inner);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->addWidget(buildHeader());
+    topColumn->addWidget(buildBins());
+    auto* topScroll = new QScrollArea(inner);
+    topScroll->setObjectName(QStringLiteral("roster-top"));
+    topScroll->setWidget(top);
+    topScroll->setWidgetResizable(true);
+    topScroll->setFrameShape(QFrame::NoFrame);
+    topScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                            "background: transparent; }"));
+    topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    topScroll->setMaximumHeight(std::max(120, height() * 2 / 3));
+    topScroll->setMinimumHeight(
+        std::min(top->sizeHint().height(), std::max(120, height() * 2 / 3)));
+    column->addWidget(topScroll);
+    QWidget* slotArea =
+        in_.viewMode == RosterViewMode::session ? buildSessionView() : buildDayView();
+    column->addWidget(slotArea, 1);
+
+    ui::AdaptiveGlassContainer::Style style;
+    style.cornerRadius = 26;
+    style.padding = QMargins(0, 0, 0, 0);
+    style.fill = alpha(in_.accentColour, 0.12);
+    style.border = alpha(in_.accentColour, 0.28);
+    style.blurSigma = 10;
+    content_ = new ui::AdaptiveGlassContainer(inner, style, !in_.lowPower, this);
+    root_->addWidget(content_);
+
+    if (in_.isLoading && in_.studentsBySlot.isEmpty() && in_.viewMode == RosterViewMode::day) {
+        auto* veil = new QWidget(content_);
+        veil->setObjectName(QStringLiteral("roster-loading-veil"));
+        veil->setAttribute(Qt::WA_StyledBackground);
+        veil->setStyleSheet(QStringLiteral("#roster-loading-veil { background: rgba(0,0,0,0.25); "
+                                           "border-radius: 26px; }"));
+        auto* centre = new QVBoxLayout(veil);
+        auto* busy = new QProgressBar(veil);
+        busy->setRange(0, 0);
+        busy->setFixedWidth(120);
+        busy->setTextVisible(false);
+        centre->addWidget(busy, 0, Qt::AlignCenter);
+        veil->setGeometry(content_->rect());
+        veil->raise();
+        veil->show();
+    }
+    notices_->raise();
+}
+
+QWidget* RosterCard::buildHeader() {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    const bool classic = palette.mode == shared::DashboardViewMode::classic;
+    const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* first = new QHBoxLayout;
+    auto* previous = roundButton(QStringLiteral("‹"), QStringLiteral("Previous day"), ink, header);
+    connect(previous, &QToolButton::clicked, this, [this] {
+        if (in_.onPreviousDay)
+            in_.onPreviousDay();
+    });
+    auto* day = new QPushButton(header);
+    day->setObjectName(QStringLiteral("roster-day-pill"));
+    day->setText(QStringLiteral("📅 ") + primaryDayLabel(in_.dayLabel) +
+                 (in_.isToday ? QStringLiteral("   Today") : QString()));
+    day->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
+                                      "%3; border-radius: 16px; padding: 6px 14px; font-weight: "
+                                      "600; text-align: left; }")
+                           .arg(css(alpha(kTeal, 0.28)), css(alpha(kTeal, 0.7)), css(ink)));
+    day->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(day, &QPushButton::clicked, this, [this] {
+        if (in_.onPickDay)
+            in_.onPickDay();
+    });
+    auto* next = roundButton(QStringLiteral("›"), QStringLiteral("Next day"), ink, header);
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (in_.onNextDay)
+            in_.onNextDay();
+    });
+    first->addWidget(previous);
+    first->addWidget(day, 1);
+    first->addWidget(next);
+    const auto todayButton = [this, header, ink] {
+        auto* today = new QPushButton(QStringLiteral("Today"), header);
+        today->setObjectName(QStringLiteral("roster-today"));
+        today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: "
+                                            "rgba(255,255,255,0.1); border: 1px solid "
+                                            "rgba(255,255,255,0.3); border-radius: 14px; padding: "
+                                            "4px 12px; }")
+                                 .arg(css(ink)));
+        connect(today, &QPushButton::clicked, this, [this] {
+            if (in_.onToday)
+                in_.onToday();
+        });
+        return today;
+    };
+    if (!in_.isToday && !compact_)
+        first->addWidget(todayButton());
+    if (in_.isLoading) {
+        auto* busy = new QProgressBar(header);
+        busy->setRange(0, 0);
+        busy->setFixedSize(40, 6);
+        busy->setTextVisible(false);
+        first->addWidget(busy);
+    }
+    column->addLayout(first);
+
+    auto* secondRow = new QWidget;
+    auto* second = new QHBoxLayout(secondRow);
+    second->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QWidget(secondRow);
+    toggle->setObjectName(QStringLiteral("roster-view-toggle"));
+    auto* chips = new QHBoxLayout(toggle);
+    chips->setContentsMargins(4, 4, 4, 4);
+    chips->setSpacing(4);
+    const auto chip = [&](const QString& text, const QString& name, bool selected,
+                          const QColor& colour, std::function<void()> tap) {
+        auto* b = new QPushButton(text, toggle);
+        b->setObjectName(name);
+        b->setCheckable(true);
+        b->setChecked(selected);
+        const QColor c = colour.isValid() ? colour : kTeal;
+        const QColor label =
+            classic ? palette.textPrimary : (selected ? QColor(Qt::white) : alpha(Qt::white, 0.82));
+        b->setStyleSheet(
+            selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
+                                      "%3; border-radius: 14px; padding: 4px 12px; font-weight: "
+                                      "700; }")
+                           .arg(css(alpha(c, 0.28)), css(alpha(c, 0.55)), css(label))
+                     : QStringLiteral("QPushButton { background: rgba(255,255,255,0.03); border: "
+                                      "1px solid transparent; color: %1; border-radius: 14px; "
+                                      "padding: 4px 12px; }")
+                           .arg(css(label)));
+        connect(b, &QPushButton::clicked, this, [tap] {
+            if (tap)
+                tap();
+        });
+        chips->addWidget(b);
+        return b;
+    };
+    auto* space = chip(QStringLiteral("Space"), QStringLiteral("roster-space-chip"),
+                       in_.hasLinkedSpace, in_.spaceColour, in_.onOpenSpaceLink);
+    space->setText((in_.hasLinkedSpace ? QStringLiteral("🚪 ") : QStringLiteral("🏢 ")) +
+                   QStringLiteral("Space"));
+    chip(QStringLiteral("Day"), QStringLiteral("roster-day-chip"),
+         in_.viewMode == RosterViewMode::day, QColor(), [this] {
+             if (in_.onViewModeChanged)
+                 in_.onViewModeChanged(RosterViewMode::day);
+         });
+    chip(QStringLiteral("Session"), QStringLiteral("roster-session-chip"),
+         in_.viewMode == RosterViewMode::session, QColor(), [this] {
+             if (in_.onViewModeChanged)
+                 in_.onViewModeChanged(RosterViewMode::session);
+         });
+    toggle->setStyleSheet(QStringLiteral("#roster-view-toggle { border-radius: 18px; }"));
+    second->addWidget(toggle);
+    if (compact_ && !in_.isToday)
+        second->addWidget(todayButton());
+    if (in_.headerControls)
+        second->addWidget(in_.headerControls);
+    second->addStretch();
+    auto* sideways = new QScrollArea;
+    sideways->setWidget(secondRow);
+    sideways->setWidgetResizable(true);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setFixedHeight(secondRow->sizeHint().height() + 4);
+    sideways->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                           "background: transparent; }"));
+    column->addWidget(sideways);
+
+    if (in_.viewMode == RosterViewMode::session && !in_.slotTimes.isEmpty()) {
+        const QList<int> sessions =
+            sessionSlotIndices(int(in_.slotTimes.size()), in_.studentsBySlot, in_.sessionForSlot);
+        const int shown = sessions.contains(in_.sessionFocus) ? in_.sessionFocus : sessions.first();
+        const int position = int(sessions.indexOf(shown)) + 1;
+        auto* navigator = new QHBoxLayout;
+        auto* label =
+            new QLabel(QStringLiteral("Session %1/%2 • %3")
+                               .arg(position)
+                               .arg(sessions.size())
+                               .arg(rangeLabel(shown, QStringLiteral(" • "))) +
+                           (in_.isToday && shown == in_.currentSlotIndex ? QStringLiteral(" • Now")
+                                                                         : QString()),
+                       header);
+        label->setObjectName(QStringLiteral("roster-session-navigator"));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(ink)));
+        auto* prev =
+            roundButton(QStringLiteral("‹"), QStringLiteral("Previous session"), ink, header);
+        prev->setEnabled(position > 1);
+        connect(prev, &QToolButton::clicked, this, [this] {
+            if (in_.onPreviousSession)
+                in_.onPreviousSession();
+        });
+        auto* nextSession =
+            roundButton(QStringLiteral("›"), QStringLiteral("Next session"), ink, header);
+        nextSession->setEnabled(position < sessions.size());
+        connect(nextSession, &QToolButton::clicked, this, [this] {
+            if (in_.onNextSession)
+                in_.onNextSession();
+        });
+        auto* now = new QPushButton(QStringLiteral("Now"), header);
+        now->setObjectName(QStringLiteral("roster-focus-now"));
+        connect(now, &QPushButton::clicked, this, [this] {
+            if (in_.onFocusNow)
+                in_.onFocusNow();
+        });
+        navigator->addWidget(prev);
+        navigator->addWidget(label, 1);
+        navigator->addWidget(nextSession);
+        navigator->addWidget(now);
+        column->addLayout(navigator);
+    }
+    if (in_.headerCaption)
+        column->addWidget(in_.headerCaption);
+    return header;
+}
+
+QWidget* RosterCard::buildBins() {
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("roster-bins"));
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    struct Bin {
+        QString label, picture, name;
+        QColor colour;
+        std::function<void(const RosterDragPayload&)> drop;
+        std::function<void()> selected;
+    };
+    const QList<Bin> bins{
+        {"Catch-Up", "assets/png/centre.png", "roster-bin-catchup", QColor::fromRgba(0xFFFF9800),
+         [this](const RosterDragPayload& p) {
+             if (!p.slug.isEmpty() && in_.onCatchUpDrop)
+                 in_.onCatchUpDrop(p.from, p.slug);
+         },
+         in_.onCatchUpSelected},
+        {"Do-At-Home", "assets/png/home.png", "roster-bin-home", QColor::fromRgba(0xFF4CAF50),
+         [this](const RosterDragPayload& p) {
+             if (!p.slug.isEmpty() && in_.onHomeDrop)
+                 in_.onHomeDrop(p.from, p.slug);
+         },
+         in_.onHomeSelected},
+        {"Remove", "assets/png/remove.png", "roster-bin-remove", QColor::fromRgba(0xFFF44336),
+         [this](const RosterDragPayload& p) {
+             if (!p.slug.isEmpty() && in_.onRemoveStudent)
+                 in_.onRemoveStudent(p.slug, p.from);
+         },
+         in_.onRemoveSelected},
+    };
+    for (const Bin& b : bins) {
+        auto* cell = new QWidget(area);
+        auto* column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* target =
+            new RoundDropTarget(b.label, b.picture, b.colour, b.drop, in_.lowPower, cell);
+        target->setObjectName(b.name);
+        bins_.insert(b.label, target);
+        column->addWidget(target, 0, Qt::AlignHCenter);
+        if (in_.selectionMode && in_.selectedCount > 0 && b.selected) {
+            auto* use =
+                new QPushButton(QStringLiteral("Use selected (%1)").arg(in_.selectedCount), cell);
+            use->setObjectName(b.name + QStringLiteral("-selected"));
+            use->setFixedHeight(28);
+            connect(use, &QPushButton::clicked, this, b.selected);
+            column->addWidget(use, 0, Qt::AlignHCenter);
+        } else {
+            column->addSpacing(28);
+        }
+        row->addWidget(cell);
+        row->addSpacing(12);
+    }
+    row->addStretch();
+    return area;
+}
+
+QWidget* RosterCard::buildSessionTag(const ClassSessionSummary& session) {
+    const QColor colour = _parseColor(session.colour, kSessionFallback);
+    QStringList parts;
+    for (const QString& p : {session.name, session.code})
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    parts << formatSessionLanguage(session.language) << formatSessionLevel(session.levelCode);
+    auto* tag = pill(parts.join(QStringLiteral(" • ")), alpha(colour, 0.26), alpha(colour, 0.8),
+                     readableForeground(colour), nullptr);
+    tag->setObjectName(QStringLiteral("roster-session-tag"));
+    tag->setWordWrap(true);
+    tag->setMaximumHeight(tag->fontMetrics().lineSpacing() * 2 + 8);
+    return tag;
+}
+
+QWidget* RosterCard::buildSlotTile(int index) {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    const bool classic = palette.mode == shared::DashboardViewMode::classic;
+    const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
+    const auto session = in_.sessionForSlot ? in_.sessionForSlot(index) : std::nullopt;
+    const QList<QVariantMap> learners = in_.studentsBySlot.value(index);
+    const int rows =
+        int(buildDisplayRows(in_.slotTimes, in_.slotMinutes, in_.specialSessions).size());
+    SlotTile::Look look;
+    look.colour = slotColour(index);
+    look.current = index == in_.currentSlotIndex;
+    look.session = session.has_value();
+    look.simplified = preferFastScrollEffects(in_.lowPower, RosterViewMode::day, rows);
+    look.lowPower = in_.lowPower;
+    auto* tile = new SlotTile(this, index, int(learners.size()), look, nullptr);
+    if (index == std::max(0, in_.currentSlotIndex))
+        tile->setProperty("tourAnchor", QStringLiteral("roster-focus-slot"));
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    auto* time = new QLabel((look.current ? QStringLiteral("◉ ") : QStringLiteral("🕒 ")) +
+                                rangeLabel(index, QStringLiteral(" - ")),
+                            left);
+    time->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
+    leftColumn->addWidget(time);
+    if (session)
+        leftColumn->addWidget(buildSessionTag(*session));
+    auto* count = pill(QStringLiteral("%1/%2").arg(learners.size()).arg(in_.slotCapacity),
+                       palette.chipSurface, palette.panelBorder, ink, left);
+    count->setObjectName(QStringLiteral("roster-slot-count"));
+    leftColumn->addWidget(count, 0, Qt::AlignLeft);
+    left->setMaximumWidth(220);
+
+    auto* middle = new FlowBox;
+    auto* flow = new FlowLayout(middle, 6);
+    if (learners.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No students scheduled"), middle);
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(css(alpha(ink, 0.7))));
+        flow->addWidget(none);
+    }
+    for (const QVariantMap& learner : learners)
+        if (in_.buildStudentPill)
+            if (QWidget* p = in_.buildStudentPill(learner, index)) {
+                p->setParent(middle);
+                flow->addWidget(p);
+            }
+
+    auto* right = new QWidget;
+    auto* rightRow = new QHBoxLayout(right);
+    rightRow->setContentsMargins(0, 0, 0, 0);
+    const QColor sessionInk =
+        session ? _parseColor(session->colour, kSessionFallback) : alpha(Qt::white, 0.7);
+    auto* sessionButton =
+        roundButton(QStringLiteral("▦"),
+                    session ? QStringLiteral("Change session") : QStringLiteral("Add session"),
+                    sessionInk, right);
+    sessionButton->setObjectName(QStringLiteral("roster-slot-session"));
+    connect(sessionButton, &QToolButton::clicked, this, [this, index] {
+        awaitCallback(in_.onOpenSlotSession, index, QStringLiteral("openAssignSessionDialog"));
+    });
+    auto* add = roundButton(QStringLiteral("+"), QStringLiteral("Add students"), ink, right);
+    add->setObjectName(QStringLiteral("roster-slot-add"));
+    add->setEnabled(learners.size() < kSlotLimit);
+    connect(add, &QToolButton::clicked, this, [this, index] {
+        awaitCallback(in_.onAddToSlot, index, QStringLiteral("openAddToSlotDialog"));
+    });
+    rightRow->addWidget(sessionButton);
+    rightRow->addWidget(add);
+
+    auto* row = new ResponsiveRow({left, middle, right}, tile);
+    auto* layout = new QVBoxLayout(tile);
+    const int pad = look.current ? 16 : 12;
+    layout->setContentsMargins(pad, pad, pad, pad);
+    layout->addWidget(row);
+    tiles_.insert(index, tile);
+    return tile;
+}
+
+QWidget* RosterCard::buildSpecialCard(const RosterDisplayRow& row) {
+    const auto& special = *row.special;
+    const QColor colour = _parseColor(special.colour, kSpecialFallback);
+    const QColor ink = readableForeground(colour);
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("roster-special-session"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(
+        QStringLiteral("#roster-special-session { background: %1; border: 1px "
+                       "solid %2; border-radius: 16px; }")
+            .arg(css(alpha(colour, in_.lowPower ? 0.85 : 0.8)), css(alpha(colour, 1))));
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 10, 12, 10);
+    auto* badge = new QLabel(QStringLiteral("☕"), card);
+    badge->setFixedSize(34, 34);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 17px; color: %2;")
+                             .arg(css(alpha(ink, 0.18)), css(ink)));
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(special.title, card);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
+    const QDateTime end = row.start.addSecs(row.durationMinutes * 60);
+    auto* when = new QLabel(clockLabel(row.start) + QStringLiteral(" - ") + clockLabel(end) +
+                                QStringLiteral(" • %1 mins").arg(row.durationMinutes),
+                            card);
+    when->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    texts->addWidget(title);
+    texts->addWidget(when);
+    line->addWidget(badge);
+    line->addLayout(texts, 1);
+    line->addWidget(
+        pill(QStringLiteral("Special Session"), alpha(ink, 0.12), alpha(ink, 0.4), ink, card));
+    return card;
+}
+
+QWidget* RosterCard::buildDayView() {
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("roster-slot-list"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const RosterDisplayRow& row :
+         buildDisplayRows(in_.slotTimes, in_.slotMinutes, in_.specialSessions)) {
+        rows_.append(row.slotIndex);
+        column->addWidget(row.slotIndex ? buildSlotTile(*row.slotIndex) : buildSpecialCard(row));
+    }
+    column->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                         "background: transparent; }"));
+    return scroll;
+}
+
+QWidget* RosterCard::buildSessionView() {
+    const auto& palette = shared::DashboardViewScope::paletteOf(this);
+    const bool classic = palette.mode == shared::DashboardViewMode::classic;
+    const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
+    if (in_.slotTimes.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No sessions available for this day."));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+        return none;
+    }
+    const QList<int> sessions =
+        sessionSlotIndices(int(in_.slotTimes.size()), in_.studentsBySlot, in_.sessionForSlot);
+    const int index = sessions.contains(in_.sessionFocus) ? in_.sessionFocus : sessions.first();
+    const auto session = in_.sessionForSlot ? in_.sessionForSlot(index) : std::nullopt;
+    const QList<QVariantMap> learners = in_.studentsBySlot.value(index);
+    const QColor colour = slotColour(index);
+    const bool current = index == in_.currentSlotIndex;
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("roster-session-panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    const QString fill = in_.lowPower
+                             ? css(alpha(colour, 0.14))
+                             : QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
+                                              "stop:1 %2)")
+                                   .arg(css(alpha(colour, 0.24)), css(alpha(colour, 0.1)));
+    panel->setStyleSheet(QStringLiteral("#roster-session-panel { background: %1; border: %2px "
+                                        "solid %3; border-radius: 22px; }")
+                             .arg(fill)
+                             .arg(current ? 2.4 : 1.4)
+                             .arg(css(alpha(colour, current ? 0.85 : 0.45))));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(18, 16, 18, 16);
+    auto* top = new QHBoxLayout;
+    auto* range = new QLabel(rangeLabel(index, QStringLiteral(" • ")), panel);
+    QFont big = range->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    range->setFont(big);
+    range->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    top->addWidget(range);
+    if (current)
+        top->addWidget(
+            pill(QStringLiteral("Now"), alpha(kCurrent, 0.3), alpha(kCurrent, 0.8), ink, panel));
+    top->addStretch();
+    auto* sessionButton = roundButton(
+        QStringLiteral("▦"),
+        session ? QStringLiteral("Change session") : QStringLiteral("Add session"), ink, panel);
+    connect(sessionButton, &QToolButton::clicked, this, [this, index] {
+        awaitCallback(in_.onOpenSlotSession, index, QStringLiteral("openAssignSessionDialog"));
+    });
+    auto* add = roundButton(QStringLiteral("+"), QStringLiteral("Add students"), ink, panel);
+    add->setEnabled(learners.size() < kSlotLimit);
+    connect(add, &QToolButton::clicked, this, [this, index] {
+        awaitCallback(in_.onAddToSlot, index, QStringLiteral("openAddToSlotDialog"));
+    });
+    top->addWidget(sessionButton);
+    top->addWidget(add);
+    column->addLayout(top);
+    if (session)
+        column->addWidget(buildSessionTag(*session), 0, Qt::AlignLeft);
+    else
+        column->addWidget(pill(QStringLiteral("No session linked yet"), palette.chipSurface,
+                               palette.panelBorder, ink, panel),
+                          0, Qt::AlignLeft);
+    auto* count = pill(QStringLiteral("%1/%2 students").arg(learners.size()).arg(in_.slotCapacity),
+                       palette.chipSurface, palette.panelBorder, ink, panel);
+    count->setObjectName(QStringLiteral("roster-session-count"));
+    column->addWidget(count, 0, Qt::AlignLeft);
+    auto* pills = new FlowBox(panel);
+    pills->setObjectName(QStringLiteral("roster-session-pills"));
+    auto* flow = new FlowLayout(pills, 6);
+    if (learners.isEmpty()) {
+        flow->addWidget(
+            new QLabel(QStringLiteral("No students scheduled in this session."), pills));
+    }
+    for (int i = 0; i < std::min<int>(kSlotLimit, learners.size()); ++i)
+        if (in_.buildStudentPill)
+            if (QWidget* p = in_.buildStudentPill(learners[i], index)) {
+                p->setParent(pills);
+                flow->addWidget(p);
+            }
+    if (learners.size() > kSlotLimit) {
+        auto* more = pill(QStringLiteral("+%1 more").arg(learners.size() - kSlotLimit),
+                          palette.chipSurface, palette.panelBorder, ink, pills);
+        more->setObjectName(QStringLiteral("roster-session-more"));
+        flow->addWidget(more);
+    }
+    column->addWidget(pills);
+    column->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                         "background: transparent; }"));
+    return scroll;
+}
+
+void RosterCard::dropOnSlot(int index, const QMimeData* data) {
+    const auto payload = readRosterDrag(data);
+    if (!payload || payload->slug.isEmpty() || payload->from == index)
+        return;
+    if (in_.studentsBySlot.value(index).size() < kSlotLimit) {
+        if (in_.onMoveStudent)
+            in_.onMoveStudent(payload->slug, payload->from, index);
+        return;
+    }
+    showNotice(kSlotFull);
+}
+
+} // namespace tessaly::widgets

@@ -1,0 +1,197 @@
+#include "app/core/async.h"
+#include "app/features/report_cards/report_card_file_service.h"
+#include "app/widgets/parent_document_preview.h"
+#include "plugins/share.h"
+#include "tests/support/coro.h"
+#include "tests/support/widget_harness.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using report_cards::ReportCardBinaryFile;
+using report_cards::ReportCardFileService;
+using widgets::ParentDocumentPreview;
+
+namespace {
+
+QByteArray pdf(int pages, const QString& word = QStringLiteral("Tessaly")) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter p(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        p.drawText(72, 100, QStringLiteral("%1 page %2").arg(word).arg(i + 1));
+    }
+    p.end();
+    return bytes;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct Preview {
+    QTemporaryDir downloads;
+    QTemporaryDir documents;
+    std::shared_ptr<ReportCardFileService> files =
+        std::make_shared<ReportCardFileService>(ReportCardFileService::Dependencies{
+            [this] { return downloads.path(); }, [this] { return documents.path(); },
+            [](const QString&) { return true; },
+            std::make_shared<plugins::UnavailableSharePlugin>()});
+    int viewed = 0;
+    bool failViewed = false;
+
+    ParentDocumentPreview::Inputs inputs(QByteArray bytes, QString kind = "invoice") {
+        ParentDocumentPreview::Inputs in;
+        in.title = QStringLiteral("Invoice 42");
+        in.kind = kind;
+        in.file = ReportCardBinaryFile{QStringLiteral("Invoice 42.pdf"), std::move(bytes)};
+        in.fileService = files;
+        in.onViewed = [this]() -> QCoro::Task<void> {
+            ++viewed;
+            if (failViewed)
+                throw std::runtime_error("offline");
+            co_return;
+        };
+        return in;
+    }
+};
+
+// Saves slowly, so a test can close the screen meanwhile.
+class SlowFiles : public ReportCardFileService {
+public:
+    using ReportCardFileService::ReportCardFileService;
+    QCoro::Task<report_cards::SavedReportCardFile>
+    saveDownloadedFile(ReportCardBinaryFile file) override {
+        co_await async::delay(std::chrono::milliseconds(200));
+        auto save = ReportCardFileService::saveDownloadedFile(std::move(file));
+        auto saved = co_await std::move(save);
+        co_return saved;
+    }
+};
+
+} // namespace
+
+TEST(ParentDocumentPreview, RendersEveryPageAndMarksItViewedOnce) {
+    Preview f;
+    const QByteArray bytes = pdf(3);
+    QTemporaryDir dir;
+    QFile out(dir.filePath("three.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const QString info = run("pdfinfo", {out.fileName()});
+    ASSERT_TRUE(info.contains(QRegularExpression("Pages:\\s+3"))) << info.toStdString();
+
+    auto* preview = new ParentDocumentPreview(f.inputs(bytes));
+    test::WidgetHarness h(preview, QSize(900, 800));
+    EXPECT_EQ(preview->pageCount(), 3);
+    EXPECT_EQ(preview->pageLabels(),
+              (QStringList{"invoice page 1", "invoice page 2", "invoice page 3"}));
+    EXPECT_TRUE(test::waitUntil([&] { return f.viewed == 1; }));
+    preview->setZoom(4);
+    preview->setZoom(9);
+    EXPECT_EQ(preview->zoom(), 4);
+    preview->setZoom(0.5);
+    EXPECT_EQ(preview->zoom(), 1);
+    test::pump(50);
+    EXPECT_EQ(f.viewed, 1) << "however often the pages arrive";
+    EXPECT_FALSE(preview->bannerShown());
+}
+
+TEST(ParentDocumentPreview, AFailedMarkShowsTheBannerUntilRetryWorks) {
+    Preview f;
+    f.failViewed = true;
+    auto* preview = new ParentDocumentPreview(f.inputs(pdf(1), "report"));
+    test::WidgetHarness h(preview, QSize(900, 700));
+    EXPECT_TRUE(test::waitUntil([&] { return preview->bannerShown(); }));
+    EXPECT_TRUE(h.visibleText().contains("Your report is open, but its read status couldn’t be "
+                                         "saved. NEW will stay until it syncs."));
+    f.failViewed = false;
+    preview->retryButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !preview->bannerShown(); }));
+    EXPECT_EQ(f.viewed, 2);
+}
+
+TEST(ParentDocumentPreview, ABrokenFileIsNeverMarkedViewed) {
+    Preview f;
+    auto* preview = new ParentDocumentPreview(f.inputs("%PDF-1.4 broken"));
+    test::WidgetHarness h(preview, QSize(900, 700));
+    test::pump(50);
+    EXPECT_EQ(preview->errorText(),
+              "This invoice couldn’t be displayed. Please go back and try opening it again.");
+    EXPECT_EQ(f.viewed, 0);
+}
+
+TEST(ParentDocumentPreview, SavesToFreeNamesSharesAndPrints) {
+    Preview f;
+    const QByteArray bytes = pdf(2, QStringLiteral("Printed"));
+    auto* preview = new ParentDocumentPreview(f.inputs(bytes));
+    test::WidgetHarness h(preview, QSize(900, 700));
+    QSignalSpy saved(preview, &ParentDocumentPreview::saveFinished);
+    preview->saveButton()->click();
+    ASSERT_TRUE(saved.count() || saved.wait(3000));
+    EXPECT_EQ(preview->persistentNotice(), "Invoice saved to your device.");
+    preview->saveButton()->click();
+    ASSERT_TRUE(saved.count() == 2 || saved.wait(3000));
+    EXPECT_TRUE(QFile::exists(QDir(f.downloads.path()).filePath("Invoice 42.pdf")));
+    EXPECT_TRUE(QFile::exists(QDir(f.downloads.path()).filePath("Invoice 42 (2).pdf")));
+
+    QSignalSpy shared(preview, &ParentDocumentPreview::shareFinished);
+    preview->shareButton()->click();
+    ASSERT_TRUE(shared.count() || shared.wait(3000));
+    EXPECT_EQ(preview->notice(), "Sharing is unavailable. You can save the PDF instead.");
+    EXPECT_TRUE(QFile::exists(QDir(f.downloads.path()).filePath("Invoice 42 (3).pdf")))
+        << "the copy saved for the share stays";
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    ASSERT_TRUE(preview->printTo(printer));
+    const QString text = run("pdfinfo", {dir.filePath("printed.pdf")});
+    EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+2"))) << text.toStdString();
+    EXPECT_FALSE(ReportCardFileService::safeFileName("a/b:c*?.PDF").contains('/'));
+    EXPECT_EQ(ReportCardFileService::safeFileName("a/b:c*?.PDF"), "a-b-c--.PDF");
+    EXPECT_EQ(ReportCardFileService::safeFileName("  "), "ReportCard.pdf");
+    EXPECT_EQ(ReportCardFileService::safeFileName("Term  1 \t report"), "Term 1 report.pdf");
+}
+
+TEST(ParentDocumentPreview, WhileSavingTheButtonsWaitAndClosingShowsNothing) {
+    Preview f;
+    auto slow = std::make_shared<SlowFiles>(ReportCardFileService::Dependencies{
+        [&f] { return f.downloads.path(); }, [&f] { return f.documents.path(); },
+        [](const QString&) { return true; }, nullptr});
+    auto in = f.inputs(pdf(1));
+    in.fileService = slow;
+    auto* preview = new ParentDocumentPreview(in);
+    auto harness = std::make_unique<test::WidgetHarness>(preview, QSize(900, 700));
+    preview->saveButton()->click();
+    EXPECT_EQ(preview->saveButton()->text(), "Saving…");
+    EXPECT_FALSE(preview->saveButton()->isEnabled());
+    EXPECT_FALSE(preview->shareButton()->isEnabled());
+    EXPECT_TRUE(preview->printButton()->isEnabled());
+    QPointer<ParentDocumentPreview> watched(preview);
+    harness.reset(); // the screen closes during the save
+    test::pump(400);
+    EXPECT_TRUE(watched.isNull()) << "nothing of the closed screen is left to show a notice";
+}

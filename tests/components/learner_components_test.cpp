@@ -1,0 +1,258 @@
+#include "app/arcade/store_asset_image.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/services/scope_changes.h"
+#include "app/widgets/edit_student_avatar_dialog.h"
+#include "tests/components/components_fixture.h"
+#include "tests/support/widget_harness.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using arcade::DodarAderur;
+using widgets::PlayerPortrait;
+using widgets::PortraitLook;
+
+namespace {
+
+DodarAderur legacy(const char* record) {
+    return DodarAderur::fromData(0, Json::parse(record));
+}
+
+} // namespace
+
+TEST(PlayerPortrait, PictureRingAndGlowFollowTheLook) {
+    const QColor ring = QColor::fromRgba(0xFFB3BDE9);
+    struct Case {
+        const char* name;
+        DodarAderur wallet;
+        std::optional<QString> avatar;
+        double size;
+        QString picture;
+        bool own;
+        double ringWidth;
+        quint32 ring;
+        bool glow;
+    };
+    const std::vector<Case> cases{
+        // The default frame is the classic one: 2 px from 32 px up.
+        {"own fox.png, nothing equipped", DodarAderur::defaultAppearance(), "fox.png", 48,
+         "assets/avatar/fox.png", true, 2, 0xFFB3BDE9, false},
+        {"equipped avatar cosmetic", legacy(R"({"equipped":{"avatar":"avatar_profile"}})"),
+         "fox.png", 48, "assets/images/lumarok/vessa.png", false, 2, 0xFFB3BDE9, false},
+        {"legacy number 12", DodarAderur::defaultAppearance(), "12", 48,
+         "assets/images/lumarok/vessa.png", true, 2, 0xFFB3BDE9, false},
+        {"24 px whatever the frame",
+         legacy(R"({"purchases":{"frame_nebula":{}},"equipped":{"frame":"frame_nebula"}})"),
+         std::nullopt, 24, "assets/images/lumarok/vessa.png", false, 1, 0xFFC4B0FF, true},
+        {"48 px classic frame", legacy(R"({"equipped":{"frame":"frame_classic"}})"), "fox.png", 48,
+         "assets/avatar/fox.png", true, 2, 0xFFB3BDE9, false},
+        {"48 px nebula",
+         legacy(R"({"purchases":{"frame_nebula":{}},"equipped":{"frame":"frame_nebula"}})"),
+         "fox.png", 48, "assets/avatar/fox.png", true, 4, 0xFFC4B0FF, true},
+        {"golden orbit",
+         legacy(R"({"purchases":{"frame_orbit":{}},"equipped":{"frame":"frame_orbit"}})"),
+         "fox.png", 48, "assets/avatar/fox.png", true, 4, 0xFFFFD782, false},
+    };
+    for (const Case& c : cases) {
+        const PortraitLook look = PortraitLook::of(c.wallet, c.avatar, "  anna ", c.size, ring);
+        EXPECT_EQ(look.picture, c.picture) << c.name;
+        EXPECT_EQ(look.ownPicture, c.own) << c.name;
+        EXPECT_EQ(look.ringWidth, c.ringWidth) << c.name;
+        EXPECT_EQ(look.ring.rgba(), c.ring) << c.name;
+        EXPECT_EQ(look.glow, c.glow) << c.name;
+        EXPECT_EQ(look.letter, "A") << c.name;
+    }
+    EXPECT_EQ(PortraitLook::of(DodarAderur::defaultAppearance(), {}, "", 48, ring).letter, "?");
+    EXPECT_EQ(PortraitLook::of(DodarAderur::defaultAppearance(), {}, "", 48, ring).accessibleName,
+              "Player avatar");
+    EXPECT_EQ(
+        PortraitLook::of(DodarAderur::defaultAppearance(), {}, "Kim", 48, ring).accessibleName,
+        "Kim’s avatar");
+
+    test::Components c;
+    PlayerPortrait shown(c.services(), DodarAderur::defaultAppearance(), QStringLiteral("fox.png"),
+                         QStringLiteral("anna"), 48, ring);
+    EXPECT_TRUE(shown.showsPicture()) << "the packaged fox picture decodes";
+    PlayerPortrait missing(c.services(), DodarAderur::defaultAppearance(),
+                           QStringLiteral("/no/such/file.png"), QStringLiteral("anna"), 48, ring);
+    EXPECT_FALSE(missing.showsPicture()) << "a picture that fails shows the letter";
+}
+
+TEST(StoreArtwork, OnlyTrustedAddressesAreFetched) {
+    test::Components c;
+    const QByteArray bytes = test::Components::png();
+    const QString good = c.serve(bytes);
+    const QString hex = test::Components::digest(bytes);
+    const QString base = c.origin.baseUrl();
+    for (const QString& bad : QStringList{
+             QStringLiteral("http://127.0.0.2:%1/store/assets/%2.png")
+                 .arg(c.origin.port())
+                 .arg(hex),
+             good + QStringLiteral("?x=1"), good + QStringLiteral("#f"),
+             base + QStringLiteral("/store/assets/") + hex.left(63) + QStringLiteral(".png"),
+             base + QStringLiteral("/store/assets/") + hex.toUpper() + QStringLiteral(".png"),
+             base + QStringLiteral("/store/assets/") + hex + QStringLiteral(".jpg"),
+             QStringLiteral("http://user@127.0.0.1:%1/store/assets/%2.png")
+                 .arg(c.origin.port())
+                 .arg(hex)}) {
+        EXPECT_FALSE(c.artwork->trustedUri(bad)) << bad.toStdString();
+        EXPECT_FALSE(test::runTask(c.artwork->resolve(bad))) << bad.toStdString();
+    }
+    EXPECT_EQ(c.origin.requests().size(), 0) << "nothing untrusted is fetched";
+
+    const auto file = test::runTask(c.artwork->resolve(good));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(c.origin.requests().size(), 1);
+    EXPECT_TRUE(test::runTask(c.artwork->resolve(good)));
+    EXPECT_EQ(c.origin.requests().size(), 1) << "a valid stored file costs no request";
+
+    arcade::StoreAssetImage image(c.artwork.get(), good, arcade::ImageFit::contain, 40, 40);
+    EXPECT_TRUE(test::waitUntil([&] { return image.showsImage(); }));
+    arcade::StoreAssetImage asset(c.artwork.get(), QStringLiteral("assets/avatar/fox.png"),
+                                  arcade::ImageFit::contain, 40, 40);
+    EXPECT_TRUE(asset.showsImage());
+    arcade::StoreAssetImage untrusted(c.artwork.get(), good + QStringLiteral("?q"),
+                                      arcade::ImageFit::contain, 40, 40);
+    test::pump(50);
+    EXPECT_FALSE(untrusted.showsImage());
+    EXPECT_EQ(arcade::StoreAssetImage::decodeWidthFor(std::nullopt, 400, 2.5), 1000);
+    EXPECT_EQ(arcade::StoreAssetImage::decodeWidthFor(1000, 400, 3), 2048);
+}
+
+TEST(PlayerIdentity, CompactBadgesUnavailableAccountsAndSignOut) {
+    test::Components c;
+    for (const char* code : {"FIRST_LESSON", "STREAK_3", "STREAK_7", "PERFECT_COMP", "LEVEL_UP"})
+        test::runTask(c.tmp.helper().unlockAchievement("kim", code));
+    widgets::PlayerIdentity compact(c.services(), "kim", "  Kim ", true);
+    ASSERT_TRUE(test::waitUntil([&] { return compact.honours().has_value(); }));
+    EXPECT_EQ(compact.nameText(), "Kim");
+    EXPECT_EQ(compact.titleLine(), "the Space Cadet");
+    const QStringList labels = compact.badgeLabels();
+    ASSERT_EQ(labels.size(), 4);
+    EXPECT_TRUE(labels[0].contains("Rank")) << labels[0].toStdString();
+    EXPECT_EQ(labels.mid(1), (QStringList{"First Mission", "3-Day Streak", "+3"}));
+
+    widgets::PlayerIdentity full(c.services(), "kim", "Kim", false);
+    ASSERT_TRUE(test::waitUntil([&] { return full.honours().has_value(); }));
+    EXPECT_EQ(full.badgeLabels().size(), 6);
+
+    test::runTask(c.accounts.markUpgradeRequired("ana", c.scope));
+    widgets::PlayerIdentity unavailable(c.services(), "ana", "Ana", false);
+    ASSERT_TRUE(test::waitUntil([&] { return unavailable.honours().has_value(); }));
+    EXPECT_TRUE(unavailable.badgeLabels().isEmpty()) << "the name alone";
+    EXPECT_TRUE(unavailable.titleLine().isEmpty());
+
+    SessionScopeChanges::beginCredentialChange({true, true});
+    EXPECT_FALSE(full.honours().has_value()) << "a sign-out clears the honours at once";
+    EXPECT_TRUE(full.badgeLabels().isEmpty());
+    EXPECT_EQ(full.nameText(), "Kim");
+}
+
+TEST(PlayerAvatar, LoadsTheLookAndFollowsProgressAndScope) {
+    test::Components c;
+    c.cosmetics(R"({"purchases":{"frame_orbit":{"price":80}},"equipped":{"frame":"frame_orbit"}})",
+                "lee");
+    widgets::PlayerAvatar avatar(c.services(), "lee", QStringLiteral("fox.png"), "Kim", 48);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return avatar.portrait()->look().ring.rgba() == 0xFFFFD782u; }));
+    c.cosmetics(R"({"purchases":{"frame_nebula":{}},"equipped":{"frame":"frame_nebula"}})", "lee");
+    gamification::ProgressChanges::instance().notify("ann");
+    test::pump(50);
+    EXPECT_EQ(avatar.portrait()->look().ring.rgba(), 0xFFFFD782u) << "another learner's change";
+    gamification::ProgressChanges::instance().notify("lee");
+    EXPECT_TRUE(test::waitUntil([&] { return avatar.portrait()->look().glow; }));
+    SessionScopeChanges::beginCredentialChange({true, true});
+    EXPECT_FALSE(avatar.portrait()->look().glow) << "the default look at once";
+}
+
+TEST(EditStudentAvatarDialog, StoredValuesSaveAsShownOrUnchanged) {
+    struct Case {
+        std::optional<QString> level, grade, language;
+        QString shownLevel, shownGrade, shownLanguage;
+        QString savedLevel, savedGrade, savedLanguage;
+    };
+    const std::vector<Case> cases{
+        {"13", "Post-Matric", "afr", "1", "Post-Matric", "Afrikaans", "13", "Post-Matric",
+         "Afrikaans"},
+        {"0", "R", std::nullopt, "1", "Pre-School", "English", "0", "R", "English"},
+        {"05", "Gr 07", "english", "5", "7", "English", "5", "7", "English"},
+        {std::nullopt, std::nullopt, "", "1", "Pre-School", "English", "1", "Pre-School",
+         "English"},
+    };
+    for (const Case& k : cases) {
+        test::Components c;
+        std::optional<widgets::EditedStudent> saved;
+        widgets::EditStudentAvatarDialog::Inputs in;
+        in.slug = "kim";
+        in.name = QStringLiteral("   ");
+        in.onlineLevel = k.level;
+        in.schoolGrade = k.grade;
+        in.learningLanguage = k.language;
+        in.onSaved = [&saved](const widgets::EditedStudent& v) { saved = v; };
+        widgets::EditStudentAvatarDialog dialog(c.services(), in);
+        const std::string name = k.level.value_or("none").toStdString();
+        EXPECT_EQ(dialog.levelBox()->currentText(), k.shownLevel) << name;
+        EXPECT_EQ(dialog.gradeBox()->currentText(), k.shownGrade) << name;
+        EXPECT_EQ(dialog.languageBox()->currentText(), k.shownLanguage) << name;
+        dialog.saveButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); })) << name;
+        EXPECT_EQ(saved->level, k.savedLevel) << name << ": an untouched unknown level stays";
+        EXPECT_EQ(saved->schoolGrade, k.savedGrade) << name;
+        EXPECT_EQ(saved->language, k.savedLanguage) << name;
+        EXPECT_FALSE(saved->name) << "a name of spaces is none";
+        EXPECT_EQ(saved->selectedAvatarPath, "assets/images/lumarok/vessa.png") << name;
+    }
+
+    test::Components c;
+    std::optional<widgets::EditedStudent> saved;
+    widgets::EditStudentAvatarDialog::Inputs in;
+    in.slug = "kim";
+    in.onlineLevel = QStringLiteral("13");
+    in.onSaved = [&saved](const widgets::EditedStudent& v) { saved = v; };
+    widgets::EditStudentAvatarDialog dialog(c.services(), in);
+    dialog.levelBox()->setCurrentIndex(2);
+    emit dialog.levelBox()->activated(2);
+    dialog.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_EQ(saved->level, "3") << "a level the user chose is saved";
+}
+
+TEST(EditStudentAvatarDialog, OwnedAvatarsAndAFailedEquip) {
+    test::Components c;
+    c.saveAccount(
+        [](Json& doc) {
+            doc["account"]["carriedCosmeticIds"] = Json::array({"lumarok_reze", "avatar_fox"});
+            doc["equipped"] = Json{{"avatar", "lumarok_reze"}};
+            doc["capabilities"]["equip"] = false;
+        },
+        "kim");
+    int calls = 0;
+    widgets::EditStudentAvatarDialog::Inputs in;
+    in.slug = "kim";
+    in.avatar = QStringLiteral("fox.png");
+    in.onSaved = [&calls](const widgets::EditedStudent&) { ++calls; };
+    widgets::EditStudentAvatarDialog dialog(c.services(), in);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.pickerList().size() == 3; }))
+        << dialog.pickerList().join(',').toStdString();
+    EXPECT_EQ(dialog.pickerList(),
+              (QStringList{"assets/images/lumarok/vessa.png", "assets/avatar/fox.png",
+                           "assets/images/lumarok/reze.png"}))
+        << "owned store avatars join; retired ones never";
+    EXPECT_EQ(dialog.selectedAvatar(), "assets/images/lumarok/reze.png");
+
+    dialog.choose("assets/images/lumarok/vessa.png");
+    dialog.saveButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog.notice().isEmpty(); }));
+    EXPECT_EQ(dialog.notice(), widgets::EditStudentAvatarDialog::kEquipFailed);
+    EXPECT_EQ(calls, 0) << "the opener hears nothing";
+    EXPECT_FALSE(dialog.saving());
+    EXPECT_TRUE(dialog.saveButton()->isEnabled()) << "the dialog stays open and usable";
+
+    dialog.choose("assets/avatar/fox.png");
+    dialog.saveButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return calls == 1; })) << "the own picture needs no equip";
+}

@@ -19,8 +19,8 @@
 #include "app/utils/student_asset_utils.h"
 
 #include <QCoro/QCoroTimer>
-#include <QRandomGenerator>
 #include <QPointer>
+#include <QRandomGenerator>
 
 namespace tessaly::arcade {
 

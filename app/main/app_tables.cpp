@@ -15,9 +15,11 @@ namespace tessaly::app {
 
 db::TableModules applicationTableModules() {
     return {
-        gamification::rewardAccountTables(), gamification::roundRewardTables(),
+        gamification::rewardAccountTables(),
+        gamification::roundRewardTables(),
         gamification::lessonRewardTables(),
-        arcade::arcadeCloudTables(),         roster::rosterTables(),
+        arcade::arcadeCloudTables(),
+        roster::rosterTables(),
         evaluation::evaluationTables(),
     };
 }

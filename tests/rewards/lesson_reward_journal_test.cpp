@@ -182,6 +182,17 @@ TEST(LessonRewardJournal, KeepsOriginalAnswersImmutableAndInOrder) {
     }
 }
 
+// A recovery pass right after start-up comes before anything has used the game tables.
+TEST(LessonRewardJournal, WorksOnADatabaseWhoseGameTablesAreNotMadeYet) {
+    test::TempDatabase tmp;
+    test::runTask(tmp.helper().open());
+    LessonRewardJournal journal{tmp.helper(), [](const QString&) {}};
+    EXPECT_TRUE(test::runTask(journal.pendingStudents(kOwner)).isEmpty());
+    const Json session = test::serverLessonSession(test::lessonManifest({"reading"}), "s1", 5);
+    test::runTask(journal.save(kOwner, "ana", "s1", session));
+    EXPECT_EQ(*test::runTask(journal.read(kOwner, "ana", "s1")), session);
+}
+
 TEST(LessonRewardJournal, SettlesAndListsWhatIsPending) {
     Journal j;
     j.run(j.journal.save(kOwner, "ben", "s2", j.session));

@@ -139,8 +139,18 @@ void LessonRewardJournal::setGate(std::unique_ptr<LessonRecoveryGate> gate) {
     gate_ = std::move(gate);
 }
 
+QCoro::Task<void> LessonRewardJournal::ensureTables() {
+    if (tablesReady_)
+        co_return;
+    auto ensure = db_.ensureGameProgressTable();
+    co_await std::move(ensure);
+    tablesReady_ = true;
+}
+
 QCoro::Task<void> LessonRewardJournal::save(QString owner, QString slug, QString sessionId,
                                             Json storedSession) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     const QString text = jsonText(storedSession);
     auto write = db_.write([&](db::WriteTx& tx) {
         const QVariant existing = tx.selectValue(
@@ -161,6 +171,8 @@ QCoro::Task<void> LessonRewardJournal::save(QString owner, QString slug, QString
 
 QCoro::Task<std::optional<Json>> LessonRewardJournal::read(QString owner, QString slug,
                                                            QString sessionId) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto reading = db_.read([&](db::ReadTx& tx) -> std::optional<Json> {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
@@ -173,6 +185,8 @@ QCoro::Task<std::optional<Json>> LessonRewardJournal::read(QString owner, QStrin
 
 QCoro::Task<void> LessonRewardJournal::answer(QString owner, QString slug, QString sessionId,
                                               int questionId, QString answer, QString module) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
@@ -210,6 +224,8 @@ QCoro::Task<void> LessonRewardJournal::answer(QString owner, QString slug, QStri
 
 QCoro::Task<void> LessonRewardJournal::readingRound(QString owner, QString slug, QString sessionId,
                                                     QStringList choices) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
@@ -246,6 +262,8 @@ QCoro::Task<void> LessonRewardJournal::readingRound(QString owner, QString slug,
 
 QCoro::Task<QStringList> LessonRewardJournal::answers(QString owner, QString slug,
                                                       QString sessionId, QString module) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto reading = db_.read(
         [&](db::ReadTx& tx) { return orderedAnswers(tx, owner, slug, sessionId, module); });
     QStringList list = co_await std::move(reading);
@@ -254,6 +272,8 @@ QCoro::Task<QStringList> LessonRewardJournal::answers(QString owner, QString slu
 
 QCoro::Task<void> LessonRewardJournal::completeSection(QString owner, QString slug,
                                                        QString sessionId, QString module) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         bool assigned = false;
@@ -287,6 +307,8 @@ QCoro::Task<void> LessonRewardJournal::completeSection(QString owner, QString sl
 QCoro::Task<void> LessonRewardJournal::settleSection(QString owner, QString slug, QString sessionId,
                                                      QString module, std::optional<Json> receipt,
                                                      bool declined) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     const QVariant receiptText = receipt ? QVariant(jsonText(*receipt)) : QVariant();
     auto write = db_.write([&](db::WriteTx& tx) {
         tx.exec(QStringLiteral("UPDATE rewards_lesson_sections SET settled = ?, receipt = ? WHERE "
@@ -299,6 +321,8 @@ QCoro::Task<void> LessonRewardJournal::settleSection(QString owner, QString slug
 
 QCoro::Task<void> LessonRewardJournal::complete(QString owner, QString slug, QString sessionId,
                                                 QStringList modules) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     std::sort(modules.begin(), modules.end());
     Json list = Json::array();
     for (const QString& m : modules)
@@ -319,6 +343,8 @@ QCoro::Task<void> LessonRewardJournal::complete(QString owner, QString slug, QSt
 
 QCoro::Task<void> LessonRewardJournal::settle(QString owner, QString slug, QString sessionId,
                                               bool declined) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto write = db_.write([&](db::WriteTx& tx) {
         tx.exec(QStringLiteral("UPDATE rewards_lesson_journal SET settled = ? WHERE owner = ? AND "
                                "slug = ? AND session_id = ? AND completion IS NOT NULL"),
@@ -328,6 +354,8 @@ QCoro::Task<void> LessonRewardJournal::settle(QString owner, QString slug, QStri
 }
 
 QCoro::Task<db::SqlRows> LessonRewardJournal::pending(QString owner, QString slug) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto reading = db_.read([&](db::ReadTx& tx) {
         return tx.select(QStringLiteral("SELECT * FROM rewards_lesson_journal WHERE owner = ? AND "
                                         "slug = ? AND completion IS NOT NULL AND settled = 0"),
@@ -338,6 +366,8 @@ QCoro::Task<db::SqlRows> LessonRewardJournal::pending(QString owner, QString slu
 }
 
 QCoro::Task<QStringList> LessonRewardJournal::pendingStudents(QString owner) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto reading = db_.read([&](db::ReadTx& tx) {
         QStringList slugs;
         for (const QString& sql :
@@ -358,6 +388,8 @@ QCoro::Task<QStringList> LessonRewardJournal::pendingStudents(QString owner) {
 
 QCoro::Task<db::SqlRows> LessonRewardJournal::sectionRows(QString owner, QString slug,
                                                           std::optional<QString> sessionId) {
+    auto tables = ensureTables();
+    co_await std::move(tables);
     auto reading = db_.read([&](db::ReadTx& tx) {
         if (sessionId)
             return tx.select(QStringLiteral("SELECT * FROM rewards_lesson_sections WHERE owner = "

@@ -82,7 +82,12 @@ public:
     void setGate(std::unique_ptr<LessonRecoveryGate> gate);
 
 private:
+    // The database makes its table modules' tables at the first use of the game progress
+    // table; a recovery pass can come before anything else has used it.
+    QCoro::Task<void> ensureTables();
+
     db::DBHelper& db_;
+    bool tablesReady_ = false;
     std::function<void(const QString&)> announce_;
     std::unique_ptr<LessonRecoveryGate> gate_;
 };

@@ -24,9 +24,7 @@ const QSet<QString> kNotApprovedCodes{QStringLiteral("REWARDS_CONTENT_UNAVAILABL
                                       QStringLiteral("REWARDS_ACTION_UNAVAILABLE")};
 
 bool settledAt(int revision) {
-    return !SessionScopeChanges::credentialChangeInProgress() &&
-           !SessionScopeChanges::protectedReturnPending() && !SessionScopeChanges::signedOut() &&
-           SessionScopeChanges::revision() == revision;
+    return WordRewardCoordinator::scopeSettled(revision);
 }
 
 } // namespace
@@ -218,16 +216,7 @@ QCoro::Task<void> ArcadeRewardService::recoverRows(QString owner, int revision) 
     const auto self = shared_from_this();
     auto read = links_.journal->pending(owner, slug_);
     const QList<QVariantMap> rows = co_await std::move(read);
-    const RewardScopeReader outer = links_.scope;
-    const RewardScopeReader stable = [outer, revision]() -> QCoro::Task<std::optional<QString>> {
-        if (!settledAt(revision))
-            co_return std::nullopt;
-        auto inner = outer();
-        std::optional<QString> scope = co_await std::move(inner);
-        if (!settledAt(revision))
-            co_return std::nullopt;
-        co_return scope;
-    };
+    const RewardScopeReader stable = scopeHeldAt(links_.scope, revision);
     for (const QVariantMap& row : rows) {
         auto now = links_.scope();
         const std::optional<QString> current = co_await std::move(now);

@@ -36,6 +36,18 @@ bool WordRewardCoordinator::scopeSettled(int revision) {
            SessionScopeChanges::revision() == revision;
 }
 
+RewardScopeReader scopeHeldAt(RewardScopeReader reader, int revision) {
+    return [reader = std::move(reader), revision]() -> QCoro::Task<std::optional<QString>> {
+        if (!WordRewardCoordinator::scopeSettled(revision))
+            co_return std::nullopt;
+        auto inner = reader();
+        std::optional<QString> scope = co_await std::move(inner);
+        if (!WordRewardCoordinator::scopeSettled(revision))
+            co_return std::nullopt;
+        co_return scope;
+    };
+}
+
 QCoro::Task<void> WordRewardCoordinator::check() {
     if (!newRewards_)
         co_return;
@@ -256,16 +268,7 @@ QCoro::Task<void> WordRewardCoordinator::recoverRows(QString owner, int revision
     const auto self = shared_from_this();
     auto read = links_.journal->pending(owner, slug_);
     const QList<QVariantMap> rows = co_await std::move(read);
-    const RewardScopeReader outer = links_.scope;
-    const RewardScopeReader stable = [outer, revision]() -> QCoro::Task<std::optional<QString>> {
-        if (!scopeSettled(revision))
-            co_return std::nullopt;
-        auto inner = outer();
-        std::optional<QString> scope = co_await std::move(inner);
-        if (!scopeSettled(revision))
-            co_return std::nullopt;
-        co_return scope;
-    };
+    const RewardScopeReader stable = scopeHeldAt(links_.scope, revision);
     for (const QVariantMap& row : rows) {
         auto now = links_.scope();
         const std::optional<QString> current = co_await std::move(now);

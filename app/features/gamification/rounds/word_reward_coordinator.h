@@ -21,6 +21,10 @@ class WordRewardJournal;
 // The current reward scope key, or none.
 using RewardScopeReader = std::function<QCoro::Task<std::optional<QString>>()>;
 
+// The scope while the session still stands where it stood at `revision`: none once a sign-in
+// change, a protected return or a newer revision came, before or while the reader runs.
+RewardScopeReader scopeHeldAt(RewardScopeReader reader, int revision);
+
 // One game screen's word rounds for one learner: asks the service for a round, journals every
 // move before the game applies it, settles the round at the end and keeps the result or a
 // notice; recovers rounds whose confirmation failed. Made shared: its steps hold it.
@@ -80,9 +84,11 @@ public:
     const std::optional<WordRewardResult>& result() const { return result_; }
     const std::optional<QString>& rewardNotice() const { return rewardNotice_; }
 
+    // No sign-in change, protected return or newer revision since `revision`.
+    static bool scopeSettled(int revision);
+
 private:
     QCoro::Task<void> recoverRows(QString owner, int revision);
-    static bool scopeSettled(int revision);
 
     QString slug_;
     Links links_;

@@ -66,8 +66,11 @@ struct ArcadeCloudService::RoundStart {
     QString requestId;
     std::optional<Json> saved;
     QString path;
-    // The request body, given the cached account.
-    std::function<Json(const RewardAccountSnapshot&)> body;
+    // The kind's own fields of the request: before the stage, after the content and after the
+    // account's policy.
+    Json leading = Json::object();
+    Json fields = Json::object();
+    Json trailing = Json::object();
 };
 
 struct ArcadeCloudService::RoundFinish {
@@ -109,8 +112,17 @@ QCoro::Task<ArcadeCloudService::RoundAnswer> ArcadeCloudService::startRound(Roun
     if (start.saved) {
         answer = *start.saved;
     } else {
-        auto post = _request(*session, gamification::rewardPlayerPath(start.learner) + start.path,
-                             start.body(cached));
+        Json body{{"requestId", json::toStd(start.requestId)}};
+        body.update(start.leading);
+        if (start.arcadeStage)
+            body["arcadeStage"] = *start.arcadeStage;
+        if (start.nativeContent)
+            body["nativeContent"] = *start.nativeContent;
+        body.update(start.fields);
+        body["policyFingerprint"] = json::toStd(cached.policyFingerprint().value_or(QString()));
+        body.update(start.trailing);
+        auto post =
+            _request(*session, gamification::rewardPlayerPath(start.learner) + start.path, body);
         answer = co_await std::move(post);
     }
     auto after = unchanged(*session);
@@ -178,24 +190,31 @@ QCoro::Task<void> ArcadeCloudService::saveRoundAccount(RoundAnswer answer, QStri
         throw ArcadeCloudException(kAccountChanged);
 }
 
+template <class Result, class Session>
+QCoro::Task<Result> ArcadeCloudService::finishKind(QString learner, Session session,
+                                                   QString offlineText, QString path, Json fields) {
+    Json body{{"sessionId", json::toStd(session.id())},
+              {"policyFingerprint", json::toStd(session.policyFingerprint())}};
+    body.update(fields);
+    RoundFinish finish{learner, offlineText, session.ownerScope(), session.document(), path, body};
+    auto run = finishRound(std::move(finish));
+    const RoundAnswer answer = co_await std::move(run);
+    Result result = Result::parse(answer.answer, answer.cached, session, learner);
+    auto save = saveRoundAccount(answer, learner, result.rewardAccount());
+    co_await std::move(save);
+    co_return result;
+}
+
 QCoro::Task<WordRewardSession>
 ArcadeCloudService::startWordRewards(QString learner, std::optional<Json> arcadeStage,
                                      std::optional<Json> nativeContent,
                                      std::optional<QString> ownerScope, QString requestId,
                                      std::optional<Json> saved, Json selection) {
-    RoundStart start{learner, arcadeStage, nativeContent, ownerScope,
-                     true,    requestId,   saved,         QStringLiteral("/rewards/words/start"),
-                     {}};
-    start.body = [=](const RewardAccountSnapshot& cached) {
-        Json body{{"requestId", json::toStd(requestId)}};
-        if (arcadeStage)
-            body["arcadeStage"] = *arcadeStage;
-        if (nativeContent)
-            body["nativeContent"] = *nativeContent;
-        body["selection"] = selection;
-        body["policyFingerprint"] = json::toStd(cached.policyFingerprint().value_or(QString()));
-        return body;
-    };
+    RoundStart start{learner,        arcadeStage,
+                     nativeContent,  ownerScope,
+                     true,           requestId,
+                     saved,          QStringLiteral("/rewards/words/start"),
+                     Json::object(), Json{{"selection", selection}}};
     auto run = startRound(std::move(start));
     const RoundAnswer answer = co_await std::move(run);
     WordRewardSession session =
@@ -205,20 +224,10 @@ ArcadeCloudService::startWordRewards(QString learner, std::optional<Json> arcade
 
 QCoro::Task<WordRewardResult>
 ArcadeCloudService::finishWordRewards(QString learner, WordRewardSession session, Json evidence) {
-    RoundFinish finish{learner,
-                       QStringLiteral("Connect to confirm your word reward."),
-                       session.ownerScope(),
-                       session.document(),
-                       QStringLiteral("/rewards/words/finish"),
-                       Json{{"sessionId", json::toStd(session.id())},
-                            {"policyFingerprint", json::toStd(session.policyFingerprint())},
-                            {"evidence", evidence}}};
-    auto run = finishRound(std::move(finish));
-    const RoundAnswer answer = co_await std::move(run);
-    WordRewardResult result =
-        WordRewardResult::parse(answer.answer, answer.cached, session, learner);
-    auto save = saveRoundAccount(answer, learner, result.rewardAccount());
-    co_await std::move(save);
+    auto run = finishKind<WordRewardResult>(
+        learner, std::move(session), QStringLiteral("Connect to confirm your word reward."),
+        QStringLiteral("/rewards/words/finish"), Json{{"evidence", evidence}});
+    WordRewardResult result = co_await std::move(run);
     co_return result;
 }
 
@@ -226,22 +235,14 @@ QCoro::Task<MemoryRewardSession> ArcadeCloudService::startMemoryRewards(
     QString learner, std::optional<Json> arcadeStage, QString cardMode,
     std::optional<QString> challengeVersion, int level, std::optional<Json> nativeContent,
     int pairs, std::optional<QString> ownerScope, QString requestId, std::optional<Json> saved) {
-    RoundStart start{learner, arcadeStage, nativeContent, ownerScope,
-                     false,   requestId,   saved,         QStringLiteral("/rewards/memory/start"),
-                     {}};
-    start.body = [=](const RewardAccountSnapshot& cached) {
-        Json body{{"requestId", json::toStd(requestId)}};
-        if (challengeVersion)
-            body["challengeVersion"] = json::toStd(*challengeVersion);
-        if (arcadeStage)
-            body["arcadeStage"] = *arcadeStage;
-        if (nativeContent)
-            body["nativeContent"] = *nativeContent;
-        body["level"] = level;
-        body["cardMode"] = json::toStd(cardMode);
-        body["policyFingerprint"] = json::toStd(cached.policyFingerprint().value_or(QString()));
-        return body;
-    };
+    Json leading = Json::object();
+    if (challengeVersion)
+        leading["challengeVersion"] = json::toStd(*challengeVersion);
+    RoundStart start{learner,       arcadeStage,
+                     nativeContent, ownerScope,
+                     false,         requestId,
+                     saved,         QStringLiteral("/rewards/memory/start"),
+                     leading,       Json{{"level", level}, {"cardMode", json::toStd(cardMode)}}};
     auto run = startRound(std::move(start));
     const RoundAnswer answer = co_await std::move(run);
     MemoryRewardSession session =
@@ -252,20 +253,10 @@ QCoro::Task<MemoryRewardSession> ArcadeCloudService::startMemoryRewards(
 
 QCoro::Task<MemoryRewardResult>
 ArcadeCloudService::finishMemoryRewards(QString learner, MemoryRewardSession session, Json turns) {
-    RoundFinish finish{learner,
-                       QStringLiteral("Connect to confirm your Memory reward."),
-                       session.ownerScope(),
-                       session.document(),
-                       QStringLiteral("/rewards/memory/finish"),
-                       Json{{"sessionId", json::toStd(session.id())},
-                            {"policyFingerprint", json::toStd(session.policyFingerprint())},
-                            {"turns", turns}}};
-    auto run = finishRound(std::move(finish));
-    const RoundAnswer answer = co_await std::move(run);
-    MemoryRewardResult result =
-        MemoryRewardResult::parse(answer.answer, answer.cached, session, learner);
-    auto save = saveRoundAccount(answer, learner, result.rewardAccount());
-    co_await std::move(save);
+    auto run = finishKind<MemoryRewardResult>(
+        learner, std::move(session), QStringLiteral("Connect to confirm your Memory reward."),
+        QStringLiteral("/rewards/memory/finish"), Json{{"turns", turns}});
+    MemoryRewardResult result = co_await std::move(run);
     co_return result;
 }
 
@@ -274,21 +265,18 @@ ArcadeCloudService::startMissionRewards(QString learner, std::optional<Json> arc
                                         std::optional<Json> nativeContent,
                                         std::optional<QString> ownerScope, QString requestId,
                                         std::optional<Json> saved, Json selection) {
-    RoundStart start{learner, arcadeStage, nativeContent, ownerScope,
-                     true,    requestId,   saved,         QStringLiteral("/rewards/missions/start"),
-                     {}};
-    start.body = [=](const RewardAccountSnapshot& cached) {
-        Json body{{"requestId", json::toStd(requestId)}};
-        if (arcadeStage)
-            body["arcadeStage"] = *arcadeStage;
-        if (nativeContent)
-            body["nativeContent"] = *nativeContent;
-        body["selection"] = selection;
-        body["policyFingerprint"] = json::toStd(cached.policyFingerprint().value_or(QString()));
-        body["producerPolicyFingerprint"] =
-            json::toStd(gamification::missionProducerPolicyFingerprint());
-        return body;
-    };
+    RoundStart start{learner,
+                     arcadeStage,
+                     nativeContent,
+                     ownerScope,
+                     true,
+                     requestId,
+                     saved,
+                     QStringLiteral("/rewards/missions/start"),
+                     Json::object(),
+                     Json{{"selection", selection}},
+                     Json{{"producerPolicyFingerprint",
+                           json::toStd(gamification::missionProducerPolicyFingerprint())}}};
     auto run = startRound(std::move(start));
     const RoundAnswer answer = co_await std::move(run);
     ArcadeRewardSession session = ArcadeRewardSession::parse(answer.answer, answer.cached,
@@ -299,22 +287,13 @@ ArcadeCloudService::startMissionRewards(QString learner, std::optional<Json> arc
 QCoro::Task<ArcadeRewardResult>
 ArcadeCloudService::finishMissionRewards(QString learner, ArcadeRewardSession session,
                                          Json evidence) {
-    RoundFinish finish{learner,
-                       QStringLiteral("Connect to confirm your word reward."),
-                       session.ownerScope(),
-                       session.document(),
-                       QStringLiteral("/rewards/missions/finish"),
-                       Json{{"sessionId", json::toStd(session.id())},
-                            {"policyFingerprint", json::toStd(session.policyFingerprint())},
-                            {"producerPolicyFingerprint",
-                             json::toStd(gamification::missionProducerPolicyFingerprint())},
-                            {"evidence", evidence}}};
-    auto run = finishRound(std::move(finish));
-    const RoundAnswer answer = co_await std::move(run);
-    ArcadeRewardResult result =
-        ArcadeRewardResult::parse(answer.answer, answer.cached, session, learner);
-    auto save = saveRoundAccount(answer, learner, result.rewardAccount());
-    co_await std::move(save);
+    auto run = finishKind<ArcadeRewardResult>(
+        learner, std::move(session), QStringLiteral("Connect to confirm your word reward."),
+        QStringLiteral("/rewards/missions/finish"),
+        Json{{"producerPolicyFingerprint",
+              json::toStd(gamification::missionProducerPolicyFingerprint())},
+             {"evidence", evidence}});
+    ArcadeRewardResult result = co_await std::move(run);
     co_return result;
 }
 

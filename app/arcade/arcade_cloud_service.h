@@ -203,6 +203,10 @@ private:
     struct RoundAnswer;
     QCoro::Task<RoundAnswer> startRound(RoundStart start);
     QCoro::Task<RoundAnswer> finishRound(RoundFinish finish);
+    // Finishes a round of any kind and saves its new account.
+    template <class Result, class Session>
+    QCoro::Task<Result> finishKind(QString learner, Session session, QString offlineText,
+                                   QString path, Json fields);
     QCoro::Task<void> saveRoundAccount(RoundAnswer answer, QString learner,
                                        gamification::RewardAccountSnapshot next);
     QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);

@@ -63,6 +63,39 @@ std::optional<QString> codeOf(const std::exception_ptr& error) {
     }
 }
 
+// A claim's outcome: the confirmed result, or the stable code of a failure that came while the
+// scope still stood (none for a failure without one).
+struct SentClaim {
+    std::optional<LessonRewardResult> result;
+    std::optional<QString> code;
+};
+
+// Sends a claim and journals its receipt; a failure after the scope changed is passed on.
+QCoro::Task<SentClaim>
+sendClaim(std::shared_ptr<Core> core, QString owner,
+          std::function<QCoro::Task<LessonRewardResult>()> finish,
+          std::function<QCoro::Task<void>(const LessonRewardResult&)> settle) {
+    std::exception_ptr failure;
+    try {
+        auto sent = finish();
+        const LessonRewardResult result = co_await std::move(sent);
+        auto afterFinish = requireScope(core, owner);
+        co_await std::move(afterFinish);
+        auto journalled = settle(result);
+        co_await std::move(journalled);
+        SentClaim out{result, std::nullopt};
+        co_return out;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    auto check = scopeIs(core, owner);
+    if (!co_await std::move(check))
+        std::rethrow_exception(failure);
+    debugLog(QStringLiteral("Lesson section reward: ") + lessonStartFailure(failure));
+    SentClaim out{std::nullopt, codeOf(failure)};
+    co_return out;
+}
+
 // The module's evidence entry from its journalled answers; none for a module without an issued
 // assessment.
 QCoro::Task<std::optional<Json>> evidenceFor(std::shared_ptr<Core> core, QString owner,
@@ -114,27 +147,22 @@ QCoro::Task<std::optional<LessonRewardResult>> claimSection(std::shared_ptr<Core
         co_return std::nullopt;
     }
 
-    std::exception_ptr failure;
-    try {
-        auto finish =
-            core->service.finishLessonRewards(slug, session, QStringList{module}, evidence, module);
-        const LessonRewardResult result = co_await std::move(finish);
-        auto afterFinish = requireScope(core, owner);
-        co_await std::move(afterFinish);
-        auto settle =
-            core->journal.settleSection(owner, slug, sessionId, module, result.receipt(), false);
-        co_await std::move(settle);
-        co_return result;
-    } catch (...) {
-        failure = std::current_exception();
+    auto sending = sendClaim(
+        core, owner,
+        [core, slug, session, module, evidence] {
+            return core->service.finishLessonRewards(slug, session, QStringList{module}, evidence,
+                                                     module);
+        },
+        [core, owner, slug, sessionId, module](const LessonRewardResult& result) {
+            return core->journal.settleSection(owner, slug, sessionId, module, result.receipt(),
+                                               false);
+        });
+    const SentClaim sent = co_await std::move(sending);
+    if (sent.result || !sent.code) {
+        std::optional<LessonRewardResult> confirmed = sent.result;
+        co_return confirmed;
     }
-    auto check = scopeIs(core, owner);
-    if (!co_await std::move(check))
-        std::rethrow_exception(failure);
-    debugLog(QStringLiteral("Lesson section reward: ") + lessonStartFailure(failure));
-    const std::optional<QString> code = codeOf(failure);
-    if (!code)
-        co_return std::nullopt;
+    const std::optional<QString> code = sent.code;
     static const QStringList answered{QStringLiteral("REWARDS_CONTENT_UNAVAILABLE"),
                                       QStringLiteral("REWARDS_ANSWERS_REQUIRED"),
                                       QStringLiteral("REWARDS_ANSWERS_INVALID"),
@@ -183,27 +211,23 @@ QCoro::Task<std::optional<LessonRewardResult>> claimLesson(std::shared_ptr<Core>
     co_await std::move(record);
     core->statusText.reset();
 
-    std::exception_ptr failure;
-    try {
-        auto finish = core->service.finishLessonRewards(
-            slug, session, modules, evidence.empty() ? std::nullopt : std::optional(evidence),
-            std::nullopt);
-        const LessonRewardResult result = co_await std::move(finish);
-        auto afterFinish = requireScope(core, owner);
-        co_await std::move(afterFinish);
-        auto settle = core->journal.settle(owner, slug, sessionId, false);
-        co_await std::move(settle);
-        co_return result;
-    } catch (...) {
-        failure = std::current_exception();
+    const std::optional<Json> sentEvidence =
+        evidence.empty() ? std::nullopt : std::optional(evidence);
+    auto sending = sendClaim(
+        core, owner,
+        [core, slug, session, modules, sentEvidence] {
+            return core->service.finishLessonRewards(slug, session, modules, sentEvidence,
+                                                     std::nullopt);
+        },
+        [core, owner, slug, sessionId](const LessonRewardResult&) {
+            return core->journal.settle(owner, slug, sessionId, false);
+        });
+    const SentClaim sent = co_await std::move(sending);
+    if (sent.result || !sent.code) {
+        std::optional<LessonRewardResult> confirmed = sent.result;
+        co_return confirmed;
     }
-    auto check = scopeIs(core, owner);
-    if (!co_await std::move(check))
-        std::rethrow_exception(failure);
-    debugLog(QStringLiteral("Lesson section reward: ") + lessonStartFailure(failure));
-    const std::optional<QString> code = codeOf(failure);
-    if (!code)
-        co_return std::nullopt;
+    const std::optional<QString> code = sent.code;
     if (session.isLocallyPrepared() && *code == QLatin1String("REWARDS_ASSIGNMENT_CHANGED"))
         co_return std::nullopt;
     static const QStringList declined{

@@ -1,12 +1,11 @@
 #include "app/features/gamification/rounds/arcade_reward_service.h"
 
 #include "app/arcade/arcade_cloud_service.h"
-#include "app/core/app_performance.h"
 #include "app/core/detach.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_errors.h"
-#include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/round_failures.h"
+#include "app/features/gamification/rounds/round_recovery.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/services/scope_changes.h"
 
@@ -202,57 +201,32 @@ QCoro::Task<void> ArcadeRewardService::recover() {
     if (!owner || !settledAt(revision))
         co_return;
     const QString ownerScope = *owner;
-    auto run = links_.cloud->recoveryQueue().run(
-        QStringLiteral("mission"), ownerScope,
-        [self, ownerScope, revision] {
-            return AppPerformance::measure(QStringLiteral("recovery.mission"),
-                                           [=] { return self->recoverRows(ownerScope, revision); });
-        },
-        revision, slug_);
+    auto run = queueRecoveryPass(
+        *links_.cloud, QStringLiteral("mission"), ownerScope, revision, slug_,
+        [self, ownerScope, revision] { return self->recoverRows(ownerScope, revision); });
     co_await std::move(run);
 }
 
 QCoro::Task<void> ArcadeRewardService::recoverRows(QString owner, int revision) {
     const auto self = shared_from_this();
-    auto read = links_.journal->pending(owner, slug_);
-    const QList<QVariantMap> rows = co_await std::move(read);
-    const RewardScopeReader stable = scopeHeldAt(links_.scope, revision);
-    for (const QVariantMap& row : rows) {
-        auto now = links_.scope();
-        const std::optional<QString> current = co_await std::move(now);
-        if (current != owner || !settledAt(revision))
-            co_return;
-        const Json session = json::parse(row.value(QStringLiteral("session")).toString().toUtf8())
-                                 .value_or(Json::object());
-        const auto objectAt = [&session](const char* key) -> std::optional<Json> {
-            if (session.is_object() && session.contains(key) && session[key].is_object())
-                return session[key];
-            return std::nullopt;
-        };
-        Links links = links_;
-        links.scope = stable;
-        auto fresh = std::make_shared<ArcadeRewardService>(slug_, links, objectAt("arcadeStage"),
-                                                           objectAt("nativeContent"));
-        try {
-            const std::optional<QString> previous =
-                session.is_object() && session.contains("ownerScope") &&
-                        session["ownerScope"].is_string()
-                    ? std::optional(json::toQString(session["ownerScope"]))
-                    : std::nullopt;
-            auto prepared = fresh->prepare(row.value(QStringLiteral("session_id")).toString(),
-                                           session.is_object() && session.contains("selection")
-                                               ? session["selection"]
-                                               : Json::object(),
-                                           true, previous, true);
-            co_await std::move(prepared);
-            auto finished = fresh->finish();
-            co_await std::move(finished);
-        } catch (...) {
-            co_return;
-        }
-        if (!fresh->result_ && fresh->notice_ && fresh->notice_->contains(QLatin1String("pending")))
-            co_return;
-    }
+    return settlePendingRounds(*links_.journal, std::move(owner), slug_, revision, links_.scope,
+                               [self](JournalledRound round, RewardScopeReader scope) {
+                                   return self->settleAgain(std::move(round), std::move(scope));
+                               });
+}
+
+QCoro::Task<bool> ArcadeRewardService::settleAgain(JournalledRound round, RewardScopeReader scope) {
+    const auto self = shared_from_this();
+    Links links = links_;
+    links.scope = std::move(scope);
+    auto fresh =
+        std::make_shared<ArcadeRewardService>(slug_, links, round.arcadeStage, round.nativeContent);
+    auto prepared = fresh->prepare(round.sessionId, round.selection, true, round.ownerScope, true);
+    co_await std::move(prepared);
+    auto finished = fresh->finish();
+    co_await std::move(finished);
+    co_return fresh->result_ ||
+        !(fresh->notice_ && fresh->notice_->contains(QLatin1String("pending")));
 }
 
 void ArcadeRewardService::recoverInBackground() {

@@ -37,6 +37,7 @@ public:
 
 private:
     QCoro::Task<void> recoverRows(QString owner, int revision);
+    QCoro::Task<bool> settleAgain(JournalledRound round, RewardScopeReader scope);
 
     QString slug_;
     Links links_;

@@ -174,16 +174,4 @@ ArcadeRewardResult ArcadeRewardResult::parse(const Json& json, const RewardAccou
     return ArcadeRewardResult(json["receipt"], std::move(next));
 }
 
-qint64 ArcadeRewardResult::xp() const {
-    return integerAt(receipt_, "xpAwarded").value_or(0);
-}
-
-qint64 ArcadeRewardResult::razurUnits() const {
-    return integerAt(receipt_, "rudovIzuzoveDaded").value_or(0);
-}
-
-QString ArcadeRewardResult::reason() const {
-    return json::toQString(member(receipt_, "reason"));
-}
-
 } // namespace tessaly::gamification

@@ -29,7 +29,7 @@ private:
     using IssuedRewardSession::IssuedRewardSession;
 };
 
-class ArcadeRewardResult {
+class ArcadeRewardResult : public RoundRewardResult {
 public:
     static inline const QString kUnverified =
         QStringLiteral("The mission reward receipt could not be verified.");
@@ -37,17 +37,8 @@ public:
     static ArcadeRewardResult parse(const Json& json, const RewardAccountSnapshot& account,
                                     const ArcadeRewardSession& session, const QString& studentSlug);
 
-    const Json& receipt() const { return receipt_; }
-    const RewardAccountSnapshot& rewardAccount() const { return account_; }
-    qint64 xp() const;
-    qint64 razurUnits() const;
-    QString reason() const;
-
 private:
-    ArcadeRewardResult(Json receipt, RewardAccountSnapshot account)
-        : receipt_(std::move(receipt)), account_(std::move(account)) {}
-    Json receipt_;
-    RewardAccountSnapshot account_;
+    using RoundRewardResult::RoundRewardResult;
 };
 
 } // namespace tessaly::gamification

@@ -18,6 +18,18 @@ Json IssuedRewardSession::toJson() const {
     return out;
 }
 
+qint64 RoundRewardResult::xp() const {
+    return rounds::integerAt(receipt_, "xpAwarded").value_or(0);
+}
+
+qint64 RoundRewardResult::razurUnits() const {
+    return rounds::integerAt(receipt_, "rudovIzuzoveDaded").value_or(0);
+}
+
+QString RoundRewardResult::reason() const {
+    return json::toQString(rounds::member(receipt_, "reason"));
+}
+
 namespace rounds {
 
 const Json& member(const Json& object, const char* key) {

@@ -32,6 +32,25 @@ protected:
     QString owner_;
 };
 
+// A verified finish answer of a word round, Memory board or mission: the receipt and the
+// learner's new account.
+class RoundRewardResult {
+public:
+    const Json& receipt() const { return receipt_; }
+    const RewardAccountSnapshot& rewardAccount() const { return account_; }
+    qint64 xp() const;
+    qint64 razurUnits() const;
+    QString reason() const;
+
+protected:
+    RoundRewardResult(Json receipt, RewardAccountSnapshot account)
+        : receipt_(std::move(receipt)), account_(std::move(account)) {}
+
+private:
+    Json receipt_;
+    RewardAccountSnapshot account_;
+};
+
 namespace rounds {
 
 // The receipt rules a word, Memory and mission finish share; they differ in these values.

@@ -1,10 +1,9 @@
 #include "app/features/gamification/rounds/memory_reward_coordinator.h"
 
 #include "app/arcade/arcade_cloud_service.h"
-#include "app/core/app_performance.h"
 #include "app/features/gamification/reward_errors.h"
-#include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/round_failures.h"
+#include "app/features/gamification/rounds/round_recovery.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/features/memory/memory_timed_challenge.h"
 #include "app/services/scope_changes.h"
@@ -106,13 +105,9 @@ QCoro::Task<void> MemoryRewardCoordinator::recover() {
     if (!owner || !sessionSettled())
         co_return;
     const QString ownerScope = *owner;
-    auto run = links_.cloud->recoveryQueue().run(
-        QStringLiteral("memory"), ownerScope,
-        [self, ownerScope, revision] {
-            return AppPerformance::measure(QStringLiteral("recovery.memory"),
-                                           [=] { return self->recoverRows(ownerScope, revision); });
-        },
-        revision, slug_);
+    auto run = queueRecoveryPass(
+        *links_.cloud, QStringLiteral("memory"), ownerScope, revision, slug_,
+        [self, ownerScope, revision] { return self->recoverRows(ownerScope, revision); });
     co_await std::move(run);
 }
 

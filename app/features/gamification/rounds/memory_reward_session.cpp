@@ -164,16 +164,4 @@ MemoryRewardResult MemoryRewardResult::parse(const Json& json, const RewardAccou
     return MemoryRewardResult(elapsed, receipt, std::move(next));
 }
 
-qint64 MemoryRewardResult::xp() const {
-    return integerAt(receipt_, "xpAwarded").value_or(0);
-}
-
-qint64 MemoryRewardResult::razurUnits() const {
-    return integerAt(receipt_, "rudovIzuzoveDaded").value_or(0);
-}
-
-QString MemoryRewardResult::reason() const {
-    return json::toQString(member(receipt_, "reason"));
-}
-
 } // namespace tessaly::gamification

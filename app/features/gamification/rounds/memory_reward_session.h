@@ -35,7 +35,7 @@ private:
     using IssuedRewardSession::IssuedRewardSession;
 };
 
-class MemoryRewardResult {
+class MemoryRewardResult : public RoundRewardResult {
 public:
     static inline const QString kUnverified =
         QStringLiteral("The Memory reward receipt could not be verified.");
@@ -45,18 +45,11 @@ public:
 
     // The timed board's play time; none for an untimed board.
     const std::optional<qint64>& elapsedMs() const { return elapsedMs_; }
-    const Json& receipt() const { return receipt_; }
-    const RewardAccountSnapshot& rewardAccount() const { return account_; }
-    qint64 xp() const;
-    qint64 razurUnits() const;
-    QString reason() const;
 
 private:
     MemoryRewardResult(std::optional<qint64> elapsed, Json receipt, RewardAccountSnapshot account)
-        : elapsedMs_(elapsed), receipt_(std::move(receipt)), account_(std::move(account)) {}
+        : RoundRewardResult(std::move(receipt), std::move(account)), elapsedMs_(elapsed) {}
     std::optional<qint64> elapsedMs_;
-    Json receipt_;
-    RewardAccountSnapshot account_;
 };
 
 } // namespace tessaly::gamification

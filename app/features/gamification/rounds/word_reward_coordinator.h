@@ -17,6 +17,7 @@ namespace tessaly::gamification {
 
 class RewardAccountStore;
 class WordRewardJournal;
+struct JournalledRound;
 
 // The current reward scope key, or none.
 using RewardScopeReader = std::function<QCoro::Task<std::optional<QString>>()>;
@@ -89,6 +90,7 @@ public:
 
 private:
     QCoro::Task<void> recoverRows(QString owner, int revision);
+    QCoro::Task<bool> settleAgain(JournalledRound round, RewardScopeReader scope);
 
     QString slug_;
     Links links_;

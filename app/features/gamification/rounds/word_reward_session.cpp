@@ -133,16 +133,4 @@ WordRewardResult WordRewardResult::parse(const Json& json, const RewardAccountSn
     return WordRewardResult(json["receipt"], std::move(next));
 }
 
-qint64 WordRewardResult::xp() const {
-    return rounds::integerAt(receipt_, "xpAwarded").value_or(0);
-}
-
-qint64 WordRewardResult::razurUnits() const {
-    return rounds::integerAt(receipt_, "rudovIzuzoveDaded").value_or(0);
-}
-
-QString WordRewardResult::reason() const {
-    return json::toQString(member(receipt_, "reason"));
-}
-
 } // namespace tessaly::gamification

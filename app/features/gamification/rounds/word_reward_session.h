@@ -34,7 +34,7 @@ private:
 };
 
 // A verified finish answer of a word round.
-class WordRewardResult {
+class WordRewardResult : public RoundRewardResult {
 public:
     static inline const QString kUnverified =
         QStringLiteral("The word reward receipt could not be verified.");
@@ -42,17 +42,8 @@ public:
     static WordRewardResult parse(const Json& json, const RewardAccountSnapshot& account,
                                   const WordRewardSession& session, const QString& studentSlug);
 
-    const Json& receipt() const { return receipt_; }
-    const RewardAccountSnapshot& rewardAccount() const { return account_; }
-    qint64 xp() const;
-    qint64 razurUnits() const;
-    QString reason() const;
-
 private:
-    WordRewardResult(Json receipt, RewardAccountSnapshot account)
-        : receipt_(std::move(receipt)), account_(std::move(account)) {}
-    Json receipt_;
-    RewardAccountSnapshot account_;
+    using RoundRewardResult::RoundRewardResult;
 };
 
 } // namespace tessaly::gamification

@@ -15,6 +15,7 @@
 #include "app/screens/auth/auth_screen.h"
 #include "app/screens/auth/auth_services.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/screens/hangman/hangman_copy.h"
 #include "app/screens/hangman/hangman_screen.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/post_login/post_login_screens.h"
@@ -40,12 +41,12 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           onboarding::registerRegistrationScreens,
                                           screens::registerHangmanScreens};
 constexpr CopyList kFeatureCopy[] = {
-    ui::registerShellCopy,        gamification::registerRewardsCopy,
-    support::registerSupportCopy, onboarding::registerToursCopy,
-    screens::registerAccountCopy, screens::registerAuthWelcomeCopy,
-    screens::registerAuthCopy,    onboarding::registerRegistrationCopy,
-    legal::registerLegalCopy,     screens::registerNotBuiltCopy,
-    app::registerAuthFeedbackCopy};
+    ui::registerShellCopy,         gamification::registerRewardsCopy,
+    support::registerSupportCopy,  onboarding::registerToursCopy,
+    screens::registerAccountCopy,  screens::registerAuthWelcomeCopy,
+    screens::registerAuthCopy,     onboarding::registerRegistrationCopy,
+    legal::registerLegalCopy,      screens::registerNotBuiltCopy,
+    app::registerAuthFeedbackCopy, screens::registerHangmanCopy};
 
 } // namespace
 

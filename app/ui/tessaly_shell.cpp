@@ -5,6 +5,7 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/navigator.h"
+#include "app/ui/route_close.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>
@@ -40,7 +41,7 @@ TessalyShell::TessalyShell(QString title, std::optional<QString> subtitle, QWidg
     back_->setVisible(false);
     connect(back_, &QToolButton::clicked, this, [this] {
         if (navigator_)
-            navigator_->pop();
+            app::requestRouteClose(*navigator_);
     });
     bar->addWidget(back_);
 

@@ -5,11 +5,14 @@
 #include "app/features/quandra/quandra_progress_store.h"
 #include "app/screens/hangman/hangman_screen.h"
 #include "app/ui/navigator.h"
+#include "app/ui/route_close.h"
 #include "tests/rounds/round_service.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -269,6 +272,89 @@ TEST(WordGame, ACheckpointSavedOnLeaveResumesTheSameWord) {
     QuandraController& resumed = loaded(*screen);
     EXPECT_EQ(resumed.word(), word);
     EXPECT_EQ(resumed.guesses(), QStringList{letter});
+    closeAll(nav);
+}
+
+TEST(WordGame, AWordWithACircumflexFromTheAfrikaansList) {
+    const QString list = QStringLiteral("assets/HANGL/LIST.TXT");
+    QFile file(QDir(test::sourceDir()).filePath(list));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString word = QStringLiteral("w\u00eareld");
+    ASSERT_TRUE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).contains(word));
+
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    // The learner's deck of that list holds the word next.
+    auto store = std::make_shared<MemoryStore>();
+    store->document =
+        Json{{"deckList", list.toStdString()}, {"deck", Json::array({"w\u00eareld"})}};
+    HangmanScreen::Inputs inputs;
+    inputs.store = store;
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(s.services(), {{"studentSlug", "ana"}, {"hangmanPath", list}},
+                                   inputs);
+        return screen;
+    });
+    nav->show();
+    QuandraController& g = loaded(*screen);
+    ASSERT_EQ(g.word(), word);
+    EXPECT_EQ(g.language(), u"af");
+    // Shift with the accented letter guesses it in lower case, as the keyboard types it.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Ecircumflex, Qt::ShiftModifier,
+                    QStringLiteral("\u00ca"));
+    QCoreApplication::sendEvent(screen, &press);
+    EXPECT_TRUE(press.isAccepted());
+    test::waitUntil([&] { return g.guesses().contains(QStringLiteral("\u00ea")); });
+    EXPECT_EQ(g.guesses(), QStringList{QStringLiteral("\u00ea")});
+    EXPECT_EQ(g.misses(), 0);
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("quandraWord"))->text(),
+              QStringLiteral("_ \u00ca _ _ _ _"));
+    for (const char* letter : {"w", "r", "e", "l", "d"}) {
+        QTest::keyClick(screen, *letter);
+        test::waitUntil([&] { return g.guesses().contains(QLatin1String(letter)) || g.over(); });
+    }
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+    ASSERT_TRUE(g.currentResult());
+    EXPECT_TRUE(g.currentResult()->won);
+    EXPECT_EQ(g.currentResult()->wrongGuesses, 0);
+    closeAll(nav);
+}
+
+TEST(WordGame, ACloseAskedFromElsewhereSavesFirst) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    auto store = std::make_shared<MemoryStore>();
+    HangmanScreen::Inputs inputs;
+    inputs.wordList = QStringList{"kite"};
+    inputs.store = store;
+    HangmanScreen* screen = nullptr;
+    auto handle = nav->push([&] {
+        screen = new HangmanScreen(s.services(), {}, inputs);
+        return screen;
+    });
+    nav->show();
+    QuandraController& g = loaded(*screen);
+    g.guess(QStringLiteral("k")).start();
+    test::waitUntil([&] { return g.guesses().contains(u"k"); });
+
+    // The save fails: the route stays and says so.
+    store->refuse = true;
+    EXPECT_FALSE(app::requestRouteClose(*nav));
+    auto* notice = screen->findChild<QLabel*>(QStringLiteral("hangmanNotice"));
+    EXPECT_TRUE(test::waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), HangmanScreen::kSaveFailed);
+    EXPECT_EQ(nav->depth(), 2);
+
+    // Saved, the screen closes its route itself.
+    store->refuse = false;
+    const int writes = store->writes;
+    EXPECT_FALSE(app::requestRouteClose(*nav));
+    EXPECT_FALSE(runTask(handle.result()).isValid()) << "no word was finished";
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_GT(store->writes, writes);
     closeAll(nav);
 }
 

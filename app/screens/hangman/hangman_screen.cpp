@@ -173,14 +173,15 @@ void HangmanScreen::initialise() {
     auto* page = new QVBoxLayout(backdrop);
     page->setContentsMargins(24, 16, 24, 16);
     auto* header = new QHBoxLayout;
-    back_ = new quandra::QuandraRoundIconButton(
-        QStringLiteral("\u2190"), QStringLiteral("Save and go back"), [this] { requestExit(); });
+    const support::CopyLookup copy = hangmanCopy(support::CopyLookup::afrikaansFor(this));
+    back_ = new quandra::QuandraRoundIconButton(QStringLiteral("\u2190"), copy.text("back"),
+                                                [this] { requestExit(); });
     back_->setObjectName(QStringLiteral("hangmanBack"));
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("QUAN-DRA WORDS"));
+    auto* title = new QLabel(copy.text("title"));
     title->setStyleSheet(
         QStringLiteral("font-size:24px;font-weight:bold;color:#3b2f5c;letter-spacing:2px;"));
-    auto* subtitle = new QLabel(QStringLiteral("Word detective"));
+    auto* subtitle = new QLabel(copy.text("subtitle"));
     subtitle->setStyleSheet(QStringLiteral("font-size:14px;color:#6f6787;"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -227,9 +228,11 @@ void HangmanScreen::rebuild() {
     if (!game_)
         return;
     back_->setEnabled(!game_->finishing());
+    const support::CopyLookup copy = hangmanCopy(support::CopyLookup::afrikaansFor(this));
     if (stageLine_) {
+        // The stage line's word follows the language of the words played.
         const bool af = game_->language() == QLatin1String("af");
-        stageLine_->setText((af ? QStringLiteral("Woord ") : QStringLiteral("Word ")) +
+        stageLine_->setText(hangmanCopy(af).text("stage.word") + QLatin1Char(' ') +
                             QString::number(game_->stageIndex() + 1) + QStringLiteral(" / 10"));
         const int done = game_->stageIndex() + (game_->currentResult() ? 1 : 0);
         stageBar_->setValue(done * 100);
@@ -258,7 +261,7 @@ void HangmanScreen::rebuild() {
     }
     QWidget* shown = nullptr;
     if (game_->loading()) {
-        auto* label = new QLabel(QStringLiteral("Loading\u2026"));
+        auto* label = new QLabel(copy.text("loading"));
         label->setObjectName(QStringLiteral("hangmanLoading"));
         label->setAlignment(Qt::AlignCenter);
         shown = label;
@@ -272,7 +275,7 @@ void HangmanScreen::rebuild() {
                 reportCompletion();
             };
         const bool complete = game_->stageComplete();
-        actions.nextLabel = complete ? QStringLiteral("Finish stage") : QStringLiteral("Next word");
+        actions.nextLabel = copy.text(complete ? "finishStage" : "next");
         actions.next = [this, complete] {
             if (complete)
                 requestExit();
@@ -288,12 +291,11 @@ void HangmanScreen::rebuild() {
     } else {
         auto* panel = new quandra::QuandraLightPanel;
         auto* column = new QVBoxLayout(panel);
-        auto* text =
-            new QLabel(game_->message().value_or(QStringLiteral("Let\u2019s find your word.")));
+        auto* text = new QLabel(game_->message().value_or(copy.text("empty")));
         text->setObjectName(QStringLiteral("hangmanEmptyMessage"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        auto* retry = new quandra::QuandraPlayButton(QStringLiteral("Try again"),
+        auto* retry = new quandra::QuandraPlayButton(copy.text("tryAgain"),
                                                      [this] { ui::runOn(this, game_->load()); });
         retry->setObjectName(QStringLiteral("hangmanTryAgain"));
         column->addWidget(retry);
@@ -330,6 +332,13 @@ void HangmanScreen::onApplicationState(Qt::ApplicationState state) {
         ui::runOn(this, game_->retrySave());
 }
 
+bool HangmanScreen::routeMayClose() {
+    if (allowClose_)
+        return true;
+    requestExit();
+    return false;
+}
+
 void HangmanScreen::requestExit() {
     if (exiting_ || !game_ || game_->finishing())
         return;
@@ -349,7 +358,7 @@ async::OwnedTask HangmanScreen::exit() {
                  logErrorText(std::current_exception()));
         exiting_ = false;
         game_->setActive(true);
-        notice_->setText(kSaveFailed);
+        notice_->setText(hangmanCopy(support::CopyLookup::afrikaansFor(this)).text("saveFailed"));
         notice_->show();
         QTimer::singleShot(ui::kFailureNoticeMs, notice_, &QWidget::hide);
         co_return;
@@ -387,7 +396,8 @@ async::OwnedTask HangmanScreen::notifyCompletion(arcade::ArcadeGameResult result
         debugLog(QStringLiteral("[quandra] the finished word was not taken: ") +
                  logErrorText(std::current_exception()));
         if (game_ && game_->stageMode())
-            stageMessage_ = kStageSaveFailed;
+            stageMessage_ =
+                hangmanCopy(support::CopyLookup::afrikaansFor(this)).text("stageSaveFailed");
     }
     reporting_.remove(sessionId);
     rebuild();

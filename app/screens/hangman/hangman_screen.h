@@ -4,6 +4,8 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/features/gamification/rounds/word_reward_session.h"
+#include "app/screens/hangman/hangman_copy.h"
+#include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"
 
 #include <QLabel>
@@ -55,7 +57,7 @@ void registerHangmanScreens(ui::ScreenRegistry& registry);
 // The screen of the word game ("/hangman"): builds and owns the game and its audio, feeds it
 // keyboard letters, saves before the learner leaves, hands each finished result to the caller
 // once and closes with the last finished word's result.
-class HangmanScreen : public QWidget {
+class HangmanScreen : public QWidget, public app::RouteCloseGuard {
     Q_OBJECT
 public:
     struct Inputs {
@@ -71,10 +73,8 @@ public:
     };
 
     static inline const QString kDefaultList = QStringLiteral("assets/HANGL/LISTE.TXT");
-    static inline const QString kSaveFailed =
-        QStringLiteral("Could not save your clues. Please try again.");
-    static inline const QString kStageSaveFailed =
-        QStringLiteral("Your words are saved. Retry saving the stage result.");
+    static inline const QString kSaveFailed = hangmanCopy(false).text("saveFailed");
+    static inline const QString kStageSaveFailed = hangmanCopy(false).text("stageSaveFailed");
 
     HangmanScreen(std::shared_ptr<const HangmanServices> services, QVariantMap arguments)
         : HangmanScreen(std::move(services), std::move(arguments), Inputs{}) {}
@@ -91,6 +91,8 @@ public:
     bool hasRewardCoordinator() const { return hasRewards_; }
     // Runs the exit: saves, then closes the route with the last finished result.
     void requestExit();
+    // A close asked from elsewhere runs the exit until the exit has saved.
+    bool routeMayClose() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

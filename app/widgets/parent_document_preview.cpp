@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <poppler-qt6.h>
 
 namespace tessaly::widgets {
@@ -170,6 +171,9 @@ ParentDocumentPreview::ParentDocumentPreview(Inputs inputs, QWidget* parent)
     notices_ = new ui::SnackBarHost(this);
 
     bytes_ = in_.file.bytes; // a private copy for the preview and printing
+    document_ = open(bytes_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { drawPagesInView(); });
     render();
 }
 
@@ -189,6 +193,10 @@ QString ParentDocumentPreview::notice() const {
 
 QString ParentDocumentPreview::persistentNotice() const {
     return savedBar_->isHidden() ? QString() : savedText_->text();
+}
+
+int ParentDocumentPreview::drawnPages() const {
+    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.drawn; }));
 }
 
 QStringList ParentDocumentPreview::pageLabels() const {
@@ -221,39 +229,73 @@ void ParentDocumentPreview::resizeEvent(QResizeEvent* event) {
     const int width = std::min(kMaxPageWidth, std::max(200, scroll_->viewport()->width() - 32));
     if (width != renderedWidth_ && !pages_.isEmpty())
         render();
+    else
+        drawPagesInView();
 }
 
 void ParentDocumentPreview::render() {
     const int base = std::min(kMaxPageWidth, std::max(200, scroll_->viewport()->width() - 32));
     renderedWidth_ = base;
-    const qreal ratio = devicePixelRatioF();
-    QList<QImage> pages = renderPdfPages(bytes_, int(base * zoom_ * ratio));
     while (QLayoutItem* item = pagesLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    pages_ = pages;
-    if (pages_.isEmpty()) {
+    pages_.clear();
+    if (!document_) {
         scroll_->hide();
         error_->show();
         return;
     }
     error_->hide();
     scroll_->show();
-    for (int i = 0; i < pages_.size(); ++i) {
-        QImage image = pages_[i];
-        image.setDevicePixelRatio(ratio);
+    // Every page gets its place at once; only those near the view are drawn (drawPagesInView).
+    const int width = int(base * zoom_);
+    for (int i = 0; i < document_->numPages(); ++i) {
+        const auto page = document_->page(i);
+        const QSizeF points = page ? page->pageSizeF() : QSizeF();
+        const int height =
+            points.width() > 0 ? int(std::lround(points.height() * width / points.width())) : 0;
         auto* label = new QLabel(pagesHost_);
-        label->setPixmap(QPixmap::fromImage(image));
+        label->setFixedSize(width, height);
         label->setAccessibleName(QStringLiteral("%1 page %2").arg(in_.kind).arg(i + 1));
         label->setAlignment(Qt::AlignCenter);
         pagesLayout_->addWidget(label, 0, Qt::AlignHCenter);
+        pages_.append(Page{label, false});
     }
+    drawPagesInView();
     deliver();
 }
 
+void ParentDocumentPreview::drawPagesInView() {
+    if (!document_ || pages_.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    // What the view shows, and one view's height beyond it either way.
+    const int view = std::max(1, scroll_->viewport()->height());
+    const int top = scroll_->verticalScrollBar()->value() - view;
+    const int bottom = scroll_->verticalScrollBar()->value() + 2 * view;
+    const QMargins margins = pagesLayout_->contentsMargins();
+    int y = margins.top();
+    for (int i = 0; i < pages_.size(); ++i) {
+        Page& shown = pages_[i];
+        const int height = shown.label->height();
+        if (!shown.drawn && y + height >= top && y <= bottom) {
+            shown.drawn = true;
+            const auto page = document_->page(i);
+            QImage image = page ? renderPage(*page, int(shown.label->width() * ratio)) : QImage();
+            if (!image.isNull()) {
+                image.setDevicePixelRatio(ratio);
+                shown.label->setPixmap(QPixmap::fromImage(image));
+            }
+        }
+        y += height + pagesLayout_->spacing();
+        if (y > bottom)
+            break;
+    }
+}
+
 void ParentDocumentPreview::deliver() {
-    emit pagesDelivered(int(pages_.size()));
+    emit pagesDelivered(pageCount());
     if (pages_.isEmpty() || viewRequested_)
         return;
     viewRequested_ = true;

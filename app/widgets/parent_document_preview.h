@@ -49,6 +49,8 @@ public:
     ~ParentDocumentPreview() override;
 
     int pageCount() const { return int(pages_.size()); }
+    // Pages whose image has been drawn; only those near the view are.
+    int drawnPages() const;
     double zoom() const { return zoom_; }
     void setZoom(double zoom); // kept between 1 and 4
     bool bannerShown() const;
@@ -78,6 +80,7 @@ protected:
 
 private:
     void render();
+    void drawPagesInView();
     void deliver();
     async::OwnedTask markViewed();
     async::OwnedTask save();
@@ -90,7 +93,12 @@ private:
     QByteArray bytes_;
     double zoom_ = 1.0;
     int renderedWidth_ = 0;
-    QList<QImage> pages_;
+    struct Page {
+        QLabel* label;
+        bool drawn;
+    };
+    std::unique_ptr<Poppler::Document> document_;
+    QList<Page> pages_;
     bool viewRequested_ = false;
     bool markFailed_ = false;
     bool busy_ = false;

@@ -1,6 +1,7 @@
 // The roster card's frame time with 8 slots of 10 pills while a drag hovers over a slot, in the
-// normal and the low-power look, and the document preview's render time of a 10-page PDF at 1x
-// and 4x. Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_components.
+// normal and the low-power look; the document preview's render time of a 10-page PDF at 1x and
+// 4x, every page (BM_PreviewRender) and as the preview screen shows it, the pages near its view
+// (BM_PreviewShown). Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_components.
 
 #include "app/core/log.h"
 #include "app/utils/student_asset_utils.h"
@@ -100,6 +101,29 @@ void BM_PreviewRender(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1x").arg(state.range(0)).toStdString());
 }
 BENCHMARK(BM_PreviewRender)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The screen opened on the document (1x), or opened and zoomed to 4x, in a 1000 by 800 window.
+void BM_PreviewShown(benchmark::State& state) {
+    static const QByteArray bytes = tenPages();
+    for (auto _ : state) {
+        widgets::ParentDocumentPreview::Inputs in;
+        in.title = QStringLiteral("Report");
+        in.kind = QStringLiteral("report");
+        in.file.fileName = QStringLiteral("report.pdf");
+        in.file.bytes = bytes;
+        in.onViewed = []() -> QCoro::Task<void> { co_return; };
+        widgets::ParentDocumentPreview preview(std::move(in));
+        preview.resize(1000, 800);
+        preview.show();
+        if (state.range(0) > 1)
+            preview.setZoom(double(state.range(0)));
+        if (preview.pageCount() != 10 || preview.drawnPages() == 0)
+            state.SkipWithError("the PDF did not render");
+        benchmark::DoNotOptimize(preview.drawnPages());
+    }
+    state.SetLabel(QStringLiteral("%1x").arg(state.range(0)).toStdString());
+}
+BENCHMARK(BM_PreviewShown)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +119,36 @@ TEST(ParentDocumentPreview, RendersEveryPageAndMarksItViewedOnce) {
     test::pump(50);
     EXPECT_EQ(f.viewed, 1) << "however often the pages arrive";
     EXPECT_FALSE(preview->bannerShown());
+}
+
+TEST(ParentDocumentPreview, OnlyPagesNearTheViewAreDrawn) {
+    Preview f;
+    auto* preview = new ParentDocumentPreview(f.inputs(pdf(10)));
+    test::WidgetHarness h(preview, QSize(900, 700));
+    EXPECT_EQ(preview->pageCount(), 10);
+    EXPECT_EQ(preview->pageLabels().size(), 10);
+    const int first = preview->drawnPages();
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, 5);
+    EXPECT_TRUE(test::waitUntil([&] { return f.viewed == 1; }));
+
+    auto* scroll = preview->findChild<QScrollArea*>(QStringLiteral("document-pages"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    test::pump(20);
+    EXPECT_GT(preview->drawnPages(), first);
+    EXPECT_LT(preview->drawnPages(), 10) << "the pages scrolled past in one step stay undrawn";
+    const auto labels = preview->findChildren<QLabel*>();
+    const auto last = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+        return l->accessibleName() == QLatin1String("invoice page 10");
+    });
+    ASSERT_NE(last, labels.end());
+    EXPECT_FALSE((*last)->pixmap().isNull());
+
+    // Zoomed in, the pages are laid out again and drawn near the view only.
+    preview->setZoom(4);
+    EXPECT_LT(preview->drawnPages(), 5);
+    EXPECT_EQ(f.viewed, 1);
 }
 
 TEST(ParentDocumentPreview, AFailedMarkShowsTheBannerUntilRetryWorks) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace tessaly::db {
 
@@ -31,18 +32,23 @@ QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList
 SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
     QSqlQuery query = execSql(db, sql, args);
     SqlRows rows;
-    // The column names once per statement: building a record for every row costs more than
-    // reading the row.
-    QStringList names;
+    // The column names once per statement (building a record for every row costs more than
+    // reading the row), in key order: each row's map then fills from its end, which costs far
+    // less than inserting by name. A name given twice keeps its last column, as by name.
+    QList<std::pair<QString, int>> columns;
+    bool named = false;
     while (query.next()) {
-        if (names.isEmpty()) {
+        if (!named) {
+            named = true;
             const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i)
-                names.append(record.fieldName(i));
+                columns.append({record.fieldName(i), i});
+            std::stable_sort(columns.begin(), columns.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
         }
         SqlRow row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), query.value(i));
+        for (const auto& [name, index] : columns)
+            row.insert(row.cend(), name, query.value(index));
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())

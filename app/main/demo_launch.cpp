@@ -5,9 +5,12 @@
 #include "app/core/log.h"
 #include "app/db_helper/student_rows.h"
 #include "app/main/app_routes.h"
+#include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
 
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -26,9 +29,32 @@ bool onLoopback(const QString& address) {
     return url.isValid() && plugins::isLoopbackHost(url.host());
 }
 
+bool scopeSettled() {
+    return !SessionScopeChanges::credentialChangeInProgress() && !SessionScopeChanges::signedOut();
+}
+
+// The dashboard comes up while the sign-in still finishes its credential change; a refresh before
+// it ends finds no session, as the student dashboard, opened later, would not.
+QCoro::Task<bool> settledScope(std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    while (!scopeSettled()) {
+        if (deadline.hasExpired())
+            co_return false;
+        auto changed =
+            qCoro(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged,
+                  std::chrono::milliseconds(deadline.remainingTime()));
+        co_await std::move(changed);
+    }
+    co_return true;
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh) {
     if (!launch.refreshRewardsFor.isEmpty() && refresh) {
+        auto settle = settledScope(std::chrono::seconds(20));
+        const bool settled = co_await std::move(settle);
+        if (!settled)
+            launchLog(QStringLiteral("the sign-in did not settle within 20 s"));
         launchLog(QStringLiteral("refreshing the rewards account of ") + launch.refreshRewardsFor);
         co_await refresh(launch.refreshRewardsFor);
     }

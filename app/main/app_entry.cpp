@@ -2,6 +2,7 @@
 #include "app/core/log.h"
 #include "app/db_helper/database_location.h"
 #include "app/main/app_startup.h"
+#include "app/main/demo_launch.h"
 #include "app/main/global_errors.h"
 #include "app/main/startup_links.h"
 #include "engine/engine.h"
@@ -26,11 +27,23 @@ tessaly_app_main(tessaly::engine::Engine* engine) {
     } else {
         tessaly::debugLog(QStringLiteral("STARTUP: build back-end addresses (") + why + u')');
     }
-    QTimer::singleShot(0, engine->view(), [engine] {
+    QString launchError;
+    auto launch = tessaly::app::DemoLaunch::fromArguments(engine->project().entrypointArguments,
+                                                          &launchError);
+    if (!launchError.isEmpty()) {
+        tessaly::debugLog(QStringLiteral("[demo] not opening a route: ") + launchError);
+    } else if (launch && !tessaly::app::demoLaunchAllowed(urls)) {
+        tessaly::debugLog(QStringLiteral(
+            "[demo] --open and --refresh-rewards are honoured only against a back-end on this "
+            "machine, named by the data folder's back-end file"));
+        launch.reset();
+    }
+    QTimer::singleShot(0, engine->view(), [engine, launch = std::move(launch)] {
         // Owned by the engine's view, which goes before the library is unloaded.
         tessaly::app::StartupOptions options;
         options.app = tessaly::app::AppServices::standard(&engine->plugins(), &engine->messenger());
         options.identity = std::make_shared<tessaly::app::IdentityStartup>(options.app->backend);
+        options.demoLaunch = launch;
         tessaly::app::installSessionLink(*options.app);
         tessaly::app::connectCloudSignIn(options.services, options.app->cloudAuth);
         tessaly::LocalSessionCleanup::setCollaborators(

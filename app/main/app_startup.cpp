@@ -5,6 +5,7 @@
 #include "app/core/async.h"
 #include "app/core/log.h"
 #include "app/main/app_nav.h"
+#include "app/main/demo_launch.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/main/protected_screen.h"
@@ -227,6 +228,8 @@ void AppStartup::showProtectedScreen() {
 
 void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> binding) {
     auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language);
+    if (auto launch = std::exchange(options_.demoLaunch, std::nullopt))
+        installDemoLaunch(std::move(*launch), root->navigator(), refreshRewardsForDemo);
     QPointer<engine::Engine> engine = engine_;
     auto* boundary =
         new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {

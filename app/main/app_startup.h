@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main/app_services.h"
+#include "app/main/demo_launch.h"
 #include "app/main/jwt_startup.h"
 #include "app/main/startup_links.h"
 #include "app/ui/language_scope.h"
@@ -32,6 +33,8 @@ struct StartupOptions {
     ui::TessalyLanguageScope::Options language;
     std::chrono::milliseconds restoreTimeout{10000};
     std::chrono::milliseconds clearTimeout{10000};
+    // The development aid of a demo run: taken by the first application shown.
+    std::optional<DemoLaunch> demoLaunch;
 };
 
 // The application library's start-up: prepares the services in their order, shows the

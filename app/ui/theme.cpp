@@ -53,7 +53,7 @@ QLabel[tessalyRole="muted"] { color: %2; }
 QFrame[tessalyRole="card"] { background: %3; border: 1px solid %4; border-radius: 16px; }
 QPushButton {
   background: %1; color: white; border: none; border-radius: 10px;
-  padding: 9px 20px; font-weight: 600; min-height: 20px;
+  padding: 9px 20px; font-weight: 600;
 }
 QPushButton:disabled { background: %4; color: %2; }
 QPushButton[flat="true"] { background: transparent; color: %1; }

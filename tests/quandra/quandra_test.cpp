@@ -5,12 +5,16 @@
 #include "app/features/quandra/quandra_progress_store.h"
 #include "app/screens/hangman/hangman_screen.h"
 #include "app/ui/navigator.h"
+#include "app/ui/theme.h"
 #include "tests/rounds/round_service.h"
+#include "tests/support/printers.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -314,12 +318,46 @@ TEST(WordGame, StageModeWaitsForTheTenthWord) {
     closeAll(nav);
 }
 
+namespace {
+// The program's own look, as a person sees it; the style sheet goes when the test ends.
+struct ApplicationTheme {
+    ApplicationTheme() { ui::applyApplicationTheme(ui::ThemeOptions::current()); }
+    ~ApplicationTheme() { qApp->setStyleSheet({}); }
+};
+} // namespace
+
+TEST(WordGame, EveryKeyAndRoundButtonShowsItsWholeTextInTheProgramsLook) {
+    ApplicationTheme theme;
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->resize(1280, 720);
+    nav->push([] { return new QWidget; });
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(
+            s.services(), {{"studentSlug", "ana"}, {"hangmanPath", "assets/HANGL/LISTE.TXT"}});
+        return screen;
+    });
+    nav->show();
+    loaded(*screen);
+    test::pump(50);
+    EXPECT_GT(screen->findChildren<QPushButton*>().size(), 26);
+    EXPECT_EQ(test::clippedButtons(screen), QStringList());
+    // The theme's own minimum height must not squash the fixed-size keys.
+    for (const char* name : {"quandraKey_a", "quandraKey_z"})
+        EXPECT_EQ(screen->findChild<QPushButton*>(QLatin1String(name))->size(), QSize(44, 44));
+    for (const char* name : {"hangmanBack", "quandraMusicToggle", "quandraEffectsToggle"})
+        EXPECT_EQ(screen->findChild<QPushButton*>(QLatin1String(name))->size(), QSize(48, 48));
+    closeAll(nav);
+}
+
 // Pictures of the word game for a person to look at; runs only when TESSALY_SCREENSHOT_DIR
 // names a folder.
 TEST(WordGameScreenshots, PlayAWonAndALostWord) {
     const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    ApplicationTheme theme;
     Screens s;
     auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
     nav->resize(1280, 760);

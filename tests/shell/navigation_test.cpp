@@ -1,5 +1,6 @@
 #include "app/core/log.h"
 #include "app/main/app_nav.h"
+#include "app/main/app_routes.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/screens/not_built_page.h"
@@ -207,4 +208,21 @@ TEST(Navigation, DashboardHelpersDoNothingOnceTheSessionIsRejected) {
     clear.clearStack = true;
     AppNav::toParentDashboard(f.nav()->currentPage(), true, clear);
     EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/parentDashboard")}));
+}
+
+// The program's theme pads every button; a page that sizes a small button for itself must leave
+// room for its text, or a person sees fragments of letters.
+TEST(Navigation, EveryRoutePageShowsItsButtonsWholeInTheProgramsLook) {
+    AppFixture f;
+    for (const QString& route : app::routeNames()) {
+        if (route == MyApp::kInitialRoute)
+            continue;
+        const app::RouteHandle handle = f.nav()->pushNamed(route);
+        ASSERT_TRUE(handle.pushed()) << route.toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(test::clippedButtons(f.nav()->currentPage()), QStringList())
+            << route.toStdString();
+        f.nav()->pop();
+    }
+    EXPECT_EQ(test::clippedButtons(f.nav()->currentPage()), QStringList()) << "the sign-in page";
 }

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -57,6 +60,28 @@ QString WidgetHarness::visibleText() const {
             parts << t->toPlainText();
     }
     return parts.join(u'\n');
+}
+
+QStringList clippedButtons(const QWidget* root) {
+    QStringList clipped;
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        b->ensurePolished();
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        option.icon = b->icon();
+        option.iconSize = b->iconSize();
+        const QRect contents =
+            b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        const QFontMetrics metrics = b->fontMetrics();
+        const QString text = b->text().remove(u'&');
+        if (contents.width() < metrics.horizontalAdvance(text) ||
+            contents.height() < metrics.ascent())
+            clipped << (b->objectName().isEmpty() ? b->text() : b->objectName());
+    }
+    return clipped;
 }
 
 QImage WidgetHarness::grab() const {

@@ -32,4 +32,9 @@ private:
     std::unique_ptr<QWidget> widget_;
 };
 
+// The visible push buttons under `root` whose text does not fit inside their contents, with the
+// style sheets in force (a theme's padding on a small fixed-size key leaves no room): their
+// object names, or their texts when unnamed.
+QStringList clippedButtons(const QWidget* root);
+
 } // namespace tessaly::test

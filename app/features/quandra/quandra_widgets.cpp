@@ -55,7 +55,7 @@ QuandraRoundIconButton::QuandraRoundIconButton(const QString& icon, const QStrin
     setToolTip(label);
     setFixedSize(48, 48);
     setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:white;color:%1;"
-                                 "font-size:20px;border:2px solid #e7dcc0;}"
+                                 "font-size:20px;border:2px solid #e7dcc0;padding:0;}"
                                  "QPushButton:disabled{color:#b8b0c8;}")
                       .arg(kInk));
     connect(this, &QPushButton::clicked, this, [action] {
@@ -137,7 +137,8 @@ QuandraGameContent::QuandraGameContent(QuandraController* game, QWidget* parent)
         key->setFixedSize(44, 44);
         key->setFocusPolicy(Qt::NoFocus);
         key->setStyleSheet(QStringLiteral("QPushButton{background:white;border-radius:10px;"
-                                          "border:1px solid #d9cfb5;font-size:18px;color:%1;}"
+                                          "border:1px solid #d9cfb5;font-size:18px;padding:0;"
+                                          "color:%1;}"
                                           "QPushButton:disabled{background:#efe9da;color:#b7ae9a;}")
                                .arg(kInk));
         connect(key, &QPushButton::clicked, this, [this, letter] {

@@ -1,0 +1,177 @@
+#include "app/main/demo_launch.h"
+
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/core/detach.h"
+#include "app/core/log.h"
+#include "app/db_helper/student_rows.h"
+#include "app/main/app_routes.h"
+#include "app/services/scope_changes.h"
+#include "app/ui/navigator.h"
+#include "plugins/cloud_config.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::app {
+namespace {
+
+void launchLog(const QString& line) {
+    debugLog(QStringLiteral("[demo] ") + line);
+}
+
+bool onLoopback(const QString& address) {
+    const QUrl url(address);
+    return url.isValid() && plugins::isLoopbackHost(url.host());
+}
+
+bool scopeSettled() {
+    return !SessionScopeChanges::credentialChangeInProgress() && !SessionScopeChanges::signedOut();
+}
+
+// The dashboard comes up while the sign-in still finishes its credential change; a refresh before
+// it ends finds no session, as the student dashboard, opened later, would not.
+QCoro::Task<bool> settledScope(std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    while (!scopeSettled()) {
+        if (deadline.hasExpired())
+            co_return false;
+        auto changed =
+            qCoro(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged,
+                  std::chrono::milliseconds(deadline.remainingTime()));
+        co_await std::move(changed);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
+                            std::function<QCoro::Task<void>(QString)> refresh) {
+    if (!launch.refreshRewardsFor.isEmpty() && refresh) {
+        auto settle = settledScope(std::chrono::seconds(20));
+        const bool settled = co_await std::move(settle);
+        if (!settled)
+            launchLog(QStringLiteral("the sign-in did not settle within 20 s"));
+        launchLog(QStringLiteral("refreshing the rewards account of ") + launch.refreshRewardsFor);
+        co_await refresh(launch.refreshRewardsFor);
+    }
+    if (launch.route.isEmpty())
+        co_return;
+    if (!navigator) {
+        launchLog(QStringLiteral("the navigator closed before ") + launch.route + u" opened");
+        co_return;
+    }
+    launchLog(QStringLiteral("opening ") + launch.route);
+    navigator->pushNamed(launch.route, launch.arguments);
+}
+
+} // namespace
+
+std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::string>& arguments,
+                                                    QString* error) {
+    auto fail = [error](const QString& why) -> std::optional<DemoLaunch> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (error)
+        error->clear();
+    std::optional<QString> route, argsText, slug;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const QString name = QString::fromStdString(arguments[i]);
+        std::optional<QString>* slot = name == u"--open"              ? &route
+                                       : name == u"--args"            ? &argsText
+                                       : name == u"--refresh-rewards" ? &slug
+                                                                      : nullptr;
+        if (!slot)
+            continue;
+        if (i + 1 >= arguments.size())
+            return fail(name + QStringLiteral(" needs a value"));
+        if (slot->has_value())
+            return fail(name + QStringLiteral(" is given twice"));
+        *slot = QString::fromStdString(arguments[++i]);
+    }
+    if (!route && !argsText && !slug)
+        return fail({});
+
+    DemoLaunch launch;
+    if (route) {
+        if (!routeNames().contains(*route))
+            return fail(QStringLiteral("no route is named ") + *route +
+                        QStringLiteral("; the routes are ") + routeNames().join(u", "));
+        launch.route = *route;
+    }
+    if (argsText) {
+        if (!route)
+            return fail(QStringLiteral("--args needs --open"));
+        const auto json = nlohmann::ordered_json::parse(argsText->toStdString(), nullptr, false);
+        if (!json.is_object())
+            return fail(QStringLiteral("--args must be a JSON object"));
+        launch.arguments = db::variantMapFromJson(json);
+    }
+    if (slug) {
+        launch.refreshRewardsFor = slug->trimmed();
+        if (launch.refreshRewardsFor.isEmpty())
+            return fail(QStringLiteral("--refresh-rewards needs a learner slug"));
+    }
+    return launch;
+}
+
+bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile) {
+    if (!fromBackendFile)
+        return false;
+    return onLoopback(fromBackendFile->apiBaseUrl) && onLoopback(fromBackendFile->gatewayBaseUrl) &&
+           onLoopback(fromBackendFile->identityBaseUrl);
+}
+
+bool isSignInRoute(const QString& name) {
+    static const QStringList signIn{
+        QStringLiteral("/landing"),   QStringLiteral("/parentAuth"),
+        QStringLiteral("/homeLogin"), QStringLiteral("/apiLogin"),
+        QStringLiteral("/register"),  QStringLiteral("/chatBotRegister")};
+    return signIn.contains(name);
+}
+
+void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
+                       std::function<QCoro::Task<void>(QString)> refresh) {
+    if (!navigator)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto done = std::make_shared<bool>(false);
+    *connection = QObject::connect(
+        navigator, &Navigator::stackChanged, navigator,
+        [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh)] {
+            const QStringList stack = navigator->routeNames();
+            // A page pushed directly shows as its label, not a route: not a screen to open over.
+            if (*done || stack.isEmpty() || !stack.last().startsWith(u'/') ||
+                isSignInRoute(stack.last()))
+                return;
+            *done = true;
+            QObject::disconnect(*connection);
+            // From the next turn, so the screen that just came up is built and shown first.
+            QTimer::singleShot(
+                0, navigator, [launch, refresh, nav = QPointer<Navigator>(navigator)] {
+                    async::detach(QStringLiteral("demo launch"), runLaunch(launch, nav, refresh));
+                });
+        });
+}
+
+QCoro::Task<void> refreshRewardsForDemo(QString slug) {
+    auto& cloud = arcade::ArcadeCloudService::instance();
+    auto refreshed = cloud.refreshRewardAccount(slug);
+    const std::optional<QString> account = co_await std::move(refreshed);
+    if (account) {
+        launchLog(QStringLiteral("rewards account ") + *account +
+                  QStringLiteral(" refreshed for ") + slug);
+        co_return;
+    }
+    const std::optional<QString> why = cloud.lastFailure(slug);
+    launchLog(QStringLiteral("no rewards account was refreshed for ") + slug +
+              QStringLiteral(": ") +
+              (why ? *why : QStringLiteral("no rewards session for this sign-in")));
+}
+
+} // namespace tessaly::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/config/gateway_config.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::app {
+
+class Navigator;
+
+// A development aid for trying screens whose host is not built yet: a named route pushed over the
+// first screen after sign-in, as the screen that opens it later will, after an optional refresh
+// of a learner's rewards account. Honoured only against a back-end on this machine.
+struct DemoLaunch {
+    QString route; // empty: only the refresh
+    QVariantMap arguments;
+    QString refreshRewardsFor; // a learner slug, or empty
+
+    // Reads "--open ROUTE", "--args JSON" (an object) and "--refresh-rewards SLUG"; every other
+    // argument is the host's. None without any of the three, or when they cannot be used: then
+    // `error` says why.
+    static std::optional<DemoLaunch> fromArguments(const std::vector<std::string>& arguments,
+                                                   QString* error);
+};
+
+// Only when every address of the data folder's back-end file is on a loopback host; the build's
+// own addresses never qualify.
+bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile);
+
+// The routes that sign a person in; the launch waits until the top route is none of these.
+bool isSignInRoute(const QString& name);
+
+// Waits for the first screen after sign-in on `navigator`, then refreshes (awaiting `refresh`)
+// and pushes the route, once. Nothing happens if the navigator goes first.
+void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
+                       std::function<QCoro::Task<void>(QString slug)> refresh);
+
+// The arcade service's account refresh, as the student dashboard runs it; its outcome is logged.
+QCoro::Task<void> refreshRewardsForDemo(QString slug);
+
+} // namespace tessaly::app

@@ -1,6 +1,9 @@
 #include "app/main/app_screens.h"
 
+#include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/evaluation/screens/evaluation_screens.h"
+#include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
@@ -24,6 +27,7 @@
 #include "app/ui/rewards_copy.h"
 #include "app/widgets/player_portrait.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 #include <stdexcept>
@@ -39,14 +43,26 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerAuthScreens,
                                           screens::registerPostLoginScreens,
                                           onboarding::registerRegistrationScreens,
-                                          screens::registerHangmanScreens};
+                                          screens::registerHangmanScreens,
+                                          evaluation::registerEvaluationScreens};
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,         gamification::registerRewardsCopy,
     support::registerSupportCopy,  onboarding::registerToursCopy,
     screens::registerAccountCopy,  screens::registerAuthWelcomeCopy,
     screens::registerAuthCopy,     onboarding::registerRegistrationCopy,
     legal::registerLegalCopy,      screens::registerNotBuiltCopy,
-    app::registerAuthFeedbackCopy, screens::registerHangmanCopy};
+    app::registerAuthFeedbackCopy, screens::registerHangmanCopy,
+    evaluation::registerEvaluationScreensCopy};
+
+std::shared_ptr<const evaluation::EvaluationJourneyServices>
+evaluationJourneyServices(const AppServices& services) {
+    auto s = std::make_shared<evaluation::EvaluationJourneyServices>();
+    s->evaluation = services.evaluation;
+    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->tickers = evaluation::secondTickers();
+    s->alert = [] { QApplication::beep(); };
+    return s;
+}
 
 } // namespace
 
@@ -65,6 +81,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(onboarding::kRegistrationServices, services.registration);
     s.put(screens::kHangmanServices, screens::standardHangmanServices());
     s.put(evaluation::kEvaluationServices, services.evaluation);
+    s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     return s;
 }
@@ -78,18 +95,29 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),  QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),           QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),   QStringLiteral("StudentDashboard"),
-        QStringLiteral("EvaluationLinearScreen"), QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),    QStringLiteral("ZaveDovudu"),
-        QStringLiteral("ReadingScreen"),          QStringLiteral("SpellingScreen"),
-        QStringLiteral("ComprehensionScreen"),    QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"),  QStringLiteral("PerceptSpellingAdvancedScreen"),
-        QStringLiteral("SpellingBeeScreen"),      QStringLiteral("TicketScreen"),
-        QStringLiteral("RRMainMenuScreen"),       QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),    QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),
+        QStringLiteral("StudentDashboard"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("ZaveDovudu"),
+        QStringLiteral("ReadingScreen"),
+        QStringLiteral("SpellingScreen"),
+        QStringLiteral("ComprehensionScreen"),
+        QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"),
+        QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("SpellingBeeScreen"),
+        QStringLiteral("TicketScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }
@@ -99,6 +127,7 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("PlayerModeScreen"),
         QStringLiteral("PlayerPairingScreen"),
         QStringLiteral("PlayerReconnectScreen"),
+        QStringLiteral("EvaluationResultsScreen"),
     };
     return names;
 }

@@ -72,23 +72,44 @@ const Centre& centreOf(const QString& id) {
     return kCentres[0];
 }
 
+// What a learner reads in lessons and in the evaluation's graded reading test: a story of the
+// bundled lessons, how it is paced and the speeds measured so far. Empty fields are left out.
+struct Reading {
+    const char* story = "";
+    const char* method = "";
+    const char* onlineSpeed = "";
+    const char* testedSpeed = "";
+};
+
 Json learner(const char* slug, const char* first, const char* last, const char* grade,
-             const char* centre, const char* language, int level) {
-    return Json{{"student_slug", slug},  {"first_name", first},    {"surname", last},
-                {"grade", grade},        {"franchise_id", centre}, {"online_language", language},
-                {"online_level", level}, {"online_access", "yes"}, {"status", "active"}};
+             const char* centre, const char* language, int level, Reading reading = {}) {
+    Json j{{"student_slug", slug},  {"first_name", first},    {"surname", last},
+           {"grade", grade},        {"franchise_id", centre}, {"online_language", language},
+           {"online_level", level}, {"online_access", "yes"}, {"status", "active"}};
+    const std::pair<const char*, const char*> extras[] = {
+        {"online_story", reading.story},
+        {"online_reading_method", reading.method},
+        {"online_reading_speed", reading.onlineSpeed},
+        {"tested_reading_speed", reading.testedSpeed}};
+    for (const auto& [key, value] : extras)
+        if (*value)
+            j[key] = value;
+    return j;
 }
 
-// The learners of each centre; the family's two children are at the first centre.
+// The learners of each centre; the family's two children are at the first centre. Maya has no
+// story yet, so the graded reading test asks for one.
 Json learnersOf(const QString& centre) {
     if (centre == QLatin1String("hillcrest"))
-        return Json::array(
-            {learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest", "English", 5),
-             learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest", "Afrikaans", 2)});
-    return Json::array(
-        {learner("kiran-naidoo", "Kiran", "Naidoo", "3", "riverside", "English", 4),
-         learner("maya-naidoo", "Maya", "Naidoo", "1", "riverside", "English", 1),
-         learner("lwazi-mokoena", "Lwazi", "Mokoena", "5", "riverside", "English", 7)});
+        return Json::array({learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest",
+                                    "English", 5, {"BRIDGE", "full", "", ""}),
+                            learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest",
+                                    "Afrikaans", 2, {"FIETS", "word", "60", "72"})});
+    return Json::array({learner("kiran-naidoo", "Kiran", "Naidoo", "3", "riverside", "English", 4,
+                                {"MARKET", "line", "80", ""}),
+                        learner("maya-naidoo", "Maya", "Naidoo", "1", "riverside", "English", 1),
+                        learner("lwazi-mokoena", "Lwazi", "Mokoena", "5", "riverside", "English", 7,
+                                {"GARDEN", "full", "95", "110"})});
 }
 
 const QStringList kFamilyLearners{QStringLiteral("kiran-naidoo"), QStringLiteral("maya-naidoo")};

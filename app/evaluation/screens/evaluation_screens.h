@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/evaluation/models/evaluation_session.h"
+#include "app/evaluation/models/evaluation_types.h"
+#include "app/evaluation/screens/section_countdown.h"
+#include "app/ui/screen_registry.h"
+
+#include <functional>
+#include <memory>
+
+namespace tessaly::db {
+class DBHelper;
+}
+
+namespace tessaly::evaluation {
+
+class EvaluationProviders;
+
+// What the evaluation journey uses, built once by the composition root.
+struct EvaluationJourneyServices {
+    std::shared_ptr<const EvaluationProviders> evaluation;
+    std::function<db::DBHelper&()> database;
+    // The one-second beats of the page timers.
+    SectionTickerFactory tickers;
+    // The platform's alert sound at the end of the one-minute countdown.
+    std::function<void()> alert;
+
+    // Throws std::invalid_argument naming the first one missing.
+    void check() const;
+};
+inline constexpr ui::ScreenServiceKey<EvaluationJourneyServices> kEvaluationJourneyServices{
+    "evaluationJourney"};
+
+// The screen names the journey is registered and pushes under.
+inline const QString kEvaluationLinearScreen = QStringLiteral("EvaluationLinearScreen");
+inline const QString kEvaluationResultsScreen = QStringLiteral("EvaluationResultsScreen");
+
+// What the results screen is pushed with: the notifier's session and its key.
+inline constexpr ui::ScreenArgumentKey<EvaluationSession> kResultsSessionArgument{"session"};
+inline constexpr ui::ScreenArgumentKey<EvaluationSessionArgs> kResultsSessionArgs{"sessionArgs"};
+
+// The journey's options: "studentId" (text), "grade" (whole number) and, to reopen a saved
+// evaluation, "evaluationSessionId".
+void registerEvaluationScreens(ui::ScreenRegistry& registry);
+
+} // namespace tessaly::evaluation

@@ -2,6 +2,7 @@
 
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/legal/legal_policies_screen.h"
+#include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -38,7 +39,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerAuthScreens,
                                           screens::registerPostLoginScreens,
                                           onboarding::registerRegistrationScreens,
-                                          screens::registerHangmanScreens};
+                                          screens::registerHangmanScreens,
+                                          play::registerPlayHubScreens};
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,        gamification::registerRewardsCopy,
     support::registerSupportCopy, onboarding::registerToursCopy,
@@ -65,6 +67,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kHangmanServices, screens::standardHangmanServices());
     s.put(evaluation::kEvaluationServices, services.evaluation);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
+    if (services.playHub)
+        s.put(play::kPlayHubServices, services.playHub);
     return s;
 }
 
@@ -77,18 +81,29 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),  QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),           QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),   QStringLiteral("StudentDashboard"),
-        QStringLiteral("EvaluationLinearScreen"), QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),    QStringLiteral("ZaveDovudu"),
-        QStringLiteral("ReadingScreen"),          QStringLiteral("SpellingScreen"),
-        QStringLiteral("ComprehensionScreen"),    QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"),  QStringLiteral("PerceptSpellingAdvancedScreen"),
-        QStringLiteral("SpellingBeeScreen"),      QStringLiteral("TicketScreen"),
-        QStringLiteral("RRMainMenuScreen"),       QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),    QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),
+        QStringLiteral("StudentDashboard"),
+        QStringLiteral("EvaluationLinearScreen"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("ReadingScreen"),
+        QStringLiteral("SpellingScreen"),
+        QStringLiteral("ComprehensionScreen"),
+        QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"),
+        QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("SpellingBeeScreen"),
+        QStringLiteral("TicketScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

@@ -568,6 +568,10 @@ QStringList ZaveDovudu::setupPills() const {
 }
 
 void ZaveDovudu::rebuild() {
+    // Keep the list where the learner scrolled it.
+    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    cards_.clear();
+    cardHolder_ = nullptr;
     QWidget* next = nullptr;
     if (state_->loading())
         next = buildWaiting();
@@ -575,13 +579,10 @@ void ZaveDovudu::rebuild() {
         next = buildMissingStory();
     else
         next = buildHub();
-    // Keep the list where the learner scrolled it.
-    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     if (page_) {
         stack_->removeWidget(page_);
         page_->deleteLater();
     }
-    cards_.clear();
     page_ = next;
     stack_->addWidget(page_);
     stack_->setCurrentWidget(page_);

@@ -5,6 +5,7 @@
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
+#include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -44,7 +45,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerPostLoginScreens,
                                           onboarding::registerRegistrationScreens,
                                           screens::registerHangmanScreens,
-                                          evaluation::registerEvaluationScreens};
+                                          evaluation::registerEvaluationScreens,
+                                          play::registerPlayHubScreens};
 constexpr CopyList kFeatureCopy[] = {
     ui::registerShellCopy,         gamification::registerRewardsCopy,
     support::registerSupportCopy,  onboarding::registerToursCopy,
@@ -83,6 +85,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(evaluation::kEvaluationServices, services.evaluation);
     s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
     s.put(widgets::kLearnerComponents, services.learnerComponents);
+    if (services.playHub)
+        s.put(play::kPlayHubServices, services.playHub);
     return s;
 }
 
@@ -103,7 +107,6 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("StudentDashboard"),
         QStringLiteral("ReportCardScreen"),
         QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("ZaveDovudu"),
         QStringLiteral("ReadingScreen"),
         QStringLiteral("SpellingScreen"),
         QStringLiteral("ComprehensionScreen"),

@@ -30,11 +30,14 @@
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/invoices/parent_invoice_repository.h"
+#include "app/features/play/arcade_audio_service.h"
+#include "app/features/play/hub/play_hub_services.h"
 #include "app/features/play/student_presence.h"
 #include "app/features/public/parent_data_services.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/shared/dashboard_view_mode.h"
+#include "app/features/stories/centre_story_repo.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
 #include "app/features/student_sync/student_cloud_scope.h"
 #include "app/features/student_sync/student_report_card_sync_repository.h"
@@ -76,6 +79,7 @@
 #include "app/student_settings_service/student_settings_service.h"
 #include "app/sync/node_sync_service.h"
 #include "app/ui/navigator.h"
+#include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -197,7 +201,21 @@ std::shared_ptr<providers::ContractProviders> contractProviders(const AppService
 
 // The outbox sends with the application API's bearer, to the affiliated centre or as a paired
 // child, and tells the reward account store of learners whose account must be upgraded.
-void connectOutbox(sync::NodeSyncService& outbox) {
+// The run's one lesson reward journal, made on first use: the drain's recovery and every play hub
+// share it, and so its gate.
+struct LessonJournalHolder {
+    std::unique_ptr<gamification::LessonRewardJournal> journal;
+    gamification::LessonRewardJournal& get() {
+        if (!journal)
+            journal = std::make_unique<gamification::LessonRewardJournal>(
+                db::DBHelper::instance(), [](const QString& slug) {
+                    gamification::ProgressChanges::instance().notify(slug);
+                });
+        return *journal;
+    }
+};
+
+void connectOutbox(sync::NodeSyncService& outbox, std::shared_ptr<LessonJournalHolder> journal) {
     sync::NodeOutboxAccessOptions access;
     access.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
     access.readCredential = []() -> QCoro::Task<QString> {
@@ -221,15 +239,9 @@ void connectOutbox(sync::NodeSyncService& outbox) {
     });
     // After every drain a plain coordinator settles what lessons left unsettled, through the
     // one journal (and so the one gate) of the run.
-    auto journal = std::make_shared<std::unique_ptr<gamification::LessonRewardJournal>>();
     outbox.setLessonRewardRecovery([journal]() -> QCoro::Task<void> {
-        if (!*journal)
-            *journal = std::make_unique<gamification::LessonRewardJournal>(
-                db::DBHelper::instance(), [](const QString& slug) {
-                    gamification::ProgressChanges::instance().notify(slug);
-                });
         gamification::LessonRewardCoordinator coordinator(
-            **journal, arcade::ArcadeCloudService::instance(),
+            journal->get(), arcade::ArcadeCloudService::instance(),
             [] { return gamification::RewardAccountStore::instance().currentScopeKey(); });
         auto pass = coordinator.recoverPending();
         co_await std::move(pass);
@@ -783,6 +795,49 @@ void buildLearnerComponents(AppServices& services, const engine::PluginRegistry*
             &arcade::ArcadeCloudService::instance(), transport});
 }
 
+// Each opened hub gets its own gateway (its own presence pings) and its own reward coordinator
+// over the run's one journal.
+std::shared_ptr<const play::PlayHubServices>
+playHubServices(const AppServices& services, std::shared_ptr<LessonJournalHolder> journal) {
+    auto hub = std::make_shared<play::PlayHubServices>();
+    auto centreStories = std::make_shared<stories::CentreStoryRepo>(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const play::ScopeKeyReader scopeKey = [] {
+        return gamification::RewardAccountStore::instance().currentScopeKey();
+    };
+    std::shared_ptr<settings::StudentSettingsService> settings = services.studentSettings;
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+    hub->gateway = [settings, centreStories, scopeKey, backend, links] {
+        play::StandardPlayHubGateway::Deps d;
+        d.database = &db::DBHelper::instance();
+        d.settings = settings;
+        d.centreStories = centreStories;
+        d.currentScopeKey = scopeKey;
+        d.presence = [backend, links] {
+            presence::StudentPresence::Deps p;
+            p.activity = QStringLiteral("lesson");
+            p.client.config = backend;
+            p.client.links = links;
+            p.syncScope = [] { return currentSyncScope(); };
+            return std::make_unique<presence::StudentPresence>(std::move(p));
+        };
+        d.assetFolder = utils::AssetManifestCache::bundleFolder();
+        return std::make_shared<play::StandardPlayHubGateway>(std::move(d));
+    };
+    hub->rewards = [journal, scopeKey] {
+        return std::make_shared<play::StandardPlayHubRewards>(
+            journal->get(), arcade::ArcadeCloudService::instance(),
+            gamification::RewardAccountStore::instance(), scopeKey,
+            utils::AssetManifestCache::bundleFolder());
+    };
+    hub->preferences = std::shared_ptr<Preferences>(&Preferences::instance(), [](Preferences*) {});
+    hub->progress = std::make_shared<play::PlayProgressRegistry>();
+    hub->audio = [] { return play::ArcadeAudioService::forLesson(); };
+    hub->avatars = services.learnerComponents;
+    return hub;
+}
+
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
@@ -797,7 +852,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->copy = appCopy();
     if (plugins)
         buildCloud(*services, *plugins);
-    connectOutbox(sync::NodeSyncService::instance());
+    auto lessonJournal = std::make_shared<LessonJournalHolder>();
+    connectOutbox(sync::NodeSyncService::instance(), lessonJournal);
     connectCentreRoster(*services);
     buildStudentSync(*services, resultCopy);
     services->legacy = legacyProviders(services->backend, services->links);
@@ -817,6 +873,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->evaluation = evaluation::EvaluationProviders::standard(
         db::DBHelper::instance(), services->backend, services->links);
     buildLearnerComponents(*services, plugins);
+    services->playHub = playHubServices(*services, lessonJournal);
     services->screens = appScreens();
     return services;
 }

@@ -79,6 +79,9 @@ class DashboardViewModeController;
 namespace tessaly::report_cards {
 class ReportCardFileService;
 }
+namespace tessaly::play {
+struct PlayHubServices;
+}
 namespace tessaly::widgets {
 struct LearnerComponentServices;
 }
@@ -141,6 +144,8 @@ struct AppServices {
     std::shared_ptr<shared::DashboardViewModeController> dashboardLook;
     std::shared_ptr<report_cards::ReportCardFileService> reportCardFiles;
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
+    // What each opened play hub is built with; the lesson progress of the run lives here.
+    std::shared_ptr<const play::PlayHubServices> playHub;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

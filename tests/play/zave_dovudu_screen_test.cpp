@@ -1,0 +1,162 @@
+#include "app/features/play/hub/zave_dovudu.h"
+#include "app/features/play/lesson_widgets.h"
+#include "tests/play/play_hub_fakes.h"
+#include "tests/support/coro.h"
+#include "tests/support/printers.h"
+#include "tests/support/process_state.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::play;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString t(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class PlayHubScreenTest : public test::ProcessStateFixture {
+protected:
+    std::shared_ptr<test::FakeHubGateway> gateway = std::make_shared<test::FakeHubGateway>();
+    std::shared_ptr<test::FakeHubRewards> rewards = std::make_shared<test::FakeHubRewards>();
+    std::shared_ptr<Preferences> prefs = makeMemoryPreferences();
+    std::shared_ptr<PlayProgressRegistry> progress = std::make_shared<PlayProgressRegistry>();
+
+    std::unique_ptr<ZaveDovudu> open(QVariantMap row, QVariantMap overrides = {},
+                                     QSize size = {1280, 720}) {
+        gateway->rows = {row};
+        PlayHubServices services;
+        auto g = gateway;
+        auto r = rewards;
+        services.gateway = [g] { return g; };
+        services.rewards = [r] { return r; };
+        services.preferences = prefs;
+        services.progress = progress;
+        ZaveDovuduOpening o;
+        o.studentSlug = row.value(t("slug")).toString();
+        if (!overrides.isEmpty())
+            o.lessonOverrides = overrides;
+        auto screen = std::make_unique<ZaveDovudu>(ui::ScreenContext{}, services, o);
+        screen->resize(size);
+        screen->show();
+        EXPECT_TRUE(test::waitUntil([&] { return !screen->state().loading(); }));
+        test::pump(20);
+        return screen;
+    }
+    static QString eyebrow(QWidget* card) {
+        auto* label = card->findChild<QLabel*>(t("lesson-step-eyebrow"));
+        return label ? label->text() : QString();
+    }
+};
+
+QVariantMap amy(QVariantMap extra = {}) {
+    QVariantMap row{{t("slug"), t("amy")},
+                    {t("name"), t("  Amy Lee ")},
+                    {t("online_language"), t("English")},
+                    {t("online_level"), t("2")},
+                    {t("online_story"), t("KITE")}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+} // namespace
+
+TEST_F(PlayHubScreenTest, CardsFollowTheRequiredSectionsAndTheWidth) {
+    auto screen = open(amy({{t("online_lesson_sections"), t("[\"reading\",\"spelling\"]")}}));
+    ASSERT_TRUE(screen->card(LessonSection::spelling));
+    ASSERT_TRUE(screen->card(LessonSection::reading));
+    EXPECT_FALSE(screen->card(LessonSection::eyes));
+    EXPECT_EQ(eyebrow(screen->card(LessonSection::spelling)), t("ACTIVITY 1"));
+    EXPECT_EQ(eyebrow(screen->card(LessonSection::reading)), t("ACTIVITY 2"));
+    EXPECT_FALSE(screen->finishButton()->isEnabled()); // nothing done yet
+    EXPECT_FALSE(screen->arcadeButton()->isEnabled());
+    EXPECT_EQ(screen->arcadeButton()->toolTip(),
+              t("Complete your activities to unlock the arcade"));
+
+    // Two columns once the list is at least 740 wide, else one.
+    for (const auto& [pageWidth, twoColumns] : {std::pair{1000, true}, std::pair{700, false}}) {
+        screen->resize(pageWidth, 720);
+        test::pump(30);
+        const int list = screen->card(LessonSection::reading)->parentWidget()->width();
+        const int expected = twoColumns ? (list - 16) / 2 : list;
+        EXPECT_NEAR(screen->card(LessonSection::reading)->width(), expected, 40) << pageWidth;
+    }
+}
+
+TEST_F(PlayHubScreenTest, ArcadeUnlocksAt180XpOrTwoQuests) {
+    struct Case {
+        qint64 xp;
+        qint64 quests;
+        bool unlocked;
+    };
+    for (const Case c : {Case{179, 1, false}, Case{180, 0, true}, Case{0, 2, true}}) {
+        progress = std::make_shared<PlayProgressRegistry>();
+        auto screen = open(amy());
+        screen->state().progressCtrl()->setXpEarned(c.xp);
+        screen->state().progressCtrl()->setQuestsCompletedToday(c.quests);
+        test::pump(20);
+        EXPECT_EQ(screen->arcadeUnlocked(), c.unlocked) << c.xp << " " << c.quests;
+        EXPECT_EQ(screen->arcadeButton()->isEnabled(), c.unlocked);
+    }
+}
+
+TEST_F(PlayHubScreenTest, DetailLinesAndTexts) {
+    EXPECT_EQ(hub_text::firstName(t("  Amy Lee ")), t("Amy"));
+    EXPECT_EQ(hub_text::firstName(t("")), t("Explorer"));
+    EXPECT_EQ(hub_text::fileName(t(" /x\\y/cat.spl ")), t("cat.spl"));
+    EXPECT_EQ(hub_text::fileName(t("stories\\")), t(""));
+    EXPECT_FALSE(hub_text::fileName(t("  ")).has_value());
+    EXPECT_EQ(hub_text::formatPercent(t("87")), t("87%"));
+    EXPECT_EQ(hub_text::formatPercent(t("87.25")), t("87.3%"));
+    EXPECT_EQ(hub_text::formatPercent(t("90%")), t("90%"));
+    EXPECT_EQ(hub_text::formatPercent(t("good")), t("good"));
+
+    auto na = open(amy({{t("last_comp_score"), t("N/A")}}));
+    const QStringList hidden = na->detailLines(LessonSection::reading);
+    EXPECT_FALSE(hidden.join(t("|")).contains(t("Last comprehension")));
+    EXPECT_TRUE(hidden.contains(t("Narration: On • Afrikaans • 150 WPM")));
+    na.reset();
+
+    auto scored = open(amy({{t("last_comp_score"), 75}, {t("comp_prev_score"), t("null")}}));
+    EXPECT_TRUE(scored->detailLines(LessonSection::reading).contains(t("Last comprehension: 75%")));
+    EXPECT_TRUE(scored->detailLines(LessonSection::ticket).contains(t("Enabled: No")));
+    const QStringList pills = scored->setupPills();
+    EXPECT_EQ(pills.first(), t("English • Level 2"));
+    EXPECT_TRUE(pills.contains(t("Read 200 WPM")));
+}
+
+TEST_F(PlayHubScreenTest, ButtonsWaitWhileAnActivityRuns) {
+    auto screen = open(amy());
+    screen->state().progressCtrl()->markDone(2);
+    test::pump(20);
+    EXPECT_TRUE(screen->finishButton()->isEnabled());
+    gateway->scopeDelay = 200ms; // the launch waits in its reward preparation
+    auto run = screen->state().startStep(4);
+    test::pump(50);
+    ASSERT_TRUE(screen->state().launching());
+    EXPECT_FALSE(screen->finishButton()->isEnabled());
+    for (LessonSection section : screen->state().resolvedSections())
+        EXPECT_FALSE(
+            static_cast<LessonStepCard*>(screen->card(section))->startButton()->isEnabled());
+    test::runTask(std::move(run), 5000);
+    EXPECT_TRUE(screen->finishButton()->isEnabled());
+}
+
+TEST_F(PlayHubScreenTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    for (const auto& [width, name] :
+         {std::pair{1280, "play_hub_1280.png"}, std::pair{900, "play_hub_900.png"}}) {
+        auto screen = open(amy(), {}, QSize(width, 720));
+        screen->state().progressCtrl()->markDone(2);
+        test::pump(300);
+        EXPECT_TRUE(screen->grab().save(QDir(folder).filePath(QString::fromLatin1(name))));
+    }
+}

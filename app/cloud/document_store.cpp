@@ -119,4 +119,12 @@ bool isOfflineError(const CloudException& error) {
            error.code() == QLatin1String("deadline-exceeded");
 }
 
+void WriteBatch::set(const DocumentRef& ref, FieldMap data, SetMode mode) {
+    writes_.push_back(Write{ref, false, std::move(data), mode});
+}
+
+void WriteBatch::remove(const DocumentRef& ref) {
+    writes_.push_back(Write{ref, true, {}, SetMode::Overwrite});
+}
+
 } // namespace tessaly::app::cloud

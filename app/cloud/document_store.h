@@ -109,6 +109,25 @@ public:
     virtual void set(const DocumentRef& ref, FieldMap data, SetMode mode) = 0;
 };
 
+// Deletions and sets sent in one commit, in the order given: all land or none does. A document
+// deleted and set again in the same batch ends set.
+class WriteBatch {
+public:
+    struct Write {
+        DocumentRef ref;
+        bool remove = false;
+        FieldMap data;
+        SetMode mode = SetMode::Overwrite;
+    };
+    void set(const DocumentRef& ref, FieldMap data, SetMode mode = SetMode::Overwrite);
+    void remove(const DocumentRef& ref);
+    const std::vector<Write>& writes() const { return writes_; }
+    bool empty() const { return writes_.empty(); }
+
+private:
+    std::vector<Write> writes_;
+};
+
 // A live listener: it reports the first result and then every change until cancelled or its
 // owner object is destroyed.
 class SnapshotListener : public QObject {
@@ -153,6 +172,8 @@ public:
                                            ReadSource source = ReadSource::ServerOrCache) = 0;
     virtual QCoro::Task<void> set(DocumentRef ref, FieldMap data, SetMode mode) = 0;
     virtual QCoro::Task<void> remove(DocumentRef ref) = 0;
+    // Every path is checked before anything is sent; an empty batch sends nothing.
+    virtual QCoro::Task<void> commit(WriteBatch batch) = 0;
     // Runs the body, commits what it wrote and runs it again while the commit loses a race, up to
     // a fixed number of attempts ("aborted" after that). A body that throws rolls back.
     virtual QCoro::Task<void> runTransaction(TransactionBody body) = 0;

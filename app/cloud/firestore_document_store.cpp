@@ -564,6 +564,26 @@ QCoro::Task<void> FirestoreDocumentStore::remove(DocumentRef ref) {
     co_await std::move(commit);
 }
 
+QCoro::Task<void> FirestoreDocumentStore::commit(WriteBatch batch) {
+    Core core = core_;
+    std::vector<PendingWrite> writes;
+    for (const WriteBatch::Write& w : batch.writes()) {
+        if (w.remove) {
+            check(w.ref.problem(), QStringLiteral("Deleting ") + w.ref.path());
+            PendingWrite pending;
+            pending.ref = w.ref;
+            pending.remove = true;
+            writes.push_back(std::move(pending));
+        } else {
+            writes.push_back(prepareSet(*core, w.ref, w.data, w.mode));
+        }
+    }
+    if (writes.empty())
+        co_return;
+    auto send = commitWrites(core, std::move(writes), {}, QStringLiteral("Committing a batch"));
+    co_await std::move(send);
+}
+
 QCoro::Task<void> FirestoreDocumentStore::runTransaction(TransactionBody body) {
     return transact(core_, std::move(body));
 }

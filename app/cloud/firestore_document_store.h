@@ -45,6 +45,7 @@ public:
                                    ReadSource source = ReadSource::ServerOrCache) override;
     QCoro::Task<void> set(DocumentRef ref, FieldMap data, SetMode mode) override;
     QCoro::Task<void> remove(DocumentRef ref) override;
+    QCoro::Task<void> commit(WriteBatch batch) override;
     QCoro::Task<void> runTransaction(TransactionBody body) override;
     ListenerHandle listen(QObject* owner, Query query, QuerySnapshotHandler onNext,
                           ListenErrorHandler onError = {}) override;

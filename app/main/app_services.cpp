@@ -24,6 +24,8 @@
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
+#include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
@@ -545,6 +547,55 @@ std::shared_ptr<const parent::ParentDataServices> parentDataServices(const AppSe
     return s;
 }
 
+// The centre dashboard's facades share one transport and the process-wide database, outbox,
+// roster, contract client and cloud; the timetable asks the stored tokens for the scope.
+std::shared_ptr<const institution::CentreDashboardServices>
+centreDashboardServices(const AppServices& services) {
+    auto s = std::make_shared<institution::CentreDashboardServices>();
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+    const auto transport = std::make_shared<http::HttpTransport>();
+    const auto roster = services.roster;
+    const auto contract = services.contract;
+    const auto documents = services.documents;
+    const auto core = services.cloudCore;
+    const std::shared_ptr<repositories::GatewayParentRepository> guardians =
+        gatewayParentRepository(services);
+    s->makeFacade = [=] {
+        institution::InstitutionDashboardFacade::Deps d;
+        d.backend = backend;
+        d.links = links;
+        d.transport = transport;
+        d.database = &db::DBHelper::instance();
+        d.roster = roster;
+        d.outbox = &sync::NodeSyncService::instance();
+        d.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        d.contract = contract->tessalyApiClient();
+        d.documents = documents;
+        d.cloudInitialised = [core] { return core && core->isInitialised(); };
+        d.sessionIds = [] { return session::currentFranchiseSessionIds(); };
+        d.guardians = guardians;
+        d.clearLocalSession = [] { return LocalSessionCleanup::clear(); };
+        return std::make_unique<institution::InstitutionDashboardFacade>(std::move(d));
+    };
+    institution::TimetableControllerRegistry::Deps t;
+    t.identity = defaultSyncScopeResolver();
+    t.makeRepository = [backend, links, transport] {
+        api::NodeApiClient::Options o;
+        o.config = backend;
+        o.links = links;
+        o.transport = transport;
+        institution::TimetableRepository::Deps r;
+        r.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
+        r.scopeResolver = defaultSyncScopeResolver();
+        r.preferences = &Preferences::instance();
+        return std::make_unique<institution::TimetableRepository>(std::move(r));
+    };
+    t.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    s->timetables = std::make_shared<institution::TimetableControllerRegistry>(std::move(t));
+    return s;
+}
+
 // One browser sign-in with Google over a plain client of its own (no bearer, no device stamp).
 QCoro::Task<QString> desktopGoogleSignIn(api::BackendConfig backend,
                                          std::function<bool(const QUrl&)> openUrl,
@@ -860,6 +911,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->postLogin = postLoginServices(services->backend, services->links);
     services->contract = contractProviders(*services);
     services->parentData = parentDataServices(*services);
+    services->centreDashboard = centreDashboardServices(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
     AuthServiceParts authParts{services->legacy,          services->postLogin, services->cloudAuth,

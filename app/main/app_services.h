@@ -85,6 +85,9 @@ struct PlayHubServices;
 namespace tessaly::widgets {
 struct LearnerComponentServices;
 }
+namespace tessaly::institution {
+struct CentreDashboardServices;
+}
 
 namespace tessaly::app {
 
@@ -131,6 +134,8 @@ struct AppServices {
     std::shared_ptr<const screens::AuthServices> auth;
     // The parent dashboard's data access, one facade per opened dashboard.
     std::shared_ptr<const parent::ParentDataServices> parentData;
+    // The centre dashboard's facades and the timetable controllers of the watched centres.
+    std::shared_ptr<const institution::CentreDashboardServices> centreDashboard;
     // The centre directory of the active tenant, one for the run (its memory lasts a day).
     std::shared_ptr<repositories::CentresRepositoryImpl> centres;
     // The guided registration's lookup, application screen and return bar.

@@ -254,4 +254,77 @@ TEST(DevBackend, DesktopGoogleSignInThroughThePage) {
 }
 
 } // namespace
+// The centre dashboard's trial: the seeded roster day, a day sync replacing a space's rows and
+// touching the tenant's schedule document, the timetable lists and a home lesson.
+TEST(DevBackend, CentreDashboardRosterTimetableAndHomeLessons) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const DevAccount staff = accountOf(backend, QStringLiteral("centre staff"));
+    const Answer login = call(
+        "POST", backend.legacyBase() + "/auth/login",
+        Json{{"email", staff.email.toStdString()}, {"password", staff.password.toStdString()}});
+    const QString jwt = str(call("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
+                                 Json{{"sanctumToken", str(login.body, "token").toStdString()},
+                                      {"email", staff.email.toStdString()}})
+                                .body,
+                            "tessalyJwt");
+    ASSERT_FALSE(jwt.isEmpty());
+    const QString monday = QStringLiteral("2024-05-06");
+    const QString day = backend.origin() + "/app/roster/day?franchiseId=riverside&day=" + monday;
+    EXPECT_EQ(call("GET", day).status, 401);
+    const Answer seeded = call("GET", day, nullptr, jwt);
+    ASSERT_EQ(seeded.status, 200);
+    EXPECT_EQ(seeded.body["rows"].size(), 3u);
+    EXPECT_EQ(seeded.body["week_day"], "Mon");
+    EXPECT_TRUE(call("GET", backend.origin() + "/app/roster/day?day=2024-05-05", nullptr, jwt)
+                    .body["rows"]
+                    .empty())
+        << "no placements on a Sunday";
+
+    const Answer synced =
+        call("POST", backend.origin() + "/v1/app/schedule/sync-day",
+             Json{{"day", monday.toStdString()},
+                  {"weekDay", "Mon"},
+                  {"franchiseId", "riverside"},
+                  {"teachingSpaceSlug", "riverside-room-a"},
+                  {"rows", Json::array({{{"slot", "09:30"}, {"studentSlug", "maya-naidoo"}}})}},
+             jwt);
+    EXPECT_EQ(synced.status, 200);
+    const Json rows = call("GET", day, nullptr, jwt).body["rows"];
+    ASSERT_EQ(rows.size(), 2u) << rows.dump();
+    EXPECT_EQ(rows[0]["slot"], "09:30");
+    EXPECT_EQ(rows[1]["teaching_space_slug"], "riverside-room-b") << "the other space stays";
+
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/teaching-space/list", nullptr, jwt)
+                  .body["items"]
+                  .size(),
+              2u);
+    EXPECT_EQ(call("GET", backend.origin() + "/v1/app/class-session/list", nullptr, jwt)
+                  .body["items"]
+                  .size(),
+              3u);
+    const Json profiles =
+        call("GET", backend.origin() + "/v1/app/timetable/profiles?franchiseId=riverside", nullptr,
+             jwt)
+            .body;
+    EXPECT_EQ(profiles["activeProfileId"], "roster_time");
+    EXPECT_EQ(profiles["items"][0]["startTime"], "08:00");
+    const Json guardians = call("GET", backend.origin() + "/v1/app/guardians", nullptr, jwt).body;
+    ASSERT_EQ(guardians.size(), 1u);
+
+    const Answer refused = call("POST", backend.origin() + "/v1/app/catchup-assignments",
+                                Json{{"studentSlug", "lwazi-mokoena"}, {"target", "home"}}, jwt);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(str(refused.body, "error"),
+              QStringLiteral("No guardian linked to student for do-at-home assignment."));
+    const Answer sent = call("POST", backend.origin() + "/v1/app/catchup-assignments",
+                             Json{{"studentSlug", "lwazi-mokoena"},
+                                  {"target", "home"},
+                                  {"guardianId", "guardian-riverside"}},
+                             jwt);
+    EXPECT_EQ(sent.status, 200);
+    EXPECT_FALSE(str(sent.body, "assignmentId").isEmpty());
+}
+
 } // namespace tessaly::devbackend

@@ -15,11 +15,36 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
     static const QRegularExpression assignment(
         QStringLiteral("^/catchup-assignments/([^/]+)/(completed|removed)$"));
     static const QRegularExpression xp(QStringLiteral("^/xp/([^/]+)$"));
+    static const QRegularExpression profile(QStringLiteral("^/timetable/profiles/([^/]+)$"));
+    static const QRegularExpression item(
+        QStringLiteral("^/(teaching-space|class-session)/([^/]+)$"));
+    static const QRegularExpression centreSessions(
+        QStringLiteral("^/franchise/([^/]+)/class_sessions$"));
     const QString route = method + u' ' + path;
     if (method == u"GET") {
         if (const auto m = xp.match(path); m.hasMatch()) {
             *id = m.captured(1);
             return FakeGateway::kXp;
+        }
+        if (const auto m = centreSessions.match(path); m.hasMatch()) {
+            *id = m.captured(1);
+            return FakeGateway::kCentreSessions;
+        }
+    }
+    if (method == u"PUT") {
+        if (const auto m = profile.match(path); m.hasMatch()) {
+            *id = m.captured(1);
+            return FakeGateway::kPutProfile;
+        }
+    }
+    if ((method == u"PATCH" || method == u"DELETE") && !path.endsWith(QStringLiteral("/list")) &&
+        !path.endsWith(QStringLiteral("/create"))) {
+        if (const auto m = item.match(path); m.hasMatch()) {
+            *id = m.captured(2);
+            const bool space = m.captured(1) == u"teaching-space";
+            if (method == u"PATCH")
+                return space ? FakeGateway::kPatchSpace : FakeGateway::kPatchSession;
+            return space ? FakeGateway::kDeleteSpace : FakeGateway::kDeleteSession;
         }
     }
     if (method == u"POST") {
@@ -35,7 +60,10 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
     for (const QString& fixed :
          {FakeGateway::kStudentSettings, FakeGateway::kSelectedFile, FakeGateway::kScheduleDay,
           FakeGateway::kRosterMove, FakeGateway::kRosterRemove, FakeGateway::kCatchups,
-          FakeGateway::kCatchupList, FakeGateway::kXpAdd, FakeGateway::kNotifications}) {
+          FakeGateway::kCatchupList, FakeGateway::kXpAdd, FakeGateway::kNotifications,
+          FakeGateway::kScheduleRequests, FakeGateway::kHomeLessonResults, FakeGateway::kGuardians,
+          FakeGateway::kProfiles, FakeGateway::kSpaces, FakeGateway::kCreateSpace,
+          FakeGateway::kSessions, FakeGateway::kCreateSession, FakeGateway::kTherapists}) {
         if (route == fixed)
             return fixed;
     }
@@ -116,12 +144,134 @@ void FakeGateway::clear() {
     seen_.clear();
 }
 
+void FakeGateway::setRosterDay(const QString& franchiseId, const QString& day, Json body) {
+    rosterDays_.insert(franchiseId + u'|' + day, std::move(body));
+}
+
+namespace {
+
+Json listed(const Json& items) {
+    return Json{{"items", items}};
+}
+
+// The item of a list whose slug key (any of the keys) is the id; null when none is.
+Json* itemBySlug(Json& list, const QString& id, std::initializer_list<const char*> keys) {
+    for (Json& item : list) {
+        for (const char* key : keys) {
+            if (text(item, key) == id)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
+void eraseBySlug(Json& list, const QString& id, std::initializer_list<const char*> keys) {
+    Json kept = Json::array();
+    for (Json& item : list) {
+        bool match = false;
+        for (const char* key : keys)
+            match = match || text(item, key) == id;
+        if (!match)
+            kept.push_back(item);
+    }
+    list = std::move(kept);
+}
+
+} // namespace
+
+std::optional<FakeResponse> FakeGateway::centreAnswer(const Call& call, const QString& id) {
+    const QString day = call.query.queryItemValue(QStringLiteral("day"));
+    const auto ok = [](const Json& body) { return FakeResponse::json(200, body); };
+    if (call.route == kRosterDay) {
+        const QString centre = call.query.queryItemValue(QStringLiteral("franchiseId"));
+        return ok(rosterDays_.value(centre + u'|' + day,
+                                    Json{{"day", json::toStd(day)}, {"rows", Json::array()}}));
+    }
+    if (call.route == kScheduleRequests) {
+        Json items = Json::array();
+        for (const Json& r : scheduleRequests_) {
+            if (day.isEmpty() || text(r, "day") == day)
+                items.push_back(r);
+        }
+        return ok(listed(items));
+    }
+    if (call.route == kHomeLessonResults)
+        return ok(listed(homeLessonResults_));
+    if (call.route == kGuardians)
+        return ok(guardians_);
+    if (call.route == kProfile)
+        return ok(profile_);
+    if (call.route == kProfiles) {
+        Json items = Json::array();
+        for (const Json& p : profiles_)
+            items.push_back(p);
+        Json body{{"items", items}};
+        if (!activeProfileId_.isEmpty())
+            body["activeProfileId"] = json::toStd(activeProfileId_);
+        return ok(body);
+    }
+    if (call.route == kPutProfile) {
+        Json stored = call.body.is_object() ? call.body : Json::object();
+        stored.erase("active");
+        stored.erase("franchiseId");
+        profiles_[json::toStd(id)] = stored;
+        return ok(Json{{"item", stored}});
+    }
+    const std::initializer_list<const char*> spaceKeys{"teaching_space_slug", "slug"};
+    const std::initializer_list<const char*> sessionKeys{"class_session_slug", "slug"};
+    if (call.route == kSpaces)
+        return ok(listed(spaces_));
+    if (call.route == kSessions) {
+        if (classSessionListStatus_ != 200)
+            return FakeResponse::json(classSessionListStatus_, Json{{"error", "not_here"}});
+        return ok(listed(sessions_));
+    }
+    if (call.route == kCentreSessions)
+        return ok(Json{{"class_sessions", sessions_}});
+    if (call.route == kTherapists)
+        return ok(listed(therapists_));
+    if (call.route == kCreateSpace || call.route == kCreateSession) {
+        const bool space = call.route == kCreateSpace;
+        Json item = call.body.is_object() ? call.body : Json::object();
+        const QString slug = QStringLiteral("%1-%2")
+                                 .arg(space ? QStringLiteral("space") : QStringLiteral("session"))
+                                 .arg(++created_);
+        item[space ? "teaching_space_slug" : "class_session_slug"] = json::toStd(slug);
+        (space ? spaces_ : sessions_).push_back(item);
+        return ok(item);
+    }
+    if (call.route == kPatchSpace || call.route == kPatchSession) {
+        const bool space = call.route == kPatchSpace;
+        Json& list = space ? spaces_ : sessions_;
+        Json* item = itemBySlug(list, id, space ? spaceKeys : sessionKeys);
+        if (!item)
+            return FakeResponse::json(404, Json{{"error", "not_found"}});
+        for (auto it = call.body.begin(); call.body.is_object() && it != call.body.end(); ++it)
+            (*item)[it.key()] = it.value();
+        return ok(*item);
+    }
+    if (call.route == kDeleteSpace || call.route == kDeleteSession) {
+        const bool space = call.route == kDeleteSpace;
+        eraseBySlug(space ? spaces_ : sessions_, id, space ? spaceKeys : sessionKeys);
+        return ok(Json{{"deleted", true}});
+    }
+    return std::nullopt;
+}
+
 FakeResponse FakeGateway::answer(const RecordedRequest& request) {
-    if (!request.path.startsWith(kBase + u'/'))
-        return FakeResponse::json(404, Json{{"error", "not_found"}});
     Call call;
     call.method = request.method;
-    call.path = request.path.mid(kBase.size());
+    // The contract and the profile sit at the host's root, the rest below the base.
+    if (request.path == u"/app/roster/day" || request.path == u"/api/profile") {
+        call.path = request.path;
+        call.route = call.method + u' ' + call.path;
+        if (call.route != kRosterDay && call.route != kProfile)
+            call.route.clear();
+    } else if (!request.path.startsWith(kBase + u'/')) {
+        return FakeResponse::json(404, Json{{"error", "not_found"}});
+    }
+    if (call.path.isEmpty())
+        call.path = request.path.mid(kBase.size());
     call.query = request.query;
     const QString authorization =
         request.header(QStringLiteral("Authorization")).value_or(QString());
@@ -129,7 +279,9 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
         call.bearer = authorization.mid(7);
     call.body = request.json();
     QString id;
-    call.route = routeOf(call.method, call.path, &id);
+    if (!call.path.startsWith(QStringLiteral("/app/")) &&
+        !call.path.startsWith(QStringLiteral("/api/")))
+        call.route = routeOf(call.method, call.path, &id);
     if (call.route.isEmpty()) {
         call.status = 404;
         calls_.append(call);
@@ -149,6 +301,8 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
                 items.push_back(a);
         }
         response = FakeResponse::json(200, Json{{"items", items}});
+    } else if (std::optional<FakeResponse> centre = centreAnswer(call, id)) {
+        response = std::move(*centre);
     }
 
     const bool accepted = response.action == FakeResponse::Action::Respond &&

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessaly::test {
 
@@ -48,6 +49,29 @@ public:
     void setAssignments(Json assignments);
     const Json& assignments() const { return assignments_; }
 
+    // The centre dashboard's reads. The roster day is served at the host's root
+    // ("/app/roster/day"), by centre and day; a day not set answers no rows.
+    void setRosterDay(const QString& franchiseId, const QString& day, Json body);
+    // Listed by GET /schedule-requests, filtered by "day" when the query has one.
+    void setScheduleRequests(Json items) { scheduleRequests_ = std::move(items); }
+    void setHomeLessonResults(Json items) { homeLessonResults_ = std::move(items); }
+    // The guardians of GET /guardians, and the profile of GET "/api/profile" (the tenant and
+    // centre the guardian list is asked for).
+    void setGuardians(Json items) { guardians_ = std::move(items); }
+    void setProfile(Json profile) { profile_ = std::move(profile); }
+
+    // The timetable: profiles by id (PUT stores the body without "active" and "franchiseId",
+    // answers it as "item"), teaching spaces and class sessions (create gives the next slug,
+    // "space-1", "session-1", ...; patch and delete by slug), therapists.
+    Json& profiles() { return profiles_; }
+    void setActiveProfileId(QString id) { activeProfileId_ = std::move(id); }
+    Json& teachingSpaces() { return spaces_; }
+    Json& classSessions() { return sessions_; }
+    void setTherapists(Json items) { therapists_ = std::move(items); }
+    // A status other than 200 makes GET /class-session/list fail with it; the centre's older
+    // list (GET /franchise/{id}/class_sessions) always answers.
+    void setClassSessionListStatus(int status) { classSessionListStatus_ = status; }
+
     const QList<Call>& calls() const { return calls_; }
     QList<Call> callsTo(const QString& route) const;
     // Operations applied (accepted and not repeats), in arrival order.
@@ -70,14 +94,47 @@ public:
     static inline const QString kXpAdd = QStringLiteral("POST /xp/add");
     static inline const QString kXp = QStringLiteral("GET /xp/{slug}");
     static inline const QString kNotifications = QStringLiteral("POST /notifications/send");
+    static inline const QString kRosterDay = QStringLiteral("GET /app/roster/day");
+    static inline const QString kScheduleRequests = QStringLiteral("GET /schedule-requests");
+    static inline const QString kHomeLessonResults =
+        QStringLiteral("GET /institution/home-lesson-results");
+    static inline const QString kGuardians = QStringLiteral("GET /guardians");
+    static inline const QString kProfile = QStringLiteral("GET /api/profile");
+    static inline const QString kProfiles = QStringLiteral("GET /timetable/profiles");
+    static inline const QString kPutProfile = QStringLiteral("PUT /timetable/profiles/{id}");
+    static inline const QString kSpaces = QStringLiteral("GET /teaching-space/list");
+    static inline const QString kCreateSpace = QStringLiteral("POST /teaching-space/create");
+    static inline const QString kPatchSpace = QStringLiteral("PATCH /teaching-space/{id}");
+    static inline const QString kDeleteSpace = QStringLiteral("DELETE /teaching-space/{id}");
+    static inline const QString kSessions = QStringLiteral("GET /class-session/list");
+    static inline const QString kCentreSessions =
+        QStringLiteral("GET /franchise/{id}/class_sessions");
+    static inline const QString kCreateSession = QStringLiteral("POST /class-session/create");
+    static inline const QString kPatchSession = QStringLiteral("PATCH /class-session/{id}");
+    static inline const QString kDeleteSession = QStringLiteral("DELETE /class-session/{id}");
+    static inline const QString kTherapists = QStringLiteral("GET /therapists");
 
 private:
     FakeResponse answer(const RecordedRequest& request);
+    // The default answer of the centre dashboard's routes; none for the others.
+    std::optional<FakeResponse> centreAnswer(const Call& call, const QString& id);
 
     std::unique_ptr<FakeHttpServer> server_;
     QHash<QString, QList<FakeResponse>> queued_;
     QHash<QString, Handler> handlers_;
     Json assignments_ = Json::array();
+    QHash<QString, Json> rosterDays_;
+    Json scheduleRequests_ = Json::array();
+    Json homeLessonResults_ = Json::array();
+    Json guardians_ = Json::array();
+    Json profile_ = Json::object();
+    Json profiles_ = Json::object();
+    QString activeProfileId_;
+    Json spaces_ = Json::array();
+    Json sessions_ = Json::array();
+    Json therapists_ = Json::array();
+    int classSessionListStatus_ = 200;
+    int created_ = 0;
     QList<Call> calls_;
     QStringList applied_;
     QSet<QString> seen_;

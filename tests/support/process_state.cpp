@@ -3,6 +3,7 @@
 #include "app/api/students_api.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
 #include "app/main/session_link.h"
 #include "app/services/secure_store.h"
 #include "app/session/local_session_cleanup.h"
@@ -29,6 +30,7 @@ void resetProcessState() {
     setDefaultSecureStorage(nullptr);
     Preferences::setInstance(makeMemoryPreferences());
     api::StudentsApi::resetForTests();
+    institution::InstitutionDashboardFacade::resetForTests();
 }
 
 api::SessionLinks applicationLinks() {

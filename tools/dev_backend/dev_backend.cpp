@@ -4,6 +4,7 @@
 #include "tests/support/evaluation_server/evaluation_server.h"
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
+#include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -214,6 +215,12 @@ struct DevBackend::Impl {
                                                       const QByteArray& body,
                                                       const QByteArray& authorization);
     QStringList revoked; // session ids signed out
+    // The centre dashboard's roster day, day syncs, home lessons and timetable; the day syncs
+    // touch the tenant's schedule documents in the cloud.
+    CentreDesk centreDesk{[this](const QString& path, const Json& fields) {
+        if (cloud)
+            cloud->putDocument(path, fields);
+    }};
 
     QString statePath() const {
         return QDir(options.dataFolder).filePath(QStringLiteral("dev_backend_state.json"));
@@ -675,7 +682,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     Account* a = bearerAccount(authorization, &claims);
     const bool authenticated =
         path.startsWith(QLatin1String("/v1/app/")) || path.startsWith(QLatin1String("/v1/me")) ||
-        path == QLatin1String("/api/profile") || path == QLatin1String("/v1/auth/logout");
+        path == QLatin1String("/api/profile") || path == QLatin1String("/v1/auth/logout") ||
+        path == QLatin1String("/app/roster/day");
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
@@ -720,6 +728,12 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         }
         if (post && path.startsWith(QLatin1String("/v1/app/devices/")))
             return {200, Json{{"ok", true}}};
+        if (!a->family() && CentreDesk::handles(path)) {
+            const CentreDesk::Answer r = centreDesk.handle(
+                method, path, query, body, a->centre,
+                QString::fromLatin1(centreOf(a->centre).tenant), learnersOf(a->centre));
+            return {r.status, r.body};
+        }
         if (get && path == QLatin1String("/v1/app/students")) {
             const QString centre = query.queryItemValue(QStringLiteral("centreId")).trimmed();
             if (!centre.isEmpty() && centre != a->centre)

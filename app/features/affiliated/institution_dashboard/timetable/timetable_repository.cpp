@@ -1,0 +1,683 @@
+#include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
+
+#include "app/api/api_errors.h"
+#include "app/api/node_backend_api.h"
+#include "app/api/path_segment.h"
+#include "app/core/preferences.h"
+#include "app/sync/serial_work.h"
+
+#include <QHash>
+#include <QUrl>
+#include <stdexcept>
+
+namespace tessaly::institution {
+
+namespace {
+
+using Profiles = QList<TimetableProfile>;
+
+Json str(const QString& text) {
+    return json::toStd(text);
+}
+
+// Shared by every repository of the run, by scope and centre.
+QHash<QString, std::shared_ptr<sync::SerialWork>>& queues() {
+    static QHash<QString, std::shared_ptr<sync::SerialWork>> queues;
+    return queues;
+}
+
+// A request that did not get through or was refused; a request that could not be made (an id
+// that names no path segment) is not one.
+bool isRequestFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const api::InvalidRequestException&) {
+        return false;
+    } catch (const api::ApiException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Puts a profile under its id: in place when the id is there, else at the end.
+void put(Profiles& list, const TimetableProfile& profile) {
+    for (TimetableProfile& p : list) {
+        if (p.profileId == profile.profileId) {
+            p = profile;
+            return;
+        }
+    }
+    list.append(profile);
+}
+
+Json profilesJson(const Profiles& profiles) {
+    Json out = Json::array();
+    for (const TimetableProfile& p : profiles)
+        out.push_back(p.toJson());
+    return out;
+}
+
+std::optional<QString> activeIdOf(const Json& answer) {
+    return json::readNonBlank(answer, {"activeProfileId", "active_profile_id"});
+}
+
+QString spaceSlugOf(const Json& item) {
+    if (const Json* v = json::find(item, {"teaching_space_slug", "teachingSpaceSlug", "slug"}))
+        return json::asString(*v).value_or(QString());
+    return {};
+}
+
+QString sessionSlugOf(const Json& item) {
+    if (const Json* v = json::find(item, {"class_session_slug", "classSessionSlug", "slug"}))
+        return json::asString(*v).value_or(QString());
+    return {};
+}
+
+bool hasAnyKey(const Json& item, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (item.contains(key))
+            return true;
+    }
+    return false;
+}
+
+template <class T, class Read> QList<T> readList(const std::optional<QString>& text, Read read) {
+    if (!text || text->isEmpty())
+        return {};
+    try {
+        const std::optional<Json> decoded = json::parse(text->toUtf8());
+        if (!decoded || !decoded->is_array())
+            return {};
+        QList<T> out;
+        for (const Json& item : *decoded) {
+            if (item.is_object())
+                out.append(read(item));
+        }
+        return out;
+    } catch (...) {
+        // An unreadable entry reads as empty; the next store overwrites it.
+        return {};
+    }
+}
+
+} // namespace
+
+struct TimetableRepository::Core {
+    Deps deps;
+    std::optional<QString> owner;
+
+    QString prefix() const {
+        const QString bound = owner ? QString::fromLatin1(QUrl::toPercentEncoding(*owner, "!*'()"))
+                                    : QStringLiteral("unbound");
+        return QStringLiteral("v2_") + bound + u'_';
+    }
+    QString key(const char* suffix, const QString& f) const {
+        return prefix() + QString::fromLatin1(suffix) + f;
+    }
+    Preferences& prefs() const { return *deps.preferences; }
+};
+
+using CorePtr = std::shared_ptr<TimetableRepository::Core>;
+
+namespace {
+
+QCoro::Task<void> checkOwner(CorePtr c) {
+    auto resolve = c->deps.scopeResolver();
+    const std::optional<QString> scope = co_await std::move(resolve);
+    if (!scope)
+        throw api::StateError(TimetableRepository::kWaitingForSession);
+    if (!c->owner)
+        c->owner = scope;
+    if (*scope != *c->owner)
+        throw api::StateError(TimetableRepository::kSessionChanged);
+}
+
+QCoro::Task<void> store(CorePtr c, QString key, QString value) {
+    co_await checkOwner(c);
+    auto write = c->prefs().setString(key, value);
+    co_await std::move(write);
+}
+
+QCoro::Task<void> removeKey(CorePtr c, QString key) {
+    co_await checkOwner(c);
+    auto write = c->prefs().remove(key);
+    co_await std::move(write);
+}
+
+QCoro::Task<Profiles> cachedProfiles(CorePtr c, QString f) {
+    co_await checkOwner(c);
+    co_return readList<TimetableProfile>(
+        c->prefs().getString(c->key("timetable_profiles_", f)),
+        [](const Json& item) { return TimetableProfile::fromJson(item); });
+}
+
+QCoro::Task<std::optional<QString>> cachedActive(CorePtr c, QString f) {
+    co_await checkOwner(c);
+    const QString text =
+        c->prefs().getString(c->key("timetable_active_", f)).value_or(QString()).trimmed();
+    co_return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QCoro::Task<void> cacheProfilesOf(CorePtr c, QString f, Profiles profiles,
+                                  std::optional<QString> active, bool preserve) {
+    co_await checkOwner(c);
+    auto write = store(c, c->key("timetable_profiles_", f),
+                       QString::fromUtf8(json::dump(profilesJson(profiles))));
+    co_await std::move(write);
+    const QString activeKey = c->key("timetable_active_", f);
+    if (preserve && c->prefs().containsKey(activeKey))
+        co_return;
+    const QString id = active.value_or(QString()).trimmed();
+    if (!id.isEmpty()) {
+        auto set = store(c, activeKey, id);
+        co_await std::move(set);
+    } else {
+        auto drop = removeKey(c, activeKey);
+        co_await std::move(drop);
+    }
+}
+
+QCoro::Task<Profiles> pendingProfiles(CorePtr c, QString f) {
+    co_await checkOwner(c);
+    const std::optional<QString> text =
+        c->prefs().getString(c->key("timetable_pending_profiles_", f));
+    Profiles out;
+    if (!text || text->isEmpty())
+        co_return out;
+    try {
+        const std::optional<Json> decoded = json::parse(text->toUtf8());
+        if (!decoded || !decoded->is_object())
+            co_return out;
+        for (auto it = decoded->begin(); it != decoded->end(); ++it) {
+            if (!it->is_object())
+                continue;
+            TimetableProfile p = TimetableProfile::fromJson(*it);
+            p.profileId = p.profileId.trimmed();
+            if (!p.profileId.isEmpty())
+                put(out, p);
+        }
+    } catch (...) {
+        out.clear();
+    }
+    co_return out;
+}
+
+QCoro::Task<void> storePending(CorePtr c, QString f, Profiles pending) {
+    const QString key = c->key("timetable_pending_profiles_", f);
+    if (pending.isEmpty()) {
+        auto drop = removeKey(c, key);
+        co_await std::move(drop);
+        co_return;
+    }
+    Json out = Json::object();
+    for (const TimetableProfile& p : pending)
+        out[json::toStd(p.profileId)] = p.toJson();
+    auto write = store(c, key, QString::fromUtf8(json::dump(out)));
+    co_await std::move(write);
+}
+
+QCoro::Task<void> cacheProfileUpdate(CorePtr c, QString f, TimetableProfile profile,
+                                     std::optional<QString> active) {
+    auto read = cachedProfiles(c, f);
+    Profiles cached = co_await std::move(read);
+    cached.removeIf([&](const TimetableProfile& p) { return p.profileId == profile.profileId; });
+    cached.append(profile);
+    auto readActive = cachedActive(c, f);
+    const std::optional<QString> current = co_await std::move(readActive);
+    auto write = cacheProfilesOf(c, f, cached, current ? current : active, true);
+    co_await std::move(write);
+}
+
+// The profile as sent: its own fields, not active, for the centre.
+QCoro::Task<QPair<TimetableProfile, QString>> sendProfile(CorePtr c, QString f,
+                                                          TimetableProfile profile) {
+    Json body = profile.toJson();
+    body["active"] = false;
+    auto request = c->deps.api->putTimetableProfile(f, std::move(body), profile.profileId);
+    const Json answer = co_await std::move(request);
+    TimetableProfile stored = profile;
+    if (answer.is_object() && answer.contains("item") && answer["item"].is_object())
+        stored = TimetableProfile::fromJson(answer["item"]);
+    const QString active = activeIdOf(answer).value_or(stored.profileId);
+    co_return qMakePair(stored, active);
+}
+
+template <class T, class Task> QCoro::Task<T> ordered(CorePtr c, QString f, Task task) {
+    co_await checkOwner(c);
+    const QString key = c->prefix() + f;
+    std::shared_ptr<sync::SerialWork>& queue = queues()[key];
+    if (!queue)
+        queue = std::make_shared<sync::SerialWork>();
+    auto job = queue->run([c, task]() -> QCoro::Task<T> {
+        co_await checkOwner(c);
+        if constexpr (std::is_void_v<T>) {
+            co_await task();
+            co_await checkOwner(c);
+        } else {
+            T result = co_await task();
+            co_await checkOwner(c);
+            co_return result;
+        }
+    });
+    co_return co_await std::move(job);
+}
+
+QCoro::Task<TimetableProfilesLoadResult> loadProfilesNow(CorePtr c, QString f) {
+    auto readCached = cachedProfiles(c, f);
+    const Profiles cached = co_await std::move(readCached);
+    auto readActive = cachedActive(c, f);
+    const std::optional<QString> cachedId = co_await std::move(readActive);
+    Json bundle;
+    bool reached = true;
+    try {
+        auto request = c->deps.api->getTimetableProfilesBundle(f);
+        bundle = co_await std::move(request);
+    } catch (...) {
+        if (!isRequestFailure(std::current_exception()))
+            throw;
+        reached = false;
+    }
+    TimetableProfilesLoadResult result;
+    if (!reached) {
+        result.profiles = cached;
+        result.activeProfileId = cachedId;
+        if (!result.activeProfileId && !cached.isEmpty())
+            result.activeProfileId = cached.first().profileId;
+        co_return result;
+    }
+    Profiles merged;
+    if (bundle.is_object() && bundle.contains("items") && bundle["items"].is_array()) {
+        for (const Json& item : bundle["items"]) {
+            if (item.is_object())
+                put(merged, TimetableProfile::fromJson(item));
+        }
+    }
+    auto readPending = pendingProfiles(c, f);
+    const Profiles pending = co_await std::move(readPending);
+    for (const TimetableProfile& p : pending)
+        put(merged, p);
+    const auto has = [&](const QString& id) {
+        return std::any_of(merged.begin(), merged.end(),
+                           [&](const TimetableProfile& p) { return p.profileId == id; });
+    };
+    if (cachedId && has(*cachedId))
+        result.activeProfileId = cachedId;
+    else if (const std::optional<QString> fromBundle = activeIdOf(bundle))
+        result.activeProfileId = fromBundle->trimmed();
+    else if (!merged.isEmpty())
+        result.activeProfileId = merged.first().profileId;
+    auto write = cacheProfilesOf(c, f, merged, result.activeProfileId, true);
+    co_await std::move(write);
+    result.profiles = merged;
+    result.fromServer = true;
+    co_return result;
+}
+
+QCoro::Task<void> syncPendingNow(CorePtr c, QString f) {
+    auto read = pendingProfiles(c, f);
+    const Profiles pending = co_await std::move(read);
+    if (pending.isEmpty())
+        co_return;
+    Profiles remaining = pending;
+    for (const TimetableProfile& profile : pending) {
+        auto resolve = c->deps.scopeResolver();
+        const std::optional<QString> scope = co_await std::move(resolve);
+        if (scope != c->owner)
+            break;
+        std::optional<QPair<TimetableProfile, QString>> sent;
+        try {
+            auto send = sendProfile(c, f, profile);
+            sent = co_await std::move(send);
+        } catch (...) {
+            if (!isRequestFailure(std::current_exception()))
+                throw;
+        }
+        if (!sent)
+            continue;
+        auto record = cacheProfileUpdate(c, f, sent->first, sent->second);
+        co_await std::move(record);
+        remaining.removeIf(
+            [&](const TimetableProfile& p) { return p.profileId == profile.profileId; });
+    }
+    auto write = storePending(c, f, remaining);
+    co_await std::move(write);
+}
+
+QCoro::Task<TimetableProfile> saveNow(CorePtr c, QString f, TimetableProfile profile,
+                                      QString profileId) {
+    TimetableProfile copy = profile;
+    copy.profileId = profileId;
+    auto readAhead = pendingProfiles(c, f);
+    Profiles pending = co_await std::move(readAhead);
+    put(pending, copy);
+    auto writeAhead = storePending(c, f, pending);
+    co_await std::move(writeAhead);
+    std::optional<QPair<TimetableProfile, QString>> sent;
+    try {
+        auto send = sendProfile(c, f, copy);
+        sent = co_await std::move(send);
+    } catch (...) {
+        if (!isRequestFailure(std::current_exception()))
+            throw;
+    }
+    if (!sent) {
+        auto record = cacheProfileUpdate(c, f, copy, copy.profileId);
+        co_await std::move(record);
+        auto readAgain = pendingProfiles(c, f);
+        Profiles again = co_await std::move(readAgain);
+        put(again, copy);
+        auto write = storePending(c, f, again);
+        co_await std::move(write);
+        co_return copy;
+    }
+    const TimetableProfile stored = sent->first;
+    auto record = cacheProfileUpdate(c, f, stored, sent->second);
+    co_await std::move(record);
+    auto readAgain = pendingProfiles(c, f);
+    Profiles again = co_await std::move(readAgain);
+    again.removeIf([&](const TimetableProfile& p) { return p.profileId == stored.profileId; });
+    auto write = storePending(c, f, again);
+    co_await std::move(write);
+    co_return stored;
+}
+
+Json spaceCacheForm(const TeachingSpaceSummary& s) {
+    return Json{{"slug", str(s.slug)},
+                {"name", str(s.name)},
+                {"capacity", s.capacity},
+                {"colour", str(s.colour)},
+                {"therapist_slug", str(s.therapistSlug)}};
+}
+
+Json sessionCacheForm(const ClassSessionSummary& s) {
+    return Json{{"slug", str(s.slug)},
+                {"name", str(s.name)},
+                {"code", str(s.code)},
+                {"colour", str(s.colour)},
+                {"duration", s.duration},
+                {"language", str(s.language)},
+                {"level_code", str(s.levelCode)},
+                {"teaching_space_slug", str(s.teachingSpaceSlug)}};
+}
+
+QList<TeachingSpaceSummary> spacesOf(const Json& items) {
+    QList<TeachingSpaceSummary> out;
+    for (const Json& item : items) {
+        if (TimetableRepository::looksLikeTeachingSpace(item))
+            out.append(TeachingSpaceSummary::fromJson(item));
+    }
+    return out;
+}
+
+QList<ClassSessionSummary> sessionsOf(const Json& items) {
+    QList<ClassSessionSummary> out;
+    for (const Json& item : items) {
+        if (TimetableRepository::looksLikeClassSession(item))
+            out.append(ClassSessionSummary::fromJson(item));
+    }
+    return out;
+}
+
+api::NodeBackendApi::TeachingSpace spaceBody(const TimetableRepository::SpaceValues& v) {
+    api::NodeBackendApi::TeachingSpace s;
+    s.name = v.name;
+    s.capacity = v.capacity;
+    s.colour = v.colour;
+    s.therapistSlug = v.therapistSlug;
+    return s;
+}
+
+api::NodeBackendApi::ClassSession sessionBody(const TimetableRepository::SessionValues& v) {
+    api::NodeBackendApi::ClassSession s;
+    s.name = v.name;
+    s.code = v.code;
+    s.colour = v.colour;
+    s.duration = v.duration;
+    s.language = v.language;
+    s.levelCode = v.levelCode;
+    s.teachingSpaceSlug = v.teachingSpaceSlug;
+    return s;
+}
+
+Json asMap(const Json& answer) {
+    return answer.is_object() ? answer : Json::object();
+}
+
+} // namespace
+
+TimetableRepository::TimetableRepository(Deps deps) : core_(std::make_shared<Core>()) {
+    if (!deps.api || !deps.scopeResolver || !deps.preferences)
+        throw std::invalid_argument("TimetableRepository needs every dependency");
+    core_->deps = std::move(deps);
+}
+
+QString TimetableRepository::prefix() const {
+    return core_->prefix();
+}
+
+bool TimetableRepository::looksLikeTeachingSpace(const Json& item) {
+    if (!item.is_object() || spaceSlugOf(item).trimmed().isEmpty())
+        return false;
+    return hasAnyKey(item, {"capacity", "teachingSpaceCapacity", "colour", "teachingSpaceColour",
+                            "therapist_slug", "therapistSlug", "teaching_space_slug",
+                            "teachingSpaceSlug"});
+}
+
+bool TimetableRepository::looksLikeClassSession(const Json& item) {
+    if (!item.is_object() || sessionSlugOf(item).trimmed().isEmpty())
+        return false;
+    return hasAnyKey(item, {"code", "duration", "durationMinutes", "language", "languageKey",
+                            "level_code", "levelCode", "teaching_space_slug", "teachingSpaceSlug",
+                            "class_session_slug", "classSessionSlug"});
+}
+
+QCoro::Task<TimetableProfilesLoadResult> TimetableRepository::loadProfiles(QString f) {
+    const CorePtr c = core_;
+    return ordered<TimetableProfilesLoadResult>(c, f, [c, f] { return loadProfilesNow(c, f); });
+}
+
+QCoro::Task<void> TimetableRepository::syncPendingProfiles(QString f) {
+    const CorePtr c = core_;
+    return ordered<void>(c, f, [c, f] { return syncPendingNow(c, f); });
+}
+
+QCoro::Task<TimetableProfile>
+TimetableRepository::saveRosterTime(QString f, TimetableProfile profile, QString profileId) {
+    // An id that names no path segment could never be sent: refused before it is kept.
+    api::pathSegment(profileId);
+    const CorePtr c = core_;
+    return ordered<TimetableProfile>(
+        c, f, [c, f, profile, profileId] { return saveNow(c, f, profile, profileId); });
+}
+
+QCoro::Task<bool> TimetableRepository::hasPendingProfiles(QString f) {
+    auto read = pendingProfiles(core_, f);
+    const Profiles pending = co_await std::move(read);
+    co_return !pending.isEmpty();
+}
+
+QCoro::Task<TimetableProfile> TimetableRepository::setActiveProfile(QString f, QString profileId) {
+    const CorePtr c = core_;
+    auto write = store(c, c->key("timetable_active_", f), profileId);
+    co_await std::move(write);
+    auto read = cachedProfiles(c, f);
+    const Profiles cached = co_await std::move(read);
+    for (const TimetableProfile& p : cached) {
+        if (p.profileId == profileId)
+            co_return p;
+    }
+    co_return TimetableProfile::fromJson(Json{{"profileId", str(profileId)}});
+}
+
+QCoro::Task<void> TimetableRepository::cacheProfiles(QString f, QList<TimetableProfile> profiles,
+                                                     std::optional<QString> activeProfileId,
+                                                     bool preserveActiveSelection) {
+    return cacheProfilesOf(core_, f, std::move(profiles), std::move(activeProfileId),
+                           preserveActiveSelection);
+}
+
+QCoro::Task<QList<TimetableProfile>> TimetableRepository::loadCachedProfiles(QString f) {
+    return cachedProfiles(core_, std::move(f));
+}
+
+QCoro::Task<std::optional<QString>> TimetableRepository::loadCachedActiveProfileId(QString f) {
+    return cachedActive(core_, std::move(f));
+}
+
+QCoro::Task<void> TimetableRepository::cacheTeachingSpaces(QString f,
+                                                           QList<TeachingSpaceSummary> spaces) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    Json out = Json::array();
+    for (const TeachingSpaceSummary& s : spaces)
+        out.push_back(spaceCacheForm(s));
+    auto write =
+        store(c, c->key("timetable_teaching_spaces_", f), QString::fromUtf8(json::dump(out)));
+    co_await std::move(write);
+}
+
+QCoro::Task<void> TimetableRepository::cacheClassSessions(QString f,
+                                                          QList<ClassSessionSummary> sessions) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    Json out = Json::array();
+    for (const ClassSessionSummary& s : sessions)
+        out.push_back(sessionCacheForm(s));
+    auto write =
+        store(c, c->key("timetable_class_sessions_", f), QString::fromUtf8(json::dump(out)));
+    co_await std::move(write);
+}
+
+QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadCachedTeachingSpaces(QString f) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    co_return readList<TeachingSpaceSummary>(
+        c->prefs().getString(c->key("timetable_teaching_spaces_", f)),
+        [](const Json& item) { return TeachingSpaceSummary::fromJson(item); });
+}
+
+QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadCachedClassSessions(QString f) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    co_return readList<ClassSessionSummary>(
+        c->prefs().getString(c->key("timetable_class_sessions_", f)),
+        [](const Json& item) { return ClassSessionSummary::fromJson(item); });
+}
+
+QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadTeachingSpaces(QString f) {
+    QList<TeachingSpaceSummary> cached;
+    if (!f.isEmpty()) {
+        auto read = loadCachedTeachingSpaces(f);
+        cached = co_await std::move(read);
+    }
+    QList<TeachingSpaceSummary> fresh;
+    try {
+        auto request = core_->deps.api->getTeachingSpaces(f);
+        fresh = spacesOf(co_await std::move(request));
+    } catch (...) {
+        if (!isRequestFailure(std::current_exception()))
+            throw;
+        co_return cached;
+    }
+    if (!f.isEmpty()) {
+        auto write = cacheTeachingSpaces(f, fresh);
+        co_await std::move(write);
+    }
+    co_return fresh;
+}
+
+QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadClassSessions(QString f) {
+    QList<ClassSessionSummary> cached;
+    if (!f.isEmpty()) {
+        auto read = loadCachedClassSessions(f);
+        cached = co_await std::move(read);
+    }
+    QList<ClassSessionSummary> fresh;
+    try {
+        auto request = core_->deps.api->getClassSessions(f);
+        fresh = sessionsOf(co_await std::move(request));
+    } catch (...) {
+        if (!isRequestFailure(std::current_exception()))
+            throw;
+        co_return cached;
+    }
+    if (!f.isEmpty()) {
+        auto write = cacheClassSessions(f, fresh);
+        co_await std::move(write);
+    }
+    co_return fresh;
+}
+
+QCoro::Task<QList<TeachingSpaceSummary>>
+TimetableRepository::loadTeachingSpacesFromCorvanta(QString f) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->getTeachingSpaces(f);
+    co_return spacesOf(co_await std::move(request));
+}
+
+QCoro::Task<QList<ClassSessionSummary>>
+TimetableRepository::loadClassSessionsFromCorvanta(QString f) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->getClassSessions(f);
+    co_return sessionsOf(co_await std::move(request));
+}
+
+QCoro::Task<QList<TimetableTherapist>> TimetableRepository::loadTherapists(QString f) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->getTherapists(f);
+    const Json items = co_await std::move(request);
+    QList<TimetableTherapist> out;
+    for (const Json& item : items)
+        out.append(TimetableTherapist::fromJson(item));
+    co_return out;
+}
+
+QCoro::Task<Json> TimetableRepository::createTeachingSpace(QString f, SpaceValues values) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->createTeachingSpace(f, spaceBody(values));
+    co_return asMap(co_await std::move(request));
+}
+
+QCoro::Task<Json> TimetableRepository::patchTeachingSpace(QString f, QString slug,
+                                                          SpaceValues values) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->patchTeachingSpace(slug, f, spaceBody(values));
+    co_return asMap(co_await std::move(request));
+}
+
+QCoro::Task<Json> TimetableRepository::deleteTeachingSpace(QString f, QString slug) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->deleteTeachingSpace(slug, f);
+    co_return asMap(co_await std::move(request));
+}
+
+QCoro::Task<Json> TimetableRepository::createClassSession(QString f, SessionValues values) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->createClassSession(f, sessionBody(values));
+    co_return asMap(co_await std::move(request));
+}
+
+QCoro::Task<Json> TimetableRepository::patchClassSession(QString f, QString slug,
+                                                         SessionValues values) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->patchClassSession(slug, f, sessionBody(values));
+    co_return asMap(co_await std::move(request));
+}
+
+QCoro::Task<Json> TimetableRepository::deleteClassSession(QString f, QString slug) {
+    const CorePtr c = core_;
+    co_await checkOwner(c);
+    auto request = c->deps.api->deleteClassSession(slug, f);
+    co_return asMap(co_await std::move(request));
+}
+
+} // namespace tessaly::institution

@@ -1,0 +1,303 @@
+#include "tools/dev_backend/dev_centre_desk.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace tessaly::devbackend {
+
+namespace {
+
+using Json = CentreDesk::Json;
+
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
+
+QString text(const Json& j, const char* key) {
+    if (!j.is_object() || !j.contains(key))
+        return {};
+    const Json& v = j[key];
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>()).trimmed();
+    if (v.is_number())
+        return QString::fromStdString(v.dump());
+    return {};
+}
+
+QString slugOf(const Json& item, const char* own) {
+    const QString s = text(item, own);
+    return s.isEmpty() ? text(item, "slug") : s;
+}
+
+CentreDesk::Answer notFound(const QString& method, const QString& path) {
+    return {404, Json{{"message", u8(QStringLiteral("Cannot ") + method + u' ' + path)}}};
+}
+
+} // namespace
+
+CentreDesk::CentreDesk(PutDocument putDocument) : putDocument_(std::move(putDocument)) {}
+
+bool CentreDesk::handles(const QString& path) {
+    static const QStringList prefixes{
+        QStringLiteral("/v1/app/schedule/"),       QStringLiteral("/v1/app/timetable/"),
+        QStringLiteral("/v1/app/teaching-space/"), QStringLiteral("/v1/app/class-session/"),
+        QStringLiteral("/v1/app/franchise/"),      QStringLiteral("/v1/app/catchup-assignments")};
+    if (path == u"/app/roster/day" || path == u"/v1/app/schedule-requests" ||
+        path == u"/v1/app/therapists" || path == u"/v1/app/guardians" ||
+        path == u"/v1/app/parents" || path == u"/v1/app/institution/home-lesson-results")
+        return true;
+    for (const QString& p : prefixes)
+        if (path.startsWith(p))
+            return true;
+    return false;
+}
+
+CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) {
+    auto it = centres_.find(id);
+    if (it != centres_.end())
+        return *it;
+    Centre c;
+    const std::string roomA = u8(id + QStringLiteral("-room-a"));
+    const std::string roomB = u8(id + QStringLiteral("-room-b"));
+    c.spaces = Json::array({{{"teaching_space_slug", roomA},
+                             {"name", "Blue room"},
+                             {"capacity", 6},
+                             {"colour", "#1E88E5"},
+                             {"therapist_slug", u8(id + QStringLiteral("-therapist"))}},
+                            {{"teaching_space_slug", roomB},
+                             {"name", "Green room"},
+                             {"capacity", 4},
+                             {"colour", "#43A047"},
+                             {"therapist_slug", ""}}});
+    const auto session = [&](const char* slug, const char* name, const char* code,
+                             const char* colour, const std::string& space) {
+        return Json{{"class_session_slug", u8(id + u'-' + QString::fromLatin1(slug))},
+                    {"name", name},
+                    {"code", code},
+                    {"colour", colour},
+                    {"duration", 45},
+                    {"language", "english"},
+                    {"level_code", "grade 2"},
+                    {"teaching_space_slug", space}};
+    };
+    c.sessions = Json::array({session("phonics", "Phonics", "011", "#5FBF3F", roomA),
+                              session("fluency", "Fluency", "012", "#FDD835", roomA),
+                              session("spelling", "Spelling", "021", "#EF6C00", roomB)});
+    const std::string phonics = c.sessions[0]["class_session_slug"];
+    const std::string fluency = c.sessions[1]["class_session_slug"];
+    c.profiles["roster_time"] =
+        Json{{"profileId", "roster_time"},
+             {"profileName", "Weekday roster"},
+             {"teachingSpaceName", "Blue room"},
+             {"teachingSpaceCapacity", 6},
+             {"teachingSpaceSlug", roomA},
+             {"classSessionSlug", phonics},
+             {"classSessionName", "Phonics"},
+             {"classSessionCode", "011"},
+             {"therapistSlug", u8(id + QStringLiteral("-therapist"))},
+             {"startTime", "08:00"},
+             {"durationMinutes", 45},
+             {"teachingSpaceColour", "#1E88E5"},
+             {"classSessionColour", "#5FBF3F"},
+             {"languageKey", "english"},
+             {"levelCode", "grade 2"},
+             {"slotSessionAssignments", {{"08:00", phonics}, {"08:45", fluency}}},
+             {"specialSessions", Json::array({{{"id", "break"},
+                                               {"title", "Break"},
+                                               {"startTime", "10:00"},
+                                               {"durationMinutes", 15},
+                                               {"colour", "#EF6C00"}}})}};
+    c.therapists = Json::array({{{"therapist_slug", u8(id + QStringLiteral("-therapist"))},
+                                 {"name", "Demo therapist"},
+                                 {"role", "therapist"}}});
+    const char* times[] = {"08:00", "08:45", "08:00"};
+    for (size_t i = 0; i < learners.size() && i < 3; ++i) {
+        const Json& l = learners[i];
+        c.placements.push_back(Json{
+            {"slot", times[i]},
+            {"student_slug", l.value("student_slug", "")},
+            {"display_name", u8(text(l, "first_name") + u' ' + text(l, "surname"))},
+            {"teaching_space_slug", i < 2 ? roomA : roomB},
+            {"class_session_slug", i == 1   ? fluency
+                                   : i == 0 ? phonics
+                                            : std::string(c.sessions[2]["class_session_slug"])}});
+    }
+    if (!learners.empty())
+        c.guardians =
+            Json::array({{{"guardianId", u8(QStringLiteral("guardian-") + id)},
+                          {"studentSlugs", Json::array({learners[0].value("student_slug", "")})},
+                          {"hasLoggedIn", true}}});
+    return *centres_.insert(id, std::move(c));
+}
+
+Json CentreDesk::rosterDay(Centre& c, const QString& id, const QString& day) const {
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    const QString weekDay =
+        date.isValid() ? QLocale::c().dayName(date.dayOfWeek(), QLocale::ShortFormat) : QString();
+    Json rows = Json::array();
+    QSet<QString> synced;
+    for (auto it = c.days.constBegin(); it != c.days.constEnd(); ++it) {
+        if (!it.key().startsWith(day + u'|'))
+            continue;
+        synced.insert(it.key().section(u'|', 1));
+        for (const Json& r : *it)
+            rows.push_back(r);
+    }
+    if (date.isValid() && date.dayOfWeek() <= 5) {
+        for (const Json& p : c.placements) {
+            if (synced.contains(text(p, "teaching_space_slug")))
+                continue;
+            Json row = p;
+            row["day"] = u8(day);
+            row["week_day"] = u8(weekDay);
+            rows.push_back(row);
+        }
+    }
+    return Json{
+        {"day", u8(day)}, {"week_day", u8(weekDay)}, {"franchise_id", u8(id)}, {"rows", rows}};
+}
+
+CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path,
+                                      const QUrlQuery& query, const Json& body, const QString& id,
+                                      const QString& tenant, const Json& learners) {
+    Centre& c = centre(id, learners);
+    const bool get = method == u"GET";
+    const bool post = method == u"POST";
+    const QString day = query.queryItemValue(QStringLiteral("day"));
+    const QString sub = path.startsWith(QStringLiteral("/v1/app")) ? path.mid(7) : path;
+    if (get && sub == u"/app/roster/day")
+        return {200, rosterDay(c, id, day)};
+    if (get && sub == u"/schedule-requests")
+        return {200, Json{{"items", Json::array()}}};
+    if (post && sub == u"/schedule/sync-day") {
+        const QString syncDay = text(body, "day");
+        const QString space = text(body, "teachingSpaceSlug");
+        const QDate date = QDate::fromString(syncDay, Qt::ISODate);
+        if (!date.isValid())
+            return {400, Json{{"error", "day_required"}}};
+        Json rows = Json::array();
+        for (const Json& r : body.value("rows", Json::array())) {
+            Json row{
+                {"slot", u8(text(r, "slot"))},
+                {"student_slug", u8(text(r, "studentSlug"))},
+                {"teaching_space_slug",
+                 u8(text(r, "teachingSpaceSlug").isEmpty() ? space : text(r, "teachingSpaceSlug"))},
+                {"day", u8(syncDay)},
+                {"week_day", u8(text(body, "weekDay"))}};
+            for (const auto& [from, to] :
+                 {std::pair{"displayName", "display_name"},
+                  std::pair{"classSessionSlug", "class_session_slug"},
+                  std::pair{"status", "status"}, std::pair{"target", "target"}})
+                if (!text(r, from).isEmpty())
+                    row[to] = u8(text(r, from));
+            rows.push_back(row);
+        }
+        c.days.insert(syncDay + u'|' + space, rows);
+        // The shared schedule documents move, so every open dashboard reads the day again.
+        if (putDocument_ && !tenant.isEmpty())
+            putDocument_(
+                QStringLiteral("tenants/") + tenant + QStringLiteral("/scheduleDayStates/") + id +
+                    QStringLiteral("__") + syncDay,
+                Json{{"centreId", {{"stringValue", u8(id)}}},
+                     {"day", {{"stringValue", u8(syncDay)}}},
+                     {"updatedAt",
+                      {{"stringValue",
+                        u8(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}}}});
+        return {200, Json{{"ok", true}, {"rows", rows.size()}}};
+    }
+    if (get && (sub == u"/guardians" || sub == u"/parents"))
+        return {200, c.guardians};
+    if (get && sub == u"/therapists")
+        return {200, Json{{"items", c.therapists}}};
+    if (get && sub == u"/institution/home-lesson-results")
+        return {200, Json{{"items", Json::array()}}};
+    if (post && sub == u"/catchup-assignments") {
+        const QString guardian = text(body, "guardianId");
+        if (text(body, "target") == u"home" && guardian.isEmpty()) {
+            bool linked = false;
+            for (const Json& g : c.guardians)
+                for (const Json& s : g.value("studentSlugs", Json::array()))
+                    linked = linked || (s.is_string() &&
+                                        QString::fromStdString(s) == text(body, "studentSlug"));
+            if (!linked)
+                return {400, Json{{"error",
+                                   "No guardian linked to student for do-at-home assignment."}}};
+        }
+        Json a = body;
+        a["id"] = u8(QStringLiteral("assignment-%1").arg(++c.created));
+        a["status"] = "assigned";
+        c.assignments.push_back(a);
+        return {200, Json{{"assignmentId", a["id"]}, {"item", a}}};
+    }
+    if (get && sub == u"/catchup-assignments")
+        return {200, Json{{"items", c.assignments}}};
+    static const QRegularExpression removed(
+        QStringLiteral("^/catchup-assignments/([^/]+)/removed$"));
+    if (post) {
+        if (const auto m = removed.match(sub); m.hasMatch()) {
+            for (Json& a : c.assignments)
+                if (text(a, "id") == m.captured(1))
+                    a["status"] = "removed";
+            return {200, Json{{"ok", true}}};
+        }
+    }
+    if (get && sub == u"/timetable/profiles") {
+        Json items = Json::array();
+        for (const Json& p : c.profiles)
+            items.push_back(p);
+        return {200, Json{{"items", items}, {"activeProfileId", "roster_time"}}};
+    }
+    static const QRegularExpression profile(QStringLiteral("^/timetable/profiles/([^/]+)$"));
+    if (method == u"PUT") {
+        if (const auto m = profile.match(sub); m.hasMatch()) {
+            Json stored = body.is_object() ? body : Json::object();
+            stored.erase("active");
+            stored.erase("franchiseId");
+            stored["updatedAt"] = u8(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+            c.profiles[u8(m.captured(1))] = stored;
+            return {200, Json{{"item", stored}}};
+        }
+    }
+    if (get && sub == u"/teaching-space/list")
+        return {200, Json{{"items", c.spaces}}};
+    if (get && (sub == u"/class-session/list" ||
+                sub == QStringLiteral("/franchise/") + id + QStringLiteral("/class_sessions")))
+        return {200, Json{{"items", c.sessions}}};
+    static const QRegularExpression item(
+        QStringLiteral("^/(teaching-space|class-session)/([^/]+)$"));
+    if (const auto m = item.match(sub); m.hasMatch()) {
+        const bool space = m.captured(1) == u"teaching-space";
+        Json& list = space ? c.spaces : c.sessions;
+        const char* key = space ? "teaching_space_slug" : "class_session_slug";
+        const QString slug = m.captured(2);
+        if (post && slug == u"create") {
+            Json created = body.is_object() ? body : Json::object();
+            created[key] =
+                u8(QStringLiteral("%1-%2-%3")
+                       .arg(id, space ? QStringLiteral("space") : QStringLiteral("session"))
+                       .arg(++c.created));
+            list.push_back(created);
+            return {200, created};
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (slugOf(list[i], key) != slug)
+                continue;
+            if (method == u"PATCH") {
+                for (auto it = body.begin(); body.is_object() && it != body.end(); ++it)
+                    list[i][it.key()] = it.value();
+                return {200, list[i]};
+            }
+            if (method == u"DELETE") {
+                list.erase(i);
+                return {200, Json{{"deleted", true}}};
+            }
+        }
+        return {404, Json{{"error", "not_found"}}};
+    }
+    return notFound(method, path);
+}
+
+} // namespace tessaly::devbackend

@@ -47,14 +47,19 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerHangmanScreens,
                                           evaluation::registerEvaluationScreens,
                                           play::registerPlayHubScreens};
-constexpr CopyList kFeatureCopy[] = {
-    ui::registerShellCopy,         gamification::registerRewardsCopy,
-    support::registerSupportCopy,  onboarding::registerToursCopy,
-    screens::registerAccountCopy,  screens::registerAuthWelcomeCopy,
-    screens::registerAuthCopy,     onboarding::registerRegistrationCopy,
-    legal::registerLegalCopy,      screens::registerNotBuiltCopy,
-    app::registerAuthFeedbackCopy, screens::registerHangmanCopy,
-    evaluation::registerEvaluationScreensCopy};
+constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
+                                     gamification::registerRewardsCopy,
+                                     support::registerSupportCopy,
+                                     onboarding::registerToursCopy,
+                                     screens::registerAccountCopy,
+                                     screens::registerAuthWelcomeCopy,
+                                     screens::registerAuthCopy,
+                                     onboarding::registerRegistrationCopy,
+                                     legal::registerLegalCopy,
+                                     screens::registerNotBuiltCopy,
+                                     app::registerAuthFeedbackCopy,
+                                     screens::registerHangmanCopy,
+                                     evaluation::registerEvaluationScreensCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {
@@ -99,28 +104,17 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("StudentDashboard"),
-        QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("ReadingScreen"),
-        QStringLiteral("SpellingScreen"),
-        QStringLiteral("ComprehensionScreen"),
-        QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"),
-        QStringLiteral("PerceptSpellingAdvancedScreen"),
-        QStringLiteral("SpellingBeeScreen"),
-        QStringLiteral("TicketScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
+        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("ReadingScreen"),         QStringLiteral("SpellingScreen"),
+        QStringLiteral("ComprehensionScreen"),   QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"), QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("SpellingBeeScreen"),     QStringLiteral("TicketScreen"),
+        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

@@ -15,6 +15,7 @@
 #include "tests/support/temp_database.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -156,8 +157,14 @@ TEST(RoundCrash, KilledRoundsAreSettledOnce) {
         env.insert(QStringLiteral("TESSALY_ROUND_CHILD_ORIGIN"), fake.origin());
         test::ChildProcess child(QCoreApplication::applicationFilePath(),
                                  {QStringLiteral("--gtest_filter=RoundCrash.ChildPlays")}, env);
+        const int settledBefore = fake.server().settledRounds();
         ASSERT_TRUE(child.start());
-        test::pump(150 + int(QRandomGenerator::global()->bounded(900)));
+        // Each life plays at least one round to its end before a kill at a random point: a busy
+        // machine slows the child, never the number of rounds the test sees settled.
+        QDeadlineTimer progress(30000);
+        while (fake.server().settledRounds() == settledBefore && !progress.hasExpired())
+            test::pump(20);
+        test::pump(int(QRandomGenerator::global()->bounded(600)));
         ::kill(pid_t(child.pid()), SIGKILL);
         child.waitForExit();
 

@@ -121,10 +121,9 @@ const QStringList& notBuiltScreens() {
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        QStringLiteral("PlayerModeScreen"),
-        QStringLiteral("PlayerPairingScreen"),
-        QStringLiteral("PlayerReconnectScreen"),
-        QStringLiteral("EvaluationResultsScreen"),
+        QStringLiteral("PlayerModeScreen"),      QStringLiteral("PlayerPairingScreen"),
+        QStringLiteral("PlayerReconnectScreen"), QStringLiteral("EvaluationResultsScreen"),
+        QStringLiteral("EyeKineticsScreen"),
     };
     return names;
 }

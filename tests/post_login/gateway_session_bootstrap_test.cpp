@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace tessaly;
 using namespace tessaly::screens;
@@ -73,6 +75,8 @@ struct BootstrapFixture : test::ScreensFixture {
         tokens->main.reset();
     }
 
+    std::weak_ptr<api::GatewayClient> gatewayUsed;
+
     GatewaySessionBootstrap make() {
         manager = std::make_shared<SessionManager>(storage);
         test::runTask(manager->initialize());
@@ -81,6 +85,7 @@ struct BootstrapFixture : test::ScreensFixture {
         g.config = config();
         g.links = links();
         d.gateway = std::make_shared<api::GatewayClient>(g);
+        gatewayUsed = d.gateway;
         api::GatewayApiClient::Options a;
         a.config = config();
         a.links = links();
@@ -174,6 +179,9 @@ TEST(GatewaySessionBootstrap, FailuresOpenTheOfflineSessionOrTheErrorScreen) {
          {},
          StartupRecovery::kTimedOut},
     };
+    // A timed-out step goes on waiting for its answer; it must end once its server is gone, or
+    // its network thread outlives the application.
+    std::vector<std::weak_ptr<api::GatewayClient>> gateways;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BootstrapFixture f;
@@ -181,6 +189,7 @@ TEST(GatewaySessionBootstrap, FailuresOpenTheOfflineSessionOrTheErrorScreen) {
             f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
         f.server.on("GET", kBootstrapPath, c.answer);
         auto b = f.make();
+        gateways.push_back(f.gatewayUsed);
         const auto session = f.run(b);
         if (!c.offline.isEmpty()) {
             ASSERT_TRUE(session);
@@ -205,6 +214,10 @@ TEST(GatewaySessionBootstrap, FailuresOpenTheOfflineSessionOrTheErrorScreen) {
         retry->click();
         EXPECT_EQ(f.retries, 1);
     }
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(gateways.begin(), gateways.end(),
+                           [](const auto& g) { return g.expired(); });
+    }));
 }
 
 // The account signs out while the bootstrap waits: the old run must leave no trace.

@@ -128,11 +128,10 @@ bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile
 }
 
 bool isSignInRoute(const QString& name) {
-    static const QStringList signIn{
-        QStringLiteral("/landing"),   QStringLiteral("/parentAuth"),
-        QStringLiteral("/homeLogin"), QStringLiteral("/apiLogin"),
-        QStringLiteral("/register"),  QStringLiteral("/chatBotRegister")};
-    return signIn.contains(name);
+    // Whatever the route table opens the sign-in or registration screens with.
+    const std::optional<RoutePage> page = resolveRoute(name, QVariant());
+    return page &&
+           (page->screen == u"AuthScreen" || page->screen == u"CorvantaRegistrationFlowScreen");
 }
 
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,

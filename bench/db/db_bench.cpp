@@ -156,7 +156,35 @@ void BM_UpsertStudentFromApi(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLearners);
 }
 
+// The same learners merged in one write, as the roster load now applies them.
+void BM_UpsertStudentsFromApi(benchmark::State& state) {
+    const bool changed = state.range(0) != 0;
+    int round = 0;
+    auto f = std::make_unique<Fixture>(2);
+    auto batch = [&f](int r) {
+        QList<QVariantMap> learners;
+        for (int i = 0; i < kLearners; ++i)
+            learners.append(serverLearner(i, r));
+        run(f->helper->upsertStudentsFromApi(learners, QStringLiteral("12")));
+    };
+    batch(round);
+    for (auto _ : state) {
+        if (changed)
+            ++round;
+        batch(round);
+    }
+    state.SetItemsProcessed(state.iterations() * kLearners);
+}
+
 } // namespace
+
+BENCHMARK(BM_UpsertStudentsFromApi)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 BENCHMARK(BM_UpsertStudentFromApi)
     ->ArgName("changed")

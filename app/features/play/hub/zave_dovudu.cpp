@@ -10,6 +10,7 @@
 #include "app/features/play/lesson_widgets.h"
 #include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/play/presentation/lesson_earnings_counter.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "app/widgets/player_portrait.h"
@@ -164,21 +165,24 @@ public:
                                     int wordCount) override {
         if (!screen_)
             co_return;
-        auto* dialog = new QDialog(screen_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setObjectName(s("WritingResult"));
-        auto* layout = new QVBoxLayout(dialog);
-        const QStringList lines{s("Write words"), s("Words worth celebrating!"),
-                                s("Writing practice complete. Keep those words growing!"),
-                                feedback.message(),
-                                QString::number(wordCount) + s(" · Words in this lesson")};
-        for (const QString& line : lines)
-            layout->addWidget(new QLabel(line, dialog));
-        auto* back = new QPushButton(s("Back to lesson"), dialog);
-        QObject::connect(back, &QPushButton::clicked, dialog, &QDialog::accept);
-        layout->addWidget(back);
-        dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        auto show =
+            showLessonResultDialog(screen_, [feedback, wordCount](std::function<void()> close) {
+                LessonResultPanel::Inputs in;
+                in.title = s("Write words");
+                in.headline = s("Words worth celebrating!");
+                in.message = s("Writing practice complete. Keep those words growing!");
+                in.statusText = feedback.message();
+                in.rewardFeedback = feedback;
+                in.metricValue = QString::number(wordCount);
+                in.metricLabel = s("Words in this lesson");
+                auto* back = LessonResultAction::closing(
+                    s("Back to lesson"), std::move(close),
+                    QApplication::style()->standardIcon(QStyle::SP_ArrowForward));
+                back->setObjectName(s("BackToLesson"));
+                in.actions = {back};
+                return new LessonResultPanel(std::move(in));
+            });
+        co_await std::move(show);
     }
     QCoro::Task<std::optional<qint64>> practiceSpeed(qint64 initialMs) override {
         if (!screen_)

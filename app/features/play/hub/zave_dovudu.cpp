@@ -7,6 +7,7 @@
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/flash_speed_adjuster.h"
 #include "app/features/play/game_audio_controller.h"
+#include "app/features/play/hub/eye_kinetics_screen.h"
 #include "app/features/play/lesson_widgets.h"
 #include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/play/presentation/lesson_earnings_counter.h"
@@ -919,6 +920,23 @@ void registerPlayHubScreens(ui::ScreenRegistry& r) {
     r.add(s("ZaveDovudu"), [](const ui::ScreenContext& c, const QVariantMap& o) {
         return new ZaveDovudu(c, *c.service(kPlayHubServices),
                               ZaveDovuduOpening::fromRouteOptions(o));
+    });
+    r.addPushedOnly(s("EyeKineticsScreen"), [](const ui::ScreenContext& c, const QVariantMap& o) {
+        const PlayHubServices& services = *c.service(kPlayHubServices);
+        std::shared_ptr<PlayHubGateway> gateway = services.gateway();
+        EyeKineticsScreen::Deps deps;
+        deps.preferences = services.preferences;
+        deps.writeResult = [gateway](QStringList types, QVariantMap row) {
+            return gateway->replaceResultForSession(std::move(types), std::move(row));
+        };
+        deps.loadProgramme = [] { return data::OogKinetikaGenerator::load(); };
+        deps.now = [] { return QDateTime::currentDateTime(); };
+        std::optional<SectionCompletion> onCompleted;
+        if (o.value(s("onCompleted")).canConvert<SectionCompletion>())
+            onCompleted = o.value(s("onCompleted")).value<SectionCompletion>();
+        QVariantMap arguments = o;
+        arguments.remove(s("onCompleted"));
+        return new EyeKineticsScreen(std::move(deps), arguments, onCompleted);
     });
 }
 

@@ -1,11 +1,15 @@
 #include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/play/lesson_widgets.h"
+#include "app/features/play/presentation/lesson_adventure.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
 #include "app/features/support/vessa_help.h"
 #include "app/onboarding/coachmark_runner.h"
+#include "app/utils/student_asset_utils.h"
 #include "tests/play/play_hub_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -192,4 +196,32 @@ TEST_F(PlayHubScreenTest, HelpWalksThroughTheChosenPartOfThePage) {
     QPointer<onboarding::CoachmarkOverlay> watched(mark);
     QTest::keyClick(mark, Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return watched.isNull() || !watched->isVisible(); }));
+}
+
+TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel) {
+    utils::AssetManifestCache::setBundleFolder(test::binDir() + t("/data"));
+    auto screen = open(amy());
+    auto* guide = screen->findChild<LessonRazurGuide*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->showsCoin());
+
+    // Writing marked done: its result panel counts the story's words.
+    auto run = screen->state().startStep(3);
+    QPushButton* done = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        done = screen->findChild<QPushButton*>(t("MarkCompleted"));
+        return done != nullptr && done->isVisible();
+    }));
+    QTest::mouseClick(done, Qt::LeftButton);
+    LessonResultPanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        panel = screen->findChild<LessonResultPanel*>();
+        return panel != nullptr;
+    }));
+    EXPECT_EQ(panel->headlineText(), t("Words worth celebrating!"));
+    ASSERT_EQ(panel->metrics().size(), 1);
+    EXPECT_TRUE(panel->metrics()[0].endsWith(t("|Words in this lesson")));
+    QTest::mouseClick(screen->findChild<QPushButton*>(t("BackToLesson")), Qt::LeftButton);
+    test::runTask(std::move(run), 5000);
+    EXPECT_TRUE(screen->state().progressRead().done.at(3));
 }

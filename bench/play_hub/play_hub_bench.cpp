@@ -5,6 +5,7 @@
 // as start-up does. Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_play_hub.
 
 #include "app/api/gateway_client.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/play/hub/play_hub_services.h"
 #include "app/features/play/hub/play_hub_settings.h"
@@ -85,9 +86,11 @@ struct Hub {
         auto fill = helper->write([](db::WriteTx& tx) {
             for (int i = 0; i < kLearners; ++i)
                 tx.exec(QStringLiteral(
-                            "INSERT INTO students (slug, studentNumber, name, learning_language, "
+                            "INSERT INTO students (slug, studentNumber, name, school_grade, "
+                            "learning_language, "
                             "franchise_id, status, online_language, online_level, online_story, "
-                            "online_lesson_sections) VALUES (?, ?, ?, 'English', 'c1', 'active', "
+                            "online_lesson_sections) VALUES (?, ?, ?, 'Grade 4', 'English', 'c1', "
+                            "'active', "
                             "'English', '4', 'MARKET', ?)"),
                         {slugOf(i), QString::number(10000 + i), QStringLiteral("Learner %1").arg(i),
                          QStringLiteral("[\"eye_kinetics\",\"perceptual_reading\","
@@ -228,6 +231,12 @@ BENCHMARK(BM_ResolveSettings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// Widgets need the application object of a GUI run.
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv);
+    QApplication app(argc, argv);
+    setDebugLogSink([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -84,9 +84,19 @@ struct Reading {
 
 Json learner(const char* slug, const char* first, const char* last, const char* grade,
              const char* centre, const char* language, int level, Reading reading = {}) {
-    Json j{{"student_slug", slug},  {"first_name", first},    {"surname", last},
-           {"grade", grade},        {"franchise_id", centre}, {"online_language", language},
-           {"online_level", level}, {"online_access", "yes"}, {"status", "active"}};
+    // The name, grade and language also under the keys the device's learner rows are read from.
+    Json j{{"student_slug", slug},
+           {"first_name", first},
+           {"surname", last},
+           {"name", std::string(first) + " " + last},
+           {"grade", grade},
+           {"school_grade", grade},
+           {"franchise_id", centre},
+           {"online_language", language},
+           {"learning_language", language},
+           {"online_level", level},
+           {"online_access", "yes"},
+           {"status", "active"}};
     const std::pair<const char*, const char*> extras[] = {
         {"online_story", reading.story},
         {"online_reading_method", reading.method},

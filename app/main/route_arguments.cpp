@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/core/variant_kind.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 

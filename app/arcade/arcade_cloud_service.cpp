@@ -19,6 +19,7 @@
 #include "app/utils/student_asset_utils.h"
 
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -125,6 +126,9 @@ void ArcadeCloudService::start() {
             &gamification::ProgressChanges::localChanged, this, [this](const QString& learner) {
                 async::detach(QStringLiteral("arcade-cloud.change"), localChange(learner));
             });
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
     periodicTimer_.start(std::chrono::seconds(30));
     debugLog(QStringLiteral("[arcade-cloud] started: rewards accounts sync after local changes; "
                             "player binding, the arcade outbox and tracked-player refreshes are "
@@ -708,9 +712,14 @@ QCoro::Task<std::function<void()>> ArcadeCloudService::watchPlayer(QString slug)
     };
 }
 
+void ArcadeCloudService::didChangeAppLifecycleState(Qt::ApplicationState state) {
+    // A desktop window that only lost the focus is still in use, as the player watch holds.
+    paused_ = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+}
+
 async::OwnedTask ArcadeCloudService::refreshPlayer(QString slug) {
     slug = slug.trimmed();
-    if (slug.isEmpty() || slug == QLatin1String("arcade_guest"))
+    if (paused_ || slug.isEmpty() || slug == QLatin1String("arcade_guest"))
         co_return;
     auto current = _session();
     const std::optional<ArcadeCloudSession> session = co_await std::move(current);

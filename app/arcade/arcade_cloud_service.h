@@ -173,6 +173,9 @@ public:
     // A background refresh of one player, at most every 30 seconds per account and player; a
     // learner on the rewards account refreshes its account. Failures are swallowed.
     async::OwnedTask refreshPlayer(QString slug);
+    // The application's lifecycle: hidden or suspended, it is paused and refreshes no player.
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    bool paused() const { return paused_; }
 
     std::optional<ArcadeSyncStatus> status(const QString& learner) const;
     std::optional<QString> lastFailure(const QString& learner) const;
@@ -215,6 +218,7 @@ private:
     Dependencies deps_;
     bool started_ = false;
     bool passRunning_ = false;
+    bool paused_ = false;
     std::optional<ArcadeCloudSession> cachedSession_;
     int cachedRevision_ = -1;
     QList<QString> dirty_; // in insertion order

@@ -112,9 +112,21 @@ QCoro::Task<QByteArray> StoreAssetCache::fetch(QUrl url) {
     request.responseType = http::ResponseType::Bytes;
     request.timeouts.connect = options_.timeout;
     request.validateStatus = [](int) { return true; };
+    // The transport cuts the answer off as soon as it streams past the limit.
+    request.extra.insert(QStringLiteral("maxBodyBytes"), kFileLimit);
     auto send = async::withTimeout(options_.transport->send(std::move(request)), options_.timeout,
                                    QStringLiteral("store artwork"));
-    const http::HttpResponse response = co_await std::move(send);
+    http::HttpResponse response;
+    bool cut = false;
+    try {
+        response = co_await std::move(send);
+    } catch (const http::HttpError& e) {
+        // Cut off as it grew past the limit: judged by its head, then refused for its size.
+        if (e.kind() != http::FailureKind::BadResponse || !e.response())
+            throw;
+        response = *e.response();
+        cut = true;
+    }
     const QString type = response.headers.value(QStringLiteral("Content-Type"))
                              .value_or(QString())
                              .section(QLatin1Char(';'), 0, 0)
@@ -125,7 +137,7 @@ QCoro::Task<QByteArray> StoreAssetCache::fetch(QUrl url) {
         (type != QLatin1String("image/png") && type != QLatin1String("image/jpeg") &&
          type != QLatin1String("image/webp")))
         throw TessalyException(QStringLiteral("Unusable artwork"));
-    if (response.raw.size() > kFileLimit)
+    if (cut || response.raw.size() > kFileLimit)
         throw TessalyException(QStringLiteral("Artwork size limit"));
     QByteArray bytes = response.raw;
     co_return bytes;

@@ -1,6 +1,7 @@
-// The round journal rewrites a round's whole move list on every move. Memory boards: the time of
-// one more turn on a board that holds 0, 1023 and 4095 turns (the 1st, 1024th and 4096th
-// append); a word stage: its 860 moves appended one at a time. Run by hand:
+// The round journal adds each move as a row of its own. Memory boards: the time of one more turn
+// on a board that holds 0, 1023 and 4095 turns (the 1st, 1024th and 4096th append; the board's
+// snapshot still compares every turn it holds); a word stage: its 860 moves appended one at a
+// time. Run by hand:
 // build/bench/bench_round_journal (files go to the system's temp folder).
 
 #include "app/db_helper/db_helper.h"

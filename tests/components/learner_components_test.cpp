@@ -6,9 +6,13 @@
 #include "tests/support/widget_harness.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -121,6 +125,60 @@ TEST(StoreArtwork, OnlyTrustedAddressesAreFetched) {
     EXPECT_FALSE(untrusted.showsImage());
     EXPECT_EQ(arcade::StoreAssetImage::decodeWidthFor(std::nullopt, 400, 2.5), 1000);
     EXPECT_EQ(arcade::StoreAssetImage::decodeWidthFor(1000, 400, 3), 2048);
+}
+
+TEST(StoreArtwork, ABodyGrowingPastTheLimitIsCutWhileItStreams) {
+    // An origin that declares no length. A body of exactly the limit ends when it closes. One
+    // sent in chunks past the limit never ends: the connection stays open after it, so only a
+    // download that counts the bytes as they come is ever over.
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"exactly 2 MiB", QByteArray(2097152, 'x'), true},
+        {"3 MiB in chunks", QByteArray(3 * 1024 * 1024, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer origin;
+        ASSERT_TRUE(origin.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        bool peerClosed = false;
+        QObject::connect(&origin, &QTcpServer::newConnection, &origin, [&] {
+            peer = origin.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::disconnected, &origin, [&] { peerClosed = true; });
+            QObject::connect(peer, &QTcpSocket::readyRead, &origin, [&] {
+                if (!peer->readAll().contains("\r\n\r\n"))
+                    return;
+                if (c.stored) {
+                    peer->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n");
+                    peer->write(c.body);
+                    peer->disconnectFromHost();
+                    return;
+                }
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: "
+                            "chunked\r\n\r\n");
+                for (qsizetype at = 0; at < c.body.size(); at += 65536)
+                    peer->write(QByteArray::number(65536, 16) + "\r\n" + c.body.mid(at, 65536) +
+                                "\r\n");
+                peer->flush();
+            });
+        });
+        test::TempDatabase tmp;
+        arcade::StoreAssetCache::Options o;
+        o.folder = tmp.dir() + QStringLiteral("/store-artwork-v1");
+        o.gateway = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(origin.serverPort()));
+        o.transport = std::make_shared<http::HttpTransport>();
+        o.timeout = std::chrono::minutes(10); // the cut, not the time-out, ends it
+        arcade::StoreAssetCache cache(o);
+        const QString artwork = o.gateway.toString() + QStringLiteral("/store/assets/") +
+                                test::Components::digest(c.body) + QStringLiteral(".png");
+        EXPECT_EQ(test::runTask(cache.resolve(artwork)).has_value(), c.stored);
+        EXPECT_TRUE(test::waitUntil([&] { return peerClosed; })) << "the connection ended";
+        EXPECT_EQ(QDir(o.folder).entryList(QDir::Files).size(), c.stored ? 1 : 0);
+    }
 }
 
 TEST(PlayerIdentity, CompactBadgesUnavailableAccountsAndSignOut) {

@@ -185,8 +185,8 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
             QStringLiteral("rewards_command_journal"), QStringLiteral("roster_pending_pushes"),
             QStringLiteral("evaluations"), QStringLiteral("evaluation_journey_progress"),
             QStringLiteral("rewards_word_journal"), QStringLiteral("rewards_mission_journal"),
-            QStringLiteral("rewards_memory_journal_v1"), QStringLiteral("rewards_lesson_journal"),
-            QStringLiteral("rewards_lesson_answers"),
+            QStringLiteral("rewards_memory_journal_v1"), QStringLiteral("rewards_round_moves_v1"),
+            QStringLiteral("rewards_lesson_journal"), QStringLiteral("rewards_lesson_answers"),
             QStringLiteral("rewards_lesson_module_answers"),
             QStringLiteral("rewards_lesson_sections")}));
     EXPECT_EQ(db.columns(QStringLiteral("student_game_awards")),

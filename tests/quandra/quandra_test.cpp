@@ -7,6 +7,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/route_close.h"
 #include "app/ui/theme.h"
+#include "tests/rounds/round_fixtures.h"
 #include "tests/rounds/round_service.h"
 #include "tests/support/printers.h"
 #include "tests/support/test_paths.h"
@@ -402,6 +403,62 @@ TEST(WordGame, StageModeWaitsForTheTenthWord) {
     }
     EXPECT_TRUE(screen->game()->stageComplete());
     closeAll(nav);
+}
+
+TEST(WordGame, BandedContentWithoutARewardSessionPlaysItsOwnWords) {
+    const Json band{{"language", "af"}, {"band", 2}};
+    // A content selection never comes with the learner's own progress row.
+    {
+        test::TempDatabase tmp;
+        QuandraController::Options o;
+        o.contentSelection = band;
+        o.store = std::make_shared<quandra::QuandraProgressStore>(tmp.helper(), "ana");
+        EXPECT_EQ(test::failureText([&] { QuandraController refused(std::move(o)); }),
+                  QuandraController::kBandedStore);
+    }
+
+    // Rewards off (no coordinator), and rewards on for a learner the service issues nothing to.
+    for (const bool rewards : {false, true}) {
+        SCOPED_TRACE(rewards ? "a coordinator without a session" : "no coordinator");
+        Screens s;
+        auto nav =
+            std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+        nav->push([] { return new QWidget; });
+        auto store = std::make_shared<MemoryStore>();
+        // Left over from a list given earlier: a word no longer given does not come up.
+        store->document =
+            Json{{"deckList", "assets/HANGL/LIST.TXT"}, {"deck", Json::array({"ou"})}};
+        HangmanScreen::Inputs inputs;
+        inputs.contentSelection = band;
+        inputs.rewards = rewards;
+        inputs.store = store;
+        inputs.wordList = QStringList{" Kat ", "hond", "x1"};
+        HangmanScreen* screen = nullptr;
+        nav->push([&] {
+            screen = new HangmanScreen(
+                s.services(), {{"studentSlug", "ana"}, {"hangmanPath", "assets/HANGL/LIST.TXT"}},
+                inputs);
+            return screen;
+        });
+        nav->show();
+        EXPECT_EQ(screen->hasRewardCoordinator(), rewards);
+        QStringList played;
+        for (int i = 0; i < 2; ++i) {
+            QuandraController& g = loaded(*screen);
+            EXPECT_EQ(g.language(), u"af");
+            played << g.word();
+            solve(*screen);
+            ASSERT_TRUE(g.currentResult());
+            EXPECT_TRUE(g.currentResult()->won);
+            EXPECT_EQ(g.message(), std::nullopt) << "practice: no reward line";
+            g.newRound().start();
+            test::waitUntil([&] { return !g.currentResult(); });
+        }
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, (QStringList{"hond", "kat"}));
+        EXPECT_EQ(s.rounds.rows("rewards_word_journal"), QStringList{}) << "no round was issued";
+        closeAll(nav);
+    }
 }
 
 namespace {

@@ -259,6 +259,27 @@ TEST(ArcadeRewardsAccount, ASyncCachesTheVerifiedAccountAndAnnouncesItOnce) {
         EXPECT_FALSE(line.contains(QStringLiteral("requestedStudentId"))) << line.toStdString();
 }
 
+TEST(ArcadeRewardsAccount, AHiddenOrSuspendedApplicationRefreshesNoPlayer) {
+    Arcade a;
+    a.sync();
+    // A service that has not refreshed the learner yet; its account is cached.
+    const auto fresh = a.make();
+    const QString path = test::FakeRewardsService::path(QStringLiteral("/students/ana/rewards"));
+    const int synced = a.fake.http().count("GET", path);
+    for (const Qt::ApplicationState state : {Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
+        fresh->didChangeAppLifecycleState(state);
+        EXPECT_TRUE(fresh->paused()) << state;
+        fresh->refreshPlayer(QStringLiteral("ana")).start();
+        test::pump(100);
+        EXPECT_EQ(a.fake.http().count("GET", path), synced) << state;
+    }
+    // A window that only lost the focus is still in use.
+    fresh->didChangeAppLifecycleState(Qt::ApplicationInactive);
+    EXPECT_FALSE(fresh->paused());
+    fresh->refreshPlayer(QStringLiteral("ana")).start();
+    EXPECT_TRUE(test::waitUntil([&] { return a.fake.http().count("GET", path) == synced + 1; }));
+}
+
 TEST(ArcadeRewardsAccount, AnUpgradeAnswerMarksTheLearnerAndHoldsItsLegacyRows) {
     Arcade a;
     a.tmp.exec(QStringLiteral("INSERT INTO sync_queue (id, entity_type, entity_id, op, "

@@ -9,6 +9,7 @@
 #include "app/features/gamification/rounds/memory_reward_coordinator.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
+#include "tests/rounds/journal_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_rewards_service.h"
@@ -84,7 +85,7 @@ std::map<QString, QStringList> journalOf(const test::TempDatabase& tmp) {
                                                      "FROM ") +
                                       QLatin1String(table)))
             out[r.value(QStringLiteral("session_id")).toString()] = {
-                r.value(QStringLiteral("moves")).toString(),
+                test::journalledMoves(tmp, table, r.value(QStringLiteral("session_id")).toString()),
                 r.value(QStringLiteral("complete")).toString(),
                 r.value(QStringLiteral("settled")).toString()};
     return out;

@@ -4,6 +4,7 @@
 #include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/features/gamification/rounds/word_reward_session.h"
+#include "tests/rounds/journal_rows.h"
 #include "tests/rounds/round_fixtures.h"
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
@@ -34,11 +35,7 @@ struct Journals {
                    .toInt() == 1;
     }
     QString moves(const char* table, const QString& id) const {
-        return tmp
-            .value(QStringLiteral("SELECT moves FROM ") + QLatin1String(table) +
-                       QStringLiteral(" WHERE session_id = ?"),
-                   {id})
-            .toString();
+        return test::journalledMoves(tmp, table, id);
     }
 };
 
@@ -179,6 +176,74 @@ TEST(RoundJournal, KeepsTheOriginalEvidence) {
     EXPECT_EQ(stored->begin().key(), "sessionId");
     EXPECT_EQ(stored->back(), kOwner.toStdString());
     EXPECT_EQ(runTask(words.moves(kAna, s1)), Json::parse(R"([{"input":"w0"},"y"])"));
+}
+
+TEST(RoundJournal, RowsJournalledAsOneListStayReadable) {
+    // Rows of an earlier version hold their whole move list in the row itself.
+    Journals j;
+    WordRewardJournal words(j.tmp.helper());
+    WordRewardJournal memory(j.tmp.helper(), WordRewardJournal::Kind{true, false});
+    const auto s1 = beeSession("s1", 3);
+    const auto b1 = board("b1");
+    runTask(words.save(kAna, s1));
+    runTask(memory.save(kAna, b1));
+    j.tmp.exec(QStringLiteral("UPDATE rewards_word_journal SET moves = ? WHERE session_id = 's1'"),
+               {QStringLiteral(R"([{"input":"w0"},"y"])")});
+    j.tmp.exec(
+        QStringLiteral("UPDATE rewards_memory_journal_v1 SET moves = ? WHERE session_id = 'b1'"),
+        {QString::fromUtf8(json::dump(turns(3)))});
+    EXPECT_EQ(runTask(words.moves(kAna, s1)), Json::parse(R"([{"input":"w0"},"y"])"));
+
+    struct Step {
+        const char* name;
+        std::function<QCoro::Task<void>()> run;
+        QString text;
+    };
+    const std::vector<Step> steps = {
+        {"a listed move again", [&] { return words.append(kAna, s1, 1, Json("y")); }, {}},
+        {"another move at a listed index", [&] { return words.append(kAna, s1, 0, Json("z")); },
+         WordRewardJournal::kCannotChange},
+        {"a gap after the list", [&] { return words.append(kAna, s1, 3, Json("z")); },
+         WordRewardJournal::kOrder},
+        {"the next move", [&] { return words.append(kAna, s1, 2, Json("x")); }, {}},
+        {"the new move again", [&] { return words.append(kAna, s1, 2, Json("x")); }, {}},
+        {"a board list changing a listed turn",
+         [&] {
+             Json changed = turns(4);
+             changed[1] = Json::array({1, 2});
+             return memory.snapshot(kAna, b1, changed, false);
+         },
+         WordRewardJournal::kCannotChange},
+        {"the board's next turn", [&] { return memory.snapshot(kAna, b1, turns(4), false); }, {}},
+        {"a board list changing the new turn",
+         [&] {
+             Json changed = turns(5);
+             changed[3] = Json::array({1, 2});
+             return memory.snapshot(kAna, b1, changed, true);
+         },
+         WordRewardJournal::kCannotChange},
+        {"the board complete", [&] { return memory.snapshot(kAna, b1, turns(5), true); }, {}},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(failureText([&] { runTask(s.run()); }), s.text) << s.name;
+
+    EXPECT_EQ(j.moves("rewards_word_journal", "s1"), QStringLiteral(R"([{"input":"w0"},"y","x"])"));
+    EXPECT_EQ(runTask(words.moves(kAna, s1)), Json::parse(R"([{"input":"w0"},"y","x"])"));
+    // Once it takes a move, the row's list lives in the moves table alone.
+    EXPECT_EQ(j.tmp.value(QStringLiteral("SELECT moves FROM rewards_word_journal")).toString(),
+              u"[]");
+    EXPECT_EQ(j.tmp
+                  .value(QStringLiteral("SELECT COUNT(*) FROM rewards_round_moves_v1 WHERE "
+                                        "journal = 'rewards_word_journal'"))
+                  .toInt(),
+              3);
+    const auto pending = runTask(memory.pending(kOwner, kAna));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].value(QStringLiteral("moves")).toString(),
+              QString::fromUtf8(json::dump(turns(5))));
+    EXPECT_EQ(
+        runTask(memory.row(kOwner, kAna, QStringLiteral("b1")))->value(QStringLiteral("moves")),
+        pending[0].value(QStringLiteral("moves")));
 }
 
 TEST(RoundJournal, PendingRowsAndStartIntents) {

@@ -10,6 +10,10 @@
 namespace tessaly::http {
 namespace {
 
+// A request's extra: the most body bytes its caller takes. An answer that declares or streams
+// more is aborted at once and fails as BadResponse with its status and headers, without a body.
+const QString kMaxBodyBytes = QStringLiteral("maxBodyBytes");
+
 QByteArray encodeBody(const Body& body) {
     if (const Json* j = std::get_if<Json>(&body))
         return json::dump(*j);
@@ -112,6 +116,25 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [&] { arm(request.timeouts.receive, FailureKind::ReceiveTimeout); });
+    // With a limit the body is taken as it streams in, so the server never waits on us and the
+    // bytes are counted as they come; past the limit the answer is aborted.
+    bool tooLarge = false;
+    QByteArray streamed;
+    if (request.extra.contains(kMaxBodyBytes))
+        QObject::connect(
+            reply, &QNetworkReply::readyRead, reply,
+            [&tooLarge, &streamed, reply, limit = request.extra.value(kMaxBodyBytes).toLongLong()] {
+                if (tooLarge)
+                    return;
+                const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+                streamed += reply->readAll();
+                if (streamed.size() <= limit &&
+                    (!declared.isValid() || declared.toLongLong() <= limit))
+                    return;
+                tooLarge = true;
+                streamed.clear();
+                reply->abort();
+            });
 
     bool cancelled = false;
     QMetaObject::Connection cancelWatch;
@@ -146,6 +169,16 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     if (cancelled)
         throw HttpError(FailureKind::Cancel,
                         QStringLiteral("Request cancelled: ") + describe(request), request);
+    if (tooLarge) {
+        HttpResponse head;
+        head.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            head.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
+        head.request = request;
+        throw HttpError(FailureKind::BadResponse,
+                        QStringLiteral("Response body too large: ") + describe(request), request,
+                        head);
+    }
     if (timedOut) {
         const QString what =
             *timedOut == FailureKind::ConnectionTimeout ? QStringLiteral("Connection timed out")
@@ -167,7 +200,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     response.statusCode = status.toInt();
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
-    response.raw = reply->readAll();
+    response.raw = streamed + reply->readAll();
     response.data = decode(response.raw, request.responseType);
     response.request = std::move(request);
     co_return response;

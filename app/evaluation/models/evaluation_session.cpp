@@ -29,15 +29,6 @@ QString writeTime(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QDateTime readTime(const std::optional<QString>& text) {
-    if (text) {
-        const QDateTime parsed = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
-        if (parsed.isValid())
-            return parsed;
-    }
-    return QDateTime::currentDateTime();
-}
-
 EvaluationSections readSections(const Json& json) {
     EvaluationSections sections = EvaluationSections::journey();
     const Json* raw = json_read::member(json, "sections");
@@ -172,8 +163,27 @@ EvaluationSession EvaluationSession::copyWith(const Changes& c) const {
     s.sections_ = c.sections.value_or(sections_);
     s.report_ = c.report.applyTo(report_);
     s.reportGenerated_ = c.reportGenerated.value_or(reportGenerated_);
-    s.lastUpdated_ = c.lastUpdated.value_or(lastUpdated_);
+    if (c.lastUpdated)
+        s.lastUpdated_ = RecordTime(*c.lastUpdated);
     return s;
+}
+
+RecordTime RecordTime::fromText(const std::optional<QString>& text) {
+    RecordTime t;
+    t.time_.reset();
+    if (text)
+        t.text_ = text->trimmed();
+    // The clock alone: the local time of the moment is made only if it is asked for.
+    t.readAtMs_ = QDateTime::currentMSecsSinceEpoch();
+    return t;
+}
+
+const QDateTime& RecordTime::get() const {
+    if (!time_) {
+        const QDateTime parsed = QDateTime::fromString(text_, Qt::ISODateWithMs);
+        time_ = parsed.isValid() ? parsed : QDateTime::fromMSecsSinceEpoch(readAtMs_);
+    }
+    return *time_;
 }
 
 Json EvaluationSession::toJson() const {
@@ -229,7 +239,7 @@ Json EvaluationSession::toJson() const {
     o["sections"] = std::move(sections);
     o["report"] = report_ ? report_->toJson() : Json(nullptr);
     o["reportGenerated"] = reportGenerated_;
-    o["lastUpdated"] = json::toStd(writeTime(lastUpdated_));
+    o["lastUpdated"] = json::toStd(writeTime(lastUpdated_.get()));
     return o;
 }
 
@@ -284,7 +294,7 @@ EvaluationSession EvaluationSession::fromJson(const Json& j) {
         s.report_ = EvaluationReport::fromJson(*report);
     const Json* generated = member(j, "reportGenerated");
     s.reportGenerated_ = generated && generated->is_boolean() && generated->get<bool>();
-    s.lastUpdated_ = readTime(textForm(member(j, "lastUpdated")));
+    s.lastUpdated_ = RecordTime::fromText(textForm(member(j, "lastUpdated")));
     return s;
 }
 

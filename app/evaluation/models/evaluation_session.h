@@ -14,6 +14,25 @@
 
 namespace tessaly::evaluation {
 
+// A record's time as read. Its text becomes a local time only when the time is first asked for:
+// each local time costs a look at the system's zone, which a long list of records need not pay
+// while nobody reads their times. Text that is no time reads as the moment it was read.
+class RecordTime {
+public:
+    RecordTime() : time_(QDateTime()) {}
+    RecordTime(QDateTime time) : time_(std::move(time)) {}
+    // An ISO 8601 date and time, with an optional fraction and zone.
+    static RecordTime fromText(const std::optional<QString>& text);
+
+    const QDateTime& get() const;
+    friend bool operator==(const RecordTime& a, const RecordTime& b) { return a.get() == b.get(); }
+
+private:
+    mutable std::optional<QDateTime> time_;
+    QString text_;
+    qint64 readAtMs_ = 0;
+};
+
 // A copyWith argument of a field that may be cleared: not given (the default) keeps the field,
 // std::nullopt clears it, a value replaces it.
 template <typename T> class Clearable {
@@ -165,7 +184,7 @@ public:
     const EvaluationSections& sections() const { return sections_; }
     const std::optional<EvaluationReport>& report() const { return report_; }
     bool reportGenerated() const { return reportGenerated_; }
-    const QDateTime& lastUpdated() const { return lastUpdated_; }
+    const QDateTime& lastUpdated() const { return lastUpdated_.get(); }
 
     friend bool operator==(const EvaluationSession&, const EvaluationSession&) = default;
 
@@ -216,7 +235,7 @@ private:
     EvaluationSections sections_;
     std::optional<EvaluationReport> report_;
     bool reportGenerated_ = false;
-    QDateTime lastUpdated_;
+    RecordTime lastUpdated_;
 };
 
 // Loose booleans of the stored form: "1", "true", "yes", "y" and "0", "false", "no", "n" (trimmed,

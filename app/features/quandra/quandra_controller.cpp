@@ -148,18 +148,20 @@ Json QuandraController::moveOf(const QString& letter) const {
 }
 
 QCoro::Task<QStringList> QuandraController::listWords() {
+    QStringList lines;
+    QString source = options_.wordListPath;
     if (options_.wordList) {
-        QStringList given = *options_.wordList;
-        if (given.isEmpty())
-            throw TessalyException(QStringLiteral("The word list is empty."));
-        co_return given;
+        lines = *options_.wordList;
+        source = QStringLiteral("the given list");
+    } else {
+        QFile file(QDir(options_.bundleFolder).filePath(source));
+        if (!file.open(QIODevice::ReadOnly))
+            throw TessalyException(QStringLiteral("The word list could not be read: ") + source);
+        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     }
-    const QString path = options_.wordListPath;
-    QFile file(QDir(options_.bundleFolder).filePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw TessalyException(QStringLiteral("The word list could not be read: ") + path);
+    // Guesses are lower-case letters: a word of anything else could never be won.
     QStringList words;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString& line : lines) {
         const QString word = line.trimmed().toLower();
         if (word.isEmpty())
             continue;
@@ -170,7 +172,7 @@ QCoro::Task<QStringList> QuandraController::listWords() {
             words.append(word);
     }
     if (words.isEmpty())
-        throw TessalyException(QStringLiteral("The word list is empty: ") + path);
+        throw TessalyException(QStringLiteral("The word list is empty: ") + source);
     co_return words;
 }
 
@@ -230,7 +232,7 @@ QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
         stageIndex_ = 0;
         stageWords_.clear();
         if (rewarded) {
-            // Banded content is issued by the rewards service; a list needs no reward session.
+            // Banded content asks the rewards service for its words; a list needs no session.
             auto prepare = options_.rewards->prepare(sessionId_, selection());
             co_await std::move(prepare);
             if (const auto& session = options_.rewards->session()) {
@@ -240,8 +242,7 @@ QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
             }
         }
         if (stageWords_.isEmpty()) {
-            if (options_.contentSelection)
-                throw TessalyException(QStringLiteral("No words were issued for this band."));
+            // No reward session (practice, a notice, or rewards off): the game's own words.
             auto list = listWords();
             const QStringList words = co_await std::move(list);
             // Words come up in a random order without repeats until the list is used up.
@@ -250,7 +251,9 @@ QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
                 Json next = current.is_object() ? current : Json::object();
                 QStringList deck;
                 if (next.value("deckList", "") == json::toStd(options_.wordListPath))
-                    deck = textList(next.value("deck", Json()));
+                    for (const QString& w : textList(next.value("deck", Json())))
+                        if (words.contains(w))
+                            deck.append(w); // a word no longer in the list does not come up
                 QStringList picked;
                 while (picked.size() < count) {
                     if (deck.isEmpty()) {

@@ -9,6 +9,8 @@
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "app/services/scope_changes.h"
 
+#include <QLocale>
+
 namespace tessaly::gamification {
 
 namespace {

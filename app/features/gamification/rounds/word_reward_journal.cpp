@@ -28,9 +28,19 @@ const QString kIntentsSchema = QStringLiteral(
     "NOT NULL, selection TEXT NOT NULL, session_id TEXT NOT NULL, PRIMARY KEY(owner, slug, "
     "selection))");
 
+// One row a journalled move, so that a move is added without rewriting those before it. A row
+// journalled before this table keeps its list in its own "moves" text until it takes a move.
+const char* const kMovesSchema =
+    "CREATE TABLE IF NOT EXISTS rewards_round_moves_v1 (journal TEXT NOT NULL, owner TEXT NOT "
+    "NULL, slug TEXT NOT NULL, session_id TEXT NOT NULL, move_index INTEGER NOT NULL, move TEXT "
+    "NOT NULL, PRIMARY KEY(journal, owner, slug, session_id, move_index)) WITHOUT ROWID";
+const QString kMovesOfRow = QStringLiteral(
+    " FROM rewards_round_moves_v1 WHERE journal = ? AND owner = ? AND slug = ? AND session_id = ?");
+
 void ensureRoundTables(const db::SchemaTx& tx) {
     for (const char* table : {kWord, kMission, kMemory})
         tx.exec(schemaOf(table).toUtf8().constData());
+    tx.exec(kMovesSchema);
 }
 
 QString text(const Json& value) {
@@ -48,6 +58,102 @@ Json storedMoves(const QVariant& value) {
     throw RewardStateError(message);
 }
 
+// The moves of one journal row: its older list (kept in the row) or the moves table's rows.
+class RowMoves {
+public:
+    RowMoves(const db::ReadTx& tx, const QString& table, const QString& owner, const QString& slug,
+             const QString& sessionId, const QVariant& listed)
+        : tx_(tx), key_{table, owner, slug, sessionId}, listed_(storedMoves(listed)) {}
+
+    int count() const {
+        if (!listed_.empty())
+            return int(listed_.size());
+        const QVariant top =
+            tx_.selectValue(QStringLiteral("SELECT MAX(move_index)") + kMovesOfRow, key_);
+        return top.isNull() ? 0 : top.toInt() + 1;
+    }
+    // The first `count` moves as the text of a JSON array.
+    QByteArray prefix(int count) const {
+        if (!listed_.empty()) {
+            if (count >= int(listed_.size()))
+                return json::dump(listed_);
+            return json::dump(Json(listed_.begin(), listed_.begin() + count));
+        }
+        QVariantList args = key_;
+        args.append(count);
+        // The rows come in key order, move_index last: group_concat meets them in play order.
+        // Should it ever not, the comparison fails and nothing is written.
+        return '[' +
+               tx_.selectValue(QStringLiteral("SELECT group_concat(move, ',') FROM (SELECT move") +
+                                   kMovesOfRow +
+                                   QStringLiteral(" AND move_index < ? ORDER BY move_index)"),
+                               args)
+                   .toString()
+                   .toUtf8() +
+               ']';
+    }
+    QString at(int index) const {
+        if (!listed_.empty())
+            return text(listed_[std::size_t(index)]);
+        QVariantList args = key_;
+        args.append(index);
+        return tx_
+            .selectValue(QStringLiteral("SELECT move") + kMovesOfRow +
+                             QStringLiteral(" AND move_index = ?"),
+                         args)
+            .toString();
+    }
+    // The whole list as JSON text, in play order.
+    QString all() const {
+        if (!listed_.empty())
+            return text(listed_);
+        QStringList texts;
+        for (const QVariantMap& r :
+             tx_.select(QStringLiteral("SELECT move") + kMovesOfRow +
+                            QStringLiteral(" ORDER BY move_index"),
+                        key_))
+            texts.append(r.value(QStringLiteral("move")).toString());
+        return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+
+    // Journals `move` at `index`; an older list moves to the table first, in the same write.
+    void add(const db::WriteTx& tx, int index, const QString& move) {
+        if (!listed_.empty()) {
+            for (std::size_t i = 0; i < listed_.size(); ++i)
+                insert(tx, int(i), text(listed_[i]));
+            tx.exec(QStringLiteral("UPDATE %1 SET moves = '[]' WHERE owner = ? AND slug = ? AND "
+                                   "session_id = ?")
+                        .arg(key_[0].toString()),
+                    {key_[1], key_[2], key_[3]});
+            listed_ = Json::array();
+        }
+        insert(tx, index, move);
+    }
+
+private:
+    void insert(const db::WriteTx& tx, int index, const QString& move) const {
+        QVariantList args = key_;
+        args << index << move;
+        tx.exec(QStringLiteral("INSERT INTO rewards_round_moves_v1 (journal, owner, slug, "
+                               "session_id, move_index, move) VALUES (?, ?, ?, ?, ?, ?)"),
+                args);
+    }
+
+    const db::ReadTx& tx_;
+    QVariantList key_;
+    Json listed_;
+};
+
+// A journal row as read, its "moves" holding the whole list.
+QVariantMap withAllMoves(const db::ReadTx& tx, const QString& table, QVariantMap row) {
+    const RowMoves moves(tx, table, row.value(QStringLiteral("owner")).toString(),
+                         row.value(QStringLiteral("slug")).toString(),
+                         row.value(QStringLiteral("session_id")).toString(),
+                         row.value(QStringLiteral("moves")));
+    row.insert(QStringLiteral("moves"), moves.all());
+    return row;
+}
+
 } // namespace
 
 const db::TableModule& roundRewardTables() {
@@ -58,6 +164,7 @@ const db::TableModule& roundRewardTables() {
             {"rewards_word_journal", "owner slug session_id session moves complete settled"},
             {"rewards_mission_journal", "owner slug session_id session moves complete settled"},
             {"rewards_memory_journal_v1", "owner slug session_id session moves complete settled"},
+            {"rewards_round_moves_v1", "journal owner slug session_id move_index move"},
         },
     };
     return module;
@@ -79,7 +186,10 @@ QCoro::Task<void> WordRewardJournal::ensure() {
     if (ensured_)
         co_return;
     const QString schema = schemaOf(table_);
-    auto write = db_.write([&](db::WriteTx& tx) { tx.exec(schema); });
+    auto write = db_.write([&](db::WriteTx& tx) {
+        tx.exec(schema);
+        tx.exec(QLatin1String(kMovesSchema));
+    });
     co_await std::move(write);
     ensured_ = true;
 }
@@ -127,21 +237,18 @@ QCoro::Task<void> WordRewardJournal::appendAt(Address at, int index, Json move) 
             {at.owner, at.slug, at.sessionId});
         if (rows.isEmpty())
             fail(kMissingSession);
-        Json moves = storedMoves(rows.front().value(QStringLiteral("moves")));
-        const int count = int(moves.size());
+        RowMoves moves(tx, table, at.owner, at.slug, at.sessionId,
+                       rows.front().value(QStringLiteral("moves")));
+        const int count = moves.count();
         if (index >= 0 && index < count) {
-            if (json::dump(moves[std::size_t(index)]) != json::dump(move))
+            if (moves.at(index) != text(move))
                 fail(kCannotChange);
             return;
         }
         if (index != count || rows.front().value(QStringLiteral("complete")).toInt() != 0 ||
             index >= at.maximumMoves)
             fail(kOrder);
-        moves.push_back(move);
-        tx.exec(QStringLiteral("UPDATE %1 SET moves = ? WHERE owner = ? AND slug = ? AND "
-                               "session_id = ?")
-                    .arg(table),
-                {text(moves), at.owner, at.slug, at.sessionId});
+        moves.add(tx, index, text(move));
     });
     co_await std::move(write);
 }
@@ -166,20 +273,28 @@ QCoro::Task<void> WordRewardJournal::snapshotAt(Address at, Json moves, bool com
             {at.owner, at.slug, at.sessionId});
         if (rows.isEmpty())
             fail(kMissingIssued);
-        const Json stored = storedMoves(rows.front().value(QStringLiteral("moves")));
-        const std::size_t shared = std::min(stored.size(), moves.size());
-        for (std::size_t i = 0; i < shared; ++i)
-            if (json::dump(stored[i]) != json::dump(moves[i]))
-                fail(kCannotChange);
-        if (moves.size() < stored.size())
+        RowMoves stored(tx, table, at.owner, at.slug, at.sessionId,
+                        rows.front().value(QStringLiteral("moves")));
+        const int count = stored.count();
+        const int shared = std::min(count, int(moves.size()));
+        // Both sides are whole JSON arrays of the same length: equal texts mean equal moves.
+        const QByteArray offered =
+            shared == int(moves.size())
+                ? json::dump(moves)
+                : json::dump(Json(moves.begin(), moves.begin() + std::ptrdiff_t(shared)));
+        if (offered != stored.prefix(shared))
+            fail(kCannotChange);
+        if (int(moves.size()) < count)
             return;
         const bool wasComplete = rows.front().value(QStringLiteral("complete")).toInt() == 1;
-        if (wasComplete && moves.size() > stored.size())
+        if (wasComplete && int(moves.size()) > count)
             fail(kCompleted);
-        tx.exec(QStringLiteral("UPDATE %1 SET moves = ?, complete = ? WHERE owner = ? AND slug = "
-                               "? AND session_id = ?")
+        for (int i = count; i < int(moves.size()); ++i)
+            stored.add(tx, i, text(moves[std::size_t(i)]));
+        tx.exec(QStringLiteral("UPDATE %1 SET complete = ? WHERE owner = ? AND slug = ? AND "
+                               "session_id = ?")
                     .arg(table),
-                {text(moves), (complete || wasComplete) ? 1 : 0, at.owner, at.slug, at.sessionId});
+                {(complete || wasComplete) ? 1 : 0, at.owner, at.slug, at.sessionId});
     });
     co_await std::move(write);
 }
@@ -237,7 +352,7 @@ QCoro::Task<std::optional<QVariantMap>> WordRewardJournal::row(QString owner, QS
             {owner, slug, sessionId});
         if (rows.isEmpty())
             return std::nullopt;
-        return rows.front();
+        return withAllMoves(tx, table, rows.front());
     });
     std::optional<QVariantMap> found = co_await std::move(read);
     co_return found;
@@ -248,10 +363,14 @@ QCoro::Task<QList<QVariantMap>> WordRewardJournal::pending(QString owner, QStrin
     co_await std::move(ready);
     const QString table = QLatin1String(table_);
     auto read = db_.read([&](db::ReadTx& tx) {
-        return tx.select(QStringLiteral("SELECT * FROM %1 WHERE owner = ? AND slug = ? AND "
-                                        "complete = 1 AND settled = 0 ORDER BY rowid")
-                             .arg(table),
-                         {owner, slug});
+        QList<QVariantMap> rows;
+        for (const QVariantMap& r :
+             tx.select(QStringLiteral("SELECT * FROM %1 WHERE owner = ? AND slug = ? AND "
+                                      "complete = 1 AND settled = 0 ORDER BY rowid")
+                           .arg(table),
+                       {owner, slug}))
+            rows.append(withAllMoves(tx, table, r));
+        return rows;
     });
     QList<QVariantMap> rows = co_await std::move(read);
     co_return rows;

@@ -3,6 +3,7 @@
 #include "app/ui/theme.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>

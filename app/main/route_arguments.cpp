@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include "app/ui/tessaly_copy.h"
 
 #include <QCoro/QCoroTask>
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "tests/support/coro.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace tessaly::onboarding {

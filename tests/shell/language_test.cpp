@@ -8,6 +8,7 @@
 #include "tests/support/printers.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -339,7 +339,7 @@ void ComprehensionScreen::buildPage() {
     portrait->setStyleSheet(s("border-radius: 22px; background: white;"));
     headerRow->addWidget(portrait);
     auto* headerColumn = new QVBoxLayout;
-    counter_ = label(QString(), play::lessonFont(s("Sen"), 16, 800), P::navy);
+    counter_ = label(QString(), play::lessonFont(s("Sen"), 16, 800), Qt::white);
     counter_->setObjectName(s("questionCounter"));
     headerColumn->addWidget(counter_);
     progress_ = new play::LessonProgressBar(8, 8, P::purple, QColor(0x1F, 0x2A, 0x56, 30));
@@ -453,7 +453,9 @@ void ComprehensionScreen::rebuild() {
         pager_->setCurrentIndex(1 + std::clamp(st.index, 0, count - 1));
     }
     const bool last = count > 0 && st.index >= count - 1;
-    next_->setText(last ? t("Finish", "Voltooi") : t("Check & next", "Kontroleer & volgende"));
+    // A button reads "&" as a shortcut mark; doubled it shows as written.
+    QString wide = last ? t("Finish", "Voltooi") : t("Check & next", "Kontroleer & volgende");
+    next_->setText(wide.replace(QLatin1Char('&'), s("&&")));
     next_->setEnabled(!submitting_ && count > 0);
 }
 

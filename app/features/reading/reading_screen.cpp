@@ -397,7 +397,8 @@ void ReadingScreen::refresh() {
         nextPage_->setToolTip(last ? s("Finish and calculate speed") : s("Next page"));
         const auto style = [](const QColor& background) {
             return s("QPushButton { background: %1; border: none; border-radius: 16px;"
-                     " padding: 0px; min-width: 0px; min-height: 0px; }"
+                     " padding: 0px; min-width: 56px; max-width: 56px; min-height: 96px;"
+                     " max-height: 96px; }"
                      " QPushButton:disabled { background: %2; }")
                 .arg(rgb(background),
                      rgb(QColor(background.red(), background.green(), background.blue(), 89)));

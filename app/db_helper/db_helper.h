@@ -224,6 +224,11 @@ public:
     // settings, keeping settings changed on the device and not yet sent. False when the source
     // names no learner.
     QCoro::Task<bool> upsertStudentFromApi(QVariantMap source, QString franchiseId = {});
+    // Many server learners stored so in one write, each merge in a savepoint of its own: one
+    // whose merge fails is rolled back alone (and logged) and the others stand. Answers, for
+    // each source in order, whether it was stored.
+    QCoro::Task<QList<bool>> upsertStudentsFromApi(QList<QVariantMap> sources,
+                                                   QString franchiseId = {});
     // ---- end of learner rows -----------------------------------------------------------------
 
     // ---- results, lesson XP, progress, arcade awards, achievements and statistics ----------

@@ -716,24 +716,66 @@ bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
     return true;
 }
 
+namespace {
+
+QString sourceSlugForLog(const QVariantMap& source) {
+    for (const char* key : {"student_slug", "slug", "studentNumber"}) {
+        const QVariant v = source.value(QString::fromLatin1(key));
+        if (!isNone(v))
+            return v.toString();
+    }
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<bool> DBHelper::upsertStudentFromApi(QVariantMap source, QString franchiseId) {
     if (!mapApiStudentToLocal(source)) {
-        QString id;
-        for (const char* key : {"student_slug", "slug", "studentNumber"}) {
-            const QVariant v = source.value(QString::fromLatin1(key));
-            if (!isNone(v)) {
-                id = v.toString();
-                break;
-            }
-        }
-        debugLog(QStringLiteral("⚠️ upsertStudentFromApi skipped empty payload (slug=") + id +
-                 QLatin1Char(')'));
+        debugLog(QStringLiteral("⚠️ upsertStudentFromApi skipped empty payload (slug=") +
+                 sourceSlugForLog(source) + QLatin1Char(')'));
         co_return false;
     }
     auto locked =
         withDbWriteLock([this, source, franchiseId](const DbLockToken&) -> QCoro::Task<bool> {
             auto write = this->write([this, &source, &franchiseId](WriteTx& tx) {
                 return mergeStudentInTx(tx, source, franchiseId);
+            });
+            co_return co_await std::move(write);
+        });
+    co_return co_await std::move(locked);
+}
+
+QCoro::Task<QList<bool>> DBHelper::upsertStudentsFromApi(QList<QVariantMap> sources,
+                                                         QString franchiseId) {
+    QList<bool> usable;
+    usable.reserve(sources.size());
+    for (const QVariantMap& source : sources) {
+        usable.append(mapApiStudentToLocal(source).has_value());
+        if (!usable.last())
+            debugLog(QStringLiteral("⚠️ upsertStudentFromApi skipped empty payload (slug=") +
+                     sourceSlugForLog(source) + QLatin1Char(')'));
+    }
+    if (!usable.contains(true))
+        co_return usable;
+    auto locked = withDbWriteLock(
+        [this, sources, franchiseId, usable](const DbLockToken&) -> QCoro::Task<QList<bool>> {
+            auto write = this->write([this, &sources, &franchiseId, &usable](WriteTx& tx) {
+                QList<bool> stored = usable;
+                for (qsizetype i = 0; i < sources.size(); ++i) {
+                    if (!stored.at(i))
+                        continue;
+                    try {
+                        stored[i] = tx.savepoint([this, &sources, &franchiseId, i](WriteTx& one) {
+                            return mergeStudentInTx(one, sources.at(i), franchiseId);
+                        });
+                    } catch (const std::exception& e) {
+                        debugLog(QStringLiteral("[db] learner ") + sourceSlugForLog(sources.at(i)) +
+                                 QStringLiteral(" not merged: ") +
+                                 logErrorText(std::make_exception_ptr(e)));
+                        stored[i] = false;
+                    }
+                }
+                return stored;
             });
             co_return co_await std::move(write);
         });

@@ -1,5 +1,6 @@
 #include "app/db_helper/student_rows.h"
 
+#include "app/core/variant_kind.h"
 #include "app/db_helper/schema_columns.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/lesson_sections.h"
@@ -112,26 +113,12 @@ bool isNullWord(const QString& text) {
     return text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
-bool isIntegral(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QVariant normaliseInteger(const QVariant& v) {
     if (isNone(v))
         return {};
     if (v.typeId() == QMetaType::Bool)
         return qint64(v.toBool() ? 1 : 0);
-    if (isIntegral(v))
+    if (isIntegerValue(v))
         return v.toLongLong();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
@@ -400,7 +387,7 @@ std::optional<QVariantMap> mapApiStudentToLocal(const QVariantMap& source) {
     out.insert(QStringLiteral("franchise_id"), centre.isEmpty() ? QStringLiteral("-1") : centre);
     qint64 parent = -1;
     const QVariant parentValue = source.value(QStringLiteral("parent_id"));
-    if (isIntegral(parentValue)) {
+    if (isIntegerValue(parentValue)) {
         parent = parentValue.toLongLong();
     } else {
         bool ok = false;
@@ -468,7 +455,7 @@ Json jsonFromVariant(const QVariant& value) {
         return nullptr;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isIntegral(value))
+    if (isIntegerValue(value))
         return std::int64_t(value.toLongLong());
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return value.toDouble();

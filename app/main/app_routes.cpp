@@ -150,6 +150,8 @@ RoutePage play(const QString&, const QVariant& arguments) {
     putText(options, a, "storyLabel");
     if (auto overrides = args::asMap(a.value(s("lessonOverrides"))))
         options.insert(s("lessonOverrides"), *overrides);
+    // Start-up reads the pushed arguments again, as they came.
+    options.insert(s("routeArguments"), arguments);
     return {s("ZaveDovudu"), options};
 }
 

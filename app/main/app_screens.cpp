@@ -148,9 +148,10 @@ const QStringList& notBuiltScreens() {
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        QStringLiteral("PlayerModeScreen"),      QStringLiteral("PlayerPairingScreen"),
-        QStringLiteral("PlayerReconnectScreen"), QStringLiteral("EvaluationResultsScreen"),
-        QStringLiteral("EyeKineticsScreen"),
+        QStringLiteral("PlayerModeScreen"),
+        QStringLiteral("PlayerPairingScreen"),
+        QStringLiteral("PlayerReconnectScreen"),
+        QStringLiteral("EvaluationResultsScreen"),
     };
     return names;
 }

@@ -229,7 +229,8 @@ void AppStartup::showProtectedScreen() {
 void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> binding) {
     auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language);
     if (auto launch = std::exchange(options_.demoLaunch, std::nullopt))
-        installDemoLaunch(std::move(*launch), root->navigator(), refreshRewardsForDemo);
+        installDemoLaunch(std::move(*launch), root->navigator(), refreshRewardsForDemo,
+                          [legacy = options_.app->legacy] { return loadLearnersForDemo(legacy); });
     QPointer<engine::Engine> engine = engine_;
     auto* boundary =
         new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {

@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/db_helper/student_rows.h"
 #include "app/main/app_routes.h"
+#include "app/providers/legacy_providers.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
@@ -49,7 +50,8 @@ QCoro::Task<bool> settledScope(std::chrono::milliseconds limit) {
 }
 
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
-                            std::function<QCoro::Task<void>(QString)> refresh) {
+                            std::function<QCoro::Task<void>(QString)> refresh,
+                            std::function<QCoro::Task<void>()> learners) {
     if (!launch.refreshRewardsFor.isEmpty() && refresh) {
         auto settle = settledScope(std::chrono::seconds(20));
         const bool settled = co_await std::move(settle);
@@ -60,6 +62,12 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
     }
     if (launch.route.isEmpty())
         co_return;
+    if (learners) {
+        auto settle = settledScope(std::chrono::seconds(20));
+        co_await std::move(settle);
+        auto load = learners();
+        co_await std::move(load);
+    }
     if (!navigator) {
         launchLog(QStringLiteral("the navigator closed before ") + launch.route + u" opened");
         co_return;
@@ -128,22 +136,23 @@ bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile
 }
 
 bool isSignInRoute(const QString& name) {
-    static const QStringList signIn{
-        QStringLiteral("/landing"),   QStringLiteral("/parentAuth"),
-        QStringLiteral("/homeLogin"), QStringLiteral("/apiLogin"),
-        QStringLiteral("/register"),  QStringLiteral("/chatBotRegister")};
-    return signIn.contains(name);
+    // Whatever the route table opens the sign-in or registration screens with.
+    const std::optional<RoutePage> page = resolveRoute(name, QVariant());
+    return page &&
+           (page->screen == u"AuthScreen" || page->screen == u"CorvantaRegistrationFlowScreen");
 }
 
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
-                       std::function<QCoro::Task<void>(QString)> refresh) {
+                       std::function<QCoro::Task<void>(QString)> refresh,
+                       std::function<QCoro::Task<void>()> learners) {
     if (!navigator)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
     auto done = std::make_shared<bool>(false);
     *connection = QObject::connect(
         navigator, &Navigator::stackChanged, navigator,
-        [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh)] {
+        [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh),
+         learners = std::move(learners)] {
             const QStringList stack = navigator->routeNames();
             // A page pushed directly shows as its label, not a route: not a screen to open over.
             if (*done || stack.isEmpty() || !stack.last().startsWith(u'/') ||
@@ -152,10 +161,11 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
             *done = true;
             QObject::disconnect(*connection);
             // From the next turn, so the screen that just came up is built and shown first.
-            QTimer::singleShot(
-                0, navigator, [launch, refresh, nav = QPointer<Navigator>(navigator)] {
-                    async::detach(QStringLiteral("demo launch"), runLaunch(launch, nav, refresh));
-                });
+            QTimer::singleShot(0, navigator,
+                               [launch, refresh, learners, nav = QPointer<Navigator>(navigator)] {
+                                   async::detach(QStringLiteral("demo launch"),
+                                                 runLaunch(launch, nav, refresh, learners));
+                               });
         });
 }
 
@@ -172,6 +182,20 @@ QCoro::Task<void> refreshRewardsForDemo(QString slug) {
     launchLog(QStringLiteral("no rewards account was refreshed for ") + slug +
               QStringLiteral(": ") +
               (why ? *why : QStringLiteral("no rewards session for this sign-in")));
+}
+
+QCoro::Task<void> loadLearnersForDemo(std::shared_ptr<providers::LegacyProviders> legacy) {
+    if (!legacy)
+        co_return;
+    try {
+        auto fetch = legacy->students();
+        const QList<api::StudentDto> learners = co_await std::move(fetch);
+        launchLog(QString::number(learners.size()) +
+                  QStringLiteral(" learners of this sign-in are on the device"));
+    } catch (const std::exception& e) {
+        launchLog(QStringLiteral("the learners could not be brought onto the device: ") +
+                  QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace tessaly::app

@@ -6,9 +6,14 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace tessaly::providers {
+class LegacyProviders;
+}
 
 namespace tessaly::app {
 
@@ -36,12 +41,18 @@ bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile
 // The routes that sign a person in; the launch waits until the top route is none of these.
 bool isSignInRoute(const QString& name);
 
-// Waits for the first screen after sign-in on `navigator`, then refreshes (awaiting `refresh`)
-// and pushes the route, once. Nothing happens if the navigator goes first.
+// Waits for the first screen after sign-in on `navigator`, then refreshes (awaiting `refresh`),
+// brings the learners onto the device (awaiting `learners`, as the dashboard that will host the
+// route does) and pushes the route, once. Nothing happens if the navigator goes first.
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
-                       std::function<QCoro::Task<void>(QString slug)> refresh);
+                       std::function<QCoro::Task<void>(QString slug)> refresh,
+                       std::function<QCoro::Task<void>()> learners = {});
 
 // The arcade service's account refresh, as the student dashboard runs it; its outcome is logged.
 QCoro::Task<void> refreshRewardsForDemo(QString slug);
+
+// The signed-in account's learners fetched and stored through the shared learner list; how many,
+// or why none, is logged.
+QCoro::Task<void> loadLearnersForDemo(std::shared_ptr<providers::LegacyProviders> legacy);
 
 } // namespace tessaly::app

@@ -1,6 +1,7 @@
 #include "app/main/route_arguments.h"
 
 #include "app/core/log.h"
+#include "app/core/variant_kind.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -26,22 +27,6 @@ std::optional<QVariantMap> asMap(const QVariant& value) {
 }
 
 namespace {
-
-bool isIntegerType(int type) {
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void wrongType(const QString& route, const QString& key, const char* expected) {
     debugLog(QStringLiteral("[nav] route ") + route + QStringLiteral(": argument ") + key +

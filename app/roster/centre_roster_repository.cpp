@@ -788,16 +788,22 @@ QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows,
         auto save = d->options.preferences().setString(cacheKey(scope),
                                                        QString::fromUtf8(json::dump(cache)));
         co_await std::move(save);
+        if (d->closed)
+            co_return;
+        // Learners marked before the read or since keep their local fields; the rest are
+        // merged in one write.
+        auto marks = readMarks(d);
+        const QHash<QString, qint64> markedNow = co_await std::move(marks);
+        QList<QVariantMap> merge;
         for (const QVariantMap& row : rows) {
-            if (d->closed)
-                co_return;
-            auto keep = keepsLocalRow(d, learnerSlugOf(row), markedBefore);
-            const bool local = co_await std::move(keep);
-            if (local)
-                continue;
-            auto upsert = d->db().upsertStudentFromApi(row, scope.centreId);
-            co_await std::move(upsert);
+            const QString slug = learnerSlugOf(row);
+            if (!markedBefore.contains(slug) && !markedNow.contains(slug))
+                merge.append(row);
         }
+        if (d->closed || merge.isEmpty())
+            co_return;
+        auto upsert = d->db().upsertStudentsFromApi(std::move(merge), scope.centreId);
+        co_await std::move(upsert);
     } catch (...) {
         debugLog(QStringLiteral("[centre.roster] background local cache update failed ") +
                  scope.logTag() + QStringLiteral(": ") + logErrorText(std::current_exception()));

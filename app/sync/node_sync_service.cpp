@@ -398,6 +398,8 @@ QCoro::Task<void> NodeSyncService::drainRows(int limit, std::optional<QString> s
     const auto current = co_await currentScopeOrNone();
     if (current != scope)
         co_return;
+    // One client for the whole drain: every row still checks the scope and a credential
+    // change before it goes, so a sign-in change between two rows stops the drain there.
     auto accessTask = gatewayAccess_();
     const std::optional<OutboxAccess> access = co_await std::move(accessTask);
     if (!access)
@@ -432,7 +434,7 @@ QCoro::Task<void> NodeSyncService::drainRows(int limit, std::optional<QString> s
         if (now != scope)
             break;
         auto job = sendChain_.run(
-            [this, id, scope = *scope, child] { return drainRow(id, scope, child); });
+            [this, id, scope = *scope, access = *access] { return drainRow(id, scope, access); });
         const SendOutcome outcome = co_await std::move(job);
         if (outcome != SendOutcome::Skipped)
             ++count;
@@ -440,7 +442,8 @@ QCoro::Task<void> NodeSyncService::drainRows(int limit, std::optional<QString> s
 }
 
 QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::drainRow(QString id, QString scope,
-                                                                    bool child) {
+                                                                    OutboxAccess access) {
+    const bool child = access.child;
     const auto current = co_await currentScopeOrNone();
     if (current != scope)
         co_return SendOutcome::Skipped;
@@ -471,13 +474,14 @@ QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::drainRow(QString id, 
         co_return SendOutcome::Skipped;
     payload.erase(kSyncScopeKey);
     row.payload = std::move(payload);
-    auto send = sendRow(std::move(row), scope, true);
+    auto send = sendRow(std::move(row), scope, true, std::move(access));
     const SendOutcome outcome = co_await std::move(send);
     co_return outcome;
 }
 
-QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::sendRow(QueuedRow row, QString scope,
-                                                                   bool fromDrain) {
+QCoro::Task<NodeSyncService::SendOutcome>
+NodeSyncService::sendRow(QueuedRow row, QString scope, bool fromDrain,
+                         std::optional<OutboxAccess> drainAccess) {
     const std::optional<QString> rowScope = scope;
     if (row.op == ops::kXpAdd) {
         const QString learner = rewardStudent(row.payload, row.entityId);
@@ -498,10 +502,13 @@ QCoro::Task<NodeSyncService::SendOutcome> NodeSyncService::sendRow(QueuedRow row
 
     if (!gatewayAccess_)
         co_return SendOutcome::Skipped;
-    // The credential is read once here; the row goes out with exactly that one, and only while
-    // it still belongs to the row's scope.
-    auto accessTask = gatewayAccess_();
-    const std::optional<OutboxAccess> access = co_await std::move(accessTask);
+    // The credential is read once (here, or once for the drain); the row goes out with exactly
+    // that one, and only while it still belongs to the row's scope.
+    std::optional<OutboxAccess> access = std::move(drainAccess);
+    if (!access) {
+        auto accessTask = gatewayAccess_();
+        access = co_await std::move(accessTask);
+    }
     if (!access || !access->api || !operationAvailable(access->child, row.op))
         co_return SendOutcome::Skipped;
     if (credentialChangePending_ && credentialChangePending_())

@@ -132,8 +132,10 @@ private:
     QCoro::Task<bool> sendQueued(QString id, std::optional<QString> scope);
     QCoro::Task<void> runDrain(int limit);
     QCoro::Task<void> drainRows(int limit, std::optional<QString> scope);
-    QCoro::Task<SendOutcome> drainRow(QString id, QString scope, bool child);
-    QCoro::Task<SendOutcome> sendRow(QueuedRow row, QString scope, bool fromDrain);
+    QCoro::Task<SendOutcome> drainRow(QString id, QString scope, OutboxAccess access);
+    // `access`: the drain's client, read once per drain; a single send reads its own.
+    QCoro::Task<SendOutcome> sendRow(QueuedRow row, QString scope, bool fromDrain,
+                                     std::optional<OutboxAccess> access = std::nullopt);
     QCoro::Task<void> execute(std::shared_ptr<OutboxGateway> api, const QueuedRow& row);
     QCoro::Task<void> recordFailure(QueuedRow row, QString scope, std::exception_ptr error,
                                     bool fromDrain);

@@ -259,6 +259,16 @@ QVariantMap homeLessonSettingsSnapshot(const QVariantMap& row) {
     return snapshot;
 }
 
+const QStringList& homeLessonSnapshotColumns() {
+    static const QStringList columns = [] {
+        QStringList out{QStringLiteral("learning_language")};
+        for (const SettingKey& setting : kSettings)
+            out.append(QString::fromLatin1(setting.column));
+        return out;
+    }();
+    return columns;
+}
+
 QVariantMap homeLessonPlaybackOverrides(const QVariantMap& map) {
     const QVariantMap saved = savedSettings(map);
     QVariantMap out;

@@ -55,6 +55,8 @@ QVariantMap lessonSettingsFromStudent(const QVariantMap& row);
 
 // The learner columns a home lesson carries with it ("learning_language" first when set).
 QVariantMap homeLessonSettingsSnapshot(const QVariantMap& row);
+// Its columns in the order a home lesson's payload carries them.
+const QStringList& homeLessonSnapshotColumns();
 // A snapshot (or any map of learner columns, lesson keys or playback names) as the play hub's
 // overrides, keyed by playback names ("perceptReadingStory", "ticketMode", ...).
 QVariantMap homeLessonPlaybackOverrides(const QVariantMap& map);

@@ -141,22 +141,48 @@ QCoro::Task<void> mergeAll(db::DBHelper& helper, int round) {
     }
 }
 
-// The centre roster applies every loaded learner so: 500 learners already stored, applied
-// again unchanged (range 0) or each with a new name, level and speed (range 1).
-void BM_UpsertStudentFromApi(benchmark::State& state) {
+QCoro::Task<void> mergeInOneWrite(db::DBHelper& helper, int round) {
+    QList<QVariantMap> learners;
+    for (int i = 0; i < kLearners; ++i)
+        learners.append(serverLearner(i, round));
+    auto merge = helper.upsertStudentsFromApi(std::move(learners), QStringLiteral("12"));
+    co_await std::move(merge);
+}
+
+// 500 learners already stored, applied again unchanged (range 0) or each with a new name,
+// level and speed (range 1), by `merge`.
+void mergeRoster(benchmark::State& state, QCoro::Task<void> (*merge)(db::DBHelper&, int)) {
     const bool changed = state.range(0) != 0;
     int round = 0;
     auto f = std::make_unique<Fixture>(2);
-    run(mergeAll(*f->helper, round));
+    run(merge(*f->helper, round));
     for (auto _ : state) {
         if (changed)
             ++round;
-        run(mergeAll(*f->helper, round));
+        run(merge(*f->helper, round));
     }
     state.SetItemsProcessed(state.iterations() * kLearners);
 }
 
+// One write per learner, as the single merge runs.
+void BM_UpsertStudentFromApi(benchmark::State& state) {
+    mergeRoster(state, &mergeAll);
+}
+
+// The roster load's way: the learners merged in one write.
+void BM_UpsertStudentsFromApi(benchmark::State& state) {
+    mergeRoster(state, &mergeInOneWrite);
+}
+
 } // namespace
+
+BENCHMARK(BM_UpsertStudentsFromApi)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 BENCHMARK(BM_UpsertStudentFromApi)
     ->ArgName("changed")

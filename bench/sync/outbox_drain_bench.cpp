@@ -8,6 +8,7 @@
 #include "bench/support/bench_db.h"
 #include "tests/support/fake_gateway.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -37,6 +38,7 @@ struct Fixture {
     test::FakeGateway gateway;
     std::unique_ptr<db::DBHelper> helper;
     std::unique_ptr<sync::NodeSyncService> service;
+    sync::OutboxAccessSource access; // the same kind of access the service drains with
 
     // synchronous: SQLite's PRAGMA synchronous (2: every commit waits for the disk; 0: not).
     explicit Fixture(int synchronous) {
@@ -56,7 +58,8 @@ struct Fixture {
         access.client.config = gateway.config();
         access.client.links.gate = std::make_shared<QuietGate>();
         access.client.links.scope = std::make_shared<StillScope>();
-        deps.gatewayAccess = sync::nodeOutboxAccess(std::move(access));
+        deps.gatewayAccess = sync::nodeOutboxAccess(access);
+        this->access = sync::nodeOutboxAccess(std::move(access));
         service = std::make_unique<sync::NodeSyncService>(std::move(deps));
     }
 
@@ -97,6 +100,44 @@ void BM_DrainQueuedRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_DrainQueuedRows)
+    ->Args({10000, 2})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The drain's floor: the same queued rows sent by a bare loop, one call per row through one
+// client to the same gateway and one UPDATE per row in a write of its own.
+void BM_BareSendLoop(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f(int(state.range(1)));
+        f.queue(rows);
+        f.gateway.server().clearRequests();
+        const db::SqlRows queued = run(f.helper->read([](db::ReadTx& tx) {
+            return tx.select(QStringLiteral("SELECT id, entity_id, entity_type, op, payload_json "
+                                            "FROM sync_queue ORDER BY created_at"));
+        }));
+        state.ResumeTiming();
+        const std::optional<sync::OutboxAccess> access = run(f.access());
+        for (const db::SqlRow& row : queued) {
+            Json payload = *json::parse(row.value(QStringLiteral("payload_json")).toByteArray());
+            payload.erase("_syncScope");
+            run(access->api->execute(row.value(QStringLiteral("entity_id")).toString(),
+                                     row.value(QStringLiteral("entity_type")).toString(),
+                                     row.value(QStringLiteral("op")).toString(),
+                                     std::move(payload)));
+            const QString id = row.value(QStringLiteral("id")).toString();
+            run(f.helper->write([&id](db::WriteTx& tx) {
+                tx.exec(QStringLiteral("UPDATE sync_queue SET status = 'done', updated_at = ? "
+                                       "WHERE id = ?"),
+                        {QDateTime::currentMSecsSinceEpoch(), id});
+            }));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_BareSendLoop)
     ->Args({10000, 2})
     ->Args({10000, 0})
     ->Unit(benchmark::kMillisecond)

@@ -328,3 +328,81 @@ TEST(DevBackend, CentreDashboardRosterTimetableAndHomeLessons) {
 }
 
 } // namespace tessaly::devbackend
+
+namespace tessaly::devbackend {
+namespace {
+
+QString staffJwt(const DevBackend& backend, int nth) {
+    const DevAccount staff = accountOf(backend, QStringLiteral("centre staff"), nth);
+    const Answer login = call(
+        "POST", backend.legacyBase() + "/auth/login",
+        Json{{"email", staff.email.toStdString()}, {"password", staff.password.toStdString()}});
+    const Answer exchanged = call("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
+                                  Json{{"sanctumToken", str(login.body, "token").toStdString()},
+                                       {"email", staff.email.toStdString()}});
+    return str(exchanged.body, "tessalyJwt");
+}
+
+} // namespace
+
+// The lesson hub's calls: every learner with a story has a lesson of every section, in its own
+// language; what a device syncs comes back, and the cloud copy follows.
+TEST(DevBackend, LessonSettingsSelectedFilesAndPresence) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const QString riverside = staffJwt(backend, 0);
+    const QString hillcrest = staffJwt(backend, 1);
+    ASSERT_FALSE(riverside.isEmpty());
+    const QString settings = backend.origin() + "/v1/app/student-settings/";
+
+    const Answer kiran = call("GET", settings + "kiran-naidoo", nullptr, riverside);
+    ASSERT_EQ(kiran.status, 200);
+    const Json& s = kiran.body["settings"];
+    EXPECT_EQ(s["online_story"], "MARKET");
+    EXPECT_EQ(Json::parse(s["online_lesson_sections"].get<std::string>()).size(), 9u);
+    EXPECT_EQ(s["online_percep_reading"], "ML51");
+    EXPECT_GT(kiran.body["updatedAtMs"].get<qint64>(), 0);
+    const Answer pieter = call("GET", settings + "pieter-botha", nullptr, hillcrest);
+    ASSERT_EQ(pieter.status, 200);
+    EXPECT_EQ(pieter.body["settings"]["online_language"], "Afrikaans");
+    EXPECT_EQ(pieter.body["settings"]["online_percep_reading"], "ML52");
+    EXPECT_EQ(call("GET", settings + "pieter-botha", nullptr, riverside).status, 404)
+        << "another centre's learner";
+    EXPECT_EQ(call("GET", settings + "kiran-naidoo").status, 401);
+
+    const QString sync = backend.origin() + "/v1/app/sync/";
+    EXPECT_EQ(call("POST", sync + "selected-file",
+                   Json{{"studentSlug", "kiran-naidoo"},
+                        {"feature", "percept_spelling_adv"},
+                        {"fileName", "DA2"},
+                        {"language", "English"},
+                        {"speedMs", 650}},
+                   riverside)
+                  .status,
+              200);
+    EXPECT_EQ(call("POST", sync + "student-settings",
+                   Json{{"studentSlug", "kiran-naidoo"},
+                        {"settings", {{"online_percep_spelling_adv_speed", "650"}}}},
+                   riverside)
+                  .status,
+              200);
+    EXPECT_EQ(call("POST", sync + "selected-file", Json{{"studentSlug", "kiran-naidoo"}}, riverside)
+                  .status,
+              400);
+    const Answer again = call("GET", settings + "kiran-naidoo", nullptr, riverside);
+    EXPECT_EQ(again.body["settings"]["online_percep_spelling_adv_speed"], "650");
+    EXPECT_EQ(again.body["settings"]["selectedFiles"]["percept_spelling_adv"]["fileName"], "DA2");
+    EXPECT_GT(again.body["updatedAtMs"].get<qint64>(), kiran.body["updatedAtMs"].get<qint64>());
+
+    EXPECT_EQ(call("POST", backend.origin() + "/v1/app/students/kiran-naidoo/presence",
+                   Json{{"sessionId", "s-1"}, {"active", true}, {"activity", "lesson"}}, riverside)
+                  .status,
+              200);
+    EXPECT_EQ(call("POST", backend.origin() + "/v1/app/students/nobody/presence", Json::object(),
+                   riverside)
+                  .status,
+              404);
+}
+
+} // namespace tessaly::devbackend

@@ -520,6 +520,83 @@ TEST_F(LearnerRows, ServerLearnerMerge) {
         1);
 }
 
+// A roster merged in one write stores what the learners merged one by one store, and a learner
+// whose merge fails is rolled back alone.
+TEST_F(LearnerRows, ManyServerLearnersInOneWriteAsOneByOne) {
+    test::TempDatabase batched;
+    batched.helper().setLearnerOutboxScope([this]() -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> s = scope;
+        co_return s;
+    });
+    batched.helper().setLearnerRosterHook(
+        [](RosterChange, const QString&, const std::optional<QString>&) {});
+    const QString refuse =
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON students WHEN NEW.slug = "
+                       "'refused' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const QString existing = QStringLiteral(
+        "INSERT INTO students (slug, studentNumber, name, school_grade, learning_language, "
+        "franchise_id, online_reading_speed) VALUES ('ana', 'ana', 'Ana', '', 'English', 5, "
+        "'150')");
+    const QString pending = QStringLiteral(
+        "INSERT INTO sync_queue (id, entity_type, entity_id, op, payload_json, status, "
+        "created_at, updated_at) VALUES ('q1', 'student', 'ana', 'SAVE_STUDENT_SETTINGS', '{}', "
+        "'pending', 1, 1)");
+    for (test::TempDatabase* db : {&tmp, &batched}) {
+        runTask(db->helper().open());
+        db->exec(refuse);
+        db->exec(existing);
+        db->exec(pending);
+        db->exec(QStringLiteral(
+            "INSERT INTO student_settings VALUES ('ana', '{\"readingWpm\": 110}', 1)"));
+    }
+    QList<QVariantMap> sources{
+        map({{"slug", QStringLiteral("ana")},
+             {"name", QStringLiteral("Ana Server")},
+             {"online_reading_speed", 90},
+             {"school_grade", QStringLiteral("Grade 4")}}),
+        map({{"slug", QStringLiteral("refused")}, {"name", QStringLiteral("Refused")}}),
+        map({{"name", QStringLiteral("Nobody")}}),
+        map({{"student_slug", QStringLiteral("ben")},
+             {"student_number", 12},
+             {"online_level", QStringLiteral("3")},
+             {"online_story", QStringLiteral("Farm Trip (Level 2)")}}),
+    };
+    QList<bool> single;
+    for (const QVariantMap& source : sources) {
+        try {
+            single << runTask(helper().upsertStudentFromApi(source, QStringLiteral("12")));
+        } catch (const std::exception&) {
+            single << false;
+        }
+    }
+    const QList<bool> many =
+        runTask(batched.helper().upsertStudentsFromApi(sources, QStringLiteral("12")));
+    EXPECT_EQ(many, (QList<bool>{true, false, false, true}));
+    EXPECT_EQ(many, single);
+    EXPECT_EQ(log.filter(QStringLiteral("[db] learner refused not merged: ")).size(), 1);
+
+    const QString queries[] = {
+        QStringLiteral("SELECT * FROM students ORDER BY slug"),
+        QStringLiteral("SELECT student_slug, json FROM student_settings ORDER BY student_slug"),
+        QStringLiteral("SELECT entity_id, op, payload_json, status FROM sync_queue ORDER BY "
+                       "entity_id, op"),
+    };
+    for (const QString& sql : queries) {
+        auto withoutTimes = [](QList<QVariantMap> rows) {
+            for (QVariantMap& row : rows) {
+                row.remove(QStringLiteral("created_at"));
+                row.remove(QStringLiteral("updated_at"));
+            }
+            return rows;
+        };
+        const auto expected = withoutTimes(tmp.rows(sql));
+        EXPECT_EQ(withoutTimes(batched.rows(sql)), expected) << sql.toStdString();
+        EXPECT_FALSE(expected.isEmpty()) << sql.toStdString();
+    }
+    EXPECT_EQ(batched.value(QStringLiteral("SELECT name FROM students WHERE slug = 'ana'")),
+              QVariant(QStringLiteral("Ana Server")));
+}
+
 TEST_F(LearnerRows, CentreIdsAsTextOnAnUpgradedFile) {
     test::TempDatabase old;
     QFile script(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/v6.sql"));

@@ -1,13 +1,20 @@
 #include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/play/lesson_widgets.h"
+#include "app/features/play/presentation/lesson_adventure.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/features/support/vessa_help.h"
+#include "app/onboarding/coachmark_runner.h"
+#include "app/utils/student_asset_utils.h"
 #include "tests/play/play_hub_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -159,4 +166,62 @@ TEST_F(PlayHubScreenTest, Screenshots) {
         test::pump(300);
         EXPECT_TRUE(screen->grab().save(QDir(folder).filePath(QString::fromLatin1(name))));
     }
+}
+
+TEST_F(PlayHubScreenTest, HelpWalksThroughTheChosenPartOfThePage) {
+    auto screen = open(amy({{t("online_lesson_sections"), t("[\"reading\",\"spelling\"]")}}));
+    QTest::mouseClick(screen->findChild<QWidget*>(t("HubHelp")), Qt::LeftButton);
+    support::VessaHelpPopup* popup = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popup = screen->findChild<support::VessaHelpPopup*>();
+        return popup != nullptr;
+    }));
+    EXPECT_EQ(popup->visibleTitles(), (QStringList{t("How this lesson works"), t("Spelling"),
+                                                   t("Reading & Comprehension")}));
+    // The reading card's walkthrough shows its coach mark over that card.
+    QTest::mouseClick(popup->findChild<QPushButton*>(t("vessa-help-action-2")), Qt::LeftButton);
+    onboarding::CoachmarkOverlay* mark = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* o : screen->findChildren<onboarding::CoachmarkOverlay*>())
+            if (o->isVisible() && !o->isFinished())
+                mark = o;
+        return mark != nullptr;
+    }));
+    QWidget* card = screen->card(LessonSection::reading);
+    ASSERT_TRUE(mark->placement().visibleTarget);
+    const QRectF target = *mark->placement().visibleTarget;
+    const QRect cardRect(card->mapTo(screen.get(), QPoint(0, 0)), card->size());
+    EXPECT_NEAR(target.center().x(), cardRect.center().x(), 2);
+    EXPECT_NEAR(target.center().y(), cardRect.center().y(), 2);
+    QPointer<onboarding::CoachmarkOverlay> watched(mark);
+    QTest::keyClick(mark, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return watched.isNull() || !watched->isVisible(); }));
+}
+
+TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel) {
+    utils::AssetManifestCache::setBundleFolder(test::binDir() + t("/data"));
+    auto screen = open(amy());
+    auto* guide = screen->findChild<LessonRazurGuide*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->showsCoin());
+
+    // Writing marked done: its result panel counts the story's words.
+    auto run = screen->state().startStep(3);
+    QPushButton* done = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        done = screen->findChild<QPushButton*>(t("MarkCompleted"));
+        return done != nullptr && done->isVisible();
+    }));
+    QTest::mouseClick(done, Qt::LeftButton);
+    LessonResultPanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        panel = screen->findChild<LessonResultPanel*>();
+        return panel != nullptr;
+    }));
+    EXPECT_EQ(panel->headlineText(), t("Words worth celebrating!"));
+    ASSERT_EQ(panel->metrics().size(), 1);
+    EXPECT_TRUE(panel->metrics()[0].endsWith(t("|Words in this lesson")));
+    QTest::mouseClick(screen->findChild<QPushButton*>(t("BackToLesson")), Qt::LeftButton);
+    test::runTask(std::move(run), 5000);
+    EXPECT_TRUE(screen->state().progressRead().done.at(3));
 }

@@ -83,14 +83,23 @@ TEST(DemoLaunch, OpensTheRouteOnceOverTheFirstScreenAfterSignIn) {
         return new QLabel(r.name);
     });
     QStringList refreshed;
+    QStringList stackWhenLearnersLoaded;
+    int learnerLoads = 0;
     auto launch = DemoLaunch::fromArguments(
         {"--open", "/hangman", "--args", R"({"studentSlug":"amy"})", "--refresh-rewards", "amy"},
         nullptr);
     ASSERT_TRUE(launch);
-    app::installDemoLaunch(*launch, &nav, [&](QString slug) -> QCoro::Task<void> {
-        refreshed << slug;
-        co_return;
-    });
+    app::installDemoLaunch(
+        *launch, &nav,
+        [&](QString slug) -> QCoro::Task<void> {
+            refreshed << slug;
+            co_return;
+        },
+        [&]() -> QCoro::Task<void> {
+            ++learnerLoads;
+            stackWhenLearnersLoaded = nav.routeNames();
+            co_return;
+        });
 
     nav.pushNamed(s("/apiLogin"));
     nav.pushNamed(s("/register"));
@@ -101,6 +110,9 @@ TEST(DemoLaunch, OpensTheRouteOnceOverTheFirstScreenAfterSignIn) {
     nav.pushNamedAndRemoveAll(s("/institutionDashboard"));
     QTRY_COMPARE(nav.routeNames(), (QStringList{s("/institutionDashboard"), s("/hangman")}));
     EXPECT_EQ(refreshed, QStringList{s("amy")});
+    EXPECT_EQ(learnerLoads, 1);
+    EXPECT_EQ(stackWhenLearnersLoaded, QStringList{s("/institutionDashboard")})
+        << "the learners are on the device before the route opens";
     EXPECT_EQ(built.last().arguments.toMap().value(s("studentSlug")).toString(), s("amy"));
 
     // Later screens never reopen it.
@@ -109,4 +121,5 @@ TEST(DemoLaunch, OpensTheRouteOnceOverTheFirstScreenAfterSignIn) {
     QCoreApplication::processEvents();
     EXPECT_EQ(nav.routeNames().count(s("/hangman")), 1);
     EXPECT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(learnerLoads, 1);
 }

@@ -139,7 +139,11 @@ TEST(RouteTable, ReadsEachRoutesArgumentsAsTheTableSays) {
         ASSERT_EQ(got.has_value(), c.expected.has_value());
         if (got) {
             EXPECT_EQ(got->screen, c.expected->screen);
-            EXPECT_EQ(got->options, c.expected->options);
+            QVariantMap expected = c.expected->options;
+            // The lesson hub's start-up reads the pushed arguments again, unchanged.
+            if (c.expected->screen == s("ZaveDovudu"))
+                expected.insert(s("routeArguments"), c.arguments);
+            EXPECT_EQ(got->options, expected);
         }
     }
 }

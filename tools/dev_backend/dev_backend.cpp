@@ -84,9 +84,19 @@ struct Reading {
 
 Json learner(const char* slug, const char* first, const char* last, const char* grade,
              const char* centre, const char* language, int level, Reading reading = {}) {
-    Json j{{"student_slug", slug},  {"first_name", first},    {"surname", last},
-           {"grade", grade},        {"franchise_id", centre}, {"online_language", language},
-           {"online_level", level}, {"online_access", "yes"}, {"status", "active"}};
+    // The name, grade and language also under the keys the device's learner rows are read from.
+    Json j{{"student_slug", slug},
+           {"first_name", first},
+           {"surname", last},
+           {"name", std::string(first) + " " + last},
+           {"grade", grade},
+           {"school_grade", grade},
+           {"franchise_id", centre},
+           {"online_language", language},
+           {"learning_language", language},
+           {"online_level", level},
+           {"online_access", "yes"},
+           {"status", "active"}};
     const std::pair<const char*, const char*> extras[] = {
         {"online_story", reading.story},
         {"online_reading_method", reading.method},
@@ -95,7 +105,60 @@ Json learner(const char* slug, const char* first, const char* last, const char* 
     for (const auto& [key, value] : extras)
         if (*value)
             j[key] = value;
+    // A learner with a story has a lesson of every section, with the lists of its language.
+    if (*reading.story) {
+        const bool afrikaans = QLatin1String(language) == QLatin1String("Afrikaans");
+        j["online_lesson_sections"] =
+            R"(["eye_kinetics","perceptual_reading","perceptual_spelling","writing","spelling",)"
+            R"("ticket","reading","practice_spelling","perceptual_spelling_adv"])";
+        j["online_spelling_speed"] = "900";
+        j["online_percep_reading"] = afrikaans ? "ML52" : "ML51";
+        j["online_percep_reading_speed"] = "120";
+        j["online_percep_spelling"] = "DA1";
+        j["online_percep_spelling_speed"] = "700";
+        j["online_percep_spelling_adv"] = "DA1";
+        j["online_percep_spelling_adv_speed"] = "800";
+        j["online_ticket_group"] = "1";
+        j["online_ticket_speed"] = "2000";
+        j["online_ticket_type"] = "words";
+        j["online_ticket_selected"] = 1;
+    }
     return j;
+}
+
+// The lesson settings of a learner row: its "online_" keys.
+Json lessonSettingsOf(const Json& row) {
+    Json settings = Json::object();
+    for (const auto& [key, value] : row.items())
+        if (QString::fromStdString(key).startsWith(QLatin1String("online_")) &&
+            key != "online_access")
+            settings[key] = value;
+    return settings;
+}
+
+// A JSON value as a cloud document field.
+Json cloudField(const Json& value) {
+    if (value.is_object()) {
+        Json fields = Json::object();
+        for (const auto& [key, v] : value.items())
+            fields[key] = cloudField(v);
+        return Json{{"mapValue", {{"fields", fields}}}};
+    }
+    if (value.is_array()) {
+        Json values = Json::array();
+        for (const Json& v : value)
+            values.push_back(cloudField(v));
+        return Json{{"arrayValue", {{"values", values}}}};
+    }
+    if (value.is_boolean())
+        return Json{{"booleanValue", value}};
+    if (value.is_number_integer())
+        return Json{{"integerValue", std::to_string(value.get<qint64>())}};
+    if (value.is_number())
+        return Json{{"doubleValue", value}};
+    if (value.is_string())
+        return Json{{"stringValue", value}};
+    return Json{{"nullValue", nullptr}};
 }
 
 // The learners of each centre; the family's two children are at the first centre. Maya has no
@@ -215,6 +278,19 @@ struct DevBackend::Impl {
                                                       const QByteArray& body,
                                                       const QByteArray& authorization);
     QStringList revoked; // session ids signed out
+    // The learners' lesson settings as the gateway keeps them, with what the devices synced, and
+    // their selected files; both live for the run.
+    struct LessonSettings {
+        Json settings = Json::object();
+        qint64 updatedAtMs = 0;
+        Json selectedFiles = Json::object();
+    };
+    std::map<QString, LessonSettings> lessonSettings;
+    LessonSettings& settingsOf(const QString& slug, const QString& centre);
+    void mirrorSettings(const QString& centre, const QString& slug);
+    // The learner rows an account may read: the centre's, or the family's children.
+    Json visibleLearners(const Account& a) const;
+    bool sees(const Account& a, const QString& slug) const;
     // The centre dashboard's roster day, day syncs, home lessons and timetable; the day syncs
     // touch the tenant's schedule documents in the cloud.
     CentreDesk centreDesk{[this](const QString& path, const Json& fields) {
@@ -734,6 +810,51 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 QString::fromLatin1(centreOf(a->centre).tenant), learnersOf(a->centre));
             return {r.status, r.body};
         }
+        // The lesson hub's calls: the learner's settings, the settings and selected files it
+        // syncs, and its presence pings.
+        if (get && path.startsWith(QLatin1String("/v1/app/student-settings/"))) {
+            const QString slug = path.mid(QStringLiteral("/v1/app/student-settings/").size());
+            if (!sees(*a, slug))
+                return error(404, QStringLiteral("Student not found."));
+            const LessonSettings& s = settingsOf(slug, a->centre);
+            return {200, Json{{"studentSlug", u8(slug)},
+                              {"settings", s.settings},
+                              {"updatedAtMs", s.updatedAtMs}}};
+        }
+        if (post && (path == QLatin1String("/v1/app/sync/student-settings") ||
+                     path == QLatin1String("/v1/app/sync/selected-file"))) {
+            const QString slug = text(body, "studentSlug");
+            if (!sees(*a, slug))
+                return error(404, QStringLiteral("Student not found."));
+            LessonSettings& s = settingsOf(slug, a->centre);
+            if (path.endsWith(QLatin1String("student-settings"))) {
+                const Json incoming = body.value("settings", Json::object());
+                if (!incoming.is_object())
+                    return error(400, QStringLiteral("settings must be an object."));
+                for (const auto& [key, value] : incoming.items())
+                    s.settings[key] = value;
+            } else {
+                const QString feature = text(body, "feature");
+                if (feature.isEmpty() || text(body, "fileName").isEmpty())
+                    return error(400, QStringLiteral("feature and fileName are required."));
+                Json file{{"fileName", u8(text(body, "fileName"))},
+                          {"language", u8(text(body, "language"))}};
+                if (body.contains("speedMs") && body["speedMs"].is_number())
+                    file["speedMs"] = body["speedMs"];
+                s.selectedFiles[u8(feature)] = file;
+                s.settings["selectedFiles"] = s.selectedFiles;
+            }
+            s.updatedAtMs = QDateTime::currentMSecsSinceEpoch();
+            mirrorSettings(a->centre, slug);
+            return {200, Json{{"ok", true}, {"updatedAtMs", s.updatedAtMs}}};
+        }
+        if (post && path.startsWith(QLatin1String("/v1/app/students/")) &&
+            path.endsWith(QLatin1String("/presence"))) {
+            const QString slug = path.section(u'/', 4, 4);
+            if (!sees(*a, slug))
+                return error(404, QStringLiteral("Student not found."));
+            return {200, Json{{"ok", true}}};
+        }
         if (get && path == QLatin1String("/v1/app/students")) {
             const QString centre = query.queryItemValue(QStringLiteral("centreId")).trimmed();
             if (!centre.isEmpty() && centre != a->centre)
@@ -749,6 +870,48 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     }
     // Among them the gateway's newer login, which this back-end does not offer.
     return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
+}
+
+Json DevBackend::Impl::visibleLearners(const Account& a) const {
+    Json out = Json::array();
+    for (const Json& l : learnersOf(a.centre))
+        if (!a.family() || (!a.centre.isEmpty() &&
+                            kFamilyLearners.contains(QString::fromStdString(l["student_slug"]))))
+            out.push_back(l);
+    return out;
+}
+
+bool DevBackend::Impl::sees(const Account& a, const QString& slug) const {
+    if (slug.isEmpty())
+        return false;
+    for (const Json& l : visibleLearners(a))
+        if (QString::fromStdString(l["student_slug"]) == slug)
+            return true;
+    return false;
+}
+
+DevBackend::Impl::LessonSettings& DevBackend::Impl::settingsOf(const QString& slug,
+                                                               const QString& centre) {
+    auto it = lessonSettings.find(slug);
+    if (it != lessonSettings.end())
+        return it->second;
+    LessonSettings seeded;
+    for (const Json& l : learnersOf(centre))
+        if (QString::fromStdString(l["student_slug"]) == slug)
+            seeded.settings = lessonSettingsOf(l);
+    // An hour old, so a device's own newer change wins over the seed.
+    seeded.updatedAtMs = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    return lessonSettings.emplace(slug, std::move(seeded)).first->second;
+}
+
+void DevBackend::Impl::mirrorSettings(const QString& centre, const QString& slug) {
+    if (!cloud)
+        return;
+    const LessonSettings& s = settingsOf(slug, centre);
+    cloud->putDocument(QStringLiteral("tenants/") + QString::fromLatin1(centreOf(centre).tenant) +
+                           QStringLiteral("/students/") + slug + QStringLiteral("/settings/main"),
+                       Json{{"settings", cloudField(s.settings)},
+                            {"updatedAtMs", cloudField(Json(s.updatedAtMs))}});
 }
 
 DevBackend::DevBackend(DevBackendOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
@@ -845,6 +1008,11 @@ bool DevBackend::listen() {
         }
     if (changed && !d->save())
         return false;
+    // The cloud copy of every learner's settings, as the gateway keeps them.
+    for (const Centre& centre : kCentres)
+        for (const Json& l : learnersOf(QString::fromLatin1(centre.id)))
+            d->mirrorSettings(QString::fromLatin1(centre.id),
+                              QString::fromStdString(l["student_slug"]));
 
     auto tcp = std::make_unique<QTcpServer>();
     if (!tcp->listen(QHostAddress::LocalHost, d->options.port))

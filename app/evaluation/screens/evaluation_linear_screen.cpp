@@ -144,8 +144,9 @@ QCoro::Task<std::optional<int>> askOver(QWidget* page, QString title, QString te
     if (!cancel.isEmpty()) {
         auto* b = new QPushButton(cancel, card);
         b->setObjectName(QStringLiteral("journey-dialog-cancel"));
-        b->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; border-radius: 8px; "
-                                        "border: 1px solid #9aa8b6; background: #f4f6f8; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 8px 14px; border-radius: 8px; "
+                           "border: 1px solid #9aa8b6; background: #f4f6f8; color: #1f2937; }"));
         QObject::connect(b, &QPushButton::clicked, layer, [l] {
             if (l)
                 l->finish(0);
@@ -355,8 +356,9 @@ void EvaluationLinearScreen::buildReadyView() {
     saveExit_->setObjectName(QStringLiteral("journey-save-exit"));
     saveExit_->setFocusPolicy(Qt::NoFocus);
     saveExit_->setCursor(Qt::PointingHandCursor);
-    saveExit_->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #0f766e; "
-                                            "font-weight: bold; padding: 6px 10px; }"));
+    saveExit_->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: #0f766e; "
+                       "font-weight: bold; padding: 6px 10px; }"));
     connect(saveExit_, &QPushButton::clicked, this, &EvaluationLinearScreen::saveAndExit);
     barRow->addWidget(back_);
     barRow->addWidget(titleLabel_, 1);

@@ -1,6 +1,7 @@
 #include "app/features/play/hub/play_hub_settings.h"
 
 #include "app/core/log.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/student_rows.h"
 #include "app/utils/lesson_sections.h"
 #include "app/utils/reading_timing.h"
@@ -19,20 +20,6 @@ QString s(const char* text) {
 
 bool isSet(const QVariant& v) {
     return v.isValid() && !v.isNull();
-}
-
-bool isInteger(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isReal(const QVariant& v) {
@@ -58,7 +45,7 @@ std::optional<qint64> rounded(double value) {
 
 // The override step's integers: an integer unchanged, a real number or non-empty text rounded.
 std::optional<qint64> overrideInteger(const QVariant& v) {
-    if (isInteger(v))
+    if (isIntegerValue(v))
         return v.toLongLong();
     if (isReal(v))
         return rounded(v.toDouble());
@@ -143,7 +130,7 @@ QString PlayHubSettings::displayStory() const {
 bool playTruthy(const QVariant& value) {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isInteger(value))
+    if (isIntegerValue(value))
         return value.toLongLong() != 0;
     if (isReal(value))
         return value.toDouble() != 0;
@@ -155,7 +142,7 @@ bool playTruthy(const QVariant& value) {
 }
 
 qint64 parseIntWithFallback(const QVariant& value, qint64 fallback) {
-    if (isInteger(value))
+    if (isIntegerValue(value))
         return value.toLongLong();
     if (isReal(value))
         return rounded(value.toDouble()).value_or(fallback);
@@ -344,7 +331,7 @@ void applySelectedFiles(PlayHubSettings& st, const QVariantMap& row,
                         const std::optional<QVariantMap>& sightWords,
                         const std::optional<QVariantMap>& ticket) {
     const auto speedOf = [](const QVariant& given) -> std::optional<qint64> {
-        if (isInteger(given))
+        if (isIntegerValue(given))
             return given.toLongLong();
         if (isText(given)) {
             bool ok = false;

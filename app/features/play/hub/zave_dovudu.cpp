@@ -7,10 +7,15 @@
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/flash_speed_adjuster.h"
 #include "app/features/play/game_audio_controller.h"
+#include "app/features/play/hub/eye_kinetics_screen.h"
 #include "app/features/play/lesson_widgets.h"
 #include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/play/presentation/lesson_earnings_counter.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/features/support/vessa_help.h"
+#include "app/onboarding/lesson_guides.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/widgets/player_portrait.h"
 
@@ -164,21 +169,24 @@ public:
                                     int wordCount) override {
         if (!screen_)
             co_return;
-        auto* dialog = new QDialog(screen_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setObjectName(s("WritingResult"));
-        auto* layout = new QVBoxLayout(dialog);
-        const QStringList lines{s("Write words"), s("Words worth celebrating!"),
-                                s("Writing practice complete. Keep those words growing!"),
-                                feedback.message(),
-                                QString::number(wordCount) + s(" · Words in this lesson")};
-        for (const QString& line : lines)
-            layout->addWidget(new QLabel(line, dialog));
-        auto* back = new QPushButton(s("Back to lesson"), dialog);
-        QObject::connect(back, &QPushButton::clicked, dialog, &QDialog::accept);
-        layout->addWidget(back);
-        dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        auto show =
+            showLessonResultDialog(screen_, [feedback, wordCount](std::function<void()> close) {
+                LessonResultPanel::Inputs in;
+                in.title = s("Write words");
+                in.headline = s("Words worth celebrating!");
+                in.message = s("Writing practice complete. Keep those words growing!");
+                in.statusText = feedback.message();
+                in.rewardFeedback = feedback;
+                in.metricValue = QString::number(wordCount);
+                in.metricLabel = s("Words in this lesson");
+                auto* back = LessonResultAction::closing(
+                    s("Back to lesson"), std::move(close),
+                    QApplication::style()->standardIcon(QStyle::SP_ArrowForward));
+                back->setObjectName(s("BackToLesson"));
+                in.actions = {back};
+                return new LessonResultPanel(std::move(in));
+            });
+        co_await std::move(show);
     }
     QCoro::Task<std::optional<qint64>> practiceSpeed(qint64 initialMs) override {
         if (!screen_)
@@ -385,6 +393,16 @@ QString ZaveDovudu::lessonGuideKey(const QString& name) {
     if (it == guideKeys_.end())
         it = guideKeys_.insert(name, s("lesson-guide-") + name);
     return it.value();
+}
+
+onboarding::TargetKey ZaveDovudu::guideTarget(const QString& name) {
+    lessonGuideKey(name);
+    return guideTargets_[name];
+}
+
+QString ZaveDovudu::anchor(QWidget* widget, const QString& name) {
+    guideTarget(name).bind(widget);
+    return lessonGuideKey(name);
 }
 
 void ZaveDovudu::showNotice(const QString& text) {
@@ -665,7 +683,7 @@ QWidget* ZaveDovudu::buildHub() {
     help->setObjectName(s("HubHelp"));
     help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help->setToolTip(s("How this lesson works · Ask Reze"));
-    connect(help, &QToolButton::clicked, this, &ZaveDovudu::showHelp);
+    connect(help, &QToolButton::clicked, this, [this] { ui::runOn(this, showLessonHelp()); });
     music_ = new QToolButton(top);
     music_->setObjectName(s("HubMusic"));
     sounds_ = new QToolButton(top);
@@ -717,13 +735,13 @@ QWidget* ZaveDovudu::buildHub() {
         avatar, hub_text::firstName(name), state_->displayStory(),
         state_->settings().language + s(" • Level ") + state_->settings().level, completed,
         int(required.size()), column);
-    header->setObjectName(lessonGuideKey(s("header")));
+    header->setObjectName(anchor(header, s("header")));
     list->addWidget(header);
     auto* guide = new LessonRazurGuide(column);
-    guide->setProperty("guideKey", lessonGuideKey(s("rewards")));
+    guide->setProperty("guideKey", anchor(guide, s("rewards")));
     list->addWidget(guide);
     auto* details = new QPushButton(s("Lesson details"), column);
-    details->setObjectName(lessonGuideKey(s("details")));
+    details->setObjectName(anchor(details, s("details")));
     details->setFlat(true);
     connect(details, &QPushButton::clicked, this, &ZaveDovudu::openSetup);
     list->addWidget(details, 0, Qt::AlignRight);
@@ -753,7 +771,7 @@ QWidget* ZaveDovudu::buildHub() {
         const QString cardTitle = in.title;
         in.onDetails = [this, section, cardTitle] { openDetails(cardTitle, detailLines(section)); };
         auto* card = new LessonStepCard(in, cardHolder_);
-        card->setObjectName(lessonGuideKey(lessonSectionId(step.section)));
+        card->setObjectName(anchor(card, lessonSectionId(step.section)));
         flow->addWidget(card);
         cards_.insert(index, card);
     }
@@ -788,7 +806,7 @@ QWidget* ZaveDovudu::buildHub() {
     finish_ = new QPushButton(
         style()->standardIcon(QStyle::SP_DialogApplyButton),
         state_->finishing() ? s("Saving…") : s("Complete and submit my lesson"), bottom);
-    finish_->setObjectName(lessonGuideKey(s("finish")));
+    finish_->setObjectName(anchor(finish_, s("finish")));
     finish_->setEnabled(!state_->finishing() && !state_->launching() && completed > 0);
     finish_->setStyleSheet(
         s("QPushButton { background: #5EEAD4; color: #0B1033; border-radius: 14px;"
@@ -802,7 +820,7 @@ QWidget* ZaveDovudu::buildHub() {
     arcade_ = new QPushButton(
         style()->standardIcon(unlocked ? QStyle::SP_MediaPlay : QStyle::SP_DialogNoButton),
         QString(), bottom);
-    arcade_->setObjectName(lessonGuideKey(s("arcade")));
+    arcade_->setObjectName(anchor(arcade_, s("arcade")));
     arcade_->setToolTip(unlocked ? s("Save and open arcade")
                                  : s("Complete your activities to unlock the arcade"));
     arcade_->setEnabled(unlocked && !state_->finishing() && !state_->launching());
@@ -867,14 +885,37 @@ void ZaveDovudu::openSetup() {
     sheet->open();
 }
 
-void ZaveDovudu::showHelp() {
-    // The walkthrough needs the coach-mark runner of the tours; until it is wired to the hub the
-    // help says what each part of the page does.
-    QStringList lines{s("Explore each mission with Reze before you play. Learn what to do, how "
-                        "results work and when the arcade opens.")};
-    for (const LessonSection section : state_->resolvedSections())
-        lines << lessonSectionLabel(section);
-    openDetails(s("My lesson"), lines);
+async::OwnedTask ZaveDovudu::showLessonHelp() {
+    const QList<LessonSection> sections = state_->resolvedSections();
+    std::map<QString, onboarding::TargetKey> keys;
+    for (const char* name : {"header", "details", "finish", "arcade", "rewards"})
+        keys[s(name)] = guideTarget(s(name));
+    std::vector<onboarding::LessonSection> guided;
+    for (const LessonSection section : sections) {
+        const QString id = lessonSectionId(section);
+        keys[id] = guideTarget(id);
+        for (int i = 0; i <= int(onboarding::LessonSection::kito); ++i) {
+            const auto candidate = static_cast<onboarding::LessonSection>(i);
+            if (onboarding::lessonSectionKey(candidate) == id)
+                guided.push_back(candidate);
+        }
+    }
+    QPointer<ZaveDovudu> self(this);
+    auto reveal = onboarding::revealInList(
+        [self]() -> QScrollArea* { return self ? self->scroll_ : nullptr; });
+    std::vector<support::VessaScreenHelpAction> actions = onboarding::lessonJourneyHelpActions(
+        std::move(keys), std::move(reveal), std::move(guided), onboarding::toursCopy(this));
+    auto popup = support::showVessaHelpPopup(
+        this, s("My lesson"),
+        s("Explore each mission with Reze before you play. Learn what to do, how results work "
+          "and when the arcade opens."),
+        std::move(actions));
+    const std::optional<support::VessaScreenHelpAction> chosen = co_await std::move(popup);
+    if (!chosen || !chosen->action)
+        co_return;
+    co_await async::delay(std::chrono::milliseconds(200));
+    auto walk = chosen->action(this);
+    co_await std::move(walk);
 }
 
 void ZaveDovudu::leave() {
@@ -915,6 +956,23 @@ void registerPlayHubScreens(ui::ScreenRegistry& r) {
     r.add(s("ZaveDovudu"), [](const ui::ScreenContext& c, const QVariantMap& o) {
         return new ZaveDovudu(c, *c.service(kPlayHubServices),
                               ZaveDovuduOpening::fromRouteOptions(o));
+    });
+    r.addPushedOnly(s("EyeKineticsScreen"), [](const ui::ScreenContext& c, const QVariantMap& o) {
+        const PlayHubServices& services = *c.service(kPlayHubServices);
+        std::shared_ptr<PlayHubGateway> gateway = services.gateway();
+        EyeKineticsScreen::Deps deps;
+        deps.preferences = services.preferences;
+        deps.writeResult = [gateway](QStringList types, QVariantMap row) {
+            return gateway->replaceResultForSession(std::move(types), std::move(row));
+        };
+        deps.loadProgramme = [] { return data::OogKinetikaGenerator::load(); };
+        deps.now = [] { return QDateTime::currentDateTime(); };
+        std::optional<SectionCompletion> onCompleted;
+        if (o.value(s("onCompleted")).canConvert<SectionCompletion>())
+            onCompleted = o.value(s("onCompleted")).value<SectionCompletion>();
+        QVariantMap arguments = o;
+        arguments.remove(s("onCompleted"));
+        return new EyeKineticsScreen(std::move(deps), arguments, onCompleted);
     });
 }
 

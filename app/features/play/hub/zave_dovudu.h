@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/core/owned_task.h"
 #include "app/features/play/hub/play_hub_services.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
+#include "app/onboarding/target_key.h"
 #include "app/ui/screen_registry.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 class QLabel;
@@ -54,6 +57,10 @@ public:
     QPushButton* arcadeButton() const { return arcade_; }
     // The anchor of a guide name ("header", "details", a section id, ...), made on first use.
     QString lessonGuideKey(const QString& name);
+    // The coach marks' handle on that anchor, bound to its control while the hub page shows it.
+    onboarding::TargetKey guideTarget(const QString& name);
+    // The assistant's help with its walkthroughs (the help button).
+    async::OwnedTask showLessonHelp();
     void showNotice(const QString& text);
     void showPracticeOffer(const QString& text, std::function<void()> onPractice);
     const QString& lastNotice() const { return lastNotice_; }
@@ -70,7 +77,7 @@ private:
     void layoutCards();
     void openDetails(const QString& title, const QStringList& lines);
     void openSetup();
-    void showHelp();
+    QString anchor(QWidget* widget, const QString& name);
     void leave();
     void refreshAudioButtons();
 
@@ -81,6 +88,7 @@ private:
     std::shared_ptr<ArcadeAudioService> audioService_;
     std::unique_ptr<GameAudioController> audio_;
     QHash<QString, QString> guideKeys_;
+    std::map<QString, onboarding::TargetKey> guideTargets_;
     QHash<int, QWidget*> cards_;
     QStackedLayout* stack_ = nullptr;
     QWidget* page_ = nullptr;

@@ -63,42 +63,13 @@ struct ScopeMark {
     }
 };
 
-// The learner columns of a home lesson's settings, in the order the payload carries them.
-const char* const kSnapshotColumns[] = {
-    "learning_language",
-    "online_language",
-    "online_level",
-    "online_story",
-    "online_story_label",
-    "online_reading_speed",
-    "online_reading_method",
-    "online_spelling_speed",
-    "online_percep_reading",
-    "online_percep_reading_speed",
-    "online_percep_reading_method",
-    "online_percep_spelling",
-    "online_percep_spelling_speed",
-    "online_percep_spelling_adv",
-    "online_percep_spelling_adv_speed",
-    "online_ticket_group",
-    "online_ticket_speed",
-    "online_ticket_type",
-    "online_ticket_selected",
-    "online_lesson_sections",
-    "online_columns",
-    "online_percep_columns",
-    "narration_enabled",
-    "narration_language",
-    "preferred_wpm",
-};
-
 Json orderedSnapshot(const QVariantMap& row) {
     const QVariantMap snapshot = play::homeLessonSettingsSnapshot(row);
     Json out = Json::object();
-    for (const char* column : kSnapshotColumns) {
-        const auto it = snapshot.constFind(QString::fromLatin1(column));
+    for (const QString& column : play::homeLessonSnapshotColumns()) {
+        const auto it = snapshot.constFind(column);
         if (it != snapshot.constEnd())
-            out[column] = db::variantToJson(it.value());
+            out[column.toStdString()] = db::variantToJson(it.value());
     }
     return out;
 }

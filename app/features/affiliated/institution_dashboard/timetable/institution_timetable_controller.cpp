@@ -572,23 +572,8 @@ InstitutionTimetableController::createTeachingSpace(int capacity, QString colour
     const Json answer = co_await std::move(create);
     const QString slug =
         slugFromAnswer(answer, {"teaching_space_slug", "teachingSpaceSlug", "slug"});
-    const TeachingSpaceSummary space =
-        TeachingSpaceSummary::fromJson(Json{{"slug", json::toStd(slug)},
-                                            {"name", json::toStd(name)},
-                                            {"capacity", capacity},
-                                            {"colour", json::toStd(colour)},
-                                            {"therapist_slug", json::toStd(therapist)}});
-    if (!slug.isEmpty()) {
-        QList<TeachingSpaceSummary> spaces = state_.teachingSpaces;
-        spaces.removeIf([&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == slug; });
-        spaces.append(space);
-        InstitutionTimetableState::Changes c;
-        c.teachingSpaces = dedupe(spaces);
-        c.activeTeachingSpaceSlug = slug;
-        update(c);
-        co_await storeSpaces();
-    }
-    co_return space;
+    auto keep = keepSavedSpace(slug, v);
+    co_return co_await std::move(keep);
 }
 
 QCoro::Task<TeachingSpaceSummary>
@@ -601,19 +586,26 @@ InstitutionTimetableController::updateTeachingSpace(int capacity, QString colour
     TimetableRepository::SpaceValues v{name, capacity, colour, therapist};
     auto patch = repository_->patchTeachingSpace(franchiseId_, clean, v);
     co_await std::move(patch);
+    auto keep = keepSavedSpace(clean, v);
+    co_return co_await std::move(keep);
+}
+
+QCoro::Task<TeachingSpaceSummary>
+InstitutionTimetableController::keepSavedSpace(QString slug,
+                                               TimetableRepository::SpaceValues values) {
     const TeachingSpaceSummary space =
-        TeachingSpaceSummary::fromJson(Json{{"slug", json::toStd(clean)},
-                                            {"name", json::toStd(name)},
-                                            {"capacity", capacity},
-                                            {"colour", json::toStd(colour)},
-                                            {"therapist_slug", json::toStd(therapist)}});
-    if (!clean.isEmpty()) {
+        TeachingSpaceSummary::fromJson(Json{{"slug", json::toStd(slug)},
+                                            {"name", json::toStd(values.name)},
+                                            {"capacity", values.capacity},
+                                            {"colour", json::toStd(values.colour)},
+                                            {"therapist_slug", json::toStd(values.therapistSlug)}});
+    if (!slug.isEmpty()) {
         QList<TeachingSpaceSummary> spaces = state_.teachingSpaces;
-        spaces.removeIf([&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == clean; });
+        spaces.removeIf([&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == slug; });
         spaces.append(space);
         InstitutionTimetableState::Changes c;
         c.teachingSpaces = dedupe(spaces);
-        c.activeTeachingSpaceSlug = clean;
+        c.activeTeachingSpaceSlug = slug;
         update(c);
         co_await storeSpaces();
     }

@@ -100,6 +100,10 @@ private:
     void setState(InstitutionTimetableState next);
     void update(const InstitutionTimetableState::Changes& changes);
     QCoro::Task<void> storeSpaces();
+    // The space as saved, made the active one and stored; a space without a slug is only
+    // answered.
+    QCoro::Task<TeachingSpaceSummary> keepSavedSpace(QString slug,
+                                                     TimetableRepository::SpaceValues values);
     QCoro::Task<void> storeSessions();
 
     std::unique_ptr<TimetableRepository> repository_;

@@ -419,6 +419,32 @@ QList<ClassSessionSummary> sessionsOf(const Json& items) {
     return out;
 }
 
+// The centre's list from the server, cached for next time; the cached list when the server
+// cannot be reached. A blank centre is neither read from nor written to the cache.
+template <class T, class Cached, class Fetch, class Store>
+QCoro::Task<QList<T>> serverListOrCache(QString f, Cached cached, Fetch fetch,
+                                        QList<T> (*parse)(const Json&), Store store) {
+    QList<T> kept;
+    if (!f.isEmpty()) {
+        auto read = cached();
+        kept = co_await std::move(read);
+    }
+    QList<T> fresh;
+    try {
+        auto request = fetch();
+        fresh = parse(co_await std::move(request));
+    } catch (...) {
+        if (!isRequestFailure(std::current_exception()))
+            throw;
+        co_return kept;
+    }
+    if (!f.isEmpty()) {
+        auto write = store(fresh);
+        co_await std::move(write);
+    }
+    co_return fresh;
+}
+
 api::NodeBackendApi::TeachingSpace spaceBody(const TimetableRepository::SpaceValues& v) {
     api::NodeBackendApi::TeachingSpace s;
     s.name = v.name;
@@ -566,47 +592,19 @@ QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadCachedClassSess
 }
 
 QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadTeachingSpaces(QString f) {
-    QList<TeachingSpaceSummary> cached;
-    if (!f.isEmpty()) {
-        auto read = loadCachedTeachingSpaces(f);
-        cached = co_await std::move(read);
-    }
-    QList<TeachingSpaceSummary> fresh;
-    try {
-        auto request = core_->deps.api->getTeachingSpaces(f);
-        fresh = spacesOf(co_await std::move(request));
-    } catch (...) {
-        if (!isRequestFailure(std::current_exception()))
-            throw;
-        co_return cached;
-    }
-    if (!f.isEmpty()) {
-        auto write = cacheTeachingSpaces(f, fresh);
-        co_await std::move(write);
-    }
-    co_return fresh;
+    auto load = serverListOrCache<TeachingSpaceSummary>(
+        f, [this, f] { return loadCachedTeachingSpaces(f); },
+        [c = core_, f] { return c->deps.api->getTeachingSpaces(f); }, &spacesOf,
+        [this, f](QList<TeachingSpaceSummary> l) { return cacheTeachingSpaces(f, std::move(l)); });
+    co_return co_await std::move(load);
 }
 
 QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadClassSessions(QString f) {
-    QList<ClassSessionSummary> cached;
-    if (!f.isEmpty()) {
-        auto read = loadCachedClassSessions(f);
-        cached = co_await std::move(read);
-    }
-    QList<ClassSessionSummary> fresh;
-    try {
-        auto request = core_->deps.api->getClassSessions(f);
-        fresh = sessionsOf(co_await std::move(request));
-    } catch (...) {
-        if (!isRequestFailure(std::current_exception()))
-            throw;
-        co_return cached;
-    }
-    if (!f.isEmpty()) {
-        auto write = cacheClassSessions(f, fresh);
-        co_await std::move(write);
-    }
-    co_return fresh;
+    auto load = serverListOrCache<ClassSessionSummary>(
+        f, [this, f] { return loadCachedClassSessions(f); },
+        [c = core_, f] { return c->deps.api->getClassSessions(f); }, &sessionsOf,
+        [this, f](QList<ClassSessionSummary> l) { return cacheClassSessions(f, std::move(l)); });
+    co_return co_await std::move(load);
 }
 
 QCoro::Task<QList<TeachingSpaceSummary>>

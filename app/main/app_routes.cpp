@@ -194,9 +194,15 @@ const std::vector<std::pair<QString, Reader>>& table() {
             {s("/evaluate"), evaluate},
             {s("/reportCard"), reportCard},
             {s("/play"), play},
-            {s("/reading"), fixed("ReadingScreen")},
+            {s("/reading"),
+             [](const QString& route, const QVariant& a) {
+                 return RoutePage{s("ReadingScreen"), mapOrEmpty(route, a)};
+             }},
             {s("/spelling"), fixed("SpellingScreen")},
-            {s("/comprehension"), fixed("ComprehensionScreen")},
+            {s("/comprehension"),
+             [](const QString& route, const QVariant& a) {
+                 return RoutePage{s("ComprehensionScreen"), mapOrEmpty(route, a)};
+             }},
             {s("/perceptReading"), fixed("PerceptReadingScreen")},
             {s("/perceptSpelling"), fixed("PerceptSpellingScreen")},
             {s("/perceptSpellingAdvanced"), fixed("PerceptSpellingAdvancedScreen")},

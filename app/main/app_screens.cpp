@@ -1,16 +1,20 @@
 #include "app/main/app_screens.h"
 
+#include "app/core/errors.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/play/hub/zave_dovudu.h"
+#include "app/features/reading/reading_services.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/repositories/settings_repository.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/account_screens.h"
 #include "app/screens/account/account_services.h"
@@ -46,7 +50,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           onboarding::registerRegistrationScreens,
                                           screens::registerHangmanScreens,
                                           evaluation::registerEvaluationScreens,
-                                          play::registerPlayHubScreens};
+                                          play::registerPlayHubScreens,
+                                          reading::registerReadingScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -71,6 +76,28 @@ evaluationJourneyServices(const AppServices& services) {
     return s;
 }
 
+QCoro::Task<bool> saveLearnerSettings(std::weak_ptr<repositories::SettingsRepository> settings,
+                                      QString slug, Json values) {
+    std::shared_ptr<repositories::SettingsRepository> repository = settings.lock();
+    if (!repository)
+        throw TessalyException(QStringLiteral("The learner settings are not available."));
+    auto save = repository->saveAndSync(std::move(slug), std::move(values));
+    const bool synced = co_await std::move(save);
+    co_return synced;
+}
+
+std::shared_ptr<const reading::ReadingServices> readingServices(const AppServices& services) {
+    auto s = std::make_shared<reading::ReadingServices>();
+    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    std::weak_ptr<repositories::SettingsRepository> settings = services.settings;
+    s->saveSettings = [settings](QString slug, Json values) {
+        return saveLearnerSettings(settings, std::move(slug), std::move(values));
+    };
+    s->clock = reading::steadyMicros();
+    s->textScale = [] { return platform::textScaleFactor(); };
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -92,6 +119,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);
+    s.put(reading::kReadingServices, readingServices(services));
     return s;
 }
 
@@ -108,8 +136,7 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
         QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
         QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("ReadingScreen"),         QStringLiteral("SpellingScreen"),
-        QStringLiteral("ComprehensionScreen"),   QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("SpellingScreen"),        QStringLiteral("PerceptReadingScreen"),
         QStringLiteral("PerceptSpellingScreen"), QStringLiteral("PerceptSpellingAdvancedScreen"),
         QStringLiteral("SpellingBeeScreen"),     QStringLiteral("TicketScreen"),
         QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),

@@ -109,6 +109,10 @@ const QString& SpellingRewardAttempt::module() const {
     return state_->module;
 }
 
+std::optional<Json> SpellingRewardAttempt::assessment() const {
+    return state_->session.assessment(state_->module);
+}
+
 Json SpellingRewardAttempt::key() const {
     return state_->session.assessment(state_->module).value_or(Json::object());
 }

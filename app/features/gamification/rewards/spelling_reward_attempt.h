@@ -6,6 +6,7 @@
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 
 #include <QCoro/QCoroTask>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +49,8 @@ public:
 
     const QString& module() const;
     Json key() const;
+    // The session's issued assessment of the module.
+    std::optional<Json> assessment() const;
     QCoro::Task<QString> loadText();
     QCoro::Task<QStringList> loadWords();
     QCoro::Task<QStringList> restore();
@@ -65,3 +68,6 @@ private:
 };
 
 } // namespace tessaly::gamification
+
+// Activities receive the attempt in their route arguments.
+Q_DECLARE_METATYPE(std::shared_ptr<tessaly::gamification::SpellingRewardAttempt>)

@@ -282,4 +282,3 @@ private:
 } // namespace tessaly::play
 
 Q_DECLARE_METATYPE(tessaly::play::SectionCompletion)
-Q_DECLARE_METATYPE(tessaly::play::RewardAttemptHandle)

@@ -1,5 +1,6 @@
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
 #include "tests/reading/reading_screens_fixture.h"
 #include "tests/support/lesson_reward_documents.h"
 
@@ -114,7 +115,9 @@ TEST_F(Rewarded, TheFirstRoundIsJournalledAndItsScoreIsTheResult) {
     ComprehensionDialog* d = dialog(screen);
     EXPECT_EQ(screen->recordedAnswers(), (QStringList{"A", "B", "C", "A", "B"}));
     EXPECT_EQ(submits, 1);
-    EXPECT_TRUE(d->findChild<QLabel*>(s("resultRewardLine")));
+    auto* panel = d->findChild<play::LessonResultPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->rewardLine().isEmpty());
     key(d, Qt::Key_1);
     ASSERT_TRUE(tessaly::test::waitUntil(
         [screen] { return screen->answers().state().practiceRound && !screen->submitting(); }));

@@ -23,8 +23,7 @@ struct ResultActionSpec {
     QString objectName;
 };
 
-// What the reading activities show when they end: the activity, a headline and a sentence, the
-// reward line, the score or one metric, optional details and the buttons that lead on.
+// What the reading activities show when they end, as the lesson result panel draws it.
 struct ResultPanelSpec {
     QString title;
     std::optional<QString> headline;

@@ -108,10 +108,9 @@ public:
         if (!listed_.empty())
             return text(listed_);
         QStringList texts;
-        for (const QVariantMap& r :
-             tx_.select(QStringLiteral("SELECT move") + kMovesOfRow +
-                            QStringLiteral(" ORDER BY move_index"),
-                        key_))
+        for (const QVariantMap& r : tx_.select(QStringLiteral("SELECT move") + kMovesOfRow +
+                                                   QStringLiteral(" ORDER BY move_index"),
+                                               key_))
             texts.append(r.value(QStringLiteral("move")).toString());
         return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
     }

@@ -117,6 +117,8 @@ EyeKineticsScreen::EyeKineticsScreen(Deps deps, QVariantMap a,
     info->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     info->setToolTip(s("Eye Kinetics Info"));
     info->setAutoRaise(true);
+    // A bare icon on the dark bar: the theme's framed tool button would make it a large box.
+    info->setStyleSheet(s("QToolButton { border: none; background: transparent; padding: 4px; }"));
     connect(info, &QToolButton::clicked, this, &EyeKineticsScreen::showInfoSheet);
     if (auto* row = qobject_cast<QHBoxLayout*>(top->layout()))
         row->addWidget(info);

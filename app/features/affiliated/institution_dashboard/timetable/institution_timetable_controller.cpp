@@ -642,23 +642,8 @@ InstitutionTimetableController::createClassSession(QString code, QString colour,
     auto create = repository_->createClassSession(franchiseId_, v);
     const Json answer = co_await std::move(create);
     const QString slug = slugFromAnswer(answer, {"class_session_slug", "classSessionSlug", "slug"});
-    const ClassSessionSummary session =
-        ClassSessionSummary::fromJson(Json{{"slug", json::toStd(slug)},
-                                           {"name", json::toStd(name)},
-                                           {"code", json::toStd(code)},
-                                           {"colour", json::toStd(colour)},
-                                           {"duration", duration},
-                                           {"language", json::toStd(language)},
-                                           {"level_code", json::toStd(levelCode)},
-                                           {"teaching_space_slug", json::toStd(space)}});
-    QList<ClassSessionSummary> sessions = state_.classSessions;
-    sessions.removeIf([&](const ClassSessionSummary& s) { return s.slug.trimmed() == slug; });
-    sessions.append(session);
-    InstitutionTimetableState::Changes c;
-    c.classSessions = dedupe(sessions);
-    update(c);
-    co_await storeSessions();
-    co_return session;
+    auto keep = keepSavedSession(slug, v);
+    co_return co_await std::move(keep);
 }
 
 QCoro::Task<ClassSessionSummary> InstitutionTimetableController::updateClassSession(
@@ -671,17 +656,24 @@ QCoro::Task<ClassSessionSummary> InstitutionTimetableController::updateClassSess
     TimetableRepository::SessionValues v{name, code, colour, duration, language, levelCode, space};
     auto patch = repository_->patchClassSession(franchiseId_, clean, v);
     co_await std::move(patch);
-    const ClassSessionSummary session =
-        ClassSessionSummary::fromJson(Json{{"slug", json::toStd(clean)},
-                                           {"name", json::toStd(name)},
-                                           {"code", json::toStd(code)},
-                                           {"colour", json::toStd(colour)},
-                                           {"duration", duration},
-                                           {"language", json::toStd(language)},
-                                           {"level_code", json::toStd(levelCode)},
-                                           {"teaching_space_slug", json::toStd(space)}});
+    auto keep = keepSavedSession(clean, v);
+    co_return co_await std::move(keep);
+}
+
+QCoro::Task<ClassSessionSummary>
+InstitutionTimetableController::keepSavedSession(QString slug,
+                                                 TimetableRepository::SessionValues v) {
+    const ClassSessionSummary session = ClassSessionSummary::fromJson(
+        Json{{"slug", json::toStd(slug)},
+             {"name", json::toStd(v.name)},
+             {"code", json::toStd(v.code)},
+             {"colour", json::toStd(v.colour)},
+             {"duration", v.duration},
+             {"language", json::toStd(v.language)},
+             {"level_code", json::toStd(v.levelCode)},
+             {"teaching_space_slug", json::toStd(v.teachingSpaceSlug)}});
     QList<ClassSessionSummary> sessions = state_.classSessions;
-    sessions.removeIf([&](const ClassSessionSummary& s) { return s.slug.trimmed() == clean; });
+    sessions.removeIf([&](const ClassSessionSummary& s) { return s.slug.trimmed() == slug; });
     sessions.append(session);
     InstitutionTimetableState::Changes c;
     c.classSessions = dedupe(sessions);

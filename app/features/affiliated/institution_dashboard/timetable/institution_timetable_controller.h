@@ -104,6 +104,9 @@ private:
     // answered.
     QCoro::Task<TeachingSpaceSummary> keepSavedSpace(QString slug,
                                                      TimetableRepository::SpaceValues values);
+    // The same for a class session.
+    QCoro::Task<ClassSessionSummary> keepSavedSession(QString slug,
+                                                      TimetableRepository::SessionValues values);
     QCoro::Task<void> storeSessions();
 
     std::unique_ptr<TimetableRepository> repository_;

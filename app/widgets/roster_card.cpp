@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -171,6 +173,84 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return layout() ? layout()->heightForWidth(w) : 0; }
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
+};
+
+// The day list: each row is built once it comes within kPrebuiltExtent of the visible area,
+// so a long day costs only what is on screen. A row stands in for its tile with an estimated
+// height until then.
+class LazyRowList : public QWidget {
+public:
+    static constexpr int kPrebuiltExtent = 900;
+    static constexpr int kEstimatedRowHeight = 96;
+
+    LazyRowList(QScrollArea* scroll, std::vector<std::function<QWidget*()>> builders,
+                std::optional<int> eagerRow)
+        : scroll_(scroll), builders_(std::move(builders)) {
+        setObjectName(QStringLiteral("roster-slot-list"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        for (std::size_t i = 0; i < builders_.size(); ++i) {
+            auto* holder = new QWidget(this);
+            auto* inner = new QVBoxLayout(holder);
+            inner->setContentsMargins(0, 0, 0, 0);
+            holder->setMinimumHeight(kEstimatedRowHeight);
+            holders_.push_back(holder);
+            column->addWidget(holder);
+        }
+        column->addStretch();
+        // The guided tour points at this row's tile, wherever it sits.
+        if (eagerRow)
+            buildRow(*eagerRow);
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+        scroll_->viewport()->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { fill(); });
+    }
+
+    void fill() {
+        if (filling_)
+            return;
+        filling_ = true;
+        for (std::size_t guard = 0; guard <= holders_.size(); ++guard) {
+            layout()->activate();
+            const int from = scroll_->verticalScrollBar()->value() - kPrebuiltExtent;
+            const int to = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() +
+                           kPrebuiltExtent;
+            std::optional<int> next;
+            for (std::size_t i = 0; i < holders_.size() && !next; ++i)
+                if (builders_[i] && holders_[i]->y() <= to &&
+                    holders_[i]->y() + holders_[i]->height() >= from)
+                    next = int(i);
+            if (!next)
+                break;
+            buildRow(*next);
+        }
+        filling_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] { fill(); });
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void buildRow(int i) {
+        if (i < 0 || std::size_t(i) >= builders_.size() || !builders_[i])
+            return;
+        const auto build = std::move(builders_[i]);
+        builders_[i] = nullptr;
+        QWidget* row = build();
+        holders_[i]->setMinimumHeight(0);
+        row->setParent(holders_[i]);
+        holders_[i]->layout()->addWidget(row);
+    }
+
+    QScrollArea* scroll_;
+    std::vector<std::function<QWidget*()>> builders_;
+    std::vector<QWidget*> holders_;
+    bool filling_ = false;
 };
 
 class SlotTile : public QWidget {
@@ -991,24 +1071,28 @@ QWidget* RosterCard::buildSpecialCard(const RosterDisplayRow& row) {
 }
 
 QWidget* RosterCard::buildDayView() {
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("roster-slot-list"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* scroll = new QScrollArea;
+    std::vector<std::function<QWidget*()>> builders;
+    std::optional<int> focusRow;
+    const int focusSlot = std::max(0, in_.currentSlotIndex);
     for (const RosterDisplayRow& row :
          buildDisplayRows(in_.slotTimes, in_.slotMinutes, in_.specialSessions)) {
+        if (row.slotIndex && *row.slotIndex == focusSlot)
+            focusRow = int(rows_.size());
         rows_.append(row.slotIndex);
-        column->addWidget(row.slotIndex ? buildSlotTile(*row.slotIndex) : buildSpecialCard(row));
+        if (row.slotIndex)
+            builders.push_back([this, index = *row.slotIndex] { return buildSlotTile(index); });
+        else
+            builders.push_back([this, row] { return buildSpecialCard(row); });
     }
-    column->addStretch();
-    auto* scroll = new QScrollArea;
+    auto* list = new LazyRowList(scroll, std::move(builders), focusRow);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
                                          "background: transparent; }"));
+    list->fill();
     return scroll;
 }
 

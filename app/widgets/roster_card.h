@@ -147,7 +147,7 @@ public:
     const RosterCardInputs& inputs() const { return in_; }
     bool compact() const { return compact_; }
     QString notice() const;
-    // The slot tile of the day view, or null.
+    // The slot tile of the day view, or null: a row is built once it nears the visible area.
     QWidget* slotTile(int index) const;
     RoundDropTarget* bin(const QString& label) const;
     // Slot index of each day-view tile, and null for a special session card, in order.

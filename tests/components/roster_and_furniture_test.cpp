@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -219,6 +220,51 @@ TEST(RosterCard, SessionViewNarrowCardAndSelection) {
     EXPECT_TRUE(wide.compact()) << "599 wide is compact";
     EXPECT_NE(wide.findChild<QPushButton*>("roster-today"), nullptr)
         << "the Today button moves to the second row";
+}
+
+TEST(RosterCard, LongDayBuildsItsRowsAsTheyNearTheView) {
+    RosterCardInputs in = inputs(0);
+    for (int i = 0; i < 24; ++i) // one day, in order
+        in.slotTimes << QDateTime(QDate(2026, 3, 2), QTime(7, 0).addSecs(i * 1800));
+    in.currentSlotIndex = 20; // the tour's anchor sits far below the visible area
+    in.studentsBySlot = {{0, learners(3)}, {23, learners(2)}};
+    auto* card = new RosterCard(in);
+    test::WidgetHarness h(card, QSize(900, 700));
+    test::pump(20);
+    const auto built = [&] {
+        int n = 0;
+        for (int i = 0; i < 24; ++i)
+            n += card->slotTile(i) != nullptr;
+        return n;
+    };
+    EXPECT_NE(card->slotTile(0), nullptr);
+    ASSERT_NE(card->slotTile(20), nullptr) << "the focus slot is built for the tour";
+    EXPECT_EQ(card->slotTile(20)->property("tourAnchor").toString(), "roster-focus-slot");
+    EXPECT_EQ(card->slotTile(23), nullptr) << "rows far below wait until they come near";
+    EXPECT_LT(built(), 24);
+    EXPECT_EQ(card->dayRows().size(), 24) << "every row is listed all the same";
+
+    auto* list = card->findChild<QWidget*>("roster-slot-list");
+    ASSERT_NE(list, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(list->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(test::waitUntil([&] { return card->slotTile(23) != nullptr; }));
+    // Scrolling on to the new end builds the rest, and nothing is built twice.
+    for (int i = 0; i < 24 && built() < 24; ++i) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        test::pump(5);
+    }
+    EXPECT_EQ(built(), 24);
+    EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("slot_23")).size(), 1);
+
+    // A rebuild while rows wait to be built (the dashboard rebuilds on every change).
+    h.resize(QSize(599, 700));
+    scroll = nullptr;
+    test::pump(20);
+    h.resize(QSize(900, 700));
+    test::pump(20);
+    EXPECT_NE(card->slotTile(0), nullptr);
 }
 
 TEST(RosterCard, FailedDialogCallbacksAreLogged) {

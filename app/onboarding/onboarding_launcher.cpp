@@ -22,7 +22,7 @@ QPushButton { border-radius: 14px; padding: 10px 18px; font-weight: 600; }
 QPushButton[introChoice="true"] { background: #F0FDFA; color: #0F172A; border: 1px solid #99F6E4;
   text-align: left; padding: 12px 18px; }
 QPushButton[introChoice="true"]:hover { background: #CCFBF1; }
-QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFFFF; border: none; }
+QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { background: #FFFFFF; border: none; }
 )";
 
 QLabel* paragraph(const QString& text, QWidget* parent) {

@@ -229,8 +229,9 @@ CorvantaRegistrationFlowScreen::CorvantaRegistrationFlowScreen(
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                         "background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     auto* card = new QFrame(holder);
@@ -769,8 +770,9 @@ void CorvantaApplicationWebViewScreen::showDetailsSheet() {
     auto* scroll = new QScrollArea(sheet_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                         "background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     auto* body = new QWidget(scroll);
     auto* lines = new QVBoxLayout(body);
     const auto& p = draft_.parent;

@@ -673,8 +673,9 @@ void RosterCard::build() {
     topScroll->setWidget(top);
     topScroll->setWidgetResizable(true);
     topScroll->setFrameShape(QFrame::NoFrame);
-    topScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                            "background: transparent; }"));
+    topScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     topScroll->setMaximumHeight(std::max(120, height() * 2 / 3));
     topScroll->setMinimumHeight(
@@ -833,8 +834,9 @@ QWidget* RosterCard::buildHeader() {
     sideways->setFrameShape(QFrame::NoFrame);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->setFixedHeight(secondRow->sizeHint().height() + 4);
-    sideways->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                           "background: transparent; }"));
+    sideways->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     column->addWidget(sideways);
 
     if (in_.viewMode == RosterViewMode::session && !in_.slotTimes.isEmpty()) {
@@ -1090,8 +1092,9 @@ QWidget* RosterCard::buildDayView() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                         "background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     list->fill();
     return scroll;
 }
@@ -1190,8 +1193,9 @@ QWidget* RosterCard::buildSessionView() {
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                         "background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
     return scroll;
 }
 

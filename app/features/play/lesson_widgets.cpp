@@ -388,8 +388,9 @@ LessonViewport::LessonViewport(QWidget* child, double maxWidth, QWidget* parent)
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                          " { background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget"
+                       " { background: transparent; }"));
     content_ = new QWidget;
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(16, 16, 16, 16);
@@ -416,8 +417,9 @@ QSize LessonViewport::sizeHint() const {
 void LessonViewport::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The padded content is at least as high as the space given, so a short panel sits in the
-    // middle; QScrollArea then scrolls a taller one.
-    content_->setMinimumHeight(std::max(0, scroll_->viewport()->height()));
+    // middle; QScrollArea then scrolls a taller one. The scroll area fills this widget without
+    // a frame, and its viewport is not resized yet here: its height would be the old one.
+    content_->setMinimumHeight(std::max(0, height()));
 }
 
 // -- LessonFlashPanel ---------------------------------------------------------------------

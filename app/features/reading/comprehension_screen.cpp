@@ -200,7 +200,7 @@ void ComprehensionDialog::build() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setMaximumHeight(220);
-        scroll->setStyleSheet(s("QScrollArea, QScrollArea > QWidget > QWidget"
+        scroll->setStyleSheet(s("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget"
                                 " { background: transparent; }"));
         auto* tiles = new QWidget;
         auto* list = new QVBoxLayout(tiles);

@@ -391,8 +391,8 @@ QWidget* EyeKineticsScreen::buildBody() {
     auto* scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        s("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(s("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                            "background: transparent; }"));
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 16);
@@ -497,8 +497,8 @@ QWidget* EyeKineticsScreen::buildExercisesSection(const QList<data::OogKinetikaR
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        s("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(s("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                            "background: transparent; }"));
     auto* table = new QWidget;
     table->setMinimumWidth(760 - 32);
     auto* grid = new QGridLayout(table);

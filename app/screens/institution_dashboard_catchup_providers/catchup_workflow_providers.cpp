@@ -101,7 +101,7 @@ struct CatchupWorkflowEntry {
     bool rerun = false;
     bool rerunQuiet = true;
     CatchupRows rows;
-    std::function<void(const RowsSection&)> emit;
+    std::function<void(const RowsSection&)> publish;
     // Last, so it goes first: a refresh waiting on anything ends with it.
     QObject tasks;
 
@@ -165,7 +165,7 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                 RowsSection device;
                 device.value = e.rows;
                 device.loading = true;
-                e.emit(device);
+                e.publish(device);
             }
             inDevicePhase = false;
 
@@ -236,7 +236,7 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                         RowsSection joined;
                         joined.value = rows;
                         joined.remoteFailed = fetched.remoteFailed;
-                        e.emit(joined);
+                        e.publish(joined);
                     }
                 }
             }
@@ -251,7 +251,7 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
             failed.value = e.rows;
             failed.remoteFailed = true;
             failed.cacheFailed = inDevicePhase;
-            e.emit(failed);
+            e.publish(failed);
         }
     }
     e.running = false;
@@ -278,7 +278,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
     LeasedFamily<RowsLoader> homes;
     LeasedFamily<RefreshCounter> refreshes;
     LeasedFamily<RefreshCounter> backgrounds;
-    std::map<QString, CatchupWorkflowSlot> slots;
+    std::map<QString, CatchupWorkflowSlot> members;
     // Builds per centre for the run, so a new entry is told from the one before.
     QHash<QString, int> builds;
     int nextWatcher = 0;
@@ -336,12 +336,12 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
                                         deps.preferences, deps.resolveSyncScope)));
         e->syncScope = deps.currentSyncScope();
         e->revision = SessionScopeChanges::revision();
-        e->emit = [weakCore, centre, build](const RowsSection& section) {
+        e->publish = [weakCore, centre, build](const RowsSection& section) {
             const auto core = weakCore.lock();
             if (!core)
                 return;
-            const auto it = core->slots.find(centre);
-            if (it == core->slots.end() || !it->second.entry || it->second.entry->build != build)
+            const auto it = core->members.find(centre);
+            if (it == core->members.end() || !it->second.entry || it->second.entry->build != build)
                 return;
             it->second.latest = section;
             const auto watchers = it->second.watchers;
@@ -366,8 +366,8 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
     }
 
     void invalidate(const QString& centre, int whichBuild) {
-        const auto it = slots.find(centre);
-        if (it == slots.end() || !it->second.entry)
+        const auto it = members.find(centre);
+        if (it == members.end() || !it->second.entry)
             return;
         if (whichBuild && it->second.entry->build != whichBuild)
             return;
@@ -375,7 +375,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
         dispose(std::move(slot.entry));
         slot.entry.reset();
         if (slot.watchers.isEmpty()) {
-            slots.erase(it);
+            members.erase(it);
             return;
         }
         if (slot.release)
@@ -384,8 +384,8 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
     }
 
     void lastWatcherLeft(const QString& centre) {
-        const auto it = slots.find(centre);
-        if (it == slots.end())
+        const auto it = members.find(centre);
+        if (it == members.end())
             return;
         CatchupWorkflowSlot& slot = it->second;
         slot.release = std::make_shared<QTimer>();
@@ -396,8 +396,8 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
             const auto core = weakCore.lock();
             if (!core)
                 return;
-            const auto found = core->slots.find(centre);
-            if (found == core->slots.end() || !found->second.watchers.isEmpty())
+            const auto found = core->members.find(centre);
+            if (found == core->members.end() || !found->second.watchers.isEmpty())
                 return;
             if (found->second.entry && found->second.entry->build != build)
                 return;
@@ -407,7 +407,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
                                [timer = std::move(found->second.release)]() mutable {
                                    timer.reset();
                                });
-            core->slots.erase(found);
+            core->members.erase(found);
         });
         slot.release->start(deps.keepAlive);
     }
@@ -423,8 +423,8 @@ CatchupWorkflowProviders::WorkflowWatch::~WorkflowWatch() {
     const auto core = hold_->core.lock();
     if (!core)
         return;
-    const auto it = core->slots.find(hold_->centreId);
-    if (it == core->slots.end())
+    const auto it = core->members.find(hold_->centreId);
+    if (it == core->members.end())
         return;
     it->second.watchers.remove(hold_->watcher);
     if (it->second.watchers.isEmpty())
@@ -435,16 +435,16 @@ std::optional<RowsSection> CatchupWorkflowProviders::WorkflowWatch::latest() con
     const auto core = hold_->core.lock();
     if (!core)
         return std::nullopt;
-    const auto it = core->slots.find(hold_->centreId);
-    return it == core->slots.end() ? std::nullopt : it->second.latest;
+    const auto it = core->members.find(hold_->centreId);
+    return it == core->members.end() ? std::nullopt : it->second.latest;
 }
 
 int CatchupWorkflowProviders::WorkflowWatch::build() const {
     const auto core = hold_->core.lock();
     if (!core)
         return 0;
-    const auto it = core->slots.find(hold_->centreId);
-    return it == core->slots.end() || !it->second.entry ? 0 : it->second.entry->build;
+    const auto it = core->members.find(hold_->centreId);
+    return it == core->members.end() || !it->second.entry ? 0 : it->second.entry->build;
 }
 
 CatchupWorkflowProviders::CatchupWorkflowProviders(CatchupProviderDeps deps) {
@@ -455,7 +455,7 @@ CatchupWorkflowProviders::CatchupWorkflowProviders(CatchupProviderDeps deps) {
 }
 
 CatchupWorkflowProviders::~CatchupWorkflowProviders() {
-    for (auto& [centre, slot] : core_->slots) {
+    for (auto& [centre, slot] : core_->members) {
         if (slot.entry)
             slot.entry->disposed = true;
     }
@@ -488,7 +488,7 @@ CatchupWorkflowProviders::watchBackgroundRefreshCounter(const QString& centreId)
 std::unique_ptr<CatchupWorkflowProviders::WorkflowWatch>
 CatchupWorkflowProviders::watchWorkflow(const QString& centreId,
                                         report_cards::SectionHandler onSection) {
-    CatchupWorkflowSlot& slot = core_->slots[centreId];
+    CatchupWorkflowSlot& slot = core_->members[centreId];
     if (slot.release) {
         slot.release->stop();
         slot.release.reset();
@@ -508,8 +508,8 @@ void CatchupWorkflowProviders::invalidateWorkflow(const QString& centreId) {
 }
 
 bool CatchupWorkflowProviders::workflowAlive(const QString& centreId) const {
-    const auto it = core_->slots.find(centreId);
-    return it != core_->slots.end() && it->second.entry != nullptr;
+    const auto it = core_->members.find(centreId);
+    return it != core_->members.end() && it->second.entry != nullptr;
 }
 
 } // namespace tessaly::screens

@@ -26,8 +26,9 @@ public:
     // Kept with the value so that what it is built on stays watched.
     std::vector<std::shared_ptr<void>> holds;
 
-private:
     struct Shared;
+
+private:
     Load load_;
     std::shared_ptr<Shared> current_;
     int next_ = 0;

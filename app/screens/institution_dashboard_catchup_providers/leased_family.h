@@ -16,9 +16,9 @@ public:
     public:
         ~Lease() {
             if (const auto core = core_.lock()) {
-                auto it = core->slots.find(key_);
-                if (it != core->slots.end() && it->value == value_ && --it->holds == 0)
-                    core->slots.erase(it);
+                auto it = core->members.find(key_);
+                if (it != core->members.end() && it->value == value_ && --it->holds == 0)
+                    core->members.erase(it);
             }
         }
         Lease(const Lease&) = delete;
@@ -41,18 +41,18 @@ public:
     }
 
     std::unique_ptr<Lease> watch(const QString& key) {
-        auto it = core_->slots.find(key);
-        if (it == core_->slots.end())
-            it = core_->slots.insert(key, Slot{core_->make(key), 0});
+        auto it = core_->members.find(key);
+        if (it == core_->members.end())
+            it = core_->members.insert(key, Slot{core_->make(key), 0});
         ++it->holds;
         return std::unique_ptr<Lease>(new Lease(core_, key, it->value));
     }
     // The value while someone holds it; null otherwise.
     std::shared_ptr<T> peek(const QString& key) const {
-        const auto it = core_->slots.constFind(key);
-        return it == core_->slots.constEnd() ? nullptr : it->value;
+        const auto it = core_->members.constFind(key);
+        return it == core_->members.constEnd() ? nullptr : it->value;
     }
-    int size() const { return int(core_->slots.size()); }
+    int size() const { return int(core_->members.size()); }
 
     struct Slot {
         std::shared_ptr<T> value;
@@ -60,7 +60,7 @@ public:
     };
     struct Core {
         Make make;
-        QHash<QString, Slot> slots;
+        QHash<QString, Slot> members;
     };
 
 private:

@@ -227,7 +227,9 @@ TEST_F(CatchupSources, OneFailingSourceGivesTheOtherWithTheFlag) {
     EXPECT_FALSE(held.cacheFailed);
 
     out.gateway.scriptAssignmentList(QString(), FakeResponse::json(500, Json{{"error", "x"}}));
-    out.gateway.queue(FakeGateway::kHomeLessonResults, FakeResponse::drop());
+    // The client sends a GET once more after a dropped connection: every answer drops.
+    out.gateway.on(FakeGateway::kHomeLessonResults,
+                   [](const FakeGateway::Call&) { return FakeResponse::drop(); });
     r->invalidate();
     try {
         runTask(institution::loadCentreCatchupSources(all, home, std::chrono::milliseconds(300)));

@@ -179,7 +179,8 @@ TEST_F(CatchupViews, OnlineLearnersAreListedOncePerLearnerOfTheCentre) {
     learner("zed", QStringLiteral("another-centre"));
     const auto result = [&](const char* slug, const char* type, const char* at) {
         runTask(db.insertResult({{"student_slug", slug}, {"type", type}, {"date_taken", at},
-                                 {"score", 1}}));
+                                 {"story", "S1"}, {"score", 1}, {"total_questions", 1},
+                                 {"correct_answers", 1}}));
     };
     result("ann", "lesson_done", "2024-05-01T10:00:00");
     result("ann", "lesson_done", "2024-05-03T10:00:00");

@@ -98,7 +98,9 @@ protected:
     }
     void offline() {
         out.gateway.scriptAssignmentList(QString(), FakeResponse::drop());
-        out.gateway.queue(FakeGateway::kHomeLessonResults, FakeResponse::drop());
+        // The client sends a GET once more after a dropped connection: every answer drops.
+        out.gateway.on(FakeGateway::kHomeLessonResults,
+                       [](const FakeGateway::Call&) { return FakeResponse::drop(); });
     }
     Json assignment(FakeGateway::Assignment a) {
         return a.toJson();

@@ -60,7 +60,7 @@ Sources sources(int perLearner) {
                                  {"slot", "14:00"},
                                  {"target", target},
                                  {"status", k % 3 ? "assigned" : "completed"},
-                                 {"assigned_at", d + "T06:00:30Z"},
+                                 {"assigned_at", d + "T08:00:30"},
                                  {"title", "Catch-up lesson"},
                                  {"payload", {{"lesson", {{"story", "GARDEN"}}}}}});
         }
@@ -89,8 +89,9 @@ void BM_DevicePhaseFromNineThousandSaved(benchmark::State& state) {
             QVariantMap values;
             for (auto it = row.begin(); it != row.end(); ++it)
                 values.insert(QString::fromStdString(it.key()),
-                              it->is_string() ? QVariant(QString::fromStdString(it->get<std::string>()))
-                                              : QVariant(it->get<qint64>()));
+                              it->is_string()
+                                  ? QVariant(QString::fromStdString(it->get<std::string>()))
+                                  : QVariant(it->get<qint64>()));
             tx.insert(QStringLiteral("catchup_requests"), values);
         }
     }));

@@ -185,42 +185,58 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       rows({remoteAt("r1", ""), remoteAt("r2", "")}),
                       lines({"remote:r1 assigned ", "remote:r2 assigned "})},
-        ReconcileCase{"empty days never merge",
-                      {},
-                      rows({R"({"student_slug":"cy","target":"home","day":"","slot":"","status":"assigned"})",
-                            R"({"student_slug":"cy","target":"home","day":"","slot":"","status":"assigned"})"}),
-                      {},
-                      lines({R"(["cy","home","",""] assigned )", R"(["cy","home","",""] assigned )"})},
-        ReconcileCase{"removed beats completed",
-                      {},
-                      rows({R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"removed","remote_id":"r1"})"}),
-                      rows({R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"completed"})"}),
-                      lines({"remote:r1 removed "})},
-        ReconcileCase{"completed beats assigned",
-                      {},
-                      rows({R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"completed","remote_id":"r1"})"}),
-                      rows({R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"assigned"})"}),
-                      lines({"remote:r1 completed "})},
-        ReconcileCase{"overridden stays",
-                      {},
-                      rows({R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"overridden","remote_id":"r1"})"}),
-                      rows({R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"in_progress"})"}),
-                      lines({"remote:r1 overridden "})},
-        ReconcileCase{"the newer active status",
-                      {},
-                      rows({R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"assigned","remote_id":"r1"})"}),
-                      rows({R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"started"})"}),
-                      lines({"remote:r1 in_progress "})},
+        ReconcileCase{
+            "empty days never merge",
+            {},
+            rows(
+                {R"({"student_slug":"cy","target":"home","day":"","slot":"","status":"assigned"})",
+                 R"({"student_slug":"cy","target":"home","day":"","slot":"","status":"assigned"})"}),
+            {},
+            lines({R"(["cy","home","",""] assigned )", R"(["cy","home","",""] assigned )"})},
+        ReconcileCase{
+            "removed beats completed",
+            {},
+            rows(
+                {R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"removed","remote_id":"r1"})"}),
+            rows(
+                {R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"completed"})"}),
+            lines({"remote:r1 removed "})},
+        ReconcileCase{
+            "completed beats assigned",
+            {},
+            rows(
+                {R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"completed","remote_id":"r1"})"}),
+            rows(
+                {R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"assigned"})"}),
+            lines({"remote:r1 completed "})},
+        ReconcileCase{
+            "overridden stays",
+            {},
+            rows(
+                {R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"overridden","remote_id":"r1"})"}),
+            rows(
+                {R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"in_progress"})"}),
+            lines({"remote:r1 overridden "})},
+        ReconcileCase{
+            "the newer active status",
+            {},
+            rows(
+                {R"({"student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"assigned","remote_id":"r1"})"}),
+            rows(
+                {R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"started"})"}),
+            lines({"remote:r1 in_progress "})},
         ReconcileCase{"no learner",
                       rows({R"({"id":1,"student_slug":" ","day":"2024-05-06"})"}),
                       rows({R"({"student_slug":"","status":"assigned"})"}),
                       rows({R"({"id":"x","status":"assigned"})"}),
                       {}},
-        ReconcileCase{"lesson key",
-                      {},
-                      rows({R"({"student_slug":"dee","target":"center","day":"2024-05-06","slot":"09:00","status":"assigned"})"}),
-                      {},
-                      lines({R"(["dee","center","2024-05-06","09:00"] assigned )"})}),
+        ReconcileCase{
+            "lesson key",
+            {},
+            rows(
+                {R"({"student_slug":"dee","target":"center","day":"2024-05-06","slot":"09:00","status":"assigned"})"}),
+            {},
+            lines({R"(["dee","center","2024-05-06","09:00"] assigned )"})}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -247,10 +263,12 @@ TEST(CatchupRules, MergedRowsKeepTheSavedCompletionAndJoinPayloads) {
 TEST(CatchupRules, OrderIsFirstAppearance) {
     const CatchupRows out = reconcileCatchupWorkflow(
         rows({R"({"id":2,"student_slug":"b","day":"2024-05-06","slot":"10:00"})"}),
-        rows({R"({"student_slug":"a","target":"center","day":"2024-05-06","slot":"09:00","status":"assigned"})"}),
+        rows(
+            {R"({"student_slug":"a","target":"center","day":"2024-05-06","slot":"09:00","status":"assigned"})"}),
         rows({R"({"id":"r","student_slug":"c","day":"2024-05-06","slot":"11:00"})",
               R"({"id":"q","student_slug":"a","day":"2024-05-06","slot":"09:00"})"}));
-    EXPECT_EQ(summary(out), lines({"remote:q assigned ", "local:2 assigned 2", "remote:r assigned "}));
+    EXPECT_EQ(summary(out),
+              lines({"remote:q assigned ", "local:2 assigned 2", "remote:r assigned "}));
 }
 
 // The same instants written with "Z", an offset and no zone; a time without a zone and a plain
@@ -275,10 +293,12 @@ TEST(CatchupTimes, ZonesAndLocalTimes) {
         {"2024-05-06T12:00:00Z", "not a time", true, true},
     };
     for (const Pair& p : pairs) {
-        const Json local = Json{{"id", 1},        {"student_slug", "ann"}, {"target", "center"},
-                                {"day", "2024-05-06"}, {"slot", "14:00"},   {"assigned_at", p.a}};
-        const Json remote = Json{{"id", "r1"},        {"student_slug", "ann"}, {"target", "center"},
-                                 {"day", "2024-05-06"}, {"slot", "14:00"},   {"assigned_at", p.b}};
+        const Json local = Json{
+            {"id", 1},         {"student_slug", "ann"}, {"target", "center"}, {"day", "2024-05-06"},
+            {"slot", "14:00"}, {"assigned_at", p.a}};
+        const Json remote =
+            Json{{"id", "r1"},          {"student_slug", "ann"}, {"target", "center"},
+                 {"day", "2024-05-06"}, {"slot", "14:00"},       {"assigned_at", p.b}};
         const bool expected = p.sameEverywhere || (plusTwo && p.sameAtPlusTwo);
         EXPECT_EQ(reconcileCatchupWorkflow({local}, {}, {remote}).size(), expected ? 1 : 2)
             << p.a << " / " << p.b << " offset +2: " << plusTwo;

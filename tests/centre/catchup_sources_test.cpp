@@ -157,8 +157,8 @@ TEST_F(CatchupSources, LoadCatchupsJoinsTheDevicesOpenRowsWithTheBackEnd) {
     auto& db = out.tmp.helper();
     const auto local = [&](const char* slug, const char* target) {
         runTask(db.addCatchupRequest(kCentre, kDay, QStringLiteral("14:00"),
-                                     QString::fromLatin1(slug), false,
-                                     QByteArray(target) == "home", QString::fromLatin1(target)));
+                                     QString::fromLatin1(slug), false, QByteArray(target) == "home",
+                                     QString::fromLatin1(target)));
     };
     local("ann", "home");   // back-end says center: the device's home row comes later and wins
     local("ben", "center"); // the same as the back-end's: one entry
@@ -177,13 +177,15 @@ TEST_F(CatchupSources, LoadCatchupsJoinsTheDevicesOpenRowsWithTheBackEnd) {
                                {"fay", "center", "2024-05-06", "completed"}};
     QList<Json> rows;
     for (const Remote& r : remote)
-        rows << Json{{"id", "x"}, {"studentSlug", r.slug}, {"target", r.target},
-                     {"day", r.day},  {"status", r.status}};
+        rows << Json{{"id", "x"},
+                     {"studentSlug", r.slug},
+                     {"target", r.target},
+                     {"day", r.day},
+                     {"status", r.status}};
     institution::CatchupSyncService service(std::move(facade));
     const auto result =
         runTask(service.loadCatchups({}, kDay, kCentre, [rows] { return rowsOf(rows); }));
-    const QMap<QString, QString> expected{
-        {"ann", "home"}, {"ben", "center"}, {"dee", "home"}};
+    const QMap<QString, QString> expected{{"ann", "home"}, {"ben", "center"}, {"dee", "home"}};
     EXPECT_EQ(result.targetBySlug, expected);
 
     const auto down = []() -> QCoro::Task<QList<Json>> {
@@ -195,8 +197,8 @@ TEST_F(CatchupSources, LoadCatchupsJoinsTheDevicesOpenRowsWithTheBackEnd) {
     EXPECT_EQ(offline.targetBySlug, localOnly);
     EXPECT_EQ(logged("[institution.catchup] remote active assignment fetch failed: ").size(), 1);
 
-    const auto none = runTask(service.loadCatchups({}, QStringLiteral("2024-05-08"), kCentre,
-                                                   [&] { return down(); }));
+    const auto none = runTask(
+        service.loadCatchups({}, QStringLiteral("2024-05-08"), kCentre, [&] { return down(); }));
     EXPECT_TRUE(none.targetBySlug.isEmpty());
 }
 
@@ -247,12 +249,14 @@ TEST(CatchupSavedJoin, MergeByRowKey) {
               u"ada-1|2025-03-04|center");
     EXPECT_EQ(institution::catchupRowKey(row(R"({"student_slug":" A ","target":"Home"})")),
               u" A ||Home");
-    const QList<Json> saved{row(R"({"student_slug":"a","day":"d","target":"center","status":"assigned","title":"Saved"})"),
-                            row(R"({"student_slug":"b","day":"d","target":"home","status":"in_progress"})"),
-                            row(R"({"student_slug":"e","day":"d","target":"home","status":"removed"})")};
-    const QList<Json> local{row(R"({"student_slug":"a","day":"d","target":"center","status":"completed"})"),
-                            row(R"({"student_slug":"c","day":"d","target":"center","slot":"09:00"})"),
-                            row(R"({"student_slug":"c","day":"d","target":"center","slot":"10:00","status":"assigned"})")};
+    const QList<Json> saved{
+        row(R"({"student_slug":"a","day":"d","target":"center","status":"assigned","title":"Saved"})"),
+        row(R"({"student_slug":"b","day":"d","target":"home","status":"in_progress"})"),
+        row(R"({"student_slug":"e","day":"d","target":"home","status":"removed"})")};
+    const QList<Json> local{
+        row(R"({"student_slug":"a","day":"d","target":"center","status":"completed"})"),
+        row(R"({"student_slug":"c","day":"d","target":"center","slot":"09:00"})"),
+        row(R"({"student_slug":"c","day":"d","target":"center","slot":"10:00","status":"assigned"})")};
     const QList<Json> merged = institution::mergeSavedCatchups(saved, local);
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0]["student_slug"], "b"); // saved and active, no local twin

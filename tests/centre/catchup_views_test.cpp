@@ -46,7 +46,8 @@ protected:
     void completedHome(const char* slug, const char* day, const char* slot) {
         auto& db = out.tmp.helper();
         runTask(db.addCatchupRequest(kCentre, QString::fromLatin1(day), QString::fromLatin1(slot),
-                                     QString::fromLatin1(slug), true, true, QStringLiteral("home")));
+                                     QString::fromLatin1(slug), true, true,
+                                     QStringLiteral("home")));
         runTask(db.write([&](db::WriteTx& tx) {
             tx.exec(QStringLiteral("UPDATE catchup_requests SET status = 'completed' WHERE "
                                    "student_slug = ?"),
@@ -120,7 +121,8 @@ TEST_F(CatchupViews, TheCompletedViewsShowSavedRowsThenFreshOnesAndLoadAgainOnIn
         {FakeGateway::Assignment{"r1", "ann", "completed", kCentre, kDay, "14:00", "home", "", "",
                                  "2024-05-06T15:00:00Z"}
              .toJson(),
-         FakeGateway::Assignment{"r2", "ben", "completed", "other", kDay, "14:00", "home"}.toJson()}));
+         FakeGateway::Assignment{"r2", "ben", "completed", "other", kDay, "14:00", "home"}
+             .toJson()}));
     QList<QList<Json>> identity;
     auto watch = views->watchCompletedIdentityHomeTasks(
         kCentre, [&](const QList<Json>& rows) { identity << rows; });
@@ -145,7 +147,8 @@ TEST_F(CatchupViews, TheDayViewJoinsBackEndRowsWithTheDevicesAndKeepsOnlyOpenOne
                                  false, false, QStringLiteral("center")));
     runTask(db.setInstitutionCatchupStatus(kCentre, 1, QStringLiteral("completed")));
     out.gateway.setAssignments(Json::array(
-        {FakeGateway::Assignment{"r1", "ann", "assigned", kCentre, kDay, "14:00", "center"}.toJson(),
+        {FakeGateway::Assignment{"r1", "ann", "assigned", kCentre, kDay, "14:00", "center"}
+             .toJson(),
          FakeGateway::Assignment{"r2", "ben", "assigned", "", kDay, "09:00", "home"}.toJson(),
          FakeGateway::Assignment{"r3", "ben", "in_progress", "", kDay, "10:00", "home"}.toJson(),
          FakeGateway::Assignment{"r4", "cy", "assigned", "", "2024-05-07", "10:00", "center"}
@@ -178,8 +181,12 @@ TEST_F(CatchupViews, OnlineLearnersAreListedOncePerLearnerOfTheCentre) {
     learner("ben", kCentre);
     learner("zed", QStringLiteral("another-centre"));
     const auto result = [&](const char* slug, const char* type, const char* at) {
-        runTask(db.insertResult({{"student_slug", slug}, {"type", type}, {"date_taken", at},
-                                 {"story", "S1"}, {"score", 1}, {"total_questions", 1},
+        runTask(db.insertResult({{"student_slug", slug},
+                                 {"type", type},
+                                 {"date_taken", at},
+                                 {"story", "S1"},
+                                 {"score", 1},
+                                 {"total_questions", 1},
                                  {"correct_answers", 1}}));
     };
     result("ann", "lesson_done", "2024-05-01T10:00:00");
@@ -220,9 +227,8 @@ TEST(InstitutionStudentsFilter, SearchModeAndTargets) {
     };
     for (const Case& c : cases) {
         QStringList names;
-        for (const auto& row :
-             filterInstitutionStudents(source, QString::fromLatin1(c.query),
-                                       QString::fromLatin1(c.mode), c.targets))
+        for (const auto& row : filterInstitutionStudents(source, QString::fromLatin1(c.query),
+                                                         QString::fromLatin1(c.mode), c.targets))
             names << row.value(QStringLiteral("name")).toString();
         EXPECT_EQ(names, c.names) << c.query << " / " << c.mode;
     }

@@ -44,8 +44,7 @@ protected:
         pump(20);
         CentreTest::TearDown();
     }
-    static QCoro::Task<std::optional<QString>> resolved(std::optional<QString> scope,
-                                                         bool fail) {
+    static QCoro::Task<std::optional<QString>> resolved(std::optional<QString> scope, bool fail) {
         if (fail)
             throw std::runtime_error("the secure store is locked");
         co_return scope;
@@ -68,10 +67,9 @@ protected:
         runTask(cache().write(institution::catchup::kWorkflowSection, Json::parse(rowsJson)));
     }
     void localRow(const char* slug, const char* target = "center", const char* slot = "14:00") {
-        runTask(out.tmp.helper().addCatchupRequest(kCentre, kDay, QString::fromLatin1(slot),
-                                                   QString::fromLatin1(slug), false,
-                                                   QByteArray(target) == "home",
-                                                   QString::fromLatin1(target)));
+        runTask(out.tmp.helper().addCatchupRequest(
+            kCentre, kDay, QString::fromLatin1(slot), QString::fromLatin1(slug), false,
+            QByteArray(target) == "home", QString::fromLatin1(target)));
     }
     void startWatching() {
         watch = providers->watchWorkflow(kCentre, [this](const RowsSection& s) { sections << s; });
@@ -102,9 +100,7 @@ protected:
         out.gateway.on(FakeGateway::kHomeLessonResults,
                        [](const FakeGateway::Call&) { return FakeResponse::drop(); });
     }
-    Json assignment(FakeGateway::Assignment a) {
-        return a.toJson();
-    }
+    Json assignment(FakeGateway::Assignment a) { return a.toJson(); }
 
     std::optional<QString> syncScope = kScope;
     bool resolverThrows = false;
@@ -151,8 +147,8 @@ TEST_F(CatchupWorkflow, CompletionsAndAssignmentIdsAreWrittenBack) {
     const QStringList rows = sqlite(QStringLiteral(
         "SELECT student_slug, status, completed_at IS NOT NULL AND completed_at != '', "
         "remote_assignment_id FROM catchup_requests ORDER BY id"));
-    EXPECT_EQ(rows, (QStringList{"ann|completed|1|r-1", "ben|completed|1|r-2",
-                                 "cy|assigned|0|r-3"}));
+    EXPECT_EQ(rows,
+              (QStringList{"ann|completed|1|r-1", "ben|completed|1|r-2", "cy|assigned|0|r-3"}));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT completed_at FROM catchup_requests WHERE id = 1")),
               QStringList{"2024-05-06T15:00:00Z"});
     EXPECT_EQ(saved().size(), 4);
@@ -216,7 +212,8 @@ TEST_F(CatchupWorkflow, ASignOutDuringTheReadWritesAndShowsNothing) {
     ASSERT_TRUE(waitSections(1));
     SessionScopeChanges::sessionChanged(false);
     syncScope.reset();
-    ASSERT_TRUE(waitUntil([&] { return !out.gateway.callsTo(FakeGateway::kCatchupList).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !out.gateway.callsTo(FakeGateway::kCatchupList).isEmpty(); }));
     pump(600);
     EXPECT_EQ(sections.size(), 1);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT status, remote_assignment_id IS NULL FROM "

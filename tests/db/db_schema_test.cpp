@@ -484,7 +484,8 @@ TEST(DatabaseSchema, TheCatchupIndexOfOlderFiles) {
         setDebugLogSink({});
         EXPECT_EQ(names(db), QStringList{"idx_catchup_day"});
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM catchup_requests")).toInt(), 3);
-        EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("[db] catchup_requests not fully ensured")))
+        EXPECT_TRUE(
+            log.join(u'\n').contains(QStringLiteral("[db] catchup_requests not fully ensured")))
             << log.join(u'\n').toStdString();
     }
 }

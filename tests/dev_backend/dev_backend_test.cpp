@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace tessaly::devbackend {

@@ -334,7 +334,8 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
                 (status.isEmpty() || text(a, "status") == status))
                 items.push_back(a);
         }
-        if (const auto scripted = listScripts_.constFind(status); scripted != listScripts_.constEnd())
+        if (const auto scripted = listScripts_.constFind(status);
+            scripted != listScripts_.constEnd())
             response = *scripted;
         else
             response = FakeResponse::json(200, Json{{"items", items}});

@@ -68,15 +68,14 @@ CatchupSeed seedCatchups(const QString& centreId, const Json& learners, const QD
                 a["completed_at"] = at(day, home ? "16:10:00" : "09:20:00");
                 a["result"] = result;
                 if (home)
-                    seed.homeResults.push_back(
-                        Json{{"student_slug", u8(slug)},
-                             {"remote_assignment_id", id},
-                             {"session_id", id + "-session"},
-                             {"type", "lesson_done"},
-                             {"date_taken", a["completed_at"]},
-                             {"completed_at", a["completed_at"]},
-                             {"lesson_status", "completed"},
-                             {"result", result}});
+                    seed.homeResults.push_back(Json{{"student_slug", u8(slug)},
+                                                    {"remote_assignment_id", id},
+                                                    {"session_id", id + "-session"},
+                                                    {"type", "lesson_done"},
+                                                    {"date_taken", a["completed_at"]},
+                                                    {"completed_at", a["completed_at"]},
+                                                    {"lesson_status", "completed"},
+                                                    {"result", result}});
             }
             seed.assignments.push_back(std::move(a));
         }

@@ -122,7 +122,8 @@ struct CatchupWorkflowEntry {
 
 namespace {
 
-QCoro::Task<ReportCardCache> openedCache(std::shared_ptr<async::detail::Outcome<ReportCardCache>> c) {
+QCoro::Task<ReportCardCache>
+openedCache(std::shared_ptr<async::detail::Outcome<ReportCardCache>> c) {
     co_await c->done.wait();
     ReportCardCache cache = async::detail::take<ReportCardCache>(*c);
     co_return cache;
@@ -171,8 +172,8 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
 
             const std::shared_ptr<CentreAssignmentReader> reader = e.reader->shared();
             RowsLoader all = [reader] { return reader->all(); };
-            auto sources = institution::loadCentreCatchupSources(std::move(all), **e.home,
-                                                                 e.deps.sourceLimit);
+            auto sources =
+                institution::loadCentreCatchupSources(std::move(all), **e.home, e.deps.sourceLimit);
             const RowsSection fetched = co_await std::move(sources);
             bool stopped = !e.current();
             if (!stopped) {
@@ -209,7 +210,8 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                         continue;
                     const qint64 id = localId.get<qint64>();
                     const Json before = localById.value(id, Json::object());
-                    if (text(row, "status") == u"completed" && text(before, "status") != u"completed") {
+                    if (text(row, "status") == u"completed" &&
+                        text(before, "status") != u"completed") {
                         auto done = e.deps.database->setInstitutionCatchupStatus(
                             centre, id, QStringLiteral("completed"), text(row, "completed_at"));
                         co_await std::move(done);
@@ -230,7 +232,8 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                     Json list = Json::array();
                     for (const Json& row : rows)
                         list.push_back(row);
-                    auto save = cache.write(institution::catchup::kWorkflowSection, std::move(list));
+                    auto save =
+                        cache.write(institution::catchup::kWorkflowSection, std::move(list));
                     co_await std::move(save);
                     if (e.current()) {
                         RowsSection joined;
@@ -286,9 +289,8 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
     QObject owner;
 
     explicit Core(CatchupProviderDeps d)
-        : deps(std::move(d)),
-          readers([api = deps.api, resolve = deps.resolveSyncScope,
-                   clock = deps.clock](const QString& centre) {
+        : deps(std::move(d)), readers([api = deps.api, resolve = deps.resolveSyncScope,
+                                       clock = deps.clock](const QString& centre) {
               CentreAssignmentReader::Fetch fetch = [api](std::optional<QString> status) {
                   return fetchAssignments(api, std::move(status));
               };
@@ -403,10 +405,9 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
                 return;
             core->dispose(std::move(found->second.entry));
             // The timer that is firing goes on the next turn.
-            QTimer::singleShot(0, &core->owner,
-                               [timer = std::move(found->second.release)]() mutable {
-                                   timer.reset();
-                               });
+            QTimer::singleShot(
+                0, &core->owner,
+                [timer = std::move(found->second.release)]() mutable { timer.reset(); });
             core->members.erase(found);
         });
         slot.release->start(deps.keepAlive);

@@ -118,12 +118,12 @@ QCoro::Task<QList<Json>> doAtHomeRemote(db::DBHelper* database,
 
 QCoro::Task<QList<Json>> onlineStudents(db::DBHelper* database, QString centre) {
     auto read = database->read([centre](db::ReadTx& tx) {
-        return tx.select(QStringLiteral(
-                             "SELECT r.student_slug AS student_slug, MAX(r.date_taken) AS last_date "
-                             "FROM results r JOIN students s ON s.slug = r.student_slug "
-                             "WHERE r.type = ? AND s.franchise_id = ? GROUP BY r.student_slug "
-                             "ORDER BY datetime(last_date) DESC"),
-                         {QStringLiteral("lesson_done"), centre});
+        return tx.select(
+            QStringLiteral("SELECT r.student_slug AS student_slug, MAX(r.date_taken) AS last_date "
+                           "FROM results r JOIN students s ON s.slug = r.student_slug "
+                           "WHERE r.type = ? AND s.franchise_id = ? GROUP BY r.student_slug "
+                           "ORDER BY datetime(last_date) DESC"),
+            {QStringLiteral("lesson_done"), centre});
     });
     const db::SqlRows rows = co_await std::move(read);
     QList<Json> out;
@@ -142,8 +142,8 @@ QCoro::Task<QList<Json>> localDay(db::DBHelper* database, QString centre, QStrin
     co_return jsonRows(rows);
 }
 
-QCoro::Task<QList<Json>> remoteDay(std::shared_ptr<api::NodeBackendApi> api,
-                                   db::DBHelper* database, QString centre, QString day) {
+QCoro::Task<QList<Json>> remoteDay(std::shared_ptr<api::NodeBackendApi> api, db::DBHelper* database,
+                                   QString centre, QString day) {
     // Both statuses are asked for at once; both must answer.
     auto assigned = fetchStatus(api, QStringLiteral("assigned"));
     auto inProgress = fetchStatus(api, QStringLiteral("in_progress"));
@@ -188,7 +188,8 @@ Json identityRow(const Json& a) {
     row["id"] = id ? str(institution::catchup::catchupText(*id)) : Json(nullptr);
     row["student_slug"] = str(slugOf(a));
     const Json* completed = json::find(a, {"completed_at"});
-    row["completed_at"] = str(completed ? institution::catchup::catchupText(*completed) : QString());
+    row["completed_at"] =
+        str(completed ? institution::catchup::catchupText(*completed) : QString());
     if (const Json* submitted = json::find(a, {"submitted_at"});
         submitted && !institution::catchup::catchupText(*submitted).isEmpty())
         row["submitted_at"] = *submitted;
@@ -359,8 +360,7 @@ struct CompletedCatchupProviders::Core : std::enable_shared_from_this<Core> {
     QObject owner;
 
     explicit Core(CatchupProviderDeps d)
-        : deps(std::move(d)),
-          remote([api = deps.api](const QString& centre) {
+        : deps(std::move(d)), remote([api = deps.api](const QString& centre) {
               return std::make_shared<CatchupFuture>(
                   [api, centre] { return completedRemote(api, centre); });
           }),
@@ -381,9 +381,8 @@ struct CompletedCatchupProviders::Core : std::enable_shared_from_this<Core> {
               return f;
           }),
           online([db = deps.database](const QString& centre) {
-              return std::make_shared<CatchupFuture>([db, centre] {
-                  return onlineStudents(db, centre);
-              });
+              return std::make_shared<CatchupFuture>(
+                  [db, centre] { return onlineStudents(db, centre); });
           }) {}
 
     // The value is built on the base: it is watched as long as the value lives, and loads again
@@ -546,29 +545,30 @@ std::unique_ptr<CompletedCatchupProviders::ViewWatch>
 CompletedCatchupProviders::watchCompletedIdentityHomeTasks(const QString& centreId,
                                                            ListHandler onList) {
     const QString key = viewKey("identity", centreId);
-    const int id = core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
-        slot.source = core_->identity.watch(centreId);
-        const std::shared_ptr<CatchupFuture> source = slot.source->shared();
-        std::weak_ptr<Core> weak = core_;
-        slot.sourceListener = source->onInvalidated([weak, key] {
-            if (const auto core = weak.lock())
-                core->restart(key);
+    const int id =
+        core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
+            slot.source = core_->identity.watch(centreId);
+            const std::shared_ptr<CatchupFuture> source = slot.source->shared();
+            std::weak_ptr<Core> weak = core_;
+            slot.sourceListener = source->onInvalidated([weak, key] {
+                if (const auto core = weak.lock())
+                    core->restart(key);
+            });
+            auto spec = std::make_shared<ViewSpec>();
+            spec->centre = centreId;
+            spec->section = institution::catchup::kCompletedIdentitySection;
+            spec->local = [section = spec->section](const ReportCardCache& cache) -> RowsLoader {
+                return [cache, section] { return cache.rows(section); };
+            };
+            spec->remote = [source] { return source->value(); };
+            spec->onSection = core_->emitter(key);
+            spec->preferences = core_->deps.preferences;
+            spec->resolve = core_->deps.resolveSyncScope;
+            spec->limits = core_->deps.sectionLimits;
+            slot.start = [spec](QObject* anchor) {
+                async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
+            };
         });
-        auto spec = std::make_shared<ViewSpec>();
-        spec->centre = centreId;
-        spec->section = institution::catchup::kCompletedIdentitySection;
-        spec->local = [section = spec->section](const ReportCardCache& cache) -> RowsLoader {
-            return [cache, section] { return cache.rows(section); };
-        };
-        spec->remote = [source] { return source->value(); };
-        spec->onSection = core_->emitter(key);
-        spec->preferences = core_->deps.preferences;
-        spec->resolve = core_->deps.resolveSyncScope;
-        spec->limits = core_->deps.sectionLimits;
-        slot.start = [spec](QObject* anchor) {
-            async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
-        };
-    });
     return watchView(key, id);
 }
 
@@ -576,29 +576,31 @@ std::unique_ptr<CompletedCatchupProviders::ViewWatch>
 CompletedCatchupProviders::watchCompletedDoAtHomeAssignments(const QString& centreId,
                                                              ListHandler onList) {
     const QString key = viewKey("home", centreId);
-    const int id = core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
-        slot.source = core_->doAtHome.watch(centreId);
-        const std::shared_ptr<CatchupFuture> source = slot.source->shared();
-        std::weak_ptr<Core> weak = core_;
-        slot.sourceListener = source->onInvalidated([weak, key] {
-            if (const auto core = weak.lock())
-                core->restart(key);
+    const int id =
+        core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
+            slot.source = core_->doAtHome.watch(centreId);
+            const std::shared_ptr<CatchupFuture> source = slot.source->shared();
+            std::weak_ptr<Core> weak = core_;
+            slot.sourceListener = source->onInvalidated([weak, key] {
+                if (const auto core = weak.lock())
+                    core->restart(key);
+            });
+            auto spec = std::make_shared<ViewSpec>();
+            spec->centre = centreId;
+            spec->section = institution::catchup::kCompletedHomeSection;
+            spec->local = [db = core_->deps.database,
+                           centreId](const ReportCardCache&) -> RowsLoader {
+                return [db, centreId] { return localCompletedHome(db, centreId); };
+            };
+            spec->remote = [source] { return source->value(); };
+            spec->onSection = core_->emitter(key);
+            spec->preferences = core_->deps.preferences;
+            spec->resolve = core_->deps.resolveSyncScope;
+            spec->limits = core_->deps.sectionLimits;
+            slot.start = [spec](QObject* anchor) {
+                async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
+            };
         });
-        auto spec = std::make_shared<ViewSpec>();
-        spec->centre = centreId;
-        spec->section = institution::catchup::kCompletedHomeSection;
-        spec->local = [db = core_->deps.database, centreId](const ReportCardCache&) -> RowsLoader {
-            return [db, centreId] { return localCompletedHome(db, centreId); };
-        };
-        spec->remote = [source] { return source->value(); };
-        spec->onSection = core_->emitter(key);
-        spec->preferences = core_->deps.preferences;
-        spec->resolve = core_->deps.resolveSyncScope;
-        spec->limits = core_->deps.sectionLimits;
-        slot.start = [spec](QObject* anchor) {
-            async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
-        };
-    });
     return watchView(key, id);
 }
 
@@ -649,7 +651,8 @@ void CompletedCatchupProviders::invalidateCompletedOnlineStudents(const QString&
 }
 
 void CompletedCatchupProviders::invalidateInstitutionCatchupSources(const QString& centreId) {
-    for (LeasedFamily<CatchupFuture>* family : {&core_->remote, &core_->doAtHome, &core_->identity}) {
+    for (LeasedFamily<CatchupFuture>* family :
+         {&core_->remote, &core_->doAtHome, &core_->identity}) {
         if (const auto f = family->peek(centreId))
             f->invalidate();
     }

@@ -72,9 +72,9 @@ public:
                                                                ListHandler onList);
     std::unique_ptr<ViewWatch> watchCompletedDoAtHomeAssignments(const QString& centreId,
                                                                  ListHandler onList);
-    std::unique_ptr<ViewWatch> watchCatchupAssignmentsForDay(const QString& day,
-                                                             const QString& centreId,
-                                                             report_cards::SectionHandler onSection);
+    std::unique_ptr<ViewWatch>
+    watchCatchupAssignmentsForDay(const QString& day, const QString& centreId,
+                                  report_cards::SectionHandler onSection);
 
     void invalidateCompletedIdentityHomeTasks(const QString& centreId);
     void invalidateCompletedDoAtHomeAssignments(const QString& centreId);

@@ -29,7 +29,8 @@ public:
 
     private:
         friend class LeasedFamily;
-        Lease(std::weak_ptr<typename LeasedFamily::Core> core, QString key, std::shared_ptr<T> value)
+        Lease(std::weak_ptr<typename LeasedFamily::Core> core, QString key,
+              std::shared_ptr<T> value)
             : core_(std::move(core)), key_(std::move(key)), value_(std::move(value)) {}
         std::weak_ptr<typename LeasedFamily::Core> core_;
         QString key_;

@@ -12,8 +12,7 @@ QString fieldText(const db::SqlRow& row, const char* key) {
 } // namespace
 
 db::SqlRows filterInstitutionStudents(const db::SqlRows& source, const QString& query,
-                                      const QString& mode,
-                                      const QMap<QString, QString>& targets) {
+                                      const QString& mode, const QMap<QString, QString>& targets) {
     const QString needle = query.toLower();
     db::SqlRows out;
     for (const db::SqlRow& row : source) {

@@ -42,8 +42,7 @@ inline const QString kCatchupHome = QStringLiteral("catchup_home");
 // then, unless the mode is "all", only learners with a catch-up target on the day (by slug,
 // else learner number), of the mode's target.
 db::SqlRows filterInstitutionStudents(const db::SqlRows& source, const QString& query,
-                                      const QString& mode,
-                                      const QMap<QString, QString>& targets);
+                                      const QString& mode, const QMap<QString, QString>& targets);
 
 // The centre dashboard's learner list state for the whole run: the source rows, the search
 // text, the filter mode, the day's catch-up targets and the loading flag, and the filtered list

@@ -153,9 +153,9 @@ QList<Json> mergeSavedCatchups(const QList<Json>& first, const QList<Json>& loca
     return out;
 }
 
-QCoro::Task<report_cards::RowsSection>
-loadCentreCatchupSources(RowsLoader assignments, RowsLoader homeResults,
-                         std::chrono::milliseconds limit) {
+QCoro::Task<report_cards::RowsSection> loadCentreCatchupSources(RowsLoader assignments,
+                                                                RowsLoader homeResults,
+                                                                std::chrono::milliseconds limit) {
     auto first = async::withTimeout(callRows(std::move(assignments)), limit,
                                     QStringLiteral("catch-up assignments"));
     auto second = async::withTimeout(callRows(std::move(homeResults)), limit,

@@ -103,8 +103,7 @@ CatchupSyncService::loadRemoteActiveAssignments(QString day, ActiveLoader active
     for (const Json& source : rows) {
         const Json row = toCatchupRow(source);
         const QString rowDay = textOf(row, {"day"});
-        if (!openStatus(textOf(row, {"status"})) ||
-            textOf(row, {"student_slug"}).isEmpty() ||
+        if (!openStatus(textOf(row, {"status"})) || textOf(row, {"student_slug"}).isEmpty() ||
             (!rowDay.isEmpty() && rowDay != day))
             continue;
         kept.put(row, true);
@@ -112,8 +111,8 @@ CatchupSyncService::loadRemoteActiveAssignments(QString day, ActiveLoader active
     co_return kept.rows;
 }
 
-QCoro::Task<CatchupSyncResult> CatchupSyncService::loadCatchups(db::SqlRows /*students*/, QString day,
-                                                                QString franchiseId,
+QCoro::Task<CatchupSyncResult> CatchupSyncService::loadCatchups(db::SqlRows /*students*/,
+                                                                QString day, QString franchiseId,
                                                                 ActiveLoader active) {
     auto readLocal = facade_->getCatchupsForDay(franchiseId, day);
     const db::SqlRows local = co_await std::move(readLocal);
@@ -127,8 +126,7 @@ QCoro::Task<CatchupSyncResult> CatchupSyncService::loadCatchups(db::SqlRows /*st
     }
     for (const db::SqlRow& source : local) {
         const Json row = toCatchupRow(db::rowToJson(source));
-        if (textOf(row, {"student_slug"}).isEmpty() ||
-            !openStatus(textOf(row, {"status"})))
+        if (textOf(row, {"student_slug"}).isEmpty() || !openStatus(textOf(row, {"status"})))
             continue;
         rows.put(row, false);
     }

@@ -1,9 +1,9 @@
 #include "app/features/affiliated/institution_dashboard/services/catchup_workflow.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <cstdlib>
+#include <vector>
 
 namespace tessaly::institution {
 
@@ -34,26 +34,110 @@ QString fieldText(const Json& row, const char* name) {
     return catchupText(member(row, name));
 }
 
-std::optional<QDateTime> parseCatchupTime(const QString& input) {
-    QString text = input.trimmed();
+namespace {
+
+// Digits at [from, from + count) as a number; -1 when one is missing.
+int digitsAt(QStringView t, qsizetype from, int count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= t.size() || !t[i].isDigit())
+            return -1;
+        value = value * 10 + t[i].digitValue();
+    }
+    return value;
+}
+
+// Local wall-clock time as an instant. The C library's own conversion reads the zone file again
+// on every call, which a merge of thousands of rows feels; Qt's zone keeps its rules in memory.
+qint64 localToUtcMs(const QDate& date, const QTime& time) {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    const qint64 wall = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86'400'000 +
+                        time.msecsSinceStartOfDay();
+    const auto offsetAt = [](qint64 ms) {
+        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC))) * 1000;
+    };
+    const qint64 first = wall - offsetAt(wall);
+    const qint64 second = wall - offsetAt(first);
+    return second;
+}
+
+// The forms the gateway and the device write, read by hand: "yyyy-MM-dd", then "T" or a blank,
+// "HH:mm", optional ":ss" and a fraction of any length, then nothing (local time), "Z" or an
+// offset. Qt's own parser takes a few microseconds a call, which a merge of thousands of rows
+// feels; anything else goes to it.
+std::optional<qint64> quickMs(QStringView t) {
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const QDate date(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (t.size() == 10)
+        return localToUtcMs(date, QTime(0, 0));
+    if ((t[10] != u'T' && t[10] != u' ') || t.size() < 16 || t[13] != u':')
+        return std::nullopt;
+    const int hour = digitsAt(t, 11, 2), minute = digitsAt(t, 14, 2);
+    int second = 0, millis = 0;
+    qsizetype i = 16;
+    if (i < t.size() && t[i] == u':') {
+        second = digitsAt(t, 17, 2);
+        i = 19;
+        if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+            qsizetype end = i + 1;
+            int scale = 100;
+            while (end < t.size() && t[end].isDigit()) {
+                millis += t[end].digitValue() * scale;
+                scale /= 10;
+                ++end;
+            }
+            if (end == i + 1)
+                return std::nullopt;
+            i = end;
+        }
+    }
+    const QTime time(hour, minute, second, millis);
+    if (hour < 0 || minute < 0 || second < 0 || !time.isValid())
+        return std::nullopt;
+    if (i == t.size())
+        return localToUtcMs(date, time);
+    int offsetMinutes = 0;
+    if (t[i] == u'Z' || t[i] == u'z') {
+        if (i + 1 != t.size())
+            return std::nullopt;
+    } else if (t[i] == u'+' || t[i] == u'-') {
+        const int hh = digitsAt(t, i + 1, 2);
+        qsizetype m = i + 3;
+        if (m < t.size() && t[m] == u':')
+            ++m;
+        const int mm = m == t.size() ? 0 : digitsAt(t, m, 2);
+        if (hh < 0 || mm < 0 || (m != t.size() && m + 2 != t.size()))
+            return std::nullopt;
+        offsetMinutes = (hh * 60 + mm) * (t[i] == u'-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    return days * 86'400'000 + time.msecsSinceStartOfDay() - qint64(offsetMinutes) * 60'000;
+}
+
+} // namespace
+
+std::optional<qint64> catchupTimeMs(const QString& input) {
+    const QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (dateOnly.match(text).hasMatch()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
-    }
-    // A blank between date and time, and fractions finer than milliseconds, are read too.
-    static const QRegularExpression spaced(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
-    text.replace(spaced, QStringLiteral("\\1T\\2"));
-    static const QRegularExpression fraction(QStringLiteral("(\\.\\d{3})\\d+"));
-    text.replace(fraction, QStringLiteral("\\1"));
+    if (const std::optional<qint64> quick = quickMs(text))
+        return quick;
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
-    return parsed;
+    return parsed.toMSecsSinceEpoch();
+}
+
+std::optional<QDateTime> parseCatchupTime(const QString& input) {
+    const std::optional<qint64> ms = catchupTimeMs(input);
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
 } // namespace catchup
@@ -82,25 +166,36 @@ bool sameValue(const Json& a, const Json& b) {
     return json::dump(a) == json::dump(b);
 }
 
-bool sameLesson(const Json& a, const Json& b) {
-    if (fieldText(a, "student_slug") != fieldText(b, "student_slug") ||
-        fieldText(a, "target") != fieldText(b, "target"))
+// What the merge compares of a row, read once per row rather than once per comparison.
+struct LessonFacts {
+    QString slug, target, remote, day;
+    std::optional<qint64> assignedAt; // milliseconds since the epoch
+};
+
+LessonFacts factsOf(const Json& row) {
+    LessonFacts f;
+    f.slug = fieldText(row, "student_slug");
+    f.target = fieldText(row, "target");
+    f.remote = fieldText(row, "remote_id");
+    f.day = fieldText(row, "day");
+    f.assignedAt = catchup::catchupTimeMs(fieldText(row, "assigned_at"));
+    return f;
+}
+
+bool sameLesson(const Json& a, const LessonFacts& fa, const Json& b, const LessonFacts& fb) {
+    if (fa.slug != fb.slug || fa.target != fb.target)
         return false;
-    const QString remoteA = fieldText(a, "remote_id");
-    const QString remoteB = fieldText(b, "remote_id");
-    if (!remoteA.isEmpty() && !remoteB.isEmpty())
-        return remoteA == remoteB;
-    if (fieldText(a, "day").isEmpty() || fieldText(b, "day").isEmpty())
+    if (!fa.remote.isEmpty() && !fb.remote.isEmpty())
+        return fa.remote == fb.remote;
+    if (fa.day.isEmpty() || fb.day.isEmpty())
         return false;
     for (const char* key : {"student_slug", "target", "day", "slot"}) {
         if (!sameValue(member(a, key), member(b, key)))
             return false;
     }
-    const auto at = catchup::parseCatchupTime(fieldText(a, "assigned_at"));
-    const auto bt = catchup::parseCatchupTime(fieldText(b, "assigned_at"));
-    if (!at || !bt)
+    if (!fa.assignedAt || !fb.assignedAt)
         return true;
-    return std::llabs(at->msecsTo(*bt)) < 120'000;
+    return std::llabs(*fa.assignedAt - *fb.assignedAt) < 120'000;
 }
 
 // The value of name, else alias, in the row, else in the payload, as trimmed text.
@@ -122,42 +217,53 @@ Json str(const QString& text) {
     return json::toStd(text);
 }
 
-Json overlay(const Json& base, const Json& top) {
-    Json out = base.is_object() ? base : Json::object();
-    if (top.is_object()) {
-        for (auto it = top.begin(); it != top.end(); ++it)
-            out[it.key()] = it.value();
-    }
-    return out;
-}
-
-Json merged(const Json& existing, const Json& incoming) {
-    Json out = overlay(existing, incoming);
+// The existing row becomes the merged one in place: its fields overlaid by the new row's, then
+// the status, ids, completion time and payload by the merge rules.
+void mergeInto(Json& existing, Json incoming) {
     const QString oldStatus = fieldText(existing, "status").toLower();
     const QString newStatus = fieldText(incoming, "status").toLower();
+    Json status;
     if (isRemoval(oldStatus))
-        out["status"] = member(existing, "status");
+        status = member(existing, "status");
     else if (isRemoval(newStatus))
-        out["status"] = member(incoming, "status");
+        status = member(incoming, "status");
     else if (oldStatus == u"completed" || newStatus == u"completed")
-        out["status"] = catchup::kCompleted;
+        status = catchup::kCompleted;
     else if (isReplacement(oldStatus))
-        out["status"] = member(existing, "status");
+        status = member(existing, "status");
     else
-        out["status"] = member(incoming, "status");
-
-    const QString remote = fieldText(incoming, "remote_id");
-    out["remote_id"] = remote.isEmpty() ? member(existing, "remote_id") : member(incoming, "remote_id");
-    if (hasLocalId(existing))
-        out["local_id"] = member(existing, "local_id");
+        status = member(incoming, "status");
+    Json remote = fieldText(incoming, "remote_id").isEmpty() ? member(existing, "remote_id")
+                                                             : member(incoming, "remote_id");
+    const bool keepLocal = hasLocalId(existing);
+    Json localId = keepLocal ? member(existing, "local_id") : Json();
     const Json& completed = member(incoming, "completed_at");
-    if (completed.is_null() || (completed.is_string() && completed.get_ref<const std::string&>().empty())) {
+    const bool keepCompleted =
+        completed.is_null() ||
+        (completed.is_string() && completed.get_ref<const std::string&>().empty());
+    Json completedAt;
+    if (keepCompleted) {
         const Json& before = member(existing, "completed_at");
-        out["completed_at"] = before.is_null() ? Json("") : before;
+        completedAt = before.is_null() ? Json("") : before;
     }
-    out["payload"] = overlay(catchupPayload(member(existing, "payload")),
-                             catchupPayload(member(incoming, "payload")));
-    return out;
+    Json payload = catchupPayload(member(existing, "payload"));
+    const Json newPayload = catchupPayload(member(incoming, "payload"));
+    for (auto it = newPayload.begin(); it != newPayload.end(); ++it)
+        payload[it.key()] = it.value();
+
+    if (!existing.is_object())
+        existing = Json::object();
+    if (incoming.is_object()) {
+        for (auto it = incoming.begin(); it != incoming.end(); ++it)
+            existing[it.key()] = std::move(it.value());
+    }
+    existing["status"] = std::move(status);
+    existing["remote_id"] = std::move(remote);
+    if (keepLocal)
+        existing["local_id"] = std::move(localId);
+    if (keepCompleted)
+        existing["completed_at"] = std::move(completedAt);
+    existing["payload"] = std::move(payload);
 }
 
 QString groupKey(const Json& row) {
@@ -179,7 +285,8 @@ QString workflowKey(const Json& row) {
 Json catchupPayload(const Json& value) {
     Json current = value;
     while (current.is_string()) {
-        std::optional<Json> decoded = json::parse(QByteArray::fromStdString(current.get<std::string>()));
+        std::optional<Json> decoded =
+            json::parse(QByteArray::fromStdString(current.get<std::string>()));
         if (!decoded)
             return Json::object();
         current = std::move(*decoded);
@@ -253,19 +360,24 @@ CatchupRows reconcileCatchupWorkflow(const CatchupRows& local, const CatchupRows
                                      const CatchupRows& remote) {
     CatchupRows out;
     out.reserve(saved.size() + local.size() + remote.size());
+    std::vector<LessonFacts> facts;
+    facts.reserve(size_t(out.capacity()));
     QHash<QString, QList<qsizetype>> groups;
     const auto mergeRow = [&](Json row) {
-        if (fieldText(row, "student_slug").isEmpty())
+        LessonFacts f = factsOf(row);
+        if (f.slug.isEmpty())
             return;
         QList<qsizetype>& positions = groups[groupKey(row)];
         for (const qsizetype at : positions) {
-            if (sameLesson(out[at], row)) {
-                out[at] = merged(out[at], row);
+            if (sameLesson(out[at], facts[size_t(at)], row, f)) {
+                mergeInto(out[at], std::move(row));
+                facts[size_t(at)] = factsOf(out[at]);
                 return;
             }
         }
         positions.append(out.size());
         out.append(std::move(row));
+        facts.push_back(std::move(f));
     };
     for (const Json& row : saved)
         mergeRow(row.is_object() ? row : Json::object());

@@ -47,6 +47,8 @@ namespace catchup {
 // An ISO 8601 time: with "Z" or an offset, as that instant; without a zone, as local time; a
 // plain date as local midnight. None when empty or unreadable.
 std::optional<QDateTime> parseCatchupTime(const QString& text);
+// The same as milliseconds since the epoch.
+std::optional<qint64> catchupTimeMs(const QString& text);
 // A value as the rules read it: text trimmed, numbers and booleans as their JSON text, null "".
 QString catchupText(const Json& value);
 QString fieldText(const Json& row, const char* name);

@@ -331,7 +331,7 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
         for (const Json& a : assignments_) {
             if ((slug.isEmpty() || text(a, "student_slug") == slug ||
                  text(a, "studentSlug") == slug) &&
-                (status.isEmpty() || text(a, "status") == status))
+                (status.isEmpty() || text(a, "status").isEmpty() || text(a, "status") == status))
                 items.push_back(a);
         }
         if (const auto scripted = listScripts_.constFind(status);

@@ -46,7 +46,8 @@ public:
     // The answer for every call of a route; 200 {} by default.
     void on(const QString& route, Handler handler);
     // What GET /catchup-assignments lists (also changed by /completed and /removed), filtered by
-    // the query's "studentSlug" and "status" when given.
+    // the query's "studentSlug" and "status" when given (a row without a status is listed for
+    // every status).
     void setAssignments(Json assignments);
     const Json& assignments() const { return assignments_; }
     // One assignment as the back-end lists it; empty fields are left out.

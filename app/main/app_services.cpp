@@ -912,6 +912,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->contract = contractProviders(*services);
     services->parentData = parentDataServices(*services);
     services->centreDashboard = centreDashboardServices(*services);
+    buildCentreCatchupProviders(*services);
     services->learners = learnerScreenServices(services->backend, services->links);
     services->desktopUpdates = desktopUpdatesServices(messenger);
     AuthServiceParts authParts{services->legacy,          services->postLogin, services->cloudAuth,

@@ -88,6 +88,11 @@ struct LearnerComponentServices;
 namespace tessaly::institution {
 struct CentreDashboardServices;
 }
+namespace tessaly::screens {
+class CatchupWorkflowProviders;
+class CompletedCatchupProviders;
+class InstitutionStudentsProviders;
+} // namespace tessaly::screens
 
 namespace tessaly::app {
 
@@ -136,6 +141,11 @@ struct AppServices {
     std::shared_ptr<const parent::ParentDataServices> parentData;
     // The centre dashboard's facades and the timetable controllers of the watched centres.
     std::shared_ptr<const institution::CentreDashboardServices> centreDashboard;
+    // The centre dashboard's catch-up providers (per centre, over one application-API client)
+    // and its learner list state.
+    std::shared_ptr<screens::CatchupWorkflowProviders> centreCatchups;
+    std::shared_ptr<screens::CompletedCatchupProviders> centreCatchupViews;
+    std::shared_ptr<screens::InstitutionStudentsProviders> centreStudents;
     // The centre directory of the active tenant, one for the run (its memory lasts a day).
     std::shared_ptr<repositories::CentresRepositoryImpl> centres;
     // The guided registration's lookup, application screen and return bar.
@@ -159,6 +169,9 @@ struct AppServices {
     standard(const engine::PluginRegistry* plugins = nullptr,
              const engine::Messenger* messenger = nullptr);
 };
+
+// The centre dashboard's catch-up providers and learner list state (centre_catchup_services.cpp).
+void buildCentreCatchupProviders(AppServices& services);
 
 // The one loader of rewards displays, over the process-wide database, account cache and arcade
 // cloud service and the gateway's application API.

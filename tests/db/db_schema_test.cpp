@@ -1,3 +1,4 @@
+#include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/schema_columns.h"
 #include "tests/support/coro.h"
@@ -441,4 +442,50 @@ TEST(TableModules, TheApplicationFileAllowsTheModulesColumnsAndStillItsOwn) {
         EXPECT_TRUE(allowed.has(QString::fromLatin1(table), QString::fromLatin1(column)))
             << table << "." << column;
     EXPECT_FALSE(allowed.has(QStringLiteral("arcade_cloud_outbox"), QStringLiteral("rowid")));
+}
+
+TEST(DatabaseSchema, TheCatchupIndexOfOlderFiles) {
+    const QString catchupIndexes = QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'catchup_requests' "
+        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    const auto names = [&](const test::TempDatabase& db) {
+        QStringList out;
+        for (const QVariantMap& row : db.rows(catchupIndexes))
+            out << row.value(QStringLiteral("name")).toString();
+        return out;
+    };
+    {
+        // The index without the target goes: a centre and a home lesson share a slot.
+        test::TempDatabase db;
+        ASSERT_EQ(test::runSqlite3(db.path(), fixture(QStringLiteral("v6.sql"))), QString());
+        openOnce(db);
+        EXPECT_EQ(names(db), (QStringList{"idx_catchup_day", "uq_catchup_target"}));
+        db.exec(QStringLiteral("INSERT INTO catchup_requests (franchise_id, day, slot, "
+                               "student_slug, target) VALUES ('12', '2024-05-08', '14:00', "
+                               "'ana-1', 'home')"));
+        EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM catchup_requests WHERE "
+                                          "student_slug = 'ana-1'"))
+                      .toInt(),
+                  2);
+    }
+    {
+        // A file without either index whose rows repeat keeps every row; the failure is logged.
+        QByteArray script = fixture(QStringLiteral("v6.sql"));
+        script.replace("CREATE UNIQUE INDEX uq_catchup ON catchup_requests(franchise_id, day, "
+                       "slot, student_slug);",
+                       "");
+        script += "INSERT INTO catchup_requests (franchise_id, day, slot, student_slug, target) "
+                  "VALUES ('12', '2024-05-08', '14:00', 'ana-1', 'center');\n";
+        test::TempDatabase db;
+        ASSERT_EQ(test::runSqlite3(db.path(), script), QString());
+        QStringList log;
+        setDebugLogSink([&](const QString& line) { log << line; });
+        openOnce(db);
+        setDebugLogSink({});
+        EXPECT_EQ(names(db), QStringList{"idx_catchup_day"});
+        EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM catchup_requests")).toInt(), 3);
+        EXPECT_TRUE(
+            log.join(u'\n').contains(QStringLiteral("[db] catchup_requests not fully ensured")))
+            << log.join(u'\n').toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -325,6 +326,31 @@ TEST(DevBackend, CentreDashboardRosterTimetableAndHomeLessons) {
                              jwt);
     EXPECT_EQ(sent.status, 200);
     EXPECT_FALSE(str(sent.body, "assignmentId").isEmpty());
+
+    // The seeded catch-ups of the board's trial, by status, and the home-lesson results.
+    const Json completed =
+        call("GET", backend.origin() + "/v1/app/catchup-assignments?status=completed", nullptr, jwt)
+            .body["items"];
+    ASSERT_FALSE(completed.empty());
+    for (const Json& a : completed) {
+        EXPECT_EQ(a["status"], "completed");
+        EXPECT_EQ(a["franchise_id"], "riverside");
+        EXPECT_TRUE(a["result"].contains("xpAwarded"));
+        EXPECT_TRUE(a["result"].contains("rudovIzuzoveDaded"));
+    }
+    const Json all =
+        call("GET", backend.origin() + "/v1/app/catchup-assignments", nullptr, jwt).body["items"];
+    QSet<QString> seen;
+    for (const Json& a : all)
+        seen << str(a, "status") + u'/' + str(a, "target");
+    for (const char* kind : {"assigned/home", "in_progress/center", "completed/home",
+                             "completed/center", "assigned/center", "in_progress/home"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(kind))) << kind;
+    const Json results =
+        call("GET", backend.origin() + "/v1/app/institution/home-lesson-results", nullptr, jwt)
+            .body["items"];
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0]["type"], "lesson_done");
 }
 
 } // namespace tessaly::devbackend

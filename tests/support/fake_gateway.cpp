@@ -122,6 +122,37 @@ void FakeGateway::setAssignments(Json assignments) {
     assignments_ = std::move(assignments);
 }
 
+void FakeGateway::scriptAssignmentList(const QString& status, FakeResponse response) {
+    listScripts_.insert(status, std::move(response));
+}
+
+void FakeGateway::delayAssignmentList(const QString& status, int delayMs) {
+    listDelays_.insert(status, delayMs);
+}
+
+Json FakeGateway::Assignment::toJson() const {
+    Json a = Json::object();
+    const auto put = [&a](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            a[key] = json::toStd(value);
+    };
+    put("id", id);
+    put("student_slug", studentSlug);
+    put("status", status);
+    put("franchise_id", centre);
+    put("day", day);
+    put("slot", slot);
+    put("target", target);
+    put("title", title);
+    put("assigned_at", assignedAt);
+    put("completed_at", completedAt);
+    if (!payload.is_null())
+        a["payload"] = payload;
+    if (!result.is_null())
+        a["result"] = result;
+    return a;
+}
+
 QList<FakeGateway::Call> FakeGateway::callsTo(const QString& route) const {
     QList<Call> out;
     for (const Call& call : calls_) {
@@ -295,12 +326,21 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
         response = (*handler)(call);
     else if (call.route == kCatchupList) {
         const QString slug = call.query.queryItemValue(QStringLiteral("studentSlug"));
+        const QString status = call.query.queryItemValue(QStringLiteral("status"));
         Json items = Json::array();
         for (const Json& a : assignments_) {
-            if (slug.isEmpty() || text(a, "student_slug") == slug || text(a, "studentSlug") == slug)
+            if ((slug.isEmpty() || text(a, "student_slug") == slug ||
+                 text(a, "studentSlug") == slug) &&
+                (status.isEmpty() || text(a, "status").isEmpty() || text(a, "status") == status))
                 items.push_back(a);
         }
-        response = FakeResponse::json(200, Json{{"items", items}});
+        if (const auto scripted = listScripts_.constFind(status);
+            scripted != listScripts_.constEnd())
+            response = *scripted;
+        else
+            response = FakeResponse::json(200, Json{{"items", items}});
+        if (const auto delay = listDelays_.constFind(status); delay != listDelays_.constEnd())
+            response.delayMs = *delay;
     } else if (std::optional<FakeResponse> centre = centreAnswer(call, id)) {
         response = std::move(*centre);
     }

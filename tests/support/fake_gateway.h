@@ -45,9 +45,23 @@ public:
     void queue(const QString& route, FakeResponse response);
     // The answer for every call of a route; 200 {} by default.
     void on(const QString& route, Handler handler);
-    // What GET /catchup-assignments lists (also changed by /completed and /removed).
+    // What GET /catchup-assignments lists (also changed by /completed and /removed), filtered by
+    // the query's "studentSlug" and "status" when given (a row without a status is listed for
+    // every status).
     void setAssignments(Json assignments);
     const Json& assignments() const { return assignments_; }
+    // One assignment as the back-end lists it; empty fields are left out.
+    struct Assignment {
+        QString id, studentSlug, status, centre, day, slot, target, title;
+        QString assignedAt, completedAt;
+        Json payload;
+        Json result;
+        Json toJson() const;
+    };
+    // The list call of one status ("" for the call without a status) answers this instead of
+    // the list, every time (a refusal, a drop, a hang); or answers the list after the delay.
+    void scriptAssignmentList(const QString& status, FakeResponse response);
+    void delayAssignmentList(const QString& status, int delayMs);
 
     // The centre dashboard's reads. The roster day is served at the host's root
     // ("/app/roster/day"), by centre and day; a day not set answers no rows.
@@ -123,6 +137,8 @@ private:
     QHash<QString, QList<FakeResponse>> queued_;
     QHash<QString, Handler> handlers_;
     Json assignments_ = Json::array();
+    QHash<QString, FakeResponse> listScripts_;
+    QHash<QString, int> listDelays_;
     QHash<QString, Json> rosterDays_;
     Json scheduleRequests_ = Json::array();
     Json homeLessonResults_ = Json::array();

@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_centre_desk.h"
 
+#include "tools/dev_backend/dev_catchups.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -130,6 +132,9 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
             Json::array({{{"guardianId", u8(QStringLiteral("guardian-") + id)},
                           {"studentSlugs", Json::array({learners[0].value("student_slug", "")})},
                           {"hasLoggedIn", true}}});
+    CatchupSeed seed = seedCatchups(id, learners, QDate::currentDate());
+    c.assignments = std::move(seed.assignments);
+    c.homeResults = std::move(seed.homeResults);
     return *centres_.insert(id, std::move(c));
 }
 
@@ -213,7 +218,7 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
     if (get && sub == u"/therapists")
         return {200, Json{{"items", c.therapists}}};
     if (get && sub == u"/institution/home-lesson-results")
-        return {200, Json{{"items", Json::array()}}};
+        return {200, Json{{"items", c.homeResults}}};
     if (post && sub == u"/catchup-assignments") {
         const QString guardian = text(body, "guardianId");
         if (text(body, "target") == u"home" && guardian.isEmpty()) {
@@ -233,7 +238,7 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
         return {200, Json{{"assignmentId", a["id"]}, {"item", a}}};
     }
     if (get && sub == u"/catchup-assignments")
-        return {200, Json{{"items", c.assignments}}};
+        return {200, Json{{"items", listedAssignments(c.assignments, query)}}};
     static const QRegularExpression removed(
         QStringLiteral("^/catchup-assignments/([^/]+)/removed$"));
     if (post) {

@@ -40,9 +40,10 @@ private:
         Json profiles = Json::object();
         Json therapists = Json::array();
         Json guardians = Json::array();
-        Json placements = Json::array(); // every weekday
-        QHash<QString, Json> days;       // "day|space" -> roster rows sent by a day sync
-        Json assignments = Json::array();
+        Json placements = Json::array();  // every weekday
+        QHash<QString, Json> days;        // "day|space" -> roster rows sent by a day sync
+        Json assignments = Json::array(); // seeded per centre, then what the calls add
+        Json homeResults = Json::array();
         int created = 0;
     };
     Centre& centre(const QString& id, const Json& learners);

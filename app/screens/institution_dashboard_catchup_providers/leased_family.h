@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace tessaly::screens {
+
+// One value per key for as long as a lease on it is held; the last lease gone, the value goes.
+template <class T> class LeasedFamily {
+public:
+    using Make = std::function<std::shared_ptr<T>(const QString& key)>;
+
+    class Lease {
+    public:
+        ~Lease() {
+            if (const auto core = core_.lock()) {
+                auto it = core->members.find(key_);
+                if (it != core->members.end() && it->value == value_ && --it->holds == 0)
+                    core->members.erase(it);
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        T& operator*() const { return *value_; }
+        T* operator->() const { return value_.get(); }
+        const std::shared_ptr<T>& shared() const { return value_; }
+
+    private:
+        friend class LeasedFamily;
+        Lease(std::weak_ptr<typename LeasedFamily::Core> core, QString key,
+              std::shared_ptr<T> value)
+            : core_(std::move(core)), key_(std::move(key)), value_(std::move(value)) {}
+        std::weak_ptr<typename LeasedFamily::Core> core_;
+        QString key_;
+        std::shared_ptr<T> value_;
+    };
+
+    explicit LeasedFamily(Make make) : core_(std::make_shared<Core>()) {
+        core_->make = std::move(make);
+    }
+
+    std::unique_ptr<Lease> watch(const QString& key) {
+        auto it = core_->members.find(key);
+        if (it == core_->members.end())
+            it = core_->members.insert(key, Slot{core_->make(key), 0});
+        ++it->holds;
+        return std::unique_ptr<Lease>(new Lease(core_, key, it->value));
+    }
+    // The value while someone holds it; null otherwise.
+    std::shared_ptr<T> peek(const QString& key) const {
+        const auto it = core_->members.constFind(key);
+        return it == core_->members.constEnd() ? nullptr : it->value;
+    }
+    int size() const { return int(core_->members.size()); }
+
+    struct Slot {
+        std::shared_ptr<T> value;
+        int holds = 0;
+    };
+    struct Core {
+        Make make;
+        QHash<QString, Slot> members;
+    };
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+// A counter whose changes its listeners hear; the screen bumps it to ask for a refresh.
+class RefreshCounter {
+public:
+    int value() const { return value_; }
+    void bump() {
+        ++value_;
+        const auto listeners = listeners_;
+        for (const auto& l : listeners)
+            l(value_);
+    }
+    int listen(std::function<void(int)> listener) {
+        listeners_.insert(++next_, std::move(listener));
+        return next_;
+    }
+    void unlisten(int id) { listeners_.remove(id); }
+
+private:
+    int value_ = 0;
+    int next_ = 0;
+    QHash<int, std::function<void(int)>> listeners_;
+};
+
+} // namespace tessaly::screens

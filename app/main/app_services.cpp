@@ -24,6 +24,7 @@
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/main/evaluation_send_services.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
 #include "app/features/gamification/progress_changes.h"
@@ -924,6 +925,9 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->registration = registrationServices(*services, plugins);
     services->evaluation = evaluation::EvaluationProviders::standard(
         db::DBHelper::instance(), services->backend, services->links);
+    services->evaluationSend = evaluationSendServices(
+        services->backend, config::legacyWebBaseUrl(config::BackendUrls::current()),
+        services->links, plugins);
     buildLearnerComponents(*services, plugins);
     services->playHub = playHubServices(*services, lessonJournal);
     services->screens = appScreens();

@@ -3,14 +3,13 @@
 // hand: QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_replacement.
 
 #include "app/auth/token_store.h"
+#include "app/core/log.h"
 #include "app/evaluation/screens/evaluation_replacement_dialog.h"
 #include "app/features/corvanta_student/corvanta_student_api.h"
 #include "app/services/scope_changes.h"
 #include "bench/support/bench_db.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/support/fake_evaluation_service.h"
-
-#include "app/core/log.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -88,7 +87,8 @@ void BM_ReplacementDialogListShown(benchmark::State& state) {
         QWidget page;
         page.resize(1280, 800);
         page.show();
-        auto* dialog = new EvaluationReplacementDialog(session, world.api, world.links.scope, &page);
+        auto* dialog =
+            new EvaluationReplacementDialog(session, world.api, world.links.scope, &page);
         dialog->show();
         QEventLoop loop;
         QTimer poll;
@@ -108,14 +108,15 @@ void BM_ReplacementDialogListShown(benchmark::State& state) {
 void BM_StudentEvaluationFromJson(benchmark::State& state) {
     std::vector<Json> items;
     for (int i = 0; i < kEvaluations; ++i)
-        items.push_back(Json{{"evaluationSlug", "ev-" + std::to_string(i)},
-                             {"name", "Evaluation " + std::to_string(i)},
-                             {"fields", remoteFields(i)},
-                             {"grade", 4},
-                             {"createdAt", "2026-03-01T10:00:00Z"},
-                             {"corvantaReady", true},
-                             {"corvantaStatus", "ready"},
-                             {"unassessedFields", Json::array({"speed_reading", "comprehension"})}});
+        items.push_back(
+            Json{{"evaluationSlug", "ev-" + std::to_string(i)},
+                 {"name", "Evaluation " + std::to_string(i)},
+                 {"fields", remoteFields(i)},
+                 {"grade", 4},
+                 {"createdAt", "2026-03-01T10:00:00Z"},
+                 {"corvantaReady", true},
+                 {"corvantaStatus", "ready"},
+                 {"unassessedFields", Json::array({"speed_reading", "comprehension"})}});
     for (auto _ : state) {
         for (const Json& item : items)
             benchmark::DoNotOptimize(StudentEvaluation::fromJson(item));

@@ -71,7 +71,7 @@ protected:
     QString shownError(const QString& key) const {
         return harness->widget()->findChild<QLabel*>(QStringLiteral("editor-error-") + key)->text();
     }
-    QList<tt::RecordedRequest> creates() const {
+    QList<tt::RecordedRequest> creates() {
         QList<tt::RecordedRequest> out;
         for (const auto& r : remote.service.http().requests())
             if (r.method == u"POST")
@@ -157,10 +157,9 @@ TEST_F(Editor, ALocalFailureSendsNothing) {
 }
 
 TEST_F(Editor, AnEarlierObservationIsKeptByABlankField) {
-    const std::string slug = remote.remote(kLearner.toStdString(), "February",
-                                           {{"wilkins_test", std::string(25, 'w')},
-                                            {"sequence", 9},
-                                            {"language", "afrikaans"}});
+    const std::string slug = remote.remote(
+        kLearner.toStdString(), "February",
+        {{"wilkins_test", std::string(25, 'w')}, {"sequence", 9}, {"language", "afrikaans"}});
     const StudentEvaluation existing =
         tt::runTask(remote.corvanta()->show(kLearner, QString::fromStdString(slug)));
     open(4, existing);
@@ -173,7 +172,8 @@ TEST_F(Editor, AnEarlierObservationIsKeptByABlankField) {
     fillRequired();
     saveAndWait();
     ASSERT_TRUE(tt::waitUntil([this] { return closed; }));
-    const auto patches = remote.service.http().requestsTo(kPath + u'/' + QString::fromStdString(slug));
+    const auto patches =
+        remote.service.http().requestsTo(kPath + u'/' + QString::fromStdString(slug));
     ASSERT_EQ(patches.size(), 2); // the show above, then the update
     EXPECT_EQ(patches[1].method, QStringLiteral("PATCH"));
     EXPECT_FALSE(patches[1].json().contains("wilkins_test"));
@@ -207,9 +207,10 @@ TEST_F(Editor, TheRequestIdIsRenewedOnlyAfterARefusal) {
     EXPECT_EQ(editor->error(), evaluationActionMessage(503, std::nullopt));
     remote.service.http().queue(
         "POST", kPath,
-        tt::FakeResponse::json(422, Json{{"message", "Check."},
-                                         {"code", "EVALUATION_FIELDS"},
-                                         {"errors", {{"sequence", {"Too high for this grade."}}}}}));
+        tt::FakeResponse::json(422,
+                               Json{{"message", "Check."},
+                                    {"code", "EVALUATION_FIELDS"},
+                                    {"errors", {{"sequence", {"Too high for this grade."}}}}}));
     saveAndWait();
     EXPECT_EQ(shownError("sequence"), QStringLiteral("Too high for this grade."));
     EXPECT_EQ(editor->error(), evaluationActionMessage(422, QStringLiteral("EVALUATION_FIELDS")));

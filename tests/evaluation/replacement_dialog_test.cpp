@@ -8,8 +8,8 @@
 #include "tests/support/widget_harness.h"
 
 #include <QLabel>
-#include <QUuid>
 #include <QPushButton>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -153,8 +153,10 @@ TEST_F(ReplacementDialog, AScopeChangeLeavesOnlyCancel) {
     tt::pump(5);
     EXPECT_FALSE(dialog()->preview());
     EXPECT_TRUE(dialog()->items().isEmpty());
-    EXPECT_EQ(text("replacement-error"), QStringLiteral("The account changed. Reopen this assessment."));
-    for (const char* button : {"replacement-confirm", "replacement-different", "replacement-reload"})
+    EXPECT_EQ(text("replacement-error"),
+              QStringLiteral("The account changed. Reopen this assessment."));
+    for (const char* button :
+         {"replacement-confirm", "replacement-different", "replacement-reload"})
         EXPECT_FALSE(shown(button)) << button;
     dialog()->reload();
     dialog()->confirm();
@@ -182,9 +184,9 @@ TEST_F(ReplacementDialog, OpenedDuringACredentialChangeItNeverLoads) {
 TEST_F(ReplacementDialog, NotTestedInBothLanguagesUnderEnglishLabels) {
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::af}) {
         remote.remote(kLearner, "Earlier");
-        const EvaluationSession basic = unlinked().copyWith(
-            {.language = language, .path = EvaluationPath::basicSkills,
-             .gradedReadingSpeed = std::nullopt});
+        const EvaluationSession basic = unlinked().copyWith({.language = language,
+                                                             .path = EvaluationPath::basicSkills,
+                                                             .gradedReadingSpeed = std::nullopt});
         open(basic);
         ASSERT_TRUE(loaded());
         dialog()->choose(0);
@@ -196,7 +198,8 @@ TEST_F(ReplacementDialog, NotTestedInBothLanguagesUnderEnglishLabels) {
                                  "Corvanta)")
                 : QStringLiteral("Speed Reading: Not tested (0 with an explanation in Corvanta)")))
             << lines.toStdString();
-        EXPECT_TRUE(text("replacement-current-lines").contains(QStringLiteral("One Minute Reading: ")));
+        EXPECT_TRUE(
+            text("replacement-current-lines").contains(QStringLiteral("One Minute Reading: ")));
         EXPECT_EQ(text("replacement-new"), language == AppLanguage::af
                                                ? QStringLiteral("Word vervang met:")
                                                : QStringLiteral("Will be replaced with:"));

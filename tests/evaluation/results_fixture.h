@@ -82,16 +82,16 @@ struct ResultsWorld {
     EvaluationResultsScreen* open(const EvaluationSession& session, bool bound,
                                   QSize size = {1280, 900}) {
         tessaly::test::runTask(store->saveSession(session));
-        auto* navigator = new app::Navigator(
-            [](const app::RouteSettings&) -> QWidget* { return nullptr; },
-            [this](const QString& name, const QVariantMap& options) -> QWidget* {
-                if (name != kEvaluationLinearScreen)
-                    return nullptr;
-                journeyOptions.push_back(options);
-                auto* page = new QWidget;
-                page->setObjectName(QStringLiteral("journey-stub"));
-                return page;
-            });
+        auto* navigator =
+            new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
+                               [this](const QString& name, const QVariantMap& options) -> QWidget* {
+                                   if (name != kEvaluationLinearScreen)
+                                       return nullptr;
+                                   journeyOptions.push_back(options);
+                                   auto* page = new QWidget;
+                                   page->setObjectName(QStringLiteral("journey-stub"));
+                                   return page;
+                               });
         harness = std::make_unique<tessaly::test::WidgetHarness>(navigator, size);
         nav = navigator;
         nav->push([] { return new QWidget; }, QStringLiteral("evaluations"));
@@ -109,8 +109,8 @@ struct ResultsWorld {
     // Waits until no check or flow runs.
     void idle() {
         tessaly::test::pump(5);
-        EXPECT_TRUE(tessaly::test::waitUntil(
-            [this] { return !screen->busy() && !screen->checking(); }));
+        EXPECT_TRUE(
+            tessaly::test::waitUntil([this] { return !screen->busy() && !screen->checking(); }));
         tessaly::test::pump(5);
     }
     QString sendLabel() const {
@@ -128,13 +128,13 @@ struct ResultsWorld {
     EvaluationSession stored(const QString& id) {
         return tessaly::test::runTask(store->loadSession(id)).value();
     }
-    int sends() const {
+    int sends() {
         int n = 0;
         for (const auto& r : remote.service.http().requests())
             n += r.method == u"POST" && !r.path.contains(QLatin1String("corvanta-evaluations"));
         return n;
     }
-    int listings() const {
+    int listings() {
         int n = 0;
         for (const std::string& call : remote.service.server().learnerCalls())
             n += call.rfind("GET ", 0) == 0 && call.find('/') == std::string::npos;

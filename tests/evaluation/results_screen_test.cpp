@@ -1,6 +1,6 @@
+#include "app/config/gateway_config.h"
 #include "app/evaluation/engine/evaluation_texts.h"
 #include "app/evaluation/screens/evaluation_results_screen.h"
-#include "app/config/gateway_config.h"
 #include "app/main/evaluation_send_services.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -50,8 +50,8 @@ TEST_P(Results, WhatTheCheckAtStartDecides) {
     const Case cases[] = {
         {"unlinked, none remote", unlinkedSession(), false, "Send first evaluation to Corvanta", 1,
          false},
-        {"unlinked, one remote", unlinkedSession(), true, "Choose Corvanta evaluation to update",
-         1, true},
+        {"unlinked, one remote", unlinkedSession(), true, "Choose Corvanta evaluation to update", 1,
+         true},
         {"linked: no check", evaluation::test::fullSession(), true,
          "Save changes to linked Corvanta report", 0, false},
     };
@@ -114,7 +114,8 @@ TEST_P(Results, MissingTestsAskFirstAndContinueReloads) {
         {"afrikaans", noOneMinute.copyWith({.language = AppLanguage::af}), "eenminuutlees",
          "leesspoed"},
         {"basic skills without a reading speed",
-         noOneMinute.copyWith({.path = EvaluationPath::basicSkills, .gradedReadingSpeed = std::nullopt}),
+         noOneMinute.copyWith(
+             {.path = EvaluationPath::basicSkills, .gradedReadingSpeed = std::nullopt}),
          "one minute reading", "reading speed"},
     };
     for (const Case& c : cases) {
@@ -145,7 +146,8 @@ TEST_P(Results, MissingTestsAskFirstAndContinueReloads) {
     EXPECT_FALSE(w.screen->busy());
     tt::runTask(w.store->saveSession(noOneMinute.copyWith({.oneMinuteReadingScore = 77})));
     w.nav->pop();
-    ASSERT_TRUE(tt::waitUntil([&] { return w.screen->shownSession().oneMinuteReadingScore() == 77; }));
+    ASSERT_TRUE(
+        tt::waitUntil([&] { return w.screen->shownSession().oneMinuteReadingScore() == 77; }));
     EXPECT_EQ(w.text("results-one-minute"), QStringLiteral("77"));
     EXPECT_EQ(w.sends(), 0);
 }
@@ -219,8 +221,8 @@ TEST_P(Results, SendingBlocksBackAndTheReportButton) {
     const bool bound = GetParam();
     tt::FakeResponse slow = tt::FakeResponse::json(503, Json{{"message", "slow"}});
     slow.delayMs = 600;
-    remote.service.http().queue("POST", QStringLiteral("/v1/app/students/learner-7/assessment-publish"),
-                                slow);
+    remote.service.http().queue(
+        "POST", QStringLiteral("/v1/app/students/learner-7/assessment-publish"), slow);
     open(evaluation::test::fullSession(), bound);
     screen->pressSend();
     ASSERT_TRUE(tt::waitUntil([&] { return screen->sending(); }));
@@ -228,7 +230,8 @@ TEST_P(Results, SendingBlocksBackAndTheReportButton) {
               QStringLiteral("Sending to Corvanta… Keep this screen open."));
     EXPECT_EQ(sendLabel(), QStringLiteral("Sending…"));
     EXPECT_FALSE(screen->findChild<QToolButton*>(QStringLiteral("results-back"))->isEnabled());
-    EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("results-open-report"))->isEnabled());
+    EXPECT_FALSE(
+        screen->findChild<QPushButton*>(QStringLiteral("results-open-report"))->isEnabled());
     screen->goBack();
     EXPECT_EQ(nav->depth(), 2);
     idle();
@@ -291,7 +294,9 @@ TEST_F(ResultsLinkedReport, TheAddressReachesTheLauncherInThePluginSlot) {
         backend, config::legacyWebBaseUrl({backend.legacyBaseUrl, {}, {}}), tt::applicationLinks(),
         &registry);
     EXPECT_EQ(services->legacyWebBaseUrl, QStringLiteral("https://centre.example"));
-    EXPECT_EQ(config::legacyWebBaseUrl({QStringLiteral("https://a.example/api"), {}, {},
+    EXPECT_EQ(config::legacyWebBaseUrl({QStringLiteral("https://a.example/api"),
+                                        {},
+                                        {},
                                         QStringLiteral("https://web.example/")}),
               QStringLiteral("https://web.example"));
     send = std::make_shared<EvaluationSendServices>(*services);
@@ -313,7 +318,8 @@ TEST_F(ResultsLinkedReport, TheAddressReachesTheLauncherInThePluginSlot) {
 }
 
 TEST_F(ResultsLinkedReport, ARefusedSlugHasNoAddressAndNoButton) {
-    EXPECT_FALSE(evaluationPageAddress(QStringLiteral("https://c.example"), QStringLiteral(" .. ")));
+    EXPECT_FALSE(
+        evaluationPageAddress(QStringLiteral("https://c.example"), QStringLiteral(" .. ")));
     EXPECT_FALSE(evaluationPageAddress(QStringLiteral("https://c.example"), QStringLiteral("  ")));
     open(evaluation::test::fullSession().copyWith({.remoteEvaluationSlug = QStringLiteral("..")}),
          false);
@@ -324,11 +330,15 @@ TEST_F(ResultsLinkedReport, ARefusedSlugHasNoAddressAndNoButton) {
 
 TEST_F(ResultsLinkedReport, WhatTheScreenShows) {
     // Untested domains have no band; their point score stays 1.
-    const EvaluationSession s = unlinkedSession().copyWith(
-        {.oneMinuteReadingScore = std::nullopt, .gradedReadingSpeed = 101.5,
-         .comprehensionScore = std::nullopt, .readingLevelUsed = std::nullopt,
-         .formPerceptionTotal = std::nullopt, .auditoryTotal = std::nullopt,
-         .dominantEar = std::nullopt, .crossDominance = std::nullopt, .report = std::nullopt});
+    const EvaluationSession s = unlinkedSession().copyWith({.oneMinuteReadingScore = std::nullopt,
+                                                            .gradedReadingSpeed = 101.5,
+                                                            .comprehensionScore = std::nullopt,
+                                                            .readingLevelUsed = std::nullopt,
+                                                            .formPerceptionTotal = std::nullopt,
+                                                            .auditoryTotal = std::nullopt,
+                                                            .dominantEar = std::nullopt,
+                                                            .crossDominance = std::nullopt,
+                                                            .report = std::nullopt});
     open(s, false);
     EXPECT_EQ(text("results-speed-tile-value"), QStringLiteral("102 WPM"));
     EXPECT_EQ(text("results-comprehension-tile-value"), QStringLiteral("Not tested"));

@@ -5,8 +5,10 @@
 namespace tessaly::devbackend {
 
 void seedEvaluations(evaluations::EvaluationServer& server) {
-    const std::pair<const char*, int> grades[] = {{"thandi-dlamini", 4}, {"pieter-botha", 2},
-                                                  {"kiran-naidoo", 3},   {"maya-naidoo", 1},
+    const std::pair<const char*, int> grades[] = {{"thandi-dlamini", 4},
+                                                  {"pieter-botha", 2},
+                                                  {"kiran-naidoo", 3},
+                                                  {"maya-naidoo", 1},
                                                   {"lwazi-mokoena", 5}};
     for (const auto& [slug, grade] : grades)
         server.setStudent(slug, {grade, "Grade " + std::to_string(grade), std::string(slug)});

@@ -20,7 +20,8 @@ EvaluationCardLayer::EvaluationCardLayer(QWidget* page, support::ModalLayerOptio
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: white; border-radius: 16px; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea { background: white; border-radius: 16px; }"));
     content_->setObjectName(content_->objectName().isEmpty() ? QStringLiteral("evaluation-dialog")
                                                              : content_->objectName());
     content_->setAutoFillBackground(true);
@@ -40,8 +41,8 @@ bool EvaluationCardLayer::eventFilter(QObject* watched, QEvent* event) {
 
 void EvaluationCardLayer::placeContent() {
     const int w = std::max(200, std::min(maxWidth_, width() - 48));
-    const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(w)
-                                                     : content_->sizeHint().height();
+    const int wanted =
+        content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
     const int h = std::max(80, std::min(wanted, height() - 48));
     scroll_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
@@ -59,8 +60,7 @@ support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses) {
 }
 
 QCoro::Task<std::optional<int>> askEvaluationDialog(QWidget* page, QString name, QString title,
-                                                    QString text, QString cancel,
-                                                    QString confirm) {
+                                                    QString text, QString cancel, QString confirm) {
     auto* card = new QWidget;
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 20, 24, 20);

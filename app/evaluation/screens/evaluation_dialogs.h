@@ -38,7 +38,6 @@ support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses);
 // the other, nothing when it was dismissed. The controls are named after `name`: "-title",
 // "-text", "-cancel", "-confirm".
 QCoro::Task<std::optional<int>> askEvaluationDialog(QWidget* page, QString name, QString title,
-                                                    QString text, QString cancel,
-                                                    QString confirm);
+                                                    QString text, QString cancel, QString confirm);
 
 } // namespace tessaly::evaluation

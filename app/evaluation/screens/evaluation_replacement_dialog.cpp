@@ -90,8 +90,8 @@ EvaluationReplacementDialog::EvaluationReplacementDialog(
     bodyLayout_->setSpacing(8);
     column->addWidget(body_);
     auto* buttons = new QHBoxLayout;
-    cancel_ = new QPushButton(t("Cancel · keep saved copy", "Kanselleer · behou gestoorde kopie"),
-                              this);
+    cancel_ =
+        new QPushButton(t("Cancel · keep saved copy", "Kanselleer · behou gestoorde kopie"), this);
     cancel_->setObjectName(QStringLiteral("replacement-cancel"));
     different_ = new QPushButton(t("Choose a different report", "Kies ’n ander verslag"), this);
     different_->setObjectName(QStringLiteral("replacement-different"));
@@ -108,8 +108,7 @@ EvaluationReplacementDialog::EvaluationReplacementDialog(
     buttons->insertStretch(1, 1);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &EvaluationReplacementDialog::cancel);
-    connect(different_, &QPushButton::clicked, this,
-            &EvaluationReplacementDialog::chooseDifferent);
+    connect(different_, &QPushButton::clicked, this, &EvaluationReplacementDialog::chooseDifferent);
     connect(reload_, &QPushButton::clicked, this, &EvaluationReplacementDialog::reload);
     connect(replace_, &QPushButton::clicked, this, &EvaluationReplacementDialog::confirm);
 
@@ -260,10 +259,10 @@ QString EvaluationReplacementDialog::failureText(std::exception_ptr failure) con
 void EvaluationReplacementDialog::render() {
     const bool confirming = preview_.has_value();
     const bool now = current();
-    title_->setText(confirming ? t("Replace this report’s results?",
-                                   "Vervang hierdie verslag se resultate?")
-                               : t("Choose an existing Corvanta evaluation",
-                                   "Kies ’n bestaande Corvanta-evaluasie"));
+    title_->setText(
+        confirming
+            ? t("Replace this report’s results?", "Vervang hierdie verslag se resultate?")
+            : t("Choose an existing Corvanta evaluation", "Kies ’n bestaande Corvanta-evaluasie"));
     progress_->setVisible(loading_);
     errorLabel_->setVisible(error_.has_value());
     errorLabel_->setText(error_.value_or(QString()));
@@ -305,9 +304,9 @@ void EvaluationReplacementDialog::render() {
         bodyLayout_->addWidget(heading(item.name, body_, QStringLiteral("replacement-name")));
         bodyLayout_->addWidget(wrapped(t("Grade ", "Graad ") + gradeText(item.grade), body_,
                                        QStringLiteral("replacement-grade")));
-        bodyLayout_->addWidget(heading(t("Current results in Corvanta",
-                                         "Huidige resultate in Corvanta"),
-                                       body_, QStringLiteral("replacement-current")));
+        bodyLayout_->addWidget(
+            heading(t("Current results in Corvanta", "Huidige resultate in Corvanta"), body_,
+                    QStringLiteral("replacement-current")));
         QStringList currentLines;
         for (const CorvantaField& f : corvantaFields())
             currentLines << labelLine(f.label, item.fieldText(f.key));
@@ -356,8 +355,8 @@ QCoro::Task<std::optional<EvaluationReplacement>>
 chooseEvaluationReplacement(QWidget* context, EvaluationSession session,
                             std::shared_ptr<CorvantaStudentApi> api,
                             std::shared_ptr<api::SessionScopeLink> scope) {
-    auto* dialog = new EvaluationReplacementDialog(std::move(session), std::move(api),
-                                                   std::move(scope));
+    auto* dialog =
+        new EvaluationReplacementDialog(std::move(session), std::move(api), std::move(scope));
     auto* layer = new EvaluationCardLayer(context, evaluationDialogOptions(true), dialog, 600);
     auto chosen = std::make_shared<std::optional<EvaluationReplacement>>();
     QPointer<EvaluationCardLayer> l(layer);

@@ -131,10 +131,12 @@ void row(QVBoxLayout* column, QWidget* parent, const QString& name, const QStrin
 QString missingName(const QString& name, bool af) {
     if (!af)
         return name;
-    static const QHash<QString, QString> names{
-        {"one minute reading", "eenminuutlees"}, {"reading speed", "leesspoed"},
-        {"form perception", "vormpersepsie"},    {"sequence", "volgorde"},
-        {"auditory", "ouditief"},                {"spacial relations", "ruimtelike verhoudings"}};
+    static const QHash<QString, QString> names{{"one minute reading", "eenminuutlees"},
+                                               {"reading speed", "leesspoed"},
+                                               {"form perception", "vormpersepsie"},
+                                               {"sequence", "volgorde"},
+                                               {"auditory", "ouditief"},
+                                               {"spacial relations", "ruimtelike verhoudings"}};
     return names.value(name, name);
 }
 
@@ -166,8 +168,8 @@ std::optional<QString> evaluationPageAddress(const QString& webBase, const QStri
     } catch (...) {
         return std::nullopt;
     }
-    return QString(withoutTrailingSlash(webBase.trimmed()) + QStringLiteral("/student/evaluation/") +
-                   segment + QStringLiteral("/edit"));
+    return QString(withoutTrailingSlash(webBase.trimmed()) +
+                   QStringLiteral("/student/evaluation/") + segment + QStringLiteral("/edit"));
 }
 
 EvaluationResultsScreen::EvaluationResultsScreen(
@@ -427,7 +429,8 @@ QCoro::Task<EvaluationSession> EvaluationResultsScreen::named(EvaluationSession 
     db::DBHelper& database = journey_->database();
     auto read = database.getStudentBySlug(session.studentId());
     const db::SqlRows rows = co_await std::move(read);
-    QString name = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString();
+    QString name =
+        rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString();
     name = name.trimmed();
     if (name.isEmpty())
         name = session.studentId();
@@ -435,7 +438,7 @@ QCoro::Task<EvaluationSession> EvaluationResultsScreen::named(EvaluationSession 
 }
 
 async::OwnedTask EvaluationResultsScreen::_handleGenerateAndSync(EvaluationSession session,
-                                                                bool replace) {
+                                                                 bool replace) {
     if (busy_ || !current())
         co_return;
     const bool saf = session.language() == AppLanguage::af;
@@ -457,11 +460,11 @@ async::OwnedTask EvaluationResultsScreen::_handleGenerateAndSync(EvaluationSessi
             names.join(QStringLiteral(", ")) +
             say(". Optional Basic Skills tests may stay marked Not tested.",
                 ". Opsionele toetse in Basiese Vaardighede kan as Nie getoets nie bly.");
-        auto ask = askEvaluationDialog(
-            this, QStringLiteral("results-missing"),
-            say("Complete the required tests", "Voltooi die vereiste toetse"), text,
-            say("Keep saved copy", "Hou gestoorde kopie"),
-            say("Continue assessment", "Gaan voort met assessering"));
+        auto ask =
+            askEvaluationDialog(this, QStringLiteral("results-missing"),
+                                say("Complete the required tests", "Voltooi die vereiste toetse"),
+                                text, say("Keep saved copy", "Hou gestoorde kopie"),
+                                say("Continue assessment", "Gaan voort met assessering"));
         const std::optional<int> answer = co_await std::move(ask);
         if (answer != std::optional<int>(1) || !current())
             co_return;
@@ -528,8 +531,7 @@ async::OwnedTask EvaluationResultsScreen::_handleGenerateAndSync(EvaluationSessi
                 co_await std::move(save);
                 if (!current())
                     break;
-                auto choose =
-                    chooseEvaluationReplacement(this, withName, corvanta(), send_->scope);
+                auto choose = chooseEvaluationReplacement(this, withName, corvanta(), send_->scope);
                 const std::optional<EvaluationReplacement> choice = co_await std::move(choose);
                 if (!choice || !current())
                     break;
@@ -714,26 +716,28 @@ QWidget* EvaluationResultsScreen::buildContent(const EvaluationSession& s) {
     const EvaluationReport report = generateReport(s);
     const FinalPointScores points = FinalPointScoreEngine::fromSession(s);
     const bool isAf = s.language() == AppLanguage::af;
-    const QString notTested = isAf ? QStringLiteral("Nie getoets nie") : QStringLiteral("Not tested");
+    const QString notTested =
+        isAf ? QStringLiteral("Nie getoets nie") : QStringLiteral("Not tested");
 
     // 1. The top card.
     QFrame* top = card(page, QStringLiteral("results-top-card"));
     topKey_.bind(top);
     auto* topColumn = static_cast<QVBoxLayout*>(top->layout());
     const QString name = s.studentName().trimmed();
-    topColumn->addWidget(bold(name.isEmpty() ? t("Saved assessment", "Gestoorde assessering") : name,
-                              top, QStringLiteral("results-name"), 15));
-    topColumn->addWidget(label(t("Last saved:", "Laas gestoor:") + u' ' +
-                                   s.lastUpdated().toLocalTime().toString(
-                                       QStringLiteral("dd/MM/yyyy HH:mm")),
-                               top, QStringLiteral("results-last-saved")));
-    topColumn->addWidget(label(
-        s.syncStatus() == u"synced"
-            ? t("Saved in Corvanta. Your Tessaly copy is also retained.",
-                "In Corvanta gestoor. Jou Tessaly-kopie bly ook beskikbaar.")
-            : t("Results saved. Review them before sending to Corvanta.",
-                "Resultate gestoor. Gaan dit na voordat jy dit na Corvanta stuur."),
-        top, QStringLiteral("results-saved-sentence")));
+    topColumn->addWidget(
+        bold(name.isEmpty() ? t("Saved assessment", "Gestoorde assessering") : name, top,
+             QStringLiteral("results-name"), 15));
+    topColumn->addWidget(
+        label(t("Last saved:", "Laas gestoor:") + u' ' +
+                  s.lastUpdated().toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+              top, QStringLiteral("results-last-saved")));
+    topColumn->addWidget(
+        label(s.syncStatus() == u"synced"
+                  ? t("Saved in Corvanta. Your Tessaly copy is also retained.",
+                      "In Corvanta gestoor. Jou Tessaly-kopie bly ook beskikbaar.")
+                  : t("Results saved. Review them before sending to Corvanta.",
+                      "Resultate gestoor. Gaan dit na voordat jy dit na Corvanta stuur."),
+              top, QStringLiteral("results-saved-sentence")));
     auto* tiles = new QHBoxLayout;
     auto tile = [&](const QString& objectName, const QString& caption, const QString& value) {
         QFrame* box = card(top, objectName);
@@ -855,10 +859,11 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
     QFrame* panel = card(parent, QStringLiteral("results-save-panel"));
     panelKey_.bind(panel);
     auto* column = static_cast<QVBoxLayout*>(panel->layout());
-    column->addWidget(bold(t("Saved copy and Corvanta", "Gestoorde kopie en Corvanta"), panel,
-                           QString(), 14));
-    column->addWidget(bold(t("Tessaly: saved on this device", "Tessaly: op hierdie toestel gestoor"),
-                           panel, QStringLiteral("results-local-line")));
+    column->addWidget(
+        bold(t("Saved copy and Corvanta", "Gestoorde kopie en Corvanta"), panel, QString(), 14));
+    column->addWidget(
+        bold(t("Tessaly: saved on this device", "Tessaly: op hierdie toestel gestoor"), panel,
+             QStringLiteral("results-local-line")));
     QString status;
     if (sending_)
         status = t("Sending to Corvanta… Keep this screen open.",
@@ -932,16 +937,17 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
     auto* buttons = new QHBoxLayout;
     if (!sending_ && !shown) {
         auto* refreshButton = new QPushButton(
-            QStringLiteral("⟳  ") + t("Refresh Corvanta check", "Verfris Corvanta-kontrole"), panel);
+            QStringLiteral("⟳  ") + t("Refresh Corvanta check", "Verfris Corvanta-kontrole"),
+            panel);
         refreshButton->setObjectName(QStringLiteral("results-refresh"));
         connect(refreshButton, &QPushButton::clicked, this, &EvaluationResultsScreen::refreshCheck);
         buttons->addWidget(refreshButton);
     }
     if (isLinked) {
-        auto* open = new QPushButton(
-            QStringLiteral("↗  ") +
-                t("Open this report in Corvanta", "Maak hierdie verslag in Corvanta oop"),
-            panel);
+        auto* open =
+            new QPushButton(QStringLiteral("↗  ") + t("Open this report in Corvanta",
+                                                      "Maak hierdie verslag in Corvanta oop"),
+                            panel);
         open->setObjectName(QStringLiteral("results-open-report"));
         open->setEnabled(!sending_ && pageAddress().has_value());
         open->setVisible(pageAddress().has_value());
@@ -956,15 +962,15 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
 // ---- registration -----------------------------------------------------------------------------
 
 void registerEvaluationResultsScreens(ui::ScreenRegistry& registry) {
-    registry.addPushedOnly(kEvaluationResultsScreen, [](const ui::ScreenContext& c,
-                                                        const QVariantMap& o) {
-        std::optional<EvaluationSessionArgs> args;
-        if (o.contains(QString::fromLatin1(kResultsSessionArgs.name)))
-            args = ui::screenArgument(o, kResultsSessionArgs);
-        return new EvaluationResultsScreen(
-            c.service(kEvaluationJourneyServices), c.service(kEvaluationSendServices),
-            ui::screenArgument(o, kResultsSessionArgument), std::move(args));
-    });
+    registry.addPushedOnly(
+        kEvaluationResultsScreen, [](const ui::ScreenContext& c, const QVariantMap& o) {
+            std::optional<EvaluationSessionArgs> args;
+            if (o.contains(QString::fromLatin1(kResultsSessionArgs.name)))
+                args = ui::screenArgument(o, kResultsSessionArgs);
+            return new EvaluationResultsScreen(
+                c.service(kEvaluationJourneyServices), c.service(kEvaluationSendServices),
+                ui::screenArgument(o, kResultsSessionArgument), std::move(args));
+        });
 }
 
 } // namespace tessaly::evaluation

@@ -11,8 +11,8 @@
 #include "app/ui/navigator.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QDateTime>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -145,11 +145,10 @@ StudentEvaluationEditor::StudentEvaluationEditor(Args args, QWidget* parent)
     wf.setPointSizeF(14);
     who->setFont(wf);
     form->addWidget(who);
-    const QString gradeText =
-        !args_.gradeLabel.isEmpty()
-            ? args_.gradeLabel
-            : (args_.grade == 0 ? QStringLiteral("Preschool / Grade R")
-                                : QString::number(args_.grade));
+    const QString gradeText = !args_.gradeLabel.isEmpty()
+                                  ? args_.gradeLabel
+                                  : (args_.grade == 0 ? QStringLiteral("Preschool / Grade R")
+                                                      : QString::number(args_.grade));
     form->addWidget(wrapped(QStringLiteral("School grade: ") + gradeText +
                                 QStringLiteral(". Taken from the student record."),
                             page, QStringLiteral("editor-grade")));
@@ -277,6 +276,7 @@ StudentEvaluationEditor::StudentEvaluationEditor(Args args, QWidget* parent)
     form->addLayout(buttons);
     form->addStretch(1);
     scroll_->setWidget(page);
+    scroll_->viewport()->installEventFilter(this);
 
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             &StudentEvaluationEditor::scopeChanged);
@@ -374,6 +374,13 @@ void StudentEvaluationEditor::relayout() {
         for (int c = 0; c < 2; ++c)
             grid->setColumnStretch(c, c < columns_ ? 1 : 0);
     }
+}
+
+bool StudentEvaluationEditor::eventFilter(QObject* watched, QEvent* event) {
+    // The groups are as wide as the scrolling page's viewport.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StudentEvaluationEditor::resizeEvent(QResizeEvent* event) {

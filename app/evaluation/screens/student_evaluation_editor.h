@@ -5,8 +5,8 @@
 #include "app/features/corvanta_student/corvanta_student_api.h"
 
 #include <QHash>
-#include <QSet>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -70,6 +70,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     async::OwnedTask _save();

@@ -12,7 +12,8 @@ std::optional<BackendUrls>& overrideSlot() {
 
 BackendUrls BackendUrls::fromBuild() {
     return {QString::fromUtf8(build::kApiBaseUrl), QString::fromUtf8(build::kGatewayBaseUrl),
-            QString::fromUtf8(build::kIdentityBaseUrl), QString::fromUtf8(build::kLegacyWebBaseUrl)};
+            QString::fromUtf8(build::kIdentityBaseUrl),
+            QString::fromUtf8(build::kLegacyWebBaseUrl)};
 }
 
 BackendUrls BackendUrls::current() {

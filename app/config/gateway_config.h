@@ -7,9 +7,9 @@ namespace tessaly::config {
 
 // The back-end addresses of this build. Tests point them at 127.0.0.1 with setOverride.
 struct BackendUrls {
-    QString apiBaseUrl;      // legacy centre back-end, ends in "/api"
-    QString gatewayBaseUrl;  // gateway and identity origin, no path
-    QString identityBaseUrl; // default identity service address
+    QString apiBaseUrl;       // legacy centre back-end, ends in "/api"
+    QString gatewayBaseUrl;   // gateway and identity origin, no path
+    QString identityBaseUrl;  // default identity service address
     QString legacyWebBaseUrl; // the legacy centre web site, no path; empty: the API base's
 
     static BackendUrls fromBuild();

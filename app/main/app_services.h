@@ -67,7 +67,7 @@ struct RegistrationServices;
 namespace tessaly::evaluation {
 class EvaluationProviders;
 struct EvaluationSendServices;
-}
+} // namespace tessaly::evaluation
 namespace tessaly::gamification {
 class RewardsDisplayLoader;
 }

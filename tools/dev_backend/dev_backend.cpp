@@ -2,10 +2,10 @@
 
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/evaluation_server/evaluation_server.h"
-#include "tools/dev_backend/dev_evaluations.h"
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
+#include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -374,9 +374,9 @@ protected:
         std::optional<evaluations::Reply> answer =
             evaluations::EvaluationServer::editPage(request.url().path(QUrl::FullyEncoded));
         if (!answer)
-            answer = d_->evaluationRoute(method, request.url().path(QUrl::FullyEncoded),
-                                         request.query(), request.body(),
-                                         request.value("Authorization"));
+            answer =
+                d_->evaluationRoute(method, request.url().path(QUrl::FullyEncoded), request.query(),
+                                    request.body(), request.value("Authorization"));
         if (answer) {
             d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
             QHttpServerResponder responder = makeResponder(request, socket);
@@ -1062,11 +1062,11 @@ QList<DevAccount> DevBackend::accounts() const {
 }
 
 Json DevBackend::appConfiguration() const {
-    return Json{{"legacyBaseUrl", u8(legacyBase())}, {"legacyWebBaseUrl", u8(origin())},
-                {"gatewayBaseUrl", u8(origin())},
-                {"identityBaseUrl", u8(origin())},   {"projectId", u8(d->options.projectId)},
-                {"apiKey", u8(d->options.apiKey)},   {"authOrigin", u8(cloudOrigin())},
-                {"tokenOrigin", u8(cloudOrigin())},  {"firestoreOrigin", u8(cloudOrigin())}};
+    return Json{{"legacyBaseUrl", u8(legacyBase())},     {"legacyWebBaseUrl", u8(origin())},
+                {"gatewayBaseUrl", u8(origin())},        {"identityBaseUrl", u8(origin())},
+                {"projectId", u8(d->options.projectId)}, {"apiKey", u8(d->options.apiKey)},
+                {"authOrigin", u8(cloudOrigin())},       {"tokenOrigin", u8(cloudOrigin())},
+                {"firestoreOrigin", u8(cloudOrigin())}};
 }
 
 } // namespace tessaly::devbackend

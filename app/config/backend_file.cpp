@@ -39,7 +39,11 @@ std::optional<BackendUrls> readBackendFile(const QString& path, const BackendUrl
     BackendUrls urls = fallback;
     const std::pair<const char*, QString*> keys[] = {{"legacyBaseUrl", &urls.apiBaseUrl},
                                                      {"gatewayBaseUrl", &urls.gatewayBaseUrl},
-                                                     {"identityBaseUrl", &urls.identityBaseUrl}};
+                                                     {"identityBaseUrl", &urls.identityBaseUrl},
+                                                     {"legacyWebBaseUrl", &urls.legacyWebBaseUrl}};
+    // A file that moves the legacy API without naming its web site moves the site with it.
+    if (json.contains("legacyBaseUrl") && !json.contains("legacyWebBaseUrl"))
+        urls.legacyWebBaseUrl.clear();
     for (const auto& [key, slot] : keys) {
         const auto it = json.find(key);
         if (it == json.end())

@@ -12,7 +12,8 @@ std::optional<BackendUrls>& overrideSlot() {
 
 BackendUrls BackendUrls::fromBuild() {
     return {QString::fromUtf8(build::kApiBaseUrl), QString::fromUtf8(build::kGatewayBaseUrl),
-            QString::fromUtf8(build::kIdentityBaseUrl)};
+            QString::fromUtf8(build::kIdentityBaseUrl),
+            QString::fromUtf8(build::kLegacyWebBaseUrl)};
 }
 
 BackendUrls BackendUrls::current() {
@@ -34,6 +35,20 @@ QString GatewayConfig::baseUrlFor(const QString& origin) {
     if (!base.endsWith(QStringLiteral("/v1")))
         base += QStringLiteral("/v1");
     return base;
+}
+
+QString legacyWebBaseUrl(const BackendUrls& urls) {
+    QString web = urls.legacyWebBaseUrl.trimmed();
+    if (web.isEmpty()) {
+        web = urls.apiBaseUrl.trimmed();
+        while (web.endsWith(u'/'))
+            web.chop(1);
+        if (web.endsWith(QStringLiteral("/api")))
+            web.chop(4);
+    }
+    while (web.endsWith(u'/'))
+        web.chop(1);
+    return web;
 }
 
 QString enrolmentHelpNumber() {

@@ -4,6 +4,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
@@ -116,6 +117,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kHangmanServices, screens::standardHangmanServices());
     s.put(evaluation::kEvaluationServices, services.evaluation);
     s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
+    if (services.evaluationSend)
+        s.put(evaluation::kEvaluationSendServices, services.evaluationSend);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);
@@ -151,7 +154,6 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("PlayerModeScreen"),
         QStringLiteral("PlayerPairingScreen"),
         QStringLiteral("PlayerReconnectScreen"),
-        QStringLiteral("EvaluationResultsScreen"),
     };
     return names;
 }

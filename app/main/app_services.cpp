@@ -49,6 +49,7 @@
 #include "app/main/app_database.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
+#include "app/main/evaluation_send_services.h"
 #include "app/main/global_errors.h"
 #include "app/main/session_link.h"
 #include "app/onboarding/registration_screens.h"
@@ -925,6 +926,9 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->registration = registrationServices(*services, plugins);
     services->evaluation = evaluation::EvaluationProviders::standard(
         db::DBHelper::instance(), services->backend, services->links);
+    services->evaluationSend = evaluationSendServices(
+        services->backend, config::legacyWebBaseUrl(config::BackendUrls::current()),
+        services->links, plugins);
     buildLearnerComponents(*services, plugins);
     services->playHub = playHubServices(*services, lessonJournal);
     services->screens = appScreens();

@@ -66,7 +66,8 @@ struct RegistrationServices;
 }
 namespace tessaly::evaluation {
 class EvaluationProviders;
-}
+struct EvaluationSendServices;
+} // namespace tessaly::evaluation
 namespace tessaly::gamification {
 class RewardsDisplayLoader;
 }
@@ -152,6 +153,8 @@ struct AppServices {
     std::shared_ptr<const onboarding::RegistrationServices> registration;
     // The evaluation store, its sync service and the notifiers of the open evaluations.
     std::shared_ptr<const evaluation::EvaluationProviders> evaluation;
+    // What the results screen sends with: the learner-evaluations client and the URL launcher.
+    std::shared_ptr<const evaluation::EvaluationSendServices> evaluationSend;
     // The rewards displays of every learner, the store artwork cache, the dashboard look, the
     // document files and what the shared learner components are built with.
     std::shared_ptr<gamification::RewardsDisplayLoader> rewardsDisplay;

@@ -4,7 +4,9 @@ namespace tessaly::test {
 
 FakeEvaluationService::FakeEvaluationService() {
     http_.fallback([this](const RecordedRequest& request) {
-        if (!evaluations::EvaluationServer::handles(request.path))
+        // The server splits the path as sent, so an encoded "/" stays inside its segment.
+        const QString path = request.rawTarget.section(u'?', 0, 0);
+        if (!evaluations::EvaluationServer::handles(path))
             return FakeResponse::json(404, Json{{"error", "Not found."}});
         if (bearerOf(request).isEmpty())
             return FakeResponse::json(401, Json{{"message", "Sign in again."}});
@@ -13,8 +15,7 @@ FakeEvaluationService::FakeEvaluationService() {
         QList<QPair<QString, QString>> query;
         for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded))
             query.append({key, value});
-        const evaluations::Reply reply =
-            server_.handle(request.method, request.path, query, request.body);
+        const evaluations::Reply reply = server_.handle(request.method, path, query, request.body);
         FakeResponse response;
         response.status = reply.status;
         response.headers = reply.headers;

@@ -5,6 +5,7 @@
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
+#include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -368,9 +369,15 @@ protected:
             method = QStringLiteral("OTHER");
         }
         const QString path = request.url().path();
-        // Reports are files, not JSON: the assessment endpoints answer with their own bytes.
-        if (const auto answer = d_->evaluationRoute(method, path, request.query(), request.body(),
-                                                    request.value("Authorization"))) {
+        // Reports are files, not JSON: the assessment endpoints answer with their own bytes. They
+        // split the path as sent, so an encoded "/" stays inside its segment.
+        std::optional<evaluations::Reply> answer =
+            evaluations::EvaluationServer::editPage(request.url().path(QUrl::FullyEncoded));
+        if (!answer)
+            answer =
+                d_->evaluationRoute(method, request.url().path(QUrl::FullyEncoded), request.query(),
+                                    request.body(), request.value("Authorization"));
+        if (answer) {
             d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
             QHttpServerResponder responder = makeResponder(request, socket);
             responder.writeStatusLine(
@@ -970,6 +977,7 @@ bool DevBackend::listen() {
     if (!QDir().mkpath(d->options.dataFolder) || !d->loadOrSeed())
         return false;
     d->seedRewards();
+    seedEvaluations(d->evaluationService);
     cloud::CloudServerOptions cloudOptions;
     cloudOptions.projectId = d->options.projectId;
     cloudOptions.apiKey = d->options.apiKey;
@@ -1054,10 +1062,11 @@ QList<DevAccount> DevBackend::accounts() const {
 }
 
 Json DevBackend::appConfiguration() const {
-    return Json{{"legacyBaseUrl", u8(legacyBase())}, {"gatewayBaseUrl", u8(origin())},
-                {"identityBaseUrl", u8(origin())},   {"projectId", u8(d->options.projectId)},
-                {"apiKey", u8(d->options.apiKey)},   {"authOrigin", u8(cloudOrigin())},
-                {"tokenOrigin", u8(cloudOrigin())},  {"firestoreOrigin", u8(cloudOrigin())}};
+    return Json{{"legacyBaseUrl", u8(legacyBase())},     {"legacyWebBaseUrl", u8(origin())},
+                {"gatewayBaseUrl", u8(origin())},        {"identityBaseUrl", u8(origin())},
+                {"projectId", u8(d->options.projectId)}, {"apiKey", u8(d->options.apiKey)},
+                {"authOrigin", u8(cloudOrigin())},       {"tokenOrigin", u8(cloudOrigin())},
+                {"firestoreOrigin", u8(cloudOrigin())}};
 }
 
 } // namespace tessaly::devbackend

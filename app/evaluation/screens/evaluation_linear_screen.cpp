@@ -10,6 +10,7 @@
 #include "app/evaluation/providers/evaluation_notifier.h"
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/evaluation/screens/domain_section_screens.h"
+#include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/evaluation/screens/section_models.h"
 #include "app/evaluation/screens/section_screens.h"
@@ -1216,6 +1217,7 @@ void registerEvaluationScreens(ui::ScreenRegistry& registry) {
                                           o.value(QStringLiteral("studentId")).toString(),
                                           o.value(QStringLiteral("grade"), 1).toInt(), sessionId);
     });
+    registerEvaluationResultsScreens(registry);
 }
 
 } // namespace tessaly::evaluation

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 
 namespace tessaly::evaluations {
@@ -74,7 +75,6 @@ std::string EvaluationServer::fingerprint(const RemoteEvaluation& e) {
     const std::string basis = e.slug + '|' + std::to_string(e.revision) + '|' + e.fields.dump();
     return QCryptographicHash::hash(QByteArray::fromStdString(basis), QCryptographicHash::Sha256)
         .toHex()
-        .left(16)
         .toStdString();
 }
 
@@ -89,11 +89,48 @@ const RemoteEvaluation& EvaluationServer::seed(const std::string& learner,
     return learners_[learner].back();
 }
 
+const RemoteEvaluation& EvaluationServer::add(const std::string& learner,
+                                              RemoteEvaluation evaluation) {
+    if (evaluation.slug.empty())
+        evaluation.slug = nextSlug();
+    learners_[learner].push_back(std::move(evaluation));
+    return learners_[learner].back();
+}
+
+void EvaluationServer::setStudent(const std::string& learner, RemoteStudent student) {
+    students_[learner] = std::move(student);
+}
+
+void EvaluationServer::answerNextLearnerCall(Reply reply) {
+    learnerAnswers_.push_back(std::move(reply));
+}
+
+std::optional<Reply> EvaluationServer::editPage(const QString& path) {
+    static const QString prefix = QStringLiteral("/student/evaluation/");
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (!path.startsWith(prefix) || parts.size() != 4 || parts[3] != u"edit")
+        return std::nullopt;
+    const QString slug = QUrl::fromPercentEncoding(parts[2].toUtf8()).toHtmlEscaped();
+    Reply reply;
+    reply.headers.append(
+        {QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8")});
+    const QString page = QStringLiteral("<!doctype html><html><head><title>Evaluation ") + slug +
+                         QStringLiteral("</title></head><body><h1>Corvanta evaluation</h1><p>"
+                                        "Editing evaluation <b>") +
+                         slug + QStringLiteral("</b>.</p></body></html>");
+    reply.body = page.toUtf8();
+    return reply;
+}
+
 std::string EvaluationServer::nextSlug() {
     return "ev-" + std::to_string(++slugs_) + "x";
 }
 
 bool EvaluationServer::handles(const QString& path) {
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (path.startsWith(kStudents) && (parts.size() == 5 || parts.size() == 6) &&
+        parts[4] == u"corvanta-evaluations")
+        return true;
     return (path.startsWith(kStudents) &&
             (path.endsWith(QLatin1String("/assessment-publish")) ||
              path.endsWith(QLatin1String("/assessment-replace-existing")))) ||
@@ -104,7 +141,14 @@ bool EvaluationServer::handles(const QString& path) {
 Reply EvaluationServer::handle(const QString& method, const QString& path,
                                const QList<QPair<QString, QString>>& query,
                                const QByteArray& body) {
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    for (QString& part : parts)
+        part = QUrl::fromPercentEncoding(part.toUtf8());
+    if (path.startsWith(kStudents) && (parts.size() == 5 || parts.size() == 6) &&
+        parts[4] == u"corvanta-evaluations")
+        return learnerRoute(
+            method, parts[3].toStdString(),
+            parts.size() == 6 ? std::optional(parts[5].toStdString()) : std::nullopt, body);
     if (method == u"POST" && path.startsWith(kStudents) && parts.size() == 5) {
         const Json request = Json::parse(body.toStdString(), nullptr, false);
         if (!request.is_object())
@@ -218,6 +262,95 @@ Reply EvaluationServer::report(const QString& slug, const QString& reportType,
     if (disposition)
         reply.headers.append({QStringLiteral("Content-Disposition"), *disposition});
     return reply;
+}
+
+Json EvaluationServer::itemJson(const RemoteEvaluation& e) const {
+    Json fields = Json::object();
+    for (const auto& [key, value] : e.fields.items()) {
+        if (key != "name")
+            fields[key] = value;
+    }
+    return Json{{"evaluationSlug", e.slug},
+                {"name", text(e.fields, "name")},
+                {"fields", fields},
+                {"grade", e.grade ? Json(*e.grade) : Json()},
+                {"createdAt", e.createdAt.empty() ? Json() : Json(e.createdAt)},
+                {"corvantaReady", true},
+                {"corvantaStatus", "ready"},
+                {"unassessedFields", e.unassessed}};
+}
+
+Reply EvaluationServer::learnerRoute(const QString& method, const std::string& learner,
+                                     const std::optional<std::string>& evaluation,
+                                     const QByteArray& body) {
+    learnerCalls_.push_back(method.toStdString() + ' ' + learner +
+                            (evaluation ? '/' + *evaluation : std::string()));
+    if (!learnerAnswers_.empty()) {
+        Reply reply = learnerAnswers_.front();
+        learnerAnswers_.pop_front();
+        return reply;
+    }
+    std::vector<RemoteEvaluation>& mine = learners_[learner];
+    if (!evaluation && method == u"GET") {
+        const RemoteStudent student =
+            students_.count(learner) ? students_[learner] : RemoteStudent{};
+        Json items = Json::array();
+        for (const RemoteEvaluation& e : mine)
+            items.push_back(itemJson(e));
+        return Reply::json(
+            200, Json{{"student",
+                       Json{{"grade", student.grade ? Json(*student.grade) : Json()},
+                            {"gradeLabel", student.gradeLabel ? Json(*student.gradeLabel) : Json()},
+                            {"slug", student.slug ? Json(*student.slug) : Json()}}},
+                      {"items", items}});
+    }
+    const Json request =
+        body.isEmpty() ? Json::object() : Json::parse(body.toStdString(), nullptr, false);
+    if (!request.is_object())
+        return error(400, "The body is not a JSON object.");
+    if (!evaluation && method == u"POST") {
+        const std::string requestId = text(request, "requestId");
+        const Json fields = request.value("fields", Json());
+        if (requestId.empty() || !fields.is_object())
+            return error(400, "The request needs a requestId and fields.");
+        // A repeated request id is the same create: it answers what the first one made.
+        for (const RemoteEvaluation& e : mine) {
+            if (e.requestId == requestId)
+                return Reply::json(201, Json{{"item", itemJson(e)}});
+        }
+        if (text(fields, "name").empty())
+            return Reply::json(422, Json{{"message", "The evaluation needs a name."},
+                                         {"code", "EVALUATION_FIELDS"},
+                                         {"errors", Json{{"name", Json::array({"Required"})}}}});
+        RemoteEvaluation made;
+        made.slug = nextSlug();
+        made.requestId = requestId;
+        made.fields = fields;
+        made.path = "manual";
+        if (students_.count(learner))
+            made.grade = students_[learner].grade;
+        mine.push_back(made);
+        return Reply::json(201, Json{{"item", itemJson(made)}});
+    }
+    auto it = std::find_if(mine.begin(), mine.end(), [&](const RemoteEvaluation& e) {
+        return evaluation && e.slug == *evaluation;
+    });
+    if (it == mine.end())
+        return error(404, "The evaluation was not found.", "EVALUATION_NOT_FOUND");
+    if (method == u"GET")
+        return Reply::json(
+            200, Json{{"item", itemJson(*it)}, {"replacementFingerprint", fingerprint(*it)}});
+    if (method == u"PATCH") {
+        for (const auto& [key, value] : request.items())
+            it->fields[key] = value;
+        ++it->revision;
+        return Reply::json(200, Json{{"item", itemJson(*it)}});
+    }
+    if (method == u"DELETE") {
+        mine.erase(it);
+        return Reply::json(200, Json::object());
+    }
+    return error(405, "Method not allowed.");
 }
 
 Reply EvaluationServer::resolve(const QString& sessionId) {

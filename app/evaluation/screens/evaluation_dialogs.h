@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/features/support/modal_layer.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+class QScrollArea;
+
+namespace tessaly::evaluation {
+
+// A white card in the middle of the dimmed window, at most `maxWidth` wide; content taller than
+// the window scrolls inside the card.
+class EvaluationCardLayer : public support::ModalLayer {
+    Q_OBJECT
+public:
+    EvaluationCardLayer(QWidget* page, support::ModalLayerOptions options, QWidget* content,
+                        int maxWidth);
+
+    QWidget* content() const { return content_; }
+
+protected:
+    void placeContent() override;
+    bool onContent(const QPoint& point) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* content_;
+    QScrollArea* scroll_;
+    int maxWidth_;
+};
+
+// The dimmed layer's options of the evaluation screens' dialogs.
+support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses);
+
+// A dialog of a title, a text and two buttons over the page: 1 for the confirming button, 0 for
+// the other, nothing when it was dismissed. The controls are named after `name`: "-title",
+// "-text", "-cancel", "-confirm".
+QCoro::Task<std::optional<int>> askEvaluationDialog(QWidget* page, QString name, QString title,
+                                                    QString text, QString cancel, QString confirm);
+
+} // namespace tessaly::evaluation

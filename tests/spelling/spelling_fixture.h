@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/async.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/spelling/state/spelling_session.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>

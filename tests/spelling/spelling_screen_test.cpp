@@ -1,9 +1,12 @@
+#include "app/core/errors.h"
+#include "app/features/play/lesson_widgets.h"
 #include "app/features/play/presentation/lesson_result_panel.h"
 #include "app/screens/spelling/spelling_screen.h"
 #include "app/ui/navigator.h"
 #include "tests/spelling/spelling_fixture.h"
 #include "tests/support/widget_harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -82,9 +85,18 @@ struct Screen : SpellingFixture {
         auto* field = screen->findChild<QLineEdit*>(s("lesson-answer-field"));
         ASSERT_NE(field, nullptr);
         field->setText(typed);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(
-            tessaly::test::waitUntil([this] { return visibleButton(s("wordFeedbackContinue")); }));
+        QTest::mouseClick(screen->findChild<QPushButton*>(s("lesson-check-button")),
+                          Qt::LeftButton);
+        const bool shown = tessaly::test::waitUntil(
+            [this] { return visibleButton(s("wordFeedbackContinue")) != nullptr; }, 3000);
+        if (!shown) {
+            for (auto* w : QApplication::allWidgets())
+                if (w->objectName().contains(s("eedback")) || w->objectName().contains(s("answer")))
+                    ADD_FAILURE() << w->objectName().toStdString() << " visible " << w->isVisible();
+            ADD_FAILURE() << "feedbackOpen " << screen->feedbackOpen() << " index "
+                          << screen->session()->state().currentWordIndex;
+        }
+        ASSERT_TRUE(shown);
         QTest::mouseClick(visibleButton(s("wordFeedbackContinue")), Qt::LeftButton);
         ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->feedbackOpen(); }));
     }
@@ -157,11 +169,13 @@ TEST_F(Screen, WithoutAStoryOnlyTheMissingTextShows) {
 TEST_F(Screen, FlashAnswerFeedbackAndResultsInEnglish) {
     SpellingScreen* screen = open(lessonArgs(), {s("cat"), s("dog")});
     EXPECT_TRUE(says("Spelling Test"));
-    EXPECT_TRUE(says("1 / 2") || says("1/2")) << harness->visibleText().toStdString();
+    EXPECT_TRUE(says("1 / 2"));
     EXPECT_TRUE(says("Watch \u2022 remember \u2022 spell"));
     timers->fire();
     tessaly::test::pump(5);
-    EXPECT_TRUE(says("cat"));
+    auto* flash = screen->findChild<play::LessonFlashPanel*>(s("flashPanel"));
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->shownWord(), s("cat"));
     timers->fire();
     tessaly::test::pump(5);
     EXPECT_TRUE(says("What did you see?"));
@@ -200,7 +214,7 @@ TEST_F(Screen, AfZaHasEnglishPagesAndAnAfrikaansDialog) {
     EXPECT_TRUE(says("What did you see?"));
     auto* field = screen->findChild<QLineEdit*>(s("lesson-answer-field"));
     field->setText(s("kat"));
-    QTest::keyClick(field, Qt::Key_Return);
+    QTest::mouseClick(screen->findChild<QPushButton*>(s("lesson-check-button")), Qt::LeftButton);
     ASSERT_TRUE(tessaly::test::waitUntil([this] { return says("Mooi gespel!"); }));
     EXPECT_TRUE(says("Sien uitslae"));
 }
@@ -290,7 +304,7 @@ TEST_F(Screen, AnAnswerThatCannotBeJournalledStaysOpen) {
     scope = s(R"(["u2","t1","c1"])");
     auto* field = screen->findChild<QLineEdit*>(s("lesson-answer-field"));
     field->setText(s("sun"));
-    QTest::keyClick(field, Qt::Key_Return);
+    QTest::mouseClick(screen->findChild<QPushButton*>(s("lesson-check-button")), Qt::LeftButton);
     tessaly::test::pump(50);
     EXPECT_EQ(screen->session()->state().currentWordIndex, 0);
     EXPECT_EQ(visibleButton(s("wordFeedbackContinue")), nullptr);

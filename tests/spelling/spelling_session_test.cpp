@@ -110,7 +110,8 @@ TEST_F(Session, MissingAndEmptyListsEndTheSessionWithTheirText) {
     missing.story = s("NOPE");
     const SpellingSessionState& st = start(missing).state();
     ASSERT_TRUE(st.errorMessage);
-    EXPECT_TRUE(st.errorMessage->startsWith(s("Failed to load words: "))) << *st.errorMessage;
+    EXPECT_TRUE(st.errorMessage->startsWith(s("Failed to load words: ")))
+        << st.errorMessage->toStdString();
     EXPECT_TRUE(st.showResults);
 
     const SpellingSessionState& empty = start(storyArgs({}, "BLANK")).state();

@@ -30,6 +30,8 @@ struct Progress : tessaly::test::ProcessStateFixture {
     void SetUp() override {
         tessaly::test::ProcessStateFixture::SetUp();
         tessaly::test::runTask(db.helper().open());
+        tessaly::test::runTask(db.helper().ensureGameProgressTable());
+        tessaly::test::runTask(db.helper().ensureStudentGameAwardsTable());
         sync::NodeSyncService::Dependencies deps;
         deps.database = &db.helper();
         deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {

@@ -91,7 +91,8 @@ QString normalizeBeeSpelling(const QString& text) {
     t.replace(QChar(0x2013), QLatin1Char('-'));
     t.replace(spaces, QStringLiteral(" "));
     for (const Pair& p : kPairs) {
-        const QString decomposed{QChar(p.base), QChar(p.mark)};
+        const QChar pair[2] = {QChar(p.base), QChar(p.mark)};
+        const QString decomposed(pair, 2);
         t.replace(decomposed, QString(QChar(p.composed)));
     }
     return t;

@@ -1,5 +1,6 @@
 #include "app/screens/spelling/spelling_screen.h"
 
+#include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -184,10 +185,14 @@ SpellingScreen::SpellingScreen(std::shared_ptr<const SpellingServices> services,
     if (args_.session) {
         afrikaans_ = spellingPageAfrikaans(args_.session->language);
         feedbackAfrikaans_ = spellingFeedbackAfrikaans(args_.session->language);
+        // The words may be ready before anything listens: the first change is taken from the
+        // initial state.
+        seen_ = SpellingSessionState::initial(*args_.session);
         controller_ = new SpellingSessionController(services_->session, *args_.session, this);
         connect(controller_, &SpellingSessionController::changed, this,
                 &SpellingScreen::stateChanged);
-        seen_ = controller_->state();
+        stateChanged();
+        return;
     }
     rebuild();
 }
@@ -409,6 +414,9 @@ async::OwnedTask SpellingScreen::afterSubmit(SpellingSubmitResult result) {
     in.isLastWord = st.currentWordIndex >= st.wordList.size();
     in.afrikaans = feedbackAfrikaans_;
     feedbackOpen_ = true;
+    // The Enter press that checked the answer is handled before the dialog that Enter closes.
+    auto settle = async::delay(std::chrono::milliseconds(0));
+    co_await std::move(settle);
     auto dialog = play::showLessonWordFeedback(this, in);
     co_await std::move(dialog);
     feedbackOpen_ = false;

@@ -7,7 +7,9 @@
 #include "tests/support/widget_harness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -309,4 +311,38 @@ TEST_F(Screen, AnAnswerThatCannotBeJournalledStaysOpen) {
     EXPECT_EQ(screen->session()->state().currentWordIndex, 0);
     EXPECT_EQ(visibleButton(s("wordFeedbackContinue")), nullptr);
     EXPECT_NE(screen->findChild<QLineEdit*>(s("lesson-answer-field")), nullptr);
+}
+
+// With TESSALY_SCREENSHOT_DIR set, the pages of a short Afrikaans run are saved to look at.
+TEST_F(Screen, PagesKeepTheirButtonsWholeAndCanBePictured) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    const auto picture = [&](const char* name) {
+        tessaly::test::pump(20);
+        EXPECT_TRUE(tessaly::test::clippedButtons(harness->widget()).isEmpty()) << name;
+        if (folder.isEmpty())
+            return;
+        QPixmap shot = harness->widget()->grab();
+        for (auto* dialog : harness->widget()->findChildren<QWidget*>(s("lessonDialog")))
+            if (dialog->isVisible()) {
+                QPainter p(&shot);
+                p.drawPixmap(dialog->geometry().topLeft(), dialog->grab());
+            }
+        EXPECT_TRUE(shot.save(QDir(folder).filePath(s(name) + s(".png"))));
+    };
+    writeAsset(s("assets/VLAK1/HOND.SPL"), listOf({s("hond"), s("kat")}));
+    SpellingScreen* screen = open(lessonArgs({{s("story"), s("HOND")}, {s("language"), s("afr")}}));
+    timers->fire();
+    picture("spelling_flash_af");
+    timers->fire();
+    picture("spelling_answer_af");
+    auto* field = screen->findChild<QLineEdit*>(s("lesson-answer-field"));
+    field->setText(s("hnod"));
+    QTest::mouseClick(screen->findChild<QPushButton*>(s("lesson-check-button")), Qt::LeftButton);
+    ASSERT_TRUE(
+        tessaly::test::waitUntil([this] { return visibleButton(s("wordFeedbackContinue")); }));
+    picture("spelling_feedback_af");
+    QTest::mouseClick(visibleButton(s("wordFeedbackContinue")), Qt::LeftButton);
+    ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->feedbackOpen(); }));
+    answer(screen, s("kat"));
+    picture("spelling_results_af");
 }

@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/play/lesson_widgets.h"
+#include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/play/presentation/lesson_result_panel.h"
 #include "app/features/play/presentation/lesson_word_feedback.h"
 #include "app/features/shared/video_assets.h"
@@ -475,7 +476,8 @@ QWidget* SpellingScreen::buildResults() {
     in.actions << back;
     auto* panel = new play::LessonResultPanel(std::move(in));
     panel->setObjectName(s("spellingResults"));
-    return new play::LessonViewport(panel, 620);
+    // The result card is drawn for the lesson's night backdrop.
+    return new play::LessonAdventureBackdrop(new play::LessonViewport(panel, 620));
 }
 
 async::OwnedTask SpellingScreen::backToLesson(bool awaitCompletion) {

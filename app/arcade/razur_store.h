@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/arcade/arcade_xp_awards.h"
 #include "app/arcade/razur_wallet.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace tessaly::db {
 class DBHelper;
@@ -25,13 +28,25 @@ struct RazurStoreLinks {
 };
 
 // A learner's arcade XP: the larger of the progress row's game XP and the arcade statistics'.
+// With links it also books awards of rounds.
 class ArcadeXpStore {
 public:
+    using ProgressUpdate = std::function<Json(const Json&)>;
+
     explicit ArcadeXpStore(db::DBHelper& db) : db_(db) {}
+    ArcadeXpStore(db::DBHelper& db, ArcadeXpLinks links);
     QCoro::Task<qint64> getTotal(QString slug);
+
+    // Books the round once per (player, game, event) with its XP and applies the progress update
+    // in the same transaction; true when it was new. A blank slug or the guest books nothing.
+    // Afterwards the player's sync is asked for and, for a school learner without an arcade
+    // binding, the award is queued for the gateway and mirrored to the cloud.
+    QCoro::Task<bool> applyEvent(QString gameId, Json metrics, QString eventId, QString slug,
+                                 ProgressUpdate update, qint64 xp);
 
 private:
     db::DBHelper& db_;
+    std::optional<ArcadeXpLinks> links_;
 };
 
 // The Razur store of one learner. A blank slug stands for the guest player "arcade_guest".

@@ -198,7 +198,10 @@ const std::vector<std::pair<QString, Reader>>& table() {
              [](const QString& route, const QVariant& a) {
                  return RoutePage{s("ReadingScreen"), mapOrEmpty(route, a)};
              }},
-            {s("/spelling"), fixed("SpellingScreen")},
+            {s("/spelling"),
+             [](const QString& route, const QVariant& a) {
+                 return RoutePage{s("SpellingScreen"), mapOrEmpty(route, a)};
+             }},
             {s("/comprehension"),
              [](const QString& route, const QVariant& a) {
                  return RoutePage{s("ComprehensionScreen"), mapOrEmpty(route, a)};

@@ -9,7 +9,9 @@
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/play/hub/zave_dovudu.h"
+#include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/reading_services.h"
+#include "app/features/spelling/utils/word_loader.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -30,6 +32,7 @@
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
+#include "app/screens/spelling/spelling_services.h"
 #include "app/ui/rewards_copy.h"
 #include "app/widgets/player_portrait.h"
 
@@ -52,7 +55,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerHangmanScreens,
                                           evaluation::registerEvaluationScreens,
                                           play::registerPlayHubScreens,
-                                          reading::registerReadingScreens};
+                                          reading::registerReadingScreens,
+                                          spelling::registerSpellingScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -99,6 +103,16 @@ std::shared_ptr<const reading::ReadingServices> readingServices(const AppService
     return s;
 }
 
+std::shared_ptr<const spelling::SpellingServices> spellingServices(const AppServices& services) {
+    auto s = std::make_shared<spelling::SpellingServices>();
+    s->session.database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->session.loadWords = &spelling::loadWordsFromSplFile;
+    s->session.answerCue = [](bool correct) { play::playLessonAnswerFeedback(correct); };
+    s->session.timers = spelling::eventLoopSpellingTimers();
+    s->videos = services.lessonVideos;
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -123,6 +137,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
+    s.put(spelling::kSpellingServices, spellingServices(services));
     return s;
 }
 
@@ -135,16 +150,25 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
-        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("SpellingScreen"),        QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"), QStringLiteral("PerceptSpellingAdvancedScreen"),
-        QStringLiteral("SpellingBeeScreen"),     QStringLiteral("TicketScreen"),
-        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),
+        QStringLiteral("StudentDashboard"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("PerceptReadingScreen"),
+        QStringLiteral("PerceptSpellingScreen"),
+        QStringLiteral("PerceptSpellingAdvancedScreen"),
+        QStringLiteral("SpellingBeeScreen"),
+        QStringLiteral("TicketScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

@@ -76,7 +76,8 @@ class StoreAssetCache;
 }
 namespace tessaly::shared {
 class DashboardViewModeController;
-}
+class VideoAssetControllerFactory;
+} // namespace tessaly::shared
 namespace tessaly::report_cards {
 class ReportCardFileService;
 }
@@ -164,6 +165,8 @@ struct AppServices {
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
+    // The players of packaged lesson videos; null when the host offers no video plug-in.
+    std::shared_ptr<shared::VideoAssetControllerFactory> lessonVideos;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

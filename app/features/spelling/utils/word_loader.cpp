@@ -1,6 +1,7 @@
 #include "app/features/spelling/utils/word_loader.h"
 
 #include "app/core/text_lines.h"
+#include "app/features/stories/story_file_loader.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -49,6 +50,39 @@ QStringList parseSplWords(const QString& text) {
         kept.append(entry);
     }
     return kept;
+}
+
+QString splListPath(const QString& language, const QString& storyName,
+                    const std::optional<QString>& splPath, const QString& level) {
+    if (splPath && !splPath->isEmpty())
+        return *splPath;
+    static const QRegularExpression extension(QStringLiteral("\\.SPL$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString lower = language.toLower();
+    const bool afrikaans =
+        lower.startsWith(QLatin1String("vlak")) || lower.startsWith(QLatin1String("afr"));
+    const QString folder =
+        (afrikaans ? QStringLiteral("assets/VLAK") : QStringLiteral("assets/LEVEL")) + level;
+    QString name = storyName;
+    name.remove(extension);
+    return folder + QLatin1Char('/') + name.toUpper() + QStringLiteral(".SPL");
+}
+
+QCoro::Task<QStringList> loadWordsFromSplFile(QString language, QString storyName,
+                                              std::optional<QString> splPath, QString level) {
+    const QString path = splListPath(language, storyName, splPath, level);
+    // Story names and levels come from synced settings: one that names another folder reaches
+    // no file.
+    const auto leaves = [](const QString& part) {
+        return part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) ||
+               part.contains(QStringLiteral(".."));
+    };
+    const bool given = splPath && !splPath->isEmpty();
+    if (!given && (leaves(storyName) || leaves(level)))
+        throw stories::StoryFileError(QStringLiteral("Unable to load asset: ") + path);
+    auto read = stories::StoryFileLoader::loadText(path);
+    const QString text = co_await std::move(read);
+    co_return parseSplWords(text);
 }
 
 } // namespace tessaly::spelling

@@ -2,8 +2,10 @@
 
 #include "app/core/errors.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tessaly::spelling {
 
@@ -17,5 +19,14 @@ public:
 QStringList parseLegacySplWords(const QString& text);
 // The first ten entries that differ ignoring letter case, the first spelling kept.
 QStringList parseSplWords(const QString& text);
+
+// Where a story's list is read from: `splPath` when given, else the packaged list of the story
+// in the language's folder ("assets/VLAK3/DIE HOND.SPL", "assets/LEVEL2/TOM.SPL").
+QString splListPath(const QString& language, const QString& storyName,
+                    const std::optional<QString>& splPath, const QString& level);
+// The first ten distinct words of a story's list. Read failures and the format error pass on
+// unchanged; a story name that could leave its folder fails as a missing list.
+QCoro::Task<QStringList> loadWordsFromSplFile(QString language, QString storyName,
+                                              std::optional<QString> splPath, QString level);
 
 } // namespace tessaly::spelling

@@ -1,0 +1,13 @@
+#include "app/screens/spelling/spelling_screen.h"
+#include "app/screens/spelling/spelling_services.h"
+
+namespace tessaly::spelling {
+
+void registerSpellingScreens(ui::ScreenRegistry& registry) {
+    registry.add(QStringLiteral("SpellingScreen"),
+                 [](const ui::ScreenContext& c, const QVariantMap& o) {
+                     return new SpellingScreen(c.service(kSpellingServices), o);
+                 });
+}
+
+} // namespace tessaly::spelling

@@ -39,6 +39,7 @@
 #include "app/features/public/parent_tenant_service.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/shared/dashboard_view_mode.h"
+#include "app/features/shared/video_assets.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
 #include "app/features/student_sync/student_cloud_scope.h"
@@ -926,6 +927,9 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         db::DBHelper::instance(), services->backend, services->links);
     buildLearnerComponents(*services, plugins);
     services->playHub = playHubServices(*services, lessonJournal);
+    if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)
+        services->videos = std::make_shared<shared::VideoAssetControllerFactory>(
+            playback, play::ArcadeAudioService::standardSupportFolder());
     services->screens = appScreens();
     return services;
 }

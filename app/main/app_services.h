@@ -75,6 +75,7 @@ class StoreAssetCache;
 }
 namespace tessaly::shared {
 class DashboardViewModeController;
+class VideoAssetControllerFactory;
 }
 namespace tessaly::report_cards {
 class ReportCardFileService;
@@ -151,6 +152,8 @@ struct AppServices {
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
+    // The packaged clips of the activities; none without the video playback plug-in.
+    std::shared_ptr<shared::VideoAssetControllerFactory> videos;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

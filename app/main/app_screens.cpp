@@ -1,20 +1,19 @@
 #include "app/main/app_screens.h"
 
 #include "app/core/errors.h"
-#include "app/core/preferences.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
-#include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/play/arcade_audio_service.h"
+#include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/reading/perception_services.h"
 #include "app/features/reading/reading_services.h"
 #include "app/features/shared/video_assets.h"
 #include "app/features/stories/story_file_loader.h"
-#include "app/utils/student_asset_utils.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -36,6 +35,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/ui/rewards_copy.h"
+#include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QApplication>
@@ -105,8 +105,9 @@ std::shared_ptr<const reading::ReadingServices> readingServices(const AppService
     return s;
 }
 
-QCoro::Task<void> saveLearnerSettingsQuietly(std::weak_ptr<repositories::SettingsRepository> settings,
-                                             QString slug, Json values) {
+QCoro::Task<void>
+saveLearnerSettingsQuietly(std::weak_ptr<repositories::SettingsRepository> settings, QString slug,
+                           Json values) {
     std::shared_ptr<repositories::SettingsRepository> repository = settings.lock();
     if (!repository)
         throw TessalyException(QStringLiteral("The learner settings are not available."));
@@ -122,8 +123,7 @@ QCoro::Task<QString> resolvePackagedAsset(QString name) {
     co_return key;
 }
 
-std::shared_ptr<const reading::PerceptionServices>
-perceptionServices(const AppServices& services) {
+std::shared_ptr<const reading::PerceptionServices> perceptionServices(const AppServices& services) {
     auto s = std::make_shared<reading::PerceptionServices>();
     s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
     std::weak_ptr<repositories::SettingsRepository> settings = services.settings;

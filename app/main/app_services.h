@@ -76,7 +76,7 @@ class StoreAssetCache;
 namespace tessaly::shared {
 class DashboardViewModeController;
 class VideoAssetControllerFactory;
-}
+} // namespace tessaly::shared
 namespace tessaly::report_cards {
 class ReportCardFileService;
 }

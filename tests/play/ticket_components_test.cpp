@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/features/play/presentation/lesson_result_panel.h"
 #include "app/features/play/presentation/ticket_components.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
@@ -33,10 +34,13 @@ TEST_F(TicketComponents, TheHeaderMarksEachTicketsSegment) {
         const char* prompt;
     };
     const Case cases[] = {
-        {1, 5, 0, false, {S::current, S::toCome, S::toCome, S::toCome, S::toCome},
+        {1,
+         5,
+         0,
+         false,
+         {S::current, S::toCome, S::toCome, S::toCome, S::toCome},
          "Watch the magic ticket!"},
-        {5, 5, 3, true, {S::done, S::done, S::done, S::done, S::current},
-         "Remember your ticket!"},
+        {5, 5, 3, true, {S::done, S::done, S::done, S::done, S::current}, "Remember your ticket!"},
     };
     for (const Case& c : cases) {
         TicketAdventureHeader header(c.number, c.count, c.stars, c.answering);
@@ -44,10 +48,8 @@ TEST_F(TicketComponents, TheHeaderMarksEachTicketsSegment) {
         EXPECT_EQ(header.promptText(), s(c.prompt));
         EXPECT_EQ(labelText(&header, "ticketCount"),
                   s("Ticket %1 / %2").arg(c.number).arg(c.count));
-        EXPECT_EQ(header.stripLabel(), s("Ticket %1 of %2. %3 stars earned.")
-                                           .arg(c.number)
-                                           .arg(c.count)
-                                           .arg(c.stars));
+        EXPECT_EQ(header.stripLabel(),
+                  s("Ticket %1 of %2. %3 stars earned.").arg(c.number).arg(c.count).arg(c.stars));
     }
 }
 
@@ -63,8 +65,10 @@ TEST_F(TicketComponents, TheCardSummarisesTheRide) {
          "4 / 5 tickets collected \u00B7 80%"},
         {2, 3, true, "Good ride! Let\u2019s collect those tricky tickets together.",
          "2 / 3 tickets collected \u00B7 67%"},
-        {6, 6, false, "Ticket stamped! Ready for another ride?", "6 / 6 tickets collected \u00B7 100%"},
-        {0, 0, false, "Ticket stamped! Ready for another ride?", "0 / 0 tickets collected \u00B7 0%"},
+        {6, 6, false, "Ticket stamped! Ready for another ride?",
+         "6 / 6 tickets collected \u00B7 100%"},
+        {0, 0, false, "Ticket stamped! Ready for another ride?",
+         "0 / 0 tickets collected \u00B7 0%"},
     };
     for (const Case& c : cases) {
         int kept = 0;
@@ -108,20 +112,25 @@ TEST_F(TicketComponents, SteamPuffsOnceForEachHigherCountAndNeverWithoutMotion) 
 
 TEST_F(TicketComponents, PuffsComeFromTheChimneyWhereverTheArtLands) {
     // Covering 1280 x 720 the art is cut at its top: the scale is 1280 / 1536.
-    const auto [src, dst] = TicketTrainSteam::artPlacement(QSizeF(1280, 720), TicketTrainSteam::Fit::cover);
+    const auto [src, dst] =
+        TicketTrainSteam::artPlacement(QSizeF(1280, 720), TicketTrainSteam::Fit::cover);
     EXPECT_DOUBLE_EQ(src.width(), 1536);
     EXPECT_DOUBLE_EQ(src.height(), 1536.0 * 720 / 1280);
     EXPECT_DOUBLE_EQ(src.bottom(), 1024);
     EXPECT_EQ(dst, QRectF(0, 0, 1280, 720));
     // Fitted to a narrow width the art stands at the bottom, whole.
-    const auto [nsrc, ndst] = TicketTrainSteam::artPlacement(QSizeF(480, 800), TicketTrainSteam::Fit::fitWidth);
+    const auto [nsrc, ndst] =
+        TicketTrainSteam::artPlacement(QSizeF(480, 800), TicketTrainSteam::Fit::fitWidth);
     EXPECT_EQ(nsrc, QRectF(0, 0, 1536, 1024));
     EXPECT_DOUBLE_EQ(ndst.height(), 320);
     EXPECT_DOUBLE_EQ(ndst.bottom(), 800);
-    EXPECT_TRUE(TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0).isEmpty());
-    EXPECT_TRUE(TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 1).isEmpty());
+    EXPECT_TRUE(
+        TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0).isEmpty());
+    EXPECT_TRUE(
+        TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 1).isEmpty());
     // At v = 0.0275 only the first puff has started, just above the chimney.
-    const auto puffs = TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0.0275);
+    const auto puffs =
+        TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0.0275);
     ASSERT_EQ(puffs.size(), 1);
     const double scale = 1280.0 / 1536;
     const double t = 0.0275 / 0.55;
@@ -129,5 +138,6 @@ TEST_F(TicketComponents, PuffsComeFromTheChimneyWhereverTheArtLands) {
     EXPECT_NEAR(puffs[0].centre.y(), (458 - src.top() - 250 * t) * scale, 1e-6);
     EXPECT_NEAR(puffs[0].radius, (48 * t + 12) * scale, 1e-9);
     EXPECT_NEAR(puffs[0].opacity, std::sin(M_PI * t) * 0.78, 1e-9);
-    EXPECT_EQ(TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0.5).size(), 10);
+    EXPECT_EQ(TicketTrainSteam::puffs(QSizeF(1280, 720), TicketTrainSteam::Fit::cover, 0.5).size(),
+              10);
 }

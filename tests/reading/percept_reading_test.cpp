@@ -3,9 +3,9 @@
 #include "tests/reading/perception_fixture.h"
 
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace tessaly;
 using namespace tessaly::reading;
@@ -39,9 +39,8 @@ struct PerceptReading : PerceptionScreens {
     int claims = 0;
 
     QVariantMap lesson(QVariantMap extra = {}) {
-        QVariantMap a{{s("story"), s("ML51")},
-                      {s("student_slug"), s("kid")},
-                      {s("session_id"), s("s1")}};
+        QVariantMap a{
+            {s("story"), s("ML51")}, {s("student_slug"), s("kid")}, {s("session_id"), s("s1")}};
         a.insert(s("onSectionCompleted"),
                  QVariant::fromValue(play::SectionCompletion(
                      [this]() -> QCoro::Task<gamification::SectionRewardFeedback> {
@@ -119,9 +118,9 @@ TEST_F(PerceptReading, PacesTimesAndWhatEachEndingWrites) {
              f.endTimer(screen, 40s);
          },
          120, std::nullopt, "120 WPM", false},
-        {"an empty story ends at once with the pace",
-         lesson({{s("readingWpm"), 90}, {s("ms"), 1}}), QString(),
-         [](PerceptReading&, PerceptReadingScreen*) {}, 90, std::nullopt, "90 WPM", false},
+        {"an empty story ends at once with the pace", lesson({{s("readingWpm"), 90}, {s("ms"), 1}}),
+         QString(), [](PerceptReading&, PerceptReadingScreen*) {}, 90, std::nullopt, "90 WPM",
+         false},
         {"without a slug nothing is written",
          [&] {
              QVariantMap a = lesson({{s("readingWpm"), 120}});
@@ -144,10 +143,11 @@ TEST_F(PerceptReading, PacesTimesAndWhatEachEndingWrites) {
         tessaly::test::pump(30);
         EXPECT_EQ(screen->finishedEarly(), c.early) << c.name;
         EXPECT_TRUE(screen->pageText().isEmpty()) << c.name;
-        if (c.rowPace)
+        if (c.rowPace) {
             EXPECT_TRUE(tessaly::test::waitUntil([this] {
                 return claims == 1 && harness->visibleText().contains(s("Section saved"));
             })) << c.name;
+        }
         const QList<QVariantMap> written = rows(s("perceptual_reading"));
         if (c.rowPace) {
             ASSERT_EQ(written.size(), 1) << c.name;
@@ -204,12 +204,21 @@ TEST_F(PerceptReading, ArgumentsChooseThePaceTheModeAndTheStory) {
         {"a text that does not parse keeps 0", {{s("readingWpm"), s("fast")}}, 0, true, "N/A"},
         {"a negative pace is 0", {{s("readingWpm"), -5}, {s("ms"), 1}}, 0, false, "N/A"},
         {"the learner's speed", {{s("student"), student}}, 95, false, "N/A"},
-        {"a pace key wins over the learner", {{s("lpm"), 70}, {s("student"), student}}, 70, false,
+        {"a pace key wins over the learner",
+         {{s("lpm"), 70}, {s("student"), student}},
+         70,
+         false,
          "N/A"},
-        {"a text timing switch", {{s("readingWpm"), 60}, {s("perceptMs"), s("0")}}, 60, true,
+        {"a text timing switch",
+         {{s("readingWpm"), 60}, {s("perceptMs"), s("0")}},
+         60,
+         true,
          "N/A"},
-        {"the story, else its name", {{s("story"), s("")}, {s("story_name"), s("ML52")}}, 0,
-         true, "N/A"},
+        {"the story, else its name",
+         {{s("story"), s("")}, {s("story_name"), s("ML52")}},
+         0,
+         true,
+         "N/A"},
         {"the title", {{s("title"), s("ML53")}}, 0, true, "ML53"},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 const QString kList = QStringLiteral("assets/PERSEP/Pspelling/TEST.SPL");
 const QString kTen = QStringLiteral("cat\nCat\ndog\nice cream\nsun\nhat\nmap\npen\ncup\nbed\n"
                                     "fox\nbus\nbus\ncar\n");
-const QStringList kWords{"cat", "dog", "ice cream", "sun", "hat", "map", "pen", "cup", "bed", "fox"};
+const QStringList kWords{"cat", "dog", "ice cream", "sun", "hat",
+                         "map", "pen", "cup",       "bed", "fox"};
 
 struct PerceptSpelling : RewardedPerception {
     template <class W = PerceptSpellingScreen>
@@ -32,6 +33,8 @@ struct PerceptSpelling : RewardedPerception {
     }
     // Plays the current word's blank and flash, then types the answer and closes the feedback.
     void answer(PerceptSpellingScreen* screen, const QString& text) {
+        tessaly::test::waitUntil(
+            [screen] { return screen->awaitingInput() || screen->flashTimer().active(); });
         if (!screen->awaitingInput()) {
             screen->flashTimer().fire();
             screen->flashTimer().fire();
@@ -68,8 +71,9 @@ TEST_F(PerceptSpelling, RoundsJudgeAnswersAndWriteOneRow) {
         auto* screen = spell();
         ASSERT_EQ(screen->listWords(), kWords) << c.name;
         answerRound(screen, c.right);
-        ASSERT_TRUE(tessaly::test::waitUntil([&] { return rows(s("perceptual_spelling")).size() == 1; }))
-            << c.name;
+        ASSERT_TRUE(tessaly::test::waitUntil([&] {
+            return rows(s("perceptual_spelling")).size() == 1;
+        })) << c.name;
         const QVariantMap row = rows(s("perceptual_spelling"))[0];
         EXPECT_EQ(row.value(s("total_questions")).toInt(), 10) << c.name;
         EXPECT_EQ(row.value(s("correct_answers")).toInt(), c.right) << c.name;
@@ -125,8 +129,9 @@ TEST_F(PerceptSpelling, FlashTimesFromTheArguments) {
         EXPECT_EQ(PerceptSpellingArguments::read(a).flashMs, c.ms);
     }
     EXPECT_FALSE(PerceptSpellingArguments::read(QVariantMap{{s("ms"), 5}}).hasStory);
-    EXPECT_EQ(PerceptSpellingArguments::read(QVariantMap{{s("story"), s("x")}, {s("slug"), 4}}).slug,
-              s("4"));
+    EXPECT_EQ(
+        PerceptSpellingArguments::read(QVariantMap{{s("story"), s("x")}, {s("slug"), 4}}).slug,
+        s("4"));
 }
 
 TEST_F(PerceptSpelling, PracticeRoundsRunUntilAllAreRightAndKeepTheFirstRow) {
@@ -152,7 +157,8 @@ TEST_F(PerceptSpelling, PracticeRoundsRunUntilAllAreRightAndKeepTheFirstRow) {
 
 TEST_F(PerceptSpelling, AnUnreadableListKeepsTheLoadingView) {
     unreadable << kList;
-    auto* screen = open<PerceptSpellingScreen>(s("/perceptSpelling"), QVariantMap{{s("story"), s("test")}});
+    auto* screen =
+        open<PerceptSpellingScreen>(s("/perceptSpelling"), QVariantMap{{s("story"), s("test")}});
     tessaly::test::pump(50);
     EXPECT_TRUE(screen->roundWords().isEmpty());
     EXPECT_FALSE(screen->errorMessage().has_value());
@@ -165,8 +171,8 @@ TEST_F(PerceptSpelling, JournalledAnswersResumeAndAFailedCompletionKeepsTheWordO
     // Two answers journalled earlier: the run resumes at the third word.
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(0, s("sun")));
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(1, s("hut")));
-    auto* screen = spell({{s("rewardAttempt"),
-                           QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
+    auto* screen =
+        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
     EXPECT_EQ(screen->index(), 2);
     EXPECT_EQ(screen->results(), (QList<bool>{true, false}));
     failSubmits = 1;
@@ -181,25 +187,27 @@ TEST_F(PerceptSpelling, JournalledAnswersResumeAndAFailedCompletionKeepsTheWordO
     answer(screen, s("map"));
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->showsResult(); }));
     EXPECT_EQ(submits, 2);
-    EXPECT_TRUE(tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling")).size() == 1; }));
+    EXPECT_TRUE(
+        tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling")).size() == 1; }));
     EXPECT_EQ(rows(s("perceptual_spelling"))[0].value(s("correct_answers")).toInt(), 2);
     EXPECT_TRUE(harness->visibleText().contains(s("Section saved")));
     nav->pop();
     // All journalled: the result at once, written from the restored answers, without a video.
     db.exec(s("DELETE FROM results"));
     videos.clear();
-    auto* again = spell({{s("rewardAttempt"),
-                          QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
+    auto* again =
+        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
     ASSERT_TRUE(tessaly::test::waitUntil([again] { return again->showsResult(); }));
     EXPECT_TRUE(videos.isEmpty());
-    EXPECT_TRUE(tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling")).size() == 1; }));
+    EXPECT_TRUE(
+        tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling")).size() == 1; }));
     EXPECT_EQ(rows(s("perceptual_spelling"))[0].value(s("correct_answers")).toInt(), 2);
 }
 
 TEST_F(PerceptSpelling, AnAttemptThatCannotVerifyShowsTheErrorPage) {
     const auto s1 = session(s("perceptual_spelling"), "sun\nhat\n", 3);
-    auto* screen = spell({{s("rewardAttempt"),
-                           QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
+    auto* screen =
+        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
     ASSERT_TRUE(screen->errorMessage().has_value());
     EXPECT_TRUE(harness->visibleText().contains(
         s("This assessment could not be verified. Return to the lesson and refresh.")));
@@ -210,7 +218,8 @@ TEST_F(PerceptSpelling, SightWordsAskBeforePractice) {
     auto* screen = spell<PerceptSpellingAdvancedScreen>({}, s("/perceptSpellingAdvanced"));
     EXPECT_TRUE(harness->visibleText().contains(s("K.I.T.O.s \u2022 Sight Words")));
     answerRound(screen, 6);
-    ASSERT_TRUE(tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling_adv")).size() == 1; }));
+    ASSERT_TRUE(tessaly::test::waitUntil(
+        [this] { return rows(s("perceptual_spelling_adv")).size() == 1; }));
     EXPECT_TRUE(harness->visibleText().contains(s("K.I.T.O.s \u2022 Sight words")));
     // A press beside the question starts the practice round.
     ASSERT_TRUE(click(s("practiseTrickyWords")));
@@ -219,7 +228,9 @@ TEST_F(PerceptSpelling, SightWordsAskBeforePractice) {
     EXPECT_TRUE(harness->visibleText().contains(s("Redo Perceptual Spelling?")));
     QTest::mouseClick(question, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->practiceRound(); }));
-    for (const QString& w : screen->roundWords())
+    const QStringList missed = screen->roundWords();
+    EXPECT_EQ(missed.size(), 4);
+    for (const QString& w : missed)
         answer(screen, w);
     ASSERT_TRUE(screen->showsResult());
     EXPECT_TRUE(harness->visibleText().contains(s("Sight words \u2022 Practice round")));
@@ -230,7 +241,8 @@ TEST_F(PerceptSpelling, SightWordsAskBeforePractice) {
     db.exec(s("DELETE FROM results"));
     auto* second = spell<PerceptSpellingAdvancedScreen>({}, s("/perceptSpellingAdvanced"));
     answerRound(second, 6);
-    ASSERT_TRUE(tessaly::test::waitUntil([this] { return rows(s("perceptual_spelling_adv")).size() == 1; }));
+    ASSERT_TRUE(tessaly::test::waitUntil(
+        [this] { return rows(s("perceptual_spelling_adv")).size() == 1; }));
     ASSERT_TRUE(click(s("practiseTrickyWords")));
     ASSERT_TRUE(click(s("redoBack")));
     EXPECT_EQ(closedWith(), QVariant(false));

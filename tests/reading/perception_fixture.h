@@ -70,10 +70,11 @@ struct PerceptionScreens : tessaly::test::ProcessStateFixture {
             const QString text = co_await std::move(read);
             co_return text;
         };
-        services->video = [this](QString asset)
-            -> QCoro::Task<std::shared_ptr<shared::AppVideoController>> {
+        services->video =
+            [this](QString asset) -> QCoro::Task<std::shared_ptr<shared::AppVideoController>> {
             videos << asset;
-            co_return nullptr;
+            std::shared_ptr<shared::AppVideoController> none;
+            co_return none;
         };
         services->preferences = preferences;
         auto* navigator = new app::Navigator([this](const app::RouteSettings& r) -> QWidget* {

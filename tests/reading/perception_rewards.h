@@ -36,7 +36,7 @@ struct RewardedPerception : PerceptionScreens {
         const Json manifest = tessaly::test::lessonManifest({module});
         Json doc = tessaly::test::serverLessonSession(manifest, "s1", questions);
         const std::string m = module.toStdString();
-        assets.insert(gamification::lessonAssetPath(manifest, module), bytes);
+        assets.insert(gamification::lessonAssetPath(manifest, module).section(u'#', 0, 0), bytes);
         doc["assessments"][m]["assetSha256"] =
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
         doc["assessments"][m]["questionCount"] = questions;

@@ -3,6 +3,7 @@
 #include "app/features/reading/ticket_settings_dialog.h"
 #include "tests/reading/perception_rewards.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSet>
@@ -34,6 +35,8 @@ struct Ticket : RewardedPerception {
         return screen;
     }
     void answer(TicketScreen* screen, const QString& letter) {
+        tessaly::test::waitUntil(
+            [screen] { return screen->answerOpen() || screen->preFlashTimer().active(); });
         if (!screen->answerOpen()) {
             screen->preFlashTimer().fire();
             ASSERT_TRUE(screen->ticketVisible());
@@ -68,11 +71,12 @@ struct Ticket : RewardedPerception {
 
 TEST(TicketRules, FlashTimesLettersAndPaths) {
     const std::pair<std::optional<QVariant>, int> flashes[] = {
-        {std::nullopt, 2000},       {QVariant(1500.9), 1500}, {QVariant(s("soon")), 2000},
-        {QVariant(4000), 2500},     {QVariant(0), 10},        {QVariant(s(" 700 ")), 700},
+        {std::nullopt, 2000},           {QVariant(1500.9), 1500}, {QVariant(s("soon")), 2000},
+        {QVariant(4000), 2500},         {QVariant(0), 10},        {QVariant(s(" 700 ")), 700},
         {QVariant(QStringList()), 2000}};
     for (const auto& [value, ms] : flashes)
-        EXPECT_EQ(ticketFlashMs(value), ms) << (value ? value->toString() : s("none")).toStdString();
+        EXPECT_EQ(ticketFlashMs(value), ms)
+            << (value ? value->toString() : s("none")).toStdString();
     EXPECT_EQ(ticketLetterFor(s("assets/ticket/LETTERS/A_L.png")), s("a"));
     EXPECT_EQ(ticketLetterFor(s("assets/ticket/PICTURES/Q.png")), s("q"));
     EXPECT_EQ(ticketPicturePath(s("b"), s("words")), s("assets/ticket/LETTERS/B_L.png"));
@@ -129,7 +133,8 @@ TEST_F(Ticket, ARideIsJudgedRecordedAndRiddenAgain) {
     EXPECT_EQ(letters(screen), QStringList{s("c")});
     answer(screen, s("c"));
     ASSERT_TRUE(screen->roundComplete());
-    EXPECT_TRUE(harness->visibleText().contains(s("Practice round \u00B7 Original result unchanged")));
+    EXPECT_TRUE(
+        harness->visibleText().contains(s("Practice round \u00B7 Original result unchanged")));
     EXPECT_EQ(screen->ridesCompleted(), 2);
     // Then a fresh ride of the whole group, ride 2.
     ASSERT_TRUE(click(s("keepRiding")));
@@ -164,8 +169,9 @@ TEST_F(Ticket, StartUpFailuresAndTheLearnerlessRide) {
         auto* screen = open<TicketScreen>(s("/ticket"), c.args);
         tessaly::test::pump(60);
         EXPECT_EQ(!screen->tickets().isEmpty(), c.loads) << c.name;
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_NE(harness->find(s("loadingIndicator")), nullptr) << c.name;
+        }
         nav->pop();
     }
     // Without a learner the ride runs and writes nothing; yes only while it is complete.
@@ -210,7 +216,8 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
     const QByteArray file = "satpin\nmerdhc\ngobluk\nfwyvjz\nqxaemo\n";
     const auto s1 = session(s("ticket"), file, 6);
     for (int i = 0; i < 3; ++i)
-        tessaly::test::runTask(attempt(s1, s("ticket"))->record(i, i == 1 ? s("x") : QString(QLatin1Char("sat"[i]))));
+        tessaly::test::runTask(
+            attempt(s1, s("ticket"))->record(i, i == 1 ? s("x") : QString(QLatin1Char("sat"[i]))));
     auto* screen = visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))},
                                {s("group"), s("4")}}));
     // The attempt's group, resumed at the fourth ticket without the start card.
@@ -241,7 +248,8 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
     nav->pop();
     // Reopened after all answers: the card at once, and the row.
     db.exec(s("DELETE FROM results"));
-    auto* again = visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
+    auto* again =
+        visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
     ASSERT_TRUE(tessaly::test::waitUntil([again] { return again->roundComplete(); }));
     EXPECT_TRUE(tessaly::test::waitUntil([this] { return rows(s("ticket")).size() == 1; }));
     EXPECT_TRUE(again->returnValue());
@@ -249,7 +257,8 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
 
 TEST_F(Ticket, AnAssessmentThatCannotBeVerifiedReplacesTheActivity) {
     const auto s1 = session(s("ticket"), "abcdef\n", 6);
-    auto* screen = visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
+    auto* screen =
+        visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
     ASSERT_TRUE(screen->errorText().has_value());
     EXPECT_TRUE(harness->visibleText().contains(
         s("This Ticket assessment could not be verified. Return to the lesson and refresh.")));
@@ -266,7 +275,8 @@ TEST_F(Ticket, TheSettingsDialogChangesTheRide) {
     EXPECT_EQ(d->groupBox()->currentText(), s("Group 1"));
     EXPECT_EQ(d->saveLabel(), s("Save & play"));
     d->chooseGroup(s("2"));
-    EXPECT_EQ(d->noteText(), s("Changing group starts a new ride and clears the unfinished answers."));
+    EXPECT_EQ(d->noteText(),
+              s("Changing group starts a new ride and clears the unfinished answers."));
     EXPECT_EQ(d->saveLabel(), s("Start new group"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->settingsOpen(); }));
@@ -302,7 +312,8 @@ TEST_F(Ticket, TheSettingsDialogChangesTheRide) {
     d->speed()->field()->setText(s("900"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->settingsOpen(); }));
-    EXPECT_EQ(screen->noticeText(), s("This group could not be loaded. Your previous ride is unchanged."));
+    EXPECT_EQ(screen->noticeText(),
+              s("This group could not be loaded. Your previous ride is unchanged."));
     EXPECT_EQ(screen->group(), s("3"));
     EXPECT_EQ(screen->flashMs(), 300);
     EXPECT_EQ(letters(screen), (QStringList{"x", "y"}));
@@ -321,7 +332,8 @@ TEST_F(Ticket, TheSettingsDialogChangesTheRide) {
               s("Start a new ride with this group. Your completed lesson result stays saved."));
     d->chooseGroup(s("3"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->reloading() && !screen->roundComplete(); }));
+    ASSERT_TRUE(tessaly::test::waitUntil(
+        [screen] { return !screen->reloading() && !screen->roundComplete(); }));
     EXPECT_EQ(screen->rideNumber(), 4);
 }
 
@@ -339,8 +351,8 @@ TEST_F(Ticket, TheDialogShowsRandomAndUnknownGroups) {
     texts[kGroups] = s("abc\n");
     screen = visit(ride({{s("group"), s("1")}}));
     auto outcome = std::make_shared<TicketSettingsDialog::Outcome>();
-    auto* odd = new TicketSettingsDialog(screen, {s("vowels"), s("pictures"), 500, true}, false,
-                                         outcome);
+    auto* odd =
+        new TicketSettingsDialog(screen, {s("vowels"), s("pictures"), 500, true}, false, outcome);
     odd->open();
     EXPECT_EQ(odd->groupBox()->currentText(), s("Group vowels"));
     // A press beside the dialog cancels it.

@@ -137,8 +137,8 @@ void igloo(QPainter& p) {
 // jacket / jas
 void jacket(QPainter& p) {
     shape(p, QColor(0x00, 0x89, 0x7B));
-    QPolygonF body{{110, 60}, {210, 60}, {270, 110}, {250, 170}, {225, 150},
-                   {225, 285}, {95, 285}, {95, 150}, {70, 170}, {50, 110}};
+    QPolygonF body{{110, 60},  {210, 60}, {270, 110}, {250, 170}, {225, 150},
+                   {225, 285}, {95, 285}, {95, 150},  {70, 170},  {50, 110}};
     p.drawPolygon(body);
     p.drawLine(QPointF(160, 90), QPointF(160, 285));
     p.setBrush(QColor(0xFF, 0xEB, 0x3B));
@@ -326,11 +326,11 @@ void fiveStar(QPainter& p) { // z
 
 const std::map<QChar, std::function<void(QPainter&)>>& pictures() {
     static const std::map<QChar, std::function<void(QPainter&)>> all{
-        {'A', apple},  {'B', ball},     {'C', crescent}, {'D', door},    {'E', egg},
-        {'F', triangle}, {'G', gift},   {'H', house},    {'I', igloo},   {'J', jacket},
-        {'K', kettle}, {'L', lamp},     {'M', moon},     {'N', nest},    {'O', oven},
-        {'P', pear},   {'Q', heart},    {'R', ring},     {'S', sun},     {'T', tent},
-        {'U', diamond}, {'V', vase},    {'W', wheel},    {'X', cross},   {'Y', hexagon},
+        {'A', apple},    {'B', ball},  {'C', crescent}, {'D', door},  {'E', egg},
+        {'F', triangle}, {'G', gift},  {'H', house},    {'I', igloo}, {'J', jacket},
+        {'K', kettle},   {'L', lamp},  {'M', moon},     {'N', nest},  {'O', oven},
+        {'P', pear},     {'Q', heart}, {'R', ring},     {'S', sun},   {'T', tent},
+        {'U', diamond},  {'V', vase},  {'W', wheel},    {'X', cross}, {'Y', hexagon},
         {'Z', fiveStar}};
     return all;
 }
@@ -449,7 +449,8 @@ int main(int argc, char** argv) {
             QTextStream(stderr) << "no picture for " << letter << "\n";
             return 1;
         }
-        ok &= save(letterCard(letter), out.filePath(QStringLiteral("LETTERS/%1_L.png").arg(letter)));
+        ok &=
+            save(letterCard(letter), out.filePath(QStringLiteral("LETTERS/%1_L.png").arg(letter)));
         ok &= save(picture(letter), out.filePath(QStringLiteral("PICTURES/%1.png").arg(letter)));
     }
     ok &= save(background(), out.filePath(QStringLiteral("farm_train_background.png")));

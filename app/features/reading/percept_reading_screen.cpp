@@ -56,9 +56,9 @@ qint64 paceFrom(const QVariant& value, qint64 previous) {
 std::optional<qint64> studentPerceptWpm(const QVariant& student) {
     if (student.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const auto value = firstPresent(student.toMap(), {"online_percep_reading_speed",
-                                                      "percep_reading_wpm",
-                                                      "tested_percep_reading_wpm"});
+    const auto value =
+        firstPresent(student.toMap(), {"online_percep_reading_speed", "percep_reading_wpm",
+                                       "tested_percep_reading_wpm"});
     if (!value)
         return std::nullopt;
     return wholeNumberOf(*value);
@@ -168,15 +168,16 @@ void LetterCellPage::paintEvent(QPaintEvent*) {
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (row[c].isSpace())
                 continue;
-            painter.drawText(QRectF(c * kCellWidth, 0, kCellWidth, kCellHeight),
-                             Qt::AlignCenter, QString(row[c]));
+            painter.drawText(QRectF(c * kCellWidth, 0, kCellWidth, kCellHeight), Qt::AlignCenter,
+                             QString(row[c]));
         }
         painter.restore();
         y += kCellHeight * scale;
     }
 }
 
-// -- the screen ------------------------------------------------------------------------------------
+// -- the screen
+// ------------------------------------------------------------------------------------
 
 PerceptReadingScreen::PerceptReadingScreen(std::shared_ptr<const PerceptionServices> services,
                                            QVariant arguments, QWidget* parent)
@@ -285,8 +286,8 @@ async::OwnedTask PerceptReadingScreen::initVideo() {
 
 async::OwnedTask PerceptReadingScreen::loadStory() {
     try {
-        auto resolving =
-            services_->resolveAsset(s("assets/PERSEP/Preading/") + args_.story.toUpper() + s(".TXT"));
+        auto resolving = services_->resolveAsset(s("assets/PERSEP/Preading/") +
+                                                 args_.story.toUpper() + s(".TXT"));
         const QString path = co_await std::move(resolving);
         auto reading = services_->readAsset(path);
         const QString raw = co_await std::move(reading);
@@ -409,16 +410,17 @@ QCoro::Task<void> PerceptReadingScreen::saveResultRow(qint64 pace, double score)
     const QString slug = args_.slug.trimmed();
     if (slug.isEmpty())
         co_return;
-    const QVariantMap row{{s("student_slug"), slug},
-                          {s("type"), s("perceptual_reading")},
-                          {s("story"), args_.story},
-                          {s("score"), score},
-                          {s("lpm"), QVariant()},
-                          {s("reading_wpm"), pace},
-                          {s("total_questions"), 0},
-                          {s("correct_answers"), 0},
-                          {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-                          {s("session_id"), args_.sessionId.value_or(QString())}};
+    const QVariantMap row{
+        {s("student_slug"), slug},
+        {s("type"), s("perceptual_reading")},
+        {s("story"), args_.story},
+        {s("score"), score},
+        {s("lpm"), QVariant()},
+        {s("reading_wpm"), pace},
+        {s("total_questions"), 0},
+        {s("correct_answers"), 0},
+        {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
+        {s("session_id"), args_.sessionId.value_or(QString())}};
     auto write = services_->database().replaceResultForSession(kPerceptReadingTypes, row);
     co_await std::move(write);
     if (feedback_ || !args_.onSectionCompleted)
@@ -504,7 +506,9 @@ void PerceptReadingScreen::rebuildResult() {
     back->setObjectName(s("backToLesson"));
     in.actions << back;
     auto* panel = new play::LessonResultPanel(std::move(in));
-    resultHolder_->layout()->addWidget(new play::LessonViewport(panel, 620));
+    auto* viewport = new play::LessonViewport(panel, 620);
+    resultHolder_->layout()->addWidget(viewport);
+    viewport->show();
 }
 
 void PerceptReadingScreen::backRequested() {

@@ -80,9 +80,8 @@ public:
                                       play::lessonFont(s("Sen"), 15), P::slate, Qt::AlignLeft));
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        for (const auto& [text, value, name] :
-             {std::tuple{"Back to Adjust", "back", "redoBack"},
-              std::tuple{"Redo Now", "same", "redoSame"}}) {
+        for (const auto& [text, value, name] : {std::tuple{"Back to Adjust", "back", "redoBack"},
+                                                std::tuple{"Redo Now", "same", "redoSame"}}) {
             auto* b = new QPushButton(s(text));
             b->setObjectName(s(name));
             b->setFocusPolicy(Qt::NoFocus);
@@ -143,7 +142,8 @@ PerceptSpellingArguments PerceptSpellingArguments::read(const QVariant& argument
     return r;
 }
 
-// -- the screen ------------------------------------------------------------------------------------
+// -- the screen
+// ------------------------------------------------------------------------------------
 
 PerceptSpellingScreen::PerceptSpellingScreen(std::shared_ptr<const PerceptionServices> services,
                                              QVariant arguments, QWidget* parent)
@@ -185,7 +185,8 @@ void PerceptSpellingScreen::build() {
     auto* column = new QVBoxLayout(holder_);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(centredSpinner());
-    pages_->addWidget(new play::LessonScaffold(holder_, perceptionTopBar(title(), s("Back"), back)));
+    pages_->addWidget(
+        new play::LessonScaffold(holder_, perceptionTopBar(title(), s("Back"), back)));
 
     auto* errorPage = new QWidget;
     errorPage->setObjectName(s("errorPage"));
@@ -272,7 +273,7 @@ async::OwnedTask PerceptSpellingScreen::loadWords() {
     flashVisible_ = false;
     awaitingInput_ = false;
     firstResults_ = results_;
-    showResultView();
+    showResultView(false);
 }
 
 void PerceptSpellingScreen::startFlashCycle() {
@@ -371,10 +372,11 @@ bool PerceptSpellingScreen::showsResult() const {
            results_.size() == roundWords_.size();
 }
 
-void PerceptSpellingScreen::showResultView() {
+void PerceptSpellingScreen::showResultView(bool withVideo) {
     resultShown_ = true;
     const int right = int(results_.count(true));
-    ui::runOn(this, prepareResultVideo(right, int(roundWords_.size())));
+    if (withVideo)
+        ui::runOn(this, prepareResultVideo(right, int(roundWords_.size())));
     if (!practiceRound_ && !rowSaved_) {
         rowSaved_ = true;
         async::detach(s("perceptSpelling.row"),
@@ -387,8 +389,8 @@ async::OwnedTask PerceptSpellingScreen::prepareResultVideo(int right, int total)
     if (videoPreparing_ || !services_->video)
         co_return;
     videoPreparing_ = true;
-    videoAsked_ = right >= 0.7 * total ? s("assets/png/happy_cow.mp4")
-                                       : s("assets/png/unhappy_cow.mp4");
+    videoAsked_ =
+        right >= 0.7 * total ? s("assets/png/happy_cow.mp4") : s("assets/png/unhappy_cow.mp4");
     auto prepare = services_->video(videoAsked_);
     std::shared_ptr<shared::AppVideoController> fresh = co_await std::move(prepare);
     if (video_)
@@ -412,14 +414,15 @@ QCoro::Task<void> PerceptSpellingScreen::saveResult(int right, int total) {
         total = int(roundWords_.size());
     const QString type =
         kind_ == Kind::perceptual ? s("perceptual_spelling") : s("perceptual_spelling_adv");
-    const QVariantMap row{{s("student_slug"), slug},
-                          {s("type"), type},
-                          {s("story"), args_.story},
-                          {s("total_questions"), total},
-                          {s("correct_answers"), right},
-                          {s("score"), total < 1 ? 0.0 : double(right) / total * 100.0},
-                          {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-                          {s("session_id"), args_.sessionId.value_or(QString())}};
+    const QVariantMap row{
+        {s("student_slug"), slug},
+        {s("type"), type},
+        {s("story"), args_.story},
+        {s("total_questions"), total},
+        {s("correct_answers"), right},
+        {s("score"), total < 1 ? 0.0 : double(right) / total * 100.0},
+        {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
+        {s("session_id"), args_.sessionId.value_or(QString())}};
     try {
         auto write = services_->database().replaceResultForSession({type}, row);
         co_await std::move(write);
@@ -501,6 +504,7 @@ void PerceptSpellingScreen::refresh() {
                        : showsResult()       ? buildResultView()
                                              : buildRoundView();
     holder_->layout()->addWidget(content);
+    content->show();
 }
 
 QWidget* PerceptSpellingScreen::buildRoundView() {

@@ -91,7 +91,8 @@ private:
     async::OwnedTask loadWords();
     void startFlashCycle();
     async::OwnedTask handleInputSubmit();
-    void showResultView();
+    // A run restored whole shows its result without a video.
+    void showResultView(bool withVideo = true);
     async::OwnedTask prepareResultVideo(int right, int total);
     QCoro::Task<void> saveResult(int right, int total);
     async::OwnedTask saveResultInBackground(int right, int total);

@@ -13,7 +13,8 @@ bool isNumberValue(const QVariant& value);
 // A number cut to its integer part, or a text read as a whole number; none otherwise.
 std::optional<qint64> wholeNumberOf(const QVariant& value);
 // The first of the keys that the map holds with a value that is not null.
-std::optional<QVariant> firstPresent(const QVariantMap& map, std::initializer_list<const char*> keys);
+std::optional<QVariant> firstPresent(const QVariantMap& map,
+                                     std::initializer_list<const char*> keys);
 // The value's text form ("" for null).
 QString textForm(const QVariant& value);
 

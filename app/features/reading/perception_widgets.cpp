@@ -14,8 +14,8 @@ QLabel* lessonLabel(const QString& text, const QFont& font, const QColor& colour
     l->setFont(font);
     l->setWordWrap(true);
     l->setAlignment(align);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                         .arg(colour.name(QColor::HexArgb)));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     return l;
 }
 
@@ -24,8 +24,8 @@ QWidget* perceptionTopBar(const QString& title, const QString& backTooltip,
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("lessonTopBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#lessonTopBar { background: %1; }")
-                           .arg(play::LessonPalette::navy.name()));
+    bar->setStyleSheet(
+        QStringLiteral("#lessonTopBar { background: %1; }").arg(play::LessonPalette::navy.name()));
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 16, 6);

@@ -83,7 +83,8 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = QSizeF(pixmap_.size()).scaled(QSizeF(width(), 180), Qt::KeepAspectRatio);
+        const QSizeF fitted =
+            QSizeF(pixmap_.size()).scaled(QSizeF(width(), 180), Qt::KeepAspectRatio);
         const QSizeF drawn = fitted * scale_;
         const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2),
                             drawn);
@@ -132,6 +133,7 @@ public:
         child->setMaximumWidth(480);
         column_->addWidget(child, 0, alignment());
         column_->addStretch(1);
+        child->show();
         rides_ = ridesCompleted;
         steam_->update(rides_, fit());
         place();
@@ -180,7 +182,8 @@ private:
     int rides_ = 0;
 };
 
-// -- the rules -------------------------------------------------------------------------------------
+// -- the rules
+// -------------------------------------------------------------------------------------
 
 int ticketFlashMs(const std::optional<QVariant>& value) {
     int ms = 2000;
@@ -278,7 +281,8 @@ loadTicketRide(std::shared_ptr<const PerceptionServices> services,
     co_return load;
 }
 
-// -- the screen ------------------------------------------------------------------------------------
+// -- the screen
+// ------------------------------------------------------------------------------------
 
 TicketScreen::TicketScreen(std::shared_ptr<const PerceptionServices> services, QVariant arguments,
                            QWidget* parent)
@@ -603,8 +607,8 @@ void TicketScreen::completeRound() {
         if (auto audio = trainAudio()) {
             QPointer<TicketScreen> self(this);
             async::detach(s("ticket.trainSound"), audio->playTicketTrainComplete([self] {
-                              return self && self->isVisible() && self->sounds_;
-                          }));
+                return self && self->isVisible() && self->sounds_;
+            }));
         }
 }
 
@@ -849,8 +853,8 @@ QWidget* TicketScreen::buildContent() {
         panel->setObjectName(s("ticket-answer-%1-%2").arg(redoPass_).arg(index_));
         column->addWidget(panel);
     } else {
-        column->addWidget(new play::LessonFlashPanel(visible_, QString(),
-                                                     visible_ ? buildPicture() : nullptr));
+        column->addWidget(
+            new play::LessonFlashPanel(visible_, QString(), visible_ ? buildPicture() : nullptr));
     }
     auto* pill = lessonLabel(rideLabel(), play::lessonFont(s("Sen"), 13, 700), P::navy);
     pill->setObjectName(s("ticketRideLabel"));

@@ -68,11 +68,11 @@ TicketSettingsDialog::TicketSettingsDialog(QWidget* page, Values values, bool ri
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
-    column->addWidget(lessonLabel(s("Ticket settings"), play::lessonFont(s("Kids"), 22), P::navy,
-                                  Qt::AlignLeft));
+    column->addWidget(
+        lessonLabel(s("Ticket settings"), play::lessonFont(s("Kids"), 22), P::navy, Qt::AlignLeft));
 
-    column->addWidget(lessonLabel(s("Ticket group"), play::lessonFont(s("Sen"), 13, 700),
-                                  P::slate, Qt::AlignLeft));
+    column->addWidget(lessonLabel(s("Ticket group"), play::lessonFont(s("Sen"), 13, 700), P::slate,
+                                  Qt::AlignLeft));
     group_ = new QComboBox;
     group_->setObjectName(s("ticket-settings-group"));
     group_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -108,7 +108,8 @@ TicketSettingsDialog::TicketSettingsDialog(QWidget* page, Values values, bool ri
     connect(letters_, &QPushButton::clicked, this, [this] { chooseMode(s("words")); });
     column->addLayout(chips);
 
-    speed_ = new play::FlashSpeedAdjuster(values_.flashMs, [this](int ms) { values_.flashMs = ms; });
+    speed_ =
+        new play::FlashSpeedAdjuster(values_.flashMs, [this](int ms) { values_.flashMs = ms; });
     column->addWidget(speed_);
 
     sounds_ = new QCheckBox(s("Train sounds"));

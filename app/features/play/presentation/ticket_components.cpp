@@ -9,11 +9,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -184,8 +184,7 @@ TicketAdventureHeader::TicketAdventureHeader(int ticketNumber, int ticketCount, 
 
 QString TicketAdventureHeader::stripLabel() const {
     return s("Ticket ") + QString::number(ticketNumber_) + s(" of ") +
-           QString::number(ticketCount_) + s(". ") + QString::number(stars_) +
-           s(" stars earned.");
+           QString::number(ticketCount_) + s(". ") + QString::number(stars_) + s(" stars earned.");
 }
 
 QString TicketAdventureHeader::promptText() const {
@@ -193,8 +192,7 @@ QString TicketAdventureHeader::promptText() const {
 }
 
 QString TicketAdventureHeader::countText() const {
-    return s("Ticket ") + QString::number(ticketNumber_) + s(" / ") +
-           QString::number(ticketCount_);
+    return s("Ticket ") + QString::number(ticketNumber_) + s(" / ") + QString::number(ticketCount_);
 }
 
 // -- the ride-complete card ------------------------------------------------------------------
@@ -253,8 +251,8 @@ TicketRideComplete::TicketRideComplete(Inputs inputs, QWidget* parent)
     column->addWidget(score);
     const auto action = [](const char* label, const char* glyph, bool secondary,
                            std::function<void()> run, const char* name) {
-        auto* b = LessonResultAction::closing(s(label), std::move(run), glyphIcon(s(glyph)),
-                                              secondary);
+        auto* b =
+            LessonResultAction::closing(s(label), std::move(run), glyphIcon(s(glyph)), secondary);
         b->setObjectName(s(name));
         return b;
     };

@@ -2,16 +2,21 @@
 
 #include "app/core/errors.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
+#include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/play/lesson_feedback.h"
+#include "app/features/reading/perception_services.h"
 #include "app/features/reading/reading_services.h"
+#include "app/features/shared/video_assets.h"
 #include "app/features/spelling/utils/word_loader.h"
+#include "app/features/stories/story_file_loader.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -34,6 +39,7 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
 #include "app/ui/rewards_copy.h"
+#include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QApplication>
@@ -56,7 +62,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           evaluation::registerEvaluationScreens,
                                           play::registerPlayHubScreens,
                                           reading::registerReadingScreens,
-                                          spelling::registerSpellingScreens};
+                                          spelling::registerSpellingScreens,
+                                          reading::registerPerceptionScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -113,6 +120,43 @@ std::shared_ptr<const spelling::SpellingServices> spellingServices(const AppServ
     return s;
 }
 
+QCoro::Task<void>
+saveLearnerSettingsQuietly(std::weak_ptr<repositories::SettingsRepository> settings, QString slug,
+                           Json values) {
+    std::shared_ptr<repositories::SettingsRepository> repository = settings.lock();
+    if (!repository)
+        throw TessalyException(QStringLiteral("The learner settings are not available."));
+    auto save =
+        repository->saveAndSyncDetailed(std::move(slug), std::move(values), std::nullopt, false);
+    co_await std::move(save);
+}
+
+QCoro::Task<QString> resolvePackagedAsset(QString name) {
+    auto load = utils::AssetManifestCache::lowercaseIndex();
+    const QHash<QString, QString> index = co_await std::move(load);
+    const QString key = index.value(name.toLower(), name);
+    co_return key;
+}
+
+std::shared_ptr<const reading::PerceptionServices> perceptionServices(const AppServices& services) {
+    auto s = std::make_shared<reading::PerceptionServices>();
+    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    std::weak_ptr<repositories::SettingsRepository> settings = services.settings;
+    s->saveSettings = [settings](QString slug, Json values) {
+        return saveLearnerSettingsQuietly(settings, std::move(slug), std::move(values));
+    };
+    s->clock = reading::steadyMicros();
+    s->resolveAsset = [](QString name) { return resolvePackagedAsset(std::move(name)); };
+    s->readAsset = [](QString path) { return stories::StoryFileLoader::loadText(std::move(path)); };
+    if (std::shared_ptr<shared::VideoAssetControllerFactory> videos = services.lessonVideos)
+        s->video = [videos](QString asset) {
+            return videos->createInitializedController(std::move(asset));
+        };
+    s->preferences = std::shared_ptr<Preferences>(&Preferences::instance(), [](Preferences*) {});
+    s->trainAudio = [] { return play::ArcadeAudioService::forLesson(); };
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -138,6 +182,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
     s.put(spelling::kSpellingServices, spellingServices(services));
+    s.put(reading::kPerceptionServices, perceptionServices(services));
     return s;
 }
 
@@ -158,11 +203,7 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("StudentDashboard"),
         QStringLiteral("ReportCardScreen"),
         QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("PerceptReadingScreen"),
-        QStringLiteral("PerceptSpellingScreen"),
-        QStringLiteral("PerceptSpellingAdvancedScreen"),
         QStringLiteral("SpellingBeeScreen"),
-        QStringLiteral("TicketScreen"),
         QStringLiteral("RRMainMenuScreen"),
         QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),

@@ -934,7 +934,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     services->playHub = playHubServices(*services, lessonJournal);
     if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)
         services->lessonVideos = std::make_shared<shared::VideoAssetControllerFactory>(
-            playback, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+            playback, play::ArcadeAudioService::standardSupportFolder());
     services->screens = appScreens();
     return services;
 }

@@ -73,7 +73,7 @@ QCoro::Task<std::optional<QString>> ArcadeCloudService::remotePlayerId(ArcadeClo
 }
 
 QCoro::Task<std::optional<Json>> ArcadeCloudService::lessonReward(QString learner,
-                                                                 QString lessonId) {
+                                                                  QString lessonId) {
     auto current = _session();
     const std::optional<ArcadeCloudSession> session = co_await std::move(current);
     if (!session)

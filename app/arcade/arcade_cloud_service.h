@@ -221,8 +221,7 @@ private:
     const gamification::LocalLessonRewardFactory& lessonRewards();
     // The learner's cloud player id: its rewards account id, its binding, else the service's
     // resolve. None for players this path does not resolve (guest, family and home players).
-    QCoro::Task<std::optional<QString>> remotePlayerId(ArcadeCloudSession session,
-                                                       QString learner);
+    QCoro::Task<std::optional<QString>> remotePlayerId(ArcadeCloudSession session, QString learner);
 
     Dependencies deps_;
     bool started_ = false;

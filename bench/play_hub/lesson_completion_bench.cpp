@@ -1,5 +1,6 @@
 // A finished lesson for a learner with 10,000 result rows: the whole completion against the fake
-// gateway on loopback, and its database work alone. Run by hand: build/bench/bench_lesson_completion.
+// gateway on loopback, and its database work alone. Run by hand:
+// build/bench/bench_lesson_completion.
 
 #include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
@@ -44,7 +45,8 @@ struct Fixture {
     test::FakeGateway gateway;
     std::unique_ptr<db::DBHelper> helper;
     std::unique_ptr<sync::NodeSyncService> outbox;
-    std::shared_ptr<play::LessonCompletionLinks> links = std::make_shared<play::LessonCompletionLinks>();
+    std::shared_ptr<play::LessonCompletionLinks> links =
+        std::make_shared<play::LessonCompletionLinks>();
     int lessons = 0;
 
     Fixture() {
@@ -74,8 +76,9 @@ struct Fixture {
                           "correct_answers, score, date_taken, session_id) VALUES ('amy', ?, "
                           "'KITE', 10, 7, 70, ?, ?)"),
                         {i % 2 ? s("reading") : s("spelling"),
-                         QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(i * 600).toString(
-                             Qt::ISODate),
+                         QDateTime(QDate(2024, 1, 1), QTime(8, 0))
+                             .addSecs(i * 600)
+                             .toString(Qt::ISODate),
                          s("old-") + QString::number(i / 5)});
         }));
     }
@@ -108,7 +111,8 @@ struct Fixture {
         deps.completion = links;
         auto hub = std::make_shared<play::ZaveDovuduState>(opening, deps);
         run(hub->initFromArgs());
-        hub->progressCtrl()->markDone(play::lessonSectionProgressIndex(play::LessonSection::reading));
+        hub->progressCtrl()->markDone(
+            play::lessonSectionProgressIndex(play::LessonSection::reading));
         hub->progressCtrl()->markDone(
             play::lessonSectionProgressIndex(play::LessonSection::spelling));
         return hub;
@@ -145,16 +149,15 @@ void BM_CompleteLessonDatabase(benchmark::State& state) {
         run(db.getOrCreateStudentProgress(s("amy")));
         run(db.recordLessonCompletionXp(s("amy"), session, s("KITE"), 50, s("2026-12-16"), 90, {},
                                         {}));
-        run(db.replaceLessonCompletionResults(
-            {{{s("type"), s("reading")},
-              {s("total_questions"), 10},
-              {s("correct_answers"), 9},
-              {s("score"), 90}},
-             {{s("type"), s("spelling")},
-              {s("total_questions"), 10},
-              {s("correct_answers"), 9},
-              {s("score"), 90}}},
-            session, s("amy")));
+        run(db.replaceLessonCompletionResults({{{s("type"), s("reading")},
+                                                {s("total_questions"), 10},
+                                                {s("correct_answers"), 9},
+                                                {s("score"), 90}},
+                                               {{s("type"), s("spelling")},
+                                                {s("total_questions"), 10},
+                                                {s("correct_answers"), 9},
+                                                {s("score"), 90}}},
+                                              session, s("amy")));
     }
     state.counters["history_rows"] = kHistory;
 }

@@ -38,9 +38,10 @@ public:
         o.transactionRetryDelay = std::chrono::milliseconds(5);
         store = std::make_shared<app::cloud::FirestoreDocumentStore>(config, identity, o);
         runTask(db().open());
-        outbox.tmp.exec(q("INSERT INTO students (slug, studentNumber, name, school_grade, learning_language, "
-                          "franchise_id, status, online_level, online_story) VALUES ('amy', "
-                          "'amy', 'Amy Lee', 'Grade 2', 'English', 'c1', 'active', '2', 'KITE')"));
+        outbox.tmp.exec(
+            q("INSERT INTO students (slug, studentNumber, name, school_grade, learning_language, "
+              "franchise_id, status, online_level, online_story) VALUES ('amy', "
+              "'amy', 'Amy Lee', 'Grade 2', 'English', 'c1', 'active', '2', 'KITE')"));
         auto l = std::make_shared<play::LessonCompletionLinks>();
         l->database = &db();
         l->outbox = outbox.service.get();
@@ -64,8 +65,8 @@ public:
             co_return copy;
         };
         l->session = [this] { return session; };
-        l->centreStories = [this](QString, QString, QString)
-            -> QCoro::Task<QList<stories::CentreStoryMeta>> {
+        l->centreStories = [this](QString, QString,
+                                  QString) -> QCoro::Task<QList<stories::CentreStoryMeta>> {
             if (centreStoriesFail)
                 throw TessalyException(q("no story folder"));
             QList<stories::CentreStoryMeta> copy = centreStories;
@@ -116,11 +117,13 @@ public:
             hub->progressCtrl()->markDone(play::lessonSectionProgressIndex(section));
     }
     void addResult(const QString& type, int total, int correct, QVariantMap extra = {},
-                   const QString& session = q("s1"), const QString& taken = q("2026-12-16T10:00:00")) {
-        QVariantMap row{{q("student_slug"), q("amy")}, {q("type"), type},
-                        {q("story"), q("KITE")},       {q("total_questions"), total},
-                        {q("correct_answers"), correct}, {q("score"), total ? 100.0 * correct / total : 0},
-                        {q("date_taken"), taken},      {q("session_id"), session}};
+                   const QString& session = q("s1"),
+                   const QString& taken = q("2026-12-16T10:00:00")) {
+        QVariantMap row{
+            {q("student_slug"), q("amy")},   {q("type"), type},
+            {q("story"), q("KITE")},         {q("total_questions"), total},
+            {q("correct_answers"), correct}, {q("score"), total ? 100.0 * correct / total : 0},
+            {q("date_taken"), taken},        {q("session_id"), session}};
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             row.insert(it.key(), it.value());
         runTask(db().insertResult(row));
@@ -144,7 +147,8 @@ public:
                            [&part](const QString& line) { return line.contains(part); });
     }
     app::cloud::DocumentSnapshot cloudDoc(const QString& path) {
-        return runTask(store->get(app::cloud::DocumentRef::at(path), app::cloud::ReadSource::Server));
+        return runTask(
+            store->get(app::cloud::DocumentRef::at(path), app::cloud::ReadSource::Server));
     }
     static AppSession staffSession() {
         AppSession::Fields f;
@@ -156,10 +160,9 @@ public:
         return AppSession(f);
     }
     static gamification::RewardAccountState account() {
-        return gamification::RewardAccountState{
-            gamification::RewardAccountSnapshot::fromJson(rewardAccountDocument(), q("ana"),
-                                                          q("t1")),
-            false};
+        return gamification::RewardAccountState{gamification::RewardAccountSnapshot::fromJson(
+                                                    rewardAccountDocument(), q("ana"), q("t1")),
+                                                false};
     }
 
     SendingOutbox outbox;

@@ -276,11 +276,11 @@ const CompletionCase kCompletionCases[] = {
     {"a returned result map carries the payload, the synced flag and the home task",
      [](LessonCompletionTest& t) {
          t.addResult(q("reading"), 5, 4);
-         auto hub = t.hub({{q("online_lesson_sections"), q("[\"reading\"]")}},
-                          [](ZaveDovuduOpening& o) {
-                              o.returnsResultMap = true;
-                              o.assignmentId = q(" task-9 ");
-                          });
+         auto hub =
+             t.hub({{q("online_lesson_sections"), q("[\"reading\"]")}}, [](ZaveDovuduOpening& o) {
+                 o.returnsResultMap = true;
+                 o.assignmentId = q(" task-9 ");
+             });
          t.done(hub, {LessonSection::reading});
          t.finish(hub);
          ASSERT_EQ(t.host->closedWith.size(), 1);
@@ -493,10 +493,10 @@ TEST_F(LessonCompletionTest, TheMirrorRaisesTheCloudTotalsOncePerSession) {
         SCOPED_TRACE(c.name);
         const QString slug = q("m") + QString::number(++round);
         if (!c.stored.isNull())
-            test::runTask(store->set(app::cloud::DocumentRef::at(q("student_progress/") + slug),
-                                     app::cloud::FieldMap{{q("xp_total"), c.stored},
-                                                          {q("nickname"), q("kept")}},
-                                     app::cloud::SetMode::Overwrite));
+            test::runTask(store->set(
+                app::cloud::DocumentRef::at(q("student_progress/") + slug),
+                app::cloud::FieldMap{{q("xp_total"), c.stored}, {q("nickname"), q("kept")}},
+                app::cloud::SetMode::Overwrite));
         test::runTask(hub->mirrorLessonXpToFirestore(40, std::nullopt, q("s1"), slug, 105));
         test::runTask(hub->mirrorLessonXpToFirestore(40, 50, q("s1"), slug, 60));
         const auto progress = cloudDoc(q("student_progress/") + slug);
@@ -543,9 +543,9 @@ TEST_F(LessonCompletionTest, TheStoryListPutsCentreStoriesFirstAndEachSlugOnce) 
         m.slug = q(slug);
         return m;
     };
-    assetKeys = {q("assets/LEVEL3/ABC.SPL"),      q("assets/LEVEL3/sub/X.SPL"),
-                 q("assets/LEVEL3/Kite.spl"),     q("assets/LEVEL30/FAR.SPL"),
-                 q("assets/LEVEL3/NOTES.TXT"),    q("assets/VLAK3/HUIS.SPL"),
+    assetKeys = {q("assets/LEVEL3/ABC.SPL"),   q("assets/LEVEL3/sub/X.SPL"),
+                 q("assets/LEVEL3/Kite.spl"),  q("assets/LEVEL30/FAR.SPL"),
+                 q("assets/LEVEL3/NOTES.TXT"), q("assets/VLAK3/HUIS.SPL"),
                  q("assets/LEVEL3/ABC.spl")};
     struct Case {
         const char* name;
@@ -557,12 +557,19 @@ TEST_F(LessonCompletionTest, TheStoryListPutsCentreStoriesFirstAndEachSlugOnce) 
     };
     const QVariantMap noCentre{{q("franchise_id"), QVariant()}};
     const std::vector<Case> cases = {
-        {"centre stories first", {meta("abc"), meta("new")}, false, "English", {},
+        {"centre stories first",
+         {meta("abc"), meta("new")},
+         false,
+         "English",
+         {},
          {q("abc"), q("new"), q("KITE"), q("X")}},
         {"an Afrikaans lesson", {}, false, "Afrikaans", {}, {q("HUIS")}},
-        {"no centre id", {meta("abc")}, false, "English", noCentre,
-         {q("ABC"), q("KITE"), q("X")}},
-        {"the centre's stories cannot be read", {}, true, "English", {},
+        {"no centre id", {meta("abc")}, false, "English", noCentre, {q("ABC"), q("KITE"), q("X")}},
+        {"the centre's stories cannot be read",
+         {},
+         true,
+         "English",
+         {},
          {q("ABC"), q("KITE"), q("X")}},
     };
     for (const Case& c : cases) {
@@ -693,7 +700,8 @@ TEST(LessonResults, RowsStatusAndPayloadFollowTheScores) {
 
 TEST(LessonResults, MetadataPrefersWhatTheSessionRowsSay) {
     const QDateTime now(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC);
-    const QVariantMap done{{q("type"), q("lesson_done")}, {q("date_taken"), q("2026-12-01T09:00:00")}};
+    const QVariantMap done{{q("type"), q("lesson_done")},
+                           {q("date_taken"), q("2026-12-01T09:00:00")}};
     struct Case {
         const char* name;
         QList<QVariantMap> rows;
@@ -709,12 +717,15 @@ TEST(LessonResults, MetadataPrefersWhatTheSessionRowsSay) {
         {"a stored lesson row", {done}, true, false, "unknown", "2026-12-01T09:00:00"},
         {"a stored context",
          {QVariantMap{{q("lesson_context"), q("class")}, {q("lesson_completed_at"), q("bad")}}},
-         true, false, "class", "2026-12-16T10:30:00.000Z"},
+         true,
+         false,
+         "class",
+         "2026-12-16T10:30:00.000Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QVariantMap m =
-            report_cards::lessonHistoryMetadata(c.home, false, now, c.rows, Json::array(), c.classLesson);
+        const QVariantMap m = report_cards::lessonHistoryMetadata(c.home, false, now, c.rows,
+                                                                  Json::array(), c.classLesson);
         EXPECT_EQ(m.value(q("lesson_context")).toString(), q(c.context));
         EXPECT_EQ(m.value(q("lesson_completed_at")).toString(), q(c.completedAt));
         EXPECT_EQ(m.value(q("lesson_status")).toString(), q("partial"));

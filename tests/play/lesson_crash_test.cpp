@@ -70,14 +70,13 @@ void completeLesson(db::DBHelper& helper, sync::NodeSyncService& outbox, const Q
 
 void addResults(db::DBHelper& helper, const QString& session) {
     for (const auto& [type, correct] : {std::pair{"reading", 4}, std::pair{"spelling", 9}})
-        test::runTask(helper.replaceResultForSession(
-            {t(type)}, {{t("student_slug"), t("amy")},
-                        {t("type"), t(type)},
-                        {t("story"), t("KITE")},
-                        {t("total_questions"), 10},
-                        {t("correct_answers"), correct},
-                        {t("score"), correct * 10},
-                        {t("session_id"), session}}));
+        test::runTask(helper.replaceResultForSession({t(type)}, {{t("student_slug"), t("amy")},
+                                                                 {t("type"), t(type)},
+                                                                 {t("story"), t("KITE")},
+                                                                 {t("total_questions"), 10},
+                                                                 {t("correct_answers"), correct},
+                                                                 {t("score"), correct * 10},
+                                                                 {t("session_id"), session}}));
 }
 
 // The child's side: lessons in a loop until it is killed; each says when it starts and ends.

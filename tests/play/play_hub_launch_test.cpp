@@ -58,7 +58,8 @@ protected:
         o.sessionId = t("sess-1");
         if (!overrides.isEmpty())
             o.lessonOverrides = overrides;
-        ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s}; deps.completion = test::noCompletion();
+        ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
+        deps.completion = test::noCompletion();
         auto h = std::make_shared<ZaveDovuduState>(o, deps);
         test::runTask(h->initFromArgs());
         test::runTask(h->awaitOptionalLaunchRefresh());

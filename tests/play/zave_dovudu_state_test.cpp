@@ -37,7 +37,8 @@ protected:
     std::shared_ptr<PlayProgressRegistry> progress = std::make_shared<PlayProgressRegistry>();
 
     std::shared_ptr<ZaveDovuduState> make(ZaveDovuduOpening opening) {
-        ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s}; deps.completion = test::noCompletion();
+        ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
+        deps.completion = test::noCompletion();
         return std::make_shared<ZaveDovuduState>(std::move(opening), deps);
     }
     std::shared_ptr<ZaveDovuduState> started(ZaveDovuduOpening opening) {
@@ -180,7 +181,8 @@ TEST_F(PlayHubStateTest, TheBackgroundRefreshGivesUpAfterItsTimeLimit) {
     gateway->rows = {learner()};
     gateway->cloudSettings = QVariantMap{{t("online_level"), t("5")}};
     gateway->settingsDelay = 400ms;
-    ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 100ms}; deps.completion = test::noCompletion();
+    ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 100ms};
+    deps.completion = test::noCompletion();
     auto hub = std::make_shared<ZaveDovuduState>(opening(), deps);
     test::runTask(hub->initFromArgs());
     test::runTask(hub->refreshLaunchDataInBackground());

@@ -775,7 +775,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             caller.onRewardsScheme = [this, tenant](const QString& slug) {
                 return rewardsService.hasLearner(tenant.toStdString(), slug.toStdString());
             };
-            const LessonCompletions::Answer r = lessonCompletions.handle(method, path, body, caller);
+            const LessonCompletions::Answer r =
+                lessonCompletions.handle(method, path, body, caller);
             return {r.status, r.body};
         }
         // The rewards service: the bearer's tenant picks the accounts.

@@ -41,7 +41,7 @@ private:
         bool allSteps = false;
     };
     QHash<QString, QHash<QString, Lesson>> completions_; // slug -> session -> lesson
-    QHash<QString, qint64> xp_;                            // slug -> lesson XP added
+    QHash<QString, qint64> xp_;                          // slug -> lesson XP added
     QSet<QString> xpEvents_;
     QHash<QString, Json> assignments_; // id -> result
     QHash<QString, QString> players_;  // remote id -> slug

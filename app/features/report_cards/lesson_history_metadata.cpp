@@ -39,7 +39,8 @@ QVariantMap lessonHistoryMetadata(bool home, bool allComplete, const QDateTime& 
             break;
     }
     if (context.isEmpty()) {
-        const bool hasLessonDone = std::any_of(sessionRows.cbegin(), sessionRows.cend(), isLessonDone);
+        const bool hasLessonDone =
+            std::any_of(sessionRows.cbegin(), sessionRows.cend(), isLessonDone);
         if (hasLessonDone)
             context = QStringLiteral("unknown");
         else if (home)

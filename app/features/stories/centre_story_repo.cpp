@@ -142,9 +142,8 @@ QCoro::Task<std::optional<CentreStoryLoad>> CentreStoryRepo::loadStory(QString f
     co_return load;
 }
 
-QCoro::Task<QList<CentreStoryMeta>> CentreStoryRepo::listStories(QString franchiseId,
-                                                                 QString language,
-                                                                 QString level) const {
+QCoro::Task<QList<CentreStoryMeta>>
+CentreStoryRepo::listStories(QString franchiseId, QString language, QString level) const {
     QList<CentreStoryMeta> found;
     const auto dir = storyDir(franchiseId, language, level);
     if (!dir || !QDir(*dir).exists())

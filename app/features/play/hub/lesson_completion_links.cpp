@@ -62,9 +62,9 @@ QCoro::Task<void> mirrorLessonXp(app::cloud::DocumentStore& documents, LessonXpM
             {s("sessionId"), mirror.sessionId},
             {s("xp_awarded"), mirror.xp},
             {s("accuracy_percent"), clampPercent(mirror.accuracy)},
-            {s("previous_accuracy_percent"), mirror.previousAccuracy
-                                                 ? FieldValue(clampPercent(*mirror.previousAccuracy))
-                                                 : FieldValue()},
+            {s("previous_accuracy_percent"),
+             mirror.previousAccuracy ? FieldValue(clampPercent(*mirror.previousAccuracy))
+                                     : FieldValue()},
             {s("awardedAt"), FieldValue::serverTimestamp()},
         };
         FieldMap progressFields{

@@ -45,7 +45,9 @@ struct StatusRow {
 
 const StatusRow kStatusRows[] = {
     {"eye_kinetics", "Eye Kinetics", 0, {nullptr, nullptr}},
-    {"perceptual_reading", "Perceptual Reading", 1,
+    {"perceptual_reading",
+     "Perceptual Reading",
+     1,
      {"perceptual_reading", "perceptual_reading_lpm"}},
     {"perceptual_spelling", "Perceptual Spelling", 5, {"perceptual_spelling", nullptr}},
     {"write_words", "Write Words", 3, {nullptr, nullptr}},
@@ -106,7 +108,8 @@ QHash<QString, Json> scoreMapByType(const Json& sectionScores) {
     if (!sectionScores.is_array())
         return out;
     for (const Json& score : sectionScores) {
-        const QString key = json::readString(score, {"type"}).value_or(QString()).trimmed().toLower();
+        const QString key =
+            json::readString(score, {"type"}).value_or(QString()).trimmed().toLower();
         out.insert(key, score);
     }
     return out;
@@ -121,9 +124,9 @@ Json sectionStatusList(const QList<int>& requiredIndices, const QList<bool>& don
             continue;
         const std::optional<Json> score = scoreFor(byType, row.scoreTypes);
         // Comprehension has no section of its own: its scores say whether it was done.
-        const bool completed =
-            QString::fromLatin1(row.key) == s("comprehension") ? score.has_value()
-                                                                : doneAt(done, row.index);
+        const bool completed = QString::fromLatin1(row.key) == s("comprehension")
+                                   ? score.has_value()
+                                   : doneAt(done, row.index);
         list.push_back(sectionStatus(completed, row.key, row.title, score));
     }
     return list;
@@ -233,9 +236,8 @@ LessonResults buildLessonResults(const LessonResultInputs& in) {
         correct += intOf(score, "correctAnswers");
     }
 
-    out.metadata = report_cards::lessonHistoryMetadata(in.homeLesson, in.allComplete, in.now,
-                                                       in.sessionRows, out.sectionStatus,
-                                                       in.classLesson);
+    out.metadata = report_cards::lessonHistoryMetadata(
+        in.homeLesson, in.allComplete, in.now, in.sessionRows, out.sectionStatus, in.classLesson);
     if (in.buildReportRows) {
         for (QVariantMap row : buildReportRows(in)) {
             for (auto it = out.metadata.cbegin(); it != out.metadata.cend(); ++it)
@@ -322,7 +324,8 @@ QString lessonSectionLabel(const QString& type) {
     if (key == s("perceptual_spelling_adv"))
         return s("Perceptual Spelling Adv");
     QStringList words;
-    for (const QString& word : QString(type).replace(QLatin1Char('_'), QLatin1Char(' '))
+    for (const QString& word : QString(type)
+                                   .replace(QLatin1Char('_'), QLatin1Char(' '))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts))
         words.append(word.left(1).toUpper() + word.mid(1));
     return words.join(QLatin1Char(' '));

@@ -55,7 +55,8 @@ struct LessonResultInputs {
 
 // A lesson's results: what is stored, what goes to the centre and what the overlay lists.
 struct LessonResults {
-    Json sectionScores = Json::array(); // {"type","totalQuestions","correctAnswers","accuracyPercent"}
+    Json sectionScores =
+        Json::array(); // {"type","totalQuestions","correctAnswers","accuracyPercent"}
     Json sectionStatus = Json::array();
     QVariantMap metadata;
     QList<QVariantMap> reportRows; // each with the metadata

@@ -96,8 +96,7 @@ public:
                                                 QString sessionId) override;
     QCoro::Task<void> recordSection(QString owner, QString slug, QString sessionId,
                                     QString module) override;
-    QCoro::Task<bool> hasJournaledSession(QString owner, QString slug,
-                                          QString sessionId) override;
+    QCoro::Task<bool> hasJournaledSession(QString owner, QString slug, QString sessionId) override;
     QCoro::Task<void> recover(QString slug) override;
     QCoro::Task<gamification::LessonRewardTotals> totals(QString slug, QString sessionId) override;
     RewardAttemptHandle attempt(gamification::LessonRewardSession session, QString slug,

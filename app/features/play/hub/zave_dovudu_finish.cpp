@@ -277,10 +277,10 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
     if (previousAccuracy)
         details.append({s("Previous Accuracy"), rounded(*previousAccuracy) + s("%")});
     for (const db::LessonSectionScore& score : scores)
-        details.append({lessonSectionLabel(score.type),
-                        rounded(score.accuracyPercent) + s("% (") +
-                            QString::number(score.correctAnswers) + s("/") +
-                            QString::number(score.totalQuestions) + s(")")});
+        details.append(
+            {lessonSectionLabel(score.type), rounded(score.accuracyPercent) + s("% (") +
+                                                 QString::number(score.correctAnswers) + s("/") +
+                                                 QString::number(score.totalQuestions) + s(")")});
 
     // 8. The local award, guarded: a failure keeps what was reached and is logged.
     gamification::GamificationService gamification(database);
@@ -328,8 +328,9 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
                 auto ensureQuests = gamification.ensureDailyQuests(slug, dayText);
                 const db::SqlRows quests = co_await std::move(ensureQuests);
                 if (award.awarded) {
-                    auto update = gamification.updateQuestProgress(
-                        allComplete, dayText, quests, slug, comprehensionAccuracy, spellingAccuracy);
+                    auto update =
+                        gamification.updateQuestProgress(allComplete, dayText, quests, slug,
+                                                         comprehensionAccuracy, spellingAccuracy);
                     questsCompleted = (co_await std::move(update)).completed;
                 } else {
                     questsCompleted =
@@ -343,8 +344,8 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
             if (award.awarded) {
                 const QVariant last = progressRow.value(s("last_completed_date"));
                 const auto streak = gamification.updateStreak(
-                    int(streakDays), isSet(last) ? std::optional<QString>(last.toString())
-                                                 : std::nullopt,
+                    int(streakDays),
+                    isSet(last) ? std::optional<QString>(last.toString()) : std::nullopt,
                     completedAt);
                 streakDays = streak.days;
                 progressRow.insert(s("streak_days"), streak.days);
@@ -416,7 +417,8 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
                 co_await std::move(mirror);
             }
         } catch (...) {
-            debugLog(s("⚠️ Gamification update failed: ") + logErrorText(std::current_exception()));
+            debugLog(s("⚠️ Gamification update failed: ") +
+                     logErrorText(std::current_exception()));
         }
     }
     if (hasAccount)
@@ -432,8 +434,8 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
     in.storyLabel = storyLabel;
     in.level = level;
     in.language = settings_.language;
-    in.studentName = isSet(student_.value(s("name"))) ? student_.value(s("name")).toString()
-                                                      : QString();
+    in.studentName =
+        isSet(student_.value(s("name"))) ? student_.value(s("name")).toString() : QString();
     in.now = completedAt;
     in.completedAt = completedText;
     in.allComplete = allComplete;
@@ -550,13 +552,14 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
         } else {
             rewardStatus = rewardNotice_.value_or(s("This lesson has no issued reward session."));
         }
-        details = {{s("Reward scheme"), s("XP records progress. Razur is a separate capped reward.")},
-                   {s("Reward status"), rewardStatus}};
+        details = {
+            {s("Reward scheme"), s("XP records progress. Razur is a separate capped reward.")},
+            {s("Reward status"), rewardStatus}};
         if (pendingSections > 0)
-            details.append({s("Estimated pending rewards"),
-                            s("+") + QString::number(pendingXp) + s(" XP · ") +
-                                gamification::razurText(pendingUnits) +
-                                s(" Razur. Spend after sync confirms it.")});
+            details.append(
+                {s("Estimated pending rewards"), s("+") + QString::number(pendingXp) + s(" XP · ") +
+                                                     gamification::razurText(pendingUnits) +
+                                                     s(" Razur. Spend after sync confirms it.")});
         QVariantMap summary;
         summary.insert(s("newScheme"), true);
         summary.insert(s("awardedUnits"), rewardSession ? QVariant(settledUnits) : QVariant());
@@ -564,8 +567,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
         summary.insert(s("pendingXp"), pendingXp);
         summary.insert(s("pendingRazurUnits"), pendingUnits);
         summary.insert(s("status"), rewardSession ? rewardStatus : s("Practice results saved"));
-        summary.insert(s("completionOnly"),
-                       rewardSession && rewardSession->assessments().empty());
+        summary.insert(s("completionOnly"), rewardSession && rewardSession->assessments().empty());
         reward = summary;
         rewardSession_.reset();
         practiceOnly_ = false;
@@ -582,10 +584,9 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
         if (unlock.unlocked) {
             const QString next = unlock.storySlug.value_or(QString());
             overlay.unlockMessage =
-                unlock.levelUp
-                    ? QString(s("Level ") + QString::number(unlock.unlockedLevel) +
-                              s(" unlocked!\n") + next)
-                    : QString(s("Next story unlocked: ") + next);
+                unlock.levelUp ? QString(s("Level ") + QString::number(unlock.unlockedLevel) +
+                                         s(" unlocked!\n") + next)
+                               : QString(s("Next story unlocked: ") + next);
         }
         overlay.details = details;
         overlay.details.append({s("Rank"), shownRank.label()});

@@ -7,8 +7,8 @@
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 #include "app/features/play/hub/lesson_completion_links.h"
 #include "app/features/play/hub/play_hub_settings.h"
-#include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/play/play_progress.h"
+#include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/utils/lesson_sections.h"
 
@@ -254,13 +254,12 @@ public:
     QCoro::Task<QStringList> loadStorySlugsForLevel(int level);
     // Never fails; skipped for a learner on the rewards scheme and for unsafe names.
     QCoro::Task<void> mirrorLessonXpToFirestore(qint64 xp, std::optional<double> previousAccuracy,
-                                                QString sessionId, QString slug,
-                                                double accuracy);
+                                                QString sessionId, QString slug, double accuracy);
     QCoro::Task<bool> submitDoAtHomeCompletion(Json payload);
     QCoro::Task<void> setDoAtHomeStatus();
     QCoro::Task<void> persistCompletionReportRowsLocally(bool includeLessonDone,
-                                                         QList<QVariantMap> rows,
-                                                         QString sessionId, QString slug);
+                                                         QList<QVariantMap> rows, QString sessionId,
+                                                         QString slug);
     QCoro::Task<void> openArcade();
 
     // The lesson's spelling words (at most ten) and where the story's list lies in the assets.

@@ -162,6 +162,11 @@ public:
     prepareLocalLessonRewards(QString learner, std::optional<QString> assignmentId, Json expected,
                               QString ownerScope, QString sessionId);
 
+    // The server's receipt of a lesson's reward (a copy of the answer's "receipt" object), or
+    // none: without a session, when the account changed or when there is no receipt. Needs the
+    // service; request failures reach the caller.
+    QCoro::Task<std::optional<Json>> lessonReward(QString learner, QString lessonId);
+
     // One pass over the learners waiting for a sync.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
 
@@ -214,6 +219,9 @@ private:
                                        gamification::RewardAccountSnapshot next);
     QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);
     const gamification::LocalLessonRewardFactory& lessonRewards();
+    // The learner's cloud player id: its rewards account id, its binding, else the service's
+    // resolve. None for players this path does not resolve (guest, family and home players).
+    QCoro::Task<std::optional<QString>> remotePlayerId(ArcadeCloudSession session, QString learner);
 
     Dependencies deps_;
     bool started_ = false;

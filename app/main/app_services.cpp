@@ -23,6 +23,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/student_rows.h"
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
@@ -848,6 +849,39 @@ void buildLearnerComponents(AppServices& services, const engine::PluginRegistry*
             &arcade::ArcadeCloudService::instance(), transport});
 }
 
+// What a finished lesson writes to and asks, over the run's process-wide services.
+std::shared_ptr<const play::LessonCompletionLinks>
+lessonCompletionLinks(const AppServices& services,
+                      std::shared_ptr<stories::CentreStoryRepo> centreStories) {
+    auto links = std::make_shared<play::LessonCompletionLinks>();
+    links->database = &db::DBHelper::instance();
+    links->outbox = &sync::NodeSyncService::instance();
+    links->documents = services.documents;
+    links->rewardsBlocked = [](QString slug) {
+        return gamification::RewardAccountStore::instance().isBlocked(std::move(slug));
+    };
+    links->lessonReward = [](QString slug,
+                             QString sessionId) -> QCoro::Task<std::optional<QVariantMap>> {
+        auto fetch = arcade::ArcadeCloudService::instance().lessonReward(slug, sessionId);
+        const std::optional<Json> receipt = co_await std::move(fetch);
+        if (!receipt)
+            co_return std::nullopt;
+        co_return db::variantMapFromJson(*receipt);
+    };
+    links->session = []() -> std::optional<AppSession> {
+        const SessionManager* manager = SessionRuntime::manager();
+        if (!manager || !manager->ready())
+            return std::nullopt;
+        return manager->session();
+    };
+    links->centreStories = [centreStories](QString franchise, QString language, QString level) {
+        return centreStories->listStories(std::move(franchise), std::move(language),
+                                          std::move(level));
+    };
+    links->assetKeys = [] { return utils::AssetManifestCache::assetKeys(); };
+    return links;
+}
+
 // Each opened hub gets its own gateway (its own presence pings) and its own reward coordinator
 // over the run's one journal.
 std::shared_ptr<const play::PlayHubServices>
@@ -886,6 +920,7 @@ playHubServices(const AppServices& services, std::shared_ptr<LessonJournalHolder
     };
     hub->preferences = std::shared_ptr<Preferences>(&Preferences::instance(), [](Preferences*) {});
     hub->progress = std::make_shared<play::PlayProgressRegistry>();
+    hub->completion = lessonCompletionLinks(services, centreStories);
     hub->audio = [] { return play::ArcadeAudioService::forLesson(); };
     hub->avatars = services.learnerComponents;
     return hub;

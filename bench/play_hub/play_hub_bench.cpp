@@ -61,6 +61,7 @@ public:
         co_return QList<QVariantMap>();
     }
     QCoro::Task<void> recordSection(QString, QString, QString, QString) override { co_return; }
+    QCoro::Task<bool> hasJournaledSession(QString, QString, QString) override { co_return false; }
     QCoro::Task<void> recover(QString) override { co_return; }
     QCoro::Task<gamification::LessonRewardTotals> totals(QString, QString) override {
         co_return gamification::LessonRewardTotals{};
@@ -157,6 +158,7 @@ struct Hub {
         services.rewards = [] { return std::make_shared<NoRewards>(); };
         services.preferences = prefs;
         services.progress = std::make_shared<play::PlayProgressRegistry>();
+        services.completion = std::make_shared<play::LessonCompletionLinks>();
     }
 };
 

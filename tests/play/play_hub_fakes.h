@@ -135,7 +135,12 @@ public:
     gamification::PendingLessonEstimate estimate{40, 1500};
     QHash<QString, int> calls;
 
+    std::exception_ptr accountFailure;
+    std::exception_ptr recordFailure;
+    gamification::LessonRewardTotals totalsAnswer;
     QCoro::Task<std::optional<gamification::RewardAccountState>> accountState(QString) override {
+        if (accountFailure)
+            std::rethrow_exception(accountFailure);
         {
             auto copy = state; // a co_returned member would be moved from
             co_return copy;
@@ -177,6 +182,8 @@ public:
         }
     }
     QCoro::Task<void> recordSection(QString, QString, QString, QString module) override {
+        if (recordFailure)
+            std::rethrow_exception(recordFailure);
         bool found = false;
         for (const QVariantMap& r : rows)
             found = found || r.value(QStringLiteral("module")).toString() == module;
@@ -184,12 +191,18 @@ public:
             rows.append({{QStringLiteral("module"), module}, {QStringLiteral("settled"), 0}});
         co_return;
     }
+    bool journaled = false;
+    QCoro::Task<bool> hasJournaledSession(QString, QString, QString) override {
+        const bool copy = journaled;
+        co_return copy;
+    }
     QCoro::Task<void> recover(QString) override {
         ++calls[QStringLiteral("recover")];
         co_return;
     }
     QCoro::Task<gamification::LessonRewardTotals> totals(QString, QString) override {
-        co_return gamification::LessonRewardTotals{};
+        const gamification::LessonRewardTotals copy = totalsAnswer;
+        co_return copy;
     }
     play::RewardAttemptHandle attempt(gamification::LessonRewardSession, QString, QString module,
                                       play::SectionCompletion) override {
@@ -272,6 +285,22 @@ public:
     }
     void cue(QString name) override { cues.append(name); }
     void setAudioActive(bool active) override { audio.append(active); }
+    QList<play::LessonCelebration::Inputs> overlays;
+    QVariantList closedWith;
+    // Runs while the overlay is open, before it closes.
+    std::function<void()> onOverlay;
+    QCoro::Task<void> missionComplete(play::LessonCelebration::Inputs inputs) override {
+        overlays.append(inputs);
+        if (onOverlay)
+            onOverlay();
+        co_return;
+    }
+    void closeRoute(QVariant result) override { closedWith.append(result); }
 };
+
+// Completion links with nothing behind them, for hubs whose lesson is never finished.
+inline std::shared_ptr<const play::LessonCompletionLinks> noCompletion() {
+    return std::make_shared<play::LessonCompletionLinks>();
+}
 
 } // namespace tessaly::test

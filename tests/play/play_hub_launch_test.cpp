@@ -59,6 +59,7 @@ protected:
         if (!overrides.isEmpty())
             o.lessonOverrides = overrides;
         ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
+        deps.completion = test::noCompletion();
         auto h = std::make_shared<ZaveDovuduState>(o, deps);
         test::runTask(h->initFromArgs());
         test::runTask(h->awaitOptionalLaunchRefresh());

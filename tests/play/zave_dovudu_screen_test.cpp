@@ -44,6 +44,7 @@ protected:
         services.rewards = [r] { return r; };
         services.preferences = prefs;
         services.progress = progress;
+        services.completion = test::noCompletion();
         ZaveDovuduOpening o;
         o.studentSlug = row.value(t("slug")).toString();
         if (!overrides.isEmpty())

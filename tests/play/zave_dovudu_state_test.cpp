@@ -38,6 +38,7 @@ protected:
 
     std::shared_ptr<ZaveDovuduState> make(ZaveDovuduOpening opening) {
         ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
+        deps.completion = test::noCompletion();
         return std::make_shared<ZaveDovuduState>(std::move(opening), deps);
     }
     std::shared_ptr<ZaveDovuduState> started(ZaveDovuduOpening opening) {
@@ -181,6 +182,7 @@ TEST_F(PlayHubStateTest, TheBackgroundRefreshGivesUpAfterItsTimeLimit) {
     gateway->cloudSettings = QVariantMap{{t("online_level"), t("5")}};
     gateway->settingsDelay = 400ms;
     ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 100ms};
+    deps.completion = test::noCompletion();
     auto hub = std::make_shared<ZaveDovuduState>(opening(), deps);
     test::runTask(hub->initFromArgs());
     test::runTask(hub->refreshLaunchDataInBackground());

@@ -6,6 +6,7 @@
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_evaluations.h"
+#include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -298,6 +299,10 @@ struct DevBackend::Impl {
         if (cloud)
             cloud->putDocument(path, fields);
     }};
+    // A finished lesson's XP, completions and arcade lesson rewards; they live for the run.
+    LessonCompletions lessonCompletions;
+    // The legacy learners' cloud progress (their XP as the lesson mirror raises it).
+    void seedStudentProgress();
 
     QString statePath() const {
         return QDir(options.dataFolder).filePath(QStringLiteral("dev_backend_state.json"));
@@ -770,6 +775,17 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
+        if (LessonCompletions::handles(method, path)) {
+            const QString tenant = text(claims, "tenantId");
+            LessonCompletions::Caller caller;
+            caller.sees = [this, a](const QString& slug) { return sees(*a, slug); };
+            caller.onRewardsScheme = [this, tenant](const QString& slug) {
+                return rewardsService.hasLearner(tenant.toStdString(), slug.toStdString());
+            };
+            const LessonCompletions::Answer r =
+                lessonCompletions.handle(method, path, body, caller);
+            return {r.status, r.body};
+        }
         // The rewards service: the bearer's tenant picks the accounts.
         if (path.startsWith(QLatin1String("/v1/app/arcade/"))) {
             const rewards::Reply r = rewardsService.handle(
@@ -921,6 +937,18 @@ void DevBackend::Impl::mirrorSettings(const QString& centre, const QString& slug
                             {"updatedAtMs", cloudField(Json(s.updatedAtMs))}});
 }
 
+void DevBackend::Impl::seedStudentProgress() {
+    for (const char* slug : {"maya-naidoo", "pieter-botha"}) {
+        const QString path = QStringLiteral("student_progress/") + QString::fromLatin1(slug);
+        if (cloud->document(path))
+            continue; // what earlier runs mirrored stays
+        const Json xp = legacyXp(QString::fromLatin1(slug));
+        cloud->putDocument(path, Json{{"student_slug", cloudField(slug)},
+                                      {"xp_total", cloudField(xp["xpTotal"])},
+                                      {"xp_lesson_total", cloudField(xp["lessonXp"])}});
+    }
+}
+
 DevBackend::DevBackend(DevBackendOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
 
 DevBackend::~DevBackend() = default;
@@ -994,6 +1022,7 @@ bool DevBackend::listen() {
     d->cloud = std::make_unique<cloud::CloudServer>(cloudOptions);
     if (!d->cloud->listen())
         return false;
+    d->seedStudentProgress();
     bool changed = false;
     d->googleUid =
         d->cloud->addAccount(googleEmail(), randomText(16), QStringLiteral("Lerato Mokoena"));

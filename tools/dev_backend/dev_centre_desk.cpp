@@ -135,6 +135,16 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     CatchupSeed seed = seedCatchups(id, learners, QDate::currentDate());
     c.assignments = std::move(seed.assignments);
     c.homeResults = std::move(seed.homeResults);
+    // One learner on the legacy awards has a home lesson waiting.
+    for (const Json& l : learners)
+        if (l.value("student_slug", "") == std::string("maya-naidoo"))
+            c.assignments.push_back(Json{{"id", "assignment-home-maya"},
+                                         {"studentSlug", "maya-naidoo"},
+                                         {"target", "home"},
+                                         {"taskType", "catchup_lesson"},
+                                         {"day", u8(QDate::currentDate().toString(Qt::ISODate))},
+                                         {"slot", "home"},
+                                         {"status", "assigned"}});
     return *centres_.insert(id, std::move(c));
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <algorithm>
 
 namespace tessaly::stories {
 
@@ -138,6 +140,40 @@ QCoro::Task<std::optional<CentreStoryLoad>> CentreStoryRepo::loadStory(QString f
     if (QFileInfo::exists(splPath))
         load.splPath = splPath;
     co_return load;
+}
+
+QCoro::Task<QList<CentreStoryMeta>>
+CentreStoryRepo::listStories(QString franchiseId, QString language, QString level) const {
+    QList<CentreStoryMeta> found;
+    const auto dir = storyDir(franchiseId, language, level);
+    if (!dir || !QDir(*dir).exists())
+        co_return found;
+    const QDir folder(*dir);
+    for (const QFileInfo& entry :
+         folder.entryInfoList({QStringLiteral("*.JSON"), QStringLiteral("*.json")}, QDir::Files)) {
+        const auto text = readText(entry.filePath());
+        const auto decoded = text ? json::parse(text->toUtf8()) : std::nullopt;
+        if (!decoded || !decoded->is_object())
+            continue;
+        CentreStoryMeta meta = metaFromJson(*decoded);
+        if (meta.slug.trimmed().isEmpty())
+            meta.slug = entry.completeBaseName();
+        found.append(meta);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CentreStoryMeta& a, const CentreStoryMeta& b) {
+                         return a.updatedAt > b.updatedAt;
+                     });
+    QList<CentreStoryMeta> newest;
+    QSet<QString> seen;
+    for (const CentreStoryMeta& meta : found) {
+        const QString key = meta.slug.toUpper();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        newest.append(meta);
+    }
+    co_return newest;
 }
 
 } // namespace tessaly::stories

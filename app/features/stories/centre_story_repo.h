@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,6 +49,11 @@ public:
     // file gets one written. Unreadable files are logged and give none.
     QCoro::Task<std::optional<CentreStoryLoad>> loadStory(QString franchiseId, QString language,
                                                           QString level, QString storySlug) const;
+    // The meta records of the stories of a language and level on this device: one per slug in
+    // capitals (the newest), newest first; none when the folder is missing. Unreadable records
+    // are skipped.
+    QCoro::Task<QList<CentreStoryMeta>> listStories(QString franchiseId, QString language,
+                                                    QString level) const;
 
 private:
     QString documents_;

@@ -204,6 +204,13 @@ QCoro::Task<void> StandardPlayHubRewards::recordSection(QString owner, QString s
     co_await std::move(write);
 }
 
+QCoro::Task<bool> StandardPlayHubRewards::hasJournaledSession(QString owner, QString slug,
+                                                              QString sessionId) {
+    auto read = journal_.read(owner, slug, sessionId);
+    const auto stored = co_await std::move(read);
+    co_return stored.has_value();
+}
+
 QCoro::Task<void> StandardPlayHubRewards::recover(QString slug) {
     auto run = coordinator_->recover(slug);
     co_await std::move(run);

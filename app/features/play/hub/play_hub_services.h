@@ -96,6 +96,7 @@ public:
                                                 QString sessionId) override;
     QCoro::Task<void> recordSection(QString owner, QString slug, QString sessionId,
                                     QString module) override;
+    QCoro::Task<bool> hasJournaledSession(QString owner, QString slug, QString sessionId) override;
     QCoro::Task<void> recover(QString slug) override;
     QCoro::Task<gamification::LessonRewardTotals> totals(QString slug, QString sessionId) override;
     RewardAttemptHandle attempt(gamification::LessonRewardSession session, QString slug,
@@ -120,6 +121,8 @@ struct PlayHubServices {
     std::shared_ptr<PlayProgressRegistry> progress;
     // The lesson variant of the music and sound-effect service, one per opened hub.
     std::function<std::shared_ptr<ArcadeAudioService>()> audio;
+    // What a finished lesson writes to and asks.
+    std::shared_ptr<const LessonCompletionLinks> completion;
     // The learner avatars' sources; none draws initials only.
     std::shared_ptr<const widgets::LearnerComponentServices> avatars;
 };

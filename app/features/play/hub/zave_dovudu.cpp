@@ -270,6 +270,22 @@ public:
         if (screen_ && audio_)
             async::detach(s("ZaveDovudu.audio"), audio_->setActive(active));
     }
+    QCoro::Task<void> missionComplete(LessonCelebration::Inputs inputs) override {
+        if (!screen_)
+            co_return;
+        auto show = showLessonCelebration(screen_, [inputs](std::function<void()> close) {
+            LessonCelebration::Inputs in = inputs;
+            in.onDone = std::move(close);
+            return in;
+        });
+        co_await std::move(show);
+    }
+    void closeRoute(QVariant result) override {
+        if (!screen_)
+            return;
+        if (app::Navigator* nav = app::Navigator::of(screen_))
+            nav->pop(result);
+    }
 
 private:
     QPointer<ZaveDovudu> screen_;
@@ -343,6 +359,7 @@ ZaveDovudu::ZaveDovudu(const ui::ScreenContext& context, PlayHubServices service
     rewards_ = services_.rewards();
     ZaveDovuduState::Deps deps{services_.gateway(), rewards_, host, services_.preferences,
                                services_.progress};
+    deps.completion = services_.completion;
     state_ = std::make_shared<ZaveDovuduState>(std::move(opening), deps);
     if (services_.audio) {
         audioService_ = services_.audio();
@@ -812,9 +829,10 @@ QWidget* ZaveDovudu::buildHub() {
         s("QPushButton { background: #5EEAD4; color: #0B1033; border-radius: 14px;"
           " padding: 12px; font-weight: 800; }"
           " QPushButton:disabled { background: #334155; color: #94A3B8; }"));
-    connect(finish_, &QPushButton::clicked, this, [this] {
-        showNotice(s("Lesson completion is not built yet: your finished activities "
-                     "stay saved on this device."));
+    std::weak_ptr<ZaveDovuduState> hub = state_;
+    connect(finish_, &QPushButton::clicked, this, [hub] {
+        if (auto self = hub.lock())
+            async::detach(QStringLiteral("ZaveDovudu.finish"), self->finish(false));
     });
     const bool unlocked = arcadeUnlocked();
     arcade_ = new QPushButton(
@@ -824,9 +842,9 @@ QWidget* ZaveDovudu::buildHub() {
     arcade_->setToolTip(unlocked ? s("Save and open arcade")
                                  : s("Complete your activities to unlock the arcade"));
     arcade_->setEnabled(unlocked && !state_->finishing() && !state_->launching());
-    connect(arcade_, &QPushButton::clicked, this, [this] {
-        showNotice(s("Lesson completion is not built yet, so the arcade cannot open "
-                     "from the lesson."));
+    connect(arcade_, &QPushButton::clicked, this, [hub] {
+        if (auto self = hub.lock())
+            async::detach(QStringLiteral("ZaveDovudu.finish"), self->finish(true));
     });
     buttons->addWidget(finish_, 1);
     buttons->addSpacing(12);

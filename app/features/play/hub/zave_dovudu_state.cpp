@@ -142,9 +142,11 @@ ZaveDovuduOpening ZaveDovuduOpening::fromRouteOptions(const QVariantMap& o) {
 
 ZaveDovuduState::ZaveDovuduState(ZaveDovuduOpening opening, Deps deps)
     : opening_(std::move(opening)), deps_(std::move(deps)) {
-    if (!deps_.gateway || !deps_.rewards || !deps_.host || !deps_.preferences || !deps_.progress)
+    if (!deps_.gateway || !deps_.rewards || !deps_.host || !deps_.preferences || !deps_.progress ||
+        !deps_.completion)
         throw std::invalid_argument("ZaveDovuduState needs its gateway, rewards, host, "
-                                    "preferences and progress registry");
+                                    "preferences, progress registry and completion links");
+    lessonStartedAt_ = now();
 }
 
 ZaveDovuduState::~ZaveDovuduState() = default;

@@ -5,12 +5,15 @@
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 #include "app/features/gamification/rewards/local_lesson_reward_factory.h"
 #include "app/features/gamification/rewards/section_reward_feedback.h"
+#include "app/features/play/hub/lesson_completion_links.h"
 #include "app/features/play/hub/play_hub_settings.h"
 #include "app/features/play/play_progress.h"
+#include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/utils/lesson_sections.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
@@ -101,6 +104,9 @@ public:
                                                         QString sessionId) = 0;
     virtual QCoro::Task<void> recordSection(QString owner, QString slug, QString sessionId,
                                             QString module) = 0;
+    // Whether the lesson journal holds a reward session for (owner, slug, session id).
+    virtual QCoro::Task<bool> hasJournaledSession(QString owner, QString slug,
+                                                  QString sessionId) = 0;
     virtual QCoro::Task<void> recover(QString slug) = 0;
     virtual QCoro::Task<gamification::LessonRewardTotals> totals(QString slug,
                                                                  QString sessionId) = 0;
@@ -135,6 +141,10 @@ public:
     virtual void practiceOffer(QString text, std::function<void()> onPractice) = 0;
     virtual void cue(QString name) = 0;
     virtual void setAudioActive(bool active) = 0;
+    // The mission-complete overlay; completes once it is closed (its `onDone` is the host's).
+    virtual QCoro::Task<void> missionComplete(LessonCelebration::Inputs inputs) = 0;
+    // Closes the hub's route with the value its opener receives.
+    virtual void closeRoute(QVariant result) = 0;
 };
 
 // The play hub's state: start-up, the background refresh and cloud merge, the launchers and the
@@ -150,6 +160,11 @@ public:
         std::shared_ptr<Preferences> preferences;
         std::shared_ptr<PlayProgressRegistry> progress;
         std::chrono::milliseconds refreshLimit = std::chrono::seconds(3);
+        std::shared_ptr<const LessonCompletionLinks> completion;
+        // How long a finished lesson waits for the arcade's lesson reward.
+        std::chrono::milliseconds lessonRewardLimit = std::chrono::seconds(8);
+        // The local time of the completion; the system clock when none.
+        std::function<QDateTime()> now;
     };
 
     static inline const QString kStudentMissing =
@@ -162,6 +177,11 @@ public:
         QStringLiteral("Practice lesson: this progress began before a reward session was issued.");
     static inline const QString kPracticeSelected =
         QStringLiteral("Practice selected: results save and sync, without XP or Razur.");
+    static inline const QString kCompleteOneSection =
+        QStringLiteral("Complete at least one section before submitting your lesson.");
+    static inline const QString kStudentIdMissing =
+        QStringLiteral("Student ID missing. Open from the dashboard and try again.");
+    static inline const QString kArcadeNotFound = QStringLiteral("Arcade screen not found.");
 
     // Refuses missing dependencies (std::invalid_argument).
     ZaveDovuduState(ZaveDovuduOpening opening, Deps deps);
@@ -223,6 +243,25 @@ public:
     static gamification::SectionRewardFeedback sectionReceiptStatus(const Json& receipt,
                                                                     bool celebrate = false);
 
+    // ---- the lesson's completion ----
+    // The finish button (arcade false) and the arcade button: completes the lesson, then, for the
+    // arcade, opens it over the hub. A failure is shown as a notice worded by its stage.
+    QCoro::Task<void> finish(bool arcade = false);
+    QCoro::Task<void> completeLesson(bool clearProgress, bool popWhenDone);
+    gamification::LessonFinishStage finishStage() const { return finishStage_; }
+    bool homeSubmitted() const { return homeSubmitted_; }
+    // The story slugs of a level: the centre's own first, then those of the asset bundle.
+    QCoro::Task<QStringList> loadStorySlugsForLevel(int level);
+    // Never fails; skipped for a learner on the rewards scheme and for unsafe names.
+    QCoro::Task<void> mirrorLessonXpToFirestore(qint64 xp, std::optional<double> previousAccuracy,
+                                                QString sessionId, QString slug, double accuracy);
+    QCoro::Task<bool> submitDoAtHomeCompletion(Json payload);
+    QCoro::Task<void> setDoAtHomeStatus();
+    QCoro::Task<void> persistCompletionReportRowsLocally(bool includeLessonDone,
+                                                         QList<QVariantMap> rows, QString sessionId,
+                                                         QString slug);
+    QCoro::Task<void> openArcade();
+
     // The lesson's spelling words (at most ten) and where the story's list lies in the assets.
     QCoro::Task<QStringList> loadSpellingWords();
     QString resolveSpellingAssetPath() const;
@@ -256,6 +295,8 @@ private:
     QCoro::Task<bool> openSightWordsAdjustAndStart();
     QCoro::Task<void> persistKitoLaunchSettings(QString file, qint64 ms);
     void keepReviewDetails(const QVariant& answer);
+    const LessonCompletionLinks& completionLinks() const;
+    QDateTime now() const;
 
     ZaveDovuduOpening opening_;
     Deps deps_;
@@ -277,6 +318,9 @@ private:
     std::optional<QString> rewardNotice_;
     QHash<QString, gamification::SectionRewardFeedback> sectionRewardFeedback_;
     QHash<QString, QVariantMap> reviewDetails_;
+    gamification::LessonFinishStage finishStage_ = gamification::LessonFinishStage::progress;
+    bool homeSubmitted_ = false;
+    QDateTime lessonStartedAt_;
 };
 
 } // namespace tessaly::play

@@ -47,7 +47,7 @@ TEST(Json, TextRoundTripsAsUtf8) {
 // Readers recurse once per level: text nested deeper than 512 levels is refused, not followed
 // until the stack runs out. Brackets inside strings do not count.
 TEST(Json, RefusesNestingDeeperThanItsLimit) {
-    const auto nested = [](int depth, const QByteArray& inner) {
+    const auto nested = [](int depth, const QByteArray& inner) -> QByteArray {
         return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
     };
     EXPECT_TRUE(json::parse(nested(512, "1")));

@@ -27,19 +27,12 @@ int replay(const tessaly::fuzz::Reader& reader, const QString& folder) {
 
 TEST(FuzzCases, SavedInputsReadWithoutFault) {
     const QString cases = tessaly::test::sourceDir() + QStringLiteral("/tests/fuzz/cases");
+    const QString corpus = qEnvironmentVariable("TESSALY_FUZZ_CORPUS");
     for (const auto& reader : tessaly::fuzz::readers()) {
         SCOPED_TRACE(reader.name);
         EXPECT_GT(replay(reader, cases), 0) << "no saved inputs";
-    }
-}
-
-TEST(FuzzCases, TheCorpusReadsWithoutFault) {
-    const QString corpus = qEnvironmentVariable("TESSALY_FUZZ_CORPUS");
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "TESSALY_FUZZ_CORPUS names no corpus";
-    for (const auto& reader : tessaly::fuzz::readers()) {
-        SCOPED_TRACE(reader.name);
-        replay(reader, corpus);
+        if (!corpus.isEmpty())
+            replay(reader, corpus);
     }
 }
 

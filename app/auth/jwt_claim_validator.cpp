@@ -32,7 +32,9 @@ void JwtClaimValidator::validate(const QString& accessToken) const {
     const Json* exp = json::find(claims, {"exp"});
     if (!exp)
         throw JwtClaimException(QStringLiteral("Token missing expiration (exp) claim"));
-    if (now > seconds(*exp) + skew)
+    // The claims' side of each comparison stays unadded: a claim near the integer limits must
+    // not overflow.
+    if (seconds(*exp) < now - skew)
         throw JwtClaimException(QStringLiteral("Token is expired"));
 
     const auto iss = claimText(claims, "iss");
@@ -53,7 +55,7 @@ void JwtClaimValidator::validate(const QString& accessToken) const {
         throw JwtClaimException(QStringLiteral("Audience mismatch"));
     }
 
-    if (const Json* nbf = json::find(claims, {"nbf"}); nbf && now < seconds(*nbf) - skew)
+    if (const Json* nbf = json::find(claims, {"nbf"}); nbf && seconds(*nbf) > now + skew)
         throw JwtClaimException(QStringLiteral("Token not valid yet"));
     if (const Json* iat = json::find(claims, {"iat"}); iat && seconds(*iat) > now + skew)
         throw JwtClaimException(QStringLiteral("Token issue time in the future"));

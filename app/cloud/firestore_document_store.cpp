@@ -191,15 +191,10 @@ QCoro::Task<QuerySnapshot> readFromServer(Core core, Query q, QString what) {
                 c.query.append({QStringLiteral("pageToken"), pageToken});
             auto request = call(core, std::move(c));
             const Json page = co_await std::move(request);
-            if (!page.is_object())
-                throw wire::unreadableAnswer(what);
-            if (page.contains("documents") && page["documents"].is_array()) {
-                for (const auto& d : page["documents"])
-                    out.docs.push_back(wire::parseDocument(d, core->root));
-            }
-            pageToken = page.contains("nextPageToken") && page["nextPageToken"].is_string()
-                            ? json::toQString(page["nextPageToken"].get<std::string>())
-                            : QString();
+            wire::ListPage read = wire::parseListPage(page, core->root, what);
+            for (auto& d : read.docs)
+                out.docs.push_back(std::move(d));
+            pageToken = read.nextPageToken;
         } while (!pageToken.isEmpty());
         co_return out;
     }
@@ -216,12 +211,7 @@ QCoro::Task<QuerySnapshot> readFromServer(Core core, Query q, QString what) {
            what};
     auto request = call(core, std::move(c));
     const Json answer = co_await std::move(request);
-    if (!answer.is_array())
-        throw wire::unreadableAnswer(what);
-    for (const auto& item : answer) {
-        if (item.is_object() && item.contains("document"))
-            out.docs.push_back(wire::parseDocument(item["document"], core->root));
-    }
+    out.docs = wire::parseQueryAnswer(answer, core->root, what);
     co_return out;
 }
 
@@ -326,11 +316,12 @@ void remember(FirestoreCore& core, const QString& user, const std::vector<Pendin
               const Json& answer) {
     if (core.identity->currentUserId() != user)
         return;
-    const Json results = answer.value("writeResults", Json::array());
-    const auto commitTime = Timestamp::parse(json::toQString(answer.value("commitTime", "")));
+    const wire::CommitAnswer read = wire::parseCommitAnswer(answer);
+    const std::optional<Timestamp>& commitTime = read.commitTime;
     for (size_t i = 0; i < writes.size(); ++i) {
         const PendingWrite& w = writes[i];
-        const Json result = i < results.size() ? results[i] : Json::object();
+        const wire::CommitResult result =
+            i < read.results.size() ? read.results[i] : wire::CommitResult{};
         if (w.remove) {
             core.cache.put(user, w.ref.path(), DocumentCache::Entry{});
             continue;
@@ -345,19 +336,14 @@ void remember(FirestoreCore& core, const QString& user, const std::vector<Pendin
             entry.data = withoutSentinels(w.data);
         }
         entry.data = asServerKeeps(entry.data);
-        const Json transformed = result.value("transformResults", Json::array());
         for (size_t t = 0; t < w.encoded.transformPaths.size(); ++t) {
             FieldValue value = commitTime ? FieldValue(*commitTime) : FieldValue();
-            if (t < transformed.size()) {
-                try {
-                    value = wire::fromWire(transformed[t]);
-                } catch (const CloudException&) {
-                }
-            }
+            if (t < result.transforms.size() && result.transforms[t])
+                value = *result.transforms[t];
             entry.data.setAt(w.encoded.transformPaths[t], value);
         }
         entry.exists = true;
-        entry.updateTime = Timestamp::parse(json::toQString(result.value("updateTime", "")));
+        entry.updateTime = result.updateTime;
         if (!entry.updateTime)
             entry.updateTime = commitTime;
         entry.createTime = before && before->exists ? before->createTime : entry.updateTime;

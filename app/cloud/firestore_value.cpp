@@ -10,6 +10,12 @@ namespace tessaly::app::cloud {
 
 // ---- Timestamp ----
 
+namespace {
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z, the ends of the service's range.
+constexpr qint64 kFirstSecond = -62135596800;
+constexpr qint64 kLastSecond = 253402300799;
+} // namespace
+
 Timestamp Timestamp::fromDateTime(const QDateTime& time) {
     return fromMillis(time.toMSecsSinceEpoch());
 }
@@ -43,6 +49,10 @@ std::optional<Timestamp> Timestamp::parse(const QString& text) {
         t.seconds -= m.captured(9) == u'+' ? offset : -offset;
     }
     t.nanos = m.captured(7).leftJustified(9, u'0').toInt();
+    // An offset can carry a time past either end of the service's range, whose text would not
+    // read back.
+    if (t.seconds < kFirstSecond || t.seconds > kLastSecond)
+        return std::nullopt;
     return t;
 }
 

@@ -57,6 +57,16 @@ double doubleOf(const Json& v) {
     throw malformed(QStringLiteral("A real value cannot be read"));
 }
 
+// A coordinate of a point; the service leaves out a zero one.
+double degreesOf(const Json& point, const char* key) {
+    const auto it = point.find(key);
+    if (it == point.end())
+        return 0.0;
+    if (!it->is_number())
+        throw malformed(QStringLiteral("A geographic point cannot be read"));
+    return it->get<double>();
+}
+
 QString errorCodeOfStatus(const QString& status) {
     return status.toLower().replace(u'_', u'-');
 }
@@ -205,7 +215,7 @@ FieldValue fromWire(const Json& value) {
     if (kind == "referenceValue" && v.is_string())
         return FieldValue(DocumentReferenceValue{json::toQString(v.get<std::string>())});
     if (kind == "geoPointValue" && v.is_object())
-        return FieldValue(GeoPoint{v.value("latitude", 0.0), v.value("longitude", 0.0)});
+        return FieldValue(GeoPoint{degreesOf(v, "latitude"), degreesOf(v, "longitude")});
     if (kind == "arrayValue" && v.is_object()) {
         FieldArray items;
         if (v.contains("values") && v["values"].is_array()) {
@@ -282,6 +292,58 @@ DocumentSnapshot parseDocument(const Json& document, const QString& root) {
     return snap;
 }
 
+ListPage parseListPage(const Json& page, const QString& root, const QString& what) {
+    if (!page.is_object())
+        throw unreadableAnswer(what);
+    ListPage out;
+    if (const auto docs = page.find("documents"); docs != page.end() && docs->is_array()) {
+        for (const auto& d : *docs)
+            out.docs.push_back(parseDocument(d, root));
+    }
+    out.nextPageToken = json::toQString(page.value("nextPageToken", Json()));
+    return out;
+}
+
+std::vector<DocumentSnapshot> parseQueryAnswer(const Json& answer, const QString& root,
+                                               const QString& what) {
+    if (!answer.is_array())
+        throw unreadableAnswer(what);
+    std::vector<DocumentSnapshot> out;
+    for (const auto& item : answer) {
+        if (item.is_object() && item.contains("document"))
+            out.push_back(parseDocument(item["document"], root));
+    }
+    return out;
+}
+
+CommitAnswer parseCommitAnswer(const Json& answer) {
+    CommitAnswer out;
+    if (!answer.is_object())
+        return out;
+    out.commitTime = timestampOf(answer, "commitTime");
+    const auto results = answer.find("writeResults");
+    if (results == answer.end() || !results->is_array())
+        return out;
+    for (const auto& result : *results) {
+        CommitResult r;
+        if (result.is_object()) {
+            r.updateTime = timestampOf(result, "updateTime");
+            if (const auto t = result.find("transformResults");
+                t != result.end() && t->is_array()) {
+                for (const auto& value : *t) {
+                    try {
+                        r.transforms.push_back(fromWire(value));
+                    } catch (const CloudException&) {
+                        r.transforms.push_back(std::nullopt);
+                    }
+                }
+            }
+        }
+        out.results.push_back(std::move(r));
+    }
+    return out;
+}
+
 std::optional<CloudException> fromErrorBody(const Json& body, int httpStatus, const QString& what) {
     const Json* error = nullptr;
     if (body.is_object() && body.contains("error") && body["error"].is_object())
@@ -291,8 +353,9 @@ std::optional<CloudException> fromErrorBody(const Json& body, int httpStatus, co
         error = &body[0]["error"];
     if (!error)
         return std::nullopt;
-    const QString status = json::toQString(error->value("status", std::string()));
-    const QString message = json::toQString(error->value("message", std::string()));
+    // A status or message that is not text counts as absent.
+    const QString status = json::toQString(error->value("status", Json()));
+    const QString message = json::toQString(error->value("message", Json()));
     const QString code = status.isEmpty() ? errorCodeOfHttp(httpStatus) : errorCodeOfStatus(status);
     return CloudException(code, what + QStringLiteral(": ") +
                                     (message.isEmpty() ? QStringLiteral("failed") : message));

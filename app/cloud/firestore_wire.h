@@ -38,6 +38,27 @@ EncodedSet encodeSet(const QString& name, const FieldMap& data, SetMode mode);
 // "projects/<id>/databases/(default)/documents".
 DocumentSnapshot parseDocument(const Json& document, const QString& root);
 
+// The answers of a collection listing, a query and a commit. A malformed document fails with
+// "internal", an answer of the wrong shape with unreadableAnswer(what).
+struct ListPage {
+    std::vector<DocumentSnapshot> docs;
+    QString nextPageToken; // empty on the last page
+};
+ListPage parseListPage(const Json& page, const QString& root, const QString& what);
+std::vector<DocumentSnapshot> parseQueryAnswer(const Json& answer, const QString& root,
+                                               const QString& what);
+// A commit has already happened when its answer arrives: what cannot be read is left out rather
+// than failing the write.
+struct CommitResult {
+    std::optional<Timestamp> updateTime;
+    std::vector<std::optional<FieldValue>> transforms; // none where a result cannot be read
+};
+struct CommitAnswer {
+    std::optional<Timestamp> commitTime;
+    std::vector<CommitResult> results; // in the order of the writes
+};
+CommitAnswer parseCommitAnswer(const Json& answer);
+
 // One exception for a failed request: the service's own status where the answer carries one,
 // else the kind the HTTP status or the transport failure stands for.
 CloudException fromHttpError(const http::HttpError& error, const QString& what);

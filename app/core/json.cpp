@@ -5,7 +5,40 @@
 
 namespace tessaly::json {
 
+namespace {
+
+// Arrays and objects nested deeper than this are refused as malformed: the readers, copies and
+// dumps of a value recurse once per level, and a deep enough answer would exhaust the stack.
+// Real documents stay far below it.
+constexpr int kMaxDepth = 512;
+
+bool nestedTooDeeply(const QByteArray& text) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parse(const QByteArray& text) {
+    if (nestedTooDeeply(text))
+        return std::nullopt;
     Json value = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

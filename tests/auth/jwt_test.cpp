@@ -9,6 +9,8 @@
 #include "tests/auth/session_fixture.h"
 #include "tests/support/fake_http_server.h"
 
+#include <limits>
+
 using namespace tessaly;
 using test::FakeResponse;
 using test::makeJwt;
@@ -128,6 +130,11 @@ TEST(JwtClaimValidator, ChecksInOrderWithNinetySecondsOfSkew) {
         {with(valid, "nbf", now + 120), "Token not valid yet"},
         {with(valid, "iat", now + 60), "ok"},
         {with(valid, "iat", now + 120), "Token issue time in the future"},
+        // Claims at the integer limits are compared, not overflowed.
+        {with(valid, "exp", std::numeric_limits<qint64>::max()), "ok"},
+        {with(valid, "exp", std::numeric_limits<qint64>::min()), "Token is expired"},
+        {with(valid, "nbf", std::numeric_limits<qint64>::min()), "ok"},
+        {with(valid, "nbf", std::numeric_limits<qint64>::max()), "Token not valid yet"},
         // The first failing check wins.
         {with(with(valid, "exp", now - 1000), "aud", "web"), "Token is expired"},
     };

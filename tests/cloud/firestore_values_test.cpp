@@ -146,5 +146,56 @@ TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {
               QStringLiteral("`1x`.`a.b`.`q\\`\\\\`"));
 }
 
+// Answers of the wrong shape fail with the reader's own error ("internal" for a value), never
+// with another exception; a commit answer, read after the write happened, never fails.
+TEST(FirestoreWire, MalformedAnswersFailWithTheReadersOwnError) {
+    const auto readError = [](const Json& value) -> QString {
+        try {
+            wire::fromWire(value);
+            return QStringLiteral("read");
+        } catch (const CloudException& e) {
+            return e.code() + QStringLiteral(": ") + e.message();
+        }
+    };
+    const struct {
+        const char* name;
+        Json wire;
+        const char* expected;
+    } cases[] = {
+        {"a latitude in text", Json{{"geoPointValue", {{"latitude", "1"}}}},
+         "internal: A geographic point cannot be read"},
+        {"a null longitude", Json{{"geoPointValue", {{"longitude", nullptr}}}},
+         "internal: A geographic point cannot be read"},
+        {"a zero coordinate left out", Json{{"geoPointValue", {{"latitude", 2.5}}}}, "read"},
+        {"an offset before the first year", Json{{"timestampValue", "0001-01-01T00:00:00+00:01"}},
+         "internal: A timestamp value cannot be read"},
+        {"an offset past the last year", Json{{"timestampValue", "9999-12-31T23:59:59-00:01"}},
+         "internal: A timestamp value cannot be read"},
+        {"the first second", Json{{"timestampValue", "0001-01-01T00:00:00Z"}}, "read"},
+        {"the last second", Json{{"timestampValue", "9999-12-31T23:59:59.999999999Z"}}, "read"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readError(c.wire), QString::fromLatin1(c.expected)) << c.name;
+
+    // An error object whose status or message is not text: the HTTP status names the failure.
+    const auto error = wire::fromErrorBody(Json{{"error", {{"status", 7}, {"message", {1}}}}}, 403,
+                                           QStringLiteral("Reading a/b"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), u"permission-denied");
+    EXPECT_EQ(error->message(), u"Reading a/b: failed");
+
+    for (const Json& answer :
+         {Json::array({Json{{"writeResults", Json::array()}}}),
+          Json{{"commitTime", 5}, {"writeResults", "x"}},
+          Json{{"writeResults", {5, Json{{"updateTime", 1}, {"transformResults", "x"}}}}}}) {
+        const wire::CommitAnswer read = wire::parseCommitAnswer(answer);
+        EXPECT_FALSE(read.commitTime) << answer.dump();
+        for (const auto& result : read.results) {
+            EXPECT_FALSE(result.updateTime) << answer.dump();
+            EXPECT_TRUE(result.transforms.empty()) << answer.dump();
+        }
+    }
+}
+
 } // namespace
 } // namespace tessaly::app::cloud::test

@@ -43,3 +43,16 @@ TEST(Json, TextRoundTripsAsUtf8) {
     Json o = {{"t", json::toStd(text)}};
     EXPECT_EQ(json::readString(*json::parse(json::dump(o)), {"t"}), text);
 }
+
+// Readers recurse once per level: text nested deeper than 512 levels is refused, not followed
+// until the stack runs out. Brackets inside strings do not count.
+TEST(Json, RefusesNestingDeeperThanItsLimit) {
+    const auto nested = [](int depth, const QByteArray& inner) -> QByteArray {
+        return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+    };
+    EXPECT_TRUE(json::parse(nested(512, "1")));
+    EXPECT_FALSE(json::parse(nested(513, "1")));
+    EXPECT_FALSE(json::parse(nested(1'000'000, "")));
+    EXPECT_TRUE(json::parse(nested(500, R"("[[[[[[[[[[[[[[[[[[[[\"[[[[[[[[[[[[[[[[[[[")")));
+    EXPECT_TRUE(json::parse(QByteArrayLiteral("{\"a\":") + nested(510, "{}") + '}'));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+#include <vector>
+
+namespace tessaly::fuzz {
+
+// Each runs one reader of outside input over the bytes, the way the application calls it. The
+// reader's usual failure is fine; any other exception, a sanitizer report, or a value that does
+// not read back as itself is a fault. Returns the fault, empty when there is none.
+std::string cloudWire(const QByteArray& input);
+std::string jwt(const QByteArray& input);
+
+struct Reader {
+    const char* name; // the fuzz target's name and its folder of saved inputs
+    std::string (*check)(const QByteArray& input);
+};
+const std::vector<Reader>& readers();
+
+} // namespace tessaly::fuzz

@@ -1,0 +1,55 @@
+// Copies of two readers with a planted fault, to show that each fuzz target finds an unchecked
+// index within a minute: tools/fuzz/run.sh --planted. Never part of the application.
+#include "app/core/json.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile int sink = 0; // keeps the planted reads
+
+// The error object of an answer, as the wire reads it, but with the list form's first element
+// taken without checking that the list has one.
+void plantedErrorBody(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body)
+        return;
+    const tessaly::Json* error = nullptr;
+    if (body->is_object() && body->contains("error"))
+        error = &(*body)["error"];
+    else if (body->is_array() && (*body)[0].is_object() && (*body)[0].contains("error"))
+        error = &(*body)[0]["error"];
+    if (error && error->is_object())
+        sink = int(error->size());
+}
+
+// Base64url decoding through a table indexed by the character, unchecked.
+void plantedBase64Url(const QByteArray& input) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    static signed char* const table = [] {
+        auto* t = new signed char[128];
+        std::memset(t, -1, 128);
+        for (int i = 0; i < 64; ++i)
+            t[int(alphabet[i])] = char(i);
+        return t;
+    }();
+    unsigned bits = 0;
+    for (const char c : input)
+        bits += unsigned(table[std::uint8_t(c)]);
+    sink = int(bits);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (std::strcmp(TESSALY_FUZZ_READER, "cloud_wire") == 0)
+        plantedErrorBody(input);
+    else
+        plantedBase64Url(input);
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
+#include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -957,8 +958,11 @@ void DevBackend::Impl::seedRewards() {
         seed.carried = {"avatar_fox"};
         seed.purchases = {{owned, 2000}};
         seed.equipped = {{"frame", owned}};
+        seed.gameXp = demoGameXp();
         rewardsService.addLearner(tenant, slug, seed);
     }
+    seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
+                {items[0]["id"], items[1]["id"], items[2]["id"]});
     // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them.
     const std::string home =
         "home_" +

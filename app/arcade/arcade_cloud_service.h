@@ -36,6 +36,7 @@ class MemoryRewardResult;
 class ArcadeRewardSession;
 class ArcadeRewardResult;
 class LocalLessonRewardFactory;
+class SourceAchievements;
 } // namespace tessaly::gamification
 
 namespace tessaly::arcade {
@@ -167,6 +168,17 @@ public:
     // service; request failures reach the caller.
     QCoro::Task<std::optional<Json>> lessonReward(QString learner, QString lessonId);
 
+    // ---- Lumarok discoveries ------------------------------------------------------------
+    static inline const QString kConnectLearner =
+        QStringLiteral("Connect a learner to discover Lumarok.");
+    // Reports the discoveries seen on the device, stores the account that comes back and
+    // answers the service's rule list (an empty array when the reply has none).
+    QCoro::Task<Json> syncLumarok(QString playerId, QStringList seen = {});
+    // Reports the source achievements seen on the device; the reply is verified against the
+    // account that came with it, which is then stored.
+    QCoro::Task<gamification::SourceAchievements> syncAchievementsV2(QString playerId,
+                                                                     QStringList seen);
+
     // One pass over the learners waiting for a sync.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
 
@@ -218,6 +230,9 @@ private:
     QCoro::Task<void> saveRoundAccount(RoundAnswer answer, QString learner,
                                        gamification::RewardAccountSnapshot next);
     QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);
+    struct LumarokAnswer;
+    QCoro::Task<LumarokAnswer> lumarokRequest(QString playerId, QString path, Json body);
+    QCoro::Task<void> saveLumarokAccount(LumarokAnswer answer);
     const gamification::LocalLessonRewardFactory& lessonRewards();
     // The learner's cloud player id: its rewards account id, its binding, else the service's
     // resolve. None for players this path does not resolve (guest, family and home players).

@@ -1,5 +1,6 @@
 #include "app/arcade/arcade_cosmetic.h"
 #include "app/config/gateway_config.h"
+#include "app/features/gamification/lumarok/lumarok_progress.h"
 #include "app/features/gamification/lumarok/lumarok_rule.h"
 #include "app/features/gamification/reward_errors.h"
 #include "tests/support/reward_documents.h"
@@ -7,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace tessaly;
+using gamification::LumarokProgress;
 using gamification::LumarokRule;
-namespace LumarokProgress = gamification::LumarokProgress;
 
 namespace {
 

@@ -40,7 +40,9 @@ FakeRewardsService::FakeRewardsService() {
             --lose_;
             return FakeResponse::drop();
         }
-        return FakeResponse::json(reply.status, reply.body);
+        FakeResponse response = FakeResponse::json(reply.status, reply.body);
+        response.delayMs = delay_;
+        return response;
     });
 }
 

@@ -23,6 +23,8 @@ public:
     FakeHttpServer& http() { return http_; }
     // The next answers are worked out by the service and then lost: the connection closes.
     void loseAnswers(int count) { lose_ = count; }
+    // Every answer waits this long before it is sent.
+    void delayAnswers(int ms) { delay_ = ms; }
     // Requests to the service path, in order.
     QList<RecordedRequest> requestsTo(const QString& servicePath) const;
 
@@ -34,6 +36,7 @@ private:
     FakeHttpServer http_;
     rewards::RewardsServer server_;
     int lose_ = 0;
+    int delay_ = 0;
 };
 
 } // namespace tessaly::test

@@ -7,6 +7,7 @@
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
+#include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -992,8 +993,11 @@ void DevBackend::Impl::seedRewards() {
         seed.carried = {"avatar_fox"};
         seed.purchases = {{owned, 2000}};
         seed.equipped = {{"frame", owned}};
+        seed.gameXp = demoGameXp();
         rewardsService.addLearner(tenant, slug, seed);
     }
+    seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
+                {items[0]["id"], items[1]["id"], items[2]["id"]});
     // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them.
     const std::string home =
         "home_" +

@@ -1,5 +1,6 @@
 #include "app/features/gamification/reward_account_snapshot.h"
 
+#include "app/features/gamification/lumarok/lumarok_progress.h"
 #include "app/features/gamification/reward_errors.h"
 
 #include <algorithm>

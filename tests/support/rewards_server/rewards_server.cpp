@@ -106,6 +106,11 @@ Json RewardsServer::accountOf(const Learner& l) const {
         purchases.push_back(Json{{"id", id}, {"priceUnits", price}});
         owned.insert(id);
     }
+    // Source achievements grant their store items.
+    std::vector<std::string> carried = l.seed.carried;
+    for (const std::string& id : sourceRewards(l))
+        if (owned.insert(id).second)
+            carried.push_back(id);
     Json items = Json::array();
     for (const Json& item : catalogue_)
         if (owned.count(item["id"].get<std::string>()))
@@ -113,30 +118,36 @@ Json RewardsServer::accountOf(const Learner& l) const {
     Json equipped = Json::object();
     for (const auto& [slot, id] : l.seed.equipped)
         equipped[slot] = id;
-    return Json{{"status", "active"},
-                {"schemaVersion", 1},
-                {"requestedStudentId", l.id},
-                {"accountId", digest("account:" + l.tenant + ":" + l.id)},
-                {"revision", l.revision},
-                {"account",
-                 {{"scope", scope},
-                  {"schemeId", "razur-scheme-1"},
-                  {"migrationId", digest("migration:" + l.tenant + ":" + l.id)},
-                  {"xp",
-                   {{"total", l.seed.lessonXp + l.seed.arcadeXp},
-                    {"lesson", l.seed.lessonXp},
-                    {"arcade", l.seed.arcadeXp}}},
-                  {"earnedRazurUnits", l.seed.earnedUnits},
-                  {"spentRazurUnits", l.spent},
-                  {"balanceRazurUnits", l.seed.earnedUnits - l.spent},
-                  {"carriedCosmeticIds", l.seed.carried},
-                  {"schemePurchases", purchases}}},
-                {"equipped", equipped},
-                {"storeItems", items},
-                {"capabilities",
-                 {{"earn", l.seed.earn}, {"purchase", l.seed.purchase}, {"equip", l.seed.equip}}},
-                {"policy", {{"id", "reward-policy-1"}, {"fingerprint", policyFingerprint_}}},
-                {"progress", {{"dayStreak", 0}, {"achievements", Json::array()}}}};
+    Json account{{"status", "active"},
+                 {"schemaVersion", 1},
+                 {"requestedStudentId", l.id},
+                 {"accountId", digest("account:" + l.tenant + ":" + l.id)},
+                 {"revision", l.revision},
+                 {"account",
+                  {{"scope", scope},
+                   {"schemeId", "razur-scheme-1"},
+                   {"migrationId", migrationOf(l)},
+                   {"xp",
+                    {{"total", l.seed.lessonXp + l.seed.arcadeXp},
+                     {"lesson", l.seed.lessonXp},
+                     {"arcade", l.seed.arcadeXp}}},
+                   {"earnedRazurUnits", l.seed.earnedUnits},
+                   {"spentRazurUnits", l.spent},
+                   {"balanceRazurUnits", l.seed.earnedUnits - l.spent},
+                   {"carriedCosmeticIds", carried},
+                   {"schemePurchases", purchases}}},
+                 {"equipped", equipped},
+                 {"storeItems", items},
+                 {"capabilities",
+                  {{"earn", l.seed.earn}, {"purchase", l.seed.purchase}, {"equip", l.seed.equip}}},
+                 {"policy", {{"id", "reward-policy-1"}, {"fingerprint", policyFingerprint_}}},
+                 {"progress", {{"dayStreak", 0}, {"achievements", Json::array()}}}};
+    if (!l.seed.policy)
+        account.erase("policy");
+    const Json discoveries = lumarokOf(l);
+    if (!discoveries.is_null())
+        account["lumarok"] = discoveries;
+    return account;
 }
 
 Reply RewardsServer::handle(const std::string& method, const std::string& path, const Json& body,
@@ -153,7 +164,7 @@ Reply RewardsServer::handle(const std::string& method, const std::string& path, 
         start = end + 1;
     }
     if (parts.size() < 3 || (parts[0] != "students" && parts[0] != "home-players-v1") ||
-        parts[2] != "rewards")
+        (parts[2] != "rewards" && parts[2] != "lumarok" && parts[2] != "lumarok-v2"))
         return failure(404, "Not found.", "NOT_FOUND");
     const std::string& learner = parts[1];
     if (upgrade_.count(learner))
@@ -162,6 +173,9 @@ Reply RewardsServer::handle(const std::string& method, const std::string& path, 
     Learner* l = find(tenant, learner);
     if (!l)
         return failure(404, "No rewards account for this learner.", "REWARDS_ACCOUNT_MISSING");
+    if (parts[2] != "rewards")
+        return parts.size() == 3 && method == "POST" ? lumarokRequest(*l, parts[2], body)
+                                                     : failure(404, "Not found.", "NOT_FOUND");
     if (parts.size() == 3 && method == "GET")
         return Reply{200, accountOf(*l)};
     if (parts.size() == 4 && parts[3] == "commands" && method == "POST")

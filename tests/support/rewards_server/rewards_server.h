@@ -31,6 +31,10 @@ struct LearnerSeed {
     bool earn = true;
     bool purchase = true;
     bool equip = true;
+    // Without one the account carries no reward policy.
+    bool policy = true;
+    // The arcade XP the service attributes to each game (the rest stays unattributed).
+    std::map<std::string, std::int64_t> gameXp;
 };
 
 // The rewards service below "/app/arcade": accounts per tenant and learner whose sums,
@@ -79,6 +83,23 @@ public:
     int lessonClaims(const std::string& eventId) const;
     const std::map<std::string, Json>& lessonOutcomes() const { return lessonOutcomes_; }
 
+    // ---- Lumarok discoveries and source achievements (lumarok_rewards.cpp) ----
+    // The service's discovery rules: an active rule at or below a learner's total XP is
+    // unlocked. Every account moves to a new revision.
+    void setLumarokRules(Json rules);
+    // The source achievement rules (id store_ + 32 hex digits, title, xpSource, requiredXp,
+    // rewardId): one is unlocked, and its store item owned, once its source XP reaches it.
+    void setSourceRules(Json rules);
+    // The learner's account moves to a new migration.
+    void changeMigration(const std::string& tenant, const std::string& learner);
+    // The seen reports that reached the service, in order: discoveries and source achievements.
+    const std::vector<std::vector<std::string>>& lumarokSeenReports() const {
+        return lumarokReports_;
+    }
+    const std::vector<std::vector<std::string>>& sourceSeenReports() const {
+        return sourceReports_;
+    }
+
     // path is what follows "/app/arcade"; tenant is the bearer's tenant claim.
     Reply handle(const std::string& method, const std::string& path, const Json& body,
                  const std::string& tenant);
@@ -90,6 +111,9 @@ private:
         LearnerSeed seed;
         std::int64_t revision = 1;
         std::int64_t spent = 0;
+        int migration = 0;
+        std::set<std::string> discoveriesSeen;
+        std::set<std::string> sourceSeen;
     };
     Learner* find(const std::string& tenant, const std::string& learner);
     const Learner* find(const std::string& tenant, const std::string& learner) const;
@@ -107,6 +131,12 @@ private:
     std::optional<std::vector<std::string>>
     answerKey(const Json& manifest, const std::string& module, const Json& ticketLetters) const;
     std::optional<QByteArray> lessonAsset(const std::string& key) const;
+    Reply lumarokRequest(Learner& l, const std::string& route, const Json& body);
+    Json lumarokOf(const Learner& l) const;
+    Json sourceDocument(const Learner& l) const;
+    std::int64_t sourceXp(const Learner& l, const Json& rule) const;
+    std::set<std::string> sourceRewards(const Learner& l) const;
+    std::string migrationOf(const Learner& l) const;
 
     std::string policyFingerprint_;
     std::map<std::pair<std::string, std::string>, Learner> learners_;
@@ -124,6 +154,10 @@ private:
     std::map<std::string, Json> lessonSessions_; // server sessions by id
     std::map<std::string, Json> lessonOutcomes_; // event id -> receipt
     std::map<std::string, int> lessonClaims_;
+    Json lumarokRules_ = Json::array();
+    Json sourceRules_ = Json::array();
+    std::vector<std::vector<std::string>> lumarokReports_;
+    std::vector<std::vector<std::string>> sourceReports_;
 };
 
 } // namespace tessaly::rewards

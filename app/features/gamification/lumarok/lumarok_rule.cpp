@@ -119,26 +119,4 @@ bool LumarokRule::active() const {
     return (*object_)["active"].get<bool>();
 }
 
-QList<LumarokUnlock> LumarokProgress::parseUnlocks(const Json& value) {
-    QList<LumarokUnlock> unlocks;
-    if (value.is_null())
-        return unlocks;
-    if (!value.is_object() || !value.contains("schemaVersion") ||
-        !value["schemaVersion"].is_number() || value["schemaVersion"].get<double>() != 1 ||
-        !value.contains("unlocks") || !value["unlocks"].is_array() || value["unlocks"].size() > 500)
-        throw RewardFormatError(kInvalidState);
-    QSet<QString> ids;
-    for (const Json& entry : value["unlocks"]) {
-        if (!entry.is_object() || !entry.contains("seen") || !entry["seen"].is_boolean() ||
-            !entry.contains("rule") || !entry["rule"].is_object())
-            throw RewardFormatError(kInvalidEntry);
-        LumarokRule rule = LumarokRule::fromJson(entry["rule"]);
-        if (ids.contains(rule.id()))
-            throw RewardFormatError(kDuplicate);
-        ids.insert(rule.id());
-        unlocks.append(LumarokUnlock{std::move(rule), entry["seen"].get<bool>()});
-    }
-    return unlocks;
-}
-
 } // namespace tessaly::gamification

@@ -42,12 +42,4 @@ struct LumarokUnlock {
     bool seen = false;
 };
 
-namespace LumarokProgress {
-inline const QString kInvalidState = QStringLiteral("Invalid discovery state.");
-inline const QString kInvalidEntry = QStringLiteral("Invalid discovery.");
-inline const QString kDuplicate = QStringLiteral("Duplicate discovery.");
-// The unlock document of a reward account; null gives none. Fails with RewardFormatError.
-QList<LumarokUnlock> parseUnlocks(const Json& value);
-} // namespace LumarokProgress
-
 } // namespace tessaly::gamification

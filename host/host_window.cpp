@@ -60,6 +60,7 @@ bool HostWindow::onCreate() {
     engine->addNextFrameCallback([this] {
         show();
         std::fprintf(stderr, "[host] first frame shown\n");
+        Q_EMIT firstFrameShown();
         // Queued, so the automatic check runs from the event loop after the frame is shown.
         QMetaObject::invokeMethod(
             this, [this] { startAutomaticCheck(); }, Qt::QueuedConnection);

@@ -22,6 +22,10 @@ public:
 
     void bringForward();
 
+Q_SIGNALS:
+    // Once, right after the window first showed the view's frame.
+    void firstFrameShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

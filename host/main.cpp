@@ -21,10 +21,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::RunningLock> running = host::acquireStartGuard(*guardOs);
     if (!running)
         return 1;
-    // The application's start-up awaits it later. The loader's lock is held for the whole load,
-    // so a library the GUI thread opens meanwhile waits for it: see bench/startup.
-    plugins::startLoadingMediaLibrary();
-
     host::prepareProcess();
 
     const QString executableDirectory = guardOs->executableDirectory();
@@ -36,6 +32,11 @@ int main(int argc, char** argv) {
     host::UpdateChecks updates(*updateOs, executableDirectory);
 
     auto window = std::make_unique<host::HostWindow>(project, updates);
+    // The media library's load holds the dynamic loader's lock for its few hundred libraries, so
+    // it starts once the GUI thread has loaded what its first frame needs: see bench/startup.
+    QObject::connect(window.get(), &host::HostWindow::firstFrameShown, window.get(),
+                     [] { plugins::startLoadingMediaLibrary(); });
+
     if (!window->openWindow(QStringLiteral("Tessaly"), QPoint(10, 10), QSize(1280, 720)))
         return 1;
 

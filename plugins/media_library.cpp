@@ -76,6 +76,8 @@ struct Loader {
     std::mutex mutex;
     ResolvedApi api;
     bool started = false;
+    // Made by the first caller, finished by the worker.
+    std::optional<QPromise<Version>> promise;
     QFuture<Version> loaded;
     std::thread worker;
 
@@ -83,6 +85,29 @@ struct Loader {
     ~Loader() {
         if (worker.joinable())
             worker.join();
+    }
+
+    // Called with the mutex held.
+    QFuture<Version> future() {
+        if (!promise && !started) {
+            promise.emplace();
+            loaded = promise->future();
+            promise->start();
+        }
+        return loaded;
+    }
+
+    // Called with the mutex held.
+    void start() {
+        if (started)
+            return;
+        future();
+        started = true;
+        worker = std::thread([p = std::move(*promise), this]() mutable {
+            p.addResult(loadLibrary(api));
+            p.finish();
+        });
+        promise.reset();
     }
 };
 
@@ -104,34 +129,22 @@ const MpvApi* loadedMpvApi() {
 }
 
 void startLoadingMediaLibrary() {
-    if (qEnvironmentVariable("TESSALY_MEDIA_LOAD") == u"inline")
-        return;
     Loader& l = loader();
     const std::lock_guard lock(l.mutex);
-    if (l.started)
-        return;
-    l.started = true;
-    QPromise<Version> promise;
-    l.loaded = promise.future();
-    promise.start();
-    l.worker = std::thread([p = std::move(promise), &l]() mutable {
-        p.addResult(loadLibrary(l.api));
-        p.finish();
-    });
+    l.start();
 }
 
 QFuture<Version> mediaLibraryLoaded() {
     Loader& l = loader();
     const std::lock_guard lock(l.mutex);
-    if (!l.started) {
-        l.started = true;
-        QPromise<Version> promise;
-        l.loaded = promise.future();
-        promise.start();
-        promise.addResult(loadLibrary(l.api));
-        promise.finish();
-    }
+    l.start();
     return l.loaded;
+}
+
+QFuture<Version> mediaLibraryLoadedLater() {
+    Loader& l = loader();
+    const std::lock_guard lock(l.mutex);
+    return l.future();
 }
 
 } // namespace tessaly::plugins

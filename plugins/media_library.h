@@ -6,16 +6,18 @@
 
 namespace tessaly::plugins {
 
-// The media player library (libmpv), loaded once for the whole run. Loading it pulls in a few
-// hundred shared libraries, so the host starts it on a worker thread as early as it can.
+// The media player library (libmpv), loaded once for the whole run on a worker thread. Loading
+// it pulls in a few hundred shared libraries while the dynamic loader holds its one lock, so a
+// library the GUI thread opens meanwhile waits: the host starts the load after its first frame.
 //
-// Starts the load on the worker; returns at once, and does nothing the second time. With
-// TESSALY_MEDIA_LOAD=inline in the environment it does nothing at all, so the load happens on
-// the thread that first asks for it (the start-up benchmark compares the two).
+// Starts the load on the worker; returns at once, and does nothing the second time.
 void startLoadingMediaLibrary();
 
 // Finishes with the library's client API version ("2.0"), or nothing when the library is not on
-// this machine; never fails. Loads on the calling thread when nothing started the load before.
+// this machine; never fails. Starts the load on the worker when nobody did yet.
 QFuture<std::optional<QString>> mediaLibraryLoaded();
+
+// The same answer once somebody has started the load; starts nothing itself.
+QFuture<std::optional<QString>> mediaLibraryLoadedLater();
 
 } // namespace tessaly::plugins

@@ -14,6 +14,7 @@
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/sync/node_sync_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,11 +64,17 @@ StartupServices StartupServices::standard() {
     StartupServices s;
     s.isolateSharedPhone = isolateSharedPhoneWith(std::make_shared<family::NoCloudSignIn>());
     s.initialiseMediaPlayer = []() -> QCoro::Task<void> {
-        const auto version = co_await platform::MediaRuntime::ensureLoaded();
-        debugLog(version ? QStringLiteral("STARTUP: media player library ready (client API ") +
-                               *version + u')'
-                         : QStringLiteral(
-                               "STARTUP: media player library not found; playback is unavailable"));
+        // Not awaited: the host starts the load after its first frame (the dynamic loader's
+        // one lock would stall the GUI thread's own loading), and a player awaits it.
+        platform::MediaRuntime::whenLoaded(
+            QCoreApplication::instance(), [](const std::optional<QString>& version) {
+                debugLog(version
+                             ? QStringLiteral("STARTUP: media player library ready (client API ") +
+                                   *version + u')'
+                             : QStringLiteral("STARTUP: media player library not found; playback "
+                                              "is unavailable"));
+            });
+        co_return;
     };
     s.initialiseSqlite = [] {
         loadSqlite();

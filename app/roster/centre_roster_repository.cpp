@@ -5,6 +5,7 @@
 #include "app/core/detach.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
+#include "app/core/next_turn.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
@@ -230,9 +231,19 @@ void CentreRosterRepository::sortByName(RosterRows& rows) {
                                 row.value(QStringLiteral("slug")).toString()})
             .toLower();
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantMap& a, const QVariantMap& b) {
-        return keyOf(a).compare(keyOf(b), Qt::CaseSensitive) < 0;
+    // Each row's key once, not once per comparison.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.emplace_back(keyOf(rows.at(i)), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseSensitive) < 0;
     });
+    RosterRows sorted;
+    sorted.reserve(rows.size());
+    for (const auto& key : keys)
+        sorted.append(std::move(rows[key.second]));
+    rows = std::move(sorted);
 }
 
 namespace {
@@ -777,6 +788,10 @@ void queueReconciliation(const ImplPtr& d, const Scope& scope) {
 QCoro::Task<void> cacheAndApply(ImplPtr d, Scope scope, RosterRows rows,
                                 QSet<QString> markedBefore) {
     WorkToken work(d->pending);
+    // The database answers at once, so without this the whole merge would run inside the load
+    // that started it, before the load returns its rows.
+    const async::NextTurn later;
+    co_await later;
     try {
         Json items = Json::array();
         for (const QVariantMap& row : rows)

@@ -105,6 +105,10 @@ QCoro::Task<bool> NodeSyncService::sendStaged(StagedRow staged, bool waitForSync
     auto told = announce(std::move(staged));
     co_await std::move(told);
 
+    // Without a gateway nothing can go out, and only an XP row has work left (its hold check):
+    // the others skip the read of their row.
+    if (!gatewayAccess_ && op != ops::kXpAdd)
+        co_return false;
     const bool urgent = op == ops::kLessonCompleted ||
                         (op == ops::kSaveStudentSettings && !record.hasOlderFileSelection);
     auto send = sendWhenItsTurnComes(record.id, record.scope, urgent);

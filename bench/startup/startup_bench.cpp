@@ -1,7 +1,7 @@
-// Wall time from process start to the first frame on screen: Tessaly against a minimal Qt
-// Widgets program that shows one window, and Tessaly once more with the media player library
-// loaded on the GUI thread (TESSALY_MEDIA_LOAD=inline) instead of on the worker, so one run
-// measures both. Run with a display (or QT_QPA_PLATFORM=offscreen).
+// Wall time from process start to the first frame on screen: Tessaly against its two floors,
+// measured in one run: a minimal Qt Widgets program that shows one window, and a program that
+// only loads the media player library. Tessaly runs on a new data folder each time, and on one
+// that an earlier run made. Run with a display (or QT_QPA_PLATFORM=offscreen).
 //   build/bench/bench_startup [runs]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,41 +13,44 @@
 
 namespace {
 
-// Milliseconds until the program prints its marker, or -1.
+// Milliseconds until the program prints its marker, or -1. `dataDir` holds the program's data,
+// preferences and settings.
 double timeToMarker(const QString& program, const QByteArray& marker,
                     QProcess::ProcessChannel channel, const QString& runtimeDir,
-                    bool mediaInline = false) {
+                    const QString& dataDir, int lingerMs = 0) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
-    if (mediaInline)
-        env.insert(QStringLiteral("TESSALY_MEDIA_LOAD"), QStringLiteral("inline"));
-    else
-        env.remove(QStringLiteral("TESSALY_MEDIA_LOAD"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.insert(QStringLiteral("TESSALY_UPDATING_LOCK"),
                runtimeDir + QStringLiteral("/updating.lock"));
+    env.insert(QStringLiteral("TESSALY_DATA_DIR"), dataDir + QStringLiteral("/app"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataDir + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataDir + QStringLiteral("/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dataDir + QStringLiteral("/cache"));
     p.setProcessEnvironment(env);
     p.setReadChannel(channel);
     QElapsedTimer t;
     t.start();
     p.start(program, {});
     QByteArray seen;
+    double ms = -1;
     while (t.elapsed() < 30000) {
         p.waitForReadyRead(50);
         seen += channel == QProcess::StandardError ? p.readAllStandardError()
                                                    : p.readAllStandardOutput();
         if (seen.contains(marker)) {
-            const double ms = t.nsecsElapsed() / 1e6;
-            p.kill();
-            p.waitForFinished();
-            return ms;
+            ms = t.nsecsElapsed() / 1e6;
+            break;
         }
         if (p.state() == QProcess::NotRunning)
             break;
     }
+    // A run that makes the data folder for later ones stays until its files are written.
+    if (ms >= 0 && lingerMs > 0)
+        p.waitForFinished(lingerMs);
     p.kill();
     p.waitForFinished();
-    return -1;
+    return ms;
 }
 
 double median(std::vector<double> v) {
@@ -61,22 +64,31 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     QTemporaryDir runtime;
+    QTemporaryDir existing;
     const QString host = QStringLiteral(TESSALY_BENCH_BIN_DIR "/Tessaly");
     const QString minimal = QStringLiteral(TESSALY_BENCH_DIR "/bench_minimal_window");
+    const QString media = QStringLiteral(TESSALY_BENCH_DIR "/bench_media_library_only");
     const QByteArray frame = "[host] first frame shown";
-    std::vector<double> tessaly, onGuiThread, baseline;
+    // The existing folder: one run that goes on to its last start-up step and a little beyond.
+    timeToMarker(host, "STARTUP: complete", QProcess::StandardError, runtime.path(),
+                 existing.path(), 3000);
+    std::vector<double> baseline, library, fresh, reused;
     for (int i = 0; i < runs; ++i) {
-        baseline.push_back(
-            timeToMarker(minimal, "shown", QProcess::StandardOutput, runtime.path()));
-        onGuiThread.push_back(
-            timeToMarker(host, frame, QProcess::StandardError, runtime.path(), true));
-        tessaly.push_back(timeToMarker(host, frame, QProcess::StandardError, runtime.path()));
+        baseline.push_back(timeToMarker(minimal, "shown", QProcess::StandardOutput, runtime.path(),
+                                        existing.path()));
+        library.push_back(timeToMarker(media, "ready", QProcess::StandardOutput, runtime.path(),
+                                       existing.path()));
+        QTemporaryDir newData;
+        fresh.push_back(
+            timeToMarker(host, frame, QProcess::StandardError, runtime.path(), newData.path()));
+        reused.push_back(
+            timeToMarker(host, frame, QProcess::StandardError, runtime.path(), existing.path()));
     }
-    const double t = median(tessaly), g = median(onGuiThread), b = median(baseline);
-    std::printf(
-        "runs %d\nminimal window: %.1f ms (median)\n"
-        "Tessaly first frame, media library on the GUI thread: %.1f ms (median), ratio %.2f\n"
-        "Tessaly first frame, media library on a worker: %.1f ms (median), ratio %.2f\n",
-        runs, b, g, b > 0 ? g / b : 0.0, t, b > 0 ? t / b : 0.0);
+    const double b = median(baseline), m = median(library), f = median(fresh), r = median(reused);
+    const double floor = std::max(b, m);
+    std::printf("runs %d (medians)\nminimal window: %.1f ms\nmedia library alone: %.1f ms\n"
+                "Tessaly first frame, new data folder: %.1f ms, %.2f x the larger floor\n"
+                "Tessaly first frame, existing data folder: %.1f ms, %.2f x the larger floor\n",
+                runs, b, m, f, floor > 0 ? f / floor : 0.0, r, floor > 0 ? r / floor : 0.0);
     return 0;
 }

@@ -72,22 +72,28 @@ struct Fixture {
     }
     // Rows already delivered, written in one go.
     void addDone(int rows) {
-        run(helper->write([rows](db::WriteTx& tx) {
-            for (int i = 0; i < rows; ++i)
-                tx.exec(QStringLiteral("INSERT INTO sync_queue (id, entity_type, entity_id, op, "
+        run(helper->open());
+        run(helper->ensureTablesExist());
+        if (rows > 0)
+            run(helper->write([rows](db::WriteTx& tx) {
+                for (int i = 0; i < rows; ++i)
+                    tx.exec(
+                        QStringLiteral("INSERT INTO sync_queue (id, entity_type, entity_id, op, "
                                        "payload_json, status, created_at, updated_at) VALUES (?, "
                                        "'student', 's', 'XP_ADD', '{}', 'done', ?, ?)"),
                         {QStringLiteral("done-%1").arg(i), i, i});
-        }));
+            }));
     }
 };
 
-// Rows per second drained for 10,000 queued rows.
+// Rows per second drained for 10,000 queued rows (range 0), with synchronous FULL or OFF
+// (range 1), beside 0 or 100,000 rows already done (range 2).
 void BM_DrainQueuedRows(benchmark::State& state) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         Fixture f(int(state.range(1)));
+        f.addDone(int(state.range(2)));
         f.queue(rows);
         f.gateway.server().clearRequests();
         state.ResumeTiming();
@@ -100,23 +106,28 @@ void BM_DrainQueuedRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_DrainQueuedRows)
-    ->Args({10000, 2})
-    ->Args({10000, 0})
+    ->ArgNames({"rows", "synchronous", "done"})
+    ->Args({10000, 2, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 2, 100000})
+    ->Args({10000, 0, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // The drain's floor: the same queued rows sent by a bare loop, one call per row through one
-// client to the same gateway and one UPDATE per row in a write of its own.
+// client to the same gateway and one UPDATE per row in a write of its own; ranges as above.
 void BM_BareSendLoop(benchmark::State& state) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         Fixture f(int(state.range(1)));
+        f.addDone(int(state.range(2)));
         f.queue(rows);
         f.gateway.server().clearRequests();
         const db::SqlRows queued = run(f.helper->read([](db::ReadTx& tx) {
             return tx.select(QStringLiteral("SELECT id, entity_id, entity_type, op, payload_json "
-                                            "FROM sync_queue ORDER BY created_at"));
+                                            "FROM sync_queue WHERE status = 'pending' ORDER BY "
+                                            "created_at"));
         }));
         state.ResumeTiming();
         const std::optional<sync::OutboxAccess> access = run(f.access());
@@ -138,16 +149,17 @@ void BM_BareSendLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_BareSendLoop)
-    ->Args({10000, 2})
-    ->Args({10000, 0})
+    ->ArgNames({"rows", "synchronous", "done"})
+    ->Args({10000, 2, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 2, 100000})
+    ->Args({10000, 0, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // The database side of a drain with nothing to send, beside `done` rows.
 void BM_DrainNothingBesideDoneRows(benchmark::State& state) {
     Fixture f(0);
-    run(f.helper->open());
-    run(f.helper->ensureTablesExist());
     f.addDone(int(state.range(0)));
     for (auto _ : state)
         run(f.service->drainPending(50));
@@ -157,8 +169,6 @@ BENCHMARK(BM_DrainNothingBesideDoneRows)->Arg(0)->Arg(100000)->Unit(benchmark::k
 // sendOrQueue of one row (written and sent) beside `done` rows.
 void BM_SendOrQueueBesideDoneRows(benchmark::State& state) {
     Fixture f(0);
-    run(f.helper->open());
-    run(f.helper->ensureTablesExist());
     f.addDone(int(state.range(0)));
     int i = 0;
     for (auto _ : state) {

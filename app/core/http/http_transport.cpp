@@ -32,7 +32,7 @@ Json decode(const QByteArray& raw, ResponseType type) {
         return nullptr;
     if (type == ResponseType::Json) {
         if (auto parsed = json::parse(raw))
-            return *parsed;
+            return std::move(*parsed); // a copy of a large answer costs as much as its parse
     }
     return Json(raw.toStdString());
 }

@@ -11,10 +11,16 @@ void MediaRuntime::startLoading() {
 }
 
 QCoro::Task<std::optional<QString>> MediaRuntime::ensureLoaded() {
-    startLoading();
     QFuture<std::optional<QString>> loaded = plugins::mediaLibraryLoaded();
     std::optional<QString> version = co_await loaded;
     co_return version;
+}
+
+void MediaRuntime::whenLoaded(QObject* context,
+                              std::function<void(const std::optional<QString>&)> loaded) {
+    static_cast<void>(plugins::mediaLibraryLoadedLater().then(
+        context,
+        [loaded = std::move(loaded)](const std::optional<QString>& version) { loaded(version); }));
 }
 
 } // namespace tessaly::platform

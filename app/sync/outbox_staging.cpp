@@ -154,9 +154,7 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
                        (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
                        QLatin1Char('_') + op + QLatin1Char('_') + entityId;
 
-    // A lesson finished again sends its newer result; the older one waiting goes.
-    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings ||
-        op == ops::kLessonCompleted) {
+    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
         const db::SqlRows older =
             tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
                                      "entity_id = ? AND status IN ('pending', 'failed')"),

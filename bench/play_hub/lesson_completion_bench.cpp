@@ -75,11 +75,11 @@ struct Fixture {
                 tx.exec(s("INSERT INTO results (student_slug, type, story, total_questions, "
                           "correct_answers, score, date_taken, session_id) VALUES ('amy', ?, "
                           "'KITE', 10, 7, 70, ?, ?)"),
-                        {i % 2 ? s("reading") : s("spelling"),
-                         QDateTime(QDate(2024, 1, 1), QTime(8, 0))
-                             .addSecs(i * 600)
-                             .toString(Qt::ISODate),
-                         s("old-") + QString::number(i / 5)});
+                        QVariantList{i % 2 ? s("reading") : s("spelling"),
+                                     QDateTime(QDate(2024, 1, 1), QTime(8, 0))
+                                         .addSecs(i * 600)
+                                         .toString(Qt::ISODate),
+                                     QString(s("old-") + QString::number(i / 5))});
         }));
     }
 
@@ -92,6 +92,7 @@ struct Fixture {
                                       {s("total_questions"), 10},
                                       {s("correct_answers"), 9},
                                       {s("score"), 90},
+                                      {s("story"), s("KITE")},
                                       {s("session_id"), session}}));
         auto gatewayRows = std::make_shared<test::FakeHubGateway>();
         gatewayRows->rows = {{{s("slug"), s("amy")},
@@ -152,11 +153,13 @@ void BM_CompleteLessonDatabase(benchmark::State& state) {
         run(db.replaceLessonCompletionResults({{{s("type"), s("reading")},
                                                 {s("total_questions"), 10},
                                                 {s("correct_answers"), 9},
-                                                {s("score"), 90}},
+                                                {s("score"), 90},
+                                                {s("story"), s("KITE")}},
                                                {{s("type"), s("spelling")},
                                                 {s("total_questions"), 10},
                                                 {s("correct_answers"), 9},
-                                                {s("score"), 90}}},
+                                                {s("score"), 90},
+                                                {s("story"), s("KITE")}}},
                                               session, s("amy")));
     }
     state.counters["history_rows"] = kHistory;

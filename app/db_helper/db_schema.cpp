@@ -386,9 +386,6 @@ void DBHelper::ensureResultsMetricsColumns(const QSqlDatabase& db) {
     for (const char* column :
          {"lesson_context", "lesson_completed_at", "lesson_status", "lesson_sections_json"})
         ensureColumn(db, table, QString::fromLatin1(column), QStringLiteral("TEXT"));
-    // A word test's display name, its answers and their marks (JSON arrays).
-    for (const char* column : {"story_label", "user_answers", "results"})
-        ensureColumn(db, table, QString::fromLatin1(column), QStringLiteral("TEXT"));
 }
 
 void DBHelper::ensureResultsLessonXpColumns(const QSqlDatabase& db) {

@@ -31,9 +31,6 @@ const QStringList& storedKeys() {
         QStringLiteral("lesson_completed_at"),
         QStringLiteral("lesson_status"),
         QStringLiteral("lesson_sections_json"),
-        QStringLiteral("story_label"),
-        QStringLiteral("user_answers"),
-        QStringLiteral("results"),
     };
     return keys;
 }

@@ -25,7 +25,7 @@ const TableColumns kOwnColumns[] = {
      "online_eye_kinetics online_eye_kinetics_program"},
     {"results", "id student_slug story total_questions correct_answers score date_taken session_id "
                 "reading_wpm wpm lpm type level lesson_context lesson_completed_at lesson_status "
-                "lesson_sections_json xp_awarded story_label user_answers results"},
+                "lesson_sections_json xp_awarded"},
     {"franchises", "id franchise_id slug name area_id area_management head_office deleted_at "
                    "created_at "
                    "updated_at accounting_integration tax_integration_id street_address city "

@@ -196,11 +196,8 @@ TEST_F(Session, TheRedoRoundTakesTheWrongWordsAndTheRowKeepsTheFirstRound) {
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0].value(s("student_slug")), s("ana"));
     EXPECT_EQ(row[0].value(s("story")), s("TOM"));
-    EXPECT_EQ(row[0].value(s("story_label")), s("TOM"));
     EXPECT_DOUBLE_EQ(row[0].value(s("score")).toDouble(), 60.0);
     EXPECT_EQ(row[0].value(s("session_id")), s("lesson-1"));
-    EXPECT_EQ(row[0].value(s("user_answers")), s(R"(["cat","dgo","sun","hta","map"])"));
-    EXPECT_EQ(row[0].value(s("results")), s("[true,false,true,false,true]"));
     const QString taken = row[0].value(s("date_taken")).toString();
     EXPECT_FALSE(taken.endsWith(QLatin1Char('Z')) || taken.contains(QLatin1Char('+')));
     EXPECT_GE(QDateTime::fromString(taken, Qt::ISODateWithMs), before);

@@ -208,7 +208,7 @@ PerceptReadingScreen::PerceptReadingScreen(std::shared_ptr<const PerceptionServi
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(s("QScrollArea, QScrollArea > QWidget > QWidget"
+    scroll->setStyleSheet(s("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget"
                             " { background: white; }"));
     page_ = new LetterCellPage;
     scroll->setWidget(page_);

@@ -109,7 +109,7 @@ public:
         scroll_->setWidgetResizable(true);
         scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setStyleSheet(s("QScrollArea, QScrollArea > QWidget > QWidget"
+        scroll_->setStyleSheet(s("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget"
                                  " { background: transparent; }"));
         holder_ = new QWidget;
         column_ = new QVBoxLayout(holder_);

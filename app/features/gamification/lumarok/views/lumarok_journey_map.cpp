@@ -200,8 +200,9 @@ LumarokJourneyMap::LumarokJourneyMap(LumarokProgress progress, arcade::StoreAsse
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                          "{ background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget "
+                       "{ background: transparent; }"));
     scroll_->setFixedHeight(lumarokStripHeight(platform::textScaleFactor()));
     column->addWidget(scroll_);
 }

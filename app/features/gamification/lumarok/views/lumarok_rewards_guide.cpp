@@ -214,8 +214,9 @@ LumarokRewardsGuide::LumarokRewardsGuide(RewardsCopy copy, bool forCentre, QWidg
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                          "{ background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget "
+                       "{ background: transparent; }"));
     column->addWidget(scroll_, 1);
     buildPage();
 }

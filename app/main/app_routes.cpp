@@ -42,6 +42,13 @@ Reader fixed(const char* screen, QVariantMap options = {}) {
     };
 }
 
+// The activity screens read their argument map themselves.
+Reader asGiven(const char* screen) {
+    return [screen = s(screen)](const QString& route, const QVariant& a) {
+        return RoutePage{screen, mapOrEmpty(route, a)};
+    };
+}
+
 void putText(QVariantMap& options, const QVariantMap& a, const char* key) {
     if (auto v = args::text(a, s(key)))
         options.insert(s(key), *v);
@@ -206,15 +213,15 @@ const std::vector<std::pair<QString, Reader>>& table() {
              [](const QString& route, const QVariant& a) {
                  return RoutePage{s("ComprehensionScreen"), mapOrEmpty(route, a)};
              }},
-            {s("/perceptReading"), fixed("PerceptReadingScreen")},
-            {s("/perceptSpelling"), fixed("PerceptSpellingScreen")},
-            {s("/perceptSpellingAdvanced"), fixed("PerceptSpellingAdvancedScreen")},
+            {s("/perceptReading"), asGiven("PerceptReadingScreen")},
+            {s("/perceptSpelling"), asGiven("PerceptSpellingScreen")},
+            {s("/perceptSpellingAdvanced"), asGiven("PerceptSpellingAdvancedScreen")},
             {s("/hangman"),
              [](const QString& route, const QVariant& a) {
                  return RoutePage{s("HangmanScreen"), mapOrEmpty(route, a)};
              }},
             {s("/spelling-bee"), fixed("SpellingBeeScreen")},
-            {s("/ticket"), fixed("TicketScreen")},
+            {s("/ticket"), asGiven("TicketScreen")},
             {s("/createStudent"), createStudent},
             {s("/rocket_run"), fixed("RRMainMenuScreen")},
             {s("/rocket_run/levels"), fixed("RRLevelSelectScreen")},

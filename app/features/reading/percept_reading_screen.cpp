@@ -214,7 +214,9 @@ PerceptReadingScreen::PerceptReadingScreen(std::shared_ptr<const PerceptionServi
     scroll->setWidget(page_);
     boxLayout->addWidget(scroll);
     column->addWidget(box, 1);
-    finishButton_ = new QPushButton(glyphIcon(s("\u2714"), Qt::white), finishButtonText());
+    // A button reads "&" as a shortcut mark.
+    finishButton_ = new QPushButton(glyphIcon(s("\u2714"), Qt::white),
+                                    finishButtonText().replace(QLatin1Char('&'), s("&&")));
     finishButton_->setObjectName(s("finishReading"));
     finishButton_->setFocusPolicy(Qt::NoFocus);
     finishButton_->setMinimumHeight(52);

@@ -48,7 +48,11 @@ struct Ticket : RewardedPerception {
         tessaly::test::pump(5);
         if (screen->answerOpen())
             return; // refused
+        // On a loaded machine the feedback may open, and the ride move on, some turns later.
+        tessaly::test::waitUntil([this] { return feedback() != nullptr; });
         dismissFeedback();
+        tessaly::test::waitUntil([screen] { return !screen->feedbackShowing(); });
+        tessaly::test::pump(5);
     }
     void answerAll(TicketScreen* screen, const QStringList& letters) {
         for (const QString& l : letters)

@@ -27,4 +27,17 @@ inline bool isIntegerValue(const QVariant& v) {
     return isIntegerType(v.typeId());
 }
 
+inline bool isRealType(int typeId) {
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+inline bool isRealValue(const QVariant& v) {
+    return isRealType(v.typeId());
+}
+
+// Any number, whole or real; text that reads as a number is not one.
+inline bool isNumberValue(const QVariant& v) {
+    return isIntegerType(v.typeId()) || isRealType(v.typeId());
+}
+
 } // namespace tessaly

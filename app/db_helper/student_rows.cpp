@@ -120,7 +120,7 @@ QVariant normaliseInteger(const QVariant& v) {
         return qint64(v.toBool() ? 1 : 0);
     if (isIntegerValue(v))
         return v.toLongLong();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+    if (isRealValue(v)) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return {};
@@ -457,7 +457,7 @@ Json jsonFromVariant(const QVariant& value) {
         return value.toBool();
     if (isIntegerValue(value))
         return std::int64_t(value.toLongLong());
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    if (isRealValue(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
         Json list = Json::array();

@@ -47,7 +47,7 @@ QString textForm(const QVariant& value) {
             return QString::number(value.toULongLong());
         return QString::number(value.toLongLong());
     }
-    if (type == QMetaType::Double || type == QMetaType::Float) {
+    if (isRealType(type)) {
         const double d = value.toDouble();
         QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
         // Whole floating-point numbers keep their kind: 2.0, not 2.

@@ -1,5 +1,7 @@
 #include "app/utils/reading_timing.h"
 
+#include "app/core/variant_kind.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -14,24 +16,6 @@ const QRegularExpression& wordPattern() {
         QStringLiteral("[A-Za-z\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u00FF0-9]+"
                        "(?:['\u2019\\-][A-Za-z\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u00FF0-9]+)*"));
     return pattern;
-}
-
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -101,7 +85,7 @@ qint64 parseWpm(const QVariant& value, qint64 fallback) {
     if (!value.isValid() || value.isNull())
         return fallback;
     double number = 0;
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         number = value.toDouble();
     } else {
         bool ok = false;

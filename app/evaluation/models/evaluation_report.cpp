@@ -3,6 +3,7 @@
 #include "app/evaluation/models/evaluation_json.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace tessaly::evaluation {
@@ -76,6 +77,42 @@ Json EvaluationReplacement::toJson() const {
     out["confirmationId"] = json::toStd(confirmationId);
     out["confirmed"] = true;
     return out;
+}
+
+std::optional<double> resultFigure(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    double v = 0;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        v = value.toString().trimmed().toDouble(&ok);
+    else
+        v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+ReadingFigures readingFiguresFromRows(const QList<QVariantMap>& rowsNewestFirst,
+                                      const std::optional<QString>& sessionId) {
+    ReadingFigures figures;
+    for (const QVariantMap& row : rowsNewestFirst) {
+        if (sessionId && row.value(QStringLiteral("session_id")).toString() != *sessionId)
+            continue;
+        const QString type = row.value(QStringLiteral("type")).toString().toLower();
+        if (type == u"reading" || type == u"reading_test") {
+            if (figures.speedWpm)
+                continue;
+            std::optional<double> v = resultFigure(row.value(QStringLiteral("reading_wpm")));
+            if (!v)
+                v = resultFigure(row.value(QStringLiteral("score")));
+            if (v && *v > 0)
+                figures.speedWpm = v;
+        } else if (type.contains(u"comp") && !figures.comprehension) {
+            figures.comprehension = resultFigure(row.value(QStringLiteral("score"))).value_or(0.0);
+        }
+    }
+    return figures;
 }
 
 } // namespace tessaly::evaluation

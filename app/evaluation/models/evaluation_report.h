@@ -2,7 +2,10 @@
 
 #include "app/core/json.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 namespace tessaly::evaluation {
@@ -42,6 +45,18 @@ struct ReadingEvaluationResult {
     friend bool operator==(const ReadingEvaluationResult&,
                            const ReadingEvaluationResult&) = default;
 };
+
+// A figure of a result row: a number, or a text that reads as one; nothing else counts.
+std::optional<double> resultFigure(const QVariant& value);
+
+// The newest reading speed (above 0) and comprehension score among result rows, of one session
+// when one is given.
+struct ReadingFigures {
+    std::optional<double> speedWpm;
+    std::optional<double> comprehension;
+};
+ReadingFigures readingFiguresFromRows(const QList<QVariantMap>& rowsNewestFirst,
+                                      const std::optional<QString>& sessionId);
 
 // The confirmed choice of a remote evaluation that a new publish replaces.
 struct EvaluationReplacement {

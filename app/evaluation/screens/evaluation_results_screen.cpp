@@ -13,6 +13,7 @@
 #include "app/evaluation/providers/evaluation_providers.h"
 #include "app/evaluation/screens/evaluation_dialogs.h"
 #include "app/evaluation/screens/evaluation_replacement_dialog.h"
+#include "app/evaluation/screens/section_widgets.h"
 #include "app/evaluation/services/evaluation_scope.h"
 #include "app/evaluation/services/evaluation_sync_service.h"
 #include "app/evaluation/store/evaluation_local_db.h"
@@ -199,25 +200,15 @@ EvaluationResultsScreen::EvaluationResultsScreen(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("results-app-bar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#results-app-bar { background: white; "
-                                      "border-bottom: 1px solid #dde3ea; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 8, 12, 8);
-    back_ = new QToolButton(bar);
-    back_->setObjectName(QStringLiteral("results-back"));
-    back_->setText(QStringLiteral("←"));
-    back_->setToolTip(args_ ? t("Back to assessment", "Terug na assessering")
-                            : t("Back to evaluations", "Terug na evaluasies"));
-    back_->setAccessibleName(back_->toolTip());
-    back_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 20px; "
-                                        "color: #1b2a3a; padding: 4px 8px; }"));
+    const section_widgets::PageBar bar =
+        section_widgets::pageBar(QStringLiteral("results"),
+                                 args_ ? t("Back to assessment", "Terug na assessering")
+                                       : t("Back to evaluations", "Terug na evaluasies"),
+                                 QString(), this);
+    back_ = bar.back;
+    title_ = bar.title;
     connect(back_, &QToolButton::clicked, this, &EvaluationResultsScreen::goBack);
-    title_ = bold(QString(), bar, QStringLiteral("results-title"), 16);
-    barRow->addWidget(back_);
-    barRow->addWidget(title_, 1);
-    column->addWidget(bar);
+    column->addWidget(bar.bar);
 
     views_ = new QStackedWidget(this);
     column->addWidget(views_, 1);

@@ -20,21 +20,6 @@ QString rowText(const std::optional<QVariantMap>& row, const char* key) {
     return v.isNull() ? QString() : v.toString();
 }
 
-// A figure of a result row: a number, or a text that reads as one; nothing else counts.
-std::optional<double> figure(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    double v = 0;
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-        v = value.toString().trimmed().toDouble(&ok);
-    else
-        v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 } // namespace
 
 QList<SectionChart> formPerceptionCharts(int grade) {
@@ -239,29 +224,12 @@ QVariantMap readingTestArguments(const QString& studentId, const std::optional<Q
 std::optional<ReadingEvaluationResult>
 readingResultFromRows(const QList<QVariantMap>& rowsNewestFirst, const QString& evaluationId,
                       int level) {
-    std::optional<double> speed;
-    std::optional<double> comprehension;
-    for (const QVariantMap& row : rowsNewestFirst) {
-        if (row.value(QStringLiteral("session_id")).toString() != evaluationId)
-            continue;
-        const QString type = row.value(QStringLiteral("type")).toString().toLower();
-        if (type == u"reading" || type == u"reading_test") {
-            if (speed)
-                continue;
-            std::optional<double> value = figure(row.value(QStringLiteral("reading_wpm")));
-            if (!value)
-                value = figure(row.value(QStringLiteral("score")));
-            if (value && *value > 0)
-                speed = value;
-        } else if (type.contains(QStringLiteral("comp")) && !comprehension) {
-            comprehension = figure(row.value(QStringLiteral("score"))).value_or(0.0);
-        }
-    }
-    if (!speed)
+    const ReadingFigures figures = readingFiguresFromRows(rowsNewestFirst, evaluationId);
+    if (!figures.speedWpm)
         return std::nullopt;
     ReadingEvaluationResult result;
-    result.speedWpm = *speed;
-    result.comprehensionPercentage = comprehension.value_or(0.0);
+    result.speedWpm = *figures.speedWpm;
+    result.comprehensionPercentage = figures.comprehension.value_or(0.0);
     result.levelUsed = level;
     return result;
 }

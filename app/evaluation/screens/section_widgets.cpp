@@ -3,9 +3,11 @@
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/evaluation/screens/section_models.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessaly::evaluation::section_widgets {
@@ -120,6 +122,33 @@ void ManualTotalField::relabel() {
     label_->setText(evaluationText(evaluation_copy::domains(), "enterTotal", language_) +
                     QStringLiteral(" / ") + QString::number(max_));
     field_->setAccessibleName(label_->text());
+}
+
+PageBar pageBar(const QString& name, const QString& backTooltip, const QString& title,
+                QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(name + QStringLiteral("-app-bar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; "
+                                      "border-bottom: 1px solid #dde3ea; }")
+                           .arg(bar->objectName()));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(name + QStringLiteral("-back"));
+    back->setText(QStringLiteral("\u2190"));
+    back->setToolTip(backTooltip);
+    back->setAccessibleName(backTooltip);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 20px; "
+                                       "color: #1b2a3a; padding: 4px 8px; }"));
+    auto* heading = new QLabel(title, bar);
+    heading->setObjectName(name + QStringLiteral("-title"));
+    QFont f = heading->font();
+    f.setPointSizeF(16);
+    f.setBold(true);
+    heading->setFont(f);
+    row->addWidget(back);
+    row->addWidget(heading, 1);
+    return {bar, row, back, heading};
 }
 
 } // namespace tessaly::evaluation::section_widgets

@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 // Small parts the evaluation pages share: cards, choice chips, scrolling columns and the
@@ -23,6 +25,18 @@ QLabel* heading(const QString& text, double points, QWidget* parent = nullptr);
 // A pill-shaped choice; the page sets its selected state from its data.
 QPushButton* chip(const QString& text, const QString& objectName, QWidget* parent = nullptr);
 void setChipSelected(QPushButton* chip, bool selected);
+
+// The white bar over an evaluation page: a back arrow with its tooltip (also its accessible name)
+// and a bold title taking the room left. Its parts are named "<name>-app-bar", "<name>-back" and
+// "<name>-title"; the caller connects the arrow and may add to the row.
+struct PageBar {
+    QFrame* bar;
+    QHBoxLayout* row;
+    QToolButton* back;
+    QLabel* title;
+};
+PageBar pageBar(const QString& name, const QString& backTooltip, const QString& title,
+                QWidget* parent);
 
 // A page that scrolls: the column to fill and the area, for keeping a field in view.
 struct ScrollColumn {

@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/evaluation/engine/evaluation_texts.h"
 #include "app/evaluation/screens/evaluation_dialogs.h"
+#include "app/evaluation/screens/section_widgets.h"
 #include "app/evaluation/services/evaluation_scope.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -105,30 +106,14 @@ StudentEvaluationEditor::StudentEvaluationEditor(Args args, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("editor-app-bar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#editor-app-bar { background: white; "
-                                      "border-bottom: 1px solid #dde3ea; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 8, 12, 8);
-    back_ = new QToolButton(bar);
-    back_->setObjectName(QStringLiteral("editor-back"));
-    back_->setText(QStringLiteral("←"));
-    back_->setToolTip(QStringLiteral("Back to evaluations"));
-    back_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 20px; "
-                                        "padding: 4px 8px; }"));
+    const section_widgets::PageBar bar =
+        section_widgets::pageBar(QStringLiteral("editor"), QStringLiteral("Back to evaluations"),
+                                 creating ? QStringLiteral("First Corvanta evaluation")
+                                          : QStringLiteral("Edit Corvanta evaluation"),
+                                 this);
+    back_ = bar.back;
     connect(back_, &QToolButton::clicked, this, &StudentEvaluationEditor::leave);
-    auto* title = new QLabel(creating ? QStringLiteral("First Corvanta evaluation")
-                                      : QStringLiteral("Edit Corvanta evaluation"),
-                             bar);
-    title->setObjectName(QStringLiteral("editor-title"));
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    barRow->addWidget(back_);
-    barRow->addWidget(title, 1);
-    column->addWidget(bar);
+    column->addWidget(bar.bar);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("editor-scroll"));

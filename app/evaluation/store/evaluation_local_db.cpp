@@ -1,6 +1,7 @@
 #include "app/evaluation/store/evaluation_local_db.h"
 
 #include "app/core/errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
 #include "app/evaluation/store/evaluation_tables.h"
 
@@ -69,23 +70,9 @@ bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A stored number; text where a number belongs makes the row unreadable.
 double numberOf(const QVariant& v) {
-    if (!isNumber(v))
+    if (!isNumberValue(v))
         throw Unreadable{};
     return v.toDouble();
 }

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
@@ -378,6 +379,38 @@ QWidget* LessonScaffold::topBarWithTitle(const QString& title) {
     row->setContentsMargins(16, 8, 16, 8);
     row->addWidget(label(title, lessonFont(QStringLiteral("Kids"), 22), Qt::white));
     row->addStretch(1);
+    return bar;
+}
+
+QWidget* LessonScaffold::backBar(const QString& title, const QString& backTooltip,
+                                 std::function<void()> onBack, QWidget* actions) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("lessonTopBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#lessonTopBar { background: %1; }").arg(rgb(P::navy)));
+    bar->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 16, 6);
+    auto* back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setToolTip(backTooltip);
+    back->setText(QStringLiteral("\u2190"));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent;"
+                                       " border: none; font-size: 24px; }"));
+    QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+    row->addWidget(back);
+    if (!title.isEmpty()) {
+        auto* heading = label(title, lessonFont(QStringLiteral("Kids"), 22), Qt::white);
+        heading->setObjectName(QStringLiteral("screenTitle"));
+        row->addWidget(heading);
+    }
+    row->addStretch(1);
+    if (actions)
+        row->addWidget(actions);
     return bar;
 }
 

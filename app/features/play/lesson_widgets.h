@@ -98,6 +98,10 @@ public:
                    QWidget* parent = nullptr);
     // A navy top bar with a "Kids" title, for callers that need no other bar.
     static QWidget* topBarWithTitle(const QString& title);
+    // The navy bar of an activity: a back arrow with its tooltip, the "Kids" title (left out
+    // when empty) and room for actions at the right.
+    static QWidget* backBar(const QString& title, const QString& backTooltip,
+                            std::function<void()> onBack, QWidget* actions = nullptr);
 };
 
 // A scrollable, padded holder that centres one panel no wider than `maxWidth`.

@@ -60,32 +60,11 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour,
 }
 
 // A navy bar with the back control and a title.
-QWidget* appBar(const QString& title, QWidget* screen, QWidget* actions = nullptr) {
-    auto* bar = new QWidget;
-    bar->setObjectName(s("lessonTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(s("#lessonTopBar { background: %1; }").arg(rgb(P::navy)));
-    bar->setMinimumHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 16, 6);
-    auto* back = new QToolButton;
-    back->setObjectName(s("backButton"));
-    back->setToolTip(s("Back"));
-    back->setText(s("\u2190"));
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setStyleSheet(s("QToolButton { color: white; background: transparent; border: none;"
-                          " font-size: 24px; }"));
-    QObject::connect(back, &QToolButton::clicked, screen, [screen] {
+QWidget* appBar(const QString& title, QWidget* screen) {
+    return play::LessonScaffold::backBar(title, s("Back"), [screen] {
         if (app::Navigator* nav = app::Navigator::of(screen))
             nav->pop();
     });
-    row->addWidget(back);
-    if (!title.isEmpty())
-        row->addWidget(label(title, play::lessonFont(s("Kids"), 22), Qt::white));
-    row->addStretch(1);
-    if (actions)
-        row->addWidget(actions);
-    return bar;
 }
 
 QPixmap guidePortrait(int size) {

@@ -235,7 +235,7 @@ PerceptReadingScreen::PerceptReadingScreen(std::shared_ptr<const PerceptionServi
     body_->addWidget(reading);
     body_->addWidget(resultHolder_);
     QPointer<PerceptReadingScreen> self(this);
-    auto* bar = perceptionTopBar(s("Perceptual Reading"), s("Back"), [self] {
+    auto* bar = play::LessonScaffold::backBar(s("Perceptual Reading"), s("Back"), [self] {
         if (self)
             self->backRequested();
     });

@@ -186,13 +186,13 @@ void PerceptSpellingScreen::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(centredSpinner());
     pages_->addWidget(
-        new play::LessonScaffold(holder_, perceptionTopBar(title(), s("Back"), back)));
+        new play::LessonScaffold(holder_, play::LessonScaffold::backBar(title(), s("Back"), back)));
 
     auto* errorPage = new QWidget;
     errorPage->setObjectName(s("errorPage"));
     auto* errorColumn = new QVBoxLayout(errorPage);
     errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->addWidget(perceptionTopBar(QString(), s("Back"), [self] {
+    errorColumn->addWidget(play::LessonScaffold::backBar(QString(), s("Back"), [self] {
         if (self)
             self->closeWith({});
     }));
@@ -521,17 +521,8 @@ QWidget* PerceptSpellingScreen::buildRoundView() {
         in.prompt = s("What did you see?");
         in.submitLabel = s("Check answer");
         in.autoSubmit = false;
-        QPointer<PerceptSpellingScreen> self(this);
-        in.onChanged = [self](const QString& text) {
-            if (self)
-                self->typed_ = text;
-        };
-        in.onSubmit = [self]() {
-            return runNow([self] {
-                if (self)
-                    self->submitTyped(self->typed_);
-            });
-        };
+        keepTypedAnswer(in, this, &PerceptSpellingScreen::typed_,
+                        &PerceptSpellingScreen::submitTyped);
         auto* panel = new play::LessonAnswerPanel(std::move(in));
         panel->setObjectName(s("answer-%1-%2").arg(practiceRound_).arg(index_));
         column->addWidget(panel);

@@ -4,30 +4,12 @@
 
 namespace tessaly::reading {
 
-bool isNumberValue(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<qint64> wholeNumberOf(const QVariant& value) {
     if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        if (isRealValue(value))
             return qint64(std::trunc(d));
         return value.toLongLong();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/variant_kind.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -8,8 +10,6 @@
 
 namespace tessaly::reading {
 
-// Whether the value is a number of any kind.
-bool isNumberValue(const QVariant& value);
 // A number cut to its integer part, or a text read as a whole number; none otherwise.
 std::optional<qint64> wholeNumberOf(const QVariant& value);
 // The first of the keys that the map holds with a value that is not null.

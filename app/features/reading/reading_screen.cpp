@@ -183,31 +183,16 @@ ReadingScreen::~ReadingScreen() = default;
 // -- building --------------------------------------------------------------------------------
 
 void ReadingScreen::buildPage() {
-    auto* bar = new QWidget;
-    bar->setObjectName(s("lessonTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(s("#lessonTopBar { background: %1; }").arg(rgb(P::navy)));
-    bar->setMinimumHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 16, 6);
-    auto* back = new QToolButton;
-    back->setObjectName(s("backButton"));
-    back->setToolTip(s("Back"));
-    back->setText(s("\u2190"));
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setStyleSheet(s("QToolButton { color: white; background: transparent; border: none;"
-                          " font-size: 24px; }"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (app::Navigator* nav = app::Navigator::of(this))
-            nav->pop();
-    });
-    barRow->addWidget(back);
-    barRow->addWidget(label(s("Reading"), play::lessonFont(s("Kids"), 22), Qt::white));
-    barRow->addStretch(1);
     barActions_ = new QWidget;
     auto* actionsRow = new QHBoxLayout(barActions_);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    barRow->addWidget(barActions_);
+    auto* bar = play::LessonScaffold::backBar(
+        s("Reading"), s("Back"),
+        [this] {
+            if (app::Navigator* nav = app::Navigator::of(this))
+                nav->pop();
+        },
+        barActions_);
 
     const double scale = services_->textScale();
     hud_ = new QWidget;
@@ -745,7 +730,7 @@ async::OwnedTask ReadingScreen::handOff() {
     if (args_.isEvaluation) {
         auto build = buildEvaluationResultFromDb();
         evaluation::ReadingEvaluationResult r = co_await std::move(build);
-        if (const auto pct = readFigure(map.value(s("comprehensionPercentage")));
+        if (const auto pct = evaluation::resultFigure(map.value(s("comprehensionPercentage")));
             pct && map.value(s("comprehensionPercentage")).typeId() != QMetaType::QString) {
             r.comprehensionPercentage = *pct;
             r.levelUsed = args_.evaluationLevelUsed();

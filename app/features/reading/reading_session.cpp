@@ -19,20 +19,6 @@ bool isAfrikaans(const QString& language) {
 
 } // namespace
 
-std::optional<double> readFigure(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    double v = 0;
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-        v = value.toString().trimmed().toDouble(&ok);
-    else
-        v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 bool isPresent(const QVariantMap& map, const QString& key) {
     const auto it = map.constFind(key);
     return it != map.constEnd() && it->isValid() && !it->isNull();
@@ -200,27 +186,11 @@ QVariantMap comprehensionArguments(const ReadingArguments& a, const QString& slu
 evaluation::ReadingEvaluationResult
 evaluationResultFromRows(const QList<QVariantMap>& rowsNewestFirst,
                          const std::optional<QString>& sessionId, double pace, int levelUsed) {
-    std::optional<double> speed;
-    std::optional<double> comprehension;
-    for (const QVariantMap& row : rowsNewestFirst) {
-        if (sessionId && row.value(s("session_id")).toString() != *sessionId)
-            continue;
-        const QString type = row.value(s("type")).toString().toLower();
-        if (type == u"reading" || type == u"reading_test") {
-            if (speed)
-                continue;
-            std::optional<double> v = readFigure(row.value(s("reading_wpm")));
-            if (!v)
-                v = readFigure(row.value(s("score")));
-            if (v && *v > 0)
-                speed = v;
-        } else if (type.contains(u"comp") && !comprehension) {
-            comprehension = readFigure(row.value(s("score"))).value_or(0.0);
-        }
-    }
+    const evaluation::ReadingFigures figures =
+        evaluation::readingFiguresFromRows(rowsNewestFirst, sessionId);
     evaluation::ReadingEvaluationResult r;
-    r.speedWpm = speed.value_or(pace);
-    r.comprehensionPercentage = comprehension.value_or(0.0);
+    r.speedWpm = figures.speedWpm.value_or(pace);
+    r.comprehensionPercentage = figures.comprehension.value_or(0.0);
     r.levelUsed = levelUsed;
     return r;
 }

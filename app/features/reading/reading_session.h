@@ -13,8 +13,6 @@
 
 namespace tessaly::reading {
 
-// A figure of a result row or an argument: a number, or a text that reads as one.
-std::optional<double> readFigure(const QVariant& value);
 // A value that is there and not null.
 bool isPresent(const QVariantMap& map, const QString& key);
 // The value as text; none when absent or null.

@@ -312,7 +312,7 @@ TicketScreen::TicketScreen(std::shared_ptr<const PerceptionServices> services, Q
                                      " border: none; font-weight: 700; }"
                                      " QPushButton:disabled { color: #8890B0; }"));
     connect(settingsButton_, &QPushButton::clicked, this, [this] { openSettings(); });
-    auto* bar = perceptionTopBar(
+    auto* bar = play::LessonScaffold::backBar(
         s("Ticket Train"), s("Back to lesson"),
         [self] {
             if (self)
@@ -326,7 +326,7 @@ TicketScreen::TicketScreen(std::shared_ptr<const PerceptionServices> services, Q
     auto* errorPage = new QWidget;
     auto* errorColumn = new QVBoxLayout(errorPage);
     errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->addWidget(perceptionTopBar(QString(), s("Back"), [self] {
+    errorColumn->addWidget(play::LessonScaffold::backBar(QString(), s("Back"), [self] {
         if (!self)
             return;
         if (app::Navigator* nav = app::Navigator::of(self))
@@ -839,16 +839,7 @@ QWidget* TicketScreen::buildContent() {
         in.prompt = s("Type your ticket letter");
         in.submitLabel = s("Check answer");
         in.autoSubmit = true;
-        in.onChanged = [self](const QString& text) {
-            if (self)
-                self->typed_ = text;
-        };
-        in.onSubmit = [self]() {
-            return runNow([self] {
-                if (self)
-                    self->typeAnswer(self->typed_);
-            });
-        };
+        keepTypedAnswer(in, this, &TicketScreen::typed_, &TicketScreen::typeAnswer);
         auto* panel = new play::LessonAnswerPanel(std::move(in));
         panel->setObjectName(s("ticket-answer-%1-%2").arg(redoPass_).arg(index_));
         column->addWidget(panel);

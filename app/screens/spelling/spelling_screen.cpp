@@ -324,27 +324,7 @@ QWidget* SpellingScreen::centred(const QString& text, const QString& name) {
 }
 
 QWidget* SpellingScreen::titleBar(const QString& title) {
-    auto* bar = new QWidget;
-    bar->setObjectName(s("lessonTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(s("#lessonTopBar { background: %1; }").arg(P::navy.name()));
-    bar->setMinimumHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 16, 6);
-    auto* back = new QToolButton;
-    back->setObjectName(s("backButton"));
-    back->setToolTip(t("Back", "Terug"));
-    back->setText(s("\u2190"));
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setStyleSheet(s("QToolButton { color: white; background: transparent; border: none;"
-                          " font-size: 24px; }"));
-    connect(back, &QToolButton::clicked, this, [this] { requestBack(); });
-    row->addWidget(back);
-    auto* heading = label(title, play::lessonFont(s("Kids"), 22), Qt::white);
-    heading->setObjectName(s("pageTitle"));
-    row->addWidget(heading);
-    row->addStretch(1);
-    return bar;
+    return play::LessonScaffold::backBar(title, t("Back", "Terug"), [this] { requestBack(); });
 }
 
 QWidget* SpellingScreen::buildTest() {

@@ -22,10 +22,6 @@ bool isSet(const QVariant& v) {
     return v.isValid() && !v.isNull();
 }
 
-bool isReal(const QVariant& v) {
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
 bool isText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
@@ -47,7 +43,7 @@ std::optional<qint64> rounded(double value) {
 std::optional<qint64> overrideInteger(const QVariant& v) {
     if (isIntegerValue(v))
         return v.toLongLong();
-    if (isReal(v))
+    if (isRealValue(v))
         return rounded(v.toDouble());
     if (isText(v)) {
         const QString t = v.toString().trimmed();
@@ -132,7 +128,7 @@ bool playTruthy(const QVariant& value) {
         return value.toBool();
     if (isIntegerValue(value))
         return value.toLongLong() != 0;
-    if (isReal(value))
+    if (isRealValue(value))
         return value.toDouble() != 0;
     if (isText(value)) {
         const QString t = value.toString().trimmed().toLower();
@@ -144,7 +140,7 @@ bool playTruthy(const QVariant& value) {
 qint64 parseIntWithFallback(const QVariant& value, qint64 fallback) {
     if (isIntegerValue(value))
         return value.toLongLong();
-    if (isReal(value))
+    if (isRealValue(value))
         return rounded(value.toDouble()).value_or(fallback);
     if (!isText(value))
         return fallback;

@@ -2,6 +2,7 @@
 
 #include "app/arcade/razur_wallet.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/core/variant_kind.h"
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 #include "app/features/play/lesson_widgets.h"
 #include "app/features/play/presentation/lesson_dialog.h"
@@ -47,24 +48,8 @@ QString rgba(const QColor& c, double alpha = 1.0) {
         .arg(int(std::lround(alpha * 255)));
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 qint64 truncated(const QVariant& v) {
-    return isNumber(v) ? qint64(std::trunc(v.toDouble())) : 0;
+    return isNumberValue(v) ? qint64(std::trunc(v.toDouble())) : 0;
 }
 
 bool exactlyTrue(const QVariant& v) {
@@ -270,7 +255,7 @@ LessonCelebration::LessonCelebration(Inputs in, QWidget* parent) : QWidget(paren
     const bool newScheme = exactlyTrue(reward.value(QStringLiteral("newScheme")));
     const QVariant unitsValue = reward.value(QStringLiteral("awardedUnits"));
     const std::optional<qint64> awardedUnits =
-        isNumber(unitsValue) ? std::optional<qint64>(truncated(unitsValue)) : std::nullopt;
+        isNumberValue(unitsValue) ? std::optional<qint64>(truncated(unitsValue)) : std::nullopt;
     const qint64 pendingXp = truncated(reward.value(QStringLiteral("pendingXp")));
     const qint64 pendingUnits = truncated(reward.value(QStringLiteral("pendingRazurUnits")));
     const qint64 pendingSections = truncated(reward.value(QStringLiteral("pendingSections")));
@@ -345,7 +330,7 @@ LessonCelebration::LessonCelebration(Inputs in, QWidget* parent) : QWidget(paren
                     reward.value(QStringLiteral("accuracyBonus")).toString(),
                 small, navy);
         const QVariant bonus = reward.value(QStringLiteral("levelBonus"));
-        if (isNumber(bonus) && bonus.toDouble() > 0)
+        if (isNumberValue(bonus) && bonus.toDouble() > 0)
             boxLine(QStringLiteral("New level bonus +25!"),
                     lessonFont(QStringLiteral("Sen"), 14, 800), rgba(LessonPalette::purple));
         if (exactlyTrue(reward.value(QStringLiteral("capped")))) {

@@ -848,6 +848,11 @@ QWidget* ZaveDovudu::buildHub() {
     arcade_->setToolTip(unlocked ? s("Save and open arcade")
                                  : s("Complete your activities to unlock the arcade"));
     arcade_->setEnabled(unlocked && !state_->finishing() && !state_->launching());
+    // A bare icon button all but vanished on the dark bar; it gets the finish button's shape.
+    arcade_->setMinimumSize(56, 46);
+    arcade_->setIconSize(QSize(26, 26));
+    arcade_->setStyleSheet(s("QPushButton { background: #FBBF24; border-radius: 14px; }"
+                             " QPushButton:disabled { background: #334155; }"));
     connect(arcade_, &QPushButton::clicked, this, [hub] {
         if (auto self = hub.lock())
             async::detach(QStringLiteral("ZaveDovudu.finish"), self->finish(true));

@@ -220,8 +220,12 @@ struct LessonJournalHolder {
     }
 };
 
-void connectOutbox(sync::NodeSyncService& outbox, std::shared_ptr<LessonJournalHolder> journal) {
+void connectOutbox(sync::NodeSyncService& outbox, std::shared_ptr<LessonJournalHolder> journal,
+                   const api::BackendConfig& backend, const api::SessionLinks& links) {
     sync::NodeOutboxAccessOptions access;
+    // The gateway's addresses and the session's gate and scope; the bearer is the row's own.
+    access.client.config = backend;
+    access.client.links = links;
     access.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
     access.readCredential = []() -> QCoro::Task<QString> {
         TokenStore store;
@@ -941,7 +945,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     if (plugins)
         buildCloud(*services, *plugins);
     auto lessonJournal = std::make_shared<LessonJournalHolder>();
-    connectOutbox(sync::NodeSyncService::instance(), lessonJournal);
+    connectOutbox(sync::NodeSyncService::instance(), lessonJournal, services->backend,
+                  services->links);
     connectCentreRoster(*services);
     buildStudentSync(*services, resultCopy);
     services->legacy = legacyProviders(services->backend, services->links);

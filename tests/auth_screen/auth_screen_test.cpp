@@ -13,8 +13,11 @@
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/services/secure_store.h"
 #include "app/session/session_notifier.h"
+#include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
+#include "app/sync/node_sync_service.h"
+#include "app/sync/outbox_staging.h"
 #include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 #include "plugins/memory_secure_storage.h"
@@ -96,6 +99,39 @@ TEST_F(SignInRoad, EachAccountKindSignsInAndLandsOnItsHome) {
         setDefaultSecureStorage(secure);
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+    }
+}
+
+// The application's outbox goes out to the back-end with the session signed in here.
+TEST_F(SignInRoad, AfterSignInTheOutboxDeliversAHomeLesson) {
+    for (const char* kind : {"centre staff", "family"}) {
+        SCOPED_TRACE(kind);
+        const devbackend::DevAccount a = account(kind);
+        const bool centre = QLatin1String(kind) == QLatin1String("centre staff");
+        openRoute(s("/apiLogin"));
+        signIn(centre, a.email, a.password);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return topRoute() == s(centre ? "/institutionDashboard" : "/parentDashboard"); },
+            20000));
+        auto& outbox = sync::NodeSyncService::instance();
+        // As start-up does.
+        outbox.setSyncScopeSource(defaultSyncScopeResolver());
+        const Json body{{"assignmentId", "assignment-home-maya"},
+                        {"result", {{"studentSlug", "maya-naidoo"}, {"target", "home"}}}};
+        requests.clear();
+        const bool sent = test::runTask(outbox.sendOrQueue(
+            s("assignment-home-maya"), s("assignment"), sync::ops::kCatchupComplete, body));
+        EXPECT_TRUE(sent);
+        EXPECT_TRUE(requests.contains(
+            s("POST /v1/app/catchup-assignments/assignment-home-maya/completed 200")))
+            << requests.join(u'\n').toStdString();
+        harness.reset();
+        navigator = nullptr;
+        test::resetProcessState();
+        setDefaultSecureStorage(secure);
+        config::BackendUrls::setOverride(
+            config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
+        app = *app::AppServices::standard();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <optional>
@@ -112,6 +113,12 @@ TEST_F(ReplacementDialog, TwoConfirmationsShareTheFingerprintNotTheId) {
         ASSERT_TRUE(tt::waitUntil([&] { return dialog()->preview().has_value(); }));
         EXPECT_EQ(text("replacement-title"), QStringLiteral("Replace this report’s results?"));
         EXPECT_EQ(text("replacement-grade"), QStringLiteral("Grade —"));
+        // The card is as wide as its row of three buttons: nothing is cut off on the right.
+        auto* scroll = harness->widget()->findChild<QScrollArea*>("evaluation-dialog-scroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(tt::waitUntil(
+            [&] { return scroll->widget()->width() <= scroll->viewport()->width(); }, 2000))
+            << scroll->widget()->width() << " in " << scroll->viewport()->width();
         ASSERT_TRUE(harness->click("replacement-confirm"));
         ASSERT_TRUE(tt::waitUntil([&] { return opened->result.has_value(); }));
         ASSERT_TRUE(opened->result->has_value());

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -213,7 +214,9 @@ TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel
         done = screen->findChild<QPushButton*>(t("MarkCompleted"));
         return done != nullptr && done->isVisible();
     }));
-    QTest::mouseClick(done, Qt::LeftButton);
+    // Clicked from inside the event loop, as a learner's click comes: a dialog deleted on close
+    // is gone before its answer reaches the hub.
+    QTimer::singleShot(0, done, [done] { QTest::mouseClick(done, Qt::LeftButton); });
     LessonResultPanel* panel = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         panel = screen->findChild<LessonResultPanel*>();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,7 +41,10 @@ bool EvaluationCardLayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EvaluationCardLayer::placeContent() {
-    const int w = std::max(200, std::min(maxWidth_, width() - 48));
+    // Never narrower than the content's own minimum (a row of buttons), which would clip it.
+    const int least =
+        content_->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width();
+    const int w = std::max(200, std::min(std::max(maxWidth_, least), width() - 48));
     const int wanted =
         content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
     const int h = std::max(80, std::min(wanted, height() - 48));

@@ -86,6 +86,15 @@ void statLine(QStringList& lines, const char* label, const QString& value, bool 
     lines.append(s(label) + s(": ") + value);
 }
 
+// Opens the dialog and answers its result, then deletes it. Not deleted on close: that
+// deletion runs before the queued resumption of its finished signal, which then never comes.
+QCoro::Task<int> dialogAnswer(QDialog* dialog) {
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    co_return result;
+}
+
 QString orNa(const std::optional<QString>& v) {
     return v && !v->isEmpty() ? *v : s("N/A");
 }
@@ -121,7 +130,6 @@ public:
         if (!screen_)
             co_return WritingChoice::Close;
         auto* dialog = new QDialog(screen_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(title);
         dialog->setObjectName(s("WritingPrompt"));
         auto* layout = new QVBoxLayout(dialog);
@@ -160,8 +168,8 @@ public:
         });
         buttons->addWidget(done);
         layout->addLayout(buttons);
-        dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        auto answer = dialogAnswer(dialog);
+        co_await std::move(answer);
         const auto picked = *choice;
         co_return picked;
     }
@@ -192,7 +200,6 @@ public:
         if (!screen_)
             co_return std::nullopt;
         auto* dialog = new QDialog(screen_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(s("Practice Spelling Speed"));
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(new QLabel(s("Practice Spelling Speed"), dialog));
@@ -209,8 +216,8 @@ public:
                 dialog->accept();
         });
         layout->addWidget(buttons);
-        dialog->open();
-        const int result = co_await qCoro(dialog, &QDialog::finished);
+        auto answer = dialogAnswer(dialog);
+        const int result = co_await std::move(answer);
         if (result != QDialog::Accepted)
             co_return std::nullopt;
         const qint64 picked = *chosen;
@@ -221,7 +228,6 @@ public:
         if (!screen_)
             co_return std::nullopt;
         auto* dialog = new QDialog(screen_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(s("K.I.T.O.s (Sight Words)"));
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(new QLabel(s("K.I.T.O.s (Sight Words)"), dialog));
@@ -247,8 +253,8 @@ public:
                 dialog->accept();
         });
         layout->addWidget(buttons);
-        dialog->open();
-        const int result = co_await qCoro(dialog, &QDialog::finished);
+        auto answer = dialogAnswer(dialog);
+        const int result = co_await std::move(answer);
         if (result != QDialog::Accepted)
             co_return std::nullopt;
         const auto picked = *choice;
@@ -842,6 +848,11 @@ QWidget* ZaveDovudu::buildHub() {
     arcade_->setToolTip(unlocked ? s("Save and open arcade")
                                  : s("Complete your activities to unlock the arcade"));
     arcade_->setEnabled(unlocked && !state_->finishing() && !state_->launching());
+    // A bare icon button all but vanished on the dark bar; it gets the finish button's shape.
+    arcade_->setMinimumSize(56, 46);
+    arcade_->setIconSize(QSize(26, 26));
+    arcade_->setStyleSheet(s("QPushButton { background: #FBBF24; border-radius: 14px; }"
+                             " QPushButton:disabled { background: #334155; }"));
     connect(arcade_, &QPushButton::clicked, this, [hub] {
         if (auto self = hub.lock())
             async::detach(QStringLiteral("ZaveDovudu.finish"), self->finish(true));

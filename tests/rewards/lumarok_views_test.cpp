@@ -312,13 +312,14 @@ TEST_F(LumarokViews, DiscoveryArtResolvesStoreArtwork) {
     EXPECT_TRUE(pictured.image()->showsImage());
 }
 
-TEST_F(LumarokViews, DISABLED_RewardsGuidePagesAndExampleWallet) {
+TEST_F(LumarokViews, RewardsGuidePagesAndExampleWallet) {
     using gamification::LumarokRewardsGuide;
     test::WidgetHarness centre(new LumarokRewardsGuide(gamification::RewardsCopy(false), true),
                                QSize(900, 820));
     EXPECT_EQ(centre.find<QPushButton>("guideChip2")->text(), QStringLiteral("Centre guide"));
     EXPECT_EQ(centre.find<QLabel>("guideTitle")->text(), QStringLiteral("TESSALY REWARDS GUIDE"));
-    const auto amounts = [&] {
+    // A QString, not the builder expression: that would outlive the texts it joins.
+    const auto amounts = [&]() -> QString {
         return centre.find<QLabel>("guideExampleXp")->text() + QLatin1Char('/') +
                centre.find<QLabel>("guideExampleRazur")->text();
     };

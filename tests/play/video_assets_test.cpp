@@ -157,30 +157,44 @@ TEST_F(VideoAssetsTest, WithoutLoopingAClipReachesItsEndOnce) {
     test::runTask(controller->dispose());
 }
 
-// Under a display with OpenGL (xvfb-run, QT_QPA_PLATFORM=xcb) the picture is drawn; with
-// TESSALY_SCREENSHOT_DIR set a frame is saved for a person to look at.
-TEST_F(VideoAssetsTest, TheViewDrawsThePicture) {
+// Under a display with OpenGL (xvfb-run, QT_QPA_PLATFORM=xcb) the result panels' happy and
+// unhappy clips are drawn and played to their end; with TESSALY_SCREENSHOT_DIR set a frame of
+// each is saved for a person to look at.
+TEST_F(VideoAssetsTest, TheViewDrawsTheClipsToTheirEnd) {
     if (QGuiApplication::platformName() == u"offscreen")
         GTEST_SKIP() << "no OpenGL offscreen";
     if (!haveLibrary())
         GTEST_SKIP() << "libmpv is not on this machine";
-    auto controller =
-        test::runTask(factory->createInitializedController("assets/png/happy_cow.mp4"));
-    ASSERT_NE(controller, nullptr);
-    QWidget window;
-    window.resize(480, 360);
-    auto* view = static_cast<plugins::MpvVideoView*>(controller->buildView(&window));
-    ASSERT_NE(view, nullptr);
-    view->setGeometry(0, 0, 480, 360);
-    window.show();
-    controller->setLooping(false);
-    test::runTask(controller->play());
-    ASSERT_TRUE(test::waitUntil([&] { return view->framesDrawn() > 5; }, 15000));
-    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
-    const QImage frame = view->grabFramebuffer();
-    EXPECT_FALSE(frame.isNull());
-    if (!folder.isEmpty())
-        frame.save(QDir(folder).filePath(QStringLiteral("lesson_video_happy_cow.png")));
-    test::runTask(controller->player()->ended(), 15000);
-    test::runTask(controller->dispose());
+    for (const char* name : {"happy_cow", "unhappy_cow"}) {
+        const QString asset = QStringLiteral("assets/png/%1.mp4").arg(QLatin1String(name));
+        test::writeFile(bundle + u'/' + asset, test::readFile(test::sourceDir() + u'/' + asset));
+        auto controller = test::runTask(factory->createInitializedController(asset));
+        ASSERT_NE(controller, nullptr) << name;
+        QWidget window;
+        window.resize(480, 360);
+        auto* view = static_cast<plugins::MpvVideoView*>(controller->buildView(&window));
+        ASSERT_NE(view, nullptr) << name;
+        view->setGeometry(0, 0, 480, 360);
+        window.show();
+        int ends = 0;
+        QObject::connect(controller->player().get(), &plugins::MediaPlayer::endReached,
+                         [&] { ++ends; });
+        controller->setLooping(false);
+        test::runTask(controller->play());
+        ASSERT_TRUE(test::waitUntil([&] { return view->framesDrawn() > 5; }, 15000)) << name;
+        const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+        const QImage frame = view->grabFramebuffer();
+        EXPECT_FALSE(frame.isNull()) << name;
+        if (!folder.isEmpty())
+            frame.save(QDir(folder).filePath(QStringLiteral("lesson_video_%1.png").arg(name)));
+        test::runTask(controller->player()->ended(), 15000);
+        test::pump(300);
+        EXPECT_EQ(ends, 1) << name;
+        auto* mpv = dynamic_cast<plugins::MpvPlayer*>(controller->player().get());
+        ASSERT_NE(mpv, nullptr);
+        EXPECT_EQ(mpv->property("eof-reached"), u"yes") << name;
+        // 45 frames over 3 s: more than half reach the view even on a busy machine.
+        EXPECT_GT(view->framesDrawn(), 22) << name;
+        test::runTask(controller->dispose());
+    }
 }

@@ -103,10 +103,28 @@ TEST_F(PerceptSpelling, TheFlashAndTheJudging) {
     screen->submitTyped(s(" Cat "));
     ASSERT_NE(feedback(), nullptr);
     dismissFeedback();
+    // Typed and checked with Enter: the press that checks does not also close the feedback.
+    // (Enter is held for a moment after a feedback closes, as the blank and flash take.)
+    tessaly::test::pump(300);
+    screen->flashTimer().fire();
+    screen->flashTimer().fire();
+    ASSERT_TRUE(screen->awaitingInput());
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(tessaly::test::waitUntil([&] {
+        for (auto* f : nav->window()->findChildren<QLineEdit*>())
+            if (f->isVisible())
+                field = f;
+        return field != nullptr;
+    }));
+    QTest::keyClicks(field, s("dog"));
+    QTest::keyClick(field, Qt::Key_Return);
+    tessaly::test::pump(30);
+    ASSERT_NE(feedback(), nullptr);
+    dismissFeedback();
     answer(screen, s("d\u00F6g"));
     answer(screen, s("icecream"));
-    EXPECT_EQ(screen->results(), (QList<bool>{true, false, false}));
-    EXPECT_EQ(screen->answers(), (QStringList{"Cat", "d\u00F6g", "icecream"}));
+    EXPECT_EQ(screen->results(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(screen->answers(), (QStringList{"Cat", "dog", "d\u00F6g", "icecream"}));
     screen->backRequested();
     EXPECT_EQ(closedWith(), QVariant());
     EXPECT_TRUE(rows(s("perceptual_spelling")).isEmpty());

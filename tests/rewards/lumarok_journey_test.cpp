@@ -171,7 +171,7 @@ TEST_F(Journey, WithoutAPolicyThereIsNoJourney) {
     EXPECT_EQ(journey->map(), nullptr);
 }
 
-TEST_F(Journey, DISABLED_OfflineShowsTheCacheAndFailsQuietly) {
+TEST_F(Journey, OfflineShowsTheCacheAndFailsQuietly) {
     addLearner();
     fake.server().setLumarokRules(rewards::Json::array({discovery("far", 5000)}));
     fake.server().setSourceRules(rewards::Json::array({achievement(1, "avatar_fox", 500)}));

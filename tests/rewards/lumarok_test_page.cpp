@@ -168,7 +168,10 @@ int main(int argc, char** argv) {
         [&] {
             auto* page = new QWidget;
             host = page;
-            page->setStyleSheet(QStringLiteral("background: #0B1226;"));
+            // The page's own background only: a rule without a selector would paint every
+            // panel, picture and scroll bar inside it too.
+            page->setObjectName(QStringLiteral("lumarokTestPage"));
+            page->setStyleSheet(QStringLiteral("#lumarokTestPage { background: #0B1226; }"));
             auto* outer = new QVBoxLayout(page);
             auto* bar = new QHBoxLayout;
             auto* title = new QLabel(QStringLiteral("Lumarok test page: ") + learner, page);
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
             auto* scroll = new QScrollArea(page);
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setStyleSheet(
+                QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget "
+                               "{ background: transparent; }"));
             auto* inner = new QWidget;
             auto* column = new QVBoxLayout(inner);
             gamification::LumarokJourneyServices services;

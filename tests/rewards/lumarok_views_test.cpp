@@ -18,6 +18,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QCoro/QCoroTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -312,13 +313,18 @@ TEST_F(LumarokViews, DiscoveryArtResolvesStoreArtwork) {
     EXPECT_TRUE(pictured.image()->showsImage());
 }
 
-TEST_F(LumarokViews, DISABLED_RewardsGuidePagesAndExampleWallet) {
+TEST_F(LumarokViews, RewardsGuidePagesAndExampleWallet) {
     using gamification::LumarokRewardsGuide;
     test::WidgetHarness centre(new LumarokRewardsGuide(gamification::RewardsCopy(false), true),
                                QSize(900, 820));
     EXPECT_EQ(centre.find<QPushButton>("guideChip2")->text(), QStringLiteral("Centre guide"));
+    // "Earn & grow" shows its ampersand, not a shortcut mark.
+    for (const char* name : {"guideChip0", "guideChip1", "guideChip2", "guideEarn", "guideSpend"})
+        EXPECT_TRUE(QKeySequence::mnemonic(centre.find<QPushButton>(name)->text()).isEmpty())
+            << name;
     EXPECT_EQ(centre.find<QLabel>("guideTitle")->text(), QStringLiteral("TESSALY REWARDS GUIDE"));
-    const auto amounts = [&] {
+    // A QString, not the builder expression: that would outlive the texts it joins.
+    const auto amounts = [&]() -> QString {
         return centre.find<QLabel>("guideExampleXp")->text() + QLatin1Char('/') +
                centre.find<QLabel>("guideExampleRazur")->text();
     };

@@ -1,5 +1,6 @@
 #include "app/features/reading/percept_spelling_screen.h"
 
+#include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -327,6 +328,9 @@ async::OwnedTask PerceptSpellingScreen::handleInputSubmit() {
     in.answer = answer;
     in.isLastWord = index_ + 1 >= roundWords_.size();
     in.afrikaans = textForm(args_.language).toLower().startsWith(s("af"));
+    // The Enter press that checked the answer is handled before the dialog that Enter closes.
+    auto settle = async::delay(std::chrono::milliseconds(0));
+    co_await std::move(settle);
     auto feedback = play::showLessonWordFeedback(this, std::move(in));
     co_await std::move(feedback);
     results_ << right;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -194,9 +195,17 @@ private:
         const double d = 156 * scale_;
         return {(width() - d) / 2.0, (height() - d) / 2.0, d, d};
     }
+    // The mascot clips are 4:3: a view that wide shows the picture without bars, and the mask
+    // keeps the circle of it, as the still picture is clipped.
     void placeMascot() {
-        if (mascot_)
-            mascot_->setGeometry(circleRect().adjusted(8, 8, -8, -8).toRect());
+        if (!mascot_)
+            return;
+        const QRect inner = circleRect().adjusted(8, 8, -8, -8).toRect();
+        const int wide = inner.height() * 4 / 3;
+        const QRect view(inner.center().x() - wide / 2, inner.top(), wide, inner.height());
+        mascot_->setGeometry(view);
+        mascot_->setMask(QRegion(
+            QRect((wide - inner.width()) / 2, 0, inner.width(), inner.height()), QRegion::Ellipse));
     }
     QWidget* mascot_;
     QPixmap picture_;

@@ -80,7 +80,9 @@ LumarokJourney::LumarokJourney(LumarokJourneyServices services, QString playerId
                                      refresh();
                              });
     rebuild();
-    refresh();
+    // On the next turn: a refresh that needs no network can end at once, and its `settled` must
+    // reach a host that connects after construction.
+    QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
 LumarokJourney::~LumarokJourney() {

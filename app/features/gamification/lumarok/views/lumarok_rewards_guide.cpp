@@ -71,6 +71,8 @@ QFrame* guideCard(Icon icon, const QColor& accent, const QString& title, const Q
     t->setWordWrap(true);
     texts->addWidget(t);
     texts->addWidget(bodyText(body, card));
+    // Cards side by side share a height; their titles stay level at the top.
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     return card;
 }
@@ -101,8 +103,13 @@ private:
     QPixmap backdrop_;
 };
 
+// A copy text as a button shows it: a lone "&" would be read as a shortcut mark.
+QString buttonText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QPushButton* exampleButton(const QString& text, Icon icon, bool filled, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(buttonText(text), parent);
     b->setIcon(QIcon(iconPixmap(icon, 18, filled ? kNavy : kCyan)));
     b->setMinimumHeight(40);
     b->setFont(bodyFont(14, QFont::Bold));
@@ -189,7 +196,7 @@ LumarokRewardsGuide::LumarokRewardsGuide(RewardsCopy copy, bool forCentre, QWidg
     const QString labels[] = {t("guide.rewardsTab"), t("guide.earnTab"),
                               forCentre_ ? t("guide.centreTab") : t("guide.parentTab")};
     for (int i = 0; i < 3; ++i) {
-        auto* chip = new QPushButton(labels[i], this);
+        auto* chip = new QPushButton(buttonText(labels[i]), this);
         chip->setObjectName(QStringLiteral("guideChip%1").arg(i));
         chip->setCheckable(true);
         chip->setFont(bodyFont(14, QFont::Bold));

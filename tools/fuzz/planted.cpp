@@ -1,4 +1,4 @@
-// Copies of two readers with a planted fault, to show that each fuzz target finds an unchecked
+// Copies of the readers with a planted fault, to show that each fuzz target finds an unchecked
 // index within a minute: tools/fuzz/run.sh --planted. Never part of the application.
 #include "app/core/json.h"
 
@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,13 +46,44 @@ void plantedBase64Url(const QByteArray& input) {
     sink = int(bits);
 }
 
+// The first element of a list an answer holds (the bootstrap's centres, "/me"'s roles, a roster
+// day's rows), taken without checking that the list has one.
+void plantedFirstOf(const QByteArray& input, const char* key) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object())
+        return;
+    const auto list = body->find(key);
+    if (list != body->end() && list->is_array())
+        sink = int((*list)[0].size());
+}
+
+// backend.json's gateway address, its scheme's fifth letter read without checking the length.
+void plantedBackendAddress(const QByteArray& input) {
+    const auto file = tessaly::json::parse(input);
+    if (!file || !file->is_object() || !file->contains("gatewayBaseUrl") ||
+        !(*file)["gatewayBaseUrl"].is_string())
+        return;
+    const std::string& text = (*file)["gatewayBaseUrl"].get_ref<const std::string&>();
+    const std::vector<char> letters(text.begin(), text.end());
+    sink = letters[4] == 's';
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (std::strcmp(TESSALY_FUZZ_READER, "cloud_wire") == 0)
+    const std::string_view reader = TESSALY_FUZZ_READER;
+    if (reader == "cloud_wire")
         plantedErrorBody(input);
-    else
+    else if (reader == "jwt")
         plantedBase64Url(input);
+    else if (reader == "gateway")
+        plantedFirstOf(input, "centres");
+    else if (reader == "identity")
+        plantedFirstOf(input, "roles");
+    else if (reader == "contract")
+        plantedFirstOf(input, "rows");
+    else
+        plantedBackendAddress(input);
     return 0;
 }

@@ -1,8 +1,9 @@
-// Wide objects through the readers of outside input: a document of N fields as JSON text, and
-// as the cloud's typed fields read and written again. Both must grow linearly with N (45,000
-// fields is about 1 MB of answer); the complexity line of each says so.
+// Wide objects through the readers of outside input: a document of N fields as JSON text, as the
+// cloud's typed fields read and written again, and the cloud configuration file. Each must grow
+// linearly with N (45,000 fields is about 1 MB of answer); the complexity line of each says so.
 #include "app/cloud/firestore_wire.h"
 #include "app/core/json.h"
+#include "plugins/cloud_config.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,22 @@ void BM_ReadAndWriteWideDocument(benchmark::State& state) {
 BENCHMARK(BM_ReadAndWriteWideDocument)
     ->RangeMultiplier(2)
     ->Range(2816, 45056)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The data folder's configuration file with N keys besides the cloud's own.
+void BM_ReadWideCloudConfig(benchmark::State& state) {
+    QByteArray text = R"({"projectId":"p","apiKey":"k")";
+    for (int i = 0; i < state.range(0); ++i)
+        text += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    text += '}';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plugins::parseCloudConfig(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadWideCloudConfig)
+    ->RangeMultiplier(2)
+    ->Range(4096, 65536)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,9 +69,20 @@ void plantedBackendAddress(const QByteArray& input) {
 
 } // namespace
 
+namespace {
+std::string reader; // from the program's name: fuzz_planted_<reader>
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const std::string name = *argc > 0 ? (*argv)[0] : "";
+    const std::string prefix = "fuzz_planted_";
+    const auto at = name.rfind(prefix);
+    reader = at == std::string::npos ? std::string() : name.substr(at + prefix.size());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::string_view reader = TESSALY_FUZZ_READER;
     if (reader == "cloud_wire")
         plantedErrorBody(input);
     else if (reader == "jwt")
@@ -83,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plantedFirstOf(input, "roles");
     else if (reader == "contract")
         plantedFirstOf(input, "rows");
-    else
+    else if (reader == "config")
         plantedBackendAddress(input);
+    else
+        std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 
 #include <QByteArray>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,15 +46,50 @@ void plantedBase64Url(const QByteArray& input) {
     sink = int(bits);
 }
 
-// The first element of a list an answer holds (the bootstrap's centres, "/me"'s roles, a roster
-// day's rows), taken without checking that the list has one.
-void plantedFirstOf(const QByteArray& input, const char* key) {
+// "/me"'s first role, taken without checking that the list has one.
+void plantedFirstRole(const QByteArray& input) {
     const auto body = tessaly::json::parse(input);
     if (!body || !body->is_object())
         return;
-    const auto list = body->find(key);
-    if (list != body->end() && list->is_array())
-        sink = int((*list)[0].size());
+    const auto roles = body->find("roles");
+    if (roles != body->end() && roles->is_array())
+        sink = int((*roles)[0].size());
+}
+
+// The centre's colour as the profile gives it, its hex digits looked up in a table without
+// checking that each is a hex digit.
+void plantedTenantColour(const QByteArray& input) {
+    const auto profile = tessaly::json::parse(input);
+    if (!profile || !profile->is_object() || !profile->contains("tenantConfig"))
+        return;
+    const tessaly::Json& config = (*profile)["tenantConfig"];
+    if (!config.is_object() || !config.contains("branding") || !config["branding"].is_object())
+        return;
+    const tessaly::Json& branding = config["branding"];
+    if (!branding.contains("primaryColor") || !branding["primaryColor"].is_string())
+        return;
+    const std::vector<int> digits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    unsigned colour = 0;
+    for (char c : branding["primaryColor"].get_ref<const std::string&>()) {
+        if (c == '#')
+            continue;
+        c = char(std::tolower(std::uint8_t(c)));
+        colour = colour * 16 + unsigned(digits[c <= '9' ? c - '0' : c - 'a' + 10]);
+    }
+    sink = int(colour);
+}
+
+// A roster day's week day (1 to 7) as an index into the day names, unchecked.
+void plantedWeekDay(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object())
+        return;
+    const tessaly::Json* day = body->contains("roster_day") ? &(*body)["roster_day"] : &*body;
+    if (!day->is_object() || !day->contains("week_day") || !(*day)["week_day"].is_number_integer())
+        return;
+    const std::vector<std::string> names = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+    sink = int(names[std::size_t((*day)["week_day"].get<long long>() - 1)].size());
 }
 
 // backend.json's gateway address, its scheme's fifth letter read without checking the length.
@@ -88,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (reader == "jwt")
         plantedBase64Url(input);
     else if (reader == "gateway")
-        plantedFirstOf(input, "centres");
+        plantedTenantColour(input);
     else if (reader == "identity")
-        plantedFirstOf(input, "roles");
+        plantedFirstRole(input);
     else if (reader == "contract")
-        plantedFirstOf(input, "rows");
+        plantedWeekDay(input);
     else if (reader == "config")
         plantedBackendAddress(input);
     else

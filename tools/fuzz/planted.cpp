@@ -87,7 +87,7 @@ void plantedWeekDay(const QByteArray& input) {
     const tessaly::Json* day = body->contains("roster_day") ? &(*body)["roster_day"] : &*body;
     if (!day->is_object() || !day->contains("week_day") || !(*day)["week_day"].is_number_integer())
         return;
-    const std::vector<std::string> names = {"Monday", "Tuesday", "Wednesday", "Thursday",
+    const std::vector<std::string> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
     sink = int(names[std::size_t((*day)["week_day"].get<long long>() - 1)].size());
 }

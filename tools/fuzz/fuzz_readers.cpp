@@ -12,6 +12,8 @@
 #include "app/config/backend_file.h"
 #include "app/core/json.h"
 #include "app/db_helper/student_rows.h"
+#include "app/features/spelling/utils/word_loader.h"
+#include "app/features/stories/bgp_questions.h"
 #include "app/session/app_session.h"
 #include "plugins/cloud_config.h"
 
@@ -259,6 +261,30 @@ std::string backendConfig(const QByteArray& input) {
     const auto fromFolder = plugins::readCloudConfigFile(folder.path());
     if (fromFolder.config.has_value() != read.config.has_value())
         return "the file and its text read differently";
+    return {};
+}
+
+// A story's question file, strict and tolerant, and its spelling list. The loader refuses text
+// that is not UTF-8; what it gives on is the bytes decoded.
+std::string lessonText(const QByteArray& input) {
+    const QString text = QString::fromUtf8(input);
+    const auto tolerant = stories::parseBgpQuestions(text);
+    try {
+        if (stories::parseBgpQuestions(text, true) != tolerant)
+            return "strict and tolerant reading of a question file differ";
+    } catch (const stories::StoryFormatError&) {
+    }
+    try {
+        const QStringList all = spelling::parseLegacySplWords(text);
+        const QStringList kept = spelling::parseSplWords(text);
+        if (kept.size() > 10 || (!all.isEmpty() && kept.isEmpty()))
+            return "a spelling list kept the wrong number of words";
+        for (const QString& word : kept) {
+            if (!all.contains(word))
+                return "a spelling list kept a word it does not hold";
+        }
+    } catch (const spelling::SpellingFormatError&) {
+    }
     return {};
 }
 

@@ -15,6 +15,7 @@ std::string gateway(const QByteArray& input);
 std::string identity(const QByteArray& input);
 std::string contract(const QByteArray& input);
 std::string backendConfig(const QByteArray& input);
+std::string lessonText(const QByteArray& input);
 
 struct Reader {
     const char* name; // the fuzz target's name and its folder of saved inputs

@@ -103,6 +103,21 @@ void plantedBackendAddress(const QByteArray& input) {
     sink = letters[4] == 's';
 }
 
+// A question's answer letter ("@B") as an index into its options, without checking that it names
+// one of them.
+void plantedAnswerLetter(const QByteArray& input) {
+    std::vector<std::string> options;
+    for (const QByteArray& line : input.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.size() >= 2 && t[1] == ')' && t[0] >= 'a' && t[0] <= 'd') {
+            options.push_back(t.mid(2).toStdString());
+        } else if (t.startsWith('@') && t.size() >= 2) {
+            sink = int(options[std::size_t(std::toupper(std::uint8_t(t[1])) - 'A')].size());
+            options.clear();
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -131,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plantedWeekDay(input);
     else if (reader == "config")
         plantedBackendAddress(input);
+    else if (reader == "lesson_text")
+        plantedAnswerLetter(input);
     else
         std::abort();
     return 0;

@@ -14,7 +14,7 @@ total="${1:?usage: tools/fuzz/run.sh SECONDS|--planted [reader ...]}"
 shift
 out="$root/build-fuzz"
 readers=("$@")
-[ "${#readers[@]}" -gt 0 ] || readers=(cloud_wire jwt gateway identity contract config)
+[ "${#readers[@]}" -gt 0 ] || readers=(cloud_wire jwt gateway identity contract config lesson_text)
 jobs="${TESSALY_FUZZ_JOBS:-1}"
 atOnce="${TESSALY_FUZZ_AT_ONCE:-1}"
 
@@ -22,7 +22,9 @@ CC=clang-16 CXX=clang++-16 cmake -S "$root/tools/fuzz" -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" --parallel "${TESSALY_JOBS:-3}"
 mkdir -p "$out/artifacts"
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
+# Freed memory stays with the allocator: giving it back to the system mid-run stalled one
+# input for 13 s on a loaded machine, a hang that was not the reader's.
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1"
 
 if [ "$total" = "--planted" ]; then
   status=0

@@ -289,9 +289,10 @@ std::string lessonText(const QByteArray& input) {
 }
 
 const std::vector<Reader>& readers() {
-    static const std::vector<Reader> all = {{"cloud_wire", cloudWire}, {"jwt", jwt},
-                                            {"gateway", gateway},      {"identity", identity},
-                                            {"contract", contract},    {"config", backendConfig}};
+    static const std::vector<Reader> all = {{"cloud_wire", cloudWire},  {"jwt", jwt},
+                                            {"gateway", gateway},       {"identity", identity},
+                                            {"contract", contract},     {"config", backendConfig},
+                                            {"lesson_text", lessonText}};
     return all;
 }
 

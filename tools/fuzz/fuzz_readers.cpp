@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <optional>
 
 namespace tessaly::fuzz {
 namespace {
@@ -268,9 +269,15 @@ std::string backendConfig(const QByteArray& input) {
 // that is not UTF-8; what it gives on is the bytes decoded.
 std::string lessonText(const QByteArray& input) {
     const QString text = QString::fromUtf8(input);
-    const auto tolerant = stories::parseBgpQuestions(text);
+    // Both readings refuse control characters; only strict reading refuses anything else.
+    std::optional<QList<stories::BgpQuestion>> tolerant;
     try {
-        if (stories::parseBgpQuestions(text, true) != tolerant)
+        tolerant = stories::parseBgpQuestions(text);
+    } catch (const stories::StoryFormatError&) {
+    }
+    try {
+        const auto strict = stories::parseBgpQuestions(text, true);
+        if (!tolerant || strict != *tolerant)
             return "strict and tolerant reading of a question file differ";
     } catch (const stories::StoryFormatError&) {
     }

@@ -8,6 +8,8 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace tessaly::plugins {
@@ -50,6 +52,22 @@ std::optional<QUrl> origin(const Json& value, const char* key, QString& why) {
     return clean;
 }
 
+// Only the keys read here are kept, and a nested value is kept empty: its kind is all that is
+// read of it. The ordered object searches its keys one by one, so a wide file took time
+// quadratic in its keys, and a deeply nested one would be built only to be refused. A file that
+// is a list is refused unread.
+bool keptForReading(int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth >= 2 || (depth == 0 && event == Json::parse_event_t::array_start))
+        return false;
+    if (depth == 1 && event == Json::parse_event_t::key) {
+        static const char* const keys[] = {"projectId", "apiKey", "authOrigin", "tokenOrigin",
+                                           "firestoreOrigin"};
+        return std::any_of(std::begin(keys), std::end(keys),
+                           [&parsed](const char* key) { return parsed == key; });
+    }
+    return true;
+}
+
 } // namespace
 
 bool isLoopbackHost(const QString& host) {
@@ -60,7 +78,8 @@ bool isLoopbackHost(const QString& host) {
 }
 
 CloudConfigRead parseCloudConfig(const QByteArray& text) {
-    const Json doc = Json::parse(text.toStdString(), nullptr, false);
+    const Json doc =
+        Json::parse(text.constData(), text.constData() + text.size(), keptForReading, false);
     if (doc.is_discarded() || !doc.is_object())
         return refused(QStringLiteral("not a JSON object"));
 

@@ -1,10 +1,13 @@
 #include "app/cloud/firestore_value.h"
 
+#include "app/core/json_object.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tessaly::app::cloud {
 
@@ -88,7 +91,16 @@ bool FieldMap::contains(const QString& key) const {
     return find(key) != nullptr;
 }
 
+namespace {
+// Below this many keys a scan finds a key quicker than the index does.
+constexpr std::size_t kIndexedFrom = 16;
+} // namespace
+
 const FieldValue* FieldMap::find(const QString& key) const {
+    if (!index_.isEmpty()) {
+        const auto it = index_.constFind(key);
+        return it == index_.constEnd() ? nullptr : &entries_[*it].second;
+    }
     for (const auto& e : entries_) {
         if (e.first == key)
             return &e.second;
@@ -97,11 +109,7 @@ const FieldValue* FieldMap::find(const QString& key) const {
 }
 
 FieldValue* FieldMap::find(const QString& key) {
-    for (auto& e : entries_) {
-        if (e.first == key)
-            return &e.second;
-    }
-    return nullptr;
+    return const_cast<FieldValue*>(std::as_const(*this).find(key));
 }
 
 FieldValue FieldMap::value(const QString& key) const {
@@ -115,16 +123,30 @@ void FieldMap::set(const QString& key, FieldValue value) {
         return;
     }
     entries_.emplace_back(key, std::move(value));
+    if (!index_.isEmpty())
+        index_.insert(key, entries_.size() - 1);
+    else if (entries_.size() >= kIndexedFrom)
+        reindex();
 }
 
 bool FieldMap::remove(const QString& key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->first == key) {
             entries_.erase(it);
+            reindex();
             return true;
         }
     }
     return false;
+}
+
+void FieldMap::reindex() {
+    index_.clear();
+    if (entries_.size() < kIndexedFrom)
+        return;
+    index_.reserve(qsizetype(entries_.size()));
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        index_.insert(entries_[i].first, i);
 }
 
 QStringList FieldMap::keys() const {
@@ -384,8 +406,9 @@ FieldMap fieldMapFromJson(const Json& object) {
 
 Json fieldMapToJson(const FieldMap& fields) {
     Json out = Json::object();
+    json::ObjectFiller fill(out);
     for (const auto& [k, v] : fields)
-        out[json::toStd(k)] = v.toJson();
+        fill[json::toStd(k)] = v.toJson();
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <compare>
@@ -74,7 +75,12 @@ public:
     bool operator==(const FieldMap& other) const;
 
 private:
+    void reindex();
+
     std::vector<Entry> entries_;
+    // Where each key is, once the map is wide: finding keys by scanning made reading a wide
+    // document quadratic.
+    QHash<QString, std::size_t> index_;
 };
 
 using FieldArray = std::vector<FieldValue>;

@@ -1,6 +1,7 @@
 #include "app/cloud/firestore_wire.h"
 
 #include "app/core/http/http_types.h"
+#include "app/core/json_object.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -100,6 +101,7 @@ std::optional<Timestamp> timestampOf(const Json& document, const char* key) {
 
 void collectLeaves(const FieldMap& data, const QStringList& prefix, SetMode mode, Json& mask,
                    std::vector<QStringList>& transforms, Json& fieldsOut) {
+    json::ObjectFiller fill(fieldsOut);
     for (const auto& [name, value] : data) {
         checkFieldName(name);
         const QStringList path = prefix + QStringList{name};
@@ -113,10 +115,10 @@ void collectLeaves(const FieldMap& data, const QStringList& prefix, SetMode mode
             inner && (mode == SetMode::Overwrite || !inner->isEmpty())) {
             Json innerFields = Json::object();
             collectLeaves(*inner, path, mode, mask, transforms, innerFields);
-            fieldsOut[json::toStd(name)] = mapValueOf(std::move(innerFields));
+            fill[json::toStd(name)] = mapValueOf(std::move(innerFields));
             continue;
         }
-        fieldsOut[json::toStd(name)] = toWire(value);
+        fill[json::toStd(name)] = toWire(value);
         if (mode == SetMode::Merge)
             mask.push_back(json::toStd(encodeFieldPath(path)));
     }
@@ -179,9 +181,10 @@ Json toWire(const FieldValue& value) {
 
 Json toWireFields(const FieldMap& fields) {
     Json out = Json::object();
+    json::ObjectFiller fill(out);
     for (const auto& [name, value] : fields) {
         checkFieldName(name);
-        out[json::toStd(name)] = toWire(value);
+        fill[json::toStd(name)] = toWire(value);
     }
     return out;
 }

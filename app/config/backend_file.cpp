@@ -1,10 +1,10 @@
 #include "app/config/backend_file.h"
 
+#include "app/core/json.h"
 #include "plugins/cloud_config.h"
 
 #include <QFile>
 #include <QUrl>
-#include <nlohmann/json.hpp>
 
 namespace tessaly::config {
 
@@ -32,21 +32,23 @@ std::optional<BackendUrls> readBackendFile(const QString& path, const BackendUrl
         return refuse(QStringLiteral("no back-end configuration file"));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("the back-end configuration file cannot be read"));
-    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!json.is_object())
+    // The application's own reader: linear in the file's keys, and its nesting is bounded.
+    const auto read = json::parse(file.readAll());
+    if (!read || !read->is_object())
         return refuse(QStringLiteral("the back-end configuration file is not a JSON object"));
 
+    const Json& doc = *read;
     BackendUrls urls = fallback;
     const std::pair<const char*, QString*> keys[] = {{"legacyBaseUrl", &urls.apiBaseUrl},
                                                      {"gatewayBaseUrl", &urls.gatewayBaseUrl},
                                                      {"identityBaseUrl", &urls.identityBaseUrl},
                                                      {"legacyWebBaseUrl", &urls.legacyWebBaseUrl}};
     // A file that moves the legacy API without naming its web site moves the site with it.
-    if (json.contains("legacyBaseUrl") && !json.contains("legacyWebBaseUrl"))
+    if (doc.contains("legacyBaseUrl") && !doc.contains("legacyWebBaseUrl"))
         urls.legacyWebBaseUrl.clear();
     for (const auto& [key, slot] : keys) {
-        const auto it = json.find(key);
-        if (it == json.end())
+        const auto it = doc.find(key);
+        if (it == doc.end())
             continue;
         const QString value =
             it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();

@@ -1,7 +1,11 @@
 #include "app/core/json.h"
 
+#include "app/core/json_object.h"
+
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace tessaly::json {
 
@@ -12,37 +16,118 @@ namespace {
 // Real documents stay far below it.
 constexpr int kMaxDepth = 512;
 
-bool nestedTooDeeply(const QByteArray& text) {
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Builds the value as the library's own reader does, but fills objects through ObjectFiller.
+class Builder {
+public:
+    explicit Builder(Json& root) : root_(root) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(Json::number_integer_t v) { return put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
+    bool string(std::string& v) { return put(std::move(v)); }
+    bool binary(Json::binary_t& v) { return put(std::move(v)); }
+
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& key) {
+        element_ = &(*open_.back().keys)[std::move(key)];
+        return true;
     }
-    return false;
-}
+
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* value;
+        std::optional<ObjectFiller> keys; // for an object
+    };
+
+    // The new value's place: the root, the end of the open array, or the last key's value.
+    template <class Value> Json* place(Value&& v) {
+        if (open_.empty()) {
+            root_ = Json(std::forward<Value>(v));
+            return &root_;
+        }
+        Frame& parent = open_.back();
+        if (!parent.keys) {
+            auto& items = parent.value->get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<Value>(v));
+            return &items.back();
+        }
+        *element_ = Json(std::forward<Value>(v));
+        return element_;
+    }
+
+    template <class Value> bool put(Value&& v) {
+        place(std::forward<Value>(v));
+        return true;
+    }
+
+    bool open(Json::value_t kind) {
+        if (open_.size() >= std::size_t(kMaxDepth))
+            return false;
+        Json* value = place(kind);
+        open_.push_back(Frame{value, std::nullopt});
+        if (kind == Json::value_t::object)
+            open_.back().keys.emplace(*value);
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Frame> open_;
+    Json* element_ = nullptr;
+};
+
+// Below this many keys a scan finds a key quicker than a hash does.
+constexpr std::size_t kIndexedFrom = 16;
 
 } // namespace
 
 std::optional<Json> parse(const QByteArray& text) {
-    if (nestedTooDeeply(text))
-        return std::nullopt;
-    Json value = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (value.is_discarded())
+    Json value;
+    Builder builder(value);
+    if (!Json::sax_parse(text.constData(), text.constData() + text.size(), &builder))
         return std::nullopt;
     return value;
+}
+
+ObjectFiller::ObjectFiller(Json& object) {
+    if (!object.is_object())
+        object = Json::object();
+    entries_ = &object.get_ref<Json::object_t&>();
+}
+
+Json& ObjectFiller::operator[](std::string key) {
+    // The entries as the list they are: the ordered object's own operator[] takes a key.
+    auto& entries = static_cast<Json::object_t::Container&>(*entries_);
+    if (index_.empty()) {
+        for (auto& entry : entries) {
+            if (entry.first == key)
+                return entry.second;
+        }
+        if (entries.size() + 1 >= kIndexedFrom) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                index_.emplace(entries[i].first, i);
+        }
+    } else if (const auto it = index_.find(key); it != index_.end()) {
+        return entries[it->second].second;
+    }
+    if (!index_.empty() || entries.size() + 1 >= kIndexedFrom)
+        index_.emplace(key, entries.size());
+    entries.emplace_back(std::move(key), nullptr);
+    return entries.back().second;
 }
 
 QByteArray dump(const Json& value) {

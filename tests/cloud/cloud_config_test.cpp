@@ -56,6 +56,11 @@ TEST(CloudConfig, OnlyAWellFormedFileWithSafeOriginsIsAccepted) {
          "authOrigin is not an http(s) origin"},
         {"origin not a text", R"({"projectId":"p","apiKey":"k","authOrigin":1})",
          "authOrigin is not a text"},
+        // Only the kind of a nested value is read; other keys are not read at all.
+        {"project a map", R"({"projectId":{"a":{"b":"p"}},"apiKey":"k"})", "projectId"},
+        {"origin a list", R"({"projectId":"p","apiKey":"k","tokenOrigin":[["https://a.b"]]})",
+         "tokenOrigin is not a text"},
+        {"a repeated key", R"({"projectId":"x y","apiKey":"k","projectId":"p","other":[{}]})", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -68,6 +73,20 @@ TEST(CloudConfig, OnlyAWellFormedFileWithSafeOriginsIsAccepted) {
             EXPECT_TRUE(read.problem.contains(s(row.problem))) << read.problem.toStdString();
         }
     }
+}
+
+// The file is read in time linear in its keys and never built deeper than it is read.
+TEST(CloudConfig, AWideOrDeepFileIsReadWithoutBuildingWhatIsNotRead) {
+    QByteArray wide = R"({"projectId":"p",)";
+    for (int i = 0; i < 60000; ++i)
+        wide += "\"k" + QByteArray::number(i) + "\":{\"x\":[" + QByteArray::number(i) + "]},";
+    wide += R"("apiKey":"k"})";
+    EXPECT_TRUE(parseCloudConfig(wide).config.has_value());
+    const QByteArray deep =
+        R"({"projectId":"p","apiKey":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + '}';
+    EXPECT_TRUE(parseCloudConfig(deep).problem.contains(s("apiKey"))) << "a list is not a key";
+    EXPECT_TRUE(parseCloudConfig(QByteArray(100000, '[') + QByteArray(100000, ']'))
+                    .problem.contains(s("not a JSON object")));
 }
 
 // The same file may carry only the back-end addresses: then the cloud is off, without a warning.

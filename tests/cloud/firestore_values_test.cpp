@@ -138,6 +138,45 @@ TEST_F(FirestoreValues, TheCopyOfAWriteKeepsTimestampsAsTheServerDoes) {
     EXPECT_TRUE(*listed == FieldValue(FieldArray{kept}));
 }
 
+// A wide map finds its keys through an index; setting, replacing and removing keep it in step
+// with the entries, and the order of first setting stays.
+TEST(FirestoreWire, WideMapsKeepOrderAndFindEveryKey) {
+    FieldMap wide;
+    QStringList order;
+    for (int i = 0; i < 40; ++i) {
+        const QString key = QStringLiteral("f%1").arg(40 - i);
+        wide.set(key, i);
+        order << key;
+    }
+    wide.set(QStringLiteral("f7"), QStringLiteral("seven"));
+    EXPECT_EQ(wide.keys(), order);
+    EXPECT_EQ(wide.value(QStringLiteral("f7")).asString(), QStringLiteral("seven"));
+    EXPECT_TRUE(wide.remove(QStringLiteral("f40")));
+    EXPECT_TRUE(wide.remove(QStringLiteral("f39")));
+    order.removeFirst();
+    order.removeFirst();
+    EXPECT_EQ(wide.keys(), order);
+    for (int i = 1; i <= 38; ++i) {
+        const QString key = QStringLiteral("f%1").arg(i);
+        ASSERT_NE(wide.find(key), nullptr) << key.toStdString();
+    }
+    EXPECT_EQ(wide.value(QStringLiteral("f1")).asInteger(), 39);
+    EXPECT_FALSE(wide.contains(QStringLiteral("f40")));
+    wide.set(QStringLiteral("f40"), true);
+    EXPECT_EQ(wide.keys().last(), QStringLiteral("f40"));
+
+    // Read from the wire and back, in the order written, equal in any order.
+    const FieldMap read = wire::fromWireFields(wire::toWireFields(wide));
+    EXPECT_EQ(read.keys(), wide.keys());
+    FieldMap reversed;
+    for (qsizetype i = order.size() - 1; i >= 0; --i)
+        reversed.set(order[i], *wide.find(order[i]));
+    reversed.set(QStringLiteral("f40"), true);
+    EXPECT_TRUE(read == reversed);
+    reversed.set(QStringLiteral("f3"), 3.0);
+    EXPECT_FALSE(read == reversed) << "an integer is not a real";
+}
+
 TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {
     EXPECT_EQ(wire::encodeFieldPath({QStringLiteral("a"), QStringLiteral("b_2")}),
               QStringLiteral("a.b_2"));

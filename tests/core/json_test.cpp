@@ -1,4 +1,5 @@
 #include "app/core/json.h"
+#include "app/core/json_object.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,44 @@ TEST(Json, RefusesNestingDeeperThanItsLimit) {
     EXPECT_FALSE(json::parse(nested(1'000'000, "")));
     EXPECT_TRUE(json::parse(nested(500, R"("[[[[[[[[[[[[[[[[[[[[\"[[[[[[[[[[[[[[[[[[[")")));
     EXPECT_TRUE(json::parse(QByteArrayLiteral("{\"a\":") + nested(510, "{}") + '}'));
+}
+
+// Objects are filled through a hash of their keys once they are wide; narrow or wide, a repeated
+// key keeps its first place and takes its last value, as the library's own reader does.
+TEST(Json, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
+    for (const int width : {3, 40}) {
+        SCOPED_TRACE(width);
+        QByteArray text = "{";
+        Json expected = Json::object();
+        for (int i = 0; i < width; ++i) {
+            const std::string key = "k" + std::to_string(width - i); // not in sorted order
+            text += '"' + QByteArray::fromStdString(key) + "\":" + QByteArray::number(i) + ',';
+            expected[key] = i;
+        }
+        text += R"("k2":"again","k1":1.5,"k2":null})";
+        expected["k2"] = nullptr;
+        expected["k1"] = 1.5;
+        const auto read = json::parse(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(json::dump(*read), json::dump(expected));
+        EXPECT_EQ(*read, Json::parse(text.toStdString())) << "as the library reads it";
+    }
+}
+
+TEST(Json, ObjectFillerAppendsNewKeysAndReplacesRepeatedOnes) {
+    Json object = Json::parse(R"({"b":1,"a":2})");
+    json::ObjectFiller fill(object);
+    for (int i = 0; i < 30; ++i)
+        fill["n" + std::to_string(i)] = i;
+    fill["a"] = "a";
+    fill["n20"] = true;
+    EXPECT_EQ(object.size(), 32u);
+    EXPECT_EQ(object.begin().key(), "b");
+    EXPECT_EQ(object["a"], "a");
+    EXPECT_EQ(object["n20"], true);
+    EXPECT_EQ(std::prev(object.end()).key(), "n29");
+
+    Json notAnObject = Json::array({1});
+    json::ObjectFiller{notAnObject}["x"] = 1;
+    EXPECT_EQ(json::dump(notAnObject), QByteArrayLiteral(R"({"x":1})"));
 }

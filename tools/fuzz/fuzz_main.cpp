@@ -1,31 +1,37 @@
-// libFuzzer target of one reader (TESSALY_FUZZ_READER): a fault it reports aborts the run, so the
-// input is kept as a crash.
+// libFuzzer target of one reader, named by the program: fuzz_<reader>. A fault it reports aborts
+// the run, so the input is kept as a crash.
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace {
 
-const tessaly::fuzz::Reader& reader() {
-    for (const auto& r : tessaly::fuzz::readers()) {
-        if (std::strcmp(r.name, TESSALY_FUZZ_READER) == 0)
-            return r;
-    }
-    std::fprintf(stderr, "no reader %s\n", TESSALY_FUZZ_READER);
-    std::abort();
-}
+const tessaly::fuzz::Reader* chosen = nullptr;
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    std::string name = *argc > 0 ? (*argv)[0] : "";
+    name = name.substr(name.find_last_of('/') + 1);
+    for (const auto& r : tessaly::fuzz::readers()) {
+        if (name == std::string("fuzz_") + r.name)
+            chosen = &r;
+    }
+    if (!chosen) {
+        std::fprintf(stderr, "%s: no reader of that name\n", name.c_str());
+        std::abort();
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tessaly::fuzz::Reader& r = reader();
     const std::string fault =
-        r.check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        chosen->check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s: %s\n", r.name, fault.c_str());
+        std::fprintf(stderr, "%s: %s\n", chosen->name, fault.c_str());
         std::abort();
     }
     return 0;

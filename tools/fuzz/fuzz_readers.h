@@ -11,6 +11,11 @@ namespace tessaly::fuzz {
 // not read back as itself is a fault. Returns the fault, empty when there is none.
 std::string cloudWire(const QByteArray& input);
 std::string jwt(const QByteArray& input);
+std::string gateway(const QByteArray& input);
+std::string identity(const QByteArray& input);
+std::string contract(const QByteArray& input);
+std::string backendConfig(const QByteArray& input);
+std::string lessonText(const QByteArray& input);
 
 struct Reader {
     const char* name; // the fuzz target's name and its folder of saved inputs

@@ -1,11 +1,14 @@
-// Copies of two readers with a planted fault, to show that each fuzz target finds an unchecked
+// Copies of the readers with a planted fault, to show that each fuzz target finds an unchecked
 // index within a minute: tools/fuzz/run.sh --planted. Never part of the application.
 #include "app/core/json.h"
 
 #include <QByteArray>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,13 +46,109 @@ void plantedBase64Url(const QByteArray& input) {
     sink = int(bits);
 }
 
+// "/me"'s first role, taken without checking that the list has one.
+void plantedFirstRole(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object())
+        return;
+    const auto roles = body->find("roles");
+    if (roles != body->end() && roles->is_array())
+        sink = int((*roles)[0].size());
+}
+
+// The centre's colour as the profile gives it, its hex digits looked up in a table without
+// checking that each is a hex digit.
+void plantedTenantColour(const QByteArray& input) {
+    const auto profile = tessaly::json::parse(input);
+    if (!profile || !profile->is_object() || !profile->contains("tenantConfig"))
+        return;
+    const tessaly::Json& config = (*profile)["tenantConfig"];
+    if (!config.is_object() || !config.contains("branding") || !config["branding"].is_object())
+        return;
+    const tessaly::Json& branding = config["branding"];
+    if (!branding.contains("primaryColor") || !branding["primaryColor"].is_string())
+        return;
+    const std::vector<int> digits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    unsigned colour = 0;
+    for (char c : branding["primaryColor"].get_ref<const std::string&>()) {
+        if (c == '#')
+            continue;
+        c = char(std::tolower(std::uint8_t(c)));
+        colour = colour * 16 + unsigned(digits[c <= '9' ? c - '0' : c - 'a' + 10]);
+    }
+    sink = int(colour);
+}
+
+// A roster day's week day (1 to 7) as an index into the day names, unchecked.
+void plantedWeekDay(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object())
+        return;
+    const tessaly::Json* day = body->contains("roster_day") ? &(*body)["roster_day"] : &*body;
+    if (!day->is_object() || !day->contains("week_day") || !(*day)["week_day"].is_number_integer())
+        return;
+    const std::vector<std::string> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+    sink = int(names[std::size_t((*day)["week_day"].get<long long>() - 1)].size());
+}
+
+// backend.json's gateway address, its scheme's fifth letter read without checking the length.
+void plantedBackendAddress(const QByteArray& input) {
+    const auto file = tessaly::json::parse(input);
+    if (!file || !file->is_object() || !file->contains("gatewayBaseUrl") ||
+        !(*file)["gatewayBaseUrl"].is_string())
+        return;
+    const std::string& text = (*file)["gatewayBaseUrl"].get_ref<const std::string&>();
+    const std::vector<char> letters(text.begin(), text.end());
+    sink = letters[4] == 's';
+}
+
+// A question's answer letter ("@B") as an index into its options, without checking that it names
+// one of them.
+void plantedAnswerLetter(const QByteArray& input) {
+    std::vector<std::string> options;
+    for (const QByteArray& line : input.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.size() >= 2 && t[1] == ')' && t[0] >= 'a' && t[0] <= 'd') {
+            options.push_back(t.mid(2).toStdString());
+        } else if (t.startsWith('@') && t.size() >= 2) {
+            sink = int(options[std::size_t(std::toupper(std::uint8_t(t[1])) - 'A')].size());
+            options.clear();
+        }
+    }
+}
+
 } // namespace
+
+namespace {
+std::string reader; // from the program's name: fuzz_planted_<reader>
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const std::string name = *argc > 0 ? (*argv)[0] : "";
+    const std::string prefix = "fuzz_planted_";
+    const auto at = name.rfind(prefix);
+    reader = at == std::string::npos ? std::string() : name.substr(at + prefix.size());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (std::strcmp(TESSALY_FUZZ_READER, "cloud_wire") == 0)
+    if (reader == "cloud_wire")
         plantedErrorBody(input);
-    else
+    else if (reader == "jwt")
         plantedBase64Url(input);
+    else if (reader == "gateway")
+        plantedTenantColour(input);
+    else if (reader == "identity")
+        plantedFirstRole(input);
+    else if (reader == "contract")
+        plantedWeekDay(input);
+    else if (reader == "config")
+        plantedBackendAddress(input);
+    else if (reader == "lesson_text")
+        plantedAnswerLetter(input);
+    else
+        std::abort();
     return 0;
 }

@@ -75,6 +75,10 @@ Json payloadOf(const QVariantMap& row) {
     return catchupPayload(db::jsonFromVariant(row.value(QStringLiteral("result"))));
 }
 
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
 bool afrikaansFor(const QWidget* w) {
     return ui::TessalyCopy::of(w).isAfrikaans();
 }
@@ -642,10 +646,10 @@ InstitutionCatchupBoard::InstitutionCatchupBoard(const widgets::LearnerComponent
     children << end;
     auto refresh = in_.onRefresh;
     panel_ = new InstitutionCatchupPanel(
-        [refresh]() -> QCoro::Task<void> {
+        [refresh] {
             if (refresh)
                 refresh(true);
-            co_return;
+            return nothing();
         },
         children, in_.keys.panel, in_.scrollController, this);
     box->addWidget(panel_);

@@ -36,6 +36,12 @@ QString css(const QColor& c) {
         .arg(c.alphaF(), 0, 'f', 3);
 }
 
+// The chips' tasks are made by the screen's callbacks; a chip whose callback is missing does
+// nothing.
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: #F4FBFF; font-weight: 700; font-size: 15px;"));
@@ -309,19 +315,12 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
             continue;
         auto edit = actions_.onEditTeachingSpace;
         auto remove = actions_.onDeleteTeachingSpace;
-        QList<MiniActionChip*> chips{new MiniActionChip(QStringLiteral("✎"),
-                                                        copy.text("sheet.edit"),
-                                                        [edit, space]() -> QCoro::Task<void> {
-                                                            if (edit)
-                                                                co_await edit(space);
-                                                        }),
-                                     new MiniActionChip(
-                                         QStringLiteral("🗑"), copy.text("sheet.delete"),
-                                         [remove, space]() -> QCoro::Task<void> {
-                                             if (remove)
-                                                 co_await remove(space);
-                                         },
-                                         false, true)};
+        QList<MiniActionChip*> chips{
+            new MiniActionChip(QStringLiteral("✎"), copy.text("sheet.edit"),
+                               [edit, space] { return edit ? edit(space) : nothing(); }),
+            new MiniActionChip(
+                QStringLiteral("🗑"), copy.text("sheet.delete"),
+                [remove, space] { return remove ? remove(space) : nothing(); }, false, true)};
         auto controller = controller_;
         auto* tile = new BubbleTile(
             !active.isEmpty() && slug == active, 94, QStringLiteral("🏫"),
@@ -357,23 +356,13 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
         QList<MiniActionChip*> chips{
             new MiniActionChip(
                 QStringLiteral("📌"), copy.text(selected ? "sheet.default" : "sheet.setDefault"),
-                [setDefault, session]() -> QCoro::Task<void> {
-                    if (setDefault)
-                        co_await setDefault(session);
-                },
+                [setDefault, session] { return setDefault ? setDefault(session) : nothing(); },
                 selected),
             new MiniActionChip(QStringLiteral("✎"), copy.text("sheet.edit"),
-                               [edit, session]() -> QCoro::Task<void> {
-                                   if (edit)
-                                       co_await edit(session);
-                               }),
+                               [edit, session] { return edit ? edit(session) : nothing(); }),
             new MiniActionChip(
                 QStringLiteral("🗑"), copy.text("sheet.delete"),
-                [remove, session]() -> QCoro::Task<void> {
-                    if (remove)
-                        co_await remove(session);
-                },
-                false, true)};
+                [remove, session] { return remove ? remove(session) : nothing(); }, false, true)};
         auto* tile = new BubbleTile(
             selected, 66, QStringLiteral("▣"), _parseColor(session.colour, kSessionFallback),
             session.name, session.code,

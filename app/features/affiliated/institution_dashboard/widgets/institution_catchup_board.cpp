@@ -358,6 +358,7 @@ void InstitutionCatchupSectionCard::buildFrame() {
     chips_ = nullptr;
     removeChip_ = nullptr;
     body_ = nullptr;
+    built_.clear();
     clearSearch_ = nullptr;
     shownRows_.clear();
     frameEmpty_ = in_.rows.isEmpty();
@@ -506,25 +507,20 @@ void InstitutionCatchupSectionCard::render() {
     clearSearch_->setVisible(!search_.trimmed().isEmpty());
     renderChips();
 
-    // The page of rows.
-    if (body_) {
-        root_->removeWidget(body_);
-        body_->hide();
-        body_->deleteLater();
+    // The page of rows: the body stays, its rows are taken out, and those of the new page put in
+    // (built again only when their row or selection changed).
+    ++renders_;
+    if (!body_) {
+        body_ = new QWidget(this);
+        body_->setObjectName(QStringLiteral("catchup-card-body"));
+        auto* column = new QVBoxLayout(body_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        root_->addWidget(body_);
     }
-    shownRows_.clear();
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("catchup-card-body"));
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    if (found.isEmpty()) {
-        auto* none = new QLabel(copy.text("card.noMatch"), body_);
-        none->setObjectName(QStringLiteral("catchup-card-no-match"));
-        none->setStyleSheet(QStringLiteral("color: %1;")
-                                .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
-        column->addWidget(none);
-    }
+    auto* column = static_cast<QVBoxLayout*>(body_->layout());
+    QSet<QWidget*> keep;
+    QList<QWidget*> page_rows;
     const int page = catchupShownPage(page_, int(found.size()));
     const int first = page * kCatchupPageSize;
     const int last = std::min(int(found.size()), first + kCatchupPageSize);
@@ -532,22 +528,73 @@ void InstitutionCatchupSectionCard::render() {
         const QVariantMap& row = found[i];
         const QString key = catchupSelectionKey(row);
         const bool selected = !key.isEmpty() && selected_.contains(key);
-        QPointer<InstitutionCatchupSectionCard> self(this);
-        QWidget* w = in_.rowBuilder ? in_.rowBuilder(row, selected,
-                                                     [self, key] {
-                                                         // After the click that asked for it.
-                                                         QTimer::singleShot(0, [self, key] {
-                                                             if (self)
-                                                                 self->toggle(key);
-                                                         });
-                                                     })
-                                    : new QWidget;
-        w->setParent(body_);
+        QWidget* w = nullptr;
+        if (!key.isEmpty()) {
+            auto it = built_.find(key);
+            if (it != built_.end() && it->widget && it->selected == selected && it->row == row) {
+                w = it->widget;
+                it->used = renders_;
+            }
+        }
+        if (!w) {
+            QPointer<InstitutionCatchupSectionCard> self(this);
+            w = in_.rowBuilder ? in_.rowBuilder(row, selected,
+                                                [self, key] {
+                                                    // After the click that asked for it.
+                                                    QTimer::singleShot(0, [self, key] {
+                                                        if (self)
+                                                            self->toggle(key);
+                                                    });
+                                                })
+                               : new QWidget;
+            w->setParent(body_);
+            if (!key.isEmpty()) {
+                BuiltRow& b = built_[key];
+                if (b.widget && b.widget != w)
+                    b.widget->deleteLater();
+                b = BuiltRow{row, selected, w, renders_};
+            }
+        }
+        keep.insert(w);
+        page_rows << w;
+    }
+    while (QLayoutItem* item = column->takeAt(0)) {
+        QWidget* w = item->widget();
+        delete item;
+        if (!w || keep.contains(w))
+            continue;
+        const bool cached = std::any_of(built_.cbegin(), built_.cend(),
+                                        [w](const BuiltRow& b) { return b.widget == w; });
+        w->hide();
+        if (!cached)
+            w->deleteLater();
+    }
+    shownRows_.clear();
+    if (found.isEmpty()) {
+        auto* none = new QLabel(copy.text("card.noMatch"), body_);
+        none->setObjectName(QStringLiteral("catchup-card-no-match"));
+        none->setStyleSheet(QStringLiteral("color: %1;")
+                                .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
+        column->addWidget(none);
+        none->show();
+    }
+    for (QWidget* w : page_rows) {
         column->addWidget(w);
+        w->show();
         shownRows_ << w;
     }
+    // Keep the rows of the last few pages shown; older ones go.
+    for (auto it = built_.begin(); it != built_.end();) {
+        if (!it->widget || (it->used + 4 < renders_ && built_.size() > 4 * kCatchupPageSize)) {
+            if (it->widget)
+                it->widget->deleteLater();
+            it = built_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     QPointer<InstitutionCatchupSectionCard> self(this);
-    column->addWidget(new widgets::DashboardPageControls(
+    auto* controls = new widgets::DashboardPageControls(
         int(found.size()), page, kCatchupPageSize,
         [self](int chosen) {
             QTimer::singleShot(0, [self, chosen] {
@@ -555,8 +602,9 @@ void InstitutionCatchupSectionCard::render() {
                     self->setPage(chosen);
             });
         },
-        body_));
-    root_->addWidget(body_);
+        body_);
+    column->addWidget(controls);
+    controls->show();
     emit rendered();
 }
 

@@ -137,6 +137,15 @@ private:
     QWidget* removeChip_ = nullptr;
     QWidget* body_ = nullptr;
     QList<QWidget*> shownRows_;
+    // Rows built before, by key, reused while their row and selection are the same.
+    struct BuiltRow {
+        QVariantMap row;
+        bool selected = false;
+        QPointer<QWidget> widget;
+        quint64 used = 0;
+    };
+    QHash<QString, BuiltRow> built_;
+    quint64 renders_ = 0;
 };
 
 // The pull-to-refresh list that holds the intro and the cards.

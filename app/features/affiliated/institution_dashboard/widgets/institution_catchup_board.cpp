@@ -363,6 +363,7 @@ void InstitutionCatchupSectionCard::buildFrame() {
     shownRows_.clear();
     frameEmpty_ = in_.rows.isEmpty();
     framed_ = true;
+    frameAfrikaans_ = afrikaansFor(this);
     const support::CopyLookup copy = centreCopy(afrikaansFor(this));
 
     auto* header = new QWidget(this);
@@ -475,7 +476,7 @@ void InstitutionCatchupSectionCard::renderChips() {
 }
 
 void InstitutionCatchupSectionCard::render() {
-    if (!framed_ || frameEmpty_ != in_.rows.isEmpty())
+    if (!framed_ || frameEmpty_ != in_.rows.isEmpty() || frameAfrikaans_ != afrikaansFor(this))
         buildFrame();
     if (frameEmpty_) {
         subtitle_->setText(in_.emptyLabel);
@@ -676,6 +677,7 @@ InstitutionCatchupBoard::InstitutionCatchupBoard(const widgets::LearnerComponent
                                                  Inputs inputs, QWidget* parent)
     : QWidget(parent), services_(services), in_(std::move(inputs)) {
     lists_ = splitCatchupRows(in_.section.value, in_.studentsBySlug);
+    builtAfrikaans_ = afrikaans();
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     introHolder_ = new QWidget;
@@ -703,12 +705,19 @@ InstitutionCatchupBoard::InstitutionCatchupBoard(const widgets::LearnerComponent
     box->addWidget(panel_);
 }
 
+void InstitutionCatchupBoard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (afrikaans() != builtAfrikaans_)
+        setInputs(in_);
+}
+
 bool InstitutionCatchupBoard::afrikaans() const {
     return afrikaansFor(parentWidget() ? parentWidget() : this);
 }
 
 void InstitutionCatchupBoard::setInputs(Inputs inputs) {
     in_ = std::move(inputs);
+    builtAfrikaans_ = afrikaans();
     lists_ = splitCatchupRows(in_.section.value, in_.studentsBySlug);
     rebuildIntro();
     const support::CopyLookup copy = centreCopy(afrikaans());

@@ -126,6 +126,7 @@ private:
     QString icon_;
     bool frameEmpty_ = false;
     bool framed_ = false;
+    bool frameAfrikaans_ = false;
     QVBoxLayout* root_ = nullptr;
     QLabel* iconLabel_ = nullptr;
     QLabel* title_ = nullptr;
@@ -187,6 +188,10 @@ public:
     const QList<InstitutionCatchupSectionCard*>& cards() const { return cards_; }
     QString statusText() const;
 
+protected:
+    // Built before it stood in a language's scope: built again in the scope's language.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildRow(const QVariantMap& row, bool completed, bool selected,
                       std::function<void()> toggle);
@@ -201,6 +206,7 @@ private:
     widgets::DashboardSectionIntro* intro_ = nullptr;
     InstitutionCatchupPanel* panel_ = nullptr;
     QList<InstitutionCatchupSectionCard*> cards_;
+    bool builtAfrikaans_ = false;
 };
 
 // The catch-up tab's gate: watches the centre's workflow only while the tab can be seen (its

@@ -681,7 +681,8 @@ InstitutionStudentListTile::InstitutionStudentListTile(
                     Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    column->addWidget(new widgets::PlayerIdentity(services, key, name, true, identity_));
+    identityLine_ = new widgets::PlayerIdentity(services, key, name, true, identity_);
+    column->addWidget(identityLine_);
     if (online) {
         online_ = new QLabel(identity_);
         online_->setObjectName(QStringLiteral("tile-online"));
@@ -725,6 +726,13 @@ void InstitutionStudentListTile::resizeEvent(QResizeEvent* event) {
 
 void InstitutionStudentListTile::dashboardLookChanged() {
     update();
+}
+
+void InstitutionStudentListTile::showEvent(QShowEvent* event) {
+    // Built before it stood in a look's scope: take the scope's look now.
+    if (identityLine_)
+        identityLine_->dashboardLookChanged();
+    QWidget::showEvent(event);
 }
 
 void InstitutionStudentListTile::paintEvent(QPaintEvent*) {

@@ -245,9 +245,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void arrange(bool beside);
+    widgets::PlayerIdentity* identityLine_ = nullptr;
     QWidget* identity_;
     QWidget* actions_;
     QLabel* online_ = nullptr;

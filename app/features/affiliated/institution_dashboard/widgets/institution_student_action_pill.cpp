@@ -292,8 +292,9 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
     }
     idRow->addWidget(
         new widgets::PlayerAvatar(services, in_.learnerKey, in_.avatar, in_.name, 44, identity_));
-    idRow->addWidget(
-        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_), 1);
+    identityLine_ =
+        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_);
+    idRow->addWidget(identityLine_, 1);
 
     details_ = new QWidget(this);
     auto* column = new QVBoxLayout(details_);
@@ -405,6 +406,14 @@ void InstitutionWorkspaceRow::arrange(Layout layout) {
     outer->activate();
 }
 
+void InstitutionWorkspaceRow::showEvent(QShowEvent* event) {
+    // Built before it stood in a look's scope: take the scope's look now.
+    dashboardLookChanged();
+    if (identityLine_)
+        identityLine_->dashboardLookChanged();
+    QWidget::showEvent(event);
+}
+
 void InstitutionWorkspaceRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange(layoutFor(width(), platform::textScaleFactor()));
@@ -505,8 +514,9 @@ InstitutionStudentActionPill::InstitutionStudentActionPill(
         Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(
-        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_));
+    identityLine_ =
+        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_);
+    column->addWidget(identityLine_);
     if (badge_) {
         badge_->setParent(identity_);
         column->addWidget(badge_, 0, Qt::AlignLeft);
@@ -557,6 +567,8 @@ void InstitutionStudentActionPill::dashboardLookChanged() {
 
 void InstitutionStudentActionPill::showEvent(QShowEvent* event) {
     dashboardLookChanged();
+    if (identityLine_)
+        identityLine_->dashboardLookChanged();
     QWidget::showEvent(event);
 }
 

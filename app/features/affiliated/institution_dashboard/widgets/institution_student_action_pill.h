@@ -124,9 +124,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void arrange(Layout layout);
+    widgets::PlayerIdentity* identityLine_ = nullptr;
 
     Inputs in_;
     Layout layout_ = Layout::narrow;
@@ -197,6 +199,7 @@ protected:
 private:
     void arrange(bool beside);
     QLabel* subtitle_ = nullptr;
+    widgets::PlayerIdentity* identityLine_ = nullptr;
 
     Inputs in_;
     InstitutionWorkspaceRow* row_ = nullptr;

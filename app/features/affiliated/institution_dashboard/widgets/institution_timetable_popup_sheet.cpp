@@ -111,7 +111,7 @@ BubbleTile::BubbleTile(bool selected, int size, QString icon, QColor colour, QSt
                 self->tap();
         },
         title_, size_, badge(), this);
-    bubble->setFixedSize(size_ + 16, size_ + 8);
+    bubble->setFixedSize(size_ + 48, size_ + 10);
     column->addWidget(bubble, 0, Qt::AlignHCenter);
     const QString ink = css(titleColour());
     auto* name = new ui::ElidedLabel(title_, 2, this);

@@ -1,0 +1,211 @@
+// The catch-up board with 600 workflow rows (150 in each card) shown at 1280×720: the board
+// rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), and one keystroke
+// in a card's search field until the window has painted again (BM_SearchKeystroke). Both run
+// on the GUI thread; the target for a keystroke is one frame (16 ms). Run by hand:
+// QT_QPA_PLATFORM=offscreen build/bench/bench_catchup_board
+
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/arcade/store_asset_cache.h"
+#include "app/core/http/http_transport.h"
+#include "app/core/log.h"
+#include "app/features/affiliated/institution_dashboard/widgets/institution_catchup_board.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards_display.h"
+#include "bench/support/bench_db.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+using namespace tessaly;
+using namespace tessaly::institution;
+
+namespace {
+
+// The learner components over a database of their own, without a network.
+struct Learners {
+    QTemporaryDir dir;
+    std::unique_ptr<db::DBHelper> database = bench::makeBenchDatabase(dir);
+    std::unique_ptr<gamification::RewardAccountStore> accounts;
+    std::unique_ptr<arcade::ArcadeCloudService> cloud;
+    std::shared_ptr<http::HttpTransport> transport = std::make_shared<http::HttpTransport>();
+    std::unique_ptr<arcade::StoreAssetCache> artwork;
+    std::unique_ptr<gamification::RewardsDisplayLoader> rewards;
+
+    Learners() {
+        bench::run(database->open());
+        bench::run(database->ensureTablesExist());
+        bench::run(database->ensureGameProgressTable());
+        accounts = std::make_unique<gamification::RewardAccountStore>(
+            gamification::RewardAccountStore::Dependencies{
+                database.get(), [](const QString&) {},
+                []() -> QCoro::Task<std::optional<QString>> {
+                    co_return QStringLiteral(R"(["u1","t1","c1"])");
+                }});
+        arcade::ArcadeCloudService::Dependencies d;
+        d.readSession = []() -> QCoro::Task<std::optional<arcade::ArcadeCloudSession>> {
+            co_return std::nullopt;
+        };
+        d.allowAuthoritativeWork = [](QString) -> QCoro::Task<bool> { co_return false; };
+        d.send = [](http::HttpRequest) -> QCoro::Task<http::HttpResponse> {
+            throw std::runtime_error("no network here");
+            co_return http::HttpResponse{};
+        };
+        d.gatewayBaseUrl = [] { return QStringLiteral("http://127.0.0.1:9/v1"); };
+        d.accounts = [this]() -> gamification::RewardAccountStore& { return *accounts; };
+        d.database = [this]() -> db::DBHelper& { return *database; };
+        cloud = std::make_unique<arcade::ArcadeCloudService>(std::move(d));
+        arcade::StoreAssetCache::Options o;
+        o.folder = dir.filePath(QStringLiteral("store-artwork-v1"));
+        o.gateway = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        o.transport = transport;
+        artwork = std::make_unique<arcade::StoreAssetCache>(o);
+        gamification::GameSummarySources s;
+        s.database = database.get();
+        s.accounts = accounts.get();
+        s.refreshPlayer = [](const QString&) {};
+        s.remoteXp = [](QString) -> QCoro::Task<Json> { co_return Json::object(); };
+        s.now = [] { return QDateTime::currentDateTime(); };
+        s.remoteChecked = std::make_shared<QHash<QString, QDateTime>>();
+        rewards =
+            std::make_unique<gamification::RewardsDisplayLoader>(gamification::RewardsDisplayLinks{
+                {database.get(), accounts.get(), cloud.get()}, s, {}});
+    }
+    widgets::LearnerComponentServices services() {
+        return {rewards.get(), artwork.get(), cloud.get(), transport};
+    }
+};
+
+// 150 rows in each card; the emission number changes every row's slot text.
+QList<Json> workflow(int emission) {
+    QList<Json> rows;
+    const char* kinds[][2] = {{"home", "assigned"},
+                              {"center", "in_progress"},
+                              {"home", "completed"},
+                              {"center", "completed"}};
+    for (int i = 0; i < 600; ++i) {
+        const auto& k = kinds[i % 4];
+        Json r{{"student_slug", "kid-" + std::to_string(i)},
+               {"student_name", "Learner " + std::to_string(i)},
+               {"target", k[0]},
+               {"status", k[1]},
+               {"title", "Lesson " + std::to_string(i % 37)},
+               {"day", "2025-03-0" + std::to_string(1 + i % 9)},
+               {"slot", std::to_string(8 + i % 9) + ":00 #" + std::to_string(emission)},
+               {"workflow_key", "kid-" + std::to_string(i) + "|" + k[0]}};
+        if (std::string(k[1]) == "completed") {
+            r["completed_at"] = "2025-03-0" + std::to_string(1 + i % 9) + "T10:00:00Z";
+            r["result"] = Json{{"xpAwarded", 12}, {"rudovIzuzoveDaded", 1500}};
+        }
+        rows << r;
+    }
+    return rows;
+}
+
+LearnersBySlug records() {
+    LearnersBySlug out;
+    for (int i = 0; i < 600; ++i) {
+        const QString slug = QStringLiteral("kid-%1").arg(i);
+        out.insert(slug, {{"slug", slug},
+                          {"name", QStringLiteral("Learner %1").arg(i)},
+                          {"online_ticket_selected", i % 3 == 0}});
+    }
+    return out;
+}
+
+InstitutionCatchupBoard::Inputs inputs(int emission, const LearnersBySlug& learners) {
+    InstitutionCatchupBoard::Inputs in;
+    in.section = report_cards::RowsSection{workflow(emission), false, false, false};
+    in.studentsBySlug = learners;
+    in.onRefresh = [](bool) {};
+    in.onOpenReport = [](QString) {};
+    return in;
+}
+
+void paint(QWidget* window, QImage& frame) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QPainter p(&frame);
+    window->render(&p);
+    p.end();
+    benchmark::DoNotOptimize(frame.bits());
+}
+
+struct Shown {
+    Learners learners;
+    LearnersBySlug records = ::records();
+    QWidget window;
+    InstitutionCatchupBoard* board;
+    QImage frame{1280, 720, QImage::Format_ARGB32_Premultiplied};
+
+    Shown() {
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        board = new InstitutionCatchupBoard(learners.services(), inputs(0, records), &window);
+        box->addWidget(board);
+        window.resize(1280, 720);
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            paint(&window, frame);
+        // The home card in view, under the intro.
+        board->panel()->reveal(1);
+    }
+};
+
+void BM_BoardRebuild(benchmark::State& state) {
+    Shown shown;
+    int emission = 1;
+    for (auto _ : state) {
+        shown.board->setInputs(inputs(emission++, shown.records));
+        paint(&shown.window, shown.frame);
+    }
+    state.SetLabel("600 rows, a new emission until painted");
+}
+BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Shown shown;
+    QLineEdit* field = shown.board->cards()[0]->_sectionSearchController();
+    field->setFocus();
+    field->setText(QStringLiteral("learner"));
+    paint(&shown.window, shown.frame);
+    bool add = true;
+    for (auto _ : state) {
+        // "learner" + "1", then Backspace: each press changes the matches of the card.
+        QKeyEvent press(QEvent::KeyPress, add ? Qt::Key_1 : Qt::Key_Backspace, Qt::NoModifier,
+                        add ? QStringLiteral("1") : QString());
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(field, &press);
+        const qint64 a = t.nsecsElapsed();
+        QCoreApplication::sendPostedEvents();
+        const qint64 b = t.nsecsElapsed();
+        QCoreApplication::processEvents();
+        const qint64 c = t.nsecsElapsed();
+        QPainter p(&shown.frame);
+        shown.window.render(&p);
+        p.end();
+        const qint64 d = t.nsecsElapsed();
+        if (qEnvironmentVariableIsSet("PROBE"))
+            fprintf(stderr, "key %.1f posted %.1f events %.1f paint %.1f\n", a / 1e6, (b - a) / 1e6,
+                    (c - b) / 1e6, (d - c) / 1e6);
+        add = !add;
+    }
+    state.SetLabel("150 rows in the card, one key until painted");
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    setDebugLogSink([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

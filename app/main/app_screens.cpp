@@ -8,6 +8,7 @@
 #include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
+#include "app/evaluation/screens/saved_evaluation_services.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/hub/zave_dovudu.h"
@@ -177,6 +178,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
     if (services.evaluationSend)
         s.put(evaluation::kEvaluationSendServices, services.evaluationSend);
+    if (services.savedEvaluations)
+        s.put(evaluation::kSavedEvaluationServices, services.savedEvaluations);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);

@@ -18,6 +18,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <memory>
 #include <vector>
@@ -134,10 +135,10 @@ struct SavedWorld {
         return harness->widget()->window()->findChild<QPushButton*>(name);
     }
     bool press(const QString& name) {
-        QPushButton* b = nullptr;
+        QAbstractButton* b = nullptr;
         if (!tessaly::test::waitUntil([&] {
                 b = nullptr;
-                for (auto* c : harness->widget()->window()->findChildren<QPushButton*>(name))
+                for (auto* c : harness->widget()->window()->findChildren<QAbstractButton*>(name))
                     if (c->isVisible())
                         b = c;
                 return b != nullptr;

@@ -1,3 +1,4 @@
+#include "app/evaluation/engine/evaluation_texts.h"
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "tests/evaluation/saved_fixture.h"
 
@@ -224,14 +225,16 @@ TEST(SavedList, DownloadsResolveSaveAndReveal) {
     const EvaluationSession linked = w.stored(QStringLiteral("published-1"));
     EXPECT_FALSE(linked.remoteEvaluationSlug().value_or(QString()).isEmpty());
     EXPECT_EQ(linked.corvantaStudentSlug(), QStringLiteral("pupil-one"));
-    // Resolved once, then downloaded four times, in that order.
+    // The row is not refreshed by a download, so each download from it resolves (and saves)
+    // before it fetches; the first, for the session never sent, stopped at its resolve.
     QStringList order;
     for (const auto& r : w.remote.service.http().requests())
         order << (r.path.endsWith(QLatin1String("/report-link")) ? QStringLiteral("resolve")
                   : r.path.endsWith(QLatin1String("/report")) ? QStringLiteral("report")
                                                               : QStringLiteral("other"));
     order.removeAll(QStringLiteral("other"));
-    EXPECT_EQ(order, (QStringList{"resolve", "resolve", "report", "report", "report", "report"}));
+    EXPECT_EQ(order, (QStringList{"resolve", "resolve", "report", "resolve", "report", "resolve",
+                                  "report", "resolve", "report"}));
 
     // A failed reveal says so.
     w.revealFails = true;

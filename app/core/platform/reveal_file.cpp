@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
@@ -21,11 +22,17 @@ constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
 QCoro::Task<void> runProgram(QString program, QStringList arguments) {
+    // A missing program fails at once rather than after the start limit.
+    const QString found = program.contains(u'/') ? (QFileInfo(program).isExecutable() ? program
+                                                                                      : QString())
+                                                 : QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        throw RevealFailed(program + QStringLiteral(" was not found"));
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     const bool ok =
-        co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly, kStartLimit);
+        co_await qCoro(process).start(found, arguments, QIODevice::ReadOnly, kStartLimit);
     if (!ok)
         throw RevealFailed(program + QStringLiteral(" could not be started: ") +
                            process.errorString());

@@ -112,34 +112,58 @@ void CentreStudentEvaluations::reload() {
         async::detach(kLabel, _load());
 }
 
-async::OwnedTask CentreStudentEvaluations::_load() {
-    if (!current())
-        co_return;
+// What one load of the index gave.
+struct CentreIndexLoad {
+    std::optional<EvaluationIndex> index;
+    std::optional<QString> failure;
+};
+
+namespace {
+
+QCoro::Task<CentreIndexLoad> fetchIndex(std::shared_ptr<CorvantaStudentApi> api, QString slug) {
+    CentreIndexLoad out;
+    try {
+        auto listing = api->list(slug);
+        out.index = co_await std::move(listing);
+    } catch (const StudentApiFailure& f) {
+        out.failure = evaluationActionMessage(f.statusCode(), f.code());
+    } catch (...) {
+        debugLog(QStringLiteral("[evaluation] centre list failed: ") +
+                 logErrorText(std::current_exception()));
+        out.failure = QStringLiteral("Evaluations could not refresh. Saved reports remain in the "
+                                     "Centre evaluation history.");
+    }
+    co_return out;
+}
+
+} // namespace
+
+int CentreStudentEvaluations::beginLoad() {
     const int mine = ++counter_;
     loading_ = true;
     error_.reset();
     rebuild();
-    std::shared_ptr<CorvantaStudentApi> api = client();
-    std::optional<EvaluationIndex> loaded;
-    std::optional<QString> failure;
-    try {
-        auto listing = api->list(args_.studentId);
-        loaded = co_await std::move(listing);
-    } catch (const StudentApiFailure& f) {
-        failure = evaluationActionMessage(f.statusCode(), f.code());
-    } catch (...) {
-        debugLog(QStringLiteral("[evaluation] centre list failed: ") +
-                 logErrorText(std::current_exception()));
-        failure = QStringLiteral("Evaluations could not refresh. Saved reports remain in the "
-                                 "Centre evaluation history.");
-    }
+    return mine;
+}
+
+void CentreStudentEvaluations::applyLoad(int mine, CentreIndexLoad loaded) {
+    // Only the latest load of the current scope lands.
     if (!current() || counter_ != mine)
-        co_return;
-    if (loaded)
-        index_ = std::move(loaded);
-    error_ = failure;
+        return;
+    if (loaded.index)
+        index_ = std::move(loaded.index);
+    error_ = loaded.failure;
     loading_ = false;
     rebuild();
+}
+
+async::OwnedTask CentreStudentEvaluations::_load() {
+    if (!current())
+        co_return;
+    const int mine = beginLoad();
+    auto fetch = fetchIndex(client(), args_.studentId);
+    CentreIndexLoad loaded = co_await std::move(fetch);
+    applyLoad(mine, std::move(loaded));
 }
 
 void CentreStudentEvaluations::showMore() {
@@ -201,8 +225,10 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     const QVariant result = co_await std::move(closed);
     if (!result.canConvert<StudentEvaluation>() || !current() || args_.studentId != slug)
         co_return;
-    auto reload = _load();
-    co_await std::move(reload);
+    const int mine = beginLoad();
+    auto fetch = fetchIndex(client(), slug);
+    CentreIndexLoad loaded = co_await std::move(fetch);
+    applyLoad(mine, std::move(loaded));
     if (current() && args_.studentId == slug)
         async::detach(kLabel, _open(result.value<StudentEvaluation>()));
 }

@@ -20,6 +20,7 @@ namespace tessaly::evaluation {
 
 class EvaluationReportList;
 class EvaluationScope;
+struct CentreIndexLoad;
 
 // A learner's evaluations in Corvanta (open one, enter the first, refresh) and, below them, the
 // evaluations saved on this device for the learner's canonical slug. Recording a new assessment
@@ -60,6 +61,8 @@ public:
 
 private:
     async::OwnedTask _load();
+    int beginLoad();
+    void applyLoad(int mine, CentreIndexLoad loaded);
     async::OwnedTask _open(StudentEvaluation evaluation);
     async::OwnedTask _new();
     std::shared_ptr<CorvantaStudentApi> client();

@@ -456,8 +456,9 @@ QList<EvaluationSession> EvaluationReportList::filtered() const {
 QString EvaluationReportList::countText() const {
     const qsizetype all = loaded().size();
     const qsizetype shown = shown_.size();
-    return shown == all ? QString::number(shown) + QStringLiteral(" total")
-                        : QString::number(shown) + QStringLiteral(" of ") + QString::number(all);
+    if (shown == all)
+        return QString::number(shown) + QStringLiteral(" total");
+    return QString::number(shown) + QStringLiteral(" of ") + QString::number(all);
 }
 
 QString EvaluationReportList::subtitleText() const {
@@ -564,9 +565,10 @@ void EvaluationReportList::rebuild() {
     syncChip_->setText(QStringLiteral("Where saved: ") + syncFilter_);
     dateChip_->setText(QStringLiteral("Date: ") + dateOrder_);
     deleteSelected_->setEnabled(!selection_.isEmpty());
-    deleteSelected_->setText(selection_.isEmpty() ? QStringLiteral("Delete selected")
-                                                  : QStringLiteral("Delete selected (") +
-                                                        QString::number(selection_.size()) + u')');
+    deleteSelected_->setText(selection_.isEmpty()
+                                 ? QStringLiteral("Delete selected")
+                                 : QString(QStringLiteral("Delete selected (") +
+                                           QString::number(selection_.size()) + u')'));
     empty_->setText(emptyText());
     empty_->setVisible(shown_.isEmpty());
     rebuildRows();
@@ -636,7 +638,7 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
     in.title = rowTitle(s);
     in.subtitle = s.studentId();
     const QVariant avatar = meta.value(QStringLiteral("avatar"));
-    in.avatar = resolveStudentAvatarAsset(avatar.isNull() ? std::nullopt
+    in.avatar = utils::resolveStudentAvatarAsset(avatar.isNull() ? std::nullopt
                                                           : std::optional<QString>(avatar.toString()));
     in.tone = evaluationRowTone(s.studentId());
     in.statusLabel = evaluationSyncLabel(s.syncStatus());
@@ -866,11 +868,12 @@ async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
         page(), QStringLiteral("delete-evaluation"),
         deviceOnly ? QStringLiteral("Delete Evaluation Report")
                    : QStringLiteral("Remove Local Evaluation Copy"),
-        deviceOnly ? QStringLiteral("Delete this evaluation report for ") + name +
-                         QStringLiteral("? This cannot be undone.")
-                   : QStringLiteral("Remove the local copy of this evaluation report for ") + name +
-                         QStringLiteral("? The synced online copy will remain available on other "
-                                        "devices."),
+        deviceOnly ? QString(QStringLiteral("Delete this evaluation report for ") + name +
+                             QStringLiteral("? This cannot be undone."))
+                   : QString(QStringLiteral("Remove the local copy of this evaluation report for ") +
+                             name +
+                             QStringLiteral("? The synced online copy will remain available on "
+                                            "other devices.")),
         QStringLiteral("Cancel"), QStringLiteral("Delete"));
     const std::optional<int> answer = co_await std::move(ask);
     if (answer != std::optional<int>(1))
@@ -901,15 +904,15 @@ async::OwnedTask EvaluationReportList::_deleteSelected() {
         co_return;
     const bool allDeviceOnly = std::all_of(targets.begin(), targets.end(), deletesRemoteEvaluation);
     const QString count = QString::number(n);
-    const QString text =
-        allDeviceOnly
-            ? QStringLiteral("Delete ") + count + QStringLiteral(" selected evaluation report") +
-                  (n == 1 ? QString() : QStringLiteral("s")) +
-                  QStringLiteral("? This cannot be undone.")
-            : QStringLiteral("Remove ") + count +
-                  QStringLiteral(" selected local evaluation cop") +
-                  (n == 1 ? QStringLiteral("y") : QStringLiteral("ies")) +
-                  QStringLiteral("? Synced online copies will remain available on other devices.");
+    QString text;
+    if (allDeviceOnly)
+        text = QStringLiteral("Delete ") + count + QStringLiteral(" selected evaluation report") +
+               (n == 1 ? QString() : QStringLiteral("s")) +
+               QStringLiteral("? This cannot be undone.");
+    else
+        text = QStringLiteral("Remove ") + count + QStringLiteral(" selected local evaluation cop") +
+               (n == 1 ? QStringLiteral("y") : QStringLiteral("ies")) +
+               QStringLiteral("? Synced online copies will remain available on other devices.");
     auto ask = askEvaluationDialog(page(), QStringLiteral("delete-selected"),
                                    allDeviceOnly ? QStringLiteral("Delete selected reports?")
                                                  : QStringLiteral("Remove selected local copies?"),

@@ -447,7 +447,7 @@ void StudentEvaluationDetail::rebuild() {
     auto* buttons = new QHBoxLayout;
     for (const auto& [kind, label] : reports()) {
         auto* button = new QPushButton(
-            reportLoading_ == kind ? QStringLiteral("Loading report…") : QStringLiteral("📄  ") + label,
+            reportLoading_ == kind ? QStringLiteral("Loading report…") : QString(QStringLiteral("📄  ") + label),
             content);
         button->setObjectName(QStringLiteral("detail-report-") + kind);
         button->setEnabled(now && !reportLoading_);

@@ -9,6 +9,7 @@
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
 #include "app/evaluation/screens/saved_evaluation_services.h"
+#include "app/features/affiliated/institution_dashboard/widgets/centre_widgets_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/hub/zave_dovudu.h"
@@ -77,7 +78,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerNotBuiltCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
-                                     evaluation::registerEvaluationScreensCopy};
+                                     evaluation::registerEvaluationScreensCopy,
+                                     institution::registerCentreWidgetsCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

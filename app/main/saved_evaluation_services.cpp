@@ -111,6 +111,7 @@ savedEvaluationServices(const AppServices& services) {
     };
     s->reveal = [](QString path) { return platform::revealFile(std::move(path)); };
     s->files = services.reportCardFiles;
+    s->learnerComponents = services.learnerComponents;
     std::shared_ptr<evaluation::EvaluationLocalDb> store =
         services.evaluation ? services.evaluation->localDb() : nullptr;
     s->lists = std::make_shared<evaluation::EvaluationReportListCache>(

@@ -3,7 +3,13 @@
 // and the list from its scope to its rows built. Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_saved_list
 
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/arcade/store_asset_cache.h"
+#include "app/core/http/http_transport.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards_display.h"
+#include "app/widgets/player_portrait.h"
 #include "app/evaluation/screens/evaluation_report_list.h"
 #include "app/evaluation/screens/evaluation_report_list_cache.h"
 #include "app/evaluation/screens/saved_evaluation_services.h"
@@ -67,6 +73,51 @@ World& world() {
     return w;
 }
 
+// What the rows draw their learners with: a rewards cache without accounts and an arcade cloud
+// without a session, as on a device nobody signed in to the arcade.
+struct Components {
+    gamification::RewardAccountStore accounts;
+    std::unique_ptr<arcade::ArcadeCloudService> cloud;
+    std::shared_ptr<http::HttpTransport> transport = std::make_shared<http::HttpTransport>();
+    std::unique_ptr<arcade::StoreAssetCache> artwork;
+    std::unique_ptr<gamification::RewardsDisplayLoader> rewards;
+
+    explicit Components(World& w)
+        : accounts(gamification::RewardAccountStore::Dependencies{
+              w.database.get(), [](const QString&) {},
+              []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }}) {
+        arcade::ArcadeCloudService::Dependencies d;
+        d.readSession = []() -> QCoro::Task<std::optional<arcade::ArcadeCloudSession>> {
+            co_return std::nullopt;
+        };
+        d.allowAuthoritativeWork = [](QString) -> QCoro::Task<bool> { co_return false; };
+        d.send = [](http::HttpRequest) -> QCoro::Task<http::HttpResponse> {
+            throw std::runtime_error("no network here");
+            co_return http::HttpResponse{};
+        };
+        d.gatewayBaseUrl = [] { return QStringLiteral("http://127.0.0.1:9/v1"); };
+        d.accounts = []() -> gamification::RewardAccountStore& {
+            throw std::runtime_error("unused");
+        };
+        d.database = []() -> db::DBHelper& { throw std::runtime_error("unused"); };
+        cloud = std::make_unique<arcade::ArcadeCloudService>(std::move(d));
+        arcade::StoreAssetCache::Options o;
+        o.folder = w.dir.path() + QStringLiteral("/store-artwork-v1");
+        o.gateway = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        o.transport = transport;
+        artwork = std::make_unique<arcade::StoreAssetCache>(o);
+        gamification::GameSummarySources s;
+        s.database = w.database.get();
+        s.accounts = &accounts;
+        s.refreshPlayer = [](const QString&) {};
+        s.remoteXp = [](QString) -> QCoro::Task<Json> { co_return Json::object(); };
+        s.now = [] { return QDateTime::currentDateTime(); };
+        s.remoteChecked = std::make_shared<QHash<QString, QDateTime>>();
+        rewards = std::make_unique<gamification::RewardsDisplayLoader>(
+            gamification::RewardsDisplayLinks{{w.database.get(), &accounts, cloud.get()}, s, {}});
+    }
+};
+
 const EvaluationReportListArgs kCentre{std::nullopt, QStringLiteral("hillcrest"), false};
 
 void BM_CentreLoad(benchmark::State& state) {
@@ -85,6 +136,10 @@ void BM_CentreListToRows(benchmark::State& state) {
     auto services = std::make_shared<SavedEvaluationServices>();
     services->database = [&w]() -> db::DBHelper& { return *w.database; };
     services->evaluation = std::make_shared<EvaluationProviders>(w.store, nullptr);
+    Components components(w);
+    services->learnerComponents = std::make_shared<widgets::LearnerComponentServices>(
+        widgets::LearnerComponentServices{components.rewards.get(), components.artwork.get(),
+                                          components.cloud.get(), components.transport});
     for (auto _ : state) {
         // A new cache each time: the list loads its scope afresh.
         services->lists = std::make_shared<EvaluationReportListCache>(

@@ -10,6 +10,7 @@
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
+#include "tests/components/components_fixture.h"
 #include "tests/evaluation/corvanta_fixture.h"
 #include "tests/evaluation/evaluation_fixture.h"
 #include "tests/support/coro.h"
@@ -36,6 +37,7 @@ struct SavedWorld {
                                                        tessaly::test::applicationLinks().scope));
     std::shared_ptr<SavedEvaluationServices> services = std::make_shared<SavedEvaluationServices>();
     QTemporaryDir files;
+    tessaly::test::Components components;
     int loads = 0;
     QList<QVariantMap> cloudRows;
     std::vector<QString> revealed;
@@ -74,6 +76,8 @@ struct SavedWorld {
                 ++loads;
                 return loadEvaluationReportList(*store, db.helper(), args);
             });
+        services->learnerComponents =
+            std::make_shared<widgets::LearnerComponentServices>(components.services());
         services->centreEvaluationApiProvider =
             std::make_shared<CentreEvaluationApiProvider>(services->corvantaApi);
         services->check();

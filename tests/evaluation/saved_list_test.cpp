@@ -1,4 +1,5 @@
 #include "app/evaluation/engine/evaluation_texts.h"
+#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "tests/evaluation/saved_fixture.h"
 
@@ -146,20 +147,22 @@ TEST(SavedList, DeleteTextsRowsAndReloads) {
     auto* list = w.list({std::nullopt, QStringLiteral("hillcrest"), true, false, false});
     EXPECT_EQ(w.loads, 1);
     EXPECT_TRUE(tt::waitUntil([&] { return list->learnerMeta(QStringLiteral("a")).has_value(); }));
-    const auto* row = list->rowsHost()->findChild<QWidget*>(QStringLiteral("evaluation-report-row"));
+    institution::InstitutionStudentActionPill* row = nullptr;
+    for (auto* p : list->rowsHost()->findChildren<institution::InstitutionStudentActionPill*>())
+        if (!p->isHidden())
+            row = p;
     ASSERT_NE(row, nullptr);
-    auto text = [&](const char* name) {
-        QString out;
-        for (auto* l : list->rowsHost()->findChildren<QLabel*>(QString::fromLatin1(name)))
-            if (!l->isHidden())
-                out += l->text() + u'|';
-        return out;
-    };
-    EXPECT_EQ(text("evaluation-report-title"), QStringLiteral("Pupil One|"));
-    EXPECT_EQ(text("evaluation-report-subtitle"), QStringLiteral("pupil-one|"));
-    EXPECT_EQ(text("evaluation-report-detail"), QStringLiteral("Scientific  ·  2024-03-07 09:05|"));
-    EXPECT_EQ(text("evaluation-report-chip"), QStringLiteral("Grade 4|Final 4/16|Read 61|"));
-    EXPECT_EQ(text("evaluation-report-status"), QStringLiteral("Saved on this device|"));
+    const auto& in = row->inputs();
+    EXPECT_EQ(in.name, QStringLiteral("Pupil One"));
+    EXPECT_EQ(in.subtitle, QStringLiteral("pupil-one\nScientific  ·  2024-03-07 09:05"));
+    EXPECT_EQ(in.badgeLabel, QStringLiteral("Saved on this device"));
+    QStringList chips;
+    for (QWidget* b : in.badges)
+        chips << static_cast<institution::InstitutionLabelChip*>(b)->label();
+    EXPECT_EQ(chips, (QStringList{"Grade 4", "Final 4/16", "Read 61"}));
+    EXPECT_EQ(in.actions.size(), 5);
+    EXPECT_EQ(in.actions[4]->toolTip(), QStringLiteral("Delete report"));
+    EXPECT_EQ(in.accent, evaluationRowTone(QStringLiteral("pupil-one")));
     // One learner, one tone.
     EXPECT_EQ(evaluationRowTone(QStringLiteral(" ab ")), evaluationRowTone(QStringLiteral("ab")));
     EXPECT_EQ(evaluationRowTone(QString()), QColor(0x25, 0x63, 0xEB));

@@ -12,6 +12,7 @@
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "app/evaluation/services/evaluation_remote_api.h"
 #include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
 #include "app/features/shared/dashboard_view_mode.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
@@ -51,127 +52,6 @@ QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) 
         l->setObjectName(name);
     return l;
 }
-
-QLabel* chip(const QString& text, const QColor& colour, QWidget* parent, bool dense = true) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QColor surface = colour;
-    surface.setAlphaF(0.14);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1; "
-                                    "border-radius: %3px; padding: %4; }")
-                         .arg(colour.name(), surface.name(QColor::HexArgb),
-                              QString::number(dense ? 9 : 11),
-                              dense ? QStringLiteral("1px 8px") : QStringLiteral("3px 10px")));
-    return l;
-}
-
-const shared::DashboardPalette& paletteFor(QWidget* widget, bool useScope) {
-    return useScope ? shared::DashboardViewScope::paletteOf(widget)
-                    : shared::DashboardPalette::colourful();
-}
-
-// The list's own row card: select toggle, avatar, title with the sync chip, the learner id, the
-// path and date, the detail chips and the five actions.
-class EvaluationReportListRow : public QFrame {
-public:
-    struct Inputs {
-        QString title, subtitle, detail, avatar, statusLabel;
-        QColor tone, statusColour;
-        QStringList chips;
-        bool selected = false;
-        std::function<void()> onToggle;
-        QList<std::tuple<QString, QString, QString, std::function<void()>>> actions;
-        const shared::DashboardPalette* palette = nullptr;
-    };
-
-    explicit EvaluationReportListRow(Inputs in, QWidget* parent) : QFrame(parent) {
-        setObjectName(QStringLiteral("evaluation-report-row"));
-        const auto& p = *in.palette;
-        setStyleSheet(QStringLiteral("QFrame#evaluation-report-row { background: %1; border: %2px "
-                                     "solid %3; border-radius: 16px; }")
-                          .arg(p.cardSurface.name(QColor::HexArgb),
-                               in.selected ? QStringLiteral("2") : QStringLiteral("1"),
-                               p.borderFor(in.tone, in.selected ? 0.9 : 0.35).name(QColor::HexArgb)));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 10, 12, 10);
-        column->setSpacing(6);
-        auto* top = new QHBoxLayout;
-        top->setSpacing(10);
-        auto* toggle = new QToolButton(this);
-        toggle->setObjectName(QStringLiteral("evaluation-report-select"));
-        toggle->setCheckable(true);
-        toggle->setChecked(in.selected);
-        toggle->setText(in.selected ? QStringLiteral("✓") : QString());
-        toggle->setFixedSize(26, 26);
-        toggle->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid %1; border-radius: "
-                                             "13px; background: %2; color: white; }")
-                                  .arg(in.tone.name(), in.selected ? in.tone.name()
-                                                                   : QStringLiteral("transparent")));
-        QObject::connect(toggle, &QToolButton::clicked, this, [f = in.onToggle] { f(); });
-        top->addWidget(toggle, 0, Qt::AlignTop);
-        auto* avatar = new QLabel(this);
-        avatar->setObjectName(QStringLiteral("evaluation-report-avatar"));
-        avatar->setFixedSize(56, 56);
-        avatar->setProperty("asset", in.avatar);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setText(in.title.left(1).toUpper());
-        avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 28px; "
-                                             "font-size: 22px; font-weight: bold;")
-                                  .arg(in.tone.name()));
-        top->addWidget(avatar, 0, Qt::AlignTop);
-        auto* identity = new QVBoxLayout;
-        identity->setSpacing(3);
-        QLabel* title = wrapped(in.title, this, QStringLiteral("evaluation-report-title"));
-        QFont tf = title->font();
-        tf.setBold(true);
-        tf.setPointSizeF(tf.pointSizeF() * 1.1);
-        title->setFont(tf);
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(p.textPrimary.name()));
-        identity->addWidget(title);
-        if (!in.statusLabel.trimmed().isEmpty()) {
-            QLabel* status = chip(in.statusLabel, in.statusColour, this);
-            status->setObjectName(QStringLiteral("evaluation-report-status"));
-            auto* statusRow = new QHBoxLayout;
-            statusRow->addWidget(status);
-            statusRow->addStretch(1);
-            identity->addLayout(statusRow);
-        }
-        QLabel* subtitle = wrapped(in.subtitle, this, QStringLiteral("evaluation-report-subtitle"));
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(p.textSecondary.name()));
-        identity->addWidget(subtitle);
-        QLabel* detail = wrapped(in.detail, this, QStringLiteral("evaluation-report-detail"));
-        detail->setStyleSheet(QStringLiteral("color: %1;").arg(p.textSecondary.name()));
-        identity->addWidget(detail);
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(6);
-        for (const QString& c : in.chips) {
-            QLabel* l = chip(c, in.tone, this);
-            l->setObjectName(QStringLiteral("evaluation-report-chip"));
-            chips->addWidget(l);
-        }
-        chips->addStretch(1);
-        identity->addLayout(chips);
-        top->addLayout(identity, 1);
-        column->addLayout(top);
-        // Five actions always go on a line of their own, at the end.
-        auto* actions = new QHBoxLayout;
-        actions->addStretch(1);
-        for (const auto& [tooltip, label, icon, run] : in.actions) {
-            auto* button = new QPushButton(icon + QStringLiteral("  ") + label, this);
-            button->setObjectName(QStringLiteral("evaluation-report-action"));
-            button->setProperty("label", label);
-            button->setToolTip(tooltip);
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; "
-                               "padding: 5px 10px; color: %2; background: %3; }")
-                    .arg(p.borderFor(in.tone, 0.5).name(QColor::HexArgb), p.textPrimary.name(),
-                         p.surfaceFor(in.tone, 0.08).name(QColor::HexArgb)));
-            QObject::connect(button, &QPushButton::clicked, this, [f = run] { f(); });
-            actions->addWidget(button);
-        }
-        column->addLayout(actions);
-    }
-};
 
 QString trimmedSlug(const std::optional<QString>& slug) {
     return slug.value_or(QString()).trimmed();
@@ -632,43 +512,60 @@ async::OwnedTask EvaluationReportList::_loadStudentMeta(EvaluationSession s) {
 }
 
 QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
+    using institution::InstitutionRowAction;
+    using institution::InstitutionStudentActionPill;
     const QVariantMap meta = meta_.value(s.id()).value_or(QVariantMap());
-    EvaluationReportListRow::Inputs in;
-    in.palette = &paletteFor(this, config_.useDashboardPalette);
-    in.title = rowTitle(s);
-    in.subtitle = s.studentId();
+    InstitutionStudentActionPill::Inputs in;
+    in.name = rowTitle(s);
+    in.learnerKey = s.studentId();
+    // The pill has no detail line: the path and date are the subtitle's second line.
+    in.subtitle = s.studentId() + u'\n' + evaluationPathLabel(s.path()) +
+                  QStringLiteral("  ·  ") + evaluationRowDate(s.lastUpdated());
     const QVariant avatar = meta.value(QStringLiteral("avatar"));
-    in.avatar = utils::resolveStudentAvatarAsset(avatar.isNull() ? std::nullopt
-                                                          : std::optional<QString>(avatar.toString()));
-    in.tone = evaluationRowTone(s.studentId());
-    in.statusLabel = evaluationSyncLabel(s.syncStatus());
-    in.statusColour = evaluationSyncColour(s.syncStatus());
-    in.detail = evaluationPathLabel(s.path()) + QStringLiteral("  ·  ") +
-                evaluationRowDate(s.lastUpdated());
+    in.avatar = utils::resolveStudentAvatarAsset(
+        avatar.isNull() ? std::nullopt : std::optional<QString>(avatar.toString()));
+    in.accent = evaluationRowTone(s.studentId());
+    in.badgeLabel = evaluationSyncLabel(s.syncStatus());
+    in.badgeColour = evaluationSyncColour(s.syncStatus());
     const FinalPointScores scores = FinalPointScoreEngine::fromSession(s);
-    in.chips = {QStringLiteral("Grade ") + QString::number(s.grade()),
-                QStringLiteral("Final ") +
-                    QString::number(scores.formPerception + scores.sequence + scores.auditory +
-                                    scores.spacialRelations) +
-                    QStringLiteral("/16")};
+    QStringList chips{QStringLiteral("Grade ") + QString::number(s.grade()),
+                      QStringLiteral("Final ") +
+                          QString::number(scores.formPerception + scores.sequence +
+                                          scores.auditory + scores.spacialRelations) +
+                          QStringLiteral("/16")};
     if (s.oneMinuteReadingScore())
-        in.chips.append(QStringLiteral("Read ") + QString::number(*s.oneMinuteReadingScore()));
+        chips.append(QStringLiteral("Read ") + QString::number(*s.oneMinuteReadingScore()));
+    for (const QString& c : chips)
+        in.badges.append(InstitutionStudentActionPill::buildChip(c, in.accent, true));
     const QString id = s.id();
     in.selected = selection_.contains(id);
-    in.onToggle = [this, id] { toggleSelected(id); };
-    in.actions = {
-        {QStringLiteral("View results and save options"), QStringLiteral("Results and Corvanta"),
-         QStringLiteral("📊"), [this, id] { openResults(id); }},
-        {QStringLiteral("Report Card"), QStringLiteral("Report card"), QStringLiteral("⬇"),
-         [this, id] { showReportCardOptions(id); }},
-        {QStringLiteral("Edit evaluation scores"), QStringLiteral("Edit saved assessment"),
-         QStringLiteral("✎"), [this, id] { editEvaluation(id); }},
-        {QStringLiteral("Update report card info"), QStringLiteral("Report card details"),
-         QStringLiteral("📝"), [this, id] { reportCardDetails(id); }},
-        {QStringLiteral("Delete report"), QStringLiteral("Remove saved assessment"),
-         QStringLiteral("🗑"), [this, id] { deleteEvaluation(id); }},
+    in.onSelect = [this, id] { toggleSelected(id); };
+    struct Action {
+        QString tooltip, label, icon;
+        std::function<void()> run;
+        bool destructive;
     };
-    auto* row = new EvaluationReportListRow(std::move(in), rowsHost_);
+    const Action actions[] = {
+        {QStringLiteral("View results and save options"), QStringLiteral("Results and Corvanta"),
+         QStringLiteral("📊"), [this, id] { openResults(id); }, false},
+        {QStringLiteral("Report Card"), QStringLiteral("Report card"), QStringLiteral("⬇"),
+         [this, id] { showReportCardOptions(id); }, false},
+        {QStringLiteral("Edit evaluation scores"), QStringLiteral("Edit saved assessment"),
+         QStringLiteral("✎"), [this, id] { editEvaluation(id); }, false},
+        {QStringLiteral("Update report card info"), QStringLiteral("Report card details"),
+         QStringLiteral("📝"), [this, id] { reportCardDetails(id); }, false},
+        {QStringLiteral("Delete report"), QStringLiteral("Remove saved assessment"),
+         QStringLiteral("🗑"), [this, id] { deleteEvaluation(id); }, true},
+    };
+    for (const Action& a : actions) {
+        auto* button = new InstitutionRowAction(a.label, a.icon, a.run, false, a.destructive);
+        button->setObjectName(QStringLiteral("evaluation-report-action"));
+        button->setToolTip(a.tooltip);
+        in.actions.append(button);
+    }
+    auto* row = new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in),
+                                                 rowsHost_);
+    row->setObjectName(QStringLiteral("evaluation-report-row"));
     row->setProperty("sessionId", id);
     return row;
 }

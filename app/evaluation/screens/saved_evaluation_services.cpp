@@ -23,6 +23,8 @@ void SavedEvaluationServices::check() const {
         throw std::invalid_argument("the saved evaluations need the document files");
     if (!lists)
         throw std::invalid_argument("the saved evaluations need the list cache");
+    if (!learnerComponents)
+        throw std::invalid_argument("the saved evaluations need the learner components");
     if (!centreEvaluationApiProvider)
         throw std::invalid_argument("the saved evaluations need the centre's client");
 }

@@ -17,6 +17,9 @@ class DBHelper;
 namespace tessaly::report_cards {
 class ReportCardFileService;
 }
+namespace tessaly::widgets {
+struct LearnerComponentServices;
+}
 
 namespace tessaly::evaluation {
 
@@ -63,6 +66,8 @@ struct SavedEvaluationServices {
     std::shared_ptr<report_cards::ReportCardFileService> files;
     // The saved lists per scope, kept for the run.
     std::shared_ptr<EvaluationReportListCache> lists;
+    // What the learner rows draw their avatar and name with.
+    std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // What the dashboards hand to the centre's evaluations dialog.
     std::shared_ptr<CentreEvaluationApiProvider> centreEvaluationApiProvider;
 

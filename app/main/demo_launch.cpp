@@ -157,8 +157,7 @@ bool isSignInRoute(const QString& name) {
 
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString)> refresh,
-                       std::function<QCoro::Task<void>()> learners,
-                       DevelopmentOpener development) {
+                       std::function<QCoro::Task<void>()> learners, DevelopmentOpener development) {
     if (!navigator)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();

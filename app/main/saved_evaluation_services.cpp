@@ -2,11 +2,14 @@
 
 #include "app/api/node_api_client.h"
 #include "app/auth/token_store.h"
+#include "app/core/detach.h"
 #include "app/core/json.h"
+#include "app/core/log.h"
 #include "app/core/platform/reveal_file.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/evaluation/providers/evaluation_providers.h"
+#include "app/evaluation/screens/centre_student_evaluations.h"
 #include "app/evaluation/screens/evaluation_report_list_cache.h"
 #include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/saved_evaluation_services.h"
@@ -15,9 +18,6 @@
 #include "app/features/corvanta_student/corvanta_student_api.h"
 #include "app/features/public/home_task_results.h"
 #include "app/features/student_sync/student_results_cloud_repository.h"
-#include "app/core/detach.h"
-#include "app/core/log.h"
-#include "app/evaluation/screens/centre_student_evaluations.h"
 #include "app/main/app_services.h"
 #include "app/ui/navigator.h"
 
@@ -55,8 +55,9 @@ loadList(std::shared_ptr<evaluation::EvaluationLocalDb> store,
 }
 
 // As the dashboards will: the dialog, then the journey when the therapist records an assessment.
-QCoro::Task<void> openCentreEvaluations(std::shared_ptr<const evaluation::SavedEvaluationServices> s,
-                                        QVariantMap arguments, QPointer<Navigator> navigator) {
+QCoro::Task<void>
+openCentreEvaluations(std::shared_ptr<const evaluation::SavedEvaluationServices> s,
+                      QVariantMap arguments, QPointer<Navigator> navigator) {
     if (!s || !navigator || !navigator->currentPage())
         co_return;
     const QString slug = arguments.value(QStringLiteral("studentId")).toString();

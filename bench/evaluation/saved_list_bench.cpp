@@ -6,22 +6,23 @@
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/arcade/store_asset_cache.h"
 #include "app/core/http/http_transport.h"
+#include "app/core/log.h"
 #include "app/evaluation/providers/evaluation_providers.h"
-#include "app/features/gamification/reward_account_store.h"
-#include "app/features/gamification/rewards_display.h"
-#include "app/widgets/player_portrait.h"
 #include "app/evaluation/screens/evaluation_report_list.h"
 #include "app/evaluation/screens/evaluation_report_list_cache.h"
 #include "app/evaluation/screens/saved_evaluation_services.h"
 #include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards_display.h"
+#include "app/widgets/player_portrait.h"
 #include "bench/support/bench_db.h"
 
-#include "app/core/log.h"
-
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 using namespace tessaly;
@@ -60,9 +61,9 @@ struct World {
             const EvaluationSession s =
                 EvaluationSession::initial(QStringLiteral("session-%1").arg(i), learner, 4,
                                            AppLanguage::en)
-                    .copyWith({.oneMinuteReadingScore = 40 + i % 50,
-                               .lastUpdated = QDateTime(QDate(2024, 1, 1), QTime(8, 0))
-                                                  .addSecs(i * 60)});
+                    .copyWith(
+                        {.oneMinuteReadingScore = 40 + i % 50,
+                         .lastUpdated = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(i * 60)});
             bench::run(store->saveSession(s));
         }
     }
@@ -120,6 +121,14 @@ struct Components {
 
 const EvaluationReportListArgs kCentre{std::nullopt, QStringLiteral("hillcrest"), false};
 
+// What the load costs without the learner look-ups.
+void BM_ListAll(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::run(w.store->listAll()).size());
+}
+BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_CentreLoad(benchmark::State& state) {
     World& w = world();
     std::size_t kept = 0;
@@ -135,22 +144,27 @@ void BM_CentreListToRows(benchmark::State& state) {
     World& w = world();
     auto services = std::make_shared<SavedEvaluationServices>();
     services->database = [&w]() -> db::DBHelper& { return *w.database; };
-    services->evaluation = std::make_shared<EvaluationProviders>(w.store, nullptr);
     Components components(w);
     services->learnerComponents = std::make_shared<widgets::LearnerComponentServices>(
         widgets::LearnerComponentServices{components.rewards.get(), components.artwork.get(),
                                           components.cloud.get(), components.transport});
     for (auto _ : state) {
         // A new cache each time: the list loads its scope afresh.
-        services->lists = std::make_shared<EvaluationReportListCache>(
-            [&w](EvaluationReportListArgs args) {
+        services->lists =
+            std::make_shared<EvaluationReportListCache>([&w](EvaluationReportListArgs args) {
                 return loadEvaluationReportList(*w.store, *w.database, args);
             });
         EvaluationReportList::Config config;
         config.franchiseId = QStringLiteral("hillcrest");
         QEventLoop loop;
         auto list = std::make_unique<EvaluationReportList>(services, config);
+        QElapsedTimer clock;
+        clock.start();
         QObject::connect(list.get(), &EvaluationReportList::rowsBuilt, &loop, [&] {
+            if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+                fprintf(stderr, "rows built at %lld ms, loading %d, rows %d\n",
+                        (long long)clock.elapsed(), int(list->loading()),
+                        int(list->filtered().size()));
             if (!list->loading())
                 loop.quit();
         });
@@ -164,7 +178,11 @@ void BM_CentreListToRows(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CentreListToRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CentreListToRows)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -1,7 +1,7 @@
-#include "app/features/corvanta_student/evaluation_history_scope.h"
 #include "app/evaluation/screens/centre_student_evaluations.h"
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "app/evaluation/screens/student_evaluation_detail.h"
+#include "app/features/corvanta_student/evaluation_history_scope.h"
 #include "app/widgets/parent_document_preview.h"
 #include "tests/evaluation/saved_fixture.h"
 
@@ -57,9 +57,10 @@ Started start(QCoro::Task<std::optional<bool>> task) {
 
 TEST(ReportCardDetails, WhatSaveStores) {
     const auto now = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
-    const EvaluationSession base = tested(
-        {.infoExtras = TextMap{{"corvanta_explicit_replacement", "true"}, {"aim_level", "5"},
-                               {"progress_level", "2"}}});
+    const EvaluationSession base =
+        tested({.infoExtras = TextMap{{"corvanta_explicit_replacement", "true"},
+                                      {"aim_level", "5"},
+                                      {"progress_level", "2"}}});
     ReportCardDetailsTexts t = typed(base);
     EXPECT_EQ(t.currentSpeed, QStringLiteral("80"));
     EXPECT_EQ(t.testLevel, QStringLiteral("3"));
@@ -86,16 +87,19 @@ TEST(ReportCardDetails, WhatSaveStores) {
         t.currentComprehension = QString::fromLatin1(c.comprehension);
         t.currentLevel = QString::fromLatin1(c.level);
         updateReportCardProgress(t, TestedValues::of(base));
-        EXPECT_EQ(t.progressComprehension, QString::fromLatin1(c.progressComprehension)) << c.comprehension;
+        EXPECT_EQ(t.progressComprehension, QString::fromLatin1(c.progressComprehension))
+            << c.comprehension;
         EXPECT_EQ(t.progressLevel, QString::fromLatin1(c.progressLevel)) << c.level;
         const EvaluationSession saved = savedReportCardSession(base, t, now);
         EXPECT_EQ(saved.infoCurrentComprehension(),
-                  c.savedComprehension ? std::optional<double>(*c.savedComprehension) : std::nullopt);
+                  c.savedComprehension ? std::optional<double>(*c.savedComprehension)
+                                       : std::nullopt);
         EXPECT_EQ(saved.infoCurrentLevel(), c.savedLevel) << c.level;
         // "+1" is stored without its sign; an empty Progress removes the key.
         EXPECT_EQ(saved.infoExtras().value(QStringLiteral("progress_level")),
-                  *c.progressLevel ? std::optional<QString>(QString::fromLatin1(c.progressLevel).remove(u'+'))
-                                   : std::nullopt);
+                  *c.progressLevel
+                      ? std::optional<QString>(QString::fromLatin1(c.progressLevel).remove(u'+'))
+                      : std::nullopt);
     }
 
     t.manual = t.manual.with(QStringLiteral("aim_level"), QStringLiteral("   "))
@@ -120,14 +124,17 @@ TEST(ReportCardDetails, WhatSaveStores) {
 
 TEST(ReportCardDetails, LinkedSessionIsSentAndAFailedSaveKeepsTheEntries) {
     SavedWorld w;
-    w.learner(QStringLiteral("learner-7"), QStringLiteral("Learner Seven"), QStringLiteral("hillcrest"), {},
-              QStringLiteral("Level 6"));
+    w.learner(QStringLiteral("learner-7"), QStringLiteral("Learner Seven"),
+              QStringLiteral("hillcrest"), {}, QStringLiteral("Level 6"));
     w.remote.grade(QStringLiteral("learner-7").toStdString(), 4, "Grade 4");
-    w.cloudRows = {{{"type", "lesson_done"}, {"session_id", "l1"}, {"date_taken", "2024-03-01T10:00:00"}},
-                   {{"type", "reading"}, {"session_id", "l1"}, {"date_taken", "2024-03-01T09:00:00"},
-                    {"reading_wpm", 110}}};
-    const EvaluationSession linked = fullSession().copyWith(
-        {.studentName = QString(), .syncStatus = QStringLiteral("synced")});
+    w.cloudRows = {
+        {{"type", "lesson_done"}, {"session_id", "l1"}, {"date_taken", "2024-03-01T10:00:00"}},
+        {{"type", "reading"},
+         {"session_id", "l1"},
+         {"date_taken", "2024-03-01T09:00:00"},
+         {"reading_wpm", 110}}};
+    const EvaluationSession linked =
+        fullSession().copyWith({.studentName = QString(), .syncStatus = QStringLiteral("synced")});
     tt::runTask(w.store->saveSession(linked));
     auto* list = w.list({QStringLiteral("learner-7"), std::nullopt, true, false, false});
 
@@ -140,9 +147,13 @@ TEST(ReportCardDetails, LinkedSessionIsSentAndAFailedSaveKeepsTheEntries) {
         aim = w.harness->widget()->window()->findChild<QLineEdit*>(QStringLiteral("aim_level"));
         return aim && aim->isVisible();
     }));
-    auto* level = w.harness->widget()->window()->findChild<QLineEdit*>(QStringLiteral("current-level"));
+    auto* level =
+        w.harness->widget()->window()->findChild<QLineEdit*>(QStringLiteral("current-level"));
     EXPECT_EQ(level->text(), QStringLiteral("6")); // the learner's online level
-    EXPECT_EQ(w.harness->widget()->window()->findChild<QLineEdit*>(QStringLiteral("current-speed"))->text(),
+    EXPECT_EQ(w.harness->widget()
+                  ->window()
+                  ->findChild<QLineEdit*>(QStringLiteral("current-speed"))
+                  ->text(),
               QStringLiteral("110"));
     EXPECT_EQ(w.dialogText("report-card-detected"),
               QStringLiteral("Detected from play sessions: 1 classes • 110 WPM"));
@@ -150,7 +161,8 @@ TEST(ReportCardDetails, LinkedSessionIsSentAndAFailedSaveKeepsTheEntries) {
     ASSERT_TRUE(w.press(QStringLiteral("report-card-details-save")));
     EXPECT_TRUE(tt::waitUntil([&] { return list->notice() == kReportCardSaveFailed; }));
     ASSERT_TRUE(tt::waitUntil([&] {
-        for (auto* e : w.harness->widget()->window()->findChildren<QLineEdit*>(QStringLiteral("aim_level")))
+        for (auto* e :
+             w.harness->widget()->window()->findChildren<QLineEdit*>(QStringLiteral("aim_level")))
             if (e->isVisible() && e->text() == u"9")
                 return true;
         return false;
@@ -158,8 +170,9 @@ TEST(ReportCardDetails, LinkedSessionIsSentAndAFailedSaveKeepsTheEntries) {
     w.db.exec(QStringLiteral("DROP TRIGGER refuse"));
     const int sends = int(w.remote.service.http().requests().size());
     ASSERT_TRUE(w.press(QStringLiteral("report-card-details-save")));
-    EXPECT_TRUE(tt::waitUntil(
-        [&] { return list->notice() == QStringLiteral("Report card details saved in Corvanta."); }));
+    EXPECT_TRUE(tt::waitUntil([&] {
+        return list->notice() == QStringLiteral("Report card details saved in Corvanta.");
+    }));
     const EvaluationSession stored = w.stored(linked.id());
     EXPECT_EQ(stored.infoExtras().value(QStringLiteral("aim_level")), QStringLiteral("9"));
     EXPECT_EQ(stored.studentName(), QStringLiteral("Learner Seven"));
@@ -178,7 +191,8 @@ TEST(ReportCardDetails, LinkedSessionIsSentAndAFailedSaveKeepsTheEntries) {
 
 TEST(ReportCardDetails, UnlinkedSessionOpensTheResults) {
     SavedWorld w;
-    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
     w.save(QStringLiteral("s-1"), QStringLiteral("pupil-one"));
     auto* list = w.list({QStringLiteral("pupil-one"), std::nullopt, true, false, false});
     list->reportCardDetails(QStringLiteral("s-1"));
@@ -192,8 +206,8 @@ TEST(EvaluationDetail, ShowsGroupsPreviewsReportsAndAnswers) {
     SavedWorld w;
     const std::string learner = "pupil-one";
     evaluations::RemoteEvaluation e;
-    e.fields = {{"name", "March"}, {"speed_reading", 0}, {"comprehension", 45},
-                {"language", "Afrikaans"}};
+    e.fields = {
+        {"name", "March"}, {"speed_reading", 0}, {"comprehension", 45}, {"language", "Afrikaans"}};
     e.unassessed = Json::array({"speed_reading"});
     e.grade = 0;
     const auto& added = w.remote.service.server().add(learner, e);
@@ -255,7 +269,8 @@ TEST(EvaluationDetail, ShowsGroupsPreviewsReportsAndAnswers) {
     info.start(QStringLiteral("pdfinfo"), {pdf});
     info.waitForFinished(20000);
     const QString pages = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << pages.toStdString();
+    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+        << pages.toStdString();
     w.nav->pop();
     EXPECT_TRUE(tt::waitUntil([&] { return !detail->reportLoading(); }));
 
@@ -284,15 +299,17 @@ TEST(EvaluationDetail, ShowsGroupsPreviewsReportsAndAnswers) {
 
 TEST(EvaluationDetail, CanonicalEvaluationMatch) {
     const std::optional<QString> none;
-    EXPECT_FALSE(matchesCanonicalEvaluation(QStringLiteral("12345"), none, QStringLiteral("12345")));
+    EXPECT_FALSE(
+        matchesCanonicalEvaluation(QStringLiteral("12345"), none, QStringLiteral("12345")));
     EXPECT_FALSE(matchesCanonicalEvaluation(QString(), QString(), QString()));
-    EXPECT_TRUE(matchesCanonicalEvaluation(QStringLiteral("pupil-one"), none, QStringLiteral("pupil-one")));
+    EXPECT_TRUE(
+        matchesCanonicalEvaluation(QStringLiteral("pupil-one"), none, QStringLiteral("pupil-one")));
     EXPECT_TRUE(matchesCanonicalEvaluation(QStringLiteral("pupil-one"), QStringLiteral("pupil-one"),
                                            QStringLiteral("4411")));
-    EXPECT_FALSE(matchesCanonicalEvaluation(QStringLiteral("pupil-one"), QStringLiteral("Pupil-One"),
-                                            QStringLiteral("Pupil-One")));
-    EXPECT_FALSE(matchesCanonicalEvaluation(QStringLiteral("pupil-one"), QStringLiteral(" pupil-one"),
-                                            QStringLiteral("x")));
+    EXPECT_FALSE(matchesCanonicalEvaluation(
+        QStringLiteral("pupil-one"), QStringLiteral("Pupil-One"), QStringLiteral("Pupil-One")));
+    EXPECT_FALSE(matchesCanonicalEvaluation(QStringLiteral("pupil-one"),
+                                            QStringLiteral(" pupil-one"), QStringLiteral("x")));
 }
 
 TEST(CentreEvaluations, PagesGradeSubtitleAndAccountChange) {
@@ -357,13 +374,13 @@ TEST(CentreEvaluations, PagesGradeSubtitleAndAccountChange) {
     dialog->recordAssessment();
     EXPECT_EQ(recorded, 1);
     // A sign-out while a load is under way: the whole content says so, the answer is dropped.
-    w.remote.service.http().queue(QStringLiteral("GET"),
-                                  QStringLiteral("/v1/app/students/pupil-two/corvanta-evaluations"),
-                                  [] {
-                                      tt::FakeResponse r = tt::FakeResponse::json(200, Json::object());
-                                      r.delayMs = 300;
-                                      return r;
-                                  }());
+    w.remote.service.http().queue(
+        QStringLiteral("GET"), QStringLiteral("/v1/app/students/pupil-two/corvanta-evaluations"),
+        [] {
+            tt::FakeResponse r = tt::FakeResponse::json(200, Json::object());
+            r.delayMs = 300;
+            return r;
+        }());
     dialog->reload();
     SessionScopeChanges::sessionChanged(false);
     tt::pump(5);
@@ -379,16 +396,14 @@ TEST(CentreEvaluations, TheDialogAnswersOnlyForARecordedAssessment) {
     SavedWorld w;
     w.remote.grade("pupil-one", 4, "Grade 4");
     w.host(new QWidget);
-    auto close = start(showCentreStudentEvaluations(w.nav->currentPage(), w.services,
-                                                            w.remote.corvanta(),
-                                                            QStringLiteral("Pupil One"),
-                                                            QStringLiteral("pupil-one")));
+    auto close = start(
+        showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                     QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
     ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));
     EXPECT_EQ(close.get(), std::nullopt);
-    auto record = start(showCentreStudentEvaluations(w.nav->currentPage(), w.services,
-                                                             w.remote.corvanta(),
-                                                             QStringLiteral("Pupil One"),
-                                                             QStringLiteral("pupil-one")));
+    auto record = start(
+        showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                     QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
     ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-record")));
     EXPECT_EQ(record.get(), std::optional<bool>(true));
 }

@@ -18,8 +18,8 @@
 #include "tests/support/temp_database.h"
 #include "tests/support/widget_harness.h"
 
-#include <QLabel>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 #include <vector>
@@ -109,14 +109,14 @@ struct SavedWorld {
 
     // A navigator whose bottom page holds the widget; the results and journey screens are stubs.
     void host(QWidget* widget, QSize size = {1280, 900}) {
-        auto* navigator = new app::Navigator(
-            [](const app::RouteSettings&) -> QWidget* { return nullptr; },
-            [this](const QString& name, const QVariantMap& options) -> QWidget* {
-                pushed.emplace_back(name, options);
-                auto* page = new QWidget;
-                page->setObjectName(name + QStringLiteral("-stub"));
-                return page;
-            });
+        auto* navigator =
+            new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
+                               [this](const QString& name, const QVariantMap& options) -> QWidget* {
+                                   pushed.emplace_back(name, options);
+                                   auto* page = new QWidget;
+                                   page->setObjectName(name + QStringLiteral("-stub"));
+                                   return page;
+                               });
         harness = std::make_unique<tessaly::test::WidgetHarness>(navigator, size);
         nav = navigator;
         nav->push([widget] { return widget; }, QStringLiteral("host"));
@@ -129,9 +129,7 @@ struct SavedWorld {
         return l;
     }
     static void settle(EvaluationReportList* l) {
-        EXPECT_TRUE(tessaly::test::waitUntil([l] {
-            return !l->loading();
-        }));
+        EXPECT_TRUE(tessaly::test::waitUntil([l] { return !l->loading(); }));
         tessaly::test::pump(10);
     }
     // The dialog button of the named ask dialog, found in the window.

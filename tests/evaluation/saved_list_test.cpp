@@ -1,6 +1,6 @@
 #include "app/evaluation/engine/evaluation_texts.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
 #include "app/evaluation/screens/report_card_details_dialog.h"
+#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
 #include "tests/evaluation/saved_fixture.h"
 
 #include <QLineEdit>
@@ -40,7 +40,8 @@ TEST(SavedList, ScopesOnARealDatabase) {
     SavedWorld w;
     w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"),
               QStringLiteral("1001"));
-    w.learner(QStringLiteral("pupil-two"), QStringLiteral("Pupil Two"), QStringLiteral("riverside"));
+    w.learner(QStringLiteral("pupil-two"), QStringLiteral("Pupil Two"),
+              QStringLiteral("riverside"));
     w.save(QStringLiteral("s1"), QStringLiteral("pupil-one"));
     w.save(QStringLiteral("s2"), QStringLiteral("1001")); // by learner number
     w.save(QStringLiteral("s3"), QStringLiteral("pupil-two"));
@@ -63,10 +64,10 @@ TEST(SavedList, ScopesOnARealDatabase) {
         {QStringLiteral("7788"), std::nullopt, false, {"s5"}},
     };
     for (const Case& c : cases) {
-        const auto got = tt::runTask(loadEvaluationReportList(
-            *w.store, w.db.helper(), {c.student, c.centre, c.canonical}));
-        EXPECT_EQ(ids(got), c.listed) << c.student.value_or("-").toStdString() << " "
-                                      << c.centre.value_or("-").toStdString();
+        const auto got = tt::runTask(
+            loadEvaluationReportList(*w.store, w.db.helper(), {c.student, c.centre, c.canonical}));
+        EXPECT_EQ(ids(got), c.listed)
+            << c.student.value_or("-").toStdString() << " " << c.centre.value_or("-").toStdString();
     }
     // The centre of a row: the first of the four names that is set.
     EXPECT_EQ(learnerCentre({{"franchise_id", QVariant()}, {"centreId", " hillcrest "}}),
@@ -78,12 +79,14 @@ TEST(SavedList, ScopesOnARealDatabase) {
     EXPECT_EQ(list->subtitleText(),
               QStringLiteral("Completed report-card records saved for this student."));
     list->setSearch(QStringLiteral("zzz"));
-    EXPECT_EQ(list->emptyText(), QStringLiteral("No evaluation reports saved for this student yet."));
+    EXPECT_EQ(list->emptyText(),
+              QStringLiteral("No evaluation reports saved for this student yet."));
 }
 
 TEST(SavedList, FiltersSearchSelectionAndDeleting) {
     SavedWorld w;
-    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
     w.save(QStringLiteral("a"), QStringLiteral("pupil-one"), {.lastUpdated = at(1)});
     w.save(QStringLiteral("b"), QStringLiteral("pupil-one"),
            {.path = EvaluationPath::basicSkills, .lastUpdated = at(2)});
@@ -101,7 +104,8 @@ TEST(SavedList, FiltersSearchSelectionAndDeleting) {
     EXPECT_EQ(list->rowTitle(list->loaded().first()), QStringLiteral("Evaluation Report"));
 
     // A capital "Synced" reads as saved on the device, in green; "Saved in Corvanta" finds none.
-    EXPECT_EQ(evaluationSyncLabel(QStringLiteral("Synced")), QStringLiteral("Saved on this device"));
+    EXPECT_EQ(evaluationSyncLabel(QStringLiteral("Synced")),
+              QStringLiteral("Saved on this device"));
     EXPECT_EQ(evaluationSyncColour(QStringLiteral("Synced")), evaluationSyncColour("synced"));
     list->setSyncFilter(QStringLiteral("Saved in Corvanta"));
     EXPECT_TRUE(list->filtered().isEmpty());
@@ -123,7 +127,8 @@ TEST(SavedList, FiltersSearchSelectionAndDeleting) {
     list->deleteSelected();
     EXPECT_TRUE(tt::waitUntil([&] { return !w.dialogText("delete-selected-text").isEmpty(); }));
     // One of the two has an online copy.
-    EXPECT_EQ(w.dialogText("delete-selected-title"), QStringLiteral("Remove selected local copies?"));
+    EXPECT_EQ(w.dialogText("delete-selected-title"),
+              QStringLiteral("Remove selected local copies?"));
     EXPECT_EQ(w.dialogText("delete-selected-text"),
               QStringLiteral("Remove 2 selected local evaluation copies? Synced online copies will "
                              "remain available on other devices."));
@@ -131,8 +136,9 @@ TEST(SavedList, FiltersSearchSelectionAndDeleting) {
     SavedWorld::settle(list);
     EXPECT_EQ(ids(list->loaded()), (QStringList{"b", "d"}));
     EXPECT_EQ(list->selection(), (QStringList{"b"}));
-    EXPECT_EQ(list->notice(), QStringLiteral("2 local evaluation copies removed. Online copies were "
-                                             "not deleted."));
+    EXPECT_EQ(list->notice(),
+              QStringLiteral("2 local evaluation copies removed. Online copies were "
+                             "not deleted."));
     // No delete reached the remote service.
     for (const auto& r : w.remote.service.http().requests())
         EXPECT_NE(r.method, QStringLiteral("DELETE"));
@@ -140,9 +146,11 @@ TEST(SavedList, FiltersSearchSelectionAndDeleting) {
 
 TEST(SavedList, DeleteTextsRowsAndReloads) {
     SavedWorld w;
-    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
     w.save(QStringLiteral("a"), QStringLiteral("pupil-one"),
-           {.studentName = QStringLiteral("Pupil One"), .oneMinuteReadingScore = 61,
+           {.studentName = QStringLiteral("Pupil One"),
+            .oneMinuteReadingScore = 61,
             .lastUpdated = at(7)});
     auto* list = w.list({std::nullopt, QStringLiteral("hillcrest"), true, false, false});
     EXPECT_EQ(w.loads, 1);
@@ -178,8 +186,9 @@ TEST(SavedList, DeleteTextsRowsAndReloads) {
     list->deleteEvaluation(QStringLiteral("a"));
     EXPECT_TRUE(tt::waitUntil([&] { return !w.dialogText("delete-evaluation-text").isEmpty(); }));
     EXPECT_EQ(w.dialogText("delete-evaluation-title"), QStringLiteral("Delete Evaluation Report"));
-    EXPECT_EQ(w.dialogText("delete-evaluation-text"),
-              QStringLiteral("Delete this evaluation report for Pupil One? This cannot be undone."));
+    EXPECT_EQ(
+        w.dialogText("delete-evaluation-text"),
+        QStringLiteral("Delete this evaluation report for Pupil One? This cannot be undone."));
     ASSERT_TRUE(w.press(QStringLiteral("delete-evaluation-confirm")));
     SavedWorld::settle(list);
     EXPECT_TRUE(list->loaded().isEmpty());
@@ -189,7 +198,8 @@ TEST(SavedList, DeleteTextsRowsAndReloads) {
 
 TEST(SavedList, DownloadsResolveSaveAndReveal) {
     SavedWorld w;
-    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
     w.remote.service.server().seed("pupil-one", "published-1");
     w.save(QStringLiteral("published-1"), QStringLiteral("pupil-one"), {.lastUpdated = at(1)});
     w.save(QStringLiteral("never-sent"), QStringLiteral("pupil-one"), {.lastUpdated = at(2)});
@@ -207,8 +217,9 @@ TEST(SavedList, DownloadsResolveSaveAndReveal) {
                                "reading-skills-test"};
     for (int option = 0; option < 4; ++option) {
         list->downloadReportCard(QStringLiteral("published-1"), option);
-        ASSERT_TRUE(tt::waitUntil([&] { return !w.dialogText("download-complete-text").isEmpty(); }))
-            << option;
+        ASSERT_TRUE(tt::waitUntil([&] {
+            return !w.dialogText("download-complete-text").isEmpty();
+        })) << option;
         EXPECT_EQ(w.dialogText("download-complete-text"),
                   ReportCardDownloadOption::all()[option].name() + QStringLiteral(" downloaded."));
         ASSERT_TRUE(w.press(QStringLiteral("download-complete-confirm")));
@@ -233,8 +244,8 @@ TEST(SavedList, DownloadsResolveSaveAndReveal) {
     QStringList order;
     for (const auto& r : w.remote.service.http().requests())
         order << (r.path.endsWith(QLatin1String("/report-link")) ? QStringLiteral("resolve")
-                  : r.path.endsWith(QLatin1String("/report")) ? QStringLiteral("report")
-                                                              : QStringLiteral("other"));
+                  : r.path.endsWith(QLatin1String("/report"))    ? QStringLiteral("report")
+                                                                 : QStringLiteral("other"));
     order.removeAll(QStringLiteral("other"));
     EXPECT_EQ(order, (QStringList{"resolve", "resolve", "report", "resolve", "report", "resolve",
                                   "report", "resolve", "report"}));

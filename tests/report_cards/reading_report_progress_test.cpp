@@ -13,8 +13,7 @@ using namespace tessaly::report_cards;
 
 namespace {
 
-QVariantMap row(const char* type, const char* session, const char* date,
-                QVariantMap extra = {}) {
+QVariantMap row(const char* type, const char* session, const char* date, QVariantMap extra = {}) {
     extra.insert(QStringLiteral("type"), QString::fromLatin1(type));
     if (session)
         extra.insert(QStringLiteral("session_id"), QString::fromLatin1(session));
@@ -77,9 +76,8 @@ TEST(ReadingReportProgress, LessonsAndLatestValuesFromRows) {
 }
 
 TEST(ReadingReportProgress, EqualCompletionTimesOrderBySessionId) {
-    const QList<QVariantMap> rows{
-        row("lesson_done", "s2", "2024-03-01T10:00:00", {{"level", 2}}),
-        row("lesson_done", "s1", "2024-03-01T10:00:00", {{"level", 1}})};
+    const QList<QVariantMap> rows{row("lesson_done", "s2", "2024-03-01T10:00:00", {{"level", 2}}),
+                                  row("lesson_done", "s1", "2024-03-01T10:00:00", {{"level", 1}})};
     const auto p = ReadingReportProgress::fromResults(rows, std::nullopt, QStringLiteral("x"));
     ASSERT_EQ(p.lessonCount, 2);
     EXPECT_EQ(p.lessons[0].level, 1);
@@ -131,8 +129,8 @@ TEST(ReadingReportChartData, AxesTicksAndSegments) {
     const ReadingReportChartData gaps(
         lessons({{1, 80, {}, {}}, {2, {}, {}, {}}, {3, 95, {}, {}}, {4, 97, {}, {}}}),
         ReadingReportMetric::readingSpeed);
-    EXPECT_EQ(gaps.segments(), (QList<QList<QPointF>>{{QPointF(1, 80)},
-                                                      {QPointF(3, 95), QPointF(4, 97)}}));
+    EXPECT_EQ(gaps.segments(),
+              (QList<QList<QPointF>>{{QPointF(1, 80)}, {QPointF(3, 95), QPointF(4, 97)}}));
 }
 
 TEST(ReadingReportProgressCharts, WhatThePanelShows) {
@@ -153,14 +151,16 @@ TEST(ReadingReportProgressCharts, WhatThePanelShows) {
     ASSERT_EQ(views.size(), 2); // comprehension has no line
     const auto empties = charts.findChildren<QLabel*>(QStringLiteral("progress-chart-empty"));
     ASSERT_EQ(empties.size(), 1);
-    EXPECT_EQ(empties.first()->text(), QStringLiteral("No results recorded for these completed lessons."));
+    EXPECT_EQ(empties.first()->text(),
+              QStringLiteral("No results recorded for these completed lessons."));
 
     QStringList legend;
     for (auto* l : charts.findChildren<QLabel*>(QStringLiteral("progress-chart-legend")))
         legend << l->text();
-    EXPECT_EQ(legend, (QStringList{QStringLiteral("● Lesson result"), QStringLiteral("Tested: 80 WPM"),
-                                   QStringLiteral("Aim: 100 WPM"), QStringLiteral("● Lesson result"),
-                                   QStringLiteral("● Lesson result"), QStringLiteral("Tested: 1 level")}));
+    EXPECT_EQ(legend,
+              (QStringList{QStringLiteral("● Lesson result"), QStringLiteral("Tested: 80 WPM"),
+                           QStringLiteral("Aim: 100 WPM"), QStringLiteral("● Lesson result"),
+                           QStringLiteral("● Lesson result"), QStringLiteral("Tested: 1 level")}));
 
     // The level chart: two lines around the gap, the tested line dashed, labels 1 to 5.
     QChart* level = views[1]->chart();

@@ -40,16 +40,25 @@ std::vector<std::pair<std::string, nlohmann::ordered_json>> demoCloudResults() {
         const std::string day = "2026-03-0" + std::to_string(2 + i * 2);
         const std::string level = std::to_string(7 + i);
         out.push_back({session + "-reading",
-                       {{"student_slug", "thandi-dlamini"}, {"type", "reading"},
-                        {"session_id", session}, {"date_taken", day + "T09:10:00"},
-                        {"reading_wpm", speeds[i]}, {"score", speeds[i]}, {"level", level}}});
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "reading"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:10:00"},
+                        {"reading_wpm", speeds[i]},
+                        {"score", speeds[i]},
+                        {"level", level}}});
         out.push_back({session + "-comprehension",
-                       {{"student_slug", "thandi-dlamini"}, {"type", "comprehension"},
-                        {"session_id", session}, {"date_taken", day + "T09:20:00"},
-                        {"score", comprehension[i]}, {"level", level}}});
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "comprehension"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:20:00"},
+                        {"score", comprehension[i]},
+                        {"level", level}}});
         out.push_back({session + "-done",
-                       {{"student_slug", "thandi-dlamini"}, {"type", "lesson_done"},
-                        {"session_id", session}, {"date_taken", day + "T09:30:00"},
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "lesson_done"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:30:00"},
                         {"level", level}}});
     }
     return out;

@@ -23,9 +23,9 @@ constexpr auto kRunLimit = std::chrono::seconds(60);
 
 QCoro::Task<void> runProgram(QString program, QStringList arguments) {
     // A missing program fails at once rather than after the start limit.
-    const QString found = program.contains(u'/') ? (QFileInfo(program).isExecutable() ? program
-                                                                                      : QString())
-                                                 : QStandardPaths::findExecutable(program);
+    const QString found = program.contains(u'/')
+                              ? (QFileInfo(program).isExecutable() ? program : QString())
+                              : QStandardPaths::findExecutable(program);
     if (found.isEmpty())
         throw RevealFailed(program + QStringLiteral(" was not found"));
     QProcess process;

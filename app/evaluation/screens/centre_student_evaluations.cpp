@@ -218,9 +218,9 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     editor.displayName = args_.displayName;
     editor.grade = *index_->grade;
     editor.gradeLabel = index_->gradeLabel();
-    const app::RouteHandle shown = nav->push(
-        [editor] { return new StudentEvaluationEditor(editor); },
-        QStringLiteral("First Corvanta evaluation"));
+    const app::RouteHandle shown =
+        nav->push([editor] { return new StudentEvaluationEditor(editor); },
+                  QStringLiteral("First Corvanta evaluation"));
     auto closed = shown.result();
     const QVariant result = co_await std::move(closed);
     if (!result.canConvert<StudentEvaluation>() || !current() || args_.studentId != slug)
@@ -284,7 +284,8 @@ void CentreStudentEvaluations::rebuild() {
         content_));
     auto* buttons = new QHBoxLayout;
     if (index_ && index_->items.isEmpty()) {
-        auto* first = new QPushButton(QStringLiteral("＋  Enter first Corvanta evaluation"), content_);
+        auto* first =
+            new QPushButton(QStringLiteral("＋  Enter first Corvanta evaluation"), content_);
         first->setObjectName(QStringLiteral("centre-evaluations-first"));
         first->setEnabled(!loading_ && !error_ && index_->grade.has_value());
         connect(first, &QPushButton::clicked, this, &CentreStudentEvaluations::enterFirst);
@@ -390,10 +391,9 @@ void CentreStudentEvaluations::rebuild() {
 
 // ---- the dialog -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<bool>>
-showCentreStudentEvaluations(QWidget* context, std::shared_ptr<const SavedEvaluationServices> services,
-                             std::shared_ptr<CorvantaStudentApi> client, QString displayName,
-                             QString studentId) {
+QCoro::Task<std::optional<bool>> showCentreStudentEvaluations(
+    QWidget* context, std::shared_ptr<const SavedEvaluationServices> services,
+    std::shared_ptr<CorvantaStudentApi> client, QString displayName, QString studentId) {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("centre-evaluations-dialog"));
     auto* column = new QVBoxLayout(card);

@@ -87,9 +87,8 @@ private:
 
 // Opens the evaluations dialog over the screen of the context: true when the therapist chose to
 // record an assessment in Tessaly, nothing when it was closed otherwise.
-QCoro::Task<std::optional<bool>>
-showCentreStudentEvaluations(QWidget* context, std::shared_ptr<const SavedEvaluationServices> services,
-                             std::shared_ptr<CorvantaStudentApi> client, QString displayName,
-                             QString studentId);
+QCoro::Task<std::optional<bool>> showCentreStudentEvaluations(
+    QWidget* context, std::shared_ptr<const SavedEvaluationServices> services,
+    std::shared_ptr<CorvantaStudentApi> client, QString displayName, QString studentId);
 
 } // namespace tessaly::evaluation

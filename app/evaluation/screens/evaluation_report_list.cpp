@@ -198,8 +198,9 @@ EvaluationReportList::EvaluationReportList(std::shared_ptr<const SavedEvaluation
     where += syncLabels();
     syncChip_ = menuChip(QStringLiteral("Where saved"), where,
                          [this](const QString& v) { setSyncFilter(v); });
-    dateChip_ = menuChip(QStringLiteral("Date"), {QStringLiteral("Newest"), QStringLiteral("Oldest")},
-                         [this](const QString& v) { setDateOrder(v); });
+    dateChip_ =
+        menuChip(QStringLiteral("Date"), {QStringLiteral("Newest"), QStringLiteral("Oldest")},
+                 [this](const QString& v) { setDateOrder(v); });
     auto* refreshChip = new QToolButton(section_);
     refreshChip->setObjectName(QStringLiteral("evaluation-reports-refresh"));
     refreshChip->setText(QStringLiteral("⟳ Refresh"));
@@ -288,7 +289,8 @@ bool EvaluationReportList::loading() const {
 QString EvaluationReportList::failureText() const {
     const auto& entry = services_->lists->watch(args());
     return entry.failed && !entry.loading
-               ? QStringLiteral("Could not load the saved evaluations. Refresh this page to try again.")
+               ? QStringLiteral(
+                     "Could not load the saved evaluations. Refresh this page to try again.")
                : QString();
 }
 
@@ -303,7 +305,8 @@ QString EvaluationReportList::rowTitle(const EvaluationSession& s) const {
     if (!config_.showStudentNames)
         return displayName(s);
     const auto meta = meta_.value(s.id());
-    const QString name = meta ? meta->value(QStringLiteral("name")).toString().trimmed() : QString();
+    const QString name =
+        meta ? meta->value(QStringLiteral("name")).toString().trimmed() : QString();
     return name.isEmpty() ? displayName(s) : name;
 }
 
@@ -325,11 +328,10 @@ QList<EvaluationSession> EvaluationReportList::filtered() const {
         out.append(s);
     }
     const bool oldest = dateOrder_ == u"Oldest";
-    std::stable_sort(out.begin(), out.end(),
-                     [oldest](const EvaluationSession& a, const EvaluationSession& b) {
-                         return oldest ? a.lastUpdated() < b.lastUpdated()
-                                       : a.lastUpdated() > b.lastUpdated();
-                     });
+    std::stable_sort(
+        out.begin(), out.end(), [oldest](const EvaluationSession& a, const EvaluationSession& b) {
+            return oldest ? a.lastUpdated() < b.lastUpdated() : a.lastUpdated() > b.lastUpdated();
+        });
     return out;
 }
 
@@ -342,8 +344,9 @@ QString EvaluationReportList::countText() const {
 }
 
 QString EvaluationReportList::subtitleText() const {
-    return config_.studentId ? QStringLiteral("Completed report-card records saved for this student.")
-                             : QStringLiteral("Completed report-card records for your centre.");
+    return config_.studentId
+               ? QStringLiteral("Completed report-card records saved for this student.")
+               : QStringLiteral("Completed report-card records for your centre.");
 }
 
 QString EvaluationReportList::emptyText() const {
@@ -519,8 +522,8 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
     in.name = rowTitle(s);
     in.learnerKey = s.studentId();
     // The pill has no detail line: the path and date are the subtitle's second line.
-    in.subtitle = s.studentId() + u'\n' + evaluationPathLabel(s.path()) +
-                  QStringLiteral("  ·  ") + evaluationRowDate(s.lastUpdated());
+    in.subtitle = s.studentId() + u'\n' + evaluationPathLabel(s.path()) + QStringLiteral("  ·  ") +
+                  evaluationRowDate(s.lastUpdated());
     const QVariant avatar = meta.value(QStringLiteral("avatar"));
     in.avatar = utils::resolveStudentAvatarAsset(
         avatar.isNull() ? std::nullopt : std::optional<QString>(avatar.toString()));
@@ -563,8 +566,8 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
         button->setToolTip(a.tooltip);
         in.actions.append(button);
     }
-    auto* row = new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in),
-                                                 rowsHost_);
+    auto* row =
+        new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in), rowsHost_);
     row->setObjectName(QStringLiteral("evaluation-report-row"));
     row->setProperty("sessionId", id);
     return row;
@@ -654,10 +657,10 @@ async::OwnedTask EvaluationReportList::_showReportCardOptions(EvaluationSession 
     const auto& options = ReportCardDownloadOption::all();
     for (int i = 0; i < options.size(); ++i) {
         const auto& o = options[i];
-        auto* choice = new QPushButton(
-            (o.format == u"excel" ? QStringLiteral("▦  ") : QStringLiteral("📄  ")) + o.label +
-                QStringLiteral("\n      ") + o.formatLabel,
-            sheet);
+        auto* choice =
+            new QPushButton((o.format == u"excel" ? QStringLiteral("▦  ") : QStringLiteral("📄  ")) +
+                                o.label + QStringLiteral("\n      ") + o.formatLabel,
+                            sheet);
         choice->setObjectName(QStringLiteral("report-card-option"));
         choice->setProperty("option", i);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
@@ -765,12 +768,13 @@ async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
         page(), QStringLiteral("delete-evaluation"),
         deviceOnly ? QStringLiteral("Delete Evaluation Report")
                    : QStringLiteral("Remove Local Evaluation Copy"),
-        deviceOnly ? QString(QStringLiteral("Delete this evaluation report for ") + name +
-                             QStringLiteral("? This cannot be undone."))
-                   : QString(QStringLiteral("Remove the local copy of this evaluation report for ") +
-                             name +
-                             QStringLiteral("? The synced online copy will remain available on "
-                                            "other devices.")),
+        deviceOnly
+            ? QString(QStringLiteral("Delete this evaluation report for ") + name +
+                      QStringLiteral("? This cannot be undone."))
+            : QString(QStringLiteral("Remove the local copy of this evaluation report for ") +
+                      name +
+                      QStringLiteral("? The synced online copy will remain available on "
+                                     "other devices.")),
         QStringLiteral("Cancel"), QStringLiteral("Delete"));
     const std::optional<int> answer = co_await std::move(ask);
     if (answer != std::optional<int>(1))
@@ -780,9 +784,9 @@ async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
     co_await std::move(removing);
     selection_.removeAll(s.id());
     refresh();
-    showNotice(deviceOnly
-                   ? QStringLiteral("Evaluation report deleted")
-                   : QStringLiteral("Local evaluation copy removed. The online copy was not deleted."));
+    showNotice(deviceOnly ? QStringLiteral("Evaluation report deleted")
+                          : QStringLiteral(
+                                "Local evaluation copy removed. The online copy was not deleted."));
 }
 
 void EvaluationReportList::deleteSelected() {
@@ -807,7 +811,8 @@ async::OwnedTask EvaluationReportList::_deleteSelected() {
                (n == 1 ? QString() : QStringLiteral("s")) +
                QStringLiteral("? This cannot be undone.");
     else
-        text = QStringLiteral("Remove ") + count + QStringLiteral(" selected local evaluation cop") +
+        text = QStringLiteral("Remove ") + count +
+               QStringLiteral(" selected local evaluation cop") +
                (n == 1 ? QStringLiteral("y") : QStringLiteral("ies")) +
                QStringLiteral("? Synced online copies will remain available on other devices.");
     auto ask = askEvaluationDialog(page(), QStringLiteral("delete-selected"),
@@ -827,9 +832,10 @@ async::OwnedTask EvaluationReportList::_deleteSelected() {
     refresh();
     QString notice;
     if (n == 1)
-        notice = allDeviceOnly
-                     ? QStringLiteral("Evaluation report deleted")
-                     : QStringLiteral("Local evaluation copy removed. The online copy was not deleted.");
+        notice =
+            allDeviceOnly
+                ? QStringLiteral("Evaluation report deleted")
+                : QStringLiteral("Local evaluation copy removed. The online copy was not deleted.");
     else
         notice = allDeviceOnly ? count + QStringLiteral(" evaluation reports deleted")
                                : count + QStringLiteral(" local evaluation copies removed. Online "

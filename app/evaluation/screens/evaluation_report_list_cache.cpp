@@ -48,17 +48,25 @@ QCoro::Task<QList<EvaluationSession>> loadEvaluationReportList(EvaluationLocalDb
     if (centre.isEmpty())
         co_return sessions;
     QList<EvaluationSession> kept;
+    // A learner's centre is looked up once per load: most learners have several sessions.
+    QHash<QString, std::optional<QString>> centres;
     for (const EvaluationSession& s : sessions) {
-        auto bySlug = database.getStudentBySlug(s.studentId());
-        const db::SqlRows rows = co_await std::move(bySlug);
-        std::optional<QVariantMap> learner;
-        if (!rows.isEmpty()) {
-            learner = rows.first();
-        } else {
-            auto byNumber = database.getStudentByNumber(s.studentId());
-            learner = co_await std::move(byNumber);
+        auto known = centres.constFind(s.studentId());
+        if (known == centres.constEnd()) {
+            auto bySlug = database.getStudentBySlug(s.studentId());
+            const db::SqlRows rows = co_await std::move(bySlug);
+            std::optional<QVariantMap> learner;
+            if (!rows.isEmpty()) {
+                learner = rows.first();
+            } else {
+                auto byNumber = database.getStudentByNumber(s.studentId());
+                learner = co_await std::move(byNumber);
+            }
+            known = centres.insert(s.studentId(),
+                                   learner ? std::optional<QString>(learnerCentre(*learner))
+                                           : std::nullopt);
         }
-        if (learner && learnerCentre(*learner) == centre)
+        if (*known == centre)
             kept.append(s);
     }
     co_return kept;

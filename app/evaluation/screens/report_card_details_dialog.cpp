@@ -110,8 +110,8 @@ ReportCardDetailsTexts initialReportCardTexts(const ReadingReportInfo& info) {
 void updateReportCardProgress(ReportCardDetailsTexts& t, const TestedValues& tested) {
     t.progressSpeed = ReadingReportInfo::formatProgress(
         difference(ReadingReportInfo::parseCurrent(t.currentSpeed), tested.speed));
-    t.progressComprehension = ReadingReportInfo::formatProgress(
-        difference(ReadingReportInfo::parseCurrent(t.currentComprehension, 100), tested.comprehension));
+    t.progressComprehension = ReadingReportInfo::formatProgress(difference(
+        ReadingReportInfo::parseCurrent(t.currentComprehension, 100), tested.comprehension));
     t.progressLevel = ReadingReportInfo::formatProgress(
         difference(ReadingReportProgress::parseLevel(t.currentLevel), tested.level));
 }
@@ -136,8 +136,8 @@ EvaluationSession savedReportCardSession(const EvaluationSession& session,
         }
     }
     if (comprehension && !ordered.contains(QStringLiteral("progress_comprehension")))
-        ordered = ordered.with(QStringLiteral("progress_comprehension"),
-                               QString::number(*comprehension));
+        ordered =
+            ordered.with(QStringLiteral("progress_comprehension"), QString::number(*comprehension));
     if (level && !ordered.contains(QStringLiteral("progress_level")))
         ordered = ordered.with(QStringLiteral("progress_level"), QString::number(*level));
 
@@ -241,13 +241,12 @@ ReportCardDetailsForm::ReportCardDetailsForm(const ReadingReportInfo& info,
         {QStringLiteral("Level"), tested_.level, kLevel, kProgressLevel,
          QStringLiteral("aim_level"), QString(), QStringLiteral("levels")},
     };
-    const QHash<QString, QString> initial{
-        {kSpeed, texts.currentSpeed},
-        {kComprehension, texts.currentComprehension},
-        {kLevel, texts.currentLevel},
-        {kProgressSpeed, texts.progressSpeed},
-        {kProgressComprehension, texts.progressComprehension},
-        {kProgressLevel, texts.progressLevel}};
+    const QHash<QString, QString> initial{{kSpeed, texts.currentSpeed},
+                                          {kComprehension, texts.currentComprehension},
+                                          {kLevel, texts.currentLevel},
+                                          {kProgressSpeed, texts.progressSpeed},
+                                          {kProgressComprehension, texts.progressComprehension},
+                                          {kProgressLevel, texts.progressLevel}};
     int r = 1;
     for (const Metric& m : rows) {
         metrics->addWidget(wrapped(m.label, this), r, 0);
@@ -264,11 +263,11 @@ ReportCardDetailsForm::ReportCardDetailsForm(const ReadingReportInfo& info,
             row->addWidget(new QLabel(suffix, cell));
             return cell;
         };
-        QLineEdit* current = addField(m.current, initial.value(m.current),
-                                      QStringLiteral("Current"), false);
+        QLineEdit* current =
+            addField(m.current, initial.value(m.current), QStringLiteral("Current"), false);
         metrics->addWidget(withSuffix(current, m.currentSuffix), r, 2);
-        QLineEdit* progress = addField(m.progress, initial.value(m.progress),
-                                       QStringLiteral("Progress"), true);
+        QLineEdit* progress =
+            addField(m.progress, initial.value(m.progress), QStringLiteral("Progress"), true);
         metrics->addWidget(withSuffix(progress, m.progressSuffix), r, 3);
         QLineEdit* aim = addField(m.aim, texts.manual.value(m.aim).value_or(QString()),
                                   QStringLiteral("Aim"), false);
@@ -322,14 +321,13 @@ ReportCardDetailsForm::ReportCardDetailsForm(const ReadingReportInfo& info,
     r = 1;
     for (const Term& term : termRows) {
         terms->addWidget(wrapped(term.label, this), r, 0);
-        terms->addWidget(
-            wrapped(term.total ? QString::number(term.score) : QString(), this,
-                    QStringLiteral("tested-") + term.prefix + QStringLiteral("score")),
-            r, 1);
+        terms->addWidget(wrapped(term.total ? QString::number(term.score) : QString(), this,
+                                 QStringLiteral("tested-") + term.prefix + QStringLiteral("score")),
+                         r, 1);
         for (int n = 1; n <= 4; ++n) {
             const QString key = term.prefix + QString::number(n);
-            QLineEdit* edit =
-                addField(key, texts.manual.value(key).value_or(QString()), QStringLiteral("—"), false);
+            QLineEdit* edit = addField(key, texts.manual.value(key).value_or(QString()),
+                                       QStringLiteral("—"), false);
             edit->setInputMethodHints(Qt::ImhNone);
             terms->addWidget(edit, r, 1 + n);
         }
@@ -348,9 +346,10 @@ ReportCardDetailsForm::ReportCardDetailsForm(const ReadingReportInfo& info,
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("report-card-details-cancel"));
-    auto* save = new QPushButton(reviewMode ? QStringLiteral("☁  Save and review Corvanta update")
-                                            : QStringLiteral("☁  Save changes to linked Corvanta report"),
-                                 this);
+    auto* save =
+        new QPushButton(reviewMode ? QStringLiteral("☁  Save and review Corvanta update")
+                                   : QStringLiteral("☁  Save changes to linked Corvanta report"),
+                        this);
     save->setObjectName(QStringLiteral("report-card-details-save"));
     save->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; border-radius: 8px; "
                                        "border: none; background: #0f766e; color: white; "
@@ -438,7 +437,8 @@ QCoro::Task<Summary> loadSummary(std::shared_ptr<const SavedEvaluationServices> 
     const db::SqlRows learner = co_await std::move(lookup);
     if (session.studentName().trimmed().isEmpty()) {
         const QString found =
-            learner.isEmpty() ? QString() : learner.first().value(QStringLiteral("name")).toString().trimmed();
+            learner.isEmpty() ? QString()
+                              : learner.first().value(QStringLiteral("name")).toString().trimmed();
         session = session.copyWith({.studentName = found.isEmpty() ? id : found});
     }
     auto local = database.getAllResultsBySlug(id);
@@ -449,7 +449,8 @@ QCoro::Task<Summary> loadSummary(std::shared_ptr<const SavedEvaluationServices> 
     rows += co_await std::move(home);
     std::optional<int> online;
     if (!learner.isEmpty())
-        online = ReadingReportProgress::parseLevel(learner.first().value(QStringLiteral("online_level")));
+        online = ReadingReportProgress::parseLevel(
+            learner.first().value(QStringLiteral("online_level")));
     Summary summary{session, ReadingReportProgress::fromResults(rows, online, id)};
     co_return summary;
 }
@@ -485,7 +486,8 @@ QCoro::Task<void> syncCurrentProgressInfo(std::shared_ptr<const SavedEvaluationS
         if (!hooks.list)
             co_return;
         auto* form = new ReportCardDetailsForm(info, texts, review, hooks.tone);
-        auto* layer = new EvaluationCardLayer(hooks.list, evaluationDialogOptions(false), form, 760);
+        auto* layer =
+            new EvaluationCardLayer(hooks.list, evaluationDialogOptions(false), form, 760);
         QPointer<EvaluationCardLayer> l(layer);
         // The texts are read when an answer comes, while the form still stands.
         auto typed = std::make_shared<ReportCardDetailsTexts>(texts);
@@ -517,9 +519,9 @@ QCoro::Task<void> syncCurrentProgressInfo(std::shared_ptr<const SavedEvaluationS
         }
     }
 
-    const bool linked = !remote.isEmpty() && saved->infoExtras().value(
-                                                 EvaluationSyncService::replacementKey()) !=
-                                                 QStringLiteral("true");
+    const bool linked =
+        !remote.isEmpty() && saved->infoExtras().value(EvaluationSyncService::replacementKey()) !=
+                                 QStringLiteral("true");
     if (!linked) {
         if (hooks.list)
             hooks.openResults(*saved);

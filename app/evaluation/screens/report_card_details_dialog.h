@@ -45,8 +45,7 @@ ReportCardDetailsTexts initialReportCardTexts(const report_cards::ReadingReportI
 void updateReportCardProgress(ReportCardDetailsTexts& texts, const TestedValues& tested);
 // The session as Save stores it: a value that does not read clears its field.
 EvaluationSession savedReportCardSession(const EvaluationSession& session,
-                                         const ReportCardDetailsTexts& texts,
-                                         const QDateTime& now);
+                                         const ReportCardDetailsTexts& texts, const QDateTime& now);
 // The notice after sending a status of the linked session.
 QString reportCardSyncFeedback(const QString& status);
 

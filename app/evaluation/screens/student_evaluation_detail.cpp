@@ -46,8 +46,7 @@ QString failureText(std::exception_ptr error, const QString& otherwise) {
     return otherwise;
 }
 
-QFrame* appBar(QWidget* parent, const QString& title, QToolButton** back,
-               const QString& backTip) {
+QFrame* appBar(QWidget* parent, const QString& title, QToolButton** back, const QString& backTip) {
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("detail-app-bar"));
     bar->setStyleSheet(QStringLiteral("QFrame#detail-app-bar { background: white; "
@@ -116,8 +115,8 @@ StudentEvaluationDetail::StudentEvaluationDetail(Args args, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        appBar(this, QStringLiteral("Corvanta evaluation"), &back_, QStringLiteral("Back to evaluations")));
+    column->addWidget(appBar(this, QStringLiteral("Corvanta evaluation"), &back_,
+                             QStringLiteral("Back to evaluations")));
     back_->setObjectName(QStringLiteral("detail-back"));
     connect(back_, &QToolButton::clicked, this, &StudentEvaluationDetail::back);
 
@@ -340,9 +339,9 @@ async::OwnedTask StudentEvaluationDetail::_edit() {
     editor.grade = *args_.grade;
     editor.gradeLabel = args_.gradeLabel;
     editor.existing = evaluation_;
-    const app::RouteHandle opened = nav->push(
-        [editor] { return new StudentEvaluationEditor(editor); },
-        QStringLiteral("Edit Corvanta evaluation"));
+    const app::RouteHandle opened =
+        nav->push([editor] { return new StudentEvaluationEditor(editor); },
+                  QStringLiteral("Edit Corvanta evaluation"));
     auto closed = opened.result();
     const QVariant result = co_await std::move(closed);
     if (result.canConvert<StudentEvaluation>() && current()) {
@@ -397,13 +396,13 @@ void StudentEvaluationDetail::rebuild() {
     const QString languageText = language == u"afrikaans" ? QStringLiteral("Afrikaans")
                                  : language == u"english" ? QStringLiteral("English")
                                                           : QStringLiteral("Not recorded");
-    layout->addWidget(
-        wrapped(QStringLiteral("Language: ") + languageText, content, QStringLiteral("detail-language")));
+    layout->addWidget(wrapped(QStringLiteral("Language: ") + languageText, content,
+                              QStringLiteral("detail-language")));
     if (e.grade)
-        layout->addWidget(wrapped(QStringLiteral("Assessment grade: ") +
-                                           (*e.grade == 0 ? QStringLiteral("Preschool / Grade R")
-                                                          : QString::number(*e.grade)),
-                                       content, QStringLiteral("detail-grade")));
+        layout->addWidget(wrapped(
+            QStringLiteral("Assessment grade: ") +
+                (*e.grade == 0 ? QStringLiteral("Preschool / Grade R") : QString::number(*e.grade)),
+            content, QStringLiteral("detail-grade")));
     for (const QString& group : corvantaFieldGroups()) {
         QList<const CorvantaField*> shown;
         for (const CorvantaField& f : corvantaFields())
@@ -446,9 +445,10 @@ void StudentEvaluationDetail::rebuild() {
         content));
     auto* buttons = new QHBoxLayout;
     for (const auto& [kind, label] : reports()) {
-        auto* button = new QPushButton(
-            reportLoading_ == kind ? QStringLiteral("Loading report…") : QString(QStringLiteral("📄  ") + label),
-            content);
+        auto* button =
+            new QPushButton(reportLoading_ == kind ? QStringLiteral("Loading report…")
+                                                   : QString(QStringLiteral("📄  ") + label),
+                            content);
         button->setObjectName(QStringLiteral("detail-report-") + kind);
         button->setEnabled(now && !reportLoading_);
         connect(button, &QPushButton::clicked, this, [this, kind = kind] { openReport(kind); });

@@ -65,21 +65,22 @@ ReadingReportProgressCharts::ReadingReportProgressCharts(Inputs in, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    auto* heading = text(QStringLiteral("Progress by lesson session"), this, QColor(0x11, 0x18, 0x27),
-                         17, true);
+    auto* heading = text(QStringLiteral("Progress by lesson session"), this,
+                         QColor(0x11, 0x18, 0x27), 17, true);
     heading->setObjectName(QStringLiteral("progress-charts-heading"));
     column->addWidget(heading);
     if (in.progress.lessons.isEmpty()) {
-        auto* none = text(
-            QStringLiteral("Graphs will appear after completed lesson sessions are recorded."),
-            this, kGrey, 10);
+        auto* none =
+            text(QStringLiteral("Graphs will appear after completed lesson sessions are recorded."),
+                 this, kGrey, 10);
         none->setObjectName(QStringLiteral("progress-charts-summary"));
         column->addWidget(none);
         return;
     }
-    auto* summary = text(QString::number(in.progress.lessonCount) +
-                             QStringLiteral(" completed lesson sessions. Missing results leave gaps."),
-                         this, kGrey, 10);
+    auto* summary =
+        text(QString::number(in.progress.lessonCount) +
+                 QStringLiteral(" completed lesson sessions. Missing results leave gaps."),
+             this, kGrey, 10);
     summary->setObjectName(QStringLiteral("progress-charts-summary"));
     column->addWidget(summary);
     charts_ = {
@@ -161,21 +162,20 @@ QWidget* ReadingReportProgressCharts::buildChart(const ReadingReportChartData& d
             chart->addSeries(line);
             line->attachAxis(xAxis);
             line->attachAxis(yAxis);
-            QObject::connect(line, &QLineSeries::hovered, box,
-                             [unit](const QPointF& point, bool state) {
-                                 if (!state) {
-                                     QToolTip::hideText();
-                                     return;
-                                 }
-                                 QToolTip::showText(
-                                     QCursor::pos(),
-                                     QStringLiteral("<div align=center style='color:white; "
-                                                    "font-weight:600'>") +
-                                         tooltipText(point.x(), point.y(), unit)
-                                             .toHtmlEscaped()
-                                             .replace(u'\n', QStringLiteral("<br>")) +
-                                         QStringLiteral("</div>"));
-                             });
+            QObject::connect(
+                line, &QLineSeries::hovered, box, [unit](const QPointF& point, bool state) {
+                    if (!state) {
+                        QToolTip::hideText();
+                        return;
+                    }
+                    QToolTip::showText(QCursor::pos(),
+                                       QStringLiteral("<div align=center style='color:white; "
+                                                      "font-weight:600'>") +
+                                           tooltipText(point.x(), point.y(), unit)
+                                               .toHtmlEscaped()
+                                               .replace(u'\n', QStringLiteral("<br>")) +
+                                           QStringLiteral("</div>"));
+                });
         }
         if (data.tested()) {
             auto* tested =
@@ -207,16 +207,16 @@ QWidget* ReadingReportProgressCharts::buildChart(const ReadingReportChartData& d
     dot->setObjectName(QStringLiteral("progress-chart-legend"));
     legend->addWidget(dot);
     if (data.tested()) {
-        auto* tested = text(QStringLiteral("Tested: ") + QString::number(*data.tested()) + u' ' +
-                                data.unit(),
-                            box, kTested, 8.5);
+        auto* tested =
+            text(QStringLiteral("Tested: ") + QString::number(*data.tested()) + u' ' + data.unit(),
+                 box, kTested, 8.5);
         tested->setObjectName(QStringLiteral("progress-chart-legend"));
         legend->addWidget(tested);
     }
     if (data.aim()) {
-        auto* aim = text(QStringLiteral("Aim: ") + QString::number(*data.aim()) + u' ' +
-                             data.unit(),
-                         box, kAim, 8.5);
+        auto* aim =
+            text(QStringLiteral("Aim: ") + QString::number(*data.aim()) + u' ' + data.unit(), box,
+                 kAim, 8.5);
         aim->setObjectName(QStringLiteral("progress-chart-legend"));
         legend->addWidget(aim);
     }

@@ -8,6 +8,7 @@
 #include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/evaluation/screens/evaluation_screens.h"
 #include "app/evaluation/screens/evaluation_screens_copy.h"
+#include "app/evaluation/screens/saved_evaluation_services.h"
 #include "app/features/affiliated/institution_dashboard/widgets/centre_widgets_copy.h"
 #include "app/features/legal/legal_policies_screen.h"
 #include "app/features/play/arcade_audio_service.h"
@@ -179,6 +180,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
     if (services.evaluationSend)
         s.put(evaluation::kEvaluationSendServices, services.evaluationSend);
+    if (services.savedEvaluations)
+        s.put(evaluation::kSavedEvaluationServices, services.savedEvaluations);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);

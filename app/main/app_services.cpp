@@ -53,6 +53,7 @@
 #include "app/main/app_screens.h"
 #include "app/main/evaluation_send_services.h"
 #include "app/main/global_errors.h"
+#include "app/main/saved_evaluation_services.h"
 #include "app/main/session_link.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/registration_services.h"
@@ -971,6 +972,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         services->backend, config::legacyWebBaseUrl(config::BackendUrls::current()),
         services->links, plugins);
     buildLearnerComponents(*services, plugins);
+    services->savedEvaluations = savedEvaluationServices(*services);
     services->playHub = playHubServices(*services, lessonJournal);
     if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)
         services->lessonVideos = std::make_shared<shared::VideoAssetControllerFactory>(

@@ -67,6 +67,7 @@ struct RegistrationServices;
 namespace tessaly::evaluation {
 class EvaluationProviders;
 struct EvaluationSendServices;
+struct SavedEvaluationServices;
 } // namespace tessaly::evaluation
 namespace tessaly::gamification {
 class RewardsDisplayLoader;
@@ -156,6 +157,8 @@ struct AppServices {
     std::shared_ptr<const evaluation::EvaluationProviders> evaluation;
     // What the results screen sends with: the learner-evaluations client and the URL launcher.
     std::shared_ptr<const evaluation::EvaluationSendServices> evaluationSend;
+    // The saved and remote evaluation screens: the saved lists, report files and their reveal.
+    std::shared_ptr<const evaluation::SavedEvaluationServices> savedEvaluations;
     // The rewards displays of every learner, the store artwork cache, the dashboard look, the
     // document files and what the shared learner components are built with.
     std::shared_ptr<gamification::RewardsDisplayLoader> rewardsDisplay;

@@ -9,6 +9,7 @@
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/main/protected_screen.h"
+#include "app/main/saved_evaluation_services.h"
 #include "app/main/session_boundary.h"
 #include "app/main/session_link.h"
 #include "app/providers/provider_scope.h"
@@ -229,8 +230,10 @@ void AppStartup::showProtectedScreen() {
 void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> binding) {
     auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language);
     if (auto launch = std::exchange(options_.demoLaunch, std::nullopt))
-        installDemoLaunch(std::move(*launch), root->navigator(), refreshRewardsForDemo,
-                          [legacy = options_.app->legacy] { return loadLearnersForDemo(legacy); });
+        installDemoLaunch(
+            std::move(*launch), root->navigator(), refreshRewardsForDemo,
+            [legacy = options_.app->legacy] { return loadLearnersForDemo(legacy); },
+            developmentOpener(options_.app->savedEvaluations));
     QPointer<engine::Engine> engine = engine_;
     auto* boundary =
         new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {

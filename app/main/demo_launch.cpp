@@ -51,7 +51,8 @@ QCoro::Task<bool> settledScope(std::chrono::milliseconds limit) {
 
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
-                            std::function<QCoro::Task<void>()> learners) {
+                            std::function<QCoro::Task<void>()> learners,
+                            DevelopmentOpener development) {
     if (!launch.refreshRewardsFor.isEmpty() && refresh) {
         auto settle = settledScope(std::chrono::seconds(20));
         const bool settled = co_await std::move(settle);
@@ -73,10 +74,22 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     launchLog(QStringLiteral("opening ") + launch.route);
+    if (developmentNames().contains(launch.route)) {
+        if (development)
+            development(launch.route, launch.arguments, navigator);
+        else
+            launchLog(QStringLiteral("nothing opens ") + launch.route + QStringLiteral(" here"));
+        co_return;
+    }
     navigator->pushNamed(launch.route, launch.arguments);
 }
 
 } // namespace
+
+const QStringList& developmentNames() {
+    static const QStringList names{QStringLiteral("dev:centreStudentEvaluations")};
+    return names;
+}
 
 std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::string>& arguments,
                                                     QString* error) {
@@ -107,7 +120,7 @@ std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::strin
 
     DemoLaunch launch;
     if (route) {
-        if (!routeNames().contains(*route))
+        if (!routeNames().contains(*route) && !developmentNames().contains(*route))
             return fail(QStringLiteral("no route is named ") + *route +
                         QStringLiteral("; the routes are ") + routeNames().join(u", "));
         launch.route = *route;
@@ -144,7 +157,7 @@ bool isSignInRoute(const QString& name) {
 
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString)> refresh,
-                       std::function<QCoro::Task<void>()> learners) {
+                       std::function<QCoro::Task<void>()> learners, DevelopmentOpener development) {
     if (!navigator)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -152,7 +165,7 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
     *connection = QObject::connect(
         navigator, &Navigator::stackChanged, navigator,
         [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh),
-         learners = std::move(learners)] {
+         learners = std::move(learners), development = std::move(development)] {
             const QStringList stack = navigator->routeNames();
             // A page pushed directly shows as its label, not a route: not a screen to open over.
             if (*done || stack.isEmpty() || !stack.last().startsWith(u'/') ||
@@ -161,11 +174,12 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
             *done = true;
             QObject::disconnect(*connection);
             // From the next turn, so the screen that just came up is built and shown first.
-            QTimer::singleShot(0, navigator,
-                               [launch, refresh, learners, nav = QPointer<Navigator>(navigator)] {
-                                   async::detach(QStringLiteral("demo launch"),
-                                                 runLaunch(launch, nav, refresh, learners));
-                               });
+            QTimer::singleShot(
+                0, navigator,
+                [launch, refresh, learners, development, nav = QPointer<Navigator>(navigator)] {
+                    async::detach(QStringLiteral("demo launch"),
+                                  runLaunch(launch, nav, refresh, learners, development));
+                });
         });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -34,6 +35,14 @@ struct DemoLaunch {
                                                    QString* error);
 };
 
+// Names the route opener takes besides the routes: dialogs whose host screen is not built yet.
+// "dev:centreStudentEvaluations" opens the centre's evaluations dialog for "studentId" (the
+// learner's slug) with "name"; recording an assessment then opens "/evaluate" with "grade".
+const QStringList& developmentNames();
+// Opens a development name over the navigator's page.
+using DevelopmentOpener =
+    std::function<void(const QString& name, const QVariantMap& arguments, Navigator* navigator)>;
+
 // Only when every address of the data folder's back-end file is on a loopback host; the build's
 // own addresses never qualify.
 bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile);
@@ -46,7 +55,8 @@ bool isSignInRoute(const QString& name);
 // route does) and pushes the route, once. Nothing happens if the navigator goes first.
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString slug)> refresh,
-                       std::function<QCoro::Task<void>()> learners = {});
+                       std::function<QCoro::Task<void>()> learners = {},
+                       DevelopmentOpener development = {});
 
 // The arcade service's account refresh, as the student dashboard runs it; its outcome is logged.
 QCoro::Task<void> refreshRewardsForDemo(QString slug);

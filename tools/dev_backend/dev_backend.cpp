@@ -939,6 +939,13 @@ void DevBackend::Impl::mirrorSettings(const QString& centre, const QString& slug
 }
 
 void DevBackend::Impl::seedStudentProgress() {
+    for (const auto& [id, result] : demoCloudResults()) {
+        const QString path = QStringLiteral("tenants/tenant-hillcrest/students/thandi-dlamini/"
+                                            "results/") +
+                             QString::fromStdString(id);
+        if (!cloud->document(path))
+            cloud->putDocument(path, Json{{"rawPayload", cloudField(result)}});
+    }
     for (const char* slug : {"maya-naidoo", "pieter-botha"}) {
         const QString path = QStringLiteral("student_progress/") + QString::fromLatin1(slug);
         if (cloud->document(path))

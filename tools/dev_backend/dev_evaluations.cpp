@@ -31,4 +31,37 @@ void seedEvaluations(evaluations::EvaluationServer& server) {
     server.add("thandi-dlamini", earlier);
 }
 
+std::vector<std::pair<std::string, nlohmann::ordered_json>> demoCloudResults() {
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> out;
+    const int speeds[] = {104, 112, 121};
+    const int comprehension[] = {68, 74, 80};
+    for (int i = 0; i < 3; ++i) {
+        const std::string session = "cloud-lesson-" + std::to_string(i + 1);
+        const std::string day = "2026-03-0" + std::to_string(2 + i * 2);
+        const std::string level = std::to_string(7 + i);
+        out.push_back({session + "-reading",
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "reading"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:10:00"},
+                        {"reading_wpm", speeds[i]},
+                        {"score", speeds[i]},
+                        {"level", level}}});
+        out.push_back({session + "-comprehension",
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "comprehension"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:20:00"},
+                        {"score", comprehension[i]},
+                        {"level", level}}});
+        out.push_back({session + "-done",
+                       {{"student_slug", "thandi-dlamini"},
+                        {"type", "lesson_done"},
+                        {"session_id", session},
+                        {"date_taken", day + "T09:30:00"},
+                        {"level", level}}});
+    }
+    return out;
+}
+
 } // namespace tessaly::devbackend

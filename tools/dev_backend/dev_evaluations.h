@@ -1,5 +1,10 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tessaly::evaluations {
 class EvaluationServer;
 }
@@ -9,5 +14,9 @@ namespace tessaly::devbackend {
 // The seeded learners' school grades as the learner-evaluations list answers them, and one
 // remote evaluation for Thandi, so her next assessment is sent through the replacement choice.
 void seedEvaluations(evaluations::EvaluationServer& server);
+
+// Thandi's lesson results in the cloud (three finished lessons), so the report-card details
+// find lesson progress that is not on the device: document id and the result row it keeps.
+std::vector<std::pair<std::string, nlohmann::ordered_json>> demoCloudResults();
 
 } // namespace tessaly::devbackend

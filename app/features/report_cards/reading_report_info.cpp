@@ -1,5 +1,10 @@
 #include "app/features/report_cards/reading_report_info.h"
 
+#include "app/db_helper/student_result_metrics.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,7 +25,149 @@ std::optional<int> difference(std::optional<int> current, std::optional<int> tes
     return *current - *tested;
 }
 
+std::optional<int> toInt(std::optional<qint64> value) {
+    if (!value || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+bool isReading(const QString& type) {
+    return type == u"reading" || type == u"reading_test";
+}
+
+bool isComprehension(const QString& type) {
+    return type == u"comprehension" || type == u"comp";
+}
+
+bool givesLevel(const QString& type) {
+    return isReading(type) || isComprehension(type) || type == u"lesson_done";
+}
+
+std::optional<int> speedOf(const QVariantMap& row, bool allowScore) {
+    return toInt(db::StudentResultMetrics::readingWpm(row, allowScore));
+}
+
+std::optional<int> comprehensionOf(const QVariantMap& row) {
+    return toInt(db::StudentResultMetrics::number(row.value(QStringLiteral("score")), 100.0));
+}
+
 } // namespace
+
+std::optional<int> ReadingReportProgress::parseLevel(const QVariant& value) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:(?:level|vlak)\\s*)?(\\d+)(?:\\.0+)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int level = match.captured(1).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return level;
+}
+
+ReadingReportProgress ReadingReportProgress::fromResults(const QList<QVariantMap>& rows,
+                                                         std::optional<int> onlineLevel,
+                                                         const QString& studentSlug) {
+    struct Keyed {
+        qint64 key;
+        qsizetype index;
+    };
+    std::vector<Keyed> order;
+    order.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString slug = rows[i].value(QStringLiteral("student_slug")).toString().trimmed();
+        if (!slug.isEmpty() && slug != studentSlug)
+            continue;
+        order.push_back({db::StudentResultMetrics::dateKey(rows[i]), i});
+    }
+    // Newest first; of equal times the later row first.
+    std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key > b.key : a.index > b.index;
+    });
+
+    ReadingReportProgress progress;
+    progress.onlineLevel = onlineLevel;
+    struct Group {
+        QString session;
+        QList<const QVariantMap*> rows;
+        std::optional<qint64> completion;
+    };
+    std::vector<Group> groups;
+    QHash<QString, std::size_t> groupOf;
+    bool speedFound = false, comprehensionFound = false, levelFound = false;
+    for (const Keyed& k : order) {
+        const QVariantMap& row = rows[k.index];
+        const QString type = db::StudentResultMetrics::typeOf(row);
+        const QString session = row.value(QStringLiteral("session_id")).toString().trimmed();
+        if (!session.isEmpty()) {
+            auto it = groupOf.find(session);
+            if (it == groupOf.end()) {
+                it = groupOf.insert(session, groups.size());
+                groups.push_back(Group{session, {}, std::nullopt});
+            }
+            Group& group = groups[*it];
+            group.rows.append(&row);
+            if (type == u"lesson_done") {
+                const qint64 key = k.key;
+                if (!group.completion || *group.completion == 0 ||
+                    (key > 0 && key < *group.completion))
+                    group.completion = key;
+            }
+        }
+        if (!speedFound && isReading(type)) {
+            if (const auto speed = speedOf(row, true)) {
+                progress.latestReadingSpeed = speed;
+                speedFound = true;
+            }
+        }
+        if (!comprehensionFound && isComprehension(type)) {
+            if (const auto value = comprehensionOf(row)) {
+                progress.latestComprehension = value;
+                comprehensionFound = true;
+            }
+        }
+        if (!levelFound && givesLevel(type)) {
+            if (const auto level = parseLevel(row.value(QStringLiteral("level")))) {
+                progress.latestLevel = level;
+                levelFound = true;
+            }
+        }
+    }
+
+    std::vector<const Group*> lessons;
+    for (const Group& g : groups)
+        if (g.completion)
+            lessons.push_back(&g);
+    std::sort(lessons.begin(), lessons.end(), [](const Group* a, const Group* b) {
+        return *a->completion != *b->completion ? *a->completion < *b->completion
+                                                : a->session < b->session;
+    });
+    int number = 0;
+    for (const Group* g : lessons) {
+        ReadingReportLesson lesson;
+        lesson.number = ++number;
+        std::optional<int> doneSpeed;
+        for (const QVariantMap* row : g->rows) {
+            const QString type = db::StudentResultMetrics::typeOf(*row);
+            if (!lesson.level && givesLevel(type))
+                lesson.level = parseLevel(row->value(QStringLiteral("level")));
+            if (!lesson.readingSpeed && isReading(type))
+                lesson.readingSpeed = speedOf(*row, true);
+            if (!doneSpeed && type == u"lesson_done")
+                doneSpeed = speedOf(*row, false);
+            if (!lesson.comprehension && isComprehension(type))
+                lesson.comprehension = comprehensionOf(*row);
+        }
+        if (!lesson.readingSpeed)
+            lesson.readingSpeed = doneSpeed;
+        progress.lessons.append(lesson);
+    }
+    progress.lessonCount = int(progress.lessons.size());
+    return progress;
+}
 
 ReadingReportInfo::ReadingReportInfo(evaluation::EvaluationSession session,
                                      std::optional<ReadingReportProgress> progress,

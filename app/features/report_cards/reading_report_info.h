@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 namespace tessaly::report_cards {
@@ -28,6 +30,14 @@ struct ReadingReportProgress {
     std::optional<int> latestLevel;
     std::optional<int> onlineLevel;
     QList<ReadingReportLesson> lessons;
+
+    // The rows of the learner (a row without a learner slug counts), newest first: the latest
+    // values, and one lesson per session that has a "lesson_done" row, in completion order.
+    static ReadingReportProgress fromResults(const QList<QVariantMap>& rows,
+                                             std::optional<int> onlineLevel,
+                                             const QString& studentSlug);
+    // 3, "Level 3", "vlak3", "3.0": 3; anything else nothing.
+    static std::optional<int> parseLevel(const QVariant& value);
 
     friend bool operator==(const ReadingReportProgress&, const ReadingReportProgress&) = default;
 };

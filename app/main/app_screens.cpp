@@ -38,6 +38,8 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
+#include "app/screens/spelling_bee/spelling_bee_screen.h"
+#include "app/main/spelling_bee_services.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -63,6 +65,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           play::registerPlayHubScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
+                                          screens::registerSpellingBeeScreens,
                                           reading::registerPerceptionScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
@@ -182,6 +185,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
     s.put(spelling::kSpellingServices, spellingServices(services));
+    s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
     return s;
 }
@@ -203,7 +207,6 @@ const QStringList& notBuiltScreens() {
         QStringLiteral("StudentDashboard"),
         QStringLiteral("ReportCardScreen"),
         QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("SpellingBeeScreen"),
         QStringLiteral("RRMainMenuScreen"),
         QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),

@@ -1,0 +1,155 @@
+#include "app/features/spelling_bee/bee_device_engine.h"
+#include "app/features/spelling_bee/media_bee_clip_player.h"
+#include "plugins/mpv_player.h"
+#include "plugins/text_to_speech.h"
+#include "tests/support/coro.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/process_state.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::spelling_bee;
+namespace tt = tessaly::test;
+
+namespace {
+
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
+
+// A mono 16-bit PCM WAV of a quiet tone.
+QByteArray wav(int milliseconds) {
+    const int rate = 16000;
+    const int samples = rate * milliseconds / 1000;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
+        << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    for (int i = 0; i < samples; ++i)
+        out << qint16((i / 20) % 2 ? 800 : -800);
+    return data;
+}
+
+struct Playback : tt::ProcessStateFixture {
+    tt::FakeHttpServer server;
+
+    void SetUp() override {
+        tt::ProcessStateFixture::SetUp();
+        auto clip = tt::FakeResponse{200, {{s("Content-Type"), s("audio/wav")}}, wav(1000)};
+        server.on(s("GET"), s("/one.wav"), clip);
+        server.on(s("GET"), s("/long.wav"),
+                  tt::FakeResponse{200, {{s("Content-Type"), s("audio/wav")}}, wav(4000)});
+        server.on(s("GET"), s("/missing.wav"), tt::FakeResponse::text(404, "no"));
+    }
+
+    std::shared_ptr<MediaBeeClipPlayer> player(std::chrono::milliseconds cap =
+                                                   MediaBeeClipPlayer::kCap) {
+        return std::make_shared<MediaBeeClipPlayer>(
+            []() -> QCoro::Task<std::shared_ptr<plugins::MediaPlayer>> {
+                auto made = plugins::MpvPlayer::create(plugins::MediaKind::Audio);
+                std::shared_ptr<plugins::MediaPlayer> p = co_await std::move(made);
+                co_return p;
+            },
+            cap);
+    }
+    QString url(const char* path) const { return server.baseUrl() + s(path); }
+};
+
+bool mediaLibraryHere() {
+    return QFile::exists(s("/usr/lib/x86_64-linux-gnu/libmpv.so.2")) ||
+           QFile::exists(s("/usr/lib/x86_64-linux-gnu/libmpv.so"));
+}
+
+} // namespace
+
+TEST_F(Playback, AClipPlaysToItsEndAtEitherRate) {
+    if (!mediaLibraryHere())
+        GTEST_SKIP() << "libmpv is not installed";
+    auto clips = player();
+    for (double rate : {1.0, 0.75}) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(tt::runTask(clips->play(url("/one.wav"), rate))) << rate;
+        const qint64 took = t.elapsed();
+        // A one-second clip: about a second at 1.0, a third longer at 0.75.
+        if (rate == 1.0) {
+            EXPECT_GE(took, 850);
+            EXPECT_LT(took, 1300 + 3000);
+        } else {
+            EXPECT_GE(took, 1200);
+        }
+    }
+    EXPECT_NE(clips->player(), nullptr) << "one player, made once and reused";
+}
+
+TEST_F(Playback, AMissingClipStopAndDisposeAnswerFalse) {
+    if (!mediaLibraryHere())
+        GTEST_SKIP() << "libmpv is not installed";
+    auto clips = player();
+    EXPECT_FALSE(tt::runTask(clips->play(url("/missing.wav"), 1.0)));
+
+    bool done = false;
+    bool outcome = true;
+    auto playLong = [&]() -> QCoro::Task<void> {
+        auto p = clips->play(url("/long.wav"), 1.0);
+        outcome = co_await std::move(p);
+        done = true;
+    };
+    auto running = playLong();
+    tt::pump(400);
+    clips->stop();
+    ASSERT_TRUE(tt::waitUntil([&] { return done; }, 2000)) << "stop releases a waiting play";
+    EXPECT_FALSE(outcome);
+
+    // Dispose while the clip opens.
+    done = false;
+    outcome = true;
+    auto again = playLong();
+    clips->dispose();
+    ASSERT_TRUE(tt::waitUntil([&] { return done; }, 3000));
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(tt::runTask(clips->play(url("/one.wav"), 1.0))) << "disposed for good";
+}
+
+TEST_F(Playback, TheCapEndsALongClip) {
+    if (!mediaLibraryHere())
+        GTEST_SKIP() << "libmpv is not installed";
+    auto clips = player(std::chrono::milliseconds(600));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(tt::runTask(clips->play(url("/long.wav"), 1.0)));
+    EXPECT_LT(t.elapsed(), 3500);
+}
+
+TEST(DeviceVoice, EnglishAndAfrikaansVoicesAndAnUtteranceThatEnds) {
+    auto plugin = plugins::makeQtTextToSpeech();
+    auto engine = plugin->createEngine();
+    const bool ready = tt::runTask(engine->ready());
+    if (!ready || engine->languages().isEmpty())
+        GTEST_SKIP() << "speech-dispatcher did not start here: "
+                     << engine->errorText().toStdString();
+    DeviceBeeEngine bee(std::move(engine));
+    EXPECT_EQ(tt::runTask(bee.isLanguageAvailable(s("en"))), QVariant(true));
+    EXPECT_EQ(tt::runTask(bee.isLanguageAvailable(s("af"))), QVariant(true));
+    EXPECT_EQ(tt::runTask(bee.isLanguageAvailable(s("xx-YY"))), QVariant(false));
+    tt::runTask(bee.configure(s("en"), 0.43, 1.0, 1.05));
+    EXPECT_EQ(tt::runTask(bee.speak(s("cat")), 45000), 1);
+}
+
+TEST(DeviceVoice, RatesAndPitchMoveOntoTheEngineScale) {
+    EXPECT_DOUBLE_EQ(DeviceBeeEngine::engineRate(0.5), 0.0);
+    EXPECT_NEAR(DeviceBeeEngine::engineRate(0.43), -0.14, 1e-12);
+    EXPECT_NEAR(DeviceBeeEngine::engineRate(0.3), -0.4, 1e-12);
+    EXPECT_NEAR(DeviceBeeEngine::enginePitch(1.05), 0.05, 1e-12);
+}

@@ -23,6 +23,7 @@
 
 using namespace tessaly;
 using namespace tessaly::spelling_bee;
+using namespace tessaly::json;
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 using namespace tessaly;
 using namespace tessaly::spelling_bee;
+using namespace tessaly::json;
 namespace tt = tessaly::test;
 
 namespace {
@@ -251,7 +252,7 @@ TEST_F(Bee, ARestartRestoresTheWordAnswersDraftAndTime) {
     tt::pump(30);
     tt::runTask(bee->saveProgress());
     const Json saved = document()["checkpoint"];
-    const qint64 elapsed = saved["elapsedMs"].get<qint64>();
+    const qint64 elapsed = saved["elapsed_ms"].get<qint64>();
     EXPECT_GT(elapsed, 0);
     const QString id = bee->round()->sessionId;
 

@@ -8,6 +8,8 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -77,19 +79,26 @@ TEST_F(Playback, AClipPlaysToItsEndAtEitherRate) {
     if (!mediaLibraryHere())
         GTEST_SKIP() << "libmpv is not installed";
     auto clips = player();
+    // The first play also makes the player; time the plays after it.
+    EXPECT_TRUE(tt::runTask(clips->play(url("/one.wav"), 1.0)));
+    QMap<double, qint64> took;
     for (double rate : {1.0, 0.75}) {
         QElapsedTimer t;
         t.start();
         EXPECT_TRUE(tt::runTask(clips->play(url("/one.wav"), rate))) << rate;
-        const qint64 took = t.elapsed();
-        // A one-second clip: about a second at 1.0, a third longer at 0.75.
-        if (rate == 1.0) {
-            EXPECT_GE(took, 850);
-            EXPECT_LT(took, 1300 + 3000);
-        } else {
-            EXPECT_GE(took, 1200);
-        }
+        took[rate] = t.elapsed();
+        const auto* mpv = dynamic_cast<plugins::MpvPlayer*>(clips->player().get());
+        ASSERT_NE(mpv, nullptr);
+        EXPECT_NEAR(mpv->property("speed").toDouble(), rate, 1e-6);
     }
+    // A one-second clip (the silent output reads ahead a little): about a second at 1.0, longer
+    // at 0.75.
+    RecordProperty("ms_at_1_0", int(took[1.0]));
+    RecordProperty("ms_at_0_75", int(took[0.75]));
+    EXPECT_GE(took[1.0], 600);
+    EXPECT_LT(took[1.0], 4000);
+    EXPECT_GT(double(took[0.75]), 1.05 * double(took[1.0]))
+        << took[0.75] << " ms at 0.75, " << took[1.0] << " ms at 1.0";
     EXPECT_NE(clips->player(), nullptr) << "one player, made once and reused";
 }
 

@@ -11,6 +11,7 @@
 
 using namespace tessaly;
 using namespace tessaly::spelling_bee;
+using namespace tessaly::json;
 namespace tt = tessaly::test;
 
 namespace {
@@ -99,13 +100,15 @@ struct Voice : tt::ProcessStateFixture {
             std::make_shared<http::HttpTransport>(), tt::applicationLinks().gate,
             api::BackendConfig{QString(), gateway.baseUrl(), QString()});
         links.gatewayOrigin = gateway.baseUrl();
-        links.bearer = [this]() -> QCoro::Task<std::optional<QString>> {
-            if (bearerDelayMs > 0) {
-                auto d = async::delay(std::chrono::milliseconds(bearerDelayMs));
+        // The reader may outlive the test when it is late, so it holds copies only.
+        links.bearer = [b = bearer, ms = bearerDelayMs]() -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> answer = b;
+            const int wait = ms;
+            if (wait > 0) {
+                auto d = async::delay(std::chrono::milliseconds(wait));
                 co_await std::move(d);
             }
-            const auto b = bearer;
-            co_return b;
+            co_return answer;
         };
         links.recordingHost = s("firebasestorage.googleapis.com");
         links.clips = clips;

@@ -21,6 +21,14 @@ bool afrikaansCode(const QString& code) {
     return code == QLatin1String("af-ZA");
 }
 
+// A late answer may come after the voice is gone: the call holds its client.
+QCoro::Task<http::HttpResponse> sendHolding(std::shared_ptr<api::TessalyAuthenticatedClient> client,
+                                            http::HttpRequest request) {
+    auto sending = client->send(std::move(request));
+    http::HttpResponse response = co_await std::move(sending);
+    co_return response;
+}
+
 } // namespace
 
 QCoro::Task<bool> BeeVoice::speakWord(BeeWord word, QString languageCode, bool sentence,
@@ -225,7 +233,7 @@ QCoro::Task<QString> BeeSpeechVoice::fetchAddress(QString text, QString language
     call.body = Json{{"text", toStd(text)}, {"languageCode", toStd(languageCode)}};
     call.timeouts = {links_.gatewayLimit, links_.gatewayLimit, links_.gatewayLimit};
     call.validateStatus = [](int) { return true; };
-    auto sending = async::withTimeout(links_.client->send(std::move(call)), links_.gatewayLimit,
+    auto sending = async::withTimeout(sendHolding(links_.client, std::move(call)), links_.gatewayLimit,
                                       QStringLiteral("narration"));
     const http::HttpResponse response = co_await std::move(sending);
     if (!current(request))

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -141,7 +142,50 @@ TEST_F(Playback, TheCapEndsALongClip) {
     EXPECT_LT(t.elapsed(), 3500);
 }
 
+// Starts a speech service of the test's own in a private runtime folder; its reason when it
+// cannot.
+struct SpeechService {
+    QTemporaryDir runtime;
+    QProcess process;
+    QString failure;
+
+    SpeechService() {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const QString program = QStandardPaths::findExecutable(s("speech-dispatcher"));
+        if (program.isEmpty()) {
+            failure = s("speech-dispatcher is not installed");
+            return;
+        }
+        process.start(program, {s("-s"), s("-t"), s("60")});
+        const QString socket = runtime.filePath(s("speech-dispatcher/speechd.sock"));
+        if (!process.waitForStarted(5000) ||
+            !tt::waitUntil([&] { return QFile::exists(socket); }, 8000))
+            failure = s("speech-dispatcher did not start: ") + lastError();
+    }
+    // The service's own last error line (no voice module, no sound device, ...).
+    QString lastError() {
+        QFile log(runtime.filePath(s("speech-dispatcher/log/speech-dispatcher.log")));
+        QString last = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : log.readAll().split('\n'))
+                if (line.contains("Error") || line.contains("ERROR"))
+                    last = QString::fromLocal8Bit(line).trimmed();
+        return last;
+    }
+    ~SpeechService() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(3000);
+        }
+    }
+};
+
 TEST(DeviceVoice, EnglishAndAfrikaansVoicesAndAnUtteranceThatEnds) {
+    SpeechService service;
+    if (!service.failure.isEmpty())
+        GTEST_SKIP() << service.failure.toStdString();
     auto plugin = plugins::makeQtTextToSpeech();
     auto engine = plugin->createEngine();
     const bool ready = tt::runTask(engine->ready());

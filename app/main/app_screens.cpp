@@ -19,6 +19,7 @@
 #include "app/features/stories/story_file_loader.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
+#include "app/main/spelling_bee_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
@@ -39,7 +40,6 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
-#include "app/main/spelling_bee_services.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -199,20 +199,13 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("StudentDashboard"),
-        QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
+        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

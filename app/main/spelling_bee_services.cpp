@@ -20,7 +20,8 @@
 
 namespace tessaly::app {
 
-std::shared_ptr<const screens::SpellingBeeServices> spellingBeeServices(const AppServices& services) {
+std::shared_ptr<const screens::SpellingBeeServices>
+spellingBeeServices(const AppServices& services) {
     auto s = std::make_shared<screens::SpellingBeeServices>();
     s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
     const auto documents = services.documents;
@@ -62,9 +63,9 @@ std::shared_ptr<const screens::SpellingBeeServices> spellingBeeServices(const Ap
     };
     s->readWallet = [](QString player) -> QCoro::Task<arcade::DodarAderur> {
         arcade::ArcadeCloudService& cloud = arcade::ArcadeCloudService::instance();
-        arcade::RazurStore store(std::move(player),
-                                 arcade::RazurStoreLinks{&db::DBHelper::instance(), &cloud.accounts(),
-                                                         &cloud});
+        arcade::RazurStore store(
+            std::move(player),
+            arcade::RazurStoreLinks{&db::DBHelper::instance(), &cloud.accounts(), &cloud});
         auto reading = store.read();
         arcade::DodarAderur wallet = co_await std::move(reading);
         co_return wallet;
@@ -75,7 +76,8 @@ std::shared_ptr<const screens::SpellingBeeServices> spellingBeeServices(const Ap
     s->stopMusic = [] { return play::ArcadeAudioService::instance().stopMusic(); };
     s->preferences = [] {
         // The process-wide store lives for the run; the pointer only borrows it.
-        return std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(), &Preferences::instance());
+        return std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(),
+                                            &Preferences::instance());
     };
     s->learner = services.learnerComponents;
     return s;

@@ -71,18 +71,18 @@ struct Rig {
     bool cloudOn = true;
 
     Rig() {
-        server.on(QStringLiteral("GET"), QStringLiteral("/clip.wav"),
-                  test::FakeResponse{200, {{QStringLiteral("Content-Type"), QStringLiteral("audio/wav")}},
-                                     wav(1500)});
+        server.on(
+            QStringLiteral("GET"), QStringLiteral("/clip.wav"),
+            test::FakeResponse{
+                200, {{QStringLiteral("Content-Type"), QStringLiteral("audio/wav")}}, wav(1500)});
         server.on(QStringLiteral("POST"), BeeSpeechVoice::kNarrationPath,
                   [this](const test::RecordedRequest& r) {
                       if (!cloudOn)
                           return test::FakeResponse::json(503, Json::object());
                       // Each text its own address, so the player opens a fresh stream.
                       const QString text = toQString(r.json().value("text", Json("")));
-                      const QString address =
-                          server.baseUrl() + QStringLiteral("/clip.wav?t=") +
-                          QString::fromLatin1(QUrl::toPercentEncoding(text));
+                      const QString address = server.baseUrl() + QStringLiteral("/clip.wav?t=") +
+                                              QString::fromLatin1(QUrl::toPercentEncoding(text));
                       return test::FakeResponse::json(200, Json{{"audioUrl", toStd(address)}});
                   });
         BeeVoiceLinks links;
@@ -194,12 +194,24 @@ void BM_DeviceVoice(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CachedCloudAddress)->UseManualTime()->Iterations(1)->Repetitions(20)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UncachedFromLoopbackServer)->UseManualTime()->Iterations(1)->Repetitions(20)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceVoice)->UseManualTime()->Iterations(1)->Repetitions(20)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedCloudAddress)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UncachedFromLoopbackServer)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceVoice)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv);

@@ -176,8 +176,8 @@ struct Bee : tt::ProcessStateFixture {
         auto store = std::make_shared<BeeProgressStore>(db.helper(), s("ana"),
                                                         BeeProgressStore::kGameId, false, xp);
         BeeSelection content;
-        auto repo = std::make_shared<BeeWordRepository>(bundledBeeAssets(), content,
-                                                        wordsOf(words));
+        auto repo =
+            std::make_shared<BeeWordRepository>(bundledBeeAssets(), content, wordsOf(words));
         bee = std::make_shared<BeeController>(
             BeeSelection{}, [this](const QString& cue) { cues << cue; }, repo,
             withRewards ? std::shared_ptr<BeeRewards>(rewards) : nullptr, store, voice);

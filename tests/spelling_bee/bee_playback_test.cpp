@@ -56,8 +56,8 @@ struct Playback : tt::ProcessStateFixture {
         server.on(s("GET"), s("/missing.wav"), tt::FakeResponse::text(404, "no"));
     }
 
-    std::shared_ptr<MediaBeeClipPlayer> player(std::chrono::milliseconds cap =
-                                                   MediaBeeClipPlayer::kCap) {
+    std::shared_ptr<MediaBeeClipPlayer>
+    player(std::chrono::milliseconds cap = MediaBeeClipPlayer::kCap) {
         return std::make_shared<MediaBeeClipPlayer>(
             []() -> QCoro::Task<std::shared_ptr<plugins::MediaPlayer>> {
                 auto made = plugins::MpvPlayer::create(plugins::MediaKind::Audio);

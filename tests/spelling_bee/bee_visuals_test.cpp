@@ -55,8 +55,8 @@ TEST_F(Visuals, TrailCellsTellTheirStateToScreenReaders) {
     QStringList names;
     for (QWidget* cell : trail.cells())
         names << cell->accessibleName();
-    EXPECT_EQ(names, (QStringList{s("Word 1, correct"), s("Word 2, practise"),
-                                  s("Word 3, current"), s("Word 4, upcoming")}));
+    EXPECT_EQ(names, (QStringList{s("Word 1, correct"), s("Word 2, practise"), s("Word 3, current"),
+                                  s("Word 4, upcoming")}));
     // Past the last word no cell is current.
     const BeeRound done = roundOf(2, {right, right}, 2);
     EXPECT_EQ(BeeFlightTrail::stateOf(done, 1), s("correct"));
@@ -68,8 +68,8 @@ TEST_F(Visuals, TheHexagonHasAPointAtTopAndBottom) {
     QList<QPointF> points;
     for (int i = 0; i < path.elementCount(); ++i)
         points << QPointF(path.elementAt(i).x, path.elementAt(i).y);
-    const QList<QPointF> expected = {{20, 0},     {40, 12.5}, {40, 37.5}, {20, 50},
-                                     {0, 37.5},   {0, 12.5},  {20, 0}};
+    const QList<QPointF> expected = {{20, 0},   {40, 12.5}, {40, 37.5}, {20, 50},
+                                     {0, 37.5}, {0, 12.5},  {20, 0}};
     EXPECT_EQ(points, expected);
 }
 

@@ -93,8 +93,8 @@ struct Voice : tt::ProcessStateFixture {
         });
     }
 
-    std::shared_ptr<BeeSpeechVoice> make(std::chrono::milliseconds gatewayLimit =
-                                             std::chrono::milliseconds(8000)) {
+    std::shared_ptr<BeeSpeechVoice>
+    make(std::chrono::milliseconds gatewayLimit = std::chrono::milliseconds(8000)) {
         BeeVoiceLinks links;
         links.client = std::make_shared<api::TessalyAuthenticatedClient>(
             std::make_shared<http::HttpTransport>(), tt::applicationLinks().gate,
@@ -275,7 +275,8 @@ TEST_F(Voice, WhatSpeakWordSays) {
         const char* played;
     };
     const Case cases[] = {
-        {"sentence", word("cat", "The cat sat."), true, true, "https://cdn.example/The%20cat%20sat..mp3"},
+        {"sentence", word("cat", "The cat sat."), true, true,
+         "https://cdn.example/The%20cat%20sat..mp3"},
         {"empty sentence is the word", word("cat"), true, true, "https://cdn.example/cat.mp3"},
         {"recording", word("cat", "", recorded), false, true,
          "https://firebasestorage.googleapis.com/w.mp3"},
@@ -322,8 +323,8 @@ TEST_F(Voice, OnlyApprovedRecordingAddressesPlay) {
     }
     // A recording that does not play to its end has no fallback.
     clips->answer = false;
-    EXPECT_FALSE(tt::runTask(voice->speakRecorded(
-        s("https://firebasestorage.googleapis.com/a.mp3"), s("af-ZA"))));
+    EXPECT_FALSE(tt::runTask(
+        voice->speakRecorded(s("https://firebasestorage.googleapis.com/a.mp3"), s("af-ZA"))));
     EXPECT_EQ(voice->errorText(), BeeSpeechVoice::recordingError(true));
     EXPECT_TRUE(engine->spoken.isEmpty());
 }

@@ -63,8 +63,9 @@ struct Screen : tt::ProcessStateFixture {
         sv.xp = [database] {
             arcade::ArcadeXpLinks links;
             links.syncPlayer = [](QString) {};
-            links.queueXpEvent = [](QString, Json, QString, QString,
-                                    qint64) -> QCoro::Task<void> { co_return; };
+            links.queueXpEvent = [](QString, Json, QString, QString, qint64) -> QCoro::Task<void> {
+                co_return;
+            };
             links.mirror = [](QString, QString, Json, QString, qint64) -> QCoro::Task<void> {
                 co_return;
             };
@@ -136,10 +137,18 @@ TEST(SpellingBeeArguments, WhoPlaysWhatLanguageAndLevel) {
         {"studentNumber", {{s("studentNumber"), 42}}, "42", "Explorer", "en-ZA", 1},
         {"nested learner", nested, "42", "Explorer", "en-ZA", 1},
         {"id", {{s("id"), 7}}, "arcade_player:7", "Explorer", "en-ZA", 1},
-        {"slug first", {{s("studentSlug"), s(" ana ")}, {s("slug"), s("x")}}, "ana", "Explorer",
-         "en-ZA", 1},
-        {"vlak level", {{s("level"), s("VLAK 3")}, {s("name"), s("Lia")}}, "arcade_guest", "Lia",
-         "en-ZA", 3},
+        {"slug first",
+         {{s("studentSlug"), s(" ana ")}, {s("slug"), s("x")}},
+         "ana",
+         "Explorer",
+         "en-ZA",
+         1},
+        {"vlak level",
+         {{s("level"), s("VLAK 3")}, {s("name"), s("Lia")}},
+         "arcade_guest",
+         "Lia",
+         "en-ZA",
+         3},
         {"grade R", {{s("level"), s("Grade R")}}, "arcade_guest", "Explorer", "en-ZA", 1},
         {"fifteen", {{s("online_level"), 15}}, "arcade_guest", "Explorer", "en-ZA", 15},
         {"Afrikaans", {{s("language"), s("Afrikaans")}}, "arcade_guest", "Explorer", "af-ZA", 1},
@@ -161,8 +170,8 @@ TEST(SpellingBeeArguments, WhoPlaysWhatLanguageAndLevel) {
 TEST_F(Screen, FreePlayWaitsInTheLobbyAndFollowsTheWordLanguage) {
     SpellingBeeScreen::Inputs in;
     in.contentWords = words({s("cat"), s("dog")});
-    auto screen = std::make_unique<SpellingBeeScreen>(
-        services(), QVariantMap{{s("online_level"), 15}}, in);
+    auto screen =
+        std::make_unique<SpellingBeeScreen>(services(), QVariantMap{{s("online_level"), 15}}, in);
     screen->resize(1280, 720);
     screen->show();
     ASSERT_TRUE(loaded(*screen));
@@ -175,7 +184,8 @@ TEST_F(Screen, FreePlayWaitsInTheLobbyAndFollowsTheWordLanguage) {
     find<QPushButton>(screen.get(), "beeLanguageAf")->click();
     ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->selection().afrikaans(); }));
     tt::pump(10);
-    EXPECT_EQ(find<QLabel>(screen.get(), "beeHeadline")->text(), s("Klein vlerkies.\nGroot woorde."));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeHeadline")->text(),
+              s("Klein vlerkies.\nGroot woorde."));
     EXPECT_FALSE(find<QPushButton>(screen.get(), "beeStart")->isEnabled());
     find<QPushButton>(screen.get(), "beeModeExpert")->click();
     tt::pump(10);
@@ -228,7 +238,8 @@ TEST_F(Screen, AWordIsHeardTypedCheckedAndTheFlightFinishes) {
     ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeFeedback") != nullptr; }));
     EXPECT_FALSE(find<QLineEdit>(screen.get(), "beeAnswer")->isEnabled());
     EXPECT_EQ(find<QLabel>(screen.get(), "beeFeedbackLine")->text(),
-              s("A little victory for your hive.")) << "the guest books no Razur";
+              s("A little victory for your hive."))
+        << "the guest books no Razur";
     find<QPushButton>(screen.get(), "beeNext")->click();
     ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeResult") != nullptr; }));
     ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->completed(); }));
@@ -307,7 +318,9 @@ TEST_F(Screen, AStartOverAnUnfinishedFlightAsksFirst) {
     tt::runTask(screen->controller()->lobby());
     tt::pump(10);
     const QString first = screen->controller()->round()->sessionId;
-    EXPECT_EQ(find<QPushButton>(screen.get(), "beeContinue")->text().contains(s("Continue \u00b7 Level 1")),
+    EXPECT_EQ(find<QPushButton>(screen.get(), "beeContinue")
+                  ->text()
+                  .contains(s("Continue \u00b7 Level 1")),
               true);
     EXPECT_EQ(find<QPushButton>(screen.get(), "beeStart")->text().contains(s("Start a new flight")),
               true);

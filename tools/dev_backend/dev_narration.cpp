@@ -42,18 +42,19 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
     if (!request.is_object() || !request.value("text", Json()).is_string())
         return failure(400, "text is required");
     const QString text = QString::fromStdString(request["text"].get<std::string>()).trimmed();
-    const QString language = request.value("languageCode", Json("en-ZA")).is_string()
-                                 ? QString::fromStdString(request["languageCode"].get<std::string>())
-                                 : QStringLiteral("en-ZA");
+    const QString language =
+        request.value("languageCode", Json("en-ZA")).is_string()
+            ? QString::fromStdString(request["languageCode"].get<std::string>())
+            : QStringLiteral("en-ZA");
     if (text.isEmpty() || text.size() > 400)
         return failure(400, "text must hold 1 to 400 characters");
-    const QString voice = language == QLatin1String("af-ZA") ? QStringLiteral("af")
-                                                              : QStringLiteral("en-gb");
-    const QString name = QString::fromLatin1(
-        QCryptographicHash::hash((voice + QLatin1Char('|') + text).toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(32));
+    const QString voice =
+        language == QLatin1String("af-ZA") ? QStringLiteral("af") : QStringLiteral("en-gb");
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash((voice + QLatin1Char('|') + text).toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(32));
     QDir().mkpath(folder_);
     const QString file = QDir(folder_).filePath(name + QStringLiteral(".wav"));
     if (!QFile::exists(file)) {
@@ -69,9 +70,9 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
         }
     }
     Answer a;
-    a.body = Json{{"audioUrl", (origin + QStringLiteral("/narration/") + name +
-                                QStringLiteral(".wav"))
-                                   .toStdString()}};
+    a.body = Json{
+        {"audioUrl",
+         (origin + QStringLiteral("/narration/") + name + QStringLiteral(".wav")).toStdString()}};
     return a;
 }
 

@@ -95,9 +95,9 @@ void LumarokBackdrop::paintEvent(QPaintEvent*) {
     if (!garden_.isNull()) {
         const QSize scaled = garden_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                          scaled),
-                    garden_);
+        p.drawImage(
+            QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
+            garden_);
     } else {
         p.fillRect(rect(), QColor::fromRgba(space::kPage));
     }

@@ -70,7 +70,8 @@ void SpaceBackdrop::setWallet(DodarAderur wallet) {
 }
 
 bool SpaceBackdrop::tinted() const {
-    return !backdrop_ && wallet_.selected(CosmeticKind::theme).id != QLatin1String("theme_starlight");
+    return !backdrop_ &&
+           wallet_.selected(CosmeticKind::theme).id != QLatin1String("theme_starlight");
 }
 
 QString SpaceBackdrop::artworkPath() const {
@@ -170,8 +171,8 @@ void SpacePanel::paintEvent(QPaintEvent*) {
     p.drawPath(outline);
 }
 
-SpaceButton::SpaceButton(const QString& label, std::function<void()> onPressed,
-                         const QString& icon, QColor color, int fontSize, QWidget* parent)
+SpaceButton::SpaceButton(const QString& label, std::function<void()> onPressed, const QString& icon,
+                         QColor color, int fontSize, QWidget* parent)
     : QPushButton(icon.isEmpty() ? label : icon + QStringLiteral("  ") + label, parent),
       color_(color), fontSize_(fontSize) {
     setMinimumHeight(50);
@@ -195,13 +196,14 @@ void SpaceButton::setColor(QColor color) {
 }
 
 void SpaceButton::restyle() {
-    setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:17px;"
-                                 "padding:15px 20px;font-family:'%3';font-weight:bold;"
-                                 "font-size:%4px;}"
-                                 "QPushButton:disabled{background:%5;color:%6;}")
-                      .arg(rgba(color_), rgba(argb(space::kInk)), space::kFont)
-                      .arg(fontSize_)
-                      .arg(rgba(withAlpha(color_, 0.16)), rgba(argb(space::kMuted))));
+    setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:17px;"
+                       "padding:15px 20px;font-family:'%3';font-weight:bold;"
+                       "font-size:%4px;}"
+                       "QPushButton:disabled{background:%5;color:%6;}")
+            .arg(rgba(color_), rgba(argb(space::kInk)), space::kFont)
+            .arg(fontSize_)
+            .arg(rgba(withAlpha(color_, 0.16)), rgba(argb(space::kMuted))));
 }
 
 SpaceIconButton::SpaceIconButton(const QString& icon, const QString& tooltip,

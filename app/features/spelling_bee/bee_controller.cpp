@@ -24,8 +24,8 @@ public:
 
     QCoro::Task<void> prepare(QString requestId, Json selection, bool alreadyStarted,
                               bool wasNewScheme, std::optional<QString> previousOwner) override {
-        return c_->prepare(std::move(requestId), std::move(selection), alreadyStarted,
-                           wasNewScheme, std::move(previousOwner));
+        return c_->prepare(std::move(requestId), std::move(selection), alreadyStarted, wasNewScheme,
+                           std::move(previousOwner));
     }
     QCoro::Task<void> acknowledgeStart() override { return c_->acknowledgeStart(); }
     QCoro::Task<void> record(int index, Json move) override {
@@ -85,9 +85,8 @@ BeeController::BeeController(BeeSelection first, CuePlayer cue,
         words_ = std::make_shared<BeeWordRepository>(bundledBeeAssets());
     draftTimer_.setSingleShot(true);
     draftTimer_.setInterval(kDraftDelayMs);
-    connect(&draftTimer_, &QTimer::timeout, this, [this] {
-        async::detach(QStringLiteral("bee.draft"), saveQuietly());
-    });
+    connect(&draftTimer_, &QTimer::timeout, this,
+            [this] { async::detach(QStringLiteral("bee.draft"), saveQuietly()); });
     if (voice_)
         connect(voice_.get(), &BeeVoice::changed, this, &BeeController::announce);
 }
@@ -168,8 +167,8 @@ QCoro::Task<void> BeeController::load() {
             co_return;
         progress_ = std::move(progress);
         selection_ = first_;
-        const Json checkpoint = progress_.is_object() ? progress_.value("checkpoint", Json())
-                                                      : Json();
+        const Json checkpoint =
+            progress_.is_object() ? progress_.value("checkpoint", Json()) : Json();
         if (checkpoint.is_object()) {
             BeeRound restored = BeeRound::fromJson(Json(checkpoint));
             selection_ = restored.selection;
@@ -178,9 +177,8 @@ QCoro::Task<void> BeeController::load() {
                 QString id = restored.sessionId;
                 if (id.startsWith(QStringLiteral("bee:")))
                     id = id.mid(4);
-                auto preparing =
-                    rewards_->prepare(id, selectionData(restored.selection), true,
-                                      restored.newRewards, restored.rewardOwner);
+                auto preparing = rewards_->prepare(id, selectionData(restored.selection), true,
+                                                   restored.newRewards, restored.rewardOwner);
                 co_await std::move(preparing);
                 auto acknowledging = rewards_->acknowledgeStart();
                 co_await std::move(acknowledging);
@@ -202,8 +200,8 @@ QCoro::Task<void> BeeController::load() {
                     if (journal.is_array()) {
                         for (const Json& move : journal) {
                             Json answer = Json::object();
-                            answer["input"] = move.is_object() ? move.value("input", Json(""))
-                                                               : Json("");
+                            answer["input"] =
+                                move.is_object() ? move.value("input", Json("")) : Json("");
                             answer["correct"] = false;
                             answer["revealed"] = move.is_object() &&
                                                  move.value("revealed", Json(false)) == Json(true);
@@ -247,8 +245,8 @@ QCoro::Task<void> BeeController::start() {
         co_await std::move(saving);
         const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (rewards_) {
-            auto preparing = rewards_->prepare(uuid, selectionData(selection_), false, false,
-                                               std::nullopt);
+            auto preparing =
+                rewards_->prepare(uuid, selectionData(selection_), false, false, std::nullopt);
             co_await std::move(preparing);
         }
         QList<BeeWord> words;

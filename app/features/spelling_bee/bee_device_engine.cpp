@@ -23,8 +23,7 @@ QCoro::Task<QVariant> DeviceBeeEngine::isLanguageAvailable(QString tag) {
     for (const QString& have : tags) {
         const bool regional = tag.contains(QLatin1Char('-'));
         if (regional ? have.compare(tag, Qt::CaseInsensitive) == 0
-                     : have.section(QLatin1Char('-'), 0, 0).compare(tag, Qt::CaseInsensitive) ==
-                           0)
+                     : have.section(QLatin1Char('-'), 0, 0).compare(tag, Qt::CaseInsensitive) == 0)
             found = true;
     }
     co_return QVariant(found);

@@ -39,8 +39,8 @@ QCoro::Task<bool> BeeVoice::speakWord(BeeWord word, QString languageCode, bool s
         const bool ok = co_await std::move(spoken);
         co_return ok;
     }
-    const QString address = readString(*word.audio, {sentence ? "sentenceUrl" : "wordUrl"})
-                                .value_or(QString());
+    const QString address =
+        readString(*word.audio, {sentence ? "sentenceUrl" : "wordUrl"}).value_or(QString());
     auto played = speakRecorded(address, languageCode, slow);
     const bool ok = co_await std::move(played);
     co_return ok;
@@ -59,7 +59,8 @@ BeeSpeechVoice::~BeeSpeechVoice() {
 
 QString BeeSpeechVoice::deviceNotice(bool af) {
     return af ? s("Die by se stem is tans nie beskikbaar nie. Jy hoor jou toestel se stem.")
-              : s("The bee\u2019s voice is unavailable right now. You are hearing your device\u2019s "
+              : s("The bee\u2019s voice is unavailable right now. You are hearing your "
+                  "device\u2019s "
                   "voice.");
 }
 
@@ -217,8 +218,8 @@ QCoro::Task<bool> BeeSpeechVoice::speak(QString text, QString languageCode, bool
 
 QCoro::Task<QString> BeeSpeechVoice::fetchAddress(QString text, QString languageCode,
                                                   quint64 request) {
-    auto reading = async::withTimeout(links_.bearer(), links_.bearerLimit,
-                                      QStringLiteral("narration bearer"));
+    auto reading =
+        async::withTimeout(links_.bearer(), links_.bearerLimit, QStringLiteral("narration bearer"));
     const std::optional<QString> bearer = co_await std::move(reading);
     if (!current(request))
         co_return QString();
@@ -233,8 +234,8 @@ QCoro::Task<QString> BeeSpeechVoice::fetchAddress(QString text, QString language
     call.body = Json{{"text", toStd(text)}, {"languageCode", toStd(languageCode)}};
     call.timeouts = {links_.gatewayLimit, links_.gatewayLimit, links_.gatewayLimit};
     call.validateStatus = [](int) { return true; };
-    auto sending = async::withTimeout(sendHolding(links_.client, std::move(call)), links_.gatewayLimit,
-                                      QStringLiteral("narration"));
+    auto sending = async::withTimeout(sendHolding(links_.client, std::move(call)),
+                                      links_.gatewayLimit, QStringLiteral("narration"));
     const http::HttpResponse response = co_await std::move(sending);
     if (!current(request))
         co_return QString();
@@ -336,8 +337,7 @@ QCoro::Task<bool> BeeSpeechVoice::device(QString text, QString languageCode, boo
     co_return ended == 1;
 }
 
-QCoro::Task<bool> BeeSpeechVoice::speakRecorded(QString address, QString languageCode,
-                                                bool slow) {
+QCoro::Task<bool> BeeSpeechVoice::speakRecorded(QString address, QString languageCode, bool slow) {
     if (disposed_)
         co_return false;
     const auto keep = shared_from_this();

@@ -45,8 +45,7 @@ public:
     virtual QCoro::Task<QVariant> isLanguageAvailable(QString tag) = 0;
     // Waits for the end of each utterance; rate, volume and pitch on the engine's own scale
     // (rate 0.5 normal, pitch 1.0 normal).
-    virtual QCoro::Task<void> configure(QString tag, double rate, double volume,
-                                        double pitch) = 0;
+    virtual QCoro::Task<void> configure(QString tag, double rate, double volume, double pitch) = 0;
     // 1 when the utterance ended.
     virtual QCoro::Task<int> speak(QString text) = 0;
     virtual void stop() = 0;

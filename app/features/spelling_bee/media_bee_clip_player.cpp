@@ -105,8 +105,8 @@ QCoro::Task<bool> MediaBeeClipPlayer::play(QString address, double rate) {
             if (current(request)) {
                 player->setSpeed(rate);
                 player->play();
-                auto waiting = async::withTimeout(outcomeOf(pending), cap_,
-                                                  QStringLiteral("bee clip"));
+                auto waiting =
+                    async::withTimeout(outcomeOf(pending), cap_, QStringLiteral("bee clip"));
                 try {
                     outcome = co_await std::move(waiting);
                 } catch (const StepTimeoutException&) {

@@ -18,8 +18,9 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,10 +30,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QGridLayout>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -122,9 +122,10 @@ QComboBox* list(const QString& name, const QString& label) {
     c->setObjectName(name);
     c->setAccessibleName(label);
     c->setMinimumHeight(40);
-    c->setStyleSheet(QStringLiteral("QComboBox{background:#302D53;color:white;border:1px solid "
-                                    "#494363;border-radius:12px;padding:6px 12px;}"
-                                    "QComboBox QAbstractItemView{background:#252346;color:white;}"));
+    c->setStyleSheet(
+        QStringLiteral("QComboBox{background:#302D53;color:white;border:1px solid "
+                       "#494363;border-radius:12px;padding:6px 12px;}"
+                       "QComboBox QAbstractItemView{background:#252346;color:white;}"));
     return c;
 }
 
@@ -149,11 +150,12 @@ BeeScreenLearner SpellingBeeScreen::learnerOf(const QVariantMap& arguments) {
     BeeScreenLearner out;
     out.playerKey = firstText(arguments, {"studentSlug"});
     if (out.playerKey.isEmpty())
-        out.playerKey = firstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
+        out.playerKey =
+            firstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
     if (out.playerKey.isEmpty()) {
         const QString id = firstText(learner, {"id"});
-        out.playerKey = id.isEmpty() ? QStringLiteral("arcade_guest")
-                                     : QStringLiteral("arcade_player:") + id;
+        out.playerKey =
+            id.isEmpty() ? QStringLiteral("arcade_guest") : QStringLiteral("arcade_player:") + id;
     }
     out.name = firstText(learner, {"name", "screen_name"});
     if (out.name.isEmpty())
@@ -166,7 +168,8 @@ BeeScreenLearner SpellingBeeScreen::learnerOf(const QVariantMap& arguments) {
         language = firstText(learner, {"learning_language", "language"});
     if (language.isEmpty())
         language = QStringLiteral("English");
-    out.language = isAfrikaansLanguage(language) ? QStringLiteral("af-ZA") : QStringLiteral("en-ZA");
+    out.language =
+        isAfrikaansLanguage(language) ? QStringLiteral("af-ZA") : QStringLiteral("en-ZA");
     QString level = firstText(arguments, {"level"});
     if (level.isEmpty())
         level = firstText(learner, {"online_level"});
@@ -213,8 +216,8 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
         inputs_.progressKey.isEmpty() ? QStringLiteral("spelling_bee") : inputs_.progressKey,
         inputs_.localPracticeOnly, services_->xp());
     if (!inputs_.localPracticeOnly)
-        rewards_ = services_->makeRewards(learner_.playerKey, inputs_.arcadeStage,
-                                          inputs_.nativeContent);
+        rewards_ =
+            services_->makeRewards(learner_.playerKey, inputs_.arcadeStage, inputs_.nativeContent);
     const std::weak_ptr<play::GameAudioController> sound = audio_;
     BeeSelection first{learner_.language, std::clamp(learner_.level, 0, 13), std::nullopt, false};
     controller_ = std::make_shared<BeeController>(
@@ -228,8 +231,8 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
 
     // The page: the arcade backdrop over the expedition's sky, the header and the body.
     const auto expedition = arcade::LumarokExpedition::find(QStringLiteral("spelling_bee"));
-    backdrop_ = new arcade::SpaceBackdrop(wallet_,
-                                          new arcade::LumarokBackdrop(*expedition, false), this);
+    backdrop_ =
+        new arcade::SpaceBackdrop(wallet_, new arcade::LumarokBackdrop(*expedition, false), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(backdrop_);
@@ -251,9 +254,9 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;}"
-        "QScrollArea > #qt_scrollarea_viewport > QWidget{background:transparent;}"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;}"
+                       "QScrollArea > #qt_scrollarea_viewport > QWidget{background:transparent;}"));
     scroll_->viewport()->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
     rebuild();
@@ -283,7 +286,8 @@ QString SpellingBeeScreen::bi(const char* english, const char* afrikaans) const 
 
 bool SpellingBeeScreen::booksLocalXp() const {
     return !inputs_.localPracticeOnly &&
-           (inputs_.progressKey.isEmpty() || inputs_.progressKey == QLatin1String("spelling_bee")) &&
+           (inputs_.progressKey.isEmpty() ||
+            inputs_.progressKey == QLatin1String("spelling_bee")) &&
            learner_.playerKey != QLatin1String("arcade_guest");
 }
 
@@ -342,8 +346,7 @@ void SpellingBeeScreen::tellCompletion() {
     const auto& round = controller_->round();
     if (!round || !controller_->completed() || !inputs_.onCompleted)
         return;
-    if (told_.contains(round->sessionId) || telling_.contains(round->sessionId) ||
-        completionError_)
+    if (told_.contains(round->sessionId) || telling_.contains(round->sessionId) || completionError_)
         return;
     ui::runOn(this, tell(*round));
 }
@@ -384,11 +387,11 @@ QString SpellingBeeScreen::viewKey() const {
     if (const auto& r = c.round())
         parts << r->sessionId << QString::number(r->index) << QString::number(r->answers.size());
     if (const spelling_bee::BeeVoice* v = c.voice())
-        parts << QString::number(v->speaking()) << QString::number(v->audible())
-              << v->voiceLabel() << v->notice().value_or(QString())
-              << v->errorText().value_or(QString());
+        parts << QString::number(v->speaking()) << QString::number(v->audible()) << v->voiceLabel()
+              << v->notice().value_or(QString()) << v->errorText().value_or(QString());
     if (rewards_)
-        parts << rewards_->notice().value_or(QString()) << QString::number(bool(rewards_->result()));
+        parts << rewards_->notice().value_or(QString())
+              << QString::number(bool(rewards_->result()));
     return parts.join(QChar(0x1f));
 }
 
@@ -470,8 +473,8 @@ QWidget* SpellingBeeScreen::header() {
     back->setObjectName(QStringLiteral("beeBack"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(text(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey),
-                           true));
+    titles->addWidget(
+        text(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey), true));
     titles->addWidget(text(bi("Spelling Bee", "Spelby"), 24, Qt::white, true));
     const bool effects = audio_->effectsOn();
     auto* sound = new arcade::SpaceIconButton(
@@ -544,12 +547,14 @@ QWidget* SpellingBeeScreen::lobbyView() {
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->addWidget(new spelling_bee::BeeChip(
-        QStringLiteral("\u2708"), number("rounds_completed") + QLatin1Char(' ') + bi("flights", "vlugte"),
-        bee::color(bee::kLilac)));
-    chipRow->addWidget(new spelling_bee::BeeChip(
-        QStringLiteral("\u2713"), number("words_correct") + QLatin1Char(' ') + bi("correct", "korrek"),
-        bee::color(bee::kMint)));
+    chipRow->addWidget(new spelling_bee::BeeChip(QStringLiteral("\u2708"),
+                                                 number("rounds_completed") + QLatin1Char(' ') +
+                                                     bi("flights", "vlugte"),
+                                                 bee::color(bee::kLilac)));
+    chipRow->addWidget(new spelling_bee::BeeChip(QStringLiteral("\u2713"),
+                                                 number("words_correct") + QLatin1Char(' ') +
+                                                     bi("correct", "korrek"),
+                                                 bee::color(bee::kMint)));
     chipRow->addWidget(new spelling_bee::BeeChip(
         QStringLiteral("\u23f2"), bi("Your pace. No timer.", "Jou pas. Geen tydhouer."),
         bee::color(bee::kGold)));
@@ -571,22 +576,25 @@ QWidget* SpellingBeeScreen::lobbyView() {
     auto withLanguage = [sel](const QString& lang) {
         return BeeSelection{lang, sel.level, std::nullopt, sel.expert};
     };
-    m->addWidget(row({segment(s("English"), !sel.afrikaans(), !busy,
-                              [chooser, withLanguage] { chooser(withLanguage(s("en-ZA"))); },
-                              s("beeLanguageEn")),
-                      segment(s("Afrikaans"), sel.afrikaans(), !busy,
-                              [chooser, withLanguage] { chooser(withLanguage(s("af-ZA"))); },
-                              s("beeLanguageAf"))}));
-    m->addWidget(row({segment(bi("Story hives", "Storiekorwe"), !sel.expert, !busy,
-                              [chooser, sel] {
-                                  chooser(BeeSelection{sel.language, sel.level, std::nullopt, false});
-                              },
-                              s("beeModeStory")),
-                      segment(bi("Expert", "Meester"), sel.expert, !busy,
-                              [chooser, sel] {
-                                  chooser(BeeSelection{sel.language, sel.level, std::nullopt, true});
-                              },
-                              s("beeModeExpert"))}));
+    m->addWidget(row(
+        {segment(
+             s("English"), !sel.afrikaans(), !busy,
+             [chooser, withLanguage] { chooser(withLanguage(s("en-ZA"))); }, s("beeLanguageEn")),
+         segment(
+             s("Afrikaans"), sel.afrikaans(), !busy,
+             [chooser, withLanguage] { chooser(withLanguage(s("af-ZA"))); }, s("beeLanguageAf"))}));
+    m->addWidget(row({segment(
+                          bi("Story hives", "Storiekorwe"), !sel.expert, !busy,
+                          [chooser, sel] {
+                              chooser(BeeSelection{sel.language, sel.level, std::nullopt, false});
+                          },
+                          s("beeModeStory")),
+                      segment(
+                          bi("Expert", "Meester"), sel.expert, !busy,
+                          [chooser, sel] {
+                              chooser(BeeSelection{sel.language, sel.level, std::nullopt, true});
+                          },
+                          s("beeModeExpert"))}));
     QList<spelling_bee::BeeStory> inLanguage;
     for (const auto& story : c.stories())
         if (story.language == sel.language)
@@ -594,7 +602,8 @@ QWidget* SpellingBeeScreen::lobbyView() {
     if (sel.expert) {
         auto* box = new spelling_bee::BeePanel(bee::color(bee::kLilac, 0.6));
         auto* b = new QVBoxLayout(box);
-        b->addWidget(text(bi("The champion challenge", "Die kampioenuitdaging"), 17, Qt::white, true));
+        b->addWidget(
+            text(bi("The champion challenge", "Die kampioenuitdaging"), 17, Qt::white, true));
         b->addWidget(text(bi("Real competition words. Helpful clues. Ready for your next big "
                              "challenge?",
                              "Regte kompetisiewoorde. Nuttige leidrade. Gereed vir jou volgende "
@@ -609,19 +618,21 @@ QWidget* SpellingBeeScreen::lobbyView() {
         std::sort(levels.begin(), levels.end());
         auto* levelList = list(s("beeLevel"), bi("Reading level", "Leesvlak"));
         for (int level : levels)
-            levelList->addItem(bi("Level", "Vlak") + QLatin1Char(' ') + QString::number(level), level);
+            levelList->addItem(bi("Level", "Vlak") + QLatin1Char(' ') + QString::number(level),
+                               level);
         levelList->setCurrentIndex(int(levels.indexOf(sel.level)));
         levelList->setEnabled(!busy);
         connect(levelList, &QComboBox::activated, levelList, [chooser, sel, levelList](int i) {
-            chooser(BeeSelection{sel.language, levelList->itemData(i).toInt(), std::nullopt, false});
+            chooser(
+                BeeSelection{sel.language, levelList->itemData(i).toInt(), std::nullopt, false});
         });
         auto* storyList = list(s("beeStory"), bi("Story", "Storie"));
         storyList->addItem(bi("Shuffle all stories", "Meng al die stories"), s("all"));
         for (const auto& story : inLanguage) {
             if (story.level != sel.level)
                 continue;
-            const QString name = story.name.size() > 40 ? story.name.left(39) + QChar(0x2026)
-                                                        : story.name;
+            const QString name =
+                story.name.size() > 40 ? story.name.left(39) + QChar(0x2026) : story.name;
             storyList->addItem(name, story.path);
         }
         const int chosen = sel.story ? storyList->findData(*sel.story) : 0;
@@ -629,21 +640,21 @@ QWidget* SpellingBeeScreen::lobbyView() {
         storyList->setEnabled(!busy);
         connect(storyList, &QComboBox::activated, storyList, [chooser, sel, storyList](int i) {
             const QString path = storyList->itemData(i).toString();
-            chooser(BeeSelection{sel.language, sel.level,
-                                 path == QLatin1String("all") ? std::nullopt
-                                                              : std::optional<QString>(path),
-                                 false});
+            chooser(BeeSelection{
+                sel.language, sel.level,
+                path == QLatin1String("all") ? std::nullopt : std::optional<QString>(path), false});
         });
         m->addWidget(text(bi("Reading level", "Leesvlak"), 13, bee::color(bee::kGrey), true));
         m->addWidget(levelList);
         m->addWidget(text(bi("Story", "Storie"), 13, bee::color(bee::kGrey), true));
         m->addWidget(storyList);
     }
-    m->addWidget(text(bi("Up to 10 shuffled words per flight. Replay the voice as often as you need.",
-                         "Tot 10 gemengde woorde per vlug. Luister weer so dikwels as wat jy wil."),
-                      13, bee::color(bee::kGrey)));
-    const Json best = progress.is_object() ? progress.value("best_by_selection", Json::object())
-                                           : Json::object();
+    m->addWidget(
+        text(bi("Up to 10 shuffled words per flight. Replay the voice as often as you need.",
+                "Tot 10 gemengde woorde per vlug. Luister weer so dikwels as wat jy wil."),
+             13, bee::color(bee::kGrey)));
+    const Json best =
+        progress.is_object() ? progress.value("best_by_selection", Json::object()) : Json::object();
     const Json mine = best.is_object() ? best.value(toStd(sel.key()), Json()) : Json();
     if (mine.is_number())
         m->addWidget(row({new spelling_bee::BeeChip(
@@ -669,18 +680,20 @@ QWidget* SpellingBeeScreen::lobbyView() {
                    : bi("Let\u2019s spell!", "Kom ons spel!"),
         canStart ? std::function<void()>([this] { startWithConfirmation(); })
                  : std::function<void()>(),
-        QStringLiteral("\U0001F680"), unfinished ? bee::color(bee::kLilac) : bee::color(bee::kGold));
+        QStringLiteral("\U0001F680"),
+        unfinished ? bee::color(bee::kLilac) : bee::color(bee::kGold));
     start->setObjectName(QStringLiteral("beeStart"));
     m->addWidget(start);
-    m->addWidget(text(bi("English & Afrikaans pronunciation \u00b7 Progress saves automatically",
-                         "Engelse en Afrikaanse uitspraak \u00b7 Vordering word outomaties gestoor"),
-                      12, bee::color(bee::kGrey)));
+    m->addWidget(
+        text(bi("English & Afrikaans pronunciation \u00b7 Progress saves automatically",
+                "Engelse en Afrikaanse uitspraak \u00b7 Vordering word outomaties gestoor"),
+             12, bee::color(bee::kGrey)));
 
     auto* lobby = new QWidget;
     lobby->setObjectName(QStringLiteral("beeLobby"));
     lobby->setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* l = wide() ? static_cast<QBoxLayout*>(new QHBoxLayout(lobby))
-                                   : static_cast<QBoxLayout*>(new QVBoxLayout(lobby));
+                           : static_cast<QBoxLayout*>(new QVBoxLayout(lobby));
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(24);
     l->addWidget(welcome, 1);
@@ -727,13 +740,13 @@ QWidget* SpellingBeeScreen::flightView() {
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(new spelling_bee::BeeChip(
         QStringLiteral("\u2b22"),
-        bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) + QStringLiteral(" / ") +
-            QString::number(r.words().size()),
+        bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) +
+            QStringLiteral(" / ") + QString::number(r.words().size()),
         bee::color(bee::kGold)));
-    cl->addWidget(new spelling_bee::BeeChip(
-        QStringLiteral("\u2605"),
-        QString::number(r.streak()) + QLatin1Char(' ') + bi("in a row", "agtereenvolgens"),
-        bee::color(bee::kMint)));
+    cl->addWidget(new spelling_bee::BeeChip(QStringLiteral("\u2605"),
+                                            QString::number(r.streak()) + QLatin1Char(' ') +
+                                                bi("in a row", "agtereenvolgens"),
+                                            bee::color(bee::kMint)));
     cl->addWidget(new spelling_bee::BeeChip(
         QStringLiteral("\u25c8"),
         r.selection.label() + QStringLiteral(" \u00b7 ") +
@@ -753,14 +766,15 @@ QWidget* SpellingBeeScreen::flightView() {
         caption = audible ? bi("Vessa is speaking\u2026", "Vessa praat\u2026")
                           : bi("Preparing your word\u2026", "Jou woord word voorberei\u2026");
     else
-        caption = c.answered() ? bi("Every word helps you grow.", "Elke woord help jou groei.")
-                               : bi("Listen closely, little explorer.", "Luister mooi, klein verkenner.");
+        caption = c.answered()
+                      ? bi("Every word helps you grow.", "Elke woord help jou groei.")
+                      : bi("Listen closely, little explorer.", "Luister mooi, klein verkenner.");
     auto* captionLabel = text(caption, 16, Qt::white, true);
     captionLabel->setObjectName(QStringLiteral("beeCaption"));
     captionLabel->setAlignment(Qt::AlignHCenter);
     addTo(mascotColumn, captionLabel);
-    auto* under = text(c.answered() ? r.current().source : r.selection.label(), 13,
-                       bee::color(bee::kGrey));
+    auto* under =
+        text(c.answered() ? r.current().source : r.selection.label(), 13, bee::color(bee::kGrey));
     under->setAlignment(Qt::AlignHCenter);
     addTo(mascotColumn, under);
     auto* pair = new QWidget;
@@ -795,11 +809,12 @@ QWidget* SpellingBeeScreen::stageFlightView() {
     else
         status = c.answered() ? bi("Keep your wings moving!", "Hou jou vlerkies aan die beweeg!")
                               : bi("Your turn to spell", "Jou beurt om te spel");
-    auto* words = column({text(bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) +
-                                   QStringLiteral(" / ") + QString::number(r.words().size()),
-                               18, Qt::white, true),
-                          text(status, 14, bee::color(bee::kGrey))},
-                         2);
+    auto* words =
+        column({text(bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) +
+                         QStringLiteral(" / ") + QString::number(r.words().size()),
+                     18, Qt::white, true),
+                text(status, 14, bee::color(bee::kGrey))},
+               2);
     addTo(view, row({new spelling_bee::BeeMascot(82, audible), words}));
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("beeStageProgress"));
@@ -848,7 +863,9 @@ QWidget* SpellingBeeScreen::spellingPanel() {
     const bool listenable = !c.busy() && !speaking;
     auto listen = [this](bool slow, bool sentence) {
         return [this, slow, sentence] {
-            ui::runOn(this, step([c = controller_, slow, sentence] { return c->listen(slow, sentence, true); }));
+            ui::runOn(this, step([c = controller_, slow, sentence] {
+                          return c->listen(slow, sentence, true);
+                      }));
         };
     };
     auto* hear = new arcade::SpaceButton(bi("Hear word", "Hoor woord"),
@@ -900,7 +917,8 @@ QWidget* SpellingBeeScreen::spellingPanel() {
         l->addWidget(label);
     }
     if (!word.clue.isEmpty())
-        l->addWidget(text(bi("Clue", "Leidraad") + QStringLiteral(": ") + word.clue, 14, Qt::white));
+        l->addWidget(
+            text(bi("Clue", "Leidraad") + QStringLiteral(": ") + word.clue, 14, Qt::white));
     l->addWidget(text(bi("Your spelling", "Jou spelling"), 13, bee::color(bee::kGrey), true));
     auto* field = new QLineEdit(r.draft);
     field->setObjectName(QStringLiteral("beeAnswer"));
@@ -923,13 +941,14 @@ QWidget* SpellingBeeScreen::spellingPanel() {
     answer_ = field;
     l->addWidget(field);
     if (!answered) {
-        auto* toggle = new QPushButton((accentsOpen_ ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) +
-                                       bi("Accents & punctuation", "Aksente en leestekens")
-                                           .replace(s("&"), s("&&")));
+        auto* toggle = new QPushButton(
+            (accentsOpen_ ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) +
+            bi("Accents & punctuation", "Aksente en leestekens").replace(s("&"), s("&&")));
         toggle->setObjectName(QStringLiteral("beeAccents"));
         toggle->setFlat(true);
-        toggle->setStyleSheet(QStringLiteral("QPushButton{color:#C4B0FF;text-align:left;border:none;"
-                                             "font-weight:bold;}"));
+        toggle->setStyleSheet(
+            QStringLiteral("QPushButton{color:#C4B0FF;text-align:left;border:none;"
+                           "font-weight:bold;}"));
         connect(toggle, &QPushButton::clicked, this, [this] {
             accentsOpen_ = !accentsOpen_;
             rebuild();
@@ -945,9 +964,9 @@ QWidget* SpellingBeeScreen::spellingPanel() {
                 key->setEnabled(c.canAnswer());
                 key->setFocusPolicy(Qt::NoFocus);
                 key->setMinimumSize(40, 40);
-                key->setStyleSheet(QStringLiteral(
-                    "QPushButton{background:#302D53;color:white;border-radius:10px;"
-                    "font-size:18px;}QPushButton:disabled{color:#6f6a88;}"));
+                key->setStyleSheet(
+                    QStringLiteral("QPushButton{background:#302D53;color:white;border-radius:10px;"
+                                   "font-size:18px;}QPushButton:disabled{color:#6f6a88;}"));
                 const QString accent = kAccents[i];
                 connect(key, &QPushButton::clicked, this, [this, accent] { insertAccent(accent); });
                 grid->addWidget(key, i / 10, i % 10);
@@ -970,17 +989,18 @@ QWidget* SpellingBeeScreen::spellingPanel() {
             QStringLiteral("\u2713"), bee::color(bee::kGold), 16);
         check->setObjectName(QStringLiteral("beeCheck"));
         l->addWidget(check);
-        auto* clue = new arcade::SpaceButton(
-            bi("First-letter clue", "Eersteletter-leidraad"),
-            c.busy() ? std::function<void()>() : std::function<void()>([this] {
-                if (controller_)
-                    controller_->firstLetter();
-            }),
-            QStringLiteral("\u2139"), bee::color(bee::kLilac), 13);
+        auto* clue = new arcade::SpaceButton(bi("First-letter clue", "Eersteletter-leidraad"),
+                                             c.busy() ? std::function<void()>()
+                                                      : std::function<void()>([this] {
+                                                            if (controller_)
+                                                                controller_->firstLetter();
+                                                        }),
+                                             QStringLiteral("\u2139"), bee::color(bee::kLilac), 13);
         clue->setObjectName(QStringLiteral("beeFirstLetter"));
         auto* teach = new arcade::SpaceButton(
             bi("Teach me this word", "Leer my hierdie woord"),
-            c.busy() ? std::function<void()>() : std::function<void()>([this] { submitAnswer(true); }),
+            c.busy() ? std::function<void()>()
+                     : std::function<void()>([this] { submitAnswer(true); }),
             QStringLiteral("\u2661"), bee::color(bee::kLilac), 13);
         teach->setObjectName(QStringLiteral("beeTeach"));
         l->addWidget(row({clue, teach}));
@@ -996,8 +1016,8 @@ QWidget* SpellingBeeScreen::spellingPanel() {
                                .arg(tint.blue()));
         auto* b = new QVBoxLayout(box);
         b->addWidget(text(bi("The word is", "Die woord is"), 13, bee::color(bee::kGrey)));
-        auto* wordLabel = text(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold),
-                               true);
+        auto* wordLabel =
+            text(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold), true);
         wordLabel->setObjectName(QStringLiteral("beeTheWord"));
         b->addWidget(wordLabel);
         QString line;
@@ -1009,8 +1029,9 @@ QWidget* SpellingBeeScreen::spellingPanel() {
                       "\u2019n Klein oorwinning vir jou korf. Voltooi die vlug om jou beloning te "
                       "bevestig.");
         else if (booksLocalXp())
-            line = bi("A little victory for your hive. +2 RAZUR at the end of your flight.",
-                      "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
+            line =
+                bi("A little victory for your hive. +2 RAZUR at the end of your flight.",
+                   "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
         else
             line = bi("A little victory for your hive.", "\u2019n Klein oorwinning vir jou korf.");
         auto* lineLabel = text(line, 14, Qt::white);
@@ -1049,23 +1070,23 @@ QWidget* SpellingBeeScreen::resultView() {
     starLabel->setObjectName(QStringLiteral("beeStars"));
     starLabel->setAlignment(Qt::AlignHCenter);
     l->addWidget(starLabel);
-    auto* title = text(r.accuracy() >= 90 ? bi("You\u2019re the buzz!", "Jy laat dit gons!")
-                                          : bi("Your word comet is ready!",
-                                               "Jou woordkomeet is gereed!"),
-                       26, Qt::white, true);
+    auto* title =
+        text(r.accuracy() >= 90 ? bi("You\u2019re the buzz!", "Jy laat dit gons!")
+                                : bi("Your word comet is ready!", "Jou woordkomeet is gereed!"),
+             26, Qt::white, true);
     title->setAlignment(Qt::AlignHCenter);
     l->addWidget(title);
-    auto* score = text(QString::number(r.correct()) + QStringLiteral(" / ") +
-                           QString::number(r.words().size()) + QLatin1Char(' ') +
-                           bi("correct", "korrek") + QStringLiteral(" \u00b7 ") +
-                           QString::number(r.accuracy()) + QLatin1Char('%'),
-                       16, bee::color(bee::kGrey));
+    auto* score =
+        text(QString::number(r.correct()) + QStringLiteral(" / ") +
+                 QString::number(r.words().size()) + QLatin1Char(' ') + bi("correct", "korrek") +
+                 QStringLiteral(" \u00b7 ") + QString::number(r.accuracy()) + QLatin1Char('%'),
+             16, bee::color(bee::kGrey));
     score->setObjectName(QStringLiteral("beeScore"));
     score->setAlignment(Qt::AlignHCenter);
     l->addWidget(score);
     // What the flight earned, as it was booked.
-    const QString practice = bi("Practice saved \u00b7 no Razur awarded",
-                                "Oefening gestoor \u00b7 geen Razur toegeken");
+    const QString practice =
+        bi("Practice saved \u00b7 no Razur awarded", "Oefening gestoor \u00b7 geen Razur toegeken");
     if (inputs_.localPracticeOnly) {
         auto* line = text(practice, 15, bee::color(bee::kGold));
         line->setObjectName(QStringLiteral("beeRewardLine"));
@@ -1079,8 +1100,8 @@ QWidget* SpellingBeeScreen::resultView() {
             in.reason = rewards_->result()->reason;
         }
         in.notice = rewards_ ? rewards_->notice() : std::nullopt;
-        in.isPending = !c.completed() ||
-                       (in.notice && in.notice->contains(QLatin1String("pending"), Qt::CaseInsensitive));
+        in.isPending = !c.completed() || (in.notice && in.notice->contains(QLatin1String("pending"),
+                                                                           Qt::CaseInsensitive));
         in.afrikaans = r.selection.afrikaans();
         l->addWidget(new gamification::ArcadeRewardSummary(in));
     } else if (c.completed() && booksLocalXp()) {
@@ -1137,9 +1158,8 @@ QWidget* SpellingBeeScreen::resultView() {
                    (a ? a->input : QString());
         auto* mark = text(ok ? QStringLiteral("\u2713") : QStringLiteral("\u2661"), 18,
                           ok ? bee::color(bee::kMint) : bee::color(bee::kCoral), true);
-        auto* words = column({text(w.text, 16, Qt::white, true),
-                              text(note, 13, bee::color(bee::kGrey))},
-                             0);
+        auto* words =
+            column({text(w.text, 16, Qt::white, true), text(note, 13, bee::color(bee::kGrey))}, 0);
         const QString language = r.selection.language;
         auto* hear = new arcade::SpaceButton(
             bi("Hear word", "Hoor woord"),
@@ -1178,7 +1198,8 @@ QWidget* SpellingBeeScreen::stageCompletionView() {
     l->addWidget(title);
     auto retry = [this](bool tellAgain) {
         auto* b = new arcade::SpaceButton(
-            bi("Retry saving stage", "Probeer fase weer stoor"), [this, tellAgain] {
+            bi("Retry saving stage", "Probeer fase weer stoor"),
+            [this, tellAgain] {
                 if (tellAgain) {
                     completionError_.reset();
                     if (controller_ && controller_->round())

@@ -205,8 +205,8 @@ class TrailCell : public QWidget {
 public:
     TrailCell(int number, QString state, QWidget* parent)
         : QWidget(parent), number_(number), state_(std::move(state)) {
-        setAccessibleName(QStringLiteral("Word ") + QString::number(number) +
-                          QStringLiteral(", ") + state_);
+        setAccessibleName(QStringLiteral("Word ") + QString::number(number) + QStringLiteral(", ") +
+                          state_);
         setObjectName(QStringLiteral("beeTrailCell"));
     }
     const QString& state() const { return state_; }

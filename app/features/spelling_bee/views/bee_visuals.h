@@ -17,13 +17,13 @@ namespace tessaly::spelling_bee {
 
 // The colours of the bee's screens and what they mean.
 namespace bee {
-inline constexpr quint32 kGold = 0xFFFFD782;   // the current word, the main accent
-inline constexpr quint32 kMint = 0xFF9FE6CF;   // a correct answer
-inline constexpr quint32 kCoral = 0xFFFFB59D;  // a wrong or revealed answer; errors
-inline constexpr quint32 kLilac = 0xFFC4B0FF;  // the second accent
-inline constexpr quint32 kDim = 0xFF51436E;    // a word still to come
-inline constexpr quint32 kInk = 0xFF211B40;    // text on a lit cell
-inline constexpr quint32 kGrey = 0xFFC1BDD7;   // muted text
+inline constexpr quint32 kGold = 0xFFFFD782;  // the current word, the main accent
+inline constexpr quint32 kMint = 0xFF9FE6CF;  // a correct answer
+inline constexpr quint32 kCoral = 0xFFFFB59D; // a wrong or revealed answer; errors
+inline constexpr quint32 kLilac = 0xFFC4B0FF; // the second accent
+inline constexpr quint32 kDim = 0xFF51436E;   // a word still to come
+inline constexpr quint32 kInk = 0xFF211B40;   // text on a lit cell
+inline constexpr quint32 kGrey = 0xFFC1BDD7;  // muted text
 inline const QString kMascot = QStringLiteral("assets/images/lumarok/vessa.png");
 QColor color(quint32 argb, double opacity = 1.0);
 } // namespace bee

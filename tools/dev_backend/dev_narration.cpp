@@ -42,10 +42,9 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
     if (!request.is_object() || !request.value("text", Json()).is_string())
         return failure(400, "text is required");
     const QString text = QString::fromStdString(request["text"].get<std::string>()).trimmed();
+    const Json code = request.value("languageCode", Json("en-ZA"));
     const QString language =
-        request.value("languageCode", Json("en-ZA")).is_string()
-            ? QString::fromStdString(request["languageCode"].get<std::string>())
-            : QStringLiteral("en-ZA");
+        code.is_string() ? QString::fromStdString(code.get<std::string>()) : QStringLiteral("en-ZA");
     if (text.isEmpty() || text.size() > 400)
         return failure(400, "text must hold 1 to 400 characters");
     const QString voice =
@@ -69,10 +68,9 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
             return failure(503, "the narration could not be rendered");
         }
     }
+    const QString address = origin + QStringLiteral("/narration/") + name + QStringLiteral(".wav");
     Answer a;
-    a.body = Json{
-        {"audioUrl",
-         (origin + QStringLiteral("/narration/") + name + QStringLiteral(".wav")).toStdString()}};
+    a.body = Json{{"audioUrl", address.toStdString()}};
     return a;
 }
 

@@ -51,9 +51,9 @@ QString staffJwt(const DevBackend& backend) {
     for (const DevAccount& a : backend.accounts()) {
         if (a.kind != QLatin1String("centre staff"))
             continue;
-        const Reply login = send("POST", backend.legacyBase() + "/auth/login",
-                                 Json{{"email", a.email.toStdString()},
-                                      {"password", a.password.toStdString()}});
+        const Reply login =
+            send("POST", backend.legacyBase() + "/auth/login",
+                 Json{{"email", a.email.toStdString()}, {"password", a.password.toStdString()}});
         return str(send("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
                         Json{{"sanctumToken", str(login.body, "token").toStdString()},
                              {"email", a.email.toStdString()}})

@@ -43,8 +43,8 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
         return failure(400, "text is required");
     const QString text = QString::fromStdString(request["text"].get<std::string>()).trimmed();
     const Json code = request.value("languageCode", Json("en-ZA"));
-    const QString language =
-        code.is_string() ? QString::fromStdString(code.get<std::string>()) : QStringLiteral("en-ZA");
+    const QString language = code.is_string() ? QString::fromStdString(code.get<std::string>())
+                                              : QStringLiteral("en-ZA");
     if (text.isEmpty() || text.size() > 400)
         return failure(400, "text must hold 1 to 400 characters");
     const QString voice =

@@ -1377,7 +1377,8 @@ bool SpellingBeeScreen::routeMayClose() {
 }
 
 bool SpellingBeeScreen::wide() const {
-    return scroll_ && scroll_->viewport()->width() >= 800;
+    // The body is the page less its side margins.
+    return width() - 40 >= 800;
 }
 
 void SpellingBeeScreen::resizeEvent(QResizeEvent* event) {

@@ -29,6 +29,8 @@ public:
     virtual void stop() = 0;
     virtual void setVolume(double volume) = 0;
     virtual void setLooping(bool looping) = 0;
+    // Playback speed, 1.0 normal.
+    virtual void setSpeed(double speed) { Q_UNUSED(speed); }
     // Finishes when the current file has played to its end (at once when it already did).
     virtual QCoro::Task<void> ended() = 0;
     virtual bool isPlaying() const = 0;
@@ -42,6 +44,8 @@ Q_SIGNALS:
     void playbackStarted();
     // The file played to its end (once per pass).
     void endReached();
+    // The opened file stopped playing with an error (a broken stream, a refused certificate).
+    void failed(QString error);
 };
 
 enum class MediaKind {

@@ -79,6 +79,8 @@ MpvPlayer::MpvPlayer(const MpvApi& api, MediaKind kind) : api_(api), kind_(kind)
         {"keep-open", "yes"},
         {"vo", video ? "libmpv" : "null"},
         {"vid", "no"},
+        // Addresses over https are checked against the trusted authorities (off by default).
+        {"tls-verify", "yes"},
     };
     for (const auto& [name, value] : options)
         api_.setOptionString(handle_, name, value);
@@ -183,6 +185,18 @@ void MpvPlayer::setLooping(bool looping) {
         api_.setPropertyString(handle_, "loop-file", looping ? "inf" : "no");
 }
 
+void MpvPlayer::setSpeed(double speed) {
+    if (!handle_)
+        return;
+    double v = std::clamp(speed, 0.01, 100.0);
+    api_.setProperty(handle_, "speed", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvPlayer::setCertificateAuthorities(const QString& file) {
+    if (handle_)
+        api_.setPropertyString(handle_, "tls-ca-file", file.toUtf8().constData());
+}
+
 void MpvPlayer::setVideoEnabled(bool enabled) {
     if (handle_ && kind_ == MediaKind::Video)
         api_.setPropertyString(handle_, "vid", enabled ? "auto" : "no");
@@ -272,6 +286,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         }
         if (end->reason == MPV_END_FILE_REASON_EOF && end->playlist_entry_id == currentEntry_)
             reachEnd();
+        else if (end->reason == MPV_END_FILE_REASON_ERROR &&
+                 end->playlist_entry_id == currentEntry_)
+            Q_EMIT failed(QString::fromUtf8(api_.errorString(end->error)));
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

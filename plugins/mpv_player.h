@@ -37,6 +37,9 @@ public:
     void stop() override;
     void setVolume(double volume) override;
     void setLooping(bool looping) override;
+    void setSpeed(double speed) override;
+    // The certificate authorities https addresses are checked against, besides the system's.
+    void setCertificateAuthorities(const QString& file);
     QCoro::Task<void> ended() override;
     bool isPlaying() const override;
     void dispose() override;

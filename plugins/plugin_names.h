@@ -6,6 +6,7 @@
 #include "plugins/media_player.h"
 #include "plugins/permissions.h"
 #include "plugins/secure_storage.h"
+#include "plugins/text_to_speech.h"
 #include "plugins/url_launcher.h"
 #include "plugins/video_playback.h"
 
@@ -19,7 +20,7 @@ inline constexpr engine::PluginKey<CloudDocumentStorePlugin> kCloudDocumentStore
 inline constexpr engine::PluginKey<CloudAuthPlugin> kCloudAuth{"cloud_auth"};
 inline constexpr engine::PluginKey<CloudCorePlugin> kCloudCore{"cloud_core"};
 inline constexpr engine::PluginKey<SecureStorage> kSecureStorage{"secure_storage"};
-inline constexpr engine::PluginKey<engine::Plugin> kTextToSpeech{"text_to_speech"};
+inline constexpr engine::PluginKey<TextToSpeechPlugin> kTextToSpeech{"text_to_speech"};
 inline constexpr engine::PluginKey<Geolocation> kGeolocation{"geolocation"};
 inline constexpr engine::PluginKey<MediaPlayerPlugin> kMediaPlayerLibs{"media_player_libs"};
 inline constexpr engine::PluginKey<engine::Plugin> kMediaPlayerVideo{"media_player_video"};

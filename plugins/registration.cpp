@@ -68,6 +68,10 @@ std::shared_ptr<engine::Plugin> systemShare(const engine::PluginRegistrar& regis
     return std::make_shared<UnavailableSharePlugin>();
 }
 
+std::shared_ptr<TextToSpeechPlugin> qtTextToSpeech(const engine::PluginRegistrar&) {
+    return makeQtTextToSpeech();
+}
+
 std::shared_ptr<UrlLauncher> desktopUrlLauncher(const engine::PluginRegistrar&) {
     return std::make_shared<DesktopUrlLauncher>();
 }
@@ -80,7 +84,7 @@ const std::vector<PluginEntry>& hostPlugins() {
         pluginEntry(kCloudAuth, cloudAuth),
         pluginEntry(kCloudCore, cloudCore),
         pluginEntry(kSecureStorage, keychainStorage), // 4 onwards: plug-in libraries
-        pluginEntry(kTextToSpeech, makeUnavailable),
+        pluginEntry(kTextToSpeech, qtTextToSpeech),
         pluginEntry(kGeolocation, geolocation),
         pluginEntry(kMediaPlayerLibs, mpvMediaPlayer),
         pluginEntry(kMediaPlayerVideo, makeUnavailable),

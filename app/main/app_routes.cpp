@@ -220,7 +220,7 @@ const std::vector<std::pair<QString, Reader>>& table() {
              [](const QString& route, const QVariant& a) {
                  return RoutePage{s("HangmanScreen"), mapOrEmpty(route, a)};
              }},
-            {s("/spelling-bee"), fixed("SpellingBeeScreen")},
+            {s("/spelling-bee"), asGiven("SpellingBeeScreen")},
             {s("/ticket"), asGiven("TicketScreen")},
             {s("/createStudent"), createStudent},
             {s("/rocket_run"), fixed("RRMainMenuScreen")},

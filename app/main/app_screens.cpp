@@ -21,6 +21,7 @@
 #include "app/features/stories/story_file_loader.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
+#include "app/main/spelling_bee_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
@@ -40,6 +41,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
+#include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -65,6 +67,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           play::registerPlayHubScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
+                                          screens::registerSpellingBeeScreens,
                                           reading::registerPerceptionScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
@@ -187,6 +190,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
     s.put(spelling::kSpellingServices, spellingServices(services));
+    s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
     return s;
 }
@@ -200,21 +204,13 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("StudentDashboard"),
-        QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("SpellingBeeScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
+        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

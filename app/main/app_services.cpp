@@ -977,6 +977,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)
         services->lessonVideos = std::make_shared<shared::VideoAssetControllerFactory>(
             playback, play::ArcadeAudioService::standardSupportFolder());
+    if (plugins)
+        services->speech = plugins->get(plugins::kTextToSpeech);
     services->screens = appScreens();
     return services;
 }

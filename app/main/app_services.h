@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+namespace tessaly::plugins {
+class TextToSpeechPlugin;
+}
 namespace tessaly::engine {
 class Messenger;
 class PluginRegistry;
@@ -170,6 +173,8 @@ struct AppServices {
     std::shared_ptr<const play::PlayHubServices> playHub;
     // The players of packaged lesson videos; null when the host offers no video plug-in.
     std::shared_ptr<shared::VideoAssetControllerFactory> lessonVideos;
+    // The device voices; null when the host offers no text-to-speech plug-in.
+    std::shared_ptr<plugins::TextToSpeechPlugin> speech;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

@@ -138,9 +138,11 @@ TEST(PluginRegistration, FourteenInTheFixedOrder) {
     EXPECT_EQ(tableOrder, expected) << "the table is the one list of the order";
     ASSERT_NE(registry.get(plugins::kSecureStorage), nullptr);
     ASSERT_NE(registry.get<plugins::SecureStorage>(QStringLiteral("secure_storage")), nullptr);
-    const QStringList built = {QStringLiteral("secure_storage"),    QStringLiteral("geolocation"),
-                               QStringLiteral("media_player_libs"), QStringLiteral("permissions"),
-                               QStringLiteral("url_launcher"),      QStringLiteral("video_player")};
+    const QStringList built = {
+        QStringLiteral("secure_storage"), QStringLiteral("text_to_speech"),
+        QStringLiteral("geolocation"),    QStringLiteral("media_player_libs"),
+        QStringLiteral("permissions"),    QStringLiteral("url_launcher"),
+        QStringLiteral("video_player")};
     ASSERT_NE(registry.get(plugins::kMediaPlayerLibs), nullptr);
     ASSERT_NE(registry.get(plugins::kVideoPlayer), nullptr);
     ASSERT_NE(registry.get(plugins::kGeolocation), nullptr);

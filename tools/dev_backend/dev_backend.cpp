@@ -8,6 +8,7 @@
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
+#include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_registration.h"
 
 #include <QAbstractHttpServer>
@@ -255,9 +256,14 @@ class Front;
 } // namespace
 
 struct DevBackend::Impl {
-    explicit Impl(DevBackendOptions o) : options(std::move(o)) {}
+    explicit Impl(DevBackendOptions o)
+        : options(std::move(o)),
+          narration(QDir(options.dataFolder).filePath(QStringLiteral("narration")),
+                    options.narration) {}
 
     DevBackendOptions options;
+    // The spelling bee's rendered narration.
+    DevNarration narration;
     std::unique_ptr<cloud::CloudServer> cloud;
     std::unique_ptr<Front> http;
     std::unique_ptr<DesktopAuth> desktopAuth;
@@ -741,6 +747,21 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         Reply r;
         r.raw = *picture;
         r.contentType = "image/png";
+        return r;
+    }
+
+    // The spelling bee's narration lives under "/api" but takes the gateway bearer; its rendered
+    // clips are public, as a storage download is.
+    if (DevNarration::handles(method, path)) {
+        if (post && !bearerAccount(authorization))
+            return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+        const DevNarration::Answer n =
+            narration.handle(method, path, QByteArray::fromStdString(body.dump()), origin());
+        Reply r;
+        r.status = n.status;
+        r.body = n.body;
+        r.raw = n.raw;
+        r.contentType = n.contentType;
         return r;
     }
 

@@ -20,6 +20,8 @@ struct DevBackendOptions {
     QString projectId = QStringLiteral("demo-tessaly");
     QString apiKey = QStringLiteral("local-api-key");
     int tokenLifetimeSeconds = 3600;
+    // The spelling bee's narration (espeak-ng); off, the app hears the device voice.
+    bool narration = true;
     // Request lines ("POST /v1/app/session 200") go here; never bodies or credentials.
     std::function<void(const QString&)> log;
 };

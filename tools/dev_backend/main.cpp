@@ -51,13 +51,17 @@ int main(int argc, char** argv) {
         QStringLiteral("page-port"),
         QStringLiteral("Port of the Google sign-in's https page (0: any free one)."),
         QStringLiteral("port"), QStringLiteral("0"));
-    parser.addOptions({data, port, cloudPort, pagePort, configOut});
+    const QCommandLineOption noNarration(
+        QStringLiteral("no-narration"),
+        QStringLiteral("Answer the spelling bee's narration calls as unavailable"));
+    parser.addOptions({data, port, cloudPort, pagePort, configOut, noNarration});
     parser.process(app);
 
     if (!parser.isSet(data))
         return fail("--data <folder> is required");
     tessaly::devbackend::DevBackendOptions options;
     options.dataFolder = parser.value(data);
+    options.narration = !parser.isSet(noNarration);
     if (!portValue(parser.value(port), options.port) ||
         !portValue(parser.value(cloudPort), options.cloudPort) ||
         !portValue(parser.value(pagePort), options.pagePort))

@@ -1,0 +1,365 @@
+#include "app/arcade/razur_store.h"
+#include "app/core/async.h"
+#include "app/core/preferences.h"
+#include "app/db_helper/db_helper.h"
+#include "app/features/spelling_bee/bee_controller.h"
+#include "app/features/spelling_bee/bee_voice.h"
+#include "app/screens/spelling_bee/spelling_bee_screen.h"
+#include "app/ui/navigator.h"
+#include "tests/support/coro.h"
+#include "tests/support/process_state.h"
+#include "tests/support/temp_database.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::spelling_bee;
+using namespace tessaly::json;
+using screens::SpellingBeeScreen;
+namespace tt = tessaly::test;
+
+namespace {
+
+QString s(const char* t) {
+    return QString::fromUtf8(t);
+}
+
+struct QuietVoice : BeeVoice {
+    bool answer = true;
+    QCoro::Task<bool> speak(QString, QString, bool) override {
+        const bool a = answer;
+        co_return a;
+    }
+    QCoro::Task<bool> speakRecorded(QString, QString, bool) override { co_return true; }
+    void retryCloud() override {}
+    QCoro::Task<void> stop() override { co_return; }
+    void dispose() override {}
+    bool speaking() const override { return false; }
+    bool audible() const override { return false; }
+    QString voiceLabel() const override { return s("Bee voice"); }
+    std::optional<QString> notice() const override { return std::nullopt; }
+    std::optional<QString> errorText() const override { return std::nullopt; }
+};
+
+struct Screen : tt::ProcessStateFixture {
+    tt::TempDatabase db;
+    std::shared_ptr<Preferences> preferences = makeMemoryPreferences();
+    std::shared_ptr<QuietVoice> voice;
+
+    void SetUp() override {
+        tt::ProcessStateFixture::SetUp();
+        tt::runTask(db.helper().open());
+        tt::runTask(db.helper().ensureGameProgressTable());
+        tt::runTask(db.helper().ensureStudentGameAwardsTable());
+    }
+    std::shared_ptr<const screens::SpellingBeeServices> services() {
+        screens::SpellingBeeServices sv;
+        db::DBHelper* database = &db.helper();
+        sv.database = [database]() -> db::DBHelper& { return *database; };
+        sv.xp = [database] {
+            arcade::ArcadeXpLinks links;
+            links.syncPlayer = [](QString) {};
+            links.queueXpEvent = [](QString, Json, QString, QString, qint64) -> QCoro::Task<void> {
+                co_return;
+            };
+            links.mirror = [](QString, QString, Json, QString, qint64) -> QCoro::Task<void> {
+                co_return;
+            };
+            return std::make_shared<arcade::ArcadeXpStore>(*database, links);
+        };
+        sv.makeVoice = [this]() -> std::shared_ptr<BeeVoice> {
+            voice = std::make_shared<QuietVoice>();
+            return voice;
+        };
+        sv.makeRewards = [](QString, std::optional<Json>,
+                            std::optional<Json>) -> std::shared_ptr<BeeRewards> { return nullptr; };
+        sv.readWallet = [](QString) -> QCoro::Task<arcade::DodarAderur> {
+            co_return arcade::DodarAderur::defaultAppearance();
+        };
+        sv.playCue = [](QString) -> QCoro::Task<void> { co_return; };
+        sv.stopMusic = []() -> QCoro::Task<void> { co_return; };
+        auto prefs = preferences;
+        sv.preferences = [prefs] { return prefs; };
+        return std::make_shared<const screens::SpellingBeeServices>(std::move(sv));
+    }
+    static Json words(const QStringList& texts, const char* sentence = "") {
+        Json list = Json::array();
+        for (const QString& t : texts)
+            list.push_back(Json{{"text", toStd(t)}, {"source", "test"}, {"sentence", sentence}});
+        return list;
+    }
+};
+
+SpellingBeeScreen::Inputs stage(QStringList texts) {
+    SpellingBeeScreen::Inputs in;
+    in.arcadeStage = Json{{"stageId", "s1"}};
+    in.contentWords = Json::array();
+    for (const QString& t : texts)
+        in.contentWords->push_back(Json{{"text", toStd(t)}, {"source", "stage"}});
+    in.progressKey = s("spelling_bee:stage:s1");
+    in.localPracticeOnly = true;
+    in.stageCompletion = true;
+    return in;
+}
+
+template <class T = QWidget> T* find(QWidget* root, const char* name) {
+    return root->findChild<T*>(s(name));
+}
+
+bool loaded(SpellingBeeScreen& screen) {
+    return tt::waitUntil([&] { return !screen.controller()->loading(); });
+}
+
+// Closing saves without waiting: let that end before the database goes.
+void close(std::unique_ptr<SpellingBeeScreen>& screen) {
+    screen.reset();
+    tt::pump(300);
+}
+
+} // namespace
+
+TEST(SpellingBeeArguments, WhoPlaysWhatLanguageAndLevel) {
+    struct Case {
+        const char* name;
+        QVariantMap args;
+        const char* key;
+        const char* player;
+        const char* language;
+        int level;
+    };
+    const QVariantMap nested{{s("student"), QVariantMap{{s("studentNumber"), 42}}}};
+    const Case cases[] = {
+        {"no arguments", {}, "arcade_guest", "Explorer", "en-ZA", 1},
+        {"studentNumber", {{s("studentNumber"), 42}}, "42", "Explorer", "en-ZA", 1},
+        {"nested learner", nested, "42", "Explorer", "en-ZA", 1},
+        {"id", {{s("id"), 7}}, "arcade_player:7", "Explorer", "en-ZA", 1},
+        {"slug first",
+         {{s("studentSlug"), s(" ana ")}, {s("slug"), s("x")}},
+         "ana",
+         "Explorer",
+         "en-ZA",
+         1},
+        {"vlak level",
+         {{s("level"), s("VLAK 3")}, {s("name"), s("Lia")}},
+         "arcade_guest",
+         "Lia",
+         "en-ZA",
+         3},
+        {"grade R", {{s("level"), s("Grade R")}}, "arcade_guest", "Explorer", "en-ZA", 1},
+        {"fifteen", {{s("online_level"), 15}}, "arcade_guest", "Explorer", "en-ZA", 15},
+        {"Afrikaans", {{s("language"), s("Afrikaans")}}, "arcade_guest", "Explorer", "af-ZA", 1},
+        {"af", {{s("learning_language"), s("af")}}, "arcade_guest", "Explorer", "af-ZA", 1},
+        {"Vlak", {{s("language"), s("vLaK")}}, "arcade_guest", "Explorer", "af-ZA", 1},
+        {"eng", {{s("language"), s("eng")}}, "arcade_guest", "Explorer", "en-ZA", 1},
+        {"other", {{s("language"), s("isiZulu")}}, "arcade_guest", "Explorer", "en-ZA", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto learner = SpellingBeeScreen::learnerOf(c.args);
+        EXPECT_EQ(learner.playerKey, s(c.key));
+        EXPECT_EQ(learner.name, s(c.player));
+        EXPECT_EQ(learner.language, s(c.language));
+        EXPECT_EQ(learner.level, c.level);
+    }
+}
+
+TEST_F(Screen, FreePlayWaitsInTheLobbyAndFollowsTheWordLanguage) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat"), s("dog")});
+    auto screen =
+        std::make_unique<SpellingBeeScreen>(services(), QVariantMap{{s("online_level"), 15}}, in);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_FALSE(screen->controller()->playing()) << "nothing starts by itself";
+    EXPECT_EQ(screen->controller()->selection().level, 13);
+    ASSERT_TRUE(find(screen.get(), "beeLobby"));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeHeadline")->text(), s("Little wings.\nMighty words."));
+    EXPECT_TRUE(find<QPushButton>(screen.get(), "beeStart")->isEnabled());
+    // The content words are English: in Afrikaans no story is left, and the texts follow.
+    find<QPushButton>(screen.get(), "beeLanguageAf")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->selection().afrikaans(); }));
+    tt::pump(10);
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeHeadline")->text(),
+              s("Klein vlerkies.\nGroot woorde."));
+    EXPECT_FALSE(find<QPushButton>(screen.get(), "beeStart")->isEnabled());
+    find<QPushButton>(screen.get(), "beeModeExpert")->click();
+    tt::pump(10);
+    EXPECT_FALSE(find<QPushButton>(screen.get(), "beeStart")->isEnabled()) << "expert too";
+    close(screen);
+}
+
+TEST_F(Screen, AWordIsHeardTypedCheckedAndTheFlightFinishes) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = Json::array({Json{{"text", "\u00e9clair"}, {"source", "t"}}});
+    auto screen = std::make_unique<SpellingBeeScreen>(services(), QVariantMap{}, in);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    voice->answer = false; // the first telling does not finish
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeSpelling") != nullptr; }));
+    auto* check = find<QPushButton>(screen.get(), "beeCheck");
+    EXPECT_EQ(check->text().contains(s("Hear the word first")), true);
+    auto* field = find<QLineEdit>(screen.get(), "beeAnswer");
+    QTest::keyClicks(field, s("clair"));
+    tt::pump(10);
+    EXPECT_FALSE(find<QPushButton>(screen.get(), "beeCheck")->isEnabled());
+    // The first-letter clue shows the letter as written.
+    find<QPushButton>(screen.get(), "beeFirstLetter")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeFirstLetterHint") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeFirstLetterHint")->text(), s("Starts with: \u00e9"));
+    voice->answer = true;
+    find<QPushButton>(screen.get(), "beeHear")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->heard(); }));
+    tt::pump(10);
+    // An accent key with no cursor in the field goes at the end; with a selection, replaces it.
+    find<QPushButton>(screen.get(), "beeAccents")->click();
+    tt::pump(10);
+    field = find<QLineEdit>(screen.get(), "beeAnswer");
+    field->setSelection(0, 0);
+    field->clearFocus();
+    field->setCursorPosition(field->text().size());
+    field->setSelection(0, 1);
+    find<QPushButton>(screen.get(), "beeAccent_1")->click(); // é over the selected "c"
+    EXPECT_EQ(screen->controller()->round()->draft, s("\u00e9lair"));
+    field = find<QLineEdit>(screen.get(), "beeAnswer");
+    field->setText(s("\u00e9clair"));
+    screen->controller()->draft(s("\u00e9clair"));
+    tt::pump(10);
+    check = find<QPushButton>(screen.get(), "beeCheck");
+    EXPECT_EQ(check->text().contains(s("Check my spelling")), true);
+    ASSERT_TRUE(check->isEnabled());
+    check->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeFeedback") != nullptr; }));
+    EXPECT_FALSE(find<QLineEdit>(screen.get(), "beeAnswer")->isEnabled());
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeFeedbackLine")->text(),
+              s("A little victory for your hive."))
+        << "the guest books no Razur";
+    find<QPushButton>(screen.get(), "beeNext")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeResult") != nullptr; }));
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->completed(); }));
+    tt::pump(10);
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(),
+              s("Practice saved \u00b7 no Razur awarded"));
+    close(screen);
+}
+
+TEST_F(Screen, ALearnersFreeFlightSaysWhatItBooked) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("sun")});
+    auto screen = std::make_unique<SpellingBeeScreen>(
+        services(), QVariantMap{{s("studentSlug"), s("ana")}}, in);
+    screen->resize(760, 720);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_TRUE(screen->booksLocalXp());
+    tt::runTask(screen->controller()->start());
+    screen->controller()->draft(s("sun"));
+    tt::runTask(screen->controller()->submit());
+    tt::pump(10);
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeFeedbackLine")->text(),
+              s("A little victory for your hive. +2 RAZUR at the end of your flight."));
+    tt::runTask(screen->controller()->next());
+    tt::pump(10);
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(),
+              s("Earned this flight \u00b7 2 XP saved"));
+    close(screen);
+}
+
+TEST_F(Screen, AStageStartsByItselfAndIsToldOnceEvenAfterAFailure) {
+    int calls = 0;
+    bool fail = true;
+    QStringList told;
+    auto in = stage({s("moon")});
+    in.onCompleted = [&](BeeRound round) -> QCoro::Task<void> {
+        ++calls;
+        told << round.sessionId;
+        if (fail)
+            throw TessalyException(s("stage store down"));
+        co_return;
+    };
+    auto screen = std::make_unique<SpellingBeeScreen>(services(), QVariantMap{}, in);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->playing(); }));
+    ASSERT_TRUE(find(screen.get(), "beeStageFlight"));
+    tt::runTask(screen->controller()->submit(true));
+    tt::runTask(screen->controller()->next());
+    ASSERT_TRUE(tt::waitUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeRetryStage") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeStageHeading")->text(),
+              s("Your round is saved, but stage progress needs another try."));
+    tt::pump(50);
+    EXPECT_EQ(calls, 1) << "a showing failure is not told again by itself";
+    fail = false;
+    find<QPushButton>(screen.get(), "beeRetryStage")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeStageSaved") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeStageHeading")->text(), s("Stage complete"));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(told[0], told[1]) << "the same round again";
+    screen->resize(1000, 700); // rebuilds never tell it again
+    tt::pump(50);
+    EXPECT_EQ(calls, 2);
+    close(screen);
+}
+
+TEST_F(Screen, AStartOverAnUnfinishedFlightAsksFirst) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat"), s("dog")});
+    auto screen = std::make_unique<SpellingBeeScreen>(services(), QVariantMap{}, in);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    tt::runTask(screen->controller()->start());
+    tt::runTask(screen->controller()->lobby());
+    tt::pump(10);
+    const QString first = screen->controller()->round()->sessionId;
+    EXPECT_EQ(find<QPushButton>(screen.get(), "beeContinue")
+                  ->text()
+                  .contains(s("Continue \u00b7 Level 1")),
+              true);
+    EXPECT_EQ(find<QPushButton>(screen.get(), "beeStart")->text().contains(s("Start a new flight")),
+              true);
+    int asked = 0;
+    bool yes = false;
+    screen->confirmNewFlight = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        const bool answer = yes;
+        co_return answer;
+    };
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    tt::pump(50);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(screen->controller()->round()->sessionId, first) << "Keep flight changes nothing";
+    yes = true;
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->round()->sessionId != first; }));
+    EXPECT_EQ(asked, 2);
+    close(screen);
+}
+
+TEST_F(Screen, LeavingSavesThenClosesAndBackWhileBusyWaits) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat")});
+    app::Navigator nav([](const app::RouteSettings&) { return nullptr; });
+    nav.resize(1280, 720);
+    nav.push([] { return new QWidget; });
+    SpellingBeeScreen* screen = nullptr;
+    nav.push([&] {
+        screen = new SpellingBeeScreen(services(), QVariantMap{{s("studentSlug"), s("ana")}}, in);
+        return screen;
+    });
+    nav.show();
+    ASSERT_TRUE(loaded(*screen));
+    tt::runTask(screen->controller()->start());
+    screen->controller()->draft(s("ca"));
+    // The system's back action leaves through the save.
+    EXPECT_FALSE(screen->routeMayClose());
+    ASSERT_TRUE(tt::waitUntil([&] { return nav.depth() == 1; }));
+    auto doc = db.helper().getGameProgress(s("ana"), s("spelling_bee"));
+    EXPECT_EQ(tt::runTask(std::move(doc))["checkpoint"]["draft"], "ca");
+}

@@ -38,6 +38,7 @@
 #include "app/screens/post_login/post_login_services.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
+#include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -76,6 +77,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerNotBuiltCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
+                                     screens::registerStudentDashboardCopy,
                                      evaluation::registerEvaluationScreensCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>

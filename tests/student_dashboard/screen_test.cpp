@@ -251,3 +251,45 @@ TEST_F(Screen, ASlowCentreMergeKeepsTheBuiltInListAndATipExplainsTheSource) {
     tip->findChild<QPushButton*>("studentDashboardTipClose")->click();
     EXPECT_TRUE(waitUntil([shown] { return !shown || !shown->isVisible(); }));
 }
+
+TEST_F(Screen, TheExitDialogAndTheTipSpeakTheInterfaceLanguage) {
+    addLearnerRow("ana");
+    const QString shots = qEnvironmentVariable("TESSALY_SHOT_DIR");
+    const struct {
+        const char* locale;
+        const char* title;
+        const char* save;
+        const char* tip;
+    } languages[] = {
+        {"en_ZA", "Save settings before leaving?", "Save settings && exit", "Saved Settings"},
+        {"af_ZA", "Stoor instellings voor jy vertrek?", "Stoor instellings && gaan uit",
+         "Gestoorde instellings"},
+    };
+    auto h = open(kAna);
+    auto* screen = dashboard(*h);
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale);
+        screen->setLocale(QLocale(QString::fromLatin1(l.locale)));
+        screen->requestExit();
+        ASSERT_TRUE(waitUntil(
+            [screen] { return screen->exitDialog() && screen->exitDialog()->isVisible(); }));
+        QDialog* dialog = screen->exitDialog();
+        EXPECT_EQ(dialog->findChild<QLabel*>("studentDashboardExitTitle")->text(), l.title);
+        EXPECT_EQ(dialog->findChild<QPushButton*>("studentDashboardSaveExit")->text(), l.save);
+        EXPECT_TRUE(test::clippedButtons(dialog).isEmpty());
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + QStringLiteral("/exit-%1.png").arg(l.locale));
+        answer(screen, "studentDashboardKeepEditing");
+        ASSERT_TRUE(waitUntil([screen] { return !screen->exitInProgress(); }));
+
+        screen->showSavedSettingsTip();
+        auto* tip = screen->findChild<QDialog*>("studentDashboardTipDialog");
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->windowTitle(), l.tip);
+        test::pump(50);
+        if (!shots.isEmpty())
+            tip->grab().save(shots + QStringLiteral("/tip-%1.png").arg(l.locale));
+        tip->setObjectName(QString()); // the next round finds its own
+        tip->findChild<QPushButton*>("studentDashboardTipClose")->click();
+    }
+}

@@ -293,3 +293,24 @@ TEST_F(Screen, TheExitDialogAndTheTipSpeakTheInterfaceLanguage) {
         tip->findChild<QPushButton*>("studentDashboardTipClose")->click();
     }
 }
+
+TEST_F(Screen, ARefreshThatFailsSaysSoAndTheNextOneIsMarkedDone) {
+    addLearnerRow("ana");
+    auto h = open(kAna);
+    auto* screen = dashboard(*h);
+    EXPECT_EQ(screen->refreshTooltip(), "Refresh and Sync");
+    tmp.exec("UPDATE student_settings SET json = '{bad' WHERE student_slug = 'ana'");
+    screen->refreshDashboard();
+    EXPECT_TRUE(screen->refreshing());
+    EXPECT_EQ(screen->refreshTooltip(), "Refreshing dashboard");
+    screen->refreshDashboard(); // one at a time
+    ASSERT_TRUE(waitUntil([screen] { return !screen->refreshing(); }));
+    EXPECT_FALSE(screen->refreshed());
+    EXPECT_EQ(screen->lastNotice(), "Could not refresh the dashboard. Please retry.");
+
+    tmp.exec("DELETE FROM student_settings WHERE student_slug = 'ana'");
+    screen->refreshDashboard();
+    ASSERT_TRUE(waitUntil([screen] { return !screen->refreshing(); }, 20000));
+    EXPECT_TRUE(screen->refreshed());
+    EXPECT_EQ(screen->refreshTooltip(), "Dashboard refreshed \u00b7 Refresh and Sync");
+}

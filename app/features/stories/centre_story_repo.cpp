@@ -1,5 +1,6 @@
 #include "app/features/stories/centre_story_repo.h"
 
+#include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
 
@@ -174,6 +175,78 @@ CentreStoryRepo::listStories(QString franchiseId, QString language, QString leve
         newest.append(meta);
     }
     co_return newest;
+}
+
+QCoro::Task<QMap<QString, QString>> CentreStoryRepo::listAllStoryLabels(QString franchiseId) const {
+    QMap<QString, QString> labels;
+    if (root().isEmpty() || !isPlainPart(franchiseId))
+        co_return labels;
+    const QDir centre(QDir(root()).filePath(franchiseId));
+    if (!centre.exists())
+        co_return labels;
+    for (const QFileInfo& language :
+         centre.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir languageDir(language.filePath());
+        for (const QFileInfo& level :
+             languageDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir levelDir(level.filePath());
+            for (const QFileInfo& entry : levelDir.entryInfoList(QDir::Files, QDir::Name)) {
+                if (!entry.fileName().endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+                    continue;
+                const auto text = readText(entry.filePath());
+                const auto decoded = text ? json::parse(text->toUtf8()) : std::nullopt;
+                if (!decoded || !decoded->is_object()) {
+                    debugLog(QStringLiteral("Failed to parse ") + entry.filePath() +
+                             QStringLiteral(": not a JSON object"));
+                    continue;
+                }
+                const CentreStoryMeta meta = metaFromJson(*decoded);
+                const QString slug = meta.slug.trimmed();
+                if (!slug.isEmpty())
+                    labels.insert(slug, meta.name);
+            }
+        }
+    }
+    co_return labels;
+}
+
+QCoro::Task<QMap<QString, QString>> CentreStoryRepo::getStoryPaths(QString franchiseId,
+                                                                   CentreStoryMeta meta) const {
+    const auto dir = storyDir(franchiseId, meta.language, meta.level);
+    if (!dir || !isPlainPart(meta.slug))
+        throw TessalyException(QStringLiteral("Missing files for ") + meta.slug);
+    const QDir folder(*dir);
+    QMap<QString, QString> paths{
+        {QStringLiteral("TXT"), folder.filePath(meta.slug + QStringLiteral(".TXT"))},
+        {QStringLiteral("BGP"), folder.filePath(meta.slug + QStringLiteral(".BGP"))},
+        {QStringLiteral("JSON"), folder.filePath(meta.slug + QStringLiteral(".JSON"))},
+        {QStringLiteral("SPL"), folder.filePath(meta.slug + QStringLiteral(".SPL"))}};
+    if (!QFileInfo::exists(paths.value(QStringLiteral("TXT"))) ||
+        !QFileInfo::exists(paths.value(QStringLiteral("BGP")))) {
+        // Only this device's files exist to restore from; without them the story is unusable.
+        auto load = loadStory(franchiseId, meta.language, meta.level, meta.slug);
+        const std::optional<CentreStoryLoad> loaded = co_await std::move(load);
+        if (!loaded || !QFileInfo::exists(paths.value(QStringLiteral("TXT"))) ||
+            !QFileInfo::exists(paths.value(QStringLiteral("BGP"))))
+            throw TessalyException(QStringLiteral("Missing files for ") + meta.slug);
+    }
+    const QString spl = paths.value(QStringLiteral("SPL"));
+    if (!QFileInfo::exists(spl)) {
+        QStringList words = meta.spellingWords;
+        if (words.isEmpty()) {
+            const auto text = readText(paths.value(QStringLiteral("JSON")));
+            const auto decoded = text ? json::parse(text->toUtf8()) : std::nullopt;
+            if (decoded && decoded->is_object())
+                words = metaFromJson(*decoded).spellingWords;
+        }
+        QSaveFile out(spl);
+        if (!out.open(QIODevice::WriteOnly))
+            throw TessalyException(QStringLiteral("Missing files for ") + meta.slug);
+        out.write(words.join(QLatin1Char('\n')).toUtf8());
+        if (!out.commit())
+            throw TessalyException(QStringLiteral("Missing files for ") + meta.slug);
+    }
+    co_return paths;
 }
 
 } // namespace tessaly::stories

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,14 @@ public:
     // are skipped.
     QCoro::Task<QList<CentreStoryMeta>> listStories(QString franchiseId, QString language,
                                                     QString level) const;
+    // Slug to name of every story the centre has on this device, over all languages and levels.
+    // Unreadable records are logged and skipped.
+    QCoro::Task<QMap<QString, QString>> listAllStoryLabels(QString franchiseId) const;
+    // The "TXT", "BGP", "JSON" and "SPL" paths of a listed story. A missing spelling list is
+    // written from the record's words (empty without any); a missing text or question file fails
+    // with "Missing files for " and the slug.
+    QCoro::Task<QMap<QString, QString>> getStoryPaths(QString franchiseId,
+                                                      CentreStoryMeta meta) const;
 
 private:
     QString documents_;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -278,6 +279,7 @@ TEST_F(Ticket, TheSettingsDialogChangesTheRide) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->groupBox()->currentText(), s("Group 1"));
     EXPECT_EQ(d->saveLabel(), s("Save & play"));
+    EXPECT_TRUE(QKeySequence::mnemonic(d->saveButton()->text()).isEmpty()) << "no shortcut mark";
     d->chooseGroup(s("2"));
     EXPECT_EQ(d->noteText(),
               s("Changing group starts a new ride and clears the unfinished answers."));

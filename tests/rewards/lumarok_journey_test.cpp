@@ -143,9 +143,10 @@ protected:
             },
             QStringLiteral("host"));
     }
+    // Generous: a map of 150 cards takes seconds to build on a busy machine.
     bool idle(int settledAtLeast = 1) {
         return test::waitUntil([&] { return settled >= settledAtLeast && !journey->refreshing(); },
-                               10000);
+                               30000);
     }
     LumarokReveal* reveal() const { return qobject_cast<LumarokReveal*>(nav->currentPage()); }
     support::ModalLayer* dialog() const { return journey ? journey->sourceDialog() : nullptr; }
@@ -194,8 +195,11 @@ TEST_F(Journey, OfflineShowsTheCacheAndFailsQuietly) {
         << "the stored service list";
     ASSERT_TRUE(journey->sourceAchievements());
     EXPECT_TRUE(journey->showingCached());
-    EXPECT_TRUE(harness->visibleText().contains(
-        QStringLiteral("Last verified progress \u00B7 connect to refresh")));
+    // The rebuilt panels show from a queued call: on a busy machine some turns later.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return harness->visibleText().contains(
+            QStringLiteral("Last verified progress \u00B7 connect to refresh"));
+    }));
 }
 
 TEST_F(Journey, ProgressChangesDuringARefreshCauseOneMore) {

@@ -167,8 +167,12 @@ private:
         scroll_->setGeometry(rect());
         const int top = width() < 600 ? 16 : 28;
         column_->setContentsMargins(16, top, 16, 28);
-        if (column_->count() > 0)
-            column_->setAlignment(column_->itemAt(0)->widget(), alignment());
+        if (column_->count() > 0) {
+            QWidget* child = column_->itemAt(0)->widget();
+            // As wide as the stage allows up to 480: an aligned child would keep its hint.
+            child->setMinimumWidth(std::clamp(width() - 32, 0, 480));
+            column_->setAlignment(child, alignment());
+        }
         steam_->raise();
         scroll_->raise();
     }
@@ -842,13 +846,23 @@ QWidget* TicketScreen::buildContent() {
         keepTypedAnswer(in, this, &TicketScreen::typed_, &TicketScreen::typeAnswer);
         auto* panel = new play::LessonAnswerPanel(std::move(in));
         panel->setObjectName(s("ticket-answer-%1-%2").arg(redoPass_).arg(index_));
-        column->addWidget(panel);
+        // On a card, as the start card and the flash are: bare, the field and its button sat
+        // over the train.
+        auto* card = new QFrame;
+        card->setObjectName(s("ticketAnswerCard"));
+        card->setStyleSheet(s("#ticketAnswerCard { background: white; border-radius: 24px; }"));
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(20, 20, 20, 20);
+        c->addWidget(panel);
+        column->addWidget(card);
     } else {
         column->addWidget(
             new play::LessonFlashPanel(visible_, QString(), visible_ ? buildPicture() : nullptr));
     }
     auto* pill = lessonLabel(rideLabel(), play::lessonFont(s("Sen"), 13, 700), P::navy);
     pill->setObjectName(s("ticketRideLabel"));
+    // One line: a wrapped pill measured its height for a narrower width and cut its second line.
+    pill->setWordWrap(false);
     pill->setStyleSheet(s("color: #1F2A56; background: rgba(255,255,255,0.85);"
                           " border-radius: 14px; padding: 6px 14px;"));
     column->addWidget(pill, 0, Qt::AlignHCenter);

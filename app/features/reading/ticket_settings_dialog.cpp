@@ -174,7 +174,8 @@ void TicketSettingsDialog::refresh() {
     note_->setVisible(!note.isEmpty());
     pictures_->setChecked(values_.mode == s("pictures"));
     letters_->setChecked(values_.mode == s("words"));
-    save_->setText(saveLabel());
+    // "&&": a lone "&" on a button is read as a shortcut mark.
+    save_->setText(saveLabel().replace(QLatin1Char('&'), s("&&")));
 }
 
 void TicketSettingsDialog::finish(bool saved) {

@@ -29,6 +29,19 @@ void plantedErrorBody(const QByteArray& input) {
         sink = int(error->size());
 }
 
+// A point's latitude band (one per degree) from a table, without checking that the latitude is
+// within 90 degrees of the equator.
+void plantedLatitudeBand(const QByteArray& input) {
+    const auto value = tessaly::json::parse(input);
+    if (!value || !value->is_object() || !value->contains("geoPointValue"))
+        return;
+    const tessaly::Json& point = (*value)["geoPointValue"];
+    if (!point.is_object() || !point.contains("latitude") || !point["latitude"].is_number())
+        return;
+    const std::vector<int> bands(181, 1);
+    sink = bands[std::size_t(point["latitude"].get<double>() + 90)];
+}
+
 // Base64url decoding through a table indexed by the character, unchecked.
 void plantedBase64Url(const QByteArray& input) {
     static const char alphabet[] =
@@ -134,9 +147,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (reader == "cloud_wire")
+    if (reader == "cloud_wire") {
         plantedErrorBody(input);
-    else if (reader == "jwt")
+        plantedLatitudeBand(input);
+    } else if (reader == "jwt")
         plantedBase64Url(input);
     else if (reader == "gateway")
         plantedTenantColour(input);

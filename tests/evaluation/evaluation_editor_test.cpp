@@ -7,6 +7,7 @@
 #include "tests/support/process_state.h"
 #include "tests/support/widget_harness.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,4 +278,30 @@ TEST_F(Editor, AnAccountChangeFreezesTheEditor) {
               QStringLiteral("The active account changed. Return to the student workspace."));
     editor->leave();
     ASSERT_TRUE(tt::waitUntil([this] { return closed; }));
+}
+
+// Pictures for a person to look at; runs only when TESSALY_SCREENSHOT_DIR names a folder.
+TEST_F(Editor, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    const auto save = [&](const QString& name) {
+        tt::pump(50);
+        EXPECT_TRUE(harness->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    open(4, std::nullopt, {1280, 900});
+    save(QStringLiteral("editor_new_1280"));
+    fillRequired();
+    type(QStringLiteral("sequence"), QStringLiteral("x"));
+    editor->save();
+    tt::pump(5);
+    save(QStringLiteral("editor_error_1280"));
+    harness->resize({600, 900});
+    save(QStringLiteral("editor_error_600"));
+    harness.reset();
+    platform::overrideUiSettings(1.5, std::nullopt);
+    open(4, std::nullopt, {1280, 900});
+    fillRequired();
+    save(QStringLiteral("editor_scale_1_5_1280"));
+    platform::overrideUiSettings(std::nullopt, std::nullopt);
 }

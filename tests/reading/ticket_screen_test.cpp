@@ -5,9 +5,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -365,4 +367,30 @@ TEST_F(Ticket, TheDialogShowsRandomAndUnknownGroups) {
     QTest::mouseClick(odd, Qt::LeftButton, {}, QPoint(2, 2));
     tessaly::test::pump(20);
     EXPECT_FALSE(outcome->saved);
+}
+
+// Pictures for a person to look at: the waiting train, a ticket shown, the answer card and the
+// steam a moment apart; runs only when TESSALY_SCREENSHOT_DIR names a folder.
+TEST_F(Ticket, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    const auto save = [&](const char* name) {
+        tessaly::test::pump(30);
+        EXPECT_TRUE(harness->grab().save(
+            QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
+    };
+    texts[kGroups] = s("abca\nxyz\n");
+    auto* screen = visit(ride({{s("mode"), s("pictures")}}));
+    save("ticket_waiting");
+    key(screen, Qt::Key_Return);
+    screen->preFlashTimer().fire();
+    save("ticket_flash");
+    screen->flashTimer().fire();
+    save("ticket_answer");
+    answerAll(screen, {s("a"), s("b"), s("c"), s("a")});
+    ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->roundComplete(); }));
+    save("ticket_ride_complete");
+    QTest::qWait(400);
+    save("ticket_steam_later");
 }

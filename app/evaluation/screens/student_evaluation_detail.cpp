@@ -5,6 +5,7 @@
 #include "app/core/user_errors.h"
 #include "app/evaluation/engine/evaluation_texts.h"
 #include "app/evaluation/screens/evaluation_dialogs.h"
+#include "app/evaluation/screens/section_widgets.h"
 #include "app/evaluation/screens/student_evaluation_editor.h"
 #include "app/evaluation/services/evaluation_remote_api.h"
 #include "app/evaluation/services/evaluation_scope.h"
@@ -46,28 +47,6 @@ QString failureText(std::exception_ptr error, const QString& otherwise) {
     return otherwise;
 }
 
-QFrame* appBar(QWidget* parent, const QString& title, QToolButton** back, const QString& backTip) {
-    auto* bar = new QFrame(parent);
-    bar->setObjectName(QStringLiteral("detail-app-bar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#detail-app-bar { background: white; "
-                                      "border-bottom: 1px solid #dde3ea; }"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    *back = new QToolButton(bar);
-    (*back)->setText(QStringLiteral("←"));
-    (*back)->setToolTip(backTip);
-    (*back)->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; font-size: 20px; padding: 4px 8px; }"));
-    auto* label = new QLabel(title, bar);
-    QFont f = label->font();
-    f.setPointSizeF(16);
-    f.setBold(true);
-    label->setFont(f);
-    row->addWidget(*back);
-    row->addWidget(label, 1);
-    return bar;
-}
-
 // A report Corvanta made, shown with its print and share actions until the page is left.
 QWidget* reportPreviewPage(const QString& label, const EvaluationReportBinaryResult& file,
                            std::shared_ptr<report_cards::ReportCardFileService> files) {
@@ -76,9 +55,10 @@ QWidget* reportPreviewPage(const QString& label, const EvaluationReportBinaryRes
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QToolButton* back = nullptr;
-    column->addWidget(appBar(page, label, &back, QStringLiteral("Back")));
-    back->setObjectName(QStringLiteral("evaluation-report-back"));
+    const section_widgets::PageBar bar = section_widgets::pageBar(
+        QStringLiteral("evaluation-report"), QStringLiteral("Back"), label, page);
+    QToolButton* back = bar.back;
+    column->addWidget(bar.bar);
     QObject::connect(back, &QToolButton::clicked, page, [page] {
         if (auto* nav = app::Navigator::of(page))
             nav->pop();
@@ -115,9 +95,11 @@ StudentEvaluationDetail::StudentEvaluationDetail(Args args, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(this, QStringLiteral("Corvanta evaluation"), &back_,
-                             QStringLiteral("Back to evaluations")));
-    back_->setObjectName(QStringLiteral("detail-back"));
+    const section_widgets::PageBar bar =
+        section_widgets::pageBar(QStringLiteral("detail"), QStringLiteral("Back to evaluations"),
+                                 QStringLiteral("Corvanta evaluation"), this);
+    back_ = bar.back;
+    column->addWidget(bar.bar);
     connect(back_, &QToolButton::clicked, this, &StudentEvaluationDetail::back);
 
     auto* scroll = new QScrollArea(this);

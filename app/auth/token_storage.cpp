@@ -43,6 +43,10 @@ QCoro::Task<std::optional<AuthTokens>> TokenStorage::readTokens() {
         logFailure("read", e);
         platformError = true;
     }
+    // Nothing stored means nothing to clear: a device that was never signed in starts without
+    // three keyring round trips.
+    if (!platformError && !values[0] && !values[1] && !values[2])
+        co_return std::nullopt;
     if (!platformError && values[0] && values[1] && values[2]) {
         const auto expiry = parseIsoDateTime(*values[2]);
         if (!values[0]->trimmed().isEmpty() && !values[1]->trimmed().isEmpty() && expiry)

@@ -168,6 +168,12 @@ protected:
 };
 
 TEST_F(JwtStoreTest, StorageReadsWritesAndClearsTheTriple) {
+    // Never signed in: nothing to clear, so no removal is tried (each is a keyring round trip).
+    secure->failRemoves = {QStringLiteral("*")};
+    EXPECT_FALSE(test::runTask(storage.readTokens()));
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(u"Secure storage clear failed"));
+    secure->failRemoves.clear();
+
     const AuthTokens tokens{QStringLiteral("a"), QStringLiteral("r"), kNow.addSecs(60)};
     test::runTask(storage.writeTokens(tokens));
     const auto read = test::runTask(storage.readTokens());

@@ -182,13 +182,19 @@ void EvaluationReplacementDialog::_scopeChanged() {
     render();
 }
 
-async::OwnedTask EvaluationReplacementDialog::_load() {
-    // Guarded: nothing starts while the dialog is not current, and a late answer is dropped.
+bool EvaluationReplacementDialog::beginRequest() {
     if (!current())
-        co_return;
+        return false;
     loading_ = true;
     error_.reset();
     render();
+    return true;
+}
+
+async::OwnedTask EvaluationReplacementDialog::_load() {
+    // Guarded: nothing starts while the dialog is not current, and a late answer is dropped.
+    if (!beginRequest())
+        co_return;
     std::shared_ptr<CorvantaStudentApi> api = api_;
     const QString learner = session_.studentId();
     std::optional<EvaluationIndex> index;
@@ -218,11 +224,8 @@ async::OwnedTask EvaluationReplacementDialog::_load() {
 }
 
 async::OwnedTask EvaluationReplacementDialog::_select(QString evaluationSlug) {
-    if (!current())
+    if (!beginRequest())
         co_return;
-    loading_ = true;
-    error_.reset();
-    render();
     std::shared_ptr<CorvantaStudentApi> api = api_;
     const QString learner = session_.studentId();
     std::optional<EvaluationReplacementPreview> preview;

@@ -55,6 +55,8 @@ public:
 
 private:
     // Each remote call changes the dialog only while it is open and current.
+    // Shows the wait and clears the error; false while the dialog is not current.
+    bool beginRequest();
     async::OwnedTask _load();
     async::OwnedTask _select(QString evaluationSlug);
     QString failureText(std::exception_ptr failure) const;

@@ -282,13 +282,18 @@ QCoro::Task<EvaluationIndex> CorvantaStudentApi::list(QString studentId) {
     co_return index;
 }
 
-QCoro::Task<StudentEvaluation> CorvantaStudentApi::show(QString studentId, QString evaluationSlug) {
-    Call call;
-    call.evaluation = std::move(evaluationSlug);
+QCoro::Task<StudentEvaluation> CorvantaStudentApi::itemRequest(QString studentId, Call call) {
     auto asked = request(std::move(studentId), std::move(call));
     const Json answer = co_await std::move(asked);
     StudentEvaluation item = StudentEvaluation::fromJson(objectAt(answer, "item"));
     co_return item;
+}
+
+QCoro::Task<StudentEvaluation> CorvantaStudentApi::show(QString studentId, QString evaluationSlug) {
+    Call call;
+    call.evaluation = std::move(evaluationSlug);
+    auto asked = itemRequest(std::move(studentId), std::move(call));
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<StudentEvaluation> CorvantaStudentApi::create(QString studentId, QString requestId,
@@ -296,10 +301,8 @@ QCoro::Task<StudentEvaluation> CorvantaStudentApi::create(QString studentId, QSt
     Call call;
     call.method = QStringLiteral("POST");
     call.body = Json{{"requestId", json::toStd(requestId)}, {"fields", std::move(fields)}};
-    auto asked = request(std::move(studentId), std::move(call));
-    const Json answer = co_await std::move(asked);
-    StudentEvaluation item = StudentEvaluation::fromJson(objectAt(answer, "item"));
-    co_return item;
+    auto asked = itemRequest(std::move(studentId), std::move(call));
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<StudentEvaluation> CorvantaStudentApi::update(QString studentId, QString evaluationSlug,
@@ -308,10 +311,8 @@ QCoro::Task<StudentEvaluation> CorvantaStudentApi::update(QString studentId, QSt
     call.method = QStringLiteral("PATCH");
     call.evaluation = std::move(evaluationSlug);
     call.body = std::move(fields);
-    auto asked = request(std::move(studentId), std::move(call));
-    const Json answer = co_await std::move(asked);
-    StudentEvaluation item = StudentEvaluation::fromJson(objectAt(answer, "item"));
-    co_return item;
+    auto asked = itemRequest(std::move(studentId), std::move(call));
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<void> CorvantaStudentApi::remove(QString studentId, QString evaluationSlug) {

@@ -153,6 +153,9 @@ public:
     QCoro::Task<Json> request(QString studentId, Call call);
 
 private:
+    // The calls whose answer is one evaluation under "item".
+    QCoro::Task<StudentEvaluation> itemRequest(QString studentId, Call call);
+
     Options options_;
     std::shared_ptr<api::TessalyAuthenticatedClient> http_;
 };

@@ -11,6 +11,7 @@ namespace tessaly::screens {
 template <class T> class LeasedFamily {
 public:
     using Make = std::function<std::shared_ptr<T>(const QString& key)>;
+    struct Core;
 
     class Lease {
     public:
@@ -29,10 +30,10 @@ public:
 
     private:
         friend class LeasedFamily;
-        Lease(std::weak_ptr<typename LeasedFamily::Core> core, QString key,
+        Lease(std::weak_ptr<Core> core, QString key,
               std::shared_ptr<T> value)
             : core_(std::move(core)), key_(std::move(key)), value_(std::move(value)) {}
-        std::weak_ptr<typename LeasedFamily::Core> core_;
+        std::weak_ptr<Core> core_;
         QString key_;
         std::shared_ptr<T> value_;
     };

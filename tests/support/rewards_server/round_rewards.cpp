@@ -260,7 +260,7 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
         return Reply{200, replay};
     }
     const Json& issued = issuedIt->second;
-    if (body.value("policyFingerprint", "") != issued["policyFingerprint"])
+    if (body.value("policyFingerprint", "") != issued.value("policyFingerprint", ""))
         return failure(409, "The reward policy changed.", "REWARDS_POLICY_CHANGED");
     Json answer;
     if (kind == "words") {
@@ -282,7 +282,7 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
             const Json& answers = evidence.value("answers", Json::array());
             int right = 0;
             for (std::size_t i = 0; i < words.size() && i < answers.size(); ++i)
-                right += answers[i].value("input", "") == words[i]["text"] ? 1 : 0;
+                right += answers[i].value("input", "") == words[i].value("text", "") ? 1 : 0;
             answer = roundAnswer(l, issued, "word_", "bee", 4 * right, 2000 * right,
                                  right ? "eligible" : "unreviewed_loss");
         } else {

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/ui/snack_bar.h"
+#include "app/widgets/pdf/pdf_document.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,39 +17,27 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
-#include <poppler-qt6.h>
 
 namespace tessaly::widgets {
 
 namespace {
 
-std::unique_ptr<Poppler::Document> open(const QByteArray& bytes) {
-    auto document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked() || document->numPages() <= 0)
-        return nullptr;
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return document;
-}
-
-QImage renderPage(Poppler::Page& page, int width) {
-    const QSizeF points = page.pageSizeF();
+QImage renderPage(const PdfDocument& document, int page, int width) {
+    const QSizeF points = document.pageSize(page);
     if (points.width() <= 0)
         return {};
-    const double dpi = 72.0 * width / points.width();
-    return page.renderToImage(dpi, dpi);
+    return document.render(page, 72.0 * width / points.width());
 }
 
 } // namespace
 
 QList<QImage> renderPdfPages(const QByteArray& bytes, int width) {
     QList<QImage> pages;
-    const auto document = open(bytes);
+    const auto document = openPdf(bytes);
     if (!document)
         return pages;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const auto page = document->page(i);
-        const QImage image = page ? renderPage(*page, width) : QImage();
+    for (int i = 0; i < document->pageCount(); ++i) {
+        const QImage image = renderPage(*document, i, width);
         if (image.isNull())
             return {};
         pages.append(image);
@@ -171,7 +160,7 @@ ParentDocumentPreview::ParentDocumentPreview(Inputs inputs, QWidget* parent)
     notices_ = new ui::SnackBarHost(this);
 
     bytes_ = in_.file.bytes; // a private copy for the preview and printing
-    document_ = open(bytes_);
+    document_ = openPdf(bytes_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { drawPagesInView(); });
     render();
@@ -250,9 +239,8 @@ void ParentDocumentPreview::render() {
     scroll_->show();
     // Every page gets its place at once; only those near the view are drawn (drawPagesInView).
     const int width = int(base * zoom_);
-    for (int i = 0; i < document_->numPages(); ++i) {
-        const auto page = document_->page(i);
-        const QSizeF points = page ? page->pageSizeF() : QSizeF();
+    for (int i = 0; i < document_->pageCount(); ++i) {
+        const QSizeF points = document_->pageSize(i);
         const int height =
             points.width() > 0 ? int(std::lround(points.height() * width / points.width())) : 0;
         auto* label = new QLabel(pagesHost_);
@@ -281,8 +269,7 @@ void ParentDocumentPreview::drawPagesInView() {
         const int height = shown.label->height();
         if (!shown.drawn && y + height >= top && y <= bottom) {
             shown.drawn = true;
-            const auto page = document_->page(i);
-            QImage image = page ? renderPage(*page, int(shown.label->width() * ratio)) : QImage();
+            QImage image = renderPage(*document_, i, int(shown.label->width() * ratio));
             if (!image.isNull()) {
                 image.setDevicePixelRatio(ratio);
                 shown.label->setPixmap(QPixmap::fromImage(image));
@@ -373,25 +360,24 @@ async::OwnedTask ParentDocumentPreview::shareDocument() {
 }
 
 bool ParentDocumentPreview::printTo(QPrinter& printer) {
-    const auto document = open(bytes_);
+    const auto document = openPdf(bytes_);
     if (!document)
         return false;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    for (int i = 0; i < document->numPages(); ++i) {
+    for (int i = 0; i < document->pageCount(); ++i) {
         if (i > 0 && !printer.newPage())
             return false;
-        const auto page = document->page(i);
-        if (!page)
+        const QSizeF points = document->pageSize(i);
+        if (points.isEmpty())
             return false;
         const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QSizeF points = page->pageSizeF();
         // Rendered at the printer's resolution and fitted whole on whatever paper is chosen.
         const double scale =
             std::min(area.width() / points.width(), area.height() / points.height());
         const double dpi = 72.0 * scale;
-        const QImage image = page->renderToImage(dpi, dpi);
+        const QImage image = document->render(i, dpi);
         if (image.isNull())
             return false;
         painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);

@@ -16,9 +16,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace Poppler {
-class Document;
-}
 namespace tessaly::ui {
 class SnackBarHost;
 }
@@ -27,6 +24,8 @@ class ReportCardFileService;
 }
 
 namespace tessaly::widgets {
+
+class PdfDocument;
 
 // Renders the pages of a PDF's bytes; an empty list when the bytes are no readable PDF.
 QList<QImage> renderPdfPages(const QByteArray& bytes, int width);
@@ -97,7 +96,7 @@ private:
         QLabel* label;
         bool drawn;
     };
-    std::unique_ptr<Poppler::Document> document_;
+    std::unique_ptr<PdfDocument> document_;
     QList<Page> pages_;
     bool viewRequested_ = false;
     bool markFailed_ = false;

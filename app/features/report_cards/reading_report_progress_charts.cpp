@@ -1,13 +1,9 @@
 #include "app/features/report_cards/reading_report_progress_charts.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include "app/features/report_cards/line_chart/line_chart.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -17,8 +13,6 @@ namespace {
 
 const QColor kTested(0x64, 0x74, 0x8B);
 const QColor kAim(0xD9, 0x77, 0x06);
-const QColor kGrid(0xE5, 0xE7, 0xEB);
-const QColor kAxis(0xCB, 0xD5, 0xE1);
 const QColor kGrey(0x6B, 0x72, 0x80);
 
 QLabel* text(const QString& value, QWidget* parent, const QColor& colour, double points,
@@ -35,19 +29,6 @@ QLabel* text(const QString& value, QWidget* parent, const QColor& colour, double
 
 QString number(double value) {
     return QString::number(std::llround(value));
-}
-
-QLineSeries* referenceLine(double value, const ReadingReportChartData& data, const QColor& colour,
-                           qreal dash, const QString& name) {
-    auto* line = new QLineSeries;
-    line->setName(name);
-    line->append(data.minX(), value);
-    line->append(data.maxX(), value);
-    QPen pen(colour);
-    pen.setWidthF(1);
-    pen.setDashPattern({dash, 4});
-    line->setPen(pen);
-    return line;
 }
 
 } // namespace
@@ -119,83 +100,28 @@ QWidget* ReadingReportProgressCharts::buildChart(const ReadingReportChartData& d
         empty->setFixedHeight(90);
         column->addWidget(empty);
     } else {
-        auto* chart = new QChart;
-        chart->setAnimationOptions(QChart::NoAnimation);
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 4, 4, 0));
-        chart->setBackgroundRoundness(0);
-
-        auto* xAxis = new QCategoryAxis;
-        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        xAxis->setRange(data.minX(), data.maxX());
-        xAxis->setStartValue(data.minX());
-        for (int tick : data.sessionTicks())
-            xAxis->append(QString::number(tick), tick);
-        xAxis->setGridLineVisible(false);
-        auto* yAxis = new QCategoryAxis;
-        yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        yAxis->setRange(0, data.maxY());
-        yAxis->setStartValue(0);
-        for (double tick : data.valueTicks())
-            yAxis->append(number(tick), tick);
-        for (QCategoryAxis* axis : {xAxis, yAxis}) {
-            QFont f = axis->labelsFont();
-            f.setPointSizeF(8);
-            axis->setLabelsFont(f);
-            axis->setLabelsColor(kGrey);
-            axis->setLinePen(QPen(kAxis, 1));
-            axis->setGridLinePen(QPen(kGrid, 1));
+        LineChartSpec spec;
+        spec.segments = segments;
+        spec.minX = data.minX();
+        spec.maxX = data.maxX();
+        spec.maxY = data.maxY();
+        spec.xTicks = data.sessionTicks();
+        spec.yTicks = data.valueTicks();
+        spec.colour = colour;
+        if (data.tested())
+            spec.tested = *data.tested();
+        if (data.aim())
+            spec.aim = *data.aim();
+        spec.tooltip = [unit = data.unit()](const QPointF& point) {
+            return tooltipText(point.x(), point.y(), unit);
+        };
+        // Without the chart module (logged) the caption and legend still show.
+        if (QWidget* view = buildLineChart(spec, box)) {
+            view->setObjectName(QStringLiteral("progress-chart-view"));
+            view->setFixedHeight(180);
+            view->setStyleSheet(QStringLiteral("background: transparent;"));
+            column->addWidget(view);
         }
-        chart->addAxis(xAxis, Qt::AlignBottom);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-
-        const QString unit = data.unit();
-        for (const QList<QPointF>& run : segments) {
-            auto* line = new QLineSeries;
-            QPen pen(colour);
-            pen.setWidthF(2.5);
-            pen.setJoinStyle(Qt::MiterJoin);
-            line->setPen(pen);
-            line->append(run);
-            line->setPointsVisible(true);
-            chart->addSeries(line);
-            line->attachAxis(xAxis);
-            line->attachAxis(yAxis);
-            QObject::connect(
-                line, &QLineSeries::hovered, box, [unit](const QPointF& point, bool state) {
-                    if (!state) {
-                        QToolTip::hideText();
-                        return;
-                    }
-                    QToolTip::showText(QCursor::pos(),
-                                       QStringLiteral("<div align=center style='color:white; "
-                                                      "font-weight:600'>") +
-                                           tooltipText(point.x(), point.y(), unit)
-                                               .toHtmlEscaped()
-                                               .replace(u'\n', QStringLiteral("<br>")) +
-                                           QStringLiteral("</div>"));
-                });
-        }
-        if (data.tested()) {
-            auto* tested =
-                referenceLine(*data.tested(), data, kTested, 4, QStringLiteral("tested"));
-            chart->addSeries(tested);
-            tested->attachAxis(xAxis);
-            tested->attachAxis(yAxis);
-        }
-        if (data.aim()) {
-            auto* aim = referenceLine(*data.aim(), data, kAim, 6, QStringLiteral("aim"));
-            chart->addSeries(aim);
-            aim->attachAxis(xAxis);
-            aim->attachAxis(yAxis);
-        }
-        auto* view = new QChartView(chart, box);
-        view->setObjectName(QStringLiteral("progress-chart-view"));
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setFixedHeight(180);
-        view->setStyleSheet(QStringLiteral("background: transparent;"));
-        column->addWidget(view);
     }
     auto* caption = text(QStringLiteral("Completed lesson number"), box, kGrey, 8.5);
     caption->setAlignment(Qt::AlignCenter);

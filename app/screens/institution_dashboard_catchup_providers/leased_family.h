@@ -30,8 +30,7 @@ public:
 
     private:
         friend class LeasedFamily;
-        Lease(std::weak_ptr<Core> core, QString key,
-              std::shared_ptr<T> value)
+        Lease(std::weak_ptr<Core> core, QString key, std::shared_ptr<T> value)
             : core_(std::move(core)), key_(std::move(key)), value_(std::move(value)) {}
         std::weak_ptr<Core> core_;
         QString key_;

@@ -93,8 +93,8 @@ TEST_F(FamilyDevice, AfterARestartTheOutboxStillDeliversAHomeLesson) {
     const Json body{{"assignmentId", "assignment-home-maya"},
                     {"result", {{"studentSlug", "maya-naidoo"}, {"target", "home"}}}};
     requests.clear();
-    const bool sent = test::runTask(outbox.sendOrQueue(
-        s("assignment-home-maya"), s("assignment"), sync::ops::kCatchupComplete, body));
+    const bool sent = test::runTask(outbox.sendOrQueue(s("assignment-home-maya"), s("assignment"),
+                                                       sync::ops::kCatchupComplete, body));
     EXPECT_TRUE(sent);
     EXPECT_TRUE(
         requests.contains(s("POST /v1/app/catchup-assignments/assignment-home-maya/completed 200")))

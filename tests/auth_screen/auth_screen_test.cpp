@@ -506,12 +506,24 @@ TEST_F(SignInRoad, TheRestoreFollowsWhatWasSaved) {
              EXPECT_EQ(f.navigator->currentSettings()->arguments.toMap().value(s("franchiseName")),
                        s("Center"));
          }},
-        {"guardian: the parent dashboard without the card",
-         [](SignInRoad& f) { f.saveSession(s("guardian"), s("riverside")); }, "/parentDashboard",
-         std::nullopt,
+        {"guardian of a centre: the parent dashboard without the card, still affiliated",
+         [](SignInRoad& f) {
+             f.saveSession(s("guardian"), s("riverside"));
+             test::runTask(f.prefs().setBool(session::AffiliationStore::kKey, true));
+         },
+         "/parentDashboard", std::nullopt,
          [](SignInRoad& f) {
              const QVariantMap args = f.navigator->currentSettings()->arguments.toMap();
              EXPECT_EQ(args.value(s("showAffiliationCard")), false);
+             EXPECT_EQ(f.prefs().getBool(session::AffiliationStore::kKey), true);
+         }},
+        {"guardian without a centre: stays unaffiliated",
+         [](SignInRoad& f) {
+             f.saveSession(s("guardian"), {});
+             test::runTask(f.prefs().setBool(session::AffiliationStore::kKey, false));
+         },
+         "/parentDashboard", std::nullopt,
+         [](SignInRoad& f) {
              EXPECT_EQ(f.prefs().getBool(session::AffiliationStore::kKey), false);
          }},
         {"staff with a guardian id: the parent dashboard with the card",

@@ -47,7 +47,7 @@ public:
         ASSERT_TRUE(backend->listen());
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
-        setDefaultSecureStorage(secure);
+        setDefaultSecureStorage(secureStore());
         test::runTask(db.helper().open());
 
         app::cloud::CloudAuthOptions cloud;
@@ -55,7 +55,7 @@ public:
         cloud.config.apiKey = QString::fromUtf8("local-api-key");
         cloud.config.authOrigin = cloud.config.tokenOrigin = cloud.config.firestoreOrigin =
             QUrl(backend->cloudOrigin());
-        cloud.secureStore = secure;
+        cloud.secureStore = secureStore();
         cloudAuth = std::make_shared<app::cloud::CloudAuthClient>(cloud);
 
         app = *app::AppServices::standard();
@@ -71,6 +71,9 @@ public:
         config::BackendUrls::setOverride(std::nullopt);
         test::ProcessStateFixture::TearDown();
     }
+
+    // The store the application and the cloud sign-in keep their secrets in.
+    virtual std::shared_ptr<plugins::SecureStorage> secureStore() const { return secure; }
 
     devbackend::DevAccount account(const char* kind, int nth = 0) const {
         for (const devbackend::DevAccount& a : backend->accounts())

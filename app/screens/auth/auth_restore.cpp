@@ -34,8 +34,13 @@ QCoro::Task<SessionData> readSaved(std::shared_ptr<SessionStorage> storage) {
     co_return data;
 }
 
-QCoro::Task<void> setAffiliated(std::shared_ptr<const AuthServices> s, bool on) {
-    auto set = s->setAffiliated(on);
+// A centre session is affiliated. A family's flag is the one its own sign-in stored from its
+// centre link: the saved session knows nothing newer, and clearing it would leave the device's
+// outbox with nobody to send to after every restart.
+QCoro::Task<void> restoreAccountType(std::shared_ptr<const AuthServices> s, bool institution) {
+    if (!institution)
+        co_return;
+    auto set = s->setAffiliated(true);
     co_await std::move(set);
 }
 
@@ -169,7 +174,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         const bool institution = isInstitutionSession(saved);
         auto kind = loginStep<void>(
             self, str("Restoring account type"),
-            [s, institution] { return setAffiliated(s, institution); }, t.restoreAccountType);
+            [s, institution] { return restoreAccountType(s, institution); }, t.restoreAccountType);
         co_await std::move(kind);
         // The screen follows the saved session; the remembered choice stays as it was.
         if (self && institution != self->centreAccountChosen_) {

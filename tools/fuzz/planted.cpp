@@ -131,6 +131,33 @@ void plantedAnswerLetter(const QByteArray& input) {
     }
 }
 
+// A catch-up assignment's slot ("16:00") read by its hour as an index into the day's hours,
+// without checking that the hour is one.
+void plantedSlotHour(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object() || !body->contains("items") || !(*body)["items"].is_array())
+        return;
+    const std::vector<int> hours(24, 1);
+    for (const tessaly::Json& a : (*body)["items"]) {
+        if (!a.is_object() || !a.contains("slot") || !a["slot"].is_string())
+            continue;
+        const std::string& slot = a["slot"].get_ref<const std::string&>();
+        if (slot.size() >= 2 && std::isdigit(std::uint8_t(slot[0])) &&
+            std::isdigit(std::uint8_t(slot[1])))
+            sink = hours[std::size_t((slot[0] - '0') * 10 + (slot[1] - '0'))];
+    }
+}
+
+// A taken username's first suggestion, taken without checking that the list has one.
+void plantedFirstSuggestion(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object() || !body->contains("suggestions"))
+        return;
+    const tessaly::Json& list = (*body)["suggestions"];
+    if (list.is_array())
+        sink = int(list[0].size());
+}
+
 } // namespace
 
 namespace {
@@ -162,6 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plantedBackendAddress(input);
     else if (reader == "lesson_text")
         plantedAnswerLetter(input);
+    else if (reader == "outbox")
+        plantedSlotHour(input);
+    else if (reader == "error_bodies")
+        plantedFirstSuggestion(input);
     else
         std::abort();
     return 0;

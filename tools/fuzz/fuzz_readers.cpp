@@ -242,9 +242,13 @@ std::string contract(const QByteArray& input) {
             return fault;
     }
     if (value.is_object()) {
-        if (const auto local = db::mapApiStudentToLocal(db::variantMapFromJson(value));
+        const QVariantMap learner = db::variantMapFromJson(value);
+        if (const auto local = db::mapApiStudentToLocal(learner);
             local && local->value(QStringLiteral("slug")).toString().isEmpty())
             return "a learner was kept without a slug";
+        // The merge takes the lesson settings from the same learner, and from a snapshot.
+        db::extractOnlinePatch(learner);
+        db::extractOnlinePatchFromSettingsSnapshot(learner);
     }
     return {};
 }

@@ -148,14 +148,15 @@ void plantedSlotHour(const QByteArray& input) {
     }
 }
 
-// A taken username's first suggestion, taken without checking that the list has one.
-void plantedFirstSuggestion(const QByteArray& input) {
+// The status an error body repeats ("status": 401) as an index into the status texts, without
+// checking that it is one.
+void plantedBodyStatus(const QByteArray& input) {
     const auto body = tessaly::json::parse(input);
-    if (!body || !body->is_object() || !body->contains("suggestions"))
+    if (!body || !body->is_object() || !body->contains("status") ||
+        !(*body)["status"].is_number_integer())
         return;
-    const tessaly::Json& list = (*body)["suggestions"];
-    if (list.is_array())
-        sink = int(list[0].size());
+    const std::vector<std::string> texts(600, "Request failed");
+    sink = int(texts[std::size_t((*body)["status"].get<long long>())].size());
 }
 
 } // namespace
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (reader == "outbox")
         plantedSlotHour(input);
     else if (reader == "error_bodies")
-        plantedFirstSuggestion(input);
+        plantedBodyStatus(input);
     else
         std::abort();
     return 0;

@@ -92,17 +92,28 @@ void plantedTenantColour(const QByteArray& input) {
     sink = int(colour);
 }
 
-// A roster day's week day (1 to 7) as an index into the day names, unchecked.
+// A roster day's week day (1 to 7), and each of its rows', as an index into the day names,
+// unchecked.
 void plantedWeekDay(const QByteArray& input) {
     const auto body = tessaly::json::parse(input);
     if (!body || !body->is_object())
         return;
     const tessaly::Json* day = body->contains("roster_day") ? &(*body)["roster_day"] : &*body;
-    if (!day->is_object() || !day->contains("week_day") || !(*day)["week_day"].is_number_integer())
+    if (!day->is_object())
         return;
     const std::vector<std::string> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
-    sink = int(names[std::size_t((*day)["week_day"].get<long long>() - 1)].size());
+    const auto read = [&names](const tessaly::Json& map) {
+        if (map.is_object() && map.contains("week_day") && map["week_day"].is_number_integer())
+            sink = int(names[std::size_t(map["week_day"].get<long long>() - 1)].size());
+    };
+    read(*day);
+    for (const char* key : {"rows", "entries", "slots", "items"}) {
+        if (day->contains(key) && (*day)[key].is_array()) {
+            for (const tessaly::Json& row : (*day)[key])
+                read(row);
+        }
+    }
 }
 
 // backend.json's gateway address, its scheme's fifth letter read without checking the length.

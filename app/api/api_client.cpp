@@ -2,6 +2,7 @@
 
 #include "app/api/api_errors.h"
 #include "app/api/device_stamp.h"
+#include "app/api/error_bodies.h"
 #include "app/api/session_reporting.h"
 #include "app/core/log.h"
 #include "app/services/device/device_id_service.h"
@@ -15,14 +16,6 @@ bool skipsAuth(const http::HttpRequest& r) {
 
 bool isThreePart(const QString& token) {
     return token.split(u'.').size() == 3;
-}
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return json::toQString(value);
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
 }
 
 // Shared by the request and error steps of one client.
@@ -111,28 +104,14 @@ public:
         std::optional<Json> body;
         if (error.response())
             body = error.response()->data;
-        QString message = ApiClient::kRequestFailed;
-        std::optional<QString> code;
-        if (body && body->is_object()) {
-            if (const Json* m = json::find(*body, {"message"}))
-                message = textOf(*m);
-            else if (const Json* e = json::find(*body, {"error"}))
-                message = textOf(*e);
-            if (const Json* c = json::find(*body, {"code"}))
-                code = textOf(*c);
-        }
+        const LegacyRefusal refusal = readLegacyRefusal(body);
+        const QString& message = refusal.message;
         const QString path = error.request().url().path();
         const bool authCall = path.contains(QStringLiteral("/auth/login")) ||
                               path.contains(QStringLiteral("/auth/register")) ||
                               path.contains(QStringLiteral("/auth/login-or-register"));
-        const QString lower = message.toLower();
-        const bool tokenExpired = code == u"BAD_TOKEN" ||
-                                  lower.contains(QStringLiteral("session expired")) ||
-                                  lower.contains(QStringLiteral("expired token")) ||
-                                  lower.contains(QStringLiteral("invalid token"));
-        const bool badCredentials = lower.contains(QStringLiteral("invalid credentials")) ||
-                                    lower.contains(QStringLiteral("wrong password")) ||
-                                    lower.contains(QStringLiteral("email and password"));
+        const bool tokenExpired = refusal.tokenExpired;
+        const bool badCredentials = refusal.badCredentials;
         const bool skip = skipsAuth(error.request());
 
         std::exception_ptr chosen;

@@ -1,6 +1,7 @@
 #include "app/api/auth_api.h"
 
 #include "app/api/api_errors.h"
+#include "app/api/error_bodies.h"
 #include "app/core/json_text.h"
 #include "app/core/log.h"
 
@@ -63,17 +64,6 @@ struct Failure {
     std::optional<Json> body;
     QString message;
 };
-
-QString serverMessage(const Failure& f) {
-    if (f.body && f.body->is_object()) {
-        for (const char* key : {"message", "error", "detail", "reason"}) {
-            const QString text = field(*f.body, key).trimmed();
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    return f.message.trimmed();
-}
 
 bool goesOn(const std::optional<int>& status) {
     if (!status)
@@ -238,8 +228,8 @@ QCoro::Task<AuthSession> AuthApi::login(QString deviceId, QString deviceLabel, Q
             continue;
         debugLog(QStringLiteral("Login failed: ") + url + QStringLiteral(" status=") +
                  (failure.status ? QString::number(*failure.status) : QStringLiteral("null")) +
-                 QStringLiteral(" message=") + serverMessage(failure) + QStringLiteral(" error=") +
-                 failure.message);
+                 QStringLiteral(" message=") + loginServerMessage(failure.body, failure.message) +
+                 QStringLiteral(" error=") + failure.message);
         if (failure.status == 401 || failure.status == 403)
             authorisation = failure;
         last = failure;

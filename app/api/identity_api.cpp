@@ -1,5 +1,6 @@
 #include "app/api/identity_api.h"
 
+#include "app/api/error_bodies.h"
 #include "app/api/identity_config.h"
 #include "app/api/session_reporting.h"
 #include "app/auth/token_store.h"
@@ -8,6 +9,7 @@
 #include "app/core/json_text.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <stdexcept>
 
 namespace tessaly::api {
@@ -44,8 +46,13 @@ std::optional<qint64> looseInt(const Json* value) {
         return std::nullopt;
     if (value->is_number_integer())
         return value->get<qint64>();
-    if (value->is_number())
-        return qint64(value->get<double>());
+    if (value->is_number()) {
+        // A count beyond the integers is none the service meant.
+        const double d = value->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
     if (value->is_string()) {
         bool ok = false;
         const qint64 n = json::toQString(*value).toLongLong(&ok, 10);
@@ -67,25 +74,8 @@ QString stripBearer(QString token) {
     return token.trimmed();
 }
 
-QString errorMessageFromResponse(const http::HttpResponse& response) {
-    if (response.raw.isEmpty())
-        return QStringLiteral("unknown_error");
-    const auto parsed = json::parse(response.raw);
-    if (parsed && parsed->is_object()) {
-        if (const Json* m = present(*parsed, {"message"}))
-            return textOf(*m);
-        if (const Json* e = present(*parsed, {"error"}))
-            return textOf(*e);
-    }
-    return QString::fromUtf8(response.raw);
-}
-
 bool is2xx(int status) {
     return status >= 200 && status <= 299;
-}
-
-[[noreturn]] void formatError() {
-    throw TessalyException(QStringLiteral("FormatException: the answer is not valid JSON"));
 }
 
 } // namespace
@@ -287,7 +277,7 @@ IdentityApi::IdentityApi(IdentityClientOptions options) : options_(std::move(opt
 Json IdentityApi::decodeMap(const QByteArray& body) {
     const auto parsed = json::parse(body);
     if (!parsed)
-        formatError();
+        throwIdentityFormatError();
     if (!parsed->is_object())
         throw TessalyException(QStringLiteral("Invalid response"));
     return *parsed;
@@ -310,7 +300,7 @@ QCoro::Task<Json> IdentityApi::resolveFirebaseSession(QString deviceId, QString 
         throw IdentityApiException(response.statusCode,
                                    QStringLiteral("Firebase session resolve failed: %1 (%2)")
                                        .arg(response.statusCode)
-                                       .arg(errorMessageFromResponse(response)));
+                                       .arg(identityErrorMessage(response.raw)));
     Json map = decodeMap(response.raw);
     const Json* jwt = present(map, {"tessalyJwt"});
     if (!jwt)
@@ -349,28 +339,7 @@ QCoro::Task<void> IdentityApi::setUsername(QString username) {
         co_await client_->request(QStringLiteral("POST"), QStringLiteral("/me/username"), o);
     if (response.statusCode == 200)
         co_return;
-    if (response.statusCode == 409) {
-        QStringList suggestions;
-        const auto parsed = json::parse(response.raw);
-        if (parsed && parsed->is_object() && parsed->contains("suggestions")) {
-            const Json& list = (*parsed)["suggestions"];
-            if (!list.is_null() && !list.is_array())
-                throw TessalyException(
-                    QStringLiteral("TypeError: the suggestions of a taken username are no list"));
-            if (list.is_array())
-                for (const Json& s : list)
-                    suggestions << textOf(s);
-        }
-        throw UsernameTakenException(suggestions);
-    }
-    if (!response.raw.trimmed().isEmpty()) {
-        const auto parsed = json::parse(response.raw);
-        if (!parsed)
-            formatError();
-        if (parsed->is_object() && parsed->contains("error"))
-            throw IdentityApiException(response.statusCode, textOf((*parsed)["error"]));
-    }
-    throw TessalyException(QStringLiteral("Set username failed: %1").arg(response.statusCode));
+    throwUsernameRefusal(response.statusCode, response.raw);
 }
 
 QCoro::Task<UsernameCheckResponse> IdentityApi::checkUsername(QString name) {

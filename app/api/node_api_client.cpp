@@ -2,21 +2,12 @@
 
 #include "app/api/api_errors.h"
 #include "app/api/device_stamp.h"
+#include "app/api/error_bodies.h"
 #include "app/api/session_reporting.h"
 #include "app/services/device/device_id_service.h"
 
 namespace tessaly::api {
 namespace {
-
-const QString kFailed = QStringLiteral("Node request failed. Please try again.");
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return json::toQString(value);
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
-}
 
 class NodeStampAndBearer : public http::Interceptor {
 public:
@@ -50,26 +41,13 @@ public:
     QCoro::Task<http::ErrorStep> onError(http::HttpError error) override {
         std::optional<int> status;
         std::optional<Json> body;
-        QString raw;
+        QByteArray raw;
         if (const auto& response = error.response()) {
             status = response->statusCode;
             body = response->data;
-            raw = QString::fromUtf8(response->raw);
+            raw = response->raw;
         }
-        QString message = kFailed;
-        if (body && body->is_object()) {
-            if (const Json* m = json::find(*body, {"message"}))
-                message = textOf(*m);
-            else if (const Json* e = json::find(*body, {"error"}))
-                message = textOf(*e);
-        } else if (status == 404) {
-            const QString path = error.request().path;
-            if (raw.contains(QStringLiteral("/v1/app/")) ||
-                path.contains(QStringLiteral("/schedule")) ||
-                path.contains(QStringLiteral("/catchup-assignments")) ||
-                path.contains(QStringLiteral("/students")))
-                message = QStringLiteral("Feature unavailable on this backend.");
-        }
+        const QString message = nodeErrorMessage(status, body, raw, error.request().path);
         co_return http::ErrorStep::next(error.withError(
             std::make_exception_ptr(ApiException(status, message, body, error.kind()))));
     }

@@ -1,6 +1,7 @@
 #include "app/api/outbox_operations.h"
 
 #include "app/api/api_errors.h"
+#include "app/api/outbox_answers.h"
 #include "app/core/http/http_transport.h"
 #include "app/sync/node_sync_service.h"
 
@@ -11,33 +12,13 @@ namespace tessaly::sync {
 namespace {
 
 // The readers of outbox payload members. They never fail.
-const Json* member(const Json& payload, const char* name) {
-    const auto it = payload.find(name);
-    if (it == payload.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number_unsigned())
-        return QString::number(value.get<quint64>());
-    if (value.is_number_float())
-        return QString::number(value.get<double>(), 'g', 17);
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(json::dump(value));
-}
 
 // The member's text trimmed; none when missing or blank.
 std::optional<QString> str(const Json& payload, const char* name) {
-    const Json* value = member(payload, name);
+    const Json* value = outboxMember(payload, name);
     if (!value)
         return std::nullopt;
-    const QString text = textOf(*value).trimmed();
+    const QString text = outboxText(*value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -49,7 +30,7 @@ QString strOr(const Json& payload, const char* name, const QString& fallback) {
 
 // An integer as it is, another number truncated toward zero, else the text as an integer.
 std::optional<qint64> asInt(const Json& payload, const char* name) {
-    const Json* value = member(payload, name);
+    const Json* value = outboxMember(payload, name);
     if (!value)
         return std::nullopt;
     if (value->is_number_integer())
@@ -63,7 +44,7 @@ std::optional<qint64> asInt(const Json& payload, const char* name) {
         return qint64(std::trunc(d));
     }
     bool ok = false;
-    const qint64 parsed = textOf(*value).trimmed().toLongLong(&ok);
+    const qint64 parsed = outboxText(*value).trimmed().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return parsed;
@@ -77,13 +58,13 @@ std::optional<Json> intJson(const Json& payload, const char* name) {
 }
 
 Json mapOf(const Json& payload, const char* name) {
-    const Json* value = member(payload, name);
+    const Json* value = outboxMember(payload, name);
     return value && value->is_object() ? *value : Json::object();
 }
 
 Json mapList(const Json& payload, const char* name) {
     Json list = Json::array();
-    const Json* value = member(payload, name);
+    const Json* value = outboxMember(payload, name);
     if (!value || !value->is_array())
         return list;
     for (const Json& item : *value) {
@@ -102,37 +83,11 @@ QCoro::Task<Json> matchingAssignment(api::NodeBackendApi& api, const Json& paylo
     const QString learner = strOr(payload, "studentSlug", QString());
     auto fetch = api.getCatchupAssignments(learner);
     const Json assignments = co_await std::move(fetch);
-    const auto valueOf = [](const Json& object, const char* name) {
-        const auto it = object.find(name);
-        return it == object.end() ? Json() : *it;
-    };
-    const Json day = valueOf(payload, "day");
-    const Json slot = valueOf(payload, "slot");
-    const Json* target = member(payload, "target");
-    const Json wantedTarget = target ? *target : Json("center");
-    std::vector<Json> kept;
-    for (const Json& a : assignments) {
-        if (!a.is_object())
-            continue;
-        const Json* slug = json::find(a, {"student_slug", "studentSlug"});
-        const Json status = valueOf(a, "status");
-        if (!slug || *slug != Json(s(learner)) || valueOf(a, "day") != day ||
-            valueOf(a, "slot") != slot || valueOf(a, "target") != wantedTarget)
-            continue;
-        if (status != Json("assigned") && status != Json("in_progress") &&
-            status != Json("completed"))
-            continue;
-        kept.push_back(a);
-    }
-    if (kept.size() != 1)
+    std::optional<Json> kept = matchingCatchupAssignment(assignments, payload);
+    if (!kept)
         throw OutboxRefusal(kCatchupNotSynced);
-    Json match = kept.front();
+    Json match = std::move(*kept);
     co_return match;
-}
-
-QString assignmentId(const Json& assignment) {
-    const Json* id = member(assignment, "id");
-    return id ? textOf(*id) : QString();
 }
 
 // A credential fixed at the moment it was read: the client never reads the store again.
@@ -166,8 +121,8 @@ private:
 QCoro::Task<void> executeOperation(api::NodeBackendApi& api, QString entityId, QString entityType,
                                    QString op, Json payload) {
     if (op == ops::kLessonCompleted) {
-        const Json* slug = member(payload, "studentSlug");
-        auto call = api.postLessonCompletion(payload, slug ? textOf(*slug) : QString());
+        const Json* slug = outboxMember(payload, "studentSlug");
+        auto call = api.postLessonCompletion(payload, slug ? outboxText(*slug) : QString());
         co_await std::move(call);
     } else if (op == ops::kSaveStudentSettings) {
         const auto revision = asInt(payload, "_settingsUpdatedAtMs");
@@ -183,8 +138,8 @@ QCoro::Task<void> executeOperation(api::NodeBackendApi& api, QString entityId, Q
         co_await std::move(call);
     } else if (op == ops::kScheduleSyncDay) {
         std::optional<QString> space;
-        if (const Json* value = member(payload, "teachingSpaceSlug"))
-            space = textOf(*value).trimmed();
+        if (const Json* value = outboxMember(payload, "teachingSpaceSlug"))
+            space = outboxText(*value).trimmed();
         auto call = api.postScheduleSyncDay(
             strOr(payload, "day", QString()), Json(s(strOr(payload, "weekDay", QString()))),
             strOr(payload, "franchiseId", QString()), mapList(payload, "rows"), space);
@@ -220,13 +175,13 @@ QCoro::Task<void> executeOperation(api::NodeBackendApi& api, QString entityId, Q
         const Json match = co_await std::move(lookup);
         if (match.value("status", Json()) != Json("completed")) {
             auto call =
-                api.completeCatchupAssignment(assignmentId(match), mapOf(payload, "result"));
+                api.completeCatchupAssignment(catchupAssignmentId(match), mapOf(payload, "result"));
             co_await std::move(call);
         }
     } else if (op == ops::kCatchupRemoveLocal) {
         auto lookup = matchingAssignment(api, payload);
         const Json match = co_await std::move(lookup);
-        auto call = api.removeCatchupAssignment(assignmentId(match));
+        auto call = api.removeCatchupAssignment(catchupAssignmentId(match));
         co_await std::move(call);
     } else if (op == ops::kXpAdd) {
         auto eventId = str(payload, "eventId");

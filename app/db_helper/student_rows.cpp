@@ -122,7 +122,8 @@ QVariant normaliseInteger(const QVariant& v) {
         return v.toLongLong();
     if (isRealValue(v)) {
         const double d = v.toDouble();
-        if (!std::isfinite(d))
+        // As with text, a number beyond the integers is none.
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
             return {};
         return qint64(std::trunc(d));
     }

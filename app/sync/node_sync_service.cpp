@@ -5,6 +5,7 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/outbox_clock.h"
+#include "app/sync/outbox_failures.h"
 
 namespace tessaly::sync {
 
@@ -235,51 +236,6 @@ namespace {
 const QString kRowColumns = QStringLiteral(
     "SELECT id, op, entity_id, entity_type, payload_json, status, attempts, updated_at FROM "
     "sync_queue WHERE ");
-
-QString failureCode(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GatewayCallError& e) {
-        return e.statusCode() ? QStringLiteral("HTTP_") + QString::number(*e.statusCode())
-                              : kNetworkUnavailable;
-    } catch (...) {
-        return kSyncUnconfirmed;
-    }
-}
-
-// A refusal of the gateway with this status whose JSON object body has member = value.
-bool refusedWith(const std::exception_ptr& error, int status, const char* member,
-                 const char* value) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GatewayCallError& e) {
-        if (e.statusCode() != status || !e.body() || !e.body()->is_object())
-            return false;
-        const auto it = e.body()->find(member);
-        return it != e.body()->end() && it->is_string() && it->get<std::string>() == value;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool rewardsUpgradeRequired(const QString& op, const std::exception_ptr& error) {
-    return op == ops::kXpAdd && refusedWith(error, 426, "code", "REWARDS_UPGRADE_REQUIRED");
-}
-
-bool assignmentWasReplaced(const QString& op, const std::exception_ptr& error) {
-    return op == ops::kCatchupComplete &&
-           refusedWith(error, 409, "error", "assignment_no_longer_active");
-}
-
-bool unreachable(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GatewayCallError& e) {
-        return !e.statusCode().has_value();
-    } catch (...) {
-        return false;
-    }
-}
 
 // A player credential may only deliver home-lesson work.
 bool operationAvailable(bool child, const QString& op) {

@@ -201,3 +201,14 @@ TEST(IdentityApi, MeReadsAffiliation) {
     EXPECT_TRUE(MeResponse::fromJson({{"roles", {" Affiliated_Parent "}}}).isAffiliated);
     EXPECT_FALSE(MeResponse::fromJson({{"centreId", "  "}, {"roles", {"parent"}}}).isAffiliated);
 }
+
+TEST(IdentityApi, PlayerCountsBeyondTheIntegersAreNone) {
+    const auto read = [](Json xp) {
+        return PlayerSummary::fromJson({{"id", "p-1"}, {"xp", std::move(xp)}}).xp;
+    };
+    EXPECT_EQ(read(12.9), 12);
+    EXPECT_EQ(read(-12.9), -12);
+    EXPECT_EQ(read("40"), 40);
+    EXPECT_EQ(read(1e300), std::nullopt);
+    EXPECT_EQ(read(-4e19), std::nullopt);
+}

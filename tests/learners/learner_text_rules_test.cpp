@@ -129,6 +129,8 @@ TEST(LessonSettingsPatch, CleansServerValues) {
          map({{"online_story", QStringLiteral("FARMTRIP")},
               {"online_story_label", QStringLiteral("The farm")}})},
         {"null word", map({{"online_language", QStringLiteral("NULL")}}), QVariantMap()},
+        {"numbers beyond the integers",
+         map({{"online_columns", 1e300}, {"online_reading_speed", -9.3e18}}), QVariantMap()},
         {"eye kinetics and companions",
          map({{"online_eye_kinetics", QStringLiteral(" week3 ")},
               {"narration_enabled", 1},

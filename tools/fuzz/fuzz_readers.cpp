@@ -1,11 +1,17 @@
 #include "tools/fuzz/fuzz_readers.h"
 
+#include "app/api/api_client.h"
+#include "app/api/api_errors.h"
 #include "app/api/auth_api.h"
+#include "app/api/error_bodies.h"
 #include "app/api/gateway_client.h"
 #include "app/api/identity_api.h"
 #include "app/api/node_backend_api.h"
+#include "app/api/outbox_answers.h"
+#include "app/api/path_segment.h"
 #include "app/api/students_api.h"
 #include "app/app_contract/contract_dtos.h"
+#include "app/app_contract/tessaly_api_client.h"
 #include "app/auth/jwt_claim_validator.h"
 #include "app/auth/jwt_utils.h"
 #include "app/cloud/firestore_wire.h"
@@ -15,6 +21,9 @@
 #include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
 #include "app/session/app_session.h"
+#include "app/sync/outbox_failures.h"
+#include "app/sync/outbox_gateway.h"
+#include "app/sync/outbox_staging.h"
 #include "plugins/cloud_config.h"
 
 #include <QDateTime>
@@ -22,6 +31,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <optional>
 
 namespace tessaly::fuzz {
@@ -232,9 +242,13 @@ std::string contract(const QByteArray& input) {
             return fault;
     }
     if (value.is_object()) {
-        if (const auto local = db::mapApiStudentToLocal(db::variantMapFromJson(value));
+        const QVariantMap learner = db::variantMapFromJson(value);
+        if (const auto local = db::mapApiStudentToLocal(learner);
             local && local->value(QStringLiteral("slug")).toString().isEmpty())
             return "a learner was kept without a slug";
+        // The merge takes the lesson settings from the same learner, and from a snapshot.
+        db::extractOnlinePatch(learner);
+        db::extractOnlinePatchFromSettingsSnapshot(learner);
     }
     return {};
 }
@@ -295,11 +309,142 @@ std::string lessonText(const QByteArray& input) {
     return {};
 }
 
+namespace {
+
+// An answer's body as the transport decodes a JSON answer: none when empty, the text itself when
+// it is not JSON.
+Json answerBody(const QByteArray& raw) {
+    if (raw.isEmpty())
+        return nullptr;
+    if (auto parsed = json::parse(raw))
+        return std::move(*parsed);
+    return Json(raw.toStdString());
+}
+
+// Rows of local catch-ups: one of the usual shape, and one naming each of the answer's first few
+// assignments, so that matches are found.
+std::vector<Json> catchupRows(const Json& assignments) {
+    std::vector<Json> rows = {
+        Json{{"studentSlug", "ava"}, {"day", "2026-03-02"}, {"slot", "16:00"}}};
+    for (const Json& a : assignments) {
+        if (rows.size() > 4)
+            break;
+        if (!a.is_object())
+            continue;
+        Json row = Json::object();
+        if (const Json* slug = json::find(a, {"student_slug", "studentSlug"}))
+            row["studentSlug"] = *slug;
+        for (const char* key : {"day", "slot", "target"}) {
+            if (const auto it = a.find(key); it != a.end())
+                row[key] = *it;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+// The outbox's reading of the gateway's answer to a row: a refusal's body, and the list of
+// catch-up assignments a local catch-up row is matched against.
+std::string outboxAnswers(const QByteArray& input) {
+    const Json body = answerBody(input);
+    const std::optional<int> statuses[] = {409, 426, 500, std::nullopt};
+    for (const std::optional<int>& status : statuses) {
+        const auto error = std::make_exception_ptr(
+            sync::GatewayCallError(status, body, QStringLiteral("POST /app/xp/add")));
+        const QString code = sync::failureCode(error);
+        if (code != (status ? QStringLiteral("HTTP_") + QString::number(*status)
+                            : sync::kNetworkUnavailable))
+            return "a refusal kept the wrong code: " + code.toStdString();
+        if (sync::unreachable(error) == status.has_value())
+            return "an answer read as the gateway not reached, or the reverse";
+        for (const QString& op :
+             {sync::ops::kXpAdd, sync::ops::kCatchupComplete, sync::ops::kLessonCompleted}) {
+            if (sync::rewardsUpgradeRequired(op, error) &&
+                (op != sync::ops::kXpAdd || status != 426 || !body.is_object()))
+                return "a refusal read as a rewards upgrade: " + shown(body);
+            if (sync::assignmentWasReplaced(op, error) &&
+                (op != sync::ops::kCatchupComplete || status != 409 || !body.is_object()))
+                return "a refusal read as a replaced assignment: " + shown(body);
+        }
+    }
+
+    const Json assignments = api::NodeBackendApi::extractItems(body);
+    for (const Json& row : catchupRows(assignments)) {
+        const auto match = sync::matchingCatchupAssignment(assignments, row);
+        if (!match)
+            continue;
+        if (!match->is_object() ||
+            std::find(assignments.begin(), assignments.end(), *match) == assignments.end())
+            return "a match that is not one of the answer's assignments: " + shown(*match);
+        const Json status = match->value("status", Json());
+        if (status != Json("assigned") && status != Json("in_progress") &&
+            status != Json("completed"))
+            return "an assignment matched in another status: " + shown(*match);
+        try {
+            api::pathSegment(sync::catchupAssignmentId(*match));
+        } catch (const api::InvalidRequestException&) {
+        }
+    }
+    return {};
+}
+
+// The clients' readers of an error answer's body, with the answer decoded and without it.
+std::string errorBodies(const QByteArray& input) {
+    const std::optional<Json> bodies[] = {answerBody(input), std::nullopt};
+    for (const std::optional<Json>& body : bodies) {
+        const auto refusal = api::readLegacyRefusal(body);
+        if ((!body || !body->is_object()) &&
+            (refusal.message != api::ApiClient::kRequestFailed || refusal.code))
+            return "a refusal without a JSON object read a message or code";
+        for (const int status : {404, 500}) {
+            for (const char* path : {"/v1/app/students", "/v1/app/xp/add"})
+                api::nodeErrorMessage(status, body, input, QString::fromLatin1(path));
+        }
+        if (api::loginServerMessage(body, QStringLiteral(" Request failed ")).isEmpty())
+            return "a failed login has no message";
+        for (const std::optional<int> status : {std::optional<int>(401), {404}, {std::nullopt}}) {
+            const auto read = contract::TessalyApiError::fromError(
+                std::make_exception_ptr(api::ApiException(status, QStringLiteral("x"), body)));
+            if (!read || read->statusCode() != status)
+                return "a refusal of the data contract's client was lost";
+        }
+    }
+
+    api::identityErrorMessage(input);
+    for (const int status : {409, 422}) {
+        try {
+            api::throwUsernameRefusal(status, input);
+        } catch (const api::UsernameTakenException& e) {
+            if (status != 409)
+                return "a refusal other than 409 read as a taken username";
+            const auto parsed = json::parse(input);
+            const qsizetype listed =
+                parsed && parsed->is_object() && parsed->contains("suggestions")
+                    ? qsizetype((*parsed)["suggestions"].size())
+                    : 0;
+            if (e.suggestions().size() != listed)
+                return "a taken username lost suggestions";
+        } catch (const TessalyException&) {
+        }
+    }
+
+    const api::GatewayHttpException refused(500, QStringLiteral("GET"), QStringLiteral("/app/x"),
+                                            QString::fromUtf8(input));
+    if (refused.message().size() > 400)
+        return "a gateway refusal's text holds more than the start of its body";
+    if (refused.logDetail().size() > 40)
+        return "a gateway refusal's log line holds its body";
+    return {};
+}
+
 const std::vector<Reader>& readers() {
-    static const std::vector<Reader> all = {{"cloud_wire", cloudWire},  {"jwt", jwt},
-                                            {"gateway", gateway},       {"identity", identity},
-                                            {"contract", contract},     {"config", backendConfig},
-                                            {"lesson_text", lessonText}};
+    static const std::vector<Reader> all = {{"cloud_wire", cloudWire},    {"jwt", jwt},
+                                            {"gateway", gateway},         {"identity", identity},
+                                            {"contract", contract},       {"config", backendConfig},
+                                            {"lesson_text", lessonText},  {"outbox", outboxAnswers},
+                                            {"error_bodies", errorBodies}};
     return all;
 }
 

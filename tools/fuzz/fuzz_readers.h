@@ -16,6 +16,8 @@ std::string identity(const QByteArray& input);
 std::string contract(const QByteArray& input);
 std::string backendConfig(const QByteArray& input);
 std::string lessonText(const QByteArray& input);
+std::string outboxAnswers(const QByteArray& input);
+std::string errorBodies(const QByteArray& input);
 
 struct Reader {
     const char* name; // the fuzz target's name and its folder of saved inputs

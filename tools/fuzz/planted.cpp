@@ -92,17 +92,28 @@ void plantedTenantColour(const QByteArray& input) {
     sink = int(colour);
 }
 
-// A roster day's week day (1 to 7) as an index into the day names, unchecked.
+// A roster day's week day (1 to 7), and each of its rows', as an index into the day names,
+// unchecked.
 void plantedWeekDay(const QByteArray& input) {
     const auto body = tessaly::json::parse(input);
     if (!body || !body->is_object())
         return;
     const tessaly::Json* day = body->contains("roster_day") ? &(*body)["roster_day"] : &*body;
-    if (!day->is_object() || !day->contains("week_day") || !(*day)["week_day"].is_number_integer())
+    if (!day->is_object())
         return;
     const std::vector<std::string> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
-    sink = int(names[std::size_t((*day)["week_day"].get<long long>() - 1)].size());
+    const auto read = [&names](const tessaly::Json& map) {
+        if (map.is_object() && map.contains("week_day") && map["week_day"].is_number_integer())
+            sink = int(names[std::size_t(map["week_day"].get<long long>() - 1)].size());
+    };
+    read(*day);
+    for (const char* key : {"rows", "entries", "slots", "items"}) {
+        if (day->contains(key) && (*day)[key].is_array()) {
+            for (const tessaly::Json& row : (*day)[key])
+                read(row);
+        }
+    }
 }
 
 // backend.json's gateway address, its scheme's fifth letter read without checking the length.
@@ -129,6 +140,34 @@ void plantedAnswerLetter(const QByteArray& input) {
             options.clear();
         }
     }
+}
+
+// A catch-up assignment's slot ("16:00") read by its hour as an index into the day's hours,
+// without checking that the hour is one.
+void plantedSlotHour(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object() || !body->contains("items") || !(*body)["items"].is_array())
+        return;
+    const std::vector<int> hours(24, 1);
+    for (const tessaly::Json& a : (*body)["items"]) {
+        if (!a.is_object() || !a.contains("slot") || !a["slot"].is_string())
+            continue;
+        const std::string& slot = a["slot"].get_ref<const std::string&>();
+        if (slot.size() >= 2 && std::isdigit(std::uint8_t(slot[0])) &&
+            std::isdigit(std::uint8_t(slot[1])))
+            sink = hours[std::size_t((slot[0] - '0') * 10 + (slot[1] - '0'))];
+    }
+}
+
+// The status an error body repeats ("status": 401) as an index into the status texts, without
+// checking that it is one.
+void plantedBodyStatus(const QByteArray& input) {
+    const auto body = tessaly::json::parse(input);
+    if (!body || !body->is_object() || !body->contains("status") ||
+        !(*body)["status"].is_number_integer())
+        return;
+    const std::vector<std::string> texts(600, "Request failed");
+    sink = int(texts[std::size_t((*body)["status"].get<long long>())].size());
 }
 
 } // namespace
@@ -162,6 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plantedBackendAddress(input);
     else if (reader == "lesson_text")
         plantedAnswerLetter(input);
+    else if (reader == "outbox")
+        plantedSlotHour(input);
+    else if (reader == "error_bodies")
+        plantedBodyStatus(input);
     else
         std::abort();
     return 0;

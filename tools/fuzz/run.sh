@@ -14,7 +14,8 @@ total="${1:?usage: tools/fuzz/run.sh SECONDS|--planted [reader ...]}"
 shift
 out="$root/build-fuzz"
 readers=("$@")
-[ "${#readers[@]}" -gt 0 ] || readers=(cloud_wire jwt gateway identity contract config lesson_text)
+[ "${#readers[@]}" -gt 0 ] || readers=(cloud_wire jwt gateway identity contract config lesson_text outbox
+  error_bodies)
 jobs="${TESSALY_FUZZ_JOBS:-1}"
 atOnce="${TESSALY_FUZZ_AT_ONCE:-1}"
 

@@ -20,6 +20,7 @@
 #include "app/db_helper/student_rows.h"
 #include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
+#include "app/features/stories/story_file_loader.h"
 #include "app/session/app_session.h"
 #include "app/sync/outbox_failures.h"
 #include "app/sync/outbox_gateway.h"
@@ -279,10 +280,15 @@ std::string backendConfig(const QByteArray& input) {
     return {};
 }
 
-// A story's question file, strict and tolerant, and its spelling list. The loader refuses text
-// that is not UTF-8; what it gives on is the bytes decoded.
+// A story's text as the loader decodes it, then read as a question file, strict and tolerant,
+// and as a spelling list.
 std::string lessonText(const QByteArray& input) {
-    const QString text = QString::fromUtf8(input);
+    QString text;
+    try {
+        text = stories::decodeStoryText(input, QStringLiteral("fuzz.txt"));
+    } catch (const stories::StoryFileError&) {
+        return {};
+    }
     // Both readings refuse control characters; only strict reading refuses anything else.
     std::optional<QList<stories::BgpQuestion>> tolerant;
     try {

@@ -9,9 +9,7 @@
 
 namespace tessaly::stories {
 
-namespace {
-
-QString decodeStrict(const QByteArray& bytes, const QString& name) {
+QString decodeStoryText(const QByteArray& bytes, const QString& name) {
     // A byte order mark stays in the text, as it is in the file.
     // Stateless: a sequence cut off at the end is an error, not a pending state.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
@@ -22,11 +20,13 @@ QString decodeStrict(const QByteArray& bytes, const QString& name) {
     return text;
 }
 
+namespace {
+
 QString readFile(const QString& path, const QString& name) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StoryFileError(QStringLiteral("Unable to load asset: ") + name);
-    return decodeStrict(file.readAll(), name);
+    return decodeStoryText(file.readAll(), name);
 }
 
 // Only a clean key below the package's "assets" folder names an asset, so a key can never

@@ -19,6 +19,9 @@ public:
     using TessalyException::TessalyException;
 };
 
+// The text of a story file's bytes; StoryFileError naming `name` when they are not UTF-8.
+QString decodeStoryText(const QByteArray& bytes, const QString& name);
+
 class StoryFileLoader {
 public:
     // The text of a centre's story file on disk, or of a packaged asset ("assets/LEVEL1/X.TXT").

@@ -19,6 +19,7 @@
 #include "app/features/shared/video_assets.h"
 #include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/story_file_loader.h"
+#include "app/features/student_dashboard/widgets/lumarok_copy.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/main/spelling_bee_services.h"
@@ -46,6 +47,7 @@
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
+#include "app/widgets/student_stats/student_stats_copy.h"
 
 #include <QApplication>
 #include <QVariant>
@@ -84,7 +86,9 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
                                      evaluation::registerEvaluationScreensCopy,
-                                     institution::registerCentreWidgetsCopy};
+                                     institution::registerCentreWidgetsCopy,
+                                     student_dashboard::registerLumarokWidgetsCopy,
+                                     widgets::registerStudentStatsCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

@@ -42,6 +42,7 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
+#include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
@@ -83,6 +84,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
+                                     screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy};
 

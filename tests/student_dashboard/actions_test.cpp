@@ -362,7 +362,7 @@ TEST_F(Actions, SendingHomeShowsTheRefusalOrWhatIsMissing) {
     EXPECT_TRUE(tmp.rows(QStringLiteral("SELECT * FROM catchup_requests")).isEmpty());
 
     addLearnerRow("bo");
-    tmp.exec(QStringLiteral("UPDATE students SET franchise_id = NULL WHERE slug = 'bo'"));
+    tmp.exec(QStringLiteral("UPDATE students SET franchise_id = '' WHERE slug = 'bo'"));
     StudentDashboard* other = open({{"slug", "bo"}, {"name", "Bo"}}, true);
     other->markOnlineStudent();
     ASSERT_TRUE(waitUntil([&] { return !other->lastNotice().isEmpty(); }, 15000));
@@ -607,6 +607,8 @@ TEST_F(Actions, AHundredStepTicketDragSavesOneAtATimeAndEndsWithTheLastValue) {
     ASSERT_TRUE(waitUntil([&] { return !screen->ticketSaves().running(); }, 20000));
     EXPECT_EQ(screen->ticketSaves().mostAtOnce(), 1);
     EXPECT_LT(screen->ticketSaves().started(), 100);
+    EXPECT_LT(queued(sync::ops::kSaveStudentSettings).size(), 10)
+        << "the steps made during a save are carried by one following save";
     EXPECT_EQ(row().value("online_ticket_speed").toInt(), last);
     EXPECT_EQ(row().value("online_ticket_group").toString(), "3");
     EXPECT_EQ(settingsCopy().value("ticketSpeedMs").toInt(), last);
@@ -687,10 +689,11 @@ TEST(IdentityLines, FollowTheWallet) {
 
     MissionControlIdentity nameless(nullptr, {{"slug", "ana"}}, nullptr, {});
     EXPECT_EQ(nameless.nameText(), "Student");
+    nameless.show();
     nameless.resize(500, 200);
-    EXPECT_FALSE(nameless.wide());
+    EXPECT_TRUE(waitUntil([&] { return !nameless.wide(); }));
     nameless.resize(700, 200);
-    EXPECT_TRUE(nameless.wide());
+    EXPECT_TRUE(waitUntil([&] { return nameless.wide(); }));
 }
 
 TEST_F(Actions, GuideKeysStayTheSameAndOneGuideRunsAtATime) {

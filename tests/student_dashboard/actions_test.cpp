@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 
 using namespace tessaly;
 using namespace tessaly::screens;
@@ -560,6 +561,29 @@ TEST(SpeedEntry, ClampsWhatIsTypedAndStepsByTheDivisions) {
     for (int p = 0; p <= 498; ++p)
         ASSERT_EQ(ticket.valueAt(p), 10 + 5 * p);
     EXPECT_EQ(ticket.slider()->value(), (2000 - 10) / 5);
+
+    // A press outside the focused field takes the focus away and applies nothing.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QList<int> applied;
+    auto* entry = new SpeedControl(498, s("Spelling"), 2500, [&](int v) { applied << v; }, s("ms"),
+                                   600, true, {});
+    auto* elsewhere = new QWidget;
+    elsewhere->setMinimumSize(100, 40);
+    layout->addWidget(entry);
+    layout->addWidget(elsewhere);
+    window.show();
+    window.activateWindow();
+    entry->entry()->edit()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return entry->entry()->edit()->hasFocus(); }, 2000));
+    entry->entry()->edit()->setText("900");
+    entry->setValue(650, true);
+    EXPECT_EQ(entry->entry()->edit()->text(), "900") << "typed text survives while focused";
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !entry->entry()->edit()->hasFocus(); }, 2000));
+    EXPECT_TRUE(applied.isEmpty());
+    entry->setValue(600, true);
+    EXPECT_EQ(entry->entry()->edit()->text(), "600");
 
     // Text left unapplied goes back to the value at the next update without the focus.
     ticket.entry()->edit()->setText("77");

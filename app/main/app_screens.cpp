@@ -43,6 +43,7 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
+#include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
@@ -85,6 +86,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
+                                     screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,

@@ -273,7 +273,8 @@ TEST_F(CentrePill, RowsTakeTheirScopesLookWhenShownAndFollowLaterChanges) {
     using shared::DashboardPalette;
     using shared::DashboardViewMode;
     using shared::DashboardViewScope;
-    for (const DashboardViewMode first : {DashboardViewMode::classic, DashboardViewMode::colourful}) {
+    for (const DashboardViewMode first :
+         {DashboardViewMode::classic, DashboardViewMode::colourful}) {
         SCOPED_TRACE(first == DashboardViewMode::classic ? "classic first" : "colourful first");
         const DashboardViewMode then = first == DashboardViewMode::classic
                                            ? DashboardViewMode::colourful

@@ -1,6 +1,7 @@
 // The catch-up board with 600 workflow rows (150 in each card) shown at 1280×720: the board
 // rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), and one keystroke
-// in a card's search field until the window has painted again (BM_SearchKeystroke). Both run
+// in a card's search field until the window has painted again (BM_SearchKeystroke), beside a
+// repaint with nothing changed (BM_RepaintOnly). All run
 // on the GUI thread; the target for a keystroke is one frame (16 ms). Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_catchup_board
 
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace tessaly;
 using namespace tessaly::institution;
@@ -174,6 +177,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     field->setText(QStringLiteral("learner"));
     paint(&shown.window, shown.frame);
     bool add = true;
+    std::vector<double> times[2]; // the keys that hide the rows, and those that show them again
     for (auto _ : state) {
         // "learner" + "1", then Backspace: each press changes the matches of the card.
         QKeyEvent press(QEvent::KeyPress, add ? Qt::Key_1 : Qt::Key_Backspace, Qt::NoModifier,
@@ -190,14 +194,43 @@ void BM_SearchKeystroke(benchmark::State& state) {
         shown.window.render(&p);
         p.end();
         const qint64 d = t.nsecsElapsed();
+        times[add ? 0 : 1].push_back(d / 1e6);
         if (qEnvironmentVariableIsSet("PROBE"))
             fprintf(stderr, "key %.1f posted %.1f events %.1f paint %.1f\n", a / 1e6, (b - a) / 1e6,
                     (c - b) / 1e6, (d - c) / 1e6);
         add = !add;
     }
+    // On a loaded machine the fastest keys come nearest to what one person's machine sees.
+    for (int i = 0; i < 2; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        if (times[i].empty())
+            continue;
+        const std::string kind = i == 0 ? "hide" : "show";
+        state.counters[kind + "_min_ms"] = times[i].front();
+        state.counters[kind + "_median_ms"] = times[i][times[i].size() / 2];
+    }
     state.SetLabel("150 rows in the card, one key until painted");
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor under a keystroke: the same window painted again with nothing changed.
+void BM_RepaintOnly(benchmark::State& state) {
+    Shown shown;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        paint(&shown.window, shown.frame);
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+    }
+    state.SetLabel("the board painted again, nothing changed");
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

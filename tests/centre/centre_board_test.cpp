@@ -384,3 +384,45 @@ TEST_F(CentreBoard, TourKeysMarkTheFirstRowsOnly) {
     card(1)->setSearch("cy");
     EXPECT_NE(keys.startLesson->widget(), rowOf(1, 0)->inputs().actions[0]);
 }
+
+// A search that hides the page's rows and a search that brings them back show the rows built
+// before, one count chip that follows the matches, and the no-match line only while nothing
+// matches.
+TEST_F(CentreBoard, SearchShowsTheRowsItBuiltAgain) {
+    QList<Json> rows;
+    for (int i = 0; i < 20; ++i)
+        rows << lesson("kid" + std::to_string(100 + i), "center", "assigned");
+    show(rows);
+    InstitutionCatchupSectionCard* cls = card(1);
+    ASSERT_TRUE(test::waitUntil([&] { return cls->isVisible(); }));
+    const QList<QWidget*> first = cls->shownRows();
+    ASSERT_EQ(first.size(), 15);
+    const auto count = [cls] {
+        const auto chips = cls->findChildren<InstitutionLabelChip*>("catchup-card-count");
+        return chips.size() == 1 ? chips[0]->label() : QStringLiteral("%1 chips").arg(chips.size());
+    };
+    const auto noMatchShown = [cls] {
+        const auto* none = cls->findChild<QWidget*>("catchup-card-no-match");
+        return none && none->isVisible();
+    };
+    EXPECT_EQ(count(), "20 total");
+
+    cls->setSearch("nobody");
+    EXPECT_EQ(count(), "0 of 20");
+    EXPECT_TRUE(noMatchShown());
+    for (QWidget* w : first)
+        EXPECT_FALSE(w->isVisible());
+
+    cls->setSearch("kid1");
+    EXPECT_EQ(count(), "20 total");
+    EXPECT_FALSE(noMatchShown());
+    EXPECT_EQ(cls->shownRows(), first) << "the same rows, not new ones";
+    for (QWidget* w : first)
+        EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(names(1).first(), "kid100");
+
+    cls->setSearch("kid119");
+    EXPECT_EQ(count(), "1 of 20");
+    EXPECT_EQ(names(1), QStringList{"kid119"});
+    EXPECT_TRUE(cls->shownRows()[0]->isVisible());
+}

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -264,4 +265,56 @@ TEST_F(CentrePill, RowActionsShowTheirLabelAndEscapeAmpersands) {
     EXPECT_TRUE(action.text().endsWith("View && adjust"));
     action.click();
     EXPECT_EQ(pressed, 1);
+}
+
+// A row built outside any scope takes its scope's look when shown, and hears of later looks,
+// whether or not the first look differed from the one it was built in.
+TEST_F(CentrePill, RowsTakeTheirScopesLookWhenShownAndFollowLaterChanges) {
+    using shared::DashboardPalette;
+    using shared::DashboardViewMode;
+    using shared::DashboardViewScope;
+    for (const DashboardViewMode first :
+         {DashboardViewMode::classic, DashboardViewMode::colourful}) {
+        SCOPED_TRACE(first == DashboardViewMode::classic ? "classic first" : "colourful first");
+        const DashboardViewMode then = first == DashboardViewMode::classic
+                                           ? DashboardViewMode::colourful
+                                           : DashboardViewMode::classic;
+        InstitutionStudentActionPill::Inputs in;
+        in.name = QStringLiteral("Ann");
+        in.learnerKey = QStringLiteral("ann");
+        in.title = QStringLiteral("Lesson 1");
+        in.listMode = true;
+        auto* action = new institution::InstitutionRowAction(QStringLiteral("Report"),
+                                                             QStringLiteral("📊"), {});
+        in.actions = {action};
+        auto* pill = new InstitutionStudentActionPill(c.services(), in);
+        auto* name = pill->findChild<QLabel*>(QStringLiteral("player-identity-name"));
+        ASSERT_TRUE(name);
+        const QString built = name->styleSheet();
+        const QString builtAction = action->styleSheet();
+
+        auto* scope = new DashboardViewScope(first, pill);
+        QWidget host;
+        auto* box = new QVBoxLayout(&host);
+        box->addWidget(scope);
+        host.resize(900, 400);
+        host.show();
+        EXPECT_EQ(name->styleSheet() == built, first == DashboardViewMode::colourful);
+        EXPECT_EQ(action->styleSheet() == builtAction, first == DashboardViewMode::colourful);
+        const QString firstName = name->styleSheet();
+        const QString firstAction = action->styleSheet();
+
+        // Hidden and shown again in the same look: nothing changes.
+        pill->hide();
+        pill->show();
+        EXPECT_EQ(name->styleSheet(), firstName);
+
+        scope->install(then, DashboardPalette::forMode(then));
+        EXPECT_NE(name->styleSheet(), firstName) << "the name follows the new look";
+        EXPECT_NE(action->styleSheet(), firstAction) << "the action follows the new look";
+        pill->hide();
+        scope->install(first, DashboardPalette::forMode(first));
+        pill->show();
+        EXPECT_EQ(name->styleSheet(), firstName) << "a look changed while hidden is shown";
+    }
 }

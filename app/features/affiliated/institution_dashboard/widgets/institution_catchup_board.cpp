@@ -355,6 +355,9 @@ void InstitutionCatchupSectionCard::buildFrame() {
         delete item;
     }
     countHolder_ = nullptr;
+    countChip_ = nullptr;
+    noMatch_ = nullptr;
+    controls_ = nullptr;
     chips_ = nullptr;
     removeChip_ = nullptr;
     body_ = nullptr;
@@ -489,27 +492,24 @@ void InstitutionCatchupSectionCard::render() {
     const support::CopyLookup copy = centreCopy(afrikaansFor(this));
     const QList<QVariantMap> found = matches();
 
-    // Count chip.
-    auto* countLayout = static_cast<QHBoxLayout*>(countHolder_->layout());
-    while (QLayoutItem* item = countLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
     const int total = int(in_.rows.size());
-    auto* chip = InstitutionStudentActionPill::_buildChip(
-        found.size() == total ? copy.text("card.total").arg(total)
-                              : copy.text("card.someOf").arg(found.size()).arg(total),
-        accent_, false);
-    chip->setParent(countHolder_);
-    chip->setObjectName(QStringLiteral("catchup-card-count"));
-    countLayout->addWidget(chip);
+    const QString count = found.size() == total
+                              ? copy.text("card.total").arg(total)
+                              : copy.text("card.someOf").arg(found.size()).arg(total);
+    if (countChip_) {
+        countChip_->setLabel(count);
+    } else {
+        countChip_ = InstitutionStudentActionPill::_buildChip(count, accent_, false);
+        countChip_->setParent(countHolder_);
+        countChip_->setObjectName(QStringLiteral("catchup-card-count"));
+        countHolder_->layout()->addWidget(countChip_);
+    }
 
     clearSearch_->setVisible(!search_.trimmed().isEmpty());
     renderChips();
 
-    // The page of rows: the body stays, its rows are taken out, and those of the new page put in
-    // (built again only when their row or selection changed).
+    // The page of rows: the body stays, and its rows are built again only when their row or
+    // selection changed.
     ++renders_;
     if (!body_) {
         body_ = new QWidget(this);
@@ -519,8 +519,6 @@ void InstitutionCatchupSectionCard::render() {
         column->setSpacing(8);
         root_->addWidget(body_);
     }
-    auto* column = static_cast<QVBoxLayout*>(body_->layout());
-    QSet<QWidget*> keep;
     QList<QWidget*> page_rows;
     const int page = catchupShownPage(page_, int(found.size()));
     const int first = page * kCatchupPageSize;
@@ -548,6 +546,8 @@ void InstitutionCatchupSectionCard::render() {
                                                     });
                                                 })
                                : new QWidget;
+            // Built hidden, so that putting it in the body lays nothing out yet.
+            w->hide();
             w->setParent(body_);
             if (!key.isEmpty()) {
                 BuiltRow& b = built_[key];
@@ -556,34 +556,71 @@ void InstitutionCatchupSectionCard::render() {
                 b = BuiltRow{row, selected, w, renders_};
             }
         }
-        keep.insert(w);
         page_rows << w;
     }
-    while (QLayoutItem* item = column->takeAt(0)) {
-        QWidget* w = item->widget();
-        delete item;
-        if (!w || keep.contains(w))
-            continue;
-        const bool cached = std::any_of(built_.cbegin(), built_.cend(),
-                                        [w](const BuiltRow& b) { return b.widget == w; });
-        w->hide();
-        if (!cached)
-            w->deleteLater();
+
+    if (found.isEmpty() && !noMatch_) {
+        noMatch_ = new QLabel(copy.text("card.noMatch"), body_);
+        noMatch_->setObjectName(QStringLiteral("catchup-card-no-match"));
+        noMatch_->setStyleSheet(QStringLiteral("color: %1;")
+                                    .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
+    } else if (!found.isEmpty() && noMatch_) {
+        noMatch_->hide();
+        noMatch_->deleteLater();
+        noMatch_ = nullptr;
     }
-    shownRows_.clear();
-    if (found.isEmpty()) {
-        auto* none = new QLabel(copy.text("card.noMatch"), body_);
-        none->setObjectName(QStringLiteral("catchup-card-no-match"));
-        none->setStyleSheet(QStringLiteral("color: %1;")
-                                .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
-        column->addWidget(none);
-        none->show();
+    if (!controls_ || controlsFor_ != std::pair{int(found.size()), page}) {
+        if (controls_) {
+            controls_->hide();
+            controls_->deleteLater();
+        }
+        QPointer<InstitutionCatchupSectionCard> self(this);
+        controls_ = new widgets::DashboardPageControls(
+            int(found.size()), page, kCatchupPageSize,
+            [self](int chosen) {
+                QTimer::singleShot(0, [self, chosen] {
+                    if (self)
+                        self->setPage(chosen);
+                });
+            },
+            body_);
+        controlsFor_ = {int(found.size()), page};
     }
-    for (QWidget* w : page_rows) {
-        column->addWidget(w);
-        w->show();
-        shownRows_ << w;
+
+    QList<QWidget*> wanted;
+    if (noMatch_)
+        wanted << noMatch_;
+    wanted << page_rows << controls_;
+    auto* column = static_cast<QVBoxLayout*>(body_->layout());
+    QList<QWidget*> present;
+    for (int i = 0; i < column->count(); ++i)
+        present << column->itemAt(i)->widget();
+    if (present != wanted) {
+        // Each widget shown into a visible body would lay out the body and everything above it
+        // again; a hidden body is laid out once, when it shows.
+        const bool shown = body_->isVisible();
+        if (shown)
+            body_->hide();
+        const QSet<QWidget*> keep(wanted.cbegin(), wanted.cend());
+        while (QLayoutItem* item = column->takeAt(0)) {
+            QWidget* w = item->widget();
+            delete item;
+            if (!w || keep.contains(w))
+                continue;
+            const bool cached = std::any_of(built_.cbegin(), built_.cend(),
+                                            [w](const BuiltRow& b) { return b.widget == w; });
+            w->hide();
+            if (!cached)
+                w->deleteLater();
+        }
+        for (QWidget* w : wanted) {
+            column->addWidget(w);
+            w->show();
+        }
+        if (shown)
+            body_->show();
     }
+    shownRows_ = page_rows;
     // Keep the rows of the last few pages shown; older ones go.
     for (auto it = built_.begin(); it != built_.end();) {
         if (!it->widget || (it->used + 4 < renders_ && built_.size() > 4 * kCatchupPageSize)) {
@@ -594,18 +631,6 @@ void InstitutionCatchupSectionCard::render() {
             ++it;
         }
     }
-    QPointer<InstitutionCatchupSectionCard> self(this);
-    auto* controls = new widgets::DashboardPageControls(
-        int(found.size()), page, kCatchupPageSize,
-        [self](int chosen) {
-            QTimer::singleShot(0, [self, chosen] {
-                if (self)
-                    self->setPage(chosen);
-            });
-        },
-        body_);
-    column->addWidget(controls);
-    controls->show();
     emit rendered();
 }
 
@@ -636,6 +661,8 @@ void InstitutionCatchupSectionCard::dashboardLookChanged() {
     if (chips_)
         for (auto* chip : chips_->findChildren<QPushButton*>())
             styleHeaderChip(chip, palette);
+    if (noMatch_)
+        noMatch_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
     if (auto* divider = findChild<QWidget*>(QStringLiteral("catchup-card-divider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(palette.panelBorder)));
     if (auto* refresh = findChild<QToolButton*>(QStringLiteral("catchup-card-refresh")))

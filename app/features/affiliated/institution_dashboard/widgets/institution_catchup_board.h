@@ -31,6 +31,8 @@ class DashboardSectionIntro;
 
 namespace tessaly::institution {
 
+class InstitutionLabelChip;
+
 // A learner's record by slug, as the dashboard holds it.
 using LearnersBySlug = QHash<QString, QVariantMap>;
 
@@ -137,6 +139,10 @@ private:
     QWidget* chips_ = nullptr;
     QWidget* removeChip_ = nullptr;
     QWidget* body_ = nullptr;
+    InstitutionLabelChip* countChip_ = nullptr;
+    QLabel* noMatch_ = nullptr;
+    QWidget* controls_ = nullptr;
+    std::pair<int, int> controlsFor_; // the matches and the page the controls show
     QList<QWidget*> shownRows_;
     // Rows built before, by key, reused while their row and selection are the same.
     struct BuiltRow {

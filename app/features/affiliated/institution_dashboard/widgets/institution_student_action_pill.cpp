@@ -89,6 +89,17 @@ int pillAnimationMs() {
     return platform::reduceMotion() ? 0 : 180;
 }
 
+bool AppliedLook::differs(QWidget* component) const {
+    const shared::DashboardLook look = DashboardViewScope::of(component);
+    return look.palette != palette_ || look.mode != mode_;
+}
+
+void AppliedLook::mark(QWidget* component) {
+    const shared::DashboardLook look = DashboardViewScope::of(component);
+    palette_ = look.palette;
+    mode_ = look.mode;
+}
+
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
@@ -110,6 +121,15 @@ InstitutionLabelChip::InstitutionLabelChip(QString label, QColor colour, bool de
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label_);
+}
+
+void InstitutionLabelChip::setLabel(QString label) {
+    if (label == label_)
+        return;
+    label_ = std::move(label);
+    setAccessibleName(label_);
+    updateGeometry();
+    update();
 }
 
 QFont InstitutionLabelChip::chipFont() const {
@@ -331,6 +351,7 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
 }
 
 void InstitutionWorkspaceRow::dashboardLookChanged() {
+    look_.mark(this);
     const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
     if (title_)
         title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textPrimary)));
@@ -408,9 +429,13 @@ void InstitutionWorkspaceRow::arrange(Layout layout) {
 
 void InstitutionWorkspaceRow::showEvent(QShowEvent* event) {
     // Built before it stood in a look's scope: take the scope's look now.
-    dashboardLookChanged();
-    if (identityLine_)
-        identityLine_->dashboardLookChanged();
+    if (look_.differs(this)) {
+        dashboardLookChanged();
+        if (identityLine_)
+            identityLine_->dashboardLookChanged();
+    } else if (identityLine_) {
+        DashboardViewScope::of(identityLine_); // it hears of the scope's next look
+    }
     QWidget::showEvent(event);
 }
 
@@ -558,6 +583,7 @@ void InstitutionStudentActionPill::arrange(bool beside) {
 }
 
 void InstitutionStudentActionPill::dashboardLookChanged() {
+    look_.mark(this);
     if (subtitle_)
         subtitle_->setStyleSheet(
             QStringLiteral("color: %1;")
@@ -566,9 +592,13 @@ void InstitutionStudentActionPill::dashboardLookChanged() {
 }
 
 void InstitutionStudentActionPill::showEvent(QShowEvent* event) {
-    dashboardLookChanged();
-    if (identityLine_)
-        identityLine_->dashboardLookChanged();
+    if (look_.differs(this)) {
+        dashboardLookChanged();
+        if (identityLine_)
+            identityLine_->dashboardLookChanged();
+    } else if (identityLine_) {
+        DashboardViewScope::of(identityLine_); // it hears of the scope's next look
+    }
     QWidget::showEvent(event);
 }
 
@@ -643,11 +673,13 @@ InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
 }
 
 void InstitutionRowAction::showEvent(QShowEvent* event) {
-    restyle();
+    if (look_.differs(this))
+        restyle();
     QPushButton::showEvent(event);
 }
 
 void InstitutionRowAction::restyle() {
+    look_.mark(this);
     const shared::DashboardLook look = DashboardViewScope::of(this);
     const DashboardPalette& palette = *look.palette;
     QColor ink = palette.textPrimary;
@@ -704,11 +736,13 @@ void InstitutionRowMenu::choose(int index) {
 }
 
 void InstitutionRowMenu::showEvent(QShowEvent* event) {
-    restyle();
+    if (look_.differs(this))
+        restyle();
     QToolButton::showEvent(event);
 }
 
 void InstitutionRowMenu::restyle() {
+    look_.mark(this);
     const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
     const QString sheet =
         QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "

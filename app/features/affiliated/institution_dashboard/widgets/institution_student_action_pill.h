@@ -23,6 +23,19 @@ namespace tessaly::institution {
 // Changes of pills, orbs and chips take this long; none when the system asks for less motion.
 int pillAnimationMs();
 
+// The look a component was last styled in. Showing a row again restyles it only when its scope's
+// look moved meanwhile: new style sheets would lay the whole row out again.
+class AppliedLook {
+public:
+    // Whether the component's scope has a look other than the one marked last.
+    bool differs(QWidget* component) const;
+    void mark(QWidget* component);
+
+private:
+    const shared::DashboardPalette* palette_ = nullptr;
+    shared::DashboardViewMode mode_ = shared::DashboardViewMode::colourful;
+};
+
 // A rounded label in a colour (status, counts).
 class InstitutionLabelChip : public QWidget, public shared::DashboardLookDependent {
     Q_OBJECT
@@ -30,6 +43,7 @@ public:
     InstitutionLabelChip(QString label, QColor colour, bool dense, QWidget* parent = nullptr);
 
     const QString& label() const { return label_; }
+    void setLabel(QString label);
     const QColor& colour() const { return colour_; }
     bool dense() const { return dense_; }
     QSize sizeHint() const override;
@@ -129,6 +143,7 @@ protected:
 private:
     void arrange(Layout layout);
     widgets::PlayerIdentity* identityLine_ = nullptr;
+    AppliedLook look_;
 
     Inputs in_;
     Layout layout_ = Layout::narrow;
@@ -200,6 +215,7 @@ private:
     void arrange(bool beside);
     QLabel* subtitle_ = nullptr;
     widgets::PlayerIdentity* identityLine_ = nullptr;
+    AppliedLook look_;
 
     Inputs in_;
     InstitutionWorkspaceRow* row_ = nullptr;
@@ -232,6 +248,7 @@ private:
     QString label_;
     bool primary_;
     bool destructive_;
+    AppliedLook look_;
 };
 
 struct InstitutionMenuAction {
@@ -257,6 +274,7 @@ protected:
 private:
     void restyle();
     QList<InstitutionMenuAction> actions_;
+    AppliedLook look_;
 };
 
 // A glyph drawn as an icon.

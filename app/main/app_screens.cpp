@@ -22,6 +22,7 @@
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/main/spelling_bee_services.h"
+#include "app/main/student_dashboard_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
@@ -43,6 +44,8 @@
 #include "app/screens/spelling/spelling_services.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_screens.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -69,7 +72,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
-                                          reading::registerPerceptionScreens};
+                                          reading::registerPerceptionScreens,
+                                          screens::registerStudentDashboardScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -83,6 +87,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
+                                     screens::registerStudentDashboardLayoutCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy};
 
@@ -194,6 +199,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(spelling::kSpellingServices, spellingServices(services));
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
+    s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
     return s;
 }
 
@@ -208,7 +214,7 @@ const QStringList& notBuiltScreens() {
     static const QStringList names{
         QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
         QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
+        QStringLiteral("InstitutionDashboard"),
         QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
         QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/features/student_dashboard/state/student_dashboard_state.h"
+#include "app/screens/student_dashboard/student_dashboard_lists.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QRadioButton;
+class QStackedWidget;
+class QWidget;
+
+namespace tessaly::student_dashboard {
+class StudentDashboardController;
+}
+
+namespace tessaly::screens {
+
+class StudentDashboard;
+
+// One choice of a station's list: the value it stands for and what it shows.
+struct StationChoice {
+    QString value;
+    QString label;
+    bool operator==(const StationChoice&) const = default;
+};
+struct StationChoices {
+    QList<StationChoice> items;
+    std::optional<QString> shown; // the value shown as chosen; none for an empty list
+};
+
+// "English" and "Afrikaans"; shown: the selected language's canonical form, else "English".
+StationChoices languageChoices(const QString& selectedLanguage);
+// "0" to "6", as "Vlak N" when the learner's language is exactly "Afrikaans", else "Level N".
+// A stored level outside them is offered as its own first item and shown, so it is kept until
+// staff choose a level.
+StationChoices levelChoices(const QString& selectedLanguage, const QString& selectedLevel);
+// The story keys in map order (unique), each shown as its "DISPLAY", else "LABEL", else the key.
+StationChoices storyChoices(const StoryFileMap& stories, const std::optional<QString>& effective);
+// The perceptual spelling lists of a category ("numbers": N…, else L…) and group (the second
+// character), unique, in list order.
+QStringList perceptSpellingChoices(const QStringList& lists, const QString& category,
+                                   const QString& group);
+// The sight-word lists sorted in plain text order and unique.
+QStringList sightWordChoices(const QStringList& lists);
+// The value shown as chosen among unique names: the one whose key equals the state's, else the
+// first, else none.
+std::optional<QString> shownOf(const QStringList& items, const std::optional<QString>& value);
+
+// Ticket saves one at a time: a change while one runs is carried by a single following save of
+// the latest values (a drag would otherwise start one save per step).
+class TicketSaveQueue {
+public:
+    explicit TicketSaveQueue(std::shared_ptr<student_dashboard::StudentDashboardController> c);
+    // Starts a save, or marks one to follow the save under way.
+    void request();
+    bool running() const { return state_->running; }
+    int started() const { return state_->started; }
+
+private:
+    struct State {
+        bool running = false;
+        bool again = false;
+        int started = 0;
+    };
+    std::shared_ptr<State> state_;
+    std::weak_ptr<student_dashboard::StudentDashboardController> controller_;
+};
+
+// The settings of the dashboard's eight stations. Each body is built the first time its station
+// opens; `sync` brings every built body in line with the dashboard state without rebuilding it.
+class StudentDashboardStations : public QObject {
+    Q_OBJECT
+public:
+    enum class Station {
+        eyes,
+        story,
+        spelling,
+        perceptReading,
+        perceptSpelling,
+        sight,
+        hangman,
+        ticket
+    };
+
+    explicit StudentDashboardStations(StudentDashboard& dashboard);
+    ~StudentDashboardStations() override;
+
+    // The station's settings (its quick runs go below them); owned by the caller.
+    QWidget* buildBody(Station station);
+    void sync();
+
+    TicketSaveQueue& ticketSaves() { return ticketSaves_; }
+
+private:
+    struct Story;
+    struct Spelling;
+    struct PerceptReading;
+    struct PerceptSpelling;
+    struct Sight;
+    struct Hangman;
+    struct Ticket;
+
+    QString text(const char* key) const;
+    QWidget* buildStory();
+    QWidget* buildSpelling();
+    QWidget* buildPerceptReading();
+    QWidget* buildPerceptSpelling();
+    QWidget* buildSight();
+    QWidget* buildHangman();
+    QWidget* buildTicket();
+    void syncStory();
+    void syncPerceptReading();
+    void syncPerceptSpelling();
+    void syncSight();
+    void syncHangman();
+    void syncTicket();
+    // Runs after this frame, while the dashboard is shown and no guide runs.
+    void afterFrame(std::function<void()> step);
+
+    StudentDashboard& dashboard_;
+    TicketSaveQueue ticketSaves_;
+    std::unique_ptr<Story> story_;
+    std::unique_ptr<Spelling> spelling_;
+    std::unique_ptr<PerceptReading> perceptReading_;
+    std::unique_ptr<PerceptSpelling> perceptSpelling_;
+    std::unique_ptr<Sight> sight_;
+    std::unique_ptr<Hangman> hangman_;
+    std::unique_ptr<Ticket> ticket_;
+};
+
+} // namespace tessaly::screens

@@ -7,6 +7,7 @@
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 

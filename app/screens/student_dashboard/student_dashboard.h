@@ -29,7 +29,16 @@ namespace tessaly::stories {
 class CentreStoryRepo;
 }
 
+namespace tessaly::shared {
+class DashboardViewModeController;
+}
+namespace tessaly::arcade {
+class StoreAssetCache;
+}
+
 namespace tessaly::screens {
+
+class StudentDashboardLayout;
 
 // What the dashboard screen works over.
 struct StudentDashboardScreenServices {
@@ -39,6 +48,12 @@ struct StudentDashboardScreenServices {
     // The packaged asset keys; the asset manifest when empty.
     std::function<QCoro::Task<QStringList>()> assetKeys;
     std::chrono::milliseconds centreMergeLimit{std::chrono::seconds(6)};
+
+    // The page: the look all dashboards share (no view switch without it), the Lumarok journey
+    // of a learner (slug, what opens a world; none without it) and the store's artwork.
+    std::shared_ptr<shared::DashboardViewModeController> look;
+    std::function<QWidget*(QString slug, std::function<void(QString world)> openWorld)> journey;
+    std::shared_ptr<arcade::StoreAssetCache> artwork;
 };
 inline constexpr ui::ScreenServiceKey<StudentDashboardScreenServices> kStudentDashboardServices{
     "student_dashboard"};
@@ -119,13 +134,21 @@ public:
     QString lastNotice() const { return lastNotice_; }
     QDialog* exitDialog() const { return exitDialog_; }
 
+    // ---- Layout ----
+    const StudentDashboardScreenServices& screenServices() const { return *services_; }
+    StudentDashboardLayout* page() const { return page_; }
+
 Q_SIGNALS:
     // The screen closed, with true when a save of this visit succeeded.
     void closed(QVariant result);
     void listsChanged();
+    // The refresh flags changed.
+    void flagsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The guide may start after the first frame.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString text(const char* key) const;
@@ -176,6 +199,10 @@ private:
     std::optional<QStringList> perceptReading_, perceptSpelling_;
     QHash<QString, QStringList> sightWords_;
     QString sightWordLanguage_;
+
+    // Layout.
+    StudentDashboardLayout* page_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace tessaly::screens

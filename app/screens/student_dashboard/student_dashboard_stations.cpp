@@ -1,8 +1,8 @@
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
 
 #include "app/core/detach.h"
-#include "app/core/log.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
+#include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
 #include "app/utils/dropdown_safe.h"
 
@@ -21,7 +21,6 @@
 
 namespace tessaly::screens {
 
-using student_dashboard::StudentDashboardController;
 using student_dashboard::StudentDashboardState;
 namespace DropdownSafe = utils::DropdownSafe;
 
@@ -125,6 +124,17 @@ QVBoxLayout* bodyLayout(QWidget* body) {
     return v;
 }
 
+// Every speed of the stations: the dashboard's control, carrying its guide key.
+SpeedControl* speedControl(StudentDashboard& d, int divisions, const QString& name,
+                           const QString& label, int maximum, std::function<void(int)> onChanged,
+                           const QString& unit, int value, bool enabled = true,
+                           std::function<void(int)> onChangeEnd = {}) {
+    return static_cast<SpeedControl*>(d.buildSpeedControl(divisions, d.guideControl(name), label,
+                                                          maximum, std::move(onChanged), unit,
+                                                          value, enabled,
+                                                          std::move(onChangeEnd)));
+}
+
 } // namespace
 
 // ---- Choices ----
@@ -209,45 +219,6 @@ std::optional<QString> shownOf(const QStringList& items, const std::optional<QSt
     return std::nullopt;
 }
 
-// ---- Ticket saves ----
-
-TicketSaveQueue::TicketSaveQueue(std::shared_ptr<StudentDashboardController> c)
-    : state_(std::make_shared<State>()), controller_(std::move(c)) {}
-
-namespace {
-
-template <class S>
-QCoro::Task<void> runTicketSaves(std::shared_ptr<S> state,
-                                 std::shared_ptr<StudentDashboardController> controller) {
-    state->running = true;
-    do {
-        state->again = false;
-        ++state->started;
-        try {
-            auto save = controller->saveTicketSettings();
-            co_await std::move(save);
-        } catch (...) {
-            debugLog(QStringLiteral("[student.dashboard] ticket save failed: ") +
-                     logErrorText(std::current_exception()));
-        }
-    } while (state->again);
-    state->running = false;
-}
-
-} // namespace
-
-void TicketSaveQueue::request() {
-    if (state_->running) {
-        state_->again = true;
-        return;
-    }
-    std::shared_ptr<StudentDashboardController> controller = controller_.lock();
-    if (!controller)
-        return;
-    async::detach(QStringLiteral("student.dashboard.ticket"),
-                  runTicketSaves(state_, std::move(controller)));
-}
-
 // ---- Station bodies ----
 
 struct StudentDashboardStations::Story {
@@ -293,8 +264,7 @@ struct StudentDashboardStations::Ticket {
 };
 
 StudentDashboardStations::StudentDashboardStations(StudentDashboard& dashboard)
-    : QObject(&dashboard), dashboard_(dashboard),
-      ticketSaves_(dashboard.controllerHandle()) {
+    : QObject(&dashboard), dashboard_(dashboard) {
     connect(&dashboard, &StudentDashboard::listsChanged, this, &StudentDashboardStations::sync);
 }
 
@@ -340,7 +310,7 @@ QWidget* StudentDashboardStations::buildBody(Station station) {
 void StudentDashboardStations::sync() {
     syncStory();
     if (spelling_)
-        spelling_->speed->setValue(dashboard_.state().spellingFlashSpeedMs);
+        spelling_->speed->setValue(dashboard_.state().spellingFlashSpeedMs, true);
     syncPerceptReading();
     syncPerceptSpelling();
     syncSight();
@@ -405,7 +375,7 @@ QWidget* StudentDashboardStations::buildStory() {
     v->addWidget(s.test);
     connect(s.test, &QCheckBox::clicked, this,
             [this](bool on) { dashboard_.controller().setReadingWpm(on ? 0 : 10); });
-    s.speed = d.buildSpeedControl(990, QStringLiteral("readingSpeed"), text("reading.speed"), 1000,
+    s.speed = speedControl(d, 990, QStringLiteral("readingSpeed"), text("reading.speed"), 1000,
                                   [this](int wpm) { dashboard_.controller().setReadingWpm(wpm); },
                                   text("unit.wpm"), 10);
     v->addWidget(s.speed);
@@ -484,8 +454,7 @@ void StudentDashboardStations::syncStory() {
     s.speedLine->setText(text("reading.line") +
                          (wpm == 0 ? text("test.speed") : QString::number(clampSpeed(wpm, 1000))));
     s.test->setChecked(wpm == 0);
-    s.speed->setValue(wpm);
-    s.speed->setControlEnabled(wpm != 0);
+    s.speed->setValue(wpm, wpm != 0);
     s.modeLine->setText(text("mode.line") + st.readingModeLabel.toLower());
     for (QAbstractButton* b : s.modes->buttons()) {
         const QString value = b->property("modeValue").toString();
@@ -500,8 +469,7 @@ QWidget* StudentDashboardStations::buildSpelling() {
     spelling_ = std::make_unique<Spelling>();
     auto* body = new QWidget;
     QVBoxLayout* v = bodyLayout(body);
-    spelling_->speed = dashboard_.buildSpeedControl(
-        498, QStringLiteral("spellingSpeed"), text("spelling.speed"), 2500,
+    spelling_->speed = speedControl(dashboard_, 498, QStringLiteral("spellingSpeed"), text("spelling.speed"), 2500,
         [this](int ms) { dashboard_.controller().setSpellingFlashSpeed(ms); }, text("unit.ms"),
         dashboard_.state().spellingFlashSpeedMs);
     v->addWidget(spelling_->speed);
@@ -533,8 +501,7 @@ QWidget* StudentDashboardStations::buildPerceptReading() {
     v->addWidget(p.test);
     connect(p.test, &QCheckBox::clicked, this,
             [this](bool on) { dashboard_.controller().setPerceptWpm(on ? 0 : 10); });
-    p.speed = d.buildSpeedControl(
-        990, QStringLiteral("perceptReadingSpeed"), text("perceptReading.speed"), 1000,
+    p.speed = speedControl(d, 990, QStringLiteral("perceptReadingSpeed"), text("perceptReading.speed"), 1000,
         [this](int wpm) { dashboard_.controller().setPerceptWpm(wpm); }, text("unit.wpm"), 10);
     v->addWidget(p.speed);
     syncPerceptReading();
@@ -571,8 +538,7 @@ void StudentDashboardStations::syncPerceptReading() {
     p.speedLine->setText(text("perceptReading.line") +
                          (wpm == 0 ? text("test.speed") : QString::number(clampSpeed(wpm, 1000))));
     p.test->setChecked(wpm == 0);
-    p.speed->setValue(wpm);
-    p.speed->setControlEnabled(wpm != 0);
+    p.speed->setValue(wpm, wpm != 0);
 }
 
 // Memory meteors.
@@ -618,8 +584,7 @@ QWidget* StudentDashboardStations::buildPerceptSpelling() {
             perceptSpelling_->group->itemData(index).toString());
     });
 
-    p.speed = d.buildSpeedControl(
-        498, QStringLiteral("perceptSpellingSpeed"), text("perceptSpelling.speed"), 2500,
+    p.speed = speedControl(d, 498, QStringLiteral("perceptSpellingSpeed"), text("perceptSpelling.speed"), 2500,
         [this](int ms) { dashboard_.controller().setPerceptSpellingMs(ms); }, text("unit.ms"),
         int(dashboard_.state().perceptSpellingMs));
     v->addWidget(p.speed);
@@ -634,7 +599,7 @@ void StudentDashboardStations::syncPerceptSpelling() {
     const StudentDashboardState& st = dashboard_.state();
     p.category->setCurrentIndex(p.category->findData(st.perceptCategory));
     p.group->setCurrentIndex(p.group->findData(st.perceptGroup));
-    p.speed->setValue(int(st.perceptSpellingMs));
+    p.speed->setValue(int(st.perceptSpellingMs), true);
     const std::optional<QStringList> list = dashboard_.perceptSpellingList();
     if (!list) {
         p.files.loading();
@@ -679,8 +644,7 @@ QWidget* StudentDashboardStations::buildSight() {
         async::detach(QStringLiteral("student.dashboard.sight"),
                       dashboard_.saveAdvPercepSettings(std::nullopt, file));
     });
-    s.speed = d.buildSpeedControl(
-        498, QStringLiteral("sightSpeed"), text("sight.speed"), 2500,
+    s.speed = speedControl(d, 498, QStringLiteral("sightSpeed"), text("sight.speed"), 2500,
         [this](int ms) { dashboard_.controller().setAdvPerceptSpeed(ms); }, text("unit.ms"),
         dashboard_.state().advSpellingFlashSpeedMs, true, [this](int ms) {
             async::detach(QStringLiteral("student.dashboard.sight"),
@@ -696,7 +660,7 @@ void StudentDashboardStations::syncSight() {
         return;
     Sight& s = *sight_;
     const StudentDashboardState& st = dashboard_.state();
-    s.speed->setValue(st.advSpellingFlashSpeedMs);
+    s.speed->setValue(st.advSpellingFlashSpeedMs, true);
     const std::optional<QStringList> list = dashboard_.sightWordList();
     if (!list) {
         s.files.loading();
@@ -772,16 +736,10 @@ QWidget* StudentDashboardStations::buildTicket() {
     v->addWidget(group);
     connect(t.group, &QComboBox::activated, this, [this](int index) {
         const QString group = ticket_->group->itemData(index).toString();
-        dashboard_.setPickedTicketGroup(group);
-        dashboard_.controller().setTicketGroup(group);
-        ticketSaves_.request();
+        dashboard_.pickTicketGroup(group);
     });
-    t.speed = d.buildSpeedControl(
-        498, QStringLiteral("ticketSpeed"), text("ticket.speed"), 2500,
-        [this](int ms) {
-            dashboard_.controller().setTicketSpeed(ms);
-            ticketSaves_.request();
-        },
+    t.speed = speedControl(d, 498, QStringLiteral("ticketSpeed"), text("ticket.speed"), 2500,
+        [this](int ms) { dashboard_.changeTicketSpeed(ms); },
         text("unit.ms"), int(dashboard_.state().ticketSpeedMs));
     v->addWidget(t.speed);
     syncTicket();
@@ -794,7 +752,7 @@ void StudentDashboardStations::syncTicket() {
     const StudentDashboardState& st = dashboard_.state();
     ticket_->mode->setCurrentIndex(ticket_->mode->findData(st.selectedTicketMode));
     ticket_->group->setCurrentIndex(ticket_->group->findData(st.selectedTicketGroup));
-    ticket_->speed->setValue(int(st.ticketSpeedMs));
+    ticket_->speed->setValue(int(st.ticketSpeedMs), true);
 }
 
 } // namespace tessaly::screens

@@ -19,10 +19,6 @@ class QRadioButton;
 class QStackedWidget;
 class QWidget;
 
-namespace tessaly::student_dashboard {
-class StudentDashboardController;
-}
-
 namespace tessaly::screens {
 
 class StudentDashboard;
@@ -56,26 +52,6 @@ QStringList sightWordChoices(const QStringList& lists);
 // first, else none.
 std::optional<QString> shownOf(const QStringList& items, const std::optional<QString>& value);
 
-// Ticket saves one at a time: a change while one runs is carried by a single following save of
-// the latest values (a drag would otherwise start one save per step).
-class TicketSaveQueue {
-public:
-    explicit TicketSaveQueue(std::shared_ptr<student_dashboard::StudentDashboardController> c);
-    // Starts a save, or marks one to follow the save under way.
-    void request();
-    bool running() const { return state_->running; }
-    int started() const { return state_->started; }
-
-private:
-    struct State {
-        bool running = false;
-        bool again = false;
-        int started = 0;
-    };
-    std::shared_ptr<State> state_;
-    std::weak_ptr<student_dashboard::StudentDashboardController> controller_;
-};
-
 // The settings of the dashboard's eight stations. Each body is built the first time its station
 // opens; `sync` brings every built body in line with the dashboard state without rebuilding it.
 class StudentDashboardStations : public QObject {
@@ -98,8 +74,6 @@ public:
     // The station's settings (its quick runs go below them); owned by the caller.
     QWidget* buildBody(Station station);
     void sync();
-
-    TicketSaveQueue& ticketSaves() { return ticketSaves_; }
 
 private:
     struct Story;
@@ -128,7 +102,6 @@ private:
     void afterFrame(std::function<void()> step);
 
     StudentDashboard& dashboard_;
-    TicketSaveQueue ticketSaves_;
     std::unique_ptr<Story> story_;
     std::unique_ptr<Spelling> spelling_;
     std::unique_ptr<PerceptReading> perceptReading_;

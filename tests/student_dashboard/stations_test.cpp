@@ -1,7 +1,16 @@
 // The stations' settings: what each choice offers and shows, the deferred defaults, the language
-// change carrying the sight-word list, and ticket saves one at a time.
+// change carrying the sight-word list and a stored level kept until one is chosen.
 
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
+#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/screens/student_dashboard/student_dashboard_identity.h"
+#include "tests/student_dashboard/page_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +93,116 @@ TEST(StationChoicesTest, ListsOfferWhatTheirRulesKeep) {
     const StationChoices story = storyChoices(stories, s("DOG"));
     EXPECT_EQ(labels(story), (QStringList{s("Cat (Centre)"), s("Dog"), s("EGG")}));
     EXPECT_EQ(*story.shown, s("DOG"));
+}
+
+// ---- On the screen ----
+
+
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+class Stations : public test::PageFixture {
+protected:
+    // Opens the station and waits for its body.
+    static void openStation(StudentDashboard* screen, const char* section) {
+        auto* panel = screen->page()->station(QString::fromLatin1(section));
+        ASSERT_TRUE(panel);
+        panel->reveal();
+        ASSERT_TRUE(waitUntil([panel] { return panel->bodyBuilt(); }));
+    }
+    static void choose(QComboBox* box, const QString& value) {
+        const int at = box->findData(value);
+        ASSERT_GE(at, 0) << value.toStdString();
+        box->setCurrentIndex(at);
+        Q_EMIT box->activated(at);
+    }
+};
+
+} // namespace
+
+TEST_F(Stations, ALanguageChangeCarriesTheSightWordListAndAStoredLevelStaysUntilChosen) {
+    addLearnerRow("ana", {{"online_level", "12"}, {"online_percep_spelling_adv", "DE3"}});
+    auto h = open(test::kPageLearner, false);
+    StudentDashboard* screen = dashboard(*h);
+    openStation(screen, "reading");
+    openStation(screen, "sight");
+    auto* level = h->find<QComboBox>("studentDashboardLevel");
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->currentText(), "Level 12") << "not Level 0";
+    EXPECT_EQ(level->count(), 8);
+
+    choose(h->find<QComboBox>("studentDashboardLanguage"), "Afrikaans");
+    EXPECT_EQ(screen->state().selectedLanguage, "Afrikaans");
+    EXPECT_EQ(screen->state().selectedPerceptSpellingAdvStory, "DA3");
+    EXPECT_TRUE(waitUntil([&] { return level->itemText(1) == "Vlak 0"; }));
+    auto* sight = h->find<QComboBox>("studentDashboardSightFile");
+    EXPECT_TRUE(waitUntil([&] {
+        return sight->count() == 2 && sight->itemText(0) == "DA1" && sight->currentText() == "DA3";
+    })) << "the Afrikaans lists, sorted";
+    choose(h->find<QComboBox>("studentDashboardLanguage"), "English");
+    EXPECT_EQ(screen->state().selectedPerceptSpellingAdvStory, "DE3");
+
+    ASSERT_TRUE(runTask(screen->saveSettings()));
+    EXPECT_EQ(row().value("online_level").toString(), "12") << "saved unchanged";
+    choose(level, "4");
+    EXPECT_EQ(screen->state().selectedLevel, "4");
+    EXPECT_FALSE(screen->state().selectedStory) << "a new level clears the story";
+}
+
+TEST_F(Stations, TestSpeedLocksTheSliderAndTheWordModesAndSpeedsShowWithinBounds) {
+    addLearnerRow("ana", {{"online_reading_speed", "0"}, {"online_percep_reading_speed", "1500"}});
+    auto h = open(test::kPageLearner, false);
+    StudentDashboard* screen = dashboard(*h);
+    openStation(screen, "reading");
+    openStation(screen, "perceptReading");
+    EXPECT_EQ(h->find<QLabel>("studentDashboardReadingSpeedLine")->text(),
+              "Reading Speed (WPM): Test Speed");
+    auto* test = h->find<QCheckBox>("studentDashboardReadingTest");
+    EXPECT_TRUE(test->isChecked());
+    auto* reading = qobject_cast<SpeedControl*>(screen->guideControl("readingSpeed").widget());
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->slider()->isEnabled());
+    EXPECT_EQ(reading->shownValue(), 10);
+    EXPECT_TRUE(h->find<QRadioButton>("studentDashboardModeFull")->isEnabled());
+    EXPECT_FALSE(h->find<QRadioButton>("studentDashboardModeWord-for-word")->isEnabled());
+    EXPECT_FALSE(h->find<QRadioButton>("studentDashboardModeLine-by-line")->isEnabled());
+
+    test->click();
+    EXPECT_EQ(screen->state().selectedReadingWpm, 10);
+    EXPECT_TRUE(reading->slider()->isEnabled());
+    EXPECT_EQ(h->find<QLabel>("studentDashboardReadingSpeedLine")->text(),
+              "Reading Speed (WPM): 10");
+    h->find<QRadioButton>("studentDashboardModeWord-for-word")->click();
+    EXPECT_EQ(screen->state().readingModeLabel, "Word-for-word");
+
+    EXPECT_EQ(h->find<QLabel>("studentDashboardPerceptSpeedLine")->text(),
+              "Perceptual Reading Speed (WPM): 1000");
+    auto* percept =
+        qobject_cast<SpeedControl*>(screen->guideControl("perceptReadingSpeed").widget());
+    ASSERT_TRUE(percept);
+    EXPECT_EQ(percept->shownValue(), 1000);
+}
+
+TEST_F(Stations, FileChoicesFilterAndMissingFilesAreFilledAfterTheFrame) {
+    addLearnerRow("ana", {{"online_percep_reading", ""}});
+    auto h = open(test::kPageLearner, false);
+    StudentDashboard* screen = dashboard(*h);
+    openStation(screen, "perceptSpelling");
+    openStation(screen, "perceptReading");
+    auto* files = h->find<QComboBox>("studentDashboardPerceptSpellingFile");
+    ASSERT_TRUE(waitUntil([&] { return files->count() == 1; }));
+    EXPECT_EQ(files->itemText(0), "L1ABC");
+    EXPECT_TRUE(waitUntil([&] { return screen->state().selectedPerceptSpellingStory == "L1ABC"; }))
+        << "a file not among the kept ones is replaced by the shown one";
+    choose(h->find<QComboBox>("studentDashboardPerceptGroup"), "2");
+    EXPECT_TRUE(waitUntil([&] { return files->itemText(0) == "L2X"; }));
+    choose(h->find<QComboBox>("studentDashboardPerceptCategory"), "numbers");
+    EXPECT_TRUE(waitUntil([&] {
+        auto* m = h->find<QLabel>("studentDashboardPerceptSpellingFileMessage");
+        return m && m->isVisible() && m->text() == "No files for this category/group.";
+    }));
+    EXPECT_FALSE(screen->state().selectedPerceptReadingStory.value_or(QString()).isEmpty())
+        << "the shown perceptual reading file became the learner's";
 }

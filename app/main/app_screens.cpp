@@ -228,6 +228,12 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("PlayerModeScreen"),
         QStringLiteral("PlayerPairingScreen"),
         QStringLiteral("PlayerReconnectScreen"),
+        // Opened from the student dashboard's mission control.
+        QStringLiteral("LessonHistoryScreen"),
+        QStringLiteral("CentreStudentSchedule"),
+        QStringLiteral("SchoolProgressScreen"),
+        QStringLiteral("CentreLearningAssignmentsScreen"),
+        QStringLiteral("LearningHubScreen"),
     };
     return names;
 }

@@ -1,9 +1,15 @@
 #include "app/main/student_dashboard_services.h"
 
 #include "app/api/node_api_client.h"
+#include "app/arcade/arcade_cloud_service.h"
+#include "app/arcade/store_asset_cache.h"
+#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
+#include "app/features/gamification/lumarok/views/lumarok_journey.h"
+#include "app/features/gamification/reward_account_store.h"
 #include "app/features/public/home_task_results.h"
+#include "app/features/shared/dashboard_view_mode.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/main/app_services.h"
 #include "app/providers/legacy_providers.h"
@@ -56,6 +62,17 @@ studentDashboardServices(const AppServices& services) {
     s->controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(std::move(c));
     s->database = &db::DBHelper::instance();
     s->centreStories = std::move(centreStories);
+    s->look = services.dashboardLook;
+    s->artwork = services.storeArtwork;
+    arcade::StoreAssetCache* artwork = services.storeArtwork.get();
+    s->journey = [artwork](QString slug, std::function<void(QString)> openWorld) -> QWidget* {
+        gamification::LumarokJourneyServices j;
+        j.cloud = &arcade::ArcadeCloudService::instance();
+        j.accounts = &gamification::RewardAccountStore::instance();
+        j.preferences = &Preferences::instance();
+        j.artwork = artwork;
+        return new gamification::LumarokJourney(j, std::move(slug), std::move(openWorld));
+    };
     return s;
 }
 

@@ -19,6 +19,7 @@
 #include "app/features/shared/video_assets.h"
 #include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/story_file_loader.h"
+#include "app/features/student_dashboard/widgets/lumarok_copy.h"
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/main/spelling_bee_services.h"
@@ -89,7 +90,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerStudentDashboardCopy,
                                      screens::registerStudentDashboardLayoutCopy,
                                      evaluation::registerEvaluationScreensCopy,
-                                     institution::registerCentreWidgetsCopy};
+                                     institution::registerCentreWidgetsCopy,
+                                     student_dashboard::registerLumarokWidgetsCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

@@ -4,18 +4,18 @@
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/features/gamification/rewards_display.h"
-#include "app/features/school_records/school_paths.h"
+#include "app/features/family/learning/school_paths.h"
 #include "app/features/student_dashboard/widgets/lumarok_collection.h"
 #include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
+#include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/lesson_sections.h"
 #include "app/widgets/player_portrait.h"
-#include "app/widgets/student_stats/student_stats.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -213,19 +213,10 @@ StudentDashboardLayout::StudentDashboardLayout(StudentDashboard& dashboard, QWid
     column_->addWidget(buildCollection());
     column_->addWidget(buildMissionControl());
 
-    StudentStats::Inputs statsInputs;
-    statsInputs.args = dashboard.args();
-    statsInputs.controller = dashboard.controller().shared_from_this();
-    statsInputs.play = [this] { dashboard_.play(); };
-    for (const char* name : {"dataReading", "dataSpelling", "dataComp", "dataPerceptReading",
-                             "dataPerceptSpelling", "dataMissions", "dataXp"})
-        statsInputs.guideKeys.insert(QString::fromLatin1(name),
-                                     dashboard.guideControl(QString::fromLatin1(name)));
-    auto* stats = new StudentStats(std::move(statsInputs), content_);
-    stats_ = stats;
-    stats->setObjectName(QStringLiteral("studentDashboardStats"));
-    dashboard.namedKey(QStringLiteral("studentDashboardStats")).bind(stats);
-    column_->addWidget(stats);
+    stats_ = buildStats();
+    stats_->setObjectName(QStringLiteral("studentDashboardStats"));
+    dashboard.namedKey(QStringLiteral("studentDashboardStats")).bind(stats_);
+    column_->addWidget(stats_);
 
     column_->addWidget(new student_dashboard::LumarokSectionHeading(content_));
     column_->addWidget(buildMissionSettings());
@@ -387,6 +378,14 @@ void StudentDashboardLayout::applyLook() {
                      palette.panelBorder.name(QColor::HexArgb)));
 }
 
+// ---- Statistics ----
+
+QWidget* StudentDashboardLayout::buildStats() {
+    // The statistics panel lands with its own widget; until then the page says so.
+    auto* note = wrapped(QStringLiteral("The learner statistics panel is not built yet."), content_);
+    return note;
+}
+
 // ---- Hero and chips ----
 
 void StudentDashboardLayout::syncHero() {
@@ -513,13 +512,12 @@ QWidget* StudentDashboardLayout::buildMissionControl() {
     in.icon = QStringLiteral("🛰");
     in.accent = lumarok::kViolet;
     in.body = [this] { return buildMissionBody(); };
-    QWidget* identity = dashboard_.missionControlIdentity(nullptr);
-    identity->setObjectName(QStringLiteral("studentDashboardAvatar"));
-    dashboard_.namedKey(QStringLiteral("studentDashboardAvatar")).bind(identity);
-    in.headerExtra = identity;
+    identity_ = dashboard_.missionControlIdentity(nullptr);
+    identity_->setObjectName(QStringLiteral("studentDashboardAvatar"));
+    in.headerExtra = identity_;
     missionControl_ = new LumarokSettingsPanel(std::move(in), content_);
     missionControl_->setObjectName(QStringLiteral("studentDashboardMissionControl"));
-    dashboard_.guidePanel(QStringLiteral("crew")).bind(missionControl_);
+    dashboard_.namedKey(QStringLiteral("studentDashboardMissionControl")).bind(missionControl_);
     return missionControl_;
 }
 
@@ -552,7 +550,7 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                          pushScreen(QStringLiteral("SchoolProgressScreen"),
                                     {{QStringLiteral("studentName"), learnerName("student")},
                                      {QStringLiteral("recordsPath"),
-                                      school_records::schoolStaffPath(slug)},
+                                      family::schoolStaffPath(slug)},
                                      {QStringLiteral("language"), QStringLiteral("en")},
                                      {QStringLiteral("staffView"), true}});
                      }});
@@ -739,7 +737,6 @@ QWidget* StudentDashboardLayout::buildMissionSettings() {
         stationPanels_.insert(section, panel);
         if (section == u"reading") {
             dashboard_.namedKey(QStringLiteral("studentDashboardSettings")).bind(panel);
-            dashboard_.guidePanel(section).bind(panel);
         } else if (section != u"eyes") {
             dashboard_.guidePanel(section).bind(panel);
         }
@@ -761,6 +758,9 @@ void StudentDashboardLayout::sync() {
     builder_->setText(builderText());
     syncSavedSettings();
     syncAppBar();
+    if (identity_)
+        identity_->setStudent(dashboard_.state().student);
+    dashboard_.syncJourneyBoxes();
     stations_->sync();
 }
 

@@ -22,6 +22,7 @@ class LumarokSettingsPanel;
 
 namespace tessaly::screens {
 
+class MissionControlIdentity;
 class StudentDashboard;
 
 // One crew action of mission control: its title, subtitle and what it opens.
@@ -75,6 +76,7 @@ private:
     QWidget* buildAppBar();
     QWidget* buildHero();
     QWidget* buildChips();
+    QWidget* buildStats();
     QWidget* buildCollection();
     QWidget* buildMissionControl();
     QWidget* buildMissionBody();
@@ -104,6 +106,7 @@ private:
     QWidget* collectionView_ = nullptr;
     const void* shownWallet_ = nullptr;
     student_dashboard::LumarokSettingsPanel* missionControl_ = nullptr;
+    MissionControlIdentity* identity_ = nullptr;
     QWidget* missionBody_ = nullptr;
     QWidget* stats_ = nullptr;
     QWidget* settingsArea_ = nullptr;

@@ -512,7 +512,7 @@ QWidget* StudentDashboardLayout::buildMissionControl() {
     in.icon = QStringLiteral("🛰");
     in.accent = lumarok::kViolet;
     in.body = [this] { return buildMissionBody(); };
-    identity_ = dashboard_.missionControlIdentity(nullptr);
+    identity_ = static_cast<MissionControlIdentity*>(dashboard_.missionControlIdentity(nullptr));
     identity_->setObjectName(QStringLiteral("studentDashboardAvatar"));
     in.headerExtra = identity_;
     missionControl_ = new LumarokSettingsPanel(std::move(in), content_);

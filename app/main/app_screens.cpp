@@ -44,6 +44,7 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/spelling/spelling_services.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
+#include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_screens.h"
@@ -89,6 +90,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
                                      screens::registerStudentDashboardLayoutCopy,
+                                     screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
                                      student_dashboard::registerLumarokWidgetsCopy};

@@ -6,6 +6,8 @@
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
+#include "app/evaluation/screens/centre_student_evaluations.h"
+#include "app/evaluation/screens/saved_evaluation_services.h"
 #include "app/features/gamification/lumarok/views/lumarok_journey.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/public/home_task_results.h"
@@ -62,6 +64,17 @@ studentDashboardServices(const AppServices& services) {
     s->controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(std::move(c));
     s->database = &db::DBHelper::instance();
     s->centreStories = std::move(centreStories);
+    s->settings = services.settings;
+    s->centreDashboard = services.centreDashboard;
+    s->rewards = services.rewardsDisplay;
+    s->learnerComponents = services.learnerComponents;
+    if (std::shared_ptr<const evaluation::SavedEvaluationServices> saved =
+            services.savedEvaluations)
+        s->centreEvaluations = [saved](QWidget* context, QString name, QString slug) {
+            return evaluation::showCentreStudentEvaluations(
+                context, saved, saved->centreEvaluationApiProvider->read(), std::move(name),
+                std::move(slug));
+        };
     s->look = services.dashboardLook;
     s->artwork = services.storeArtwork;
     arcade::StoreAssetCache* artwork = services.storeArtwork.get();

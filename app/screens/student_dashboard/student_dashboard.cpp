@@ -7,6 +7,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
+#include "app/screens/student_dashboard/student_dashboard_saves.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
@@ -220,7 +221,8 @@ QCoro::Task<bool> StudentDashboard::saveSettings() {
     const QString group = pickedTicketGroup_.value_or(controller->state().selectedTicketGroup);
     if (!group.isEmpty()) {
         controller->setTicketGroup(group);
-        auto ticket = controller->saveTicketSettings();
+        // In turn with the ticket station's own saves.
+        auto ticket = ticketSaves().request();
         co_await std::move(ticket);
     }
     if (alive && !result.success)

@@ -2,12 +2,16 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
+#include "app/features/support/vessa_help.h"
+#include "app/onboarding/lesson_guides.h"
+#include "app/onboarding/target_key.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
 #include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -18,7 +22,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 
@@ -28,6 +35,23 @@ class DBHelper;
 namespace tessaly::stories {
 class CentreStoryRepo;
 }
+namespace tessaly::repositories {
+class SettingsRepository;
+}
+namespace tessaly::institution {
+struct CentreDashboardServices;
+}
+namespace tessaly::gamification {
+class RewardsDisplayLoader;
+template <class T> class RewardsDisplayState;
+} // namespace tessaly::gamification
+namespace tessaly::arcade {
+class DodarAderur;
+}
+namespace tessaly::widgets {
+struct EditedStudent;
+struct LearnerComponentServices;
+} // namespace tessaly::widgets
 
 namespace tessaly::shared {
 class DashboardViewModeController;
@@ -39,6 +63,7 @@ class StoreAssetCache;
 namespace tessaly::screens {
 
 class StudentDashboardLayout;
+class LatestValueSaves;
 
 // What the dashboard screen works over.
 struct StudentDashboardScreenServices {
@@ -54,6 +79,22 @@ struct StudentDashboardScreenServices {
     std::shared_ptr<shared::DashboardViewModeController> look;
     std::function<QWidget*(QString slug, std::function<void(QString world)> openWorld)> journey;
     std::shared_ptr<arcade::StoreAssetCache> artwork;
+
+    // The launches, the identity block and the quick runs.
+    // The tested reading speed and the avatar dialog's values are stored through it.
+    std::shared_ptr<repositories::SettingsRepository> settings;
+    // Sending a lesson home goes through a facade of its own.
+    std::shared_ptr<const institution::CentreDashboardServices> centreDashboard;
+    // The learner's wallet and game summary.
+    std::shared_ptr<gamification::RewardsDisplayLoader> rewards;
+    // The avatars and the avatar dialog.
+    std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
+    // The centre's evaluations dialog for a learner (name, slug): true when staff chose to record
+    // an assessment, none when it was closed otherwise.
+    std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString name, QString slug)>
+        centreEvaluations;
+    // Local time now (session ids, the day a lesson is sent home); the clock when empty.
+    std::function<QDateTime()> now;
 };
 inline constexpr ui::ScreenServiceKey<StudentDashboardScreenServices> kStudentDashboardServices{
     "student_dashboard"};
@@ -137,6 +178,79 @@ public:
     // ---- Layout ----
     const StudentDashboardScreenServices& screenServices() const { return *services_; }
     StudentDashboardLayout* page() const { return page_; }
+    // ---- Launches, crew actions, guide, identity, speed entry and quick runs ----
+    enum class ArcadeTab { games, stats, store };
+
+    // "Join Play Journey": the quick save, then the lesson hub with the dashboard's settings.
+    void play();
+    // The crew actions.
+    void save();
+    void evaluate();
+    void reportCard();
+    void markOnlineStudent();
+    void openArcade(ArcadeTab tab);
+    bool launching() const { return launching_; }
+    // The hub's lesson overrides for the learner map after the quick save.
+    static QVariantMap lessonOverrides(const student_dashboard::StudentDashboardState& state,
+                                       const std::optional<QString>& pickedTicketGroup);
+    // The grade "/evaluate" gets: 0 for grade R, else the first number of the school grade or
+    // grade; 1 without one.
+    static int evaluationGrade(const QVariantMap& student);
+
+    // Guide keys: one per control name and per station name, the same on every request; the
+    // screen's named keys ("studentDashboardPlay", ...) by their label.
+    onboarding::TargetKey guideControl(const QString& name);
+    onboarding::TargetKey guidePanel(const QString& name);
+    onboarding::TargetKey namedKey(const QString& label);
+    onboarding::StudentDashboardGuideTargets guideTargets();
+    // Opens the station or panel a guide step needs, then waits for the frame (and 200 ms more
+    // unless motion is reduced).
+    QCoro::Task<void> revealGuideSection(QString section);
+    // One guide sequence at a time; the story and file defaults wait while one runs.
+    QCoro::Task<void> runReadOnlyGuide(std::function<QCoro::Task<void>()> run);
+    bool guideRunning() const { return guideRunning_; }
+    // The automatic start after the first frame: asked by the route or handed over by the centre.
+    void maybeRunStudentDashboardGuide();
+    std::vector<support::VessaScreenHelpAction> studentDashboardHelpActions();
+
+    // The identity block at the head of mission control, and its large avatar with the edit
+    // badge (the badge opens the avatar dialog).
+    QWidget* missionControlIdentity(QWidget* parent);
+    // The learner's wallet as the identity block and the collection show it; null without the
+    // rewards display or a slug.
+    std::shared_ptr<gamification::RewardsDisplayState<arcade::DodarAderur>> walletState();
+    QWidget* bigAvatar(QWidget* parent);
+    void editAvatar();
+    // What the avatar dialog reported on save.
+    QCoro::Task<void> applyEditedAvatar(widgets::EditedStudent edited);
+
+    // A labelled slider with a numeric entry, both within 10..maximum (a SpeedControl).
+    QWidget* buildSpeedControl(int divisions, onboarding::TargetKey key, const QString& label,
+                               int maximum, std::function<void(int)> onChanged, const QString& unit,
+                               int value, bool enabled = true,
+                               std::function<void(int)> onChangeEnd = {},
+                               QWidget* parent = nullptr);
+    // The checkbox that takes one lesson section in or out of the Play Journey.
+    QCheckBox* journeyCheckbox(const QString& sectionId, QWidget* parent);
+    void setJourneySection(const QString& sectionId, bool ticked);
+    // Puts every journey box's tick and enabled state in line with the screen (after a state
+    // change, a launch, the exit flow).
+    void syncJourneyBoxes();
+
+    // The ticket station's group and speed are stored at once; ticket saves run one at a time
+    // and the changes made during one are carried by one following save of the latest values.
+    void changeTicketSpeed(int ms);
+    void pickTicketGroup(const QString& group);
+    QCoro::Task<void> saveTicketSettingsInTurn();
+    LatestValueSaves& ticketSaves();
+
+    // The quick runs by their identifier ("play_reading", ...); a guard without its story or
+    // file does nothing.
+    void runQuickRun(const QString& identifier);
+    QWidget* quickRunButton(const QString& identifier, QWidget* parent);
+    static const QStringList& quickRunIdentifiers();
+    // The word list the word game gets for a language and word-game level.
+    static QString hangmanPath(const QString& language, const QString& level);
 
 Q_SIGNALS:
     // The screen closed, with true when a save of this visit succeeded.
@@ -144,6 +258,8 @@ Q_SIGNALS:
     void listsChanged();
     // The refresh flags changed.
     void flagsChanged();
+    // The ticked journey sections or the launching flag changed.
+    void journeyChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -186,6 +302,28 @@ private:
     bool savingOnExit_ = false;
     bool savedThisVisit_ = false;
     QString lastNotice_;
+
+    // Launches, guide, identity, speed entry and quick runs.
+    QString actionText(const char* key) const;
+    QDateTime now() const;
+    QString slugOfState() const;
+    async::OwnedTask runPlay();
+    async::OwnedTask runSave();
+    async::OwnedTask runEvaluate();
+    async::OwnedTask runMarkOnline();
+    async::OwnedTask runOpenArcade(ArcadeTab tab);
+    async::OwnedTask runGuideStart();
+    async::OwnedTask runQuickRunAwaited(QString route, QVariantMap arguments);
+    async::OwnedTask storeTestedWpm(QString slug, QVariant value);
+    async::OwnedTask runEditedAvatar(widgets::EditedStudent edited);
+    QHash<QString, onboarding::TargetKey> guideControls_;
+    QHash<QString, onboarding::TargetKey> guidePanels_;
+    QHash<QString, onboarding::TargetKey> namedKeys_;
+    QList<QPointer<QCheckBox>> journeyBoxes_;
+    bool guideRunning_ = false;
+    bool guideStarted_ = false;
+    std::shared_ptr<LatestValueSaves> ticketSaves_;
+    std::shared_ptr<gamification::RewardsDisplayState<arcade::DodarAderur>> wallet_;
 
     // Story lists by "language|level", the pairs whose centre merge has started, the shown one.
     QHash<QString, StoryFileMap> storyCache_;

@@ -32,34 +32,6 @@ QStringList labels(const StationChoices& c) {
 
 } // namespace
 
-TEST(StationChoicesTest, LevelsShowTheLearnersLanguageAndKeepAStoredLevelOutsideThem) {
-    struct Case {
-        const char* language;
-        const char* level;
-        const char* shown;
-        const char* first; // the first item's label
-        int items;
-    };
-    const Case cases[] = {
-        {"English", "4", "4", "Level 0", 7},
-        {"Afrikaans", "4", "4", "Vlak 0", 7},
-        {"afrikaans", "Level 4", "4", "Level 0", 7}, // only exactly "Afrikaans" says Vlak
-        {"English", "12", "12", "Level 12", 8},      // kept as its own item, saved unchanged
-        {"Afrikaans", "Vlak 9", "Vlak 9", "Vlak 9", 8},
-        {"English", "", "0", "Level 0", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.language) + " / " + c.level);
-        const StationChoices choices = levelChoices(s(c.language), s(c.level));
-        ASSERT_TRUE(choices.shown);
-        EXPECT_EQ(*choices.shown, s(c.shown));
-        EXPECT_EQ(choices.items.size(), c.items);
-        EXPECT_EQ(choices.items.first().label, s(c.first));
-        EXPECT_EQ(choices.items.last().value, s("6"));
-    }
-    EXPECT_EQ(labels(levelChoices(s("Afrikaans"), s("4"))).at(4), s("Vlak 4"));
-}
-
 TEST(StationChoicesTest, ListsOfferWhatTheirRulesKeep) {
     const QStringList spelling{s("L1ABC"), s("l2x"), s("N1Y"), s("L"), s("l1abc"), s("DA1")};
     struct Case {

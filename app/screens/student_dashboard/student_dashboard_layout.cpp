@@ -11,6 +11,7 @@
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
+#include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
@@ -566,9 +567,9 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                              QStringLiteral("LearningHubScreen"),
                              {{QStringLiteral("basePath"), QStringLiteral("/app/arcade")},
                               {QStringLiteral("path"),
-                               QStringLiteral("/students/") +
-                                   QString::fromLatin1(QUrl::toPercentEncoding(slug)) +
-                                   QStringLiteral("/learning")},
+                               QString(QStringLiteral("/students/") +
+                                       QString::fromLatin1(QUrl::toPercentEncoding(slug)) +
+                                       QStringLiteral("/learning"))},
                               {QStringLiteral("tab"), QStringLiteral("insights")},
                               {QStringLiteral("staffView"), true}});
                      }});

@@ -149,28 +149,6 @@ StationChoices languageChoices(const QString& selectedLanguage) {
     return c;
 }
 
-StationChoices levelChoices(const QString& selectedLanguage, const QString& selectedLevel) {
-    const QString prefix = selectedLanguage == u"Afrikaans" ? QStringLiteral("Vlak ")
-                                                            : QStringLiteral("Level ");
-    StationChoices c;
-    for (int n = 0; n <= 6; ++n)
-        c.items.append({QString::number(n), prefix + QString::number(n)});
-    const std::optional<QString> level = DropdownSafe::parseLevelToCanonical(selectedLevel);
-    if (level && level->toInt() <= 6) {
-        c.shown = *level;
-        return c;
-    }
-    // The stored level stays what it is until staff pick one of the seven.
-    const QString own = selectedLevel.trimmed();
-    if (own.isEmpty()) {
-        c.shown = QStringLiteral("0");
-        return c;
-    }
-    c.items.prepend({selectedLevel, prefix + (level ? *level : own)});
-    c.shown = selectedLevel;
-    return c;
-}
-
 StationChoices storyChoices(const StoryFileMap& stories, const std::optional<QString>& effective) {
     StationChoices c;
     QSet<QString> seen;
@@ -416,7 +394,12 @@ void StudentDashboardStations::syncStory() {
     Story& s = *story_;
     const StudentDashboardState& st = dashboard_.state();
     fillChoice(s.language, languageChoices(st.selectedLanguage));
-    fillChoice(s.level, levelChoices(st.selectedLanguage, st.selectedLevel));
+    const LevelChoices levels = levelChoices(st.selectedLevel, st.selectedLanguage);
+    StationChoices level;
+    for (const auto& [value, label] : levels.items)
+        level.items.append({value, label});
+    level.shown = levels.selected;
+    fillChoice(s.level, level);
 
     const std::optional<StoryFileMap> stories = dashboard_.currentStories();
     if (!stories) {

@@ -36,10 +36,6 @@ struct StationChoices {
 
 // "English" and "Afrikaans"; shown: the selected language's canonical form, else "English".
 StationChoices languageChoices(const QString& selectedLanguage);
-// "0" to "6", as "Vlak N" when the learner's language is exactly "Afrikaans", else "Level N".
-// A stored level outside them is offered as its own first item and shown, so it is kept until
-// staff choose a level.
-StationChoices levelChoices(const QString& selectedLanguage, const QString& selectedLevel);
 // The story keys in map order (unique), each shown as its "DISPLAY", else "LABEL", else the key.
 StationChoices storyChoices(const StoryFileMap& stories, const std::optional<QString>& effective);
 // The perceptual spelling lists of a category ("numbers": N…, else L…) and group (the second

@@ -6,6 +6,7 @@
 #include "tests/student_dashboard/page_fixture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 
 using namespace tessaly;

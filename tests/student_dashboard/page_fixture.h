@@ -12,6 +12,9 @@ namespace tessaly::test {
 
 class PageFixture : public DashboardFixture {
 protected:
+    static QCoro::Task<QStringList> keys(QStringList list) {
+        co_return list;
+    }
     void SetUp() override {
         DashboardFixture::SetUp();
         controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(services);
@@ -19,7 +22,7 @@ protected:
         screenServices->controllers = controllers;
         screenServices->database = &db();
         screenServices->centreStories = stories;
-        screenServices->assetKeys = [this]() -> QCoro::Task<QStringList> { co_return manifest; };
+        screenServices->assetKeys = [this] { return keys(manifest); };
         screenServices->centreMergeLimit = std::chrono::milliseconds(300);
     }
     std::unique_ptr<WidgetHarness> open(const QVariantMap& data, bool fromCentre,

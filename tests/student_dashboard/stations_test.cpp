@@ -94,7 +94,7 @@ protected:
 
 } // namespace
 
-TEST_F(Stations, ALanguageChangeCarriesTheSightWordListAndAStoredLevelStaysUntilChosen) {
+TEST_F(Stations, AStoredLevelStaysUntilChosenAndALanguageChangeCarriesTheSightWordList) {
     addLearnerRow("ana", {{"online_level", "12"}, {"online_percep_spelling_adv", "DE3"}});
     auto h = open(test::kPageLearner, false);
     StudentDashboard* screen = dashboard(*h);
@@ -104,20 +104,24 @@ TEST_F(Stations, ALanguageChangeCarriesTheSightWordListAndAStoredLevelStaysUntil
     ASSERT_TRUE(level);
     EXPECT_EQ(level->currentText(), "Level 12") << "not Level 0";
     EXPECT_EQ(level->count(), 8);
+    ASSERT_TRUE(runTask(screen->saveSettings()));
+    EXPECT_EQ(row().value("online_level").toString(), "12") << "saved unchanged";
+    auto* sight = h->find<QComboBox>("studentDashboardSightFile");
+    EXPECT_TRUE(waitUntil([&] { return sight->count() == 2 && sight->currentText() == "DE3"; }))
+        << h->find<QLabel>("studentDashboardSightFileMessage")->text().toStdString();
 
+    // A new language starts at level 1 without files; the sight-word list follows it.
     choose(h->find<QComboBox>("studentDashboardLanguage"), "Afrikaans");
     EXPECT_EQ(screen->state().selectedLanguage, "Afrikaans");
     EXPECT_EQ(screen->state().selectedPerceptSpellingAdvStory, "DA3");
-    EXPECT_TRUE(waitUntil([&] { return level->itemText(1) == "Vlak 0"; }));
-    auto* sight = h->find<QComboBox>("studentDashboardSightFile");
+    EXPECT_TRUE(waitUntil([&] { return level->itemText(0) == "Vlak 0"; }));
+    EXPECT_EQ(level->currentText(), "Vlak 1");
     EXPECT_TRUE(waitUntil([&] {
         return sight->count() == 2 && sight->itemText(0) == "DA1" && sight->currentText() == "DA3";
-    })) << "the Afrikaans lists, sorted";
+    })) << "the Afrikaans lists, sorted: " << sight->count() << " "
+        << sight->itemText(0).toStdString() << " " << sight->currentText().toStdString();
     choose(h->find<QComboBox>("studentDashboardLanguage"), "English");
     EXPECT_EQ(screen->state().selectedPerceptSpellingAdvStory, "DE3");
-
-    ASSERT_TRUE(runTask(screen->saveSettings()));
-    EXPECT_EQ(row().value("online_level").toString(), "12") << "saved unchanged";
     choose(level, "4");
     EXPECT_EQ(screen->state().selectedLevel, "4");
     EXPECT_FALSE(screen->state().selectedStory) << "a new level clears the story";

@@ -51,6 +51,7 @@
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
+#include "app/widgets/student_stats/student_stats_copy.h"
 
 #include <QApplication>
 #include <QVariant>
@@ -93,7 +94,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
-                                     student_dashboard::registerLumarokWidgetsCopy};
+                                     student_dashboard::registerLumarokWidgetsCopy,
+                                     widgets::registerStudentStatsCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

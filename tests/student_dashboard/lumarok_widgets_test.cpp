@@ -44,6 +44,11 @@ TEST_F(LumarokHeroTest, StacksBelow720AndNamesAnExplorerWithoutAName) {
     EXPECT_TRUE(hero.greetingText().startsWith(QStringLiteral("Ready, Explorer?")));
     EXPECT_EQ(hero.chipTexts(),
               (QStringList{QStringLiteral("Level 3"), QStringLiteral("Choose your next story")}));
+    hero.setName(QStringLiteral(" Ana "));
+    hero.setLevel(QStringLiteral("4"));
+    hero.setStoryLabel(QStringLiteral("Garden"));
+    EXPECT_EQ(hero.titleText(), QStringLiteral("The Adventures\nof Ana"));
+    EXPECT_EQ(hero.chipTexts(), (QStringList{QStringLiteral("Level 4"), QStringLiteral("Garden")}));
 
     hero.resize(719, 600);
     hero.show();
@@ -326,27 +331,28 @@ TEST_F(StationTest, RevealBuildsTheBodyOnceAndLeavesAnOpenStationAlone) {
     EXPECT_EQ(panel.body(), nullptr);
     EXPECT_EQ(builds, 0);
 
-    panel.reveal();
-    EXPECT_TRUE(panel.expanded());
+    // The guide opens it by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "reveal"));
+    EXPECT_TRUE(panel.isExpanded());
     EXPECT_TRUE(panel.bodyBuilt());
     EXPECT_TRUE(panel.header()->isChecked());
     ASSERT_NE(panel.body(), nullptr);
     EXPECT_TRUE(panel.body()->isVisibleTo(&panel));
     QWidget* body = panel.body();
     panel.reveal();
-    EXPECT_TRUE(panel.expanded());
+    EXPECT_TRUE(panel.isExpanded());
     EXPECT_EQ(panel.body(), body);
     EXPECT_EQ(builds, 1);
 
     // Closed, the body stays (with what was typed) but hidden; opened again it is the same.
     field->setText(QStringLiteral("120"));
     panel.toggle();
-    EXPECT_FALSE(panel.expanded());
+    EXPECT_FALSE(panel.isExpanded());
     EXPECT_FALSE(panel.header()->isChecked());
     EXPECT_FALSE(body->isVisibleTo(&panel));
     EXPECT_EQ(panel.header()->turn(), 0.0);
     panel.header()->click();
-    EXPECT_TRUE(panel.expanded());
+    EXPECT_TRUE(panel.isExpanded());
     EXPECT_EQ(panel.body(), body);
     EXPECT_EQ(field->text(), QStringLiteral("120"));
     EXPECT_EQ(builds, 1);

@@ -355,14 +355,41 @@ LumarokHero::LumarokHero(Inputs inputs, QWidget* parent) : QWidget(parent), in_(
     arrange(false);
 
     bindLumarokCopy(this, [this](const support::CopyLookup& copy) {
-        const QString name = shownName().isEmpty() ? copy.text("hero.explorer") : shownName();
-        eyebrow_->setText(copy.text("hero.eyebrow"));
-        title_->setText(copy.text("hero.title").arg(name));
-        vessa_->setText(copy.text("hero.vessa"));
-        greeting_->setText(copy.text("hero.ready").arg(name));
-        levelChip_->setText(copy.text("hero.level").arg(in_.level));
-        storyChip_->setText(in_.storyLabel.isEmpty() ? copy.text("hero.noStory") : in_.storyLabel);
+        afrikaans_ = copy.isAfrikaans();
+        retext();
     });
+}
+
+void LumarokHero::retext() {
+    const support::CopyLookup copy = lumarokCopy(afrikaans_);
+    const QString name = shownName().isEmpty() ? copy.text("hero.explorer") : shownName();
+    eyebrow_->setText(copy.text("hero.eyebrow"));
+    title_->setText(copy.text("hero.title").arg(name));
+    vessa_->setText(copy.text("hero.vessa"));
+    greeting_->setText(copy.text("hero.ready").arg(name));
+    levelChip_->setText(copy.text("hero.level").arg(in_.level));
+    storyChip_->setText(in_.storyLabel.isEmpty() ? copy.text("hero.noStory") : in_.storyLabel);
+}
+
+void LumarokHero::setName(const QString& name) {
+    if (name == in_.name)
+        return;
+    in_.name = name;
+    retext();
+}
+
+void LumarokHero::setStoryLabel(const QString& storyLabel) {
+    if (storyLabel == in_.storyLabel)
+        return;
+    in_.storyLabel = storyLabel;
+    retext();
+}
+
+void LumarokHero::setLevel(const QString& level) {
+    if (level == in_.level)
+        return;
+    in_.level = level;
+    retext();
 }
 
 QString LumarokHero::shownName() const {

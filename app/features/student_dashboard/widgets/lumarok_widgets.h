@@ -171,6 +171,9 @@ public:
     QStringList chipTexts() const;
     int titlePixels() const;
     LumarokJourneyButton* journeyButton() const { return button_; }
+    void setName(const QString& name);
+    void setStoryLabel(const QString& storyLabel);
+    void setLevel(const QString& level);
     void setBusy(bool busy);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -181,9 +184,11 @@ protected:
 
 private:
     void arrange(bool wide);
+    void retext();
     QString shownName() const;
 
     Inputs in_;
+    bool afrikaans_ = false;
     bool wide_ = false;
     bool arranged_ = false;
     QBoxLayout* row_;
@@ -238,16 +243,18 @@ public:
     };
     explicit LumarokSettingsPanel(Inputs inputs, QWidget* parent = nullptr);
 
-    // Opens a closed station (building its body if needed); an open one stays as it is.
-    void reveal();
     // What a tap on the header does.
     void toggle();
-    bool expanded() const { return expanded_; }
+    bool isExpanded() const { return expanded_; }
     bool bodyBuilt() const { return bodyBuilt_; }
     QWidget* body() const { return body_; }
     LumarokStationHeader* header() const { return header_; }
     // The height the body area has now (it grows and shrinks).
     int bodyAreaHeight() const;
+
+public slots:
+    // Opens a closed station (building its body if needed); an open one stays as it is.
+    void reveal();
 
 signals:
     void expandedChanged(bool expanded);

@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 
 using namespace tessaly;
 using namespace tessaly::screens;
@@ -362,7 +363,7 @@ TEST_F(Actions, SendingHomeShowsTheRefusalOrWhatIsMissing) {
     EXPECT_TRUE(tmp.rows(QStringLiteral("SELECT * FROM catchup_requests")).isEmpty());
 
     addLearnerRow("bo");
-    tmp.exec(QStringLiteral("UPDATE students SET franchise_id = NULL WHERE slug = 'bo'"));
+    tmp.exec(QStringLiteral("UPDATE students SET franchise_id = '' WHERE slug = 'bo'"));
     StudentDashboard* other = open({{"slug", "bo"}, {"name", "Bo"}}, true);
     other->markOnlineStudent();
     ASSERT_TRUE(waitUntil([&] { return !other->lastNotice().isEmpty(); }, 15000));
@@ -561,6 +562,29 @@ TEST(SpeedEntry, ClampsWhatIsTypedAndStepsByTheDivisions) {
         ASSERT_EQ(ticket.valueAt(p), 10 + 5 * p);
     EXPECT_EQ(ticket.slider()->value(), (2000 - 10) / 5);
 
+    // A press outside the focused field takes the focus away and applies nothing.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QList<int> applied;
+    auto* entry = new SpeedControl(498, s("Spelling"), 2500, [&](int v) { applied << v; }, s("ms"),
+                                   600, true, {});
+    auto* elsewhere = new QWidget;
+    elsewhere->setMinimumSize(100, 40);
+    layout->addWidget(entry);
+    layout->addWidget(elsewhere);
+    window.show();
+    window.activateWindow();
+    entry->entry()->edit()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return entry->entry()->edit()->hasFocus(); }, 2000));
+    entry->entry()->edit()->setText("900");
+    entry->setValue(650, true);
+    EXPECT_EQ(entry->entry()->edit()->text(), "900") << "typed text survives while focused";
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !entry->entry()->edit()->hasFocus(); }, 2000));
+    EXPECT_TRUE(applied.isEmpty());
+    entry->setValue(600, true);
+    EXPECT_EQ(entry->entry()->edit()->text(), "600");
+
     // Text left unapplied goes back to the value at the next update without the focus.
     ticket.entry()->edit()->setText("77");
     ticket.setValue(1500, true);
@@ -607,6 +631,8 @@ TEST_F(Actions, AHundredStepTicketDragSavesOneAtATimeAndEndsWithTheLastValue) {
     ASSERT_TRUE(waitUntil([&] { return !screen->ticketSaves().running(); }, 20000));
     EXPECT_EQ(screen->ticketSaves().mostAtOnce(), 1);
     EXPECT_LT(screen->ticketSaves().started(), 100);
+    EXPECT_LT(queued(sync::ops::kSaveStudentSettings).size(), 10)
+        << "the steps made during a save are carried by one following save";
     EXPECT_EQ(row().value("online_ticket_speed").toInt(), last);
     EXPECT_EQ(row().value("online_ticket_group").toString(), "3");
     EXPECT_EQ(settingsCopy().value("ticketSpeedMs").toInt(), last);
@@ -687,10 +713,11 @@ TEST(IdentityLines, FollowTheWallet) {
 
     MissionControlIdentity nameless(nullptr, {{"slug", "ana"}}, nullptr, {});
     EXPECT_EQ(nameless.nameText(), "Student");
+    nameless.show();
     nameless.resize(500, 200);
-    EXPECT_FALSE(nameless.wide());
+    EXPECT_TRUE(waitUntil([&] { return !nameless.wide(); }));
     nameless.resize(700, 200);
-    EXPECT_TRUE(nameless.wide());
+    EXPECT_TRUE(waitUntil([&] { return nameless.wide(); }));
 }
 
 TEST_F(Actions, GuideKeysStayTheSameAndOneGuideRunsAtATime) {

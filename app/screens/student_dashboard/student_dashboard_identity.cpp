@@ -15,6 +15,7 @@
 #include "app/widgets/edit_student_avatar_dialog.h"
 #include "app/widgets/player_portrait.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
@@ -82,8 +83,17 @@ NumericEntryField::NumericEntryField(int value, int minimum, int maximum, const 
 }
 
 bool NumericEntryField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && event->type() == QEvent::FocusIn)
+    if (watched == edit_ && event->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, edit_, &QLineEdit::selectAll);
+        // A press anywhere else takes the focus away, applying nothing.
+        qApp->installEventFilter(this);
+    } else if (watched == edit_ && event->type() == QEvent::FocusOut) {
+        qApp->removeEventFilter(this);
+    } else if (event->type() == QEvent::MouseButtonPress && edit_->hasFocus()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != edit_ && widget != this && !isAncestorOf(widget))
+            edit_->clearFocus();
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -244,6 +254,9 @@ BigAvatar::BigAvatar(const widgets::LearnerComponentServices* services, const QV
     } else {
         letter_ = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), this);
         letter_->setAlignment(Qt::AlignCenter);
+        letter_->setStyleSheet(QStringLiteral("color:white;font-size:30px;font-weight:bold;"
+                                              "background:#3B5BDB;border-radius:%1px;")
+                                   .arg((kSize - 8) / 2));
         letter_->setGeometry(8, 8, kSize - 8, kSize - 8);
     }
     badge_ = new QToolButton(this);

@@ -10,6 +10,7 @@
 #include "app/evaluation/screens/saved_evaluation_services.h"
 #include "app/features/gamification/lumarok/views/lumarok_journey.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards_display.h"
 #include "app/features/public/home_task_results.h"
 #include "app/features/shared/dashboard_view_mode.h"
 #include "app/features/stories/centre_story_repo.h"
@@ -74,6 +75,10 @@ studentDashboardServices(const AppServices& services) {
             return evaluation::showCentreStudentEvaluations(
                 context, saved, saved->centreEvaluationApiProvider->read(), std::move(name),
                 std::move(slug));
+        };
+    if (std::shared_ptr<gamification::RewardsDisplayLoader> rewards = services.rewardsDisplay)
+        s->gameSummary = [rewards](QString slug) {
+            return rewards->studentGameSummaryProvider(slug);
         };
     s->look = services.dashboardLook;
     s->artwork = services.storeArtwork;

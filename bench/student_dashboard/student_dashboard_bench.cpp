@@ -26,6 +26,7 @@
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
+#include "app/widgets/student_stats/student_stats.h"
 #include "app/sync/node_sync_service.h"
 #include "bench/support/bench_cloud.h"
 #include "bench/support/bench_db.h"
@@ -276,6 +277,16 @@ void BM_SetterUntilRepainted(benchmark::State& state) {
                               QStringLiteral("assets/PERSEP/Preading/ML51.TXT"),
                               QStringLiteral("assets/PERSEP/Pspelling/L1A.SPL"),
                               QStringLiteral("assets/PERSEP/Pspelling/DE1.SPL")};
+    };
+    screens->gameSummary = [](QString slug) {
+        return std::make_shared<widgets::StudentStats::SummaryState>(
+            slug,
+            []() -> QCoro::Task<gamification::StudentGameSummary> {
+                gamification::StudentGameSummary s;
+                s.totalXp = 1200;
+                co_return s;
+            },
+            gamification::StudentGameSummary::empty(), gamification::PresentationGuard{});
     };
     auto* dashboard = new screens::StudentDashboard(
         screens, {{"slug", "ana"}, {"name", "Ana"}, {"franchise_id", "c1"}}, true);

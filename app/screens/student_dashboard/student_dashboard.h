@@ -59,6 +59,9 @@ class DashboardViewModeController;
 namespace tessaly::arcade {
 class StoreAssetCache;
 }
+namespace tessaly::gamification {
+struct StudentGameSummary;
+}
 
 namespace tessaly::screens {
 
@@ -79,6 +82,10 @@ struct StudentDashboardScreenServices {
     std::shared_ptr<shared::DashboardViewModeController> look;
     std::function<QWidget*(QString slug, std::function<void(QString world)> openWorld)> journey;
     std::shared_ptr<arcade::StoreAssetCache> artwork;
+    // The learner's game summary for the statistics panel (none: the panel says it is missing).
+    std::function<std::shared_ptr<gamification::RewardsDisplayState<gamification::StudentGameSummary>>(
+        QString slug)>
+        gameSummary;
 
     // The launches, the identity block and the quick runs.
     // The tested reading speed and the avatar dialog's values are stored through it.

@@ -17,6 +17,7 @@
 #include "app/ui/snack_bar.h"
 #include "app/utils/lesson_sections.h"
 #include "app/widgets/player_portrait.h"
+#include "app/widgets/student_stats/student_stats.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -382,22 +383,43 @@ void StudentDashboardLayout::applyLook() {
 // ---- Statistics ----
 
 QWidget* StudentDashboardLayout::buildStats() {
-    // The statistics panel lands with its own widget; until then the page says so.
-    auto* note = wrapped(QStringLiteral("The learner statistics panel is not built yet."), content_);
-    return note;
+    const auto& services = dashboard_.screenServices();
+    auto summary = services.gameSummary ? services.gameSummary(dashboard_.args().slug) : nullptr;
+    if (!summary)
+        return wrapped(text("stats.missing"), content_);
+    widgets::StudentStats::Inputs in;
+    in.args = dashboard_.args();
+    in.play = [this] { dashboard_.play(); };
+    const auto key = [this](const char* name) {
+        return std::optional<onboarding::TargetKey>(
+            dashboard_.guideControl(QString::fromLatin1(name)));
+    };
+    in.anchors.reading = key("dataReading");
+    in.anchors.comprehension = key("dataComp");
+    in.anchors.spelling = key("dataSpelling");
+    in.anchors.perceptReading = key("dataPerceptReading");
+    in.anchors.perceptSpelling = key("dataPerceptSpelling");
+    in.anchors.missions = key("dataMissions");
+    in.anchors.xp = key("dataXp");
+    return new widgets::StudentStats(dashboard_.controller().shared_from_this(), std::move(summary),
+                                     std::move(in), content_);
 }
 
 // ---- Hero and chips ----
 
 void StudentDashboardLayout::syncHero() {
     const StudentDashboardState& st = dashboard_.state();
+    const QString name = textOf(st.student, "name");
     const QString story = st.selectedStoryLabel.value_or(st.selectedStory.value_or(QString()));
-    const QStringList inputs{textOf(st.student, "name"), story, st.selectedLevel};
-    if (hero_ && inputs == heroInputs_)
+    if (hero_) {
+        hero_->setName(name);
+        hero_->setStoryLabel(story);
+        hero_->setLevel(st.selectedLevel);
+        hero_->setBusy(dashboard_.launching());
         return;
-    heroInputs_ = inputs;
+    }
     LumarokHero::Inputs in;
-    in.name = textOf(st.student, "name");
+    in.name = name;
     in.storyLabel = story;
     in.level = st.selectedLevel;
     in.play = [this] { dashboard_.play(); };
@@ -407,17 +429,13 @@ void StudentDashboardLayout::syncHero() {
         const QString avatar = textOf(st.student, "avatar");
         in.identityPanel = new widgets::PlayerAvatar(
             *components, slug, avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar),
-            textOf(st.student, "name"), 200);
-        in.identity =
-            new widgets::PlayerIdentity(*components, slug, textOf(st.student, "name"), false);
+            name, 200);
+        in.identity = new widgets::PlayerIdentity(*components, slug, name, false);
     }
-    auto* hero = new LumarokHero(std::move(in), heroSlot_);
-    hero->setObjectName(QStringLiteral("studentDashboardPlay"));
-    dashboard_.namedKey(QStringLiteral("studentDashboardPlay")).bind(hero);
-    if (hero_)
-        hero_->deleteLater();
-    hero_ = hero;
-    heroSlot_->layout()->addWidget(hero);
+    hero_ = new LumarokHero(std::move(in), heroSlot_);
+    hero_->setObjectName(QStringLiteral("studentDashboardPlay"));
+    dashboard_.namedKey(QStringLiteral("studentDashboardPlay")).bind(hero_);
+    heroSlot_->layout()->addWidget(hero_);
 }
 
 QWidget* StudentDashboardLayout::buildChips() {
@@ -754,8 +772,6 @@ LumarokSettingsPanel* StudentDashboardLayout::station(const QString& section) co
 
 void StudentDashboardLayout::sync() {
     syncHero();
-    if (hero_)
-        hero_->setBusy(dashboard_.launching());
     builder_->setText(builderText());
     syncSavedSettings();
     syncAppBar();

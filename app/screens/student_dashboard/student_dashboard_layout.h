@@ -101,7 +101,6 @@ private:
     QToolButton* viewSwitch_ = nullptr;
     QWidget* heroSlot_ = nullptr;
     student_dashboard::LumarokHero* hero_ = nullptr;
-    QStringList heroInputs_;
     QStackedWidget* collection_ = nullptr;
     QWidget* collectionView_ = nullptr;
     const void* shownWallet_ = nullptr;

@@ -17,6 +17,8 @@ const std::vector<ui::CopyRow>& studentDashboardLayoutCopyRows() {
          "van hier af."},
         {"chip.performance", "My performance", "My prestasie"},
         {"chip.settings", "Lesson settings", "Lesinstellings"},
+        {"stats.missing", "The learner's statistics cannot be shown without their rewards summary.",
+         "Die leerder se statistiek kan nie sonder hul belonings-opsomming gewys word nie."},
         {"crew.eyebrow", "CREW TOOLS", "BEMANNINGSGEREEDSKAP"},
         {"crew.title", "Teacher mission control", "Onderwyser se sendingbeheer"},
         {"crew.text", "Manage this learner, their lessons and progress.",

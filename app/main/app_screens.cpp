@@ -218,13 +218,19 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
         QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

@@ -234,7 +234,8 @@ void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> bindi
         installDemoLaunch(
             std::move(*launch), root->navigator(), refreshRewardsForDemo,
             [legacy = options_.app->legacy] { return loadLearnersForDemo(legacy); },
-            developmentOpener(options_.app->savedEvaluations), [](QString slug) {
+            developmentOpener(options_.app->savedEvaluations),
+            [](QString slug) {
                 return db::DBHelper::instance().getStudentByNumber(std::move(slug));
             });
     QPointer<engine::Engine> engine = engine_;

@@ -76,9 +76,9 @@ QCoro::Task<void> openFromCentre(DemoLaunch launch, QPointer<Navigator> navigato
     }
     if (!navigator)
         co_return;
-    navigator->pushScreen(QStringLiteral("StudentDashboard"),
-                          {{QStringLiteral("studentData"), *row},
-                           {QStringLiteral("openedByCentre"), true}});
+    navigator->pushScreen(
+        QStringLiteral("StudentDashboard"),
+        {{QStringLiteral("studentData"), *row}, {QStringLiteral("openedByCentre"), true}});
 }
 
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
@@ -221,14 +221,13 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
             *done = true;
             QObject::disconnect(*connection);
             // From the next turn, so the screen that just came up is built and shown first.
-            QTimer::singleShot(
-                0, navigator,
-                [launch, refresh, learners, development, learnerRow,
-                 nav = QPointer<Navigator>(navigator)] {
-                    async::detach(
-                        QStringLiteral("demo launch"),
-                        runLaunch(launch, nav, refresh, learners, development, learnerRow));
-                });
+            QTimer::singleShot(0, navigator,
+                               [launch, refresh, learners, development, learnerRow,
+                                nav = QPointer<Navigator>(navigator)] {
+                                   async::detach(QStringLiteral("demo launch"),
+                                                 runLaunch(launch, nav, refresh, learners,
+                                                           development, learnerRow));
+                               });
         });
 }
 

@@ -9,6 +9,7 @@
 #include "app/api/gateway_client.h"
 #include "app/api/node_api_client.h"
 #include "app/api/outbox_operations.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
@@ -22,23 +23,22 @@
 #include "app/features/student_sync/student_results_cloud_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/repositories/settings_repository.h"
-#include "app/core/log.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
-#include "app/widgets/student_stats/student_stats.h"
 #include "app/sync/node_sync_service.h"
+#include "app/widgets/student_stats/student_stats.h"
 #include "bench/support/bench_cloud.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/fake_settings_snapshots.h"
 
-#include <QDir>
-#include <QFile>
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>

@@ -38,9 +38,7 @@ TEST_F(Page, ContentFollowsTheWindowWidth) {
     addLearnerRow("ana");
     auto h = open(test::kPageLearner, false, QSize(1600, 720));
     auto* page = dashboard(*h)->page();
-    const auto side = [page] {
-        return page->content()->layout()->contentsMargins().left();
-    };
+    const auto side = [page] { return page->content()->layout()->contentsMargins().left(); };
     // The viewport is the window less the app bar's height (a scroll bar may take some width).
     ASSERT_TRUE(waitUntil([&] { return side() >= 200; }));
     EXPECT_EQ(side(), StudentDashboardLayout::sideMargin(page->scrollArea()->viewport()->width()));
@@ -56,9 +54,8 @@ TEST_F(Page, MissionControlOffersFiveActionsByRouteAndNineFromTheCentre) {
     {
         auto h = open(test::kPageLearner, false);
         const QStringList titles = crewTitles(dashboard(*h));
-        EXPECT_EQ(titles,
-                  (QStringList{"Lesson history & results", "Save & close", "Send home lesson",
-                               "Evaluate", "Report card"}));
+        EXPECT_EQ(titles, (QStringList{"Lesson history & results", "Save & close",
+                                       "Send home lesson", "Evaluate", "Report card"}));
         auto* panel = dashboard(*h)->page()->missionControl();
         EXPECT_FALSE(panel->bodyBuilt()) << "built the first time it opens";
         panel->reveal();

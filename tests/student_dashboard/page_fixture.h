@@ -12,9 +12,7 @@ namespace tessaly::test {
 
 class PageFixture : public DashboardFixture {
 protected:
-    static QCoro::Task<QStringList> keys(QStringList list) {
-        co_return list;
-    }
+    static QCoro::Task<QStringList> keys(QStringList list) { co_return list; }
     void SetUp() override {
         DashboardFixture::SetUp();
         controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(services);
@@ -41,8 +39,8 @@ protected:
 
     std::shared_ptr<student_dashboard::StudentDashboardControllers> controllers;
     std::shared_ptr<screens::StudentDashboardScreenServices> screenServices;
-    QStringList manifest{"assets/LEVEL1/STORY1.SPL", "assets/LEVEL1/STORY1.TXT",
-                         "assets/LEVEL1/STORY2.SPL", "assets/PERSEP/Preading/ML51.TXT",
+    QStringList manifest{"assets/LEVEL1/STORY1.SPL",        "assets/LEVEL1/STORY1.TXT",
+                         "assets/LEVEL1/STORY2.SPL",        "assets/PERSEP/Preading/ML51.TXT",
                          "assets/PERSEP/Preading/ML52.TXT", "assets/PERSEP/Pspelling/L1ABC.SPL",
                          "assets/PERSEP/Pspelling/L2X.SPL", "assets/PERSEP/Pspelling/DE3.SPL",
                          "assets/PERSEP/Pspelling/DE1.SPL", "assets/PERSEP/Pspelling/DA3.SPL",

@@ -1,9 +1,9 @@
 // The stations' settings: what each choice offers and shows, the deferred defaults, the language
 // change carrying the sight-word list and a stored level kept until one is chosen.
 
-#include "app/screens/student_dashboard/student_dashboard_stations.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
+#include "app/screens/student_dashboard/student_dashboard_stations.h"
 #include "tests/student_dashboard/page_fixture.h"
 
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
-
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -69,7 +68,6 @@ TEST(StationChoicesTest, ListsOfferWhatTheirRulesKeep) {
 
 // ---- On the screen ----
 
-
 using test::runTask;
 using test::waitUntil;
 
@@ -118,8 +116,9 @@ TEST_F(Stations, AStoredLevelStaysUntilChosenAndALanguageChangeCarriesTheSightWo
     EXPECT_EQ(level->currentText(), "Vlak 1");
     EXPECT_TRUE(waitUntil([&] {
         return sight->count() == 2 && sight->itemText(0) == "DA1" && sight->currentText() == "DA3";
-    })) << "the Afrikaans lists, sorted: " << sight->count() << " "
-        << sight->itemText(0).toStdString() << " " << sight->currentText().toStdString();
+    })) << "the Afrikaans lists, sorted: "
+        << sight->count() << " " << sight->itemText(0).toStdString() << " "
+        << sight->currentText().toStdString();
     choose(h->find<QComboBox>("studentDashboardLanguage"), "English");
     EXPECT_EQ(screen->state().selectedPerceptSpellingAdvStory, "DE3");
     choose(level, "4");

@@ -10,8 +10,8 @@
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -83,8 +83,8 @@ struct StudentDashboardScreenServices {
     std::function<QWidget*(QString slug, std::function<void(QString world)> openWorld)> journey;
     std::shared_ptr<arcade::StoreAssetCache> artwork;
     // The learner's game summary for the statistics panel (none: the panel says it is missing).
-    std::function<std::shared_ptr<gamification::RewardsDisplayState<gamification::StudentGameSummary>>(
-        QString slug)>
+    std::function<std::shared_ptr<
+        gamification::RewardsDisplayState<gamification::StudentGameSummary>>(QString slug)>
         gameSummary;
 
     // The launches, the identity block and the quick runs.

@@ -3,15 +3,15 @@
 #include "app/arcade/razur_wallet.h"
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
-#include "app/features/gamification/rewards_display.h"
 #include "app/features/family/learning/school_paths.h"
+#include "app/features/gamification/rewards_display.h"
 #include "app/features/student_dashboard/widgets/lumarok_collection.h"
 #include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
-#include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
@@ -143,7 +143,8 @@ QToolButton* barButton(const QString& glyph, const QString& name, QWidget* paren
 // "Refresh Now": the sync, then its notice when the dashboard is still shown.
 QCoro::Task<void>
 refreshNow(QPointer<StudentDashboard> screen,
-           std::shared_ptr<student_dashboard::StudentDashboardController> controller, QString done) {
+           std::shared_ptr<student_dashboard::StudentDashboardController> controller,
+           QString done) {
     auto sync = controller->refreshDashboardSync();
     co_await std::move(sync);
     if (!screen)
@@ -296,9 +297,10 @@ QWidget* StudentDashboardLayout::buildAppBar() {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     title->setFont(f);
     row->addWidget(title, 1);
-    QToolButton* close = barButton(QStringLiteral("✕"), QStringLiteral("studentDashboardClose"), bar);
-    close->setToolTip(studentDashboardCopy(support::CopyLookup::afrikaansFor(&dashboard_))
-                          .text("exit.tooltip"));
+    QToolButton* close =
+        barButton(QStringLiteral("✕"), QStringLiteral("studentDashboardClose"), bar);
+    close->setToolTip(
+        studentDashboardCopy(support::CopyLookup::afrikaansFor(&dashboard_)).text("exit.tooltip"));
     connect(close, &QToolButton::clicked, this, [this] { dashboard_.requestExit(); });
     row->addWidget(close);
     refresh_ = barButton(QStringLiteral("⟳"), QStringLiteral("studentDashboardRefresh"), bar);
@@ -510,8 +512,8 @@ void StudentDashboardLayout::syncCollection() {
         return;
     }
     const auto store = [this] { dashboard_.openArcade(StudentDashboard::ArcadeTab::store); };
-    auto* view = new student_dashboard::LumarokCollection(
-        dashboard_.screenServices().artwork.get(), *shown, store, store, collection_);
+    auto* view = new student_dashboard::LumarokCollection(dashboard_.screenServices().artwork.get(),
+                                                          *shown, store, store, collection_);
     if (collectionView_) {
         collection_->removeWidget(collectionView_);
         collectionView_->deleteLater();
@@ -543,11 +545,12 @@ QWidget* StudentDashboardLayout::buildMissionControl() {
 QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
     const bool centre = dashboard_.openedByCentre();
     QList<CrewActionEntry> list;
-    list.append({{}, text("action.history"), text("action.history.sub"), QStringLiteral("📜"), [this] {
-                     pushScreen(QStringLiteral("LessonHistoryScreen"),
-                                {{QStringLiteral("studentSlug"), dashboard_.args().slug},
-                                 {QStringLiteral("studentName"), learnerName("student")}});
-                 }});
+    list.append(
+        {{}, text("action.history"), text("action.history.sub"), QStringLiteral("📜"), [this] {
+             pushScreen(QStringLiteral("LessonHistoryScreen"),
+                        {{QStringLiteral("studentSlug"), dashboard_.args().slug},
+                         {QStringLiteral("studentName"), learnerName("student")}});
+         }});
     list.append({QStringLiteral("studentDashboardSave"), text("action.save"),
                  text("action.save.sub"), QStringLiteral("💾"), [this] { dashboard_.save(); }});
     list.append({QStringLiteral("studentDashboardSendOnline"), text("action.home"),
@@ -558,38 +561,48 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                  [this] { dashboard_.evaluate(); }});
     if (centre) {
         const QString slug = textOf(dashboard_.state().student, "slug");
-        list.append({{}, text("action.schedule"), text("action.schedule.sub"),
-                     QStringLiteral("🗓"), [this, slug] {
+        list.append({{},
+                     text("action.schedule"),
+                     text("action.schedule.sub"),
+                     QStringLiteral("🗓"),
+                     [this, slug] {
                          pushScreen(QStringLiteral("CentreStudentSchedule"),
                                     {{QStringLiteral("studentName"), learnerName("student")},
                                      {QStringLiteral("studentSlug"), slug}});
                      }});
-        list.append({{}, text("action.school"), text("action.school.sub"), QStringLiteral("🏫"),
+        list.append({{},
+                     text("action.school"),
+                     text("action.school.sub"),
+                     QStringLiteral("🏫"),
                      [this, slug] {
                          pushScreen(QStringLiteral("SchoolProgressScreen"),
                                     {{QStringLiteral("studentName"), learnerName("student")},
-                                     {QStringLiteral("recordsPath"),
-                                      family::schoolStaffPath(slug)},
+                                     {QStringLiteral("recordsPath"), family::schoolStaffPath(slug)},
                                      {QStringLiteral("language"), QStringLiteral("en")},
                                      {QStringLiteral("staffView"), true}});
                      }});
-        list.append({{}, text("action.arcade"), text("action.arcade.sub"), QStringLiteral("🕹"),
+        list.append({{},
+                     text("action.arcade"),
+                     text("action.arcade.sub"),
+                     QStringLiteral("🕹"),
                      [this, slug] {
                          pushScreen(QStringLiteral("CentreLearningAssignmentsScreen"),
                                     {{QStringLiteral("studentSlug"), slug},
                                      {QStringLiteral("studentName"), learnerName("student")}});
                      }});
-        list.append({{}, text("action.guidance"), text("action.guidance.sub"),
-                     QStringLiteral("🧭"), [this, slug] {
-                         pushScreen(
-                             QStringLiteral("LearningHubScreen"),
-                             {{QStringLiteral("basePath"), QStringLiteral("/app/arcade")},
-                              {QStringLiteral("path"),
-                               QString(QStringLiteral("/students/") +
-                                       QString::fromLatin1(QUrl::toPercentEncoding(slug)) +
-                                       QStringLiteral("/learning"))},
-                              {QStringLiteral("tab"), QStringLiteral("insights")},
-                              {QStringLiteral("staffView"), true}});
+        list.append({{},
+                     text("action.guidance"),
+                     text("action.guidance.sub"),
+                     QStringLiteral("🧭"),
+                     [this, slug] {
+                         pushScreen(QStringLiteral("LearningHubScreen"),
+                                    {{QStringLiteral("basePath"), QStringLiteral("/app/arcade")},
+                                     {QStringLiteral("path"),
+                                      QString(QStringLiteral("/students/") +
+                                              QString::fromLatin1(QUrl::toPercentEncoding(slug)) +
+                                              QStringLiteral("/learning"))},
+                                     {QStringLiteral("tab"), QStringLiteral("insights")},
+                                     {QStringLiteral("staffView"), true}});
                      }});
     }
     list.append({QStringLiteral("studentDashboardReport"),
@@ -686,8 +699,8 @@ QWidget* StudentDashboardLayout::buildSavedSettings(QWidget* parent) {
 void StudentDashboardLayout::syncSavedSettings() {
     if (!savedSource_)
         return;
-    const SettingsStatusTexts t = settingsStatusTexts(
-        dashboard_.state(), support::CopyLookup::afrikaansFor(&dashboard_));
+    const SettingsStatusTexts t =
+        settingsStatusTexts(dashboard_.state(), support::CopyLookup::afrikaansFor(&dashboard_));
     savedSource_->setText(t.sourceLabel);
     savedSummary_->setText(t.summary);
     savedAvailability_->setText(t.availability);

@@ -131,8 +131,7 @@ SpeedControl* speedControl(StudentDashboard& d, int divisions, const QString& na
                            std::function<void(int)> onChangeEnd = {}) {
     return static_cast<SpeedControl*>(d.buildSpeedControl(divisions, d.guideControl(name), label,
                                                           maximum, std::move(onChanged), unit,
-                                                          value, enabled,
-                                                          std::move(onChangeEnd)));
+                                                          value, enabled, std::move(onChangeEnd)));
 }
 
 } // namespace
@@ -141,9 +140,9 @@ SpeedControl* speedControl(StudentDashboard& d, int divisions, const QString& na
 
 StationChoices languageChoices(const QString& selectedLanguage) {
     StationChoices c;
-    for (const DropdownSafe::DropdownItem& item : DropdownSafe::buildUniqueItems(
-             {QStringLiteral("English"), QStringLiteral("Afrikaans")},
-             DropdownSafe::canonicalLanguage))
+    for (const DropdownSafe::DropdownItem& item :
+         DropdownSafe::buildUniqueItems({QStringLiteral("English"), QStringLiteral("Afrikaans")},
+                                        DropdownSafe::canonicalLanguage))
         c.items.append({item.value, item.label});
     c.shown = DropdownSafe::canonicalLanguage(selectedLanguage).value_or(QStringLiteral("English"));
     return c;
@@ -311,8 +310,7 @@ QWidget* StudentDashboardStations::buildStory() {
     v->addWidget(language);
     connect(s.language, &QComboBox::activated, this, [this](int index) {
         const QString language = story_->language->itemData(index).toString();
-        const std::optional<QString> previous =
-            dashboard_.state().selectedPerceptSpellingAdvStory;
+        const std::optional<QString> previous = dashboard_.state().selectedPerceptSpellingAdvStory;
         dashboard_.controller().setLanguage(language);
         dashboard_.controller().setAdvPerceptStory(
             mapSightWordsFileForLanguage(previous, language));
@@ -328,8 +326,7 @@ QWidget* StudentDashboardStations::buildStory() {
                                                   std::nullopt, std::nullopt);
     });
 
-    s.stories =
-        listArea(body, text("story.label"), QStringLiteral("studentDashboardStory"));
+    s.stories = listArea(body, text("story.label"), QStringLiteral("studentDashboardStory"));
     d.guideControl(QStringLiteral("story")).bind(s.stories.stack);
     v->addWidget(s.stories.stack);
     connect(s.stories.box, &QComboBox::activated, this, [this](int index) {
@@ -339,9 +336,9 @@ QWidget* StudentDashboardStations::buildStory() {
         if (!entry)
             return;
         const QString label = story_->stories.box->itemText(index);
-        dashboard_.controller().setStorySelection(
-            entry->value(QStringLiteral("BGP")), entry->value(QStringLiteral("SPL")), key,
-            entry->value(QStringLiteral("TXT")), label);
+        dashboard_.controller().setStorySelection(entry->value(QStringLiteral("BGP")),
+                                                  entry->value(QStringLiteral("SPL")), key,
+                                                  entry->value(QStringLiteral("TXT")), label);
     });
 
     s.speedLine = caption({}, body);
@@ -353,9 +350,9 @@ QWidget* StudentDashboardStations::buildStory() {
     v->addWidget(s.test);
     connect(s.test, &QCheckBox::clicked, this,
             [this](bool on) { dashboard_.controller().setReadingWpm(on ? 0 : 10); });
-    s.speed = speedControl(d, 990, QStringLiteral("readingSpeed"), text("reading.speed"), 1000,
-                                  [this](int wpm) { dashboard_.controller().setReadingWpm(wpm); },
-                                  text("unit.wpm"), 10);
+    s.speed = speedControl(
+        d, 990, QStringLiteral("readingSpeed"), text("reading.speed"), 1000,
+        [this](int wpm) { dashboard_.controller().setReadingWpm(wpm); }, text("unit.wpm"), 10);
     v->addWidget(s.speed);
 
     s.modeLine = caption({}, body);
@@ -366,8 +363,9 @@ QWidget* StudentDashboardStations::buildStory() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(s.modeLine);
     s.modes = new QButtonGroup(modes);
-    const std::pair<const char*, const char*> choices[] = {
-        {"mode.full", "Full"}, {"mode.word", "Word-for-word"}, {"mode.line.choice", "Line-by-line"}};
+    const std::pair<const char*, const char*> choices[] = {{"mode.full", "Full"},
+                                                           {"mode.word", "Word-for-word"},
+                                                           {"mode.line.choice", "Line-by-line"}};
     int id = 0;
     for (const auto& [key, value] : choices) {
         auto* b = new QRadioButton(text(key), modes);
@@ -452,7 +450,8 @@ QWidget* StudentDashboardStations::buildSpelling() {
     spelling_ = std::make_unique<Spelling>();
     auto* body = new QWidget;
     QVBoxLayout* v = bodyLayout(body);
-    spelling_->speed = speedControl(dashboard_, 498, QStringLiteral("spellingSpeed"), text("spelling.speed"), 2500,
+    spelling_->speed = speedControl(
+        dashboard_, 498, QStringLiteral("spellingSpeed"), text("spelling.speed"), 2500,
         [this](int ms) { dashboard_.controller().setSpellingFlashSpeed(ms); }, text("unit.ms"),
         dashboard_.state().spellingFlashSpeedMs);
     v->addWidget(spelling_->speed);
@@ -484,7 +483,8 @@ QWidget* StudentDashboardStations::buildPerceptReading() {
     v->addWidget(p.test);
     connect(p.test, &QCheckBox::clicked, this,
             [this](bool on) { dashboard_.controller().setPerceptWpm(on ? 0 : 10); });
-    p.speed = speedControl(d, 990, QStringLiteral("perceptReadingSpeed"), text("perceptReading.speed"), 1000,
+    p.speed = speedControl(
+        d, 990, QStringLiteral("perceptReadingSpeed"), text("perceptReading.speed"), 1000,
         [this](int wpm) { dashboard_.controller().setPerceptWpm(wpm); }, text("unit.wpm"), 10);
     v->addWidget(p.speed);
     syncPerceptReading();
@@ -567,7 +567,8 @@ QWidget* StudentDashboardStations::buildPerceptSpelling() {
             perceptSpelling_->group->itemData(index).toString());
     });
 
-    p.speed = speedControl(d, 498, QStringLiteral("perceptSpellingSpeed"), text("perceptSpelling.speed"), 2500,
+    p.speed = speedControl(
+        d, 498, QStringLiteral("perceptSpellingSpeed"), text("perceptSpelling.speed"), 2500,
         [this](int ms) { dashboard_.controller().setPerceptSpellingMs(ms); }, text("unit.ms"),
         int(dashboard_.state().perceptSpellingMs));
     v->addWidget(p.speed);
@@ -627,9 +628,11 @@ QWidget* StudentDashboardStations::buildSight() {
         async::detach(QStringLiteral("student.dashboard.sight"),
                       dashboard_.saveAdvPercepSettings(std::nullopt, file));
     });
-    s.speed = speedControl(d, 498, QStringLiteral("sightSpeed"), text("sight.speed"), 2500,
+    s.speed = speedControl(
+        d, 498, QStringLiteral("sightSpeed"), text("sight.speed"), 2500,
         [this](int ms) { dashboard_.controller().setAdvPerceptSpeed(ms); }, text("unit.ms"),
-        dashboard_.state().advSpellingFlashSpeedMs, true, [this](int ms) {
+        dashboard_.state().advSpellingFlashSpeedMs, true,
+        [this](int ms) {
             async::detach(QStringLiteral("student.dashboard.sight"),
                           dashboard_.saveAdvPercepSettings(ms, std::nullopt));
         });
@@ -721,9 +724,10 @@ QWidget* StudentDashboardStations::buildTicket() {
         const QString group = ticket_->group->itemData(index).toString();
         dashboard_.pickTicketGroup(group);
     });
-    t.speed = speedControl(d, 498, QStringLiteral("ticketSpeed"), text("ticket.speed"), 2500,
-        [this](int ms) { dashboard_.changeTicketSpeed(ms); },
-        text("unit.ms"), int(dashboard_.state().ticketSpeedMs));
+    t.speed = speedControl(
+        d, 498, QStringLiteral("ticketSpeed"), text("ticket.speed"), 2500,
+        [this](int ms) { dashboard_.changeTicketSpeed(ms); }, text("unit.ms"),
+        int(dashboard_.state().ticketSpeedMs));
     v->addWidget(t.speed);
     syncTicket();
     return body;

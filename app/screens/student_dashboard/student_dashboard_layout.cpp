@@ -343,9 +343,13 @@ void StudentDashboardLayout::applyLook() {
     const QString fg = palette.textPrimary.name(QColor::HexArgb);
     const QString muted = palette.textSecondary.name(QColor::HexArgb);
     for (QWidget* bar : findChildren<QWidget*>(QStringLiteral("studentDashboardAppBar")))
-        bar->setStyleSheet(QStringLiteral("QLabel, QToolButton { color: %1; font-size: 16px; }"
-                                          "QToolButton:disabled { color: %2; }")
-                               .arg(fg, muted));
+        bar->setStyleSheet(
+            QStringLiteral("QLabel, QToolButton { color: %1; font-size: 16px; }"
+                           "QToolButton { background: transparent; border: none; "
+                           "border-radius: 18px; padding: 4px; }"
+                           "QToolButton:hover { background: rgba(128,128,128,0.22); }"
+                           "QToolButton:disabled { color: %2; }")
+                .arg(fg, muted));
     if (settingsArea_) {
         // The stations' controls in the look's colours, the accent on what is ticked.
         const QString accent = palette.accent.name(QColor::HexArgb);
@@ -670,7 +674,7 @@ QWidget* StudentDashboardLayout::buildSavedSettings(QWidget* parent) {
     latest->addWidget(new QLabel(text("saved.latest"), card));
     auto* info = new QToolButton(card);
     info->setObjectName(QStringLiteral("studentDashboardSavedInfo"));
-    info->setText(QStringLiteral("ⓘ"));
+    info->setText(QStringLiteral("i"));
     info->setAutoRaise(true);
     info->setToolTip(text("saved.info"));
     connect(info, &QToolButton::clicked, this, [this] { dashboard_.showSavedSettingsTip(); });

@@ -7,7 +7,9 @@
 #include "app/widgets/student_stats/student_stats.h"
 #include "tests/student_dashboard/dashboard_fixture.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace tessaly;
 using test::waitUntil;
@@ -142,6 +144,46 @@ TEST_F(StatsPanel, AFailedSummaryOffersARetry) {
     panel->retryButton()->click();
     ASSERT_TRUE(waitUntil([&] { return panel->tiles(3).size() == 9; }));
     EXPECT_EQ(summaryLoads, loads + 1);
+}
+
+// Pictures of the panel in both looks for a person to look at; runs only when
+// TESSALY_SCREENSHOT_DIR names a folder.
+TEST_F(StatsPanel, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    for (int day = 1; day <= 6; ++day)
+        addResult("ana", day, "reading", 60 + day * 7);
+    tmp.exec(QStringLiteral("UPDATE results SET reading_wpm = score, story = 'HEN' || date_taken"));
+    addResult("ana", 7, "comprehension", 80);
+    addResult("ana", 8, "spelling", 65);
+    auto c = controllerFor(ana());
+    settle(*c);
+    for (const auto mode :
+         {shared::DashboardViewMode::colourful, shared::DashboardViewMode::classic}) {
+        StudentStats::Inputs in;
+        in.args = c->args();
+        auto* panel = new StudentStats(c, summaryState(), in);
+        auto* padded = new QWidget;
+        auto* column = new QVBoxLayout(padded);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(panel);
+        column->addStretch(1);
+        shared::DashboardViewScope scope(mode, new student_dashboard::LumarokBackdrop(padded));
+        scope.resize(1100, 1700);
+        scope.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return panel->tiles(0).size() == 4 && panel->tiles(0)[1]->valueText() == u"500";
+        }));
+        panel->setSectionOpen(0, true);
+        panel->setSectionOpen(1, true);
+        ASSERT_TRUE(waitUntil([&] { return panel->tiles(3).size() == 9; }));
+        test::pump(300);
+        const QString name = mode == shared::DashboardViewMode::colourful
+                                 ? QStringLiteral("student-stats-colourful.png")
+                                 : QStringLiteral("student-stats-classic.png");
+        EXPECT_TRUE(scope.grab().save(QDir(folder).filePath(name)));
+    }
 }
 
 } // namespace

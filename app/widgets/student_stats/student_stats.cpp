@@ -8,6 +8,7 @@
 #include "app/features/student_dashboard/widgets/journey_section_header.h"
 #include "app/features/student_dashboard/widgets/lumarok_reading_trail.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/widgets/student_stats/student_stats_copy.h"
 
@@ -157,7 +158,8 @@ StudentStats::StudentStats(
     handleResultsUpdate(now.hasData() ? std::optional<ResultRows>(now.value) : std::nullopt);
     connect(summary_.get(), &gamification::RewardsDisplayStateBase::changed, this,
             [this] { render(); });
-    render();
+    // Renders now, and again in the language of the scope it is placed in.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) { render(); });
 }
 
 StudentStats::~StudentStats() {
@@ -276,7 +278,8 @@ QWidget* StudentStats::section(int index, const QString& title, QWidget* body) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* toggle = new QToolButton;
-    toggle->setText(title);
+    // A lone "&" would read as a shortcut mark.
+    toggle->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     toggle->setCheckable(true);
     toggle->setChecked(open_[index]);
     toggle->setCursor(Qt::PointingHandCursor);

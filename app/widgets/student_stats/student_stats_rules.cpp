@@ -359,7 +359,7 @@ StatsContent statsContent(const StudentDashboardState& state,
         {orElse(optionalText(state.selectedPerceptReadingStory), QStringLiteral("N/A")),
          QStringLiteral("Perc Read File"), QStringLiteral("👁")},
         {perceptSpellFile, QStringLiteral("Perc Spell File"), QStringLiteral("⚡")},
-        {sightFile, QStringLiteral("Sight Words File"), QStringLiteral("🗲")},
+        {sightFile, QStringLiteral("Sight Words File"), QStringLiteral("✦")},
         {previousSight.value_or(QStringLiteral("N/A")), QStringLiteral("Prev Sight File"),
          QStringLiteral("↺")},
     };

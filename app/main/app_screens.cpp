@@ -23,6 +23,7 @@
 #include "app/features/support/support_copy.h"
 #include "app/main/app_services.h"
 #include "app/main/spelling_bee_services.h"
+#include "app/main/student_dashboard_services.h"
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
@@ -45,6 +46,8 @@
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_screens.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -72,7 +75,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
-                                          reading::registerPerceptionScreens};
+                                          reading::registerPerceptionScreens,
+                                          screens::registerStudentDashboardScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -86,6 +90,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      app::registerAuthFeedbackCopy,
                                      screens::registerHangmanCopy,
                                      screens::registerStudentDashboardCopy,
+                                     screens::registerStudentDashboardLayoutCopy,
                                      screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
@@ -200,6 +205,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(spelling::kSpellingServices, spellingServices(services));
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
+    s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
     return s;
 }
 
@@ -212,13 +218,19 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),  QStringLiteral("StudentDashboard"),
-        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("InstitutionDashboard"),
+        QStringLiteral("ReportCardScreen"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }
@@ -228,6 +240,12 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("PlayerModeScreen"),
         QStringLiteral("PlayerPairingScreen"),
         QStringLiteral("PlayerReconnectScreen"),
+        // Opened from the student dashboard's mission control.
+        QStringLiteral("LessonHistoryScreen"),
+        QStringLiteral("CentreStudentSchedule"),
+        QStringLiteral("SchoolProgressScreen"),
+        QStringLiteral("CentreLearningAssignmentsScreen"),
+        QStringLiteral("LearningHubScreen"),
     };
     return names;
 }

@@ -4,6 +4,7 @@
 #include "app/config/gateway_config.h"
 #include "app/core/async.h"
 #include "app/core/log.h"
+#include "app/db_helper/db_helper.h"
 #include "app/main/app_nav.h"
 #include "app/main/demo_launch.h"
 #include "app/main/global_errors.h"
@@ -233,7 +234,10 @@ void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> bindi
         installDemoLaunch(
             std::move(*launch), root->navigator(), refreshRewardsForDemo,
             [legacy = options_.app->legacy] { return loadLearnersForDemo(legacy); },
-            developmentOpener(options_.app->savedEvaluations));
+            developmentOpener(options_.app->savedEvaluations),
+            [](QString slug) {
+                return db::DBHelper::instance().getStudentByNumber(std::move(slug));
+            });
     QPointer<engine::Engine> engine = engine_;
     auto* boundary =
         new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {

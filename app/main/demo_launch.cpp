@@ -49,10 +49,42 @@ QCoro::Task<bool> settledScope(std::chrono::milliseconds limit) {
     co_return true;
 }
 
+QString learnerSlugOf(const QVariantMap& arguments) {
+    const QVariantMap data = arguments.value(QStringLiteral("studentData")).toMap();
+    const QVariantMap& from = data.isEmpty() ? arguments : data;
+    for (const char* key : {"slug", "student_slug", "studentSlug"}) {
+        const QString slug = from.value(QLatin1String(key)).toString().trimmed();
+        if (!slug.isEmpty())
+            return slug;
+    }
+    return {};
+}
+
+// As the centre dashboard will: the learner's row on the device, marked as opened from there.
+QCoro::Task<void> openFromCentre(DemoLaunch launch, QPointer<Navigator> navigator,
+                                 LearnerRowReader learnerRow) {
+    const QString slug = learnerSlugOf(launch.arguments);
+    if (slug.isEmpty() || !learnerRow) {
+        launchLog(QStringLiteral("--from-centre needs a learner \"slug\" in --args"));
+        co_return;
+    }
+    auto read = learnerRow(slug);
+    const std::optional<QVariantMap> row = co_await std::move(read);
+    if (!row) {
+        launchLog(QStringLiteral("no learner row on the device for ") + slug);
+        co_return;
+    }
+    if (!navigator)
+        co_return;
+    navigator->pushScreen(
+        QStringLiteral("StudentDashboard"),
+        {{QStringLiteral("studentData"), *row}, {QStringLiteral("openedByCentre"), true}});
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
-                            DevelopmentOpener development) {
+                            DevelopmentOpener development, LearnerRowReader learnerRow) {
     if (!launch.refreshRewardsFor.isEmpty() && refresh) {
         auto settle = settledScope(std::chrono::seconds(20));
         const bool settled = co_await std::move(settle);
@@ -81,6 +113,11 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
             launchLog(QStringLiteral("nothing opens ") + launch.route + QStringLiteral(" here"));
         co_return;
     }
+    if (launch.fromCentre) {
+        auto open = openFromCentre(launch, navigator, learnerRow);
+        co_await std::move(open);
+        co_return;
+    }
     navigator->pushNamed(launch.route, launch.arguments);
 }
 
@@ -101,8 +138,13 @@ std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::strin
     if (error)
         error->clear();
     std::optional<QString> route, argsText, slug;
+    bool fromCentre = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const QString name = QString::fromStdString(arguments[i]);
+        if (name == u"--from-centre") {
+            fromCentre = true;
+            continue;
+        }
         std::optional<QString>* slot = name == u"--open"              ? &route
                                        : name == u"--args"            ? &argsText
                                        : name == u"--refresh-rewards" ? &slug
@@ -115,8 +157,10 @@ std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::strin
             return fail(name + QStringLiteral(" is given twice"));
         *slot = QString::fromStdString(arguments[++i]);
     }
-    if (!route && !argsText && !slug)
+    if (!route && !argsText && !slug && !fromCentre)
         return fail({});
+    if (fromCentre && route != QStringLiteral("/studentDashboard"))
+        return fail(QStringLiteral("--from-centre needs --open /studentDashboard"));
 
     DemoLaunch launch;
     if (route) {
@@ -133,6 +177,7 @@ std::optional<DemoLaunch> DemoLaunch::fromArguments(const std::vector<std::strin
             return fail(QStringLiteral("--args must be a JSON object"));
         launch.arguments = db::variantMapFromJson(json);
     }
+    launch.fromCentre = fromCentre;
     if (slug) {
         launch.refreshRewardsFor = slug->trimmed();
         if (launch.refreshRewardsFor.isEmpty())
@@ -157,7 +202,8 @@ bool isSignInRoute(const QString& name) {
 
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString)> refresh,
-                       std::function<QCoro::Task<void>()> learners, DevelopmentOpener development) {
+                       std::function<QCoro::Task<void>()> learners, DevelopmentOpener development,
+                       LearnerRowReader learnerRow) {
     if (!navigator)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -165,7 +211,8 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
     *connection = QObject::connect(
         navigator, &Navigator::stackChanged, navigator,
         [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh),
-         learners = std::move(learners), development = std::move(development)] {
+         learners = std::move(learners), development = std::move(development),
+         learnerRow = std::move(learnerRow)] {
             const QStringList stack = navigator->routeNames();
             // A page pushed directly shows as its label, not a route: not a screen to open over.
             if (*done || stack.isEmpty() || !stack.last().startsWith(u'/') ||
@@ -174,12 +221,13 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
             *done = true;
             QObject::disconnect(*connection);
             // From the next turn, so the screen that just came up is built and shown first.
-            QTimer::singleShot(
-                0, navigator,
-                [launch, refresh, learners, development, nav = QPointer<Navigator>(navigator)] {
-                    async::detach(QStringLiteral("demo launch"),
-                                  runLaunch(launch, nav, refresh, learners, development));
-                });
+            QTimer::singleShot(0, navigator,
+                               [launch, refresh, learners, development, learnerRow,
+                                nav = QPointer<Navigator>(navigator)] {
+                                   async::detach(QStringLiteral("demo launch"),
+                                                 runLaunch(launch, nav, refresh, learners,
+                                                           development, learnerRow));
+                               });
         });
 }
 

@@ -27,10 +27,13 @@ struct DemoLaunch {
     QString route; // empty: only the refresh
     QVariantMap arguments;
     QString refreshRewardsFor; // a learner slug, or empty
+    // "/studentDashboard" as the centre dashboard opens it: the learner's row on the device
+    // ("slug" of the arguments), marked as opened from the centre.
+    bool fromCentre = false;
 
-    // Reads "--open ROUTE", "--args JSON" (an object) and "--refresh-rewards SLUG"; every other
-    // argument is the host's. None without any of the three, or when they cannot be used: then
-    // `error` says why.
+    // Reads "--open ROUTE", "--args JSON" (an object), "--refresh-rewards SLUG" and
+    // "--from-centre"; every other argument is the host's. None without any of them, or when
+    // they cannot be used: then `error` says why.
     static std::optional<DemoLaunch> fromArguments(const std::vector<std::string>& arguments,
                                                    QString* error);
 };
@@ -53,10 +56,12 @@ bool isSignInRoute(const QString& name);
 // Waits for the first screen after sign-in on `navigator`, then refreshes (awaiting `refresh`),
 // brings the learners onto the device (awaiting `learners`, as the dashboard that will host the
 // route does) and pushes the route, once. Nothing happens if the navigator goes first.
+// `learnerRow` reads a learner's row on the device for `fromCentre`.
+using LearnerRowReader = std::function<QCoro::Task<std::optional<QVariantMap>>(QString slug)>;
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString slug)> refresh,
                        std::function<QCoro::Task<void>()> learners = {},
-                       DevelopmentOpener development = {});
+                       DevelopmentOpener development = {}, LearnerRowReader learnerRow = {});
 
 // The arcade service's account refresh, as the student dashboard runs it; its outcome is logged.
 QCoro::Task<void> refreshRewardsForDemo(QString slug);

@@ -2,33 +2,41 @@
 // cloud results refresh they start) have settled, for a learner with 2,000 local result rows,
 // with the gateway (fake, loopback) and the cloud server (loopback). "Cold" is the first open
 // on a device (every result is copied to the cloud), "Warm" a later open. Then the story list
-// merged with 40 centre stories on disk.
-// Run by hand: build/bench/bench_student_dashboard.
+// merged with 40 centre stories on disk. Last, one setter's change on the open dashboard, every
+// station open, until the page has repainted.
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_student_dashboard.
 
 #include "app/api/gateway_client.h"
 #include "app/api/node_api_client.h"
 #include "app/api/outbox_operations.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/public/home_task_results.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
+#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
 #include "app/features/student_sync/student_cloud_scope.h"
 #include "app/features/student_sync/student_report_card_sync_repository.h"
 #include "app/features/student_sync/student_results_cloud_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/repositories/settings_repository.h"
+#include "app/screens/student_dashboard/student_dashboard.h"
+#include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
 #include "app/sync/node_sync_service.h"
+#include "app/widgets/student_stats/student_stats.h"
 #include "bench/support/bench_cloud.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/fake_settings_snapshots.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -252,8 +260,68 @@ void BM_MergedStoryList40CentreStories(benchmark::State& state) {
 }
 BENCHMARK(BM_MergedStoryList40CentreStories)->Unit(benchmark::kMillisecond);
 
+// One setter's change until the dashboard has repainted, at 1280 x 720 with every station open
+// and 2,000 results loaded: the change reaches the page through the state listener, which brings
+// the page in line in place; then the window paints.
+void BM_SetterUntilRepainted(benchmark::State& state) {
+    World world(2000);
+    world.open(); // copies the results to the cloud once
+    auto screens = std::make_shared<screens::StudentDashboardScreenServices>();
+    screens->controllers =
+        std::make_shared<student_dashboard::StudentDashboardControllers>(world.services);
+    screens->database = world.db.get();
+    screens->centreStories = world.services.centreStories;
+    screens->assetKeys = []() -> QCoro::Task<QStringList> {
+        co_return QStringList{QStringLiteral("assets/LEVEL3/STORY3.SPL"),
+                              QStringLiteral("assets/LEVEL3/STORY3.TXT"),
+                              QStringLiteral("assets/PERSEP/Preading/ML51.TXT"),
+                              QStringLiteral("assets/PERSEP/Pspelling/L1A.SPL"),
+                              QStringLiteral("assets/PERSEP/Pspelling/DE1.SPL")};
+    };
+    screens->gameSummary = [](QString slug) {
+        return std::make_shared<widgets::StudentStats::SummaryState>(
+            slug,
+            []() -> QCoro::Task<gamification::StudentGameSummary> {
+                gamification::StudentGameSummary s;
+                s.totalXp = 1200;
+                co_return s;
+            },
+            gamification::StudentGameSummary::empty(), gamification::PresentationGuard{});
+    };
+    auto* dashboard = new screens::StudentDashboard(
+        screens, {{"slug", "ana"}, {"name", "Ana"}, {"franchise_id", "c1"}}, true);
+    dashboard->resize(1280, 720);
+    dashboard->show();
+    run(dashboard->controller().startLoadsSettled());
+    dashboard->page()->missionControl()->reveal();
+    for (const char* s : {"eyes", "reading", "spelling", "perceptReading", "perceptSpelling",
+                          "sight", "hangman", "ticket"})
+        dashboard->page()->station(QString::fromLatin1(s))->reveal();
+    // The stations' openings and the deferred defaults.
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 500;) {
+        if (!t.isValid())
+            t.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (dashboard->controller().state().results.value.size() < 2000)
+        state.SkipWithError("the results did not load");
+    int wpm = 100;
+    for (auto _ : state) {
+        wpm = wpm == 100 ? 101 : 100;
+        dashboard->controller().setReadingWpm(wpm);
+        dashboard->repaint();
+    }
+    delete dashboard;
+}
+BENCHMARK(BM_SetterUntilRepainted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return tessaly::bench::runBenchmarks(argc, argv);
+    QApplication app(argc, argv);
+    setDebugLogSink([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

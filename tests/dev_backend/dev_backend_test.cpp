@@ -388,11 +388,13 @@ TEST(DevBackend, LessonSettingsSelectedFilesAndPresence) {
     EXPECT_EQ(s["online_story"], "MARKET");
     EXPECT_EQ(Json::parse(s["online_lesson_sections"].get<std::string>()).size(), 9u);
     EXPECT_EQ(s["online_percep_reading"], "ML51");
+    EXPECT_EQ(s["online_percep_spelling_adv"], "DE2") << "an English sight-word list";
     EXPECT_GT(kiran.body["updatedAtMs"].get<qint64>(), 0);
     const Answer pieter = call("GET", settings + "pieter-botha", nullptr, hillcrest);
     ASSERT_EQ(pieter.status, 200);
     EXPECT_EQ(pieter.body["settings"]["online_language"], "Afrikaans");
     EXPECT_EQ(pieter.body["settings"]["online_percep_reading"], "ML52");
+    EXPECT_EQ(pieter.body["settings"]["online_percep_spelling_adv"], "DA3");
     EXPECT_EQ(call("GET", settings + "pieter-botha", nullptr, riverside).status, 404)
         << "another centre's learner";
     EXPECT_EQ(call("GET", settings + "kiran-naidoo").status, 401);

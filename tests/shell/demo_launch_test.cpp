@@ -38,6 +38,9 @@ TEST(DemoLaunch, ReadsItsOwnArgumentsAndRefusesUnusableOnes) {
         {{"--open", "/play", "--args", "[1]"}, false, "must be a JSON object"},
         {{"--open", "/play", "--args", "{bad"}, false, "must be a JSON object"},
         {{"--refresh-rewards", "  "}, false, "needs a learner slug"},
+        {{"--open", "/studentDashboard", "--from-centre", "--args", R"({"slug":"amy"})"}, true, ""},
+        {{"--from-centre", "--open", "/hangman"}, false, "needs --open /studentDashboard"},
+        {{"--from-centre"}, false, "needs --open /studentDashboard"},
     };
     for (const ParseCase& c : cases) {
         QString error;
@@ -122,4 +125,40 @@ TEST(DemoLaunch, OpensTheRouteOnceOverTheFirstScreenAfterSignIn) {
     EXPECT_EQ(nav.routeNames().count(s("/hangman")), 1);
     EXPECT_EQ(refreshed.size(), 1);
     EXPECT_EQ(learnerLoads, 1);
+}
+
+TEST(DemoLaunch, OpensTheStudentDashboardFromTheCentreWithTheLearnersRow) {
+    QStringList screens;
+    QList<QVariantMap> options;
+    app::Navigator nav([](const app::RouteSettings& r) { return new QLabel(r.name); },
+                       [&](const QString& screen, const QVariantMap& o) {
+                           screens << screen;
+                           options << o;
+                           return new QLabel(screen);
+                       });
+    QStringList asked;
+    const auto rows = [&asked](QString slug) -> QCoro::Task<std::optional<QVariantMap>> {
+        asked << slug;
+        std::optional<QVariantMap> row;
+        if (slug == u"amy")
+            row = QVariantMap{{QStringLiteral("slug"), slug},
+                              {QStringLiteral("name"), QStringLiteral("Amy Botha")},
+                              {QStringLiteral("online_level"), QStringLiteral("3")}};
+        co_return row;
+    };
+    for (const char* args : {R"({"slug":"amy"})", R"({"studentData":{"slug":"nobody"}})"}) {
+        auto launch = DemoLaunch::fromArguments(
+            {"--open", "/studentDashboard", "--from-centre", "--args", args}, nullptr);
+        ASSERT_TRUE(launch);
+        app::installDemoLaunch(*launch, &nav, {}, {}, {}, rows);
+    }
+    nav.pushNamedAndRemoveAll(s("/institutionDashboard"));
+    QTRY_COMPARE(asked.size(), 2);
+    QTRY_COMPARE(screens, QStringList{s("StudentDashboard")});
+    EXPECT_EQ(asked, (QStringList{s("amy"), s("nobody")}));
+    EXPECT_TRUE(options.first().value(s("openedByCentre")).toBool());
+    const QVariantMap data = options.first().value(s("studentData")).toMap();
+    EXPECT_EQ(data.value(s("name")).toString(), s("Amy Botha")) << "the row, not the arguments";
+    EXPECT_EQ(data.value(s("online_level")).toString(), s("3"));
+    EXPECT_EQ(nav.routeNames().last(), s("StudentDashboard"));
 }

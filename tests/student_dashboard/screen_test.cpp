@@ -217,6 +217,8 @@ TEST(StudentDashboardStatus, TextsFollowTheSourceAndTheCopies) {
     StudentDashboardState failed;
     failed.settingsCloudFailureReason = QStringLiteral("  offline  ");
     EXPECT_EQ(settingsStatusTexts(failed, false).syncStatus, "Sync status: offline");
+    failed.settingsCloudFailureReason = QStringLiteral("   ");
+    EXPECT_TRUE(settingsStatusTexts(failed, false).syncStatus.isEmpty()) << "a blank reason";
     EXPECT_EQ(settingsStatusTexts(failed, true).sourceLabel, "Nie gereed nie");
 
     // Every key has both languages.

@@ -10,6 +10,7 @@
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_registration.h"
+#include "tools/dev_backend/dev_student_dashboard.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -120,7 +121,7 @@ Json learner(const char* slug, const char* first, const char* last, const char* 
         j["online_percep_reading_speed"] = "120";
         j["online_percep_spelling"] = "DA1";
         j["online_percep_spelling_speed"] = "700";
-        j["online_percep_spelling_adv"] = "DA1";
+        j["online_percep_spelling_adv"] = demoSightWords(afrikaans);
         j["online_percep_spelling_adv_speed"] = "800";
         j["online_ticket_group"] = "1";
         j["online_ticket_speed"] = "2000";
@@ -966,6 +967,13 @@ void DevBackend::Impl::seedStudentProgress() {
                              QString::fromStdString(id);
         if (!cloud->document(path))
             cloud->putDocument(path, Json{{"rawPayload", cloudField(result)}});
+    }
+    for (const DashboardResult& r : demoDashboardResults()) {
+        const QString path = QStringLiteral("tenants/") + QString::fromStdString(r.tenant) +
+                             QStringLiteral("/students/") + QString::fromStdString(r.slug) +
+                             QStringLiteral("/results/") + QString::fromStdString(r.id);
+        if (!cloud->document(path))
+            cloud->putDocument(path, Json{{"rawPayload", cloudField(r.row)}});
     }
     for (const char* slug : {"maya-naidoo", "pieter-botha"}) {
         const QString path = QStringLiteral("student_progress/") + QString::fromLatin1(slug);

@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <stdexcept>
@@ -71,11 +73,12 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     pickedTicketGroup_.reset();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The name every save stores; the page shows the learner's name, not this field.
     nameField_ = new QLineEdit(this);
     nameField_->setObjectName(QStringLiteral("studentDashboardName"));
     nameField_->setText(textOf(studentData_, "name"));
-    layout->addWidget(nameField_);
-    layout->addStretch(1);
+    nameField_->hide();
 
     blocker_ = new QWidget(this);
     blocker_->setObjectName(QStringLiteral("studentDashboardInputBlocker"));
@@ -92,7 +95,17 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
                                    const StudentDashboardState& next) { onState(previous, next); });
     ensureStoryFilesFuture();
     ensurePerceptFutures();
+    page_ = new StudentDashboardLayout(*this, this);
+    layout->addWidget(page_);
+    blocker_->raise();
     ui::runOn(this, ensureLocalStudentRow());
+}
+
+void StudentDashboard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(shownOnce_, true))
+        return;
+    QTimer::singleShot(0, this, [this] { maybeRunStudentDashboardGuide(); });
 }
 
 StudentDashboard::~StudentDashboard() {
@@ -140,6 +153,9 @@ void StudentDashboard::onState(const StudentDashboardState& previous,
     if (!previous.selectedLanguage.isEmpty() && next.selectedLanguage != previous.selectedLanguage)
         ui::runOn(this,
                   followLanguage(next.selectedLanguage, previous.selectedPerceptSpellingAdvStory));
+    ensureStoryFilesFuture();
+    if (page_)
+        page_->sync();
 }
 
 async::OwnedTask StudentDashboard::followLanguage(QString language,
@@ -225,6 +241,7 @@ async::OwnedTask StudentDashboard::runRefresh() {
         co_return;
     refreshing_ = true;
     refreshed_ = false;
+    Q_EMIT flagsChanged();
     try {
         auto sync = controller_->refreshDashboardSync();
         co_await std::move(sync);
@@ -235,6 +252,7 @@ async::OwnedTask StudentDashboard::runRefresh() {
         showNotice(text("refresh.failed"));
     }
     refreshing_ = false;
+    Q_EMIT flagsChanged();
 }
 
 QString StudentDashboard::refreshTooltip() const {

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -52,8 +53,19 @@ struct EditedStudent;
 struct LearnerComponentServices;
 } // namespace tessaly::widgets
 
+namespace tessaly::shared {
+class DashboardViewModeController;
+}
+namespace tessaly::arcade {
+class StoreAssetCache;
+}
+namespace tessaly::gamification {
+struct StudentGameSummary;
+}
+
 namespace tessaly::screens {
 
+class StudentDashboardLayout;
 class LatestValueSaves;
 
 // What the dashboard screen works over.
@@ -64,6 +76,16 @@ struct StudentDashboardScreenServices {
     // The packaged asset keys; the asset manifest when empty.
     std::function<QCoro::Task<QStringList>()> assetKeys;
     std::chrono::milliseconds centreMergeLimit{std::chrono::seconds(6)};
+
+    // The page: the look all dashboards share (no view switch without it), the Lumarok journey
+    // of a learner (slug, what opens a world; none without it) and the store's artwork.
+    std::shared_ptr<shared::DashboardViewModeController> look;
+    std::function<QWidget*(QString slug, std::function<void(QString world)> openWorld)> journey;
+    std::shared_ptr<arcade::StoreAssetCache> artwork;
+    // The learner's game summary for the statistics panel (none: the panel says it is missing).
+    std::function<std::shared_ptr<
+        gamification::RewardsDisplayState<gamification::StudentGameSummary>>(QString slug)>
+        gameSummary;
 
     // The launches, the identity block and the quick runs.
     // The tested reading speed and the avatar dialog's values are stored through it.
@@ -160,6 +182,9 @@ public:
     QString lastNotice() const { return lastNotice_; }
     QDialog* exitDialog() const { return exitDialog_; }
 
+    // ---- Layout ----
+    const StudentDashboardScreenServices& screenServices() const { return *services_; }
+    StudentDashboardLayout* page() const { return page_; }
     // ---- Launches, crew actions, guide, identity, speed entry and quick runs ----
     enum class ArcadeTab { games, stats, store };
 
@@ -238,11 +263,15 @@ Q_SIGNALS:
     // The screen closed, with true when a save of this visit succeeded.
     void closed(QVariant result);
     void listsChanged();
+    // The refresh flags changed.
+    void flagsChanged();
     // The ticked journey sections or the launching flag changed.
     void journeyChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The guide may start after the first frame.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString text(const char* key) const;
@@ -315,6 +344,10 @@ private:
     std::optional<QStringList> perceptReading_, perceptSpelling_;
     QHash<QString, QStringList> sightWords_;
     QString sightWordLanguage_;
+
+    // Layout.
+    StudentDashboardLayout* page_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace tessaly::screens

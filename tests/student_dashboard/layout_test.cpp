@@ -1,0 +1,97 @@
+// The dashboard's page: its content width, mission control's crew actions by opener, the
+// journey count and the saved-settings card.
+
+#include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "tests/student_dashboard/page_fixture.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+
+using namespace tessaly;
+using namespace tessaly::screens;
+using test::waitUntil;
+
+namespace {
+
+class Page : public test::PageFixture {};
+
+QStringList crewTitles(StudentDashboard* screen) {
+    QStringList titles;
+    for (const CrewActionEntry& e : screen->page()->crewActions())
+        titles << e.title;
+    return titles;
+}
+
+} // namespace
+
+TEST(StudentDashboardPage, TheContentColumnIsAtMost1180WideWithMarginsOfAtLeast16) {
+    const struct {
+        int width, margin;
+    } cases[] = {{1000, 16}, {1180, 16}, {1212, 16}, {1400, 110}, {1600, 210}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StudentDashboardLayout::sideMargin(c.width), c.margin) << c.width;
+}
+
+TEST_F(Page, ContentFollowsTheWindowWidth) {
+    addLearnerRow("ana");
+    auto h = open(test::kPageLearner, false, QSize(1600, 720));
+    auto* page = dashboard(*h)->page();
+    const auto side = [page] { return page->content()->layout()->contentsMargins().left(); };
+    // The viewport is the window less the app bar's height (a scroll bar may take some width).
+    ASSERT_TRUE(waitUntil([&] { return side() >= 200; }));
+    EXPECT_EQ(side(), StudentDashboardLayout::sideMargin(page->scrollArea()->viewport()->width()));
+    const int column = page->scrollArea()->viewport()->width() - 2 * side();
+    EXPECT_GE(column, 1179);
+    EXPECT_LE(column, 1180);
+    h->resize(QSize(1000, 720));
+    EXPECT_TRUE(waitUntil([&] { return side() == 16; }));
+}
+
+TEST_F(Page, MissionControlOffersFiveActionsByRouteAndNineFromTheCentre) {
+    addLearnerRow("ana");
+    {
+        auto h = open(test::kPageLearner, false);
+        const QStringList titles = crewTitles(dashboard(*h));
+        EXPECT_EQ(titles, (QStringList{"Lesson history & results", "Save & close",
+                                       "Send home lesson", "Evaluate", "Report card"}));
+        auto* panel = dashboard(*h)->page()->missionControl();
+        EXPECT_FALSE(panel->bodyBuilt()) << "built the first time it opens";
+        panel->reveal();
+        ASSERT_TRUE(waitUntil([panel] { return panel->bodyBuilt(); }));
+        auto* grid = panel->findChild<student_dashboard::LumarokCrewActionGrid*>();
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->findChildren<student_dashboard::LumarokCrewAction*>().size(), 5);
+        for (const char* key : {"studentDashboardSave", "studentDashboardSendOnline",
+                                "studentDashboardEvaluate", "studentDashboardReport"})
+            EXPECT_TRUE(dashboard(*h)->namedKey(QString::fromLatin1(key)).isMounted()) << key;
+    }
+    auto h = open(test::kPageLearner, true);
+    const QStringList titles = crewTitles(dashboard(*h));
+    ASSERT_EQ(titles.size(), 9);
+    EXPECT_EQ(titles.mid(4, 4), (QStringList{"Schedule", "School reports", "Assign Arcade practice",
+                                             "Tessaly learning guidance"}));
+    EXPECT_EQ(titles.last(), "Reports & Assessments");
+}
+
+TEST_F(Page, TheBuilderCountsTheTickedSectionsAndTheCardSaysWhereSettingsCameFrom) {
+    addLearnerRow("ana");
+    auto h = open(test::kPageLearner, false);
+    StudentDashboard* screen = dashboard(*h);
+    EXPECT_TRUE(screen->page()->builderText().contains("9 of 9 selected")) << "none stored: all";
+    screen->setJourneySection(QStringLiteral("ticket"), false);
+    EXPECT_TRUE(waitUntil([&] {
+        auto* b = h->find<QLabel>(QStringLiteral("studentDashboardBuilder"));
+        return b && b->text().contains("8 of 9 selected");
+    }));
+
+    screen->page()->missionControl()->reveal();
+    ASSERT_TRUE(waitUntil([&] { return h->find<QLabel>("studentDashboardSyncStatus"); }));
+    EXPECT_EQ(h->find<QLabel>("studentDashboardSettingsSource")->text(),
+              screen->settingsSourceLabel());
+    EXPECT_EQ(h->find<QLabel>("studentDashboardSettingsSummary")->text(),
+              screen->settingsStatusSummary());
+    EXPECT_FALSE(h->find<QLabel>("studentDashboardSyncStatus")->isVisible())
+        << "no failure reason, no sync status line";
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaly::devbackend {
+
+// A learner's results in the cloud as the student dashboard reads them: tenant, learner, document
+// id and the result row it keeps. Thandi (English) adds spelling and perceptual scores to her
+// lessons; Pieter (Afrikaans) has a reading trail and scores of his own.
+struct DashboardResult {
+    std::string tenant;
+    std::string slug;
+    std::string id;
+    nlohmann::ordered_json row;
+};
+std::vector<DashboardResult> demoDashboardResults();
+
+// The sight-word list a seeded learner practises: "DA…" in Afrikaans, "DE…" in English.
+const char* demoSightWords(bool afrikaans);
+
+} // namespace tessaly::devbackend

@@ -1,6 +1,7 @@
 // The centre's saved evaluations: 2000 sessions of 300 learners on a real database, the centre
 // scope (every session's learner looked up one after the other). Two figures: the load alone,
-// and the list from its scope to its rows built. Run by hand:
+// and the list from its scope to its first rows built (the rest are built as they come into
+// view). Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_saved_list
 
 #include "app/arcade/arcade_cloud_service.h"
@@ -170,6 +171,8 @@ void BM_CentreListToRows(benchmark::State& state) {
         });
         loop.exec();
         state.PauseTiming();
+        state.counters["shown"] = double(list->filtered().size());
+        state.counters["rows"] = double(list->builtRowCount());
         list.reset();
         // The learner lookups the rows started are dropped with the list.
         QEventLoop drain;

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,110 @@ TEST_F(Playback, TheCapEndsALongClip) {
     t.start();
     EXPECT_FALSE(tt::runTask(clips->play(url("/long.wav"), 1.0)));
     EXPECT_LT(t.elapsed(), 3500);
+}
+
+namespace {
+
+// A clip served over https by `openssl s_server` from a folder of its own, with a certificate
+// for 127.0.0.1 signed by a certificate authority the test makes; its reason when it cannot.
+struct TlsClipServer {
+    QTemporaryDir dir;
+    QProcess server;
+    quint16 port = 0;
+    QString failure;
+
+    TlsClipServer() {
+        const QString openssl = QStandardPaths::findExecutable(s("openssl"));
+        if (openssl.isEmpty()) {
+            failure = s("openssl is not installed");
+            return;
+        }
+        QFile ext(dir.filePath(s("server.ext")));
+        ext.open(QIODevice::WriteOnly);
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
+        ext.close();
+        QFile clip(dir.filePath(s("one.wav")));
+        clip.open(QIODevice::WriteOnly);
+        clip.write(wav(600));
+        clip.close();
+        const QStringList ec{s("-newkey"), s("ec"), s("-pkeyopt"), s("ec_paramgen_curve:prime256v1"),
+                             s("-nodes")};
+        const QList<QStringList> steps{
+            QStringList{s("req"), s("-x509")} + ec +
+                QStringList{s("-keyout"), s("ca.key"), s("-out"), s("ca.pem"), s("-days"), s("2"),
+                            s("-subj"), s("/CN=Bee test authority"), s("-addext"),
+                            s("basicConstraints=critical,CA:TRUE"), s("-addext"),
+                            s("keyUsage=critical,keyCertSign,cRLSign")},
+            QStringList{s("req")} + ec +
+                QStringList{s("-keyout"), s("server.key"), s("-out"), s("server.csr"), s("-subj"),
+                            s("/CN=127.0.0.1")},
+            {s("x509"), s("-req"), s("-in"), s("server.csr"), s("-CA"), s("ca.pem"), s("-CAkey"),
+             s("ca.key"), s("-CAcreateserial"), s("-out"), s("server.pem"), s("-days"), s("2"),
+             s("-extfile"), s("server.ext")}};
+        for (const QStringList& args : steps) {
+            QProcess step;
+            step.setWorkingDirectory(dir.path());
+            step.start(openssl, args);
+            if (!step.waitForFinished(20000) || step.exitCode() != 0) {
+                failure = s("openssl could not make the certificates: ") +
+                          QString::fromLocal8Bit(step.readAllStandardError());
+                return;
+            }
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
+        server.setWorkingDirectory(dir.path());
+        server.start(openssl, {s("s_server"), s("-accept"), s("127.0.0.1:") + QString::number(port),
+                               s("-cert"), s("server.pem"), s("-key"), s("server.key"),
+                               s("-WWW"), s("-quiet")});
+        const bool up = server.waitForStarted(5000) && tt::waitUntil([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(200);
+        }, 8000);
+        if (!up)
+            failure = s("openssl s_server did not start");
+    }
+    ~TlsClipServer() {
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(3000);
+        }
+    }
+    QString authority() const { return dir.filePath(s("ca.pem")); }
+    QString url() const {
+        return s("https://127.0.0.1:") + QString::number(port) + s("/one.wav");
+    }
+};
+
+// An audio player that also trusts the authority in the file, when one is given.
+QCoro::Task<std::shared_ptr<plugins::MediaPlayer>> mpvTrusting(std::optional<QString> file) {
+    auto made = plugins::MpvPlayer::create(plugins::MediaKind::Audio);
+    std::shared_ptr<plugins::MpvPlayer> player = co_await std::move(made);
+    if (file)
+        player->setCertificateAuthorities(*file);
+    co_return player;
+}
+
+} // namespace
+
+TEST_F(Playback, AnHttpsClipPlaysOnlyWithATrustedCertificate) {
+    if (!mediaLibraryHere())
+        GTEST_SKIP() << "libmpv is not installed";
+    TlsClipServer tls;
+    if (!tls.failure.isEmpty())
+        GTEST_SKIP() << tls.failure.toStdString();
+    const auto withAuthority = [](std::optional<QString> file) {
+        return std::make_shared<MediaBeeClipPlayer>([file] { return mpvTrusting(file); });
+    };
+    // The system's authorities do not know the test's: refused.
+    auto untrusted = withAuthority(std::nullopt);
+    EXPECT_FALSE(tt::runTask(untrusted->play(tls.url(), 1.0), 20000));
+    // With the test's authority the same clip plays to its end.
+    auto trusted = withAuthority(tls.authority());
+    EXPECT_TRUE(tt::runTask(trusted->play(tls.url(), 1.0), 20000));
 }
 
 // Starts a speech service of the test's own in a private runtime folder; its reason when it

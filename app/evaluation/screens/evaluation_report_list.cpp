@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +57,26 @@ QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) 
 QString trimmedSlug(const std::optional<QString>& slug) {
     return slug.value_or(QString()).trimmed();
 }
+
+// Rows are built a batch at a time: each pill reads its learner's rewards display, and a centre
+// may hold thousands of saved sessions.
+constexpr int kRowBatch = 30;
+
+// Stands in for the rows not built yet, about as tall as they would be. Painted means it came
+// into view, so the next batch is due.
+class RowsTail : public QWidget {
+public:
+    RowsTail(std::function<void()> shown, QWidget* parent)
+        : QWidget(parent), shown_(std::move(shown)) {
+        setObjectName(QStringLiteral("evaluation-reports-more"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { shown_(); }
+
+private:
+    std::function<void()> shown_;
+};
 
 } // namespace
 
@@ -235,6 +256,9 @@ EvaluationReportList::EvaluationReportList(std::shared_ptr<const SavedEvaluation
     rowsLayout_ = new QVBoxLayout(rowsHost_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(10);
+    rowsTail_ = new RowsTail([this] { queueMoreRows(); }, rowsHost_);
+    rowsTail_->hide();
+    rowsLayout_->addWidget(rowsTail_);
     section->addWidget(rowsHost_);
     column->addWidget(section_);
 
@@ -464,13 +488,42 @@ void EvaluationReportList::rebuildRows() {
         row->deleteLater();
     }
     rows_.clear();
+    // As many as were in view before, so a selection far down keeps its place.
+    const int want = int(std::min<qsizetype>(shown_.size(), std::max(kRowBatch, builtRows_)));
+    builtRows_ = 0;
+    buildRows(want);
+}
+
+void EvaluationReportList::queueMoreRows() {
+    if (moreQueued_ || builtRows_ >= shown_.size())
+        return;
+    moreQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        moreQueued_ = false;
+        if (builtRows_ < shown_.size() && rowsTail_->isVisible())
+            buildRows(int(std::min<qsizetype>(shown_.size(), builtRows_ + kRowBatch)));
+    });
+}
+
+void EvaluationReportList::buildRows(int until) {
     rowsHost_->setUpdatesEnabled(false);
-    for (const EvaluationSession& s : std::as_const(shown_)) {
+    int height = 0;
+    for (; builtRows_ < until; ++builtRows_) {
+        const EvaluationSession& s = shown_[builtRows_];
         startMeta(s);
         QWidget* row = buildRow(s);
         rows_.insert(s.id(), row);
-        rowsLayout_->addWidget(row);
+        rowsLayout_->insertWidget(rowsLayout_->indexOf(rowsTail_), row);
+        height = row->sizeHint().height();
     }
+    const qsizetype rest = shown_.size() - builtRows_;
+    if (rest > 0) {
+        if (height <= 0 && !rows_.isEmpty())
+            height = rows_.begin().value()->sizeHint().height();
+        rowsTail_->setFixedHeight(
+            int(std::min<qsizetype>(rest * (height + rowsLayout_->spacing()), 1 << 22)));
+    }
+    rowsTail_->setVisible(rest > 0);
     rowsHost_->setUpdatesEnabled(true);
     emit rowsBuilt();
 }

@@ -11,9 +11,12 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,13 +149,14 @@ TEST_F(Playback, TheCapEndsALongClip) {
 
 namespace {
 
-// A clip served over https by `openssl s_server` from a folder of its own, with a certificate
-// for 127.0.0.1 signed by a certificate authority the test makes; its reason when it cannot.
+// A clip served over https from this process, with a certificate for 127.0.0.1 signed by a
+// certificate authority the test makes with `openssl`; its reason when it cannot.
 struct TlsClipServer {
     QTemporaryDir dir;
-    QProcess server;
-    quint16 port = 0;
+    QSslServer server;
+    QByteArray clip = wav(600);
     QString failure;
+    int served = 0; // requests that got past the handshake
 
     TlsClipServer() {
         const QString openssl = QStandardPaths::findExecutable(s("openssl"));
@@ -164,12 +168,8 @@ struct TlsClipServer {
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
         ext.close();
-        QFile clip(dir.filePath(s("one.wav")));
-        clip.open(QIODevice::WriteOnly);
-        clip.write(wav(600));
-        clip.close();
-        const QStringList ec{s("-newkey"), s("ec"), s("-pkeyopt"), s("ec_paramgen_curve:prime256v1"),
-                             s("-nodes")};
+        const QStringList ec{s("-newkey"), s("ec"), s("-pkeyopt"),
+                             s("ec_paramgen_curve:prime256v1"), s("-nodes")};
         const QList<QStringList> steps{
             QStringList{s("req"), s("-x509")} + ec +
                 QStringList{s("-keyout"), s("ca.key"), s("-out"), s("ca.pem"), s("-days"), s("2"),
@@ -192,31 +192,45 @@ struct TlsClipServer {
                 return;
             }
         }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        port = probe.serverPort();
-        probe.close();
-        server.setWorkingDirectory(dir.path());
-        server.start(openssl, {s("s_server"), s("-accept"), s("127.0.0.1:") + QString::number(port),
-                               s("-cert"), s("server.pem"), s("-key"), s("server.key"),
-                               s("-WWW"), s("-quiet")});
-        const bool up = server.waitForStarted(5000) && tt::waitUntil([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            return socket.waitForConnected(200);
-        }, 8000);
-        if (!up)
-            failure = s("openssl s_server did not start");
-    }
-    ~TlsClipServer() {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(3000);
+        QFile cert(dir.filePath(s("server.pem")));
+        QFile key(dir.filePath(s("server.key")));
+        cert.open(QIODevice::ReadOnly);
+        key.open(QIODevice::ReadOnly);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+        config.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!QSslSocket::supportsSsl() || config.localCertificate().isNull() ||
+            config.privateKey().isNull()) {
+            failure = s("no TLS backend here for the test's server");
+            return;
         }
+        server.setSslConfiguration(config);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        if (!server.listen(QHostAddress::LocalHost))
+            failure = s("the test's https server could not listen");
+    }
+    // Answers one request with the whole clip and closes.
+    void serve(QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            ++served;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(clip.size()) + "\r\n\r\n" + clip);
+            socket->disconnectFromHost();
+        });
     }
     QString authority() const { return dir.filePath(s("ca.pem")); }
     QString url() const {
-        return s("https://127.0.0.1:") + QString::number(port) + s("/one.wav");
+        return s("https://127.0.0.1:") + QString::number(server.serverPort()) + s("/one.wav");
     }
 };
 
@@ -240,12 +254,13 @@ TEST_F(Playback, AnHttpsClipPlaysOnlyWithATrustedCertificate) {
     const auto withAuthority = [](std::optional<QString> file) {
         return std::make_shared<MediaBeeClipPlayer>([file] { return mpvTrusting(file); });
     };
-    // The system's authorities do not know the test's: refused.
-    auto untrusted = withAuthority(std::nullopt);
-    EXPECT_FALSE(tt::runTask(untrusted->play(tls.url(), 1.0), 20000));
-    // With the test's authority the same clip plays to its end.
+    // With the test's authority the clip plays to its end; without it, the system's
+    // authorities do not know the server and the same clip is refused.
     auto trusted = withAuthority(tls.authority());
     EXPECT_TRUE(tt::runTask(trusted->play(tls.url(), 1.0), 20000));
+    auto untrusted = withAuthority(std::nullopt);
+    EXPECT_FALSE(tt::runTask(untrusted->play(tls.url(), 1.0), 20000));
+    EXPECT_EQ(tls.served, 1) << "the refused player never got as far as asking for the clip";
 }
 
 // Starts a speech service of the test's own in a private runtime folder; its reason when it

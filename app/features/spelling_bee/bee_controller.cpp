@@ -518,7 +518,7 @@ QCoro::Task<void> BeeController::saveProgress() {
 }
 
 QCoro::Task<bool> BeeController::saveOrFlag(QString where, QString english, QString afrikaans,
-                                             bool reread) {
+                                            bool reread) {
     const auto keep = shared_from_this();
     bool saved = true;
     try {

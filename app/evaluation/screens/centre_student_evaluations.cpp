@@ -330,8 +330,11 @@ void CentreStudentEvaluations::rebuild() {
             auto* row = new QPushButton(content_);
             row->setObjectName(QStringLiteral("centre-evaluations-row"));
             row->setProperty("title", e.name);
-            row->setProperty("subtitle", rowSubtitle(e));
-            row->setText(e.name + QStringLiteral("\n") + rowSubtitle(e) + QStringLiteral("   ›"));
+            const QString subtitle = rowSubtitle(e);
+            row->setProperty("subtitle", subtitle);
+            // Without a subtitle the arrow stays on the title's line.
+            row->setText(e.name + (subtitle.isEmpty() ? QString() : u'\n' + subtitle) +
+                         QStringLiteral("   ›"));
             row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
                                               "border: 1px solid #dde3ea; border-radius: 10px; "
                                               "background: white; }"));

@@ -261,6 +261,8 @@ EvaluationReportList::EvaluationReportList(std::shared_ptr<const SavedEvaluation
     rowsLayout_->addWidget(rowsTail_);
     section->addWidget(rowsHost_);
     column->addWidget(section_);
+    // Rows keep their own height when the host gives the list more room.
+    column->addStretch(1);
 
     connect(services_->lists.get(), &EvaluationReportListCache::updated, this,
             &EvaluationReportList::entryUpdated);
@@ -619,11 +621,18 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
         button->setToolTip(a.tooltip);
         in.actions.append(button);
     }
+    // The pill is narrower than the list; in a row of its own its height follows from the width
+    // it really gets, so its wrapped actions are not cut off.
+    auto* holder = new QWidget(rowsHost_);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
     auto* row =
-        new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in), rowsHost_);
+        new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in), holder);
     row->setObjectName(QStringLiteral("evaluation-report-row"));
     row->setProperty("sessionId", id);
-    return row;
+    line->addWidget(row);
+    line->addStretch(0);
+    return holder;
 }
 
 // ---- actions ----------------------------------------------------------------------------------

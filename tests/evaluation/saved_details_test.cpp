@@ -429,8 +429,10 @@ TEST(SavedEvaluationPictures, Screenshots) {
             return false;
         });
     };
-    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"),
-              {}, QStringLiteral("Level 6"));
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("learner-7"), QStringLiteral("Learner Seven"),
+              QStringLiteral("hillcrest"), {}, QStringLiteral("Level 6"));
     w.learner(QStringLiteral("pupil-two"), QStringLiteral("Pupil Two"),
               QStringLiteral("hillcrest"));
     w.remote.grade("pupil-one", 4, "Grade 4");
@@ -453,17 +455,16 @@ TEST(SavedEvaluationPictures, Screenshots) {
                 .oneMinuteReadingScore = 50 + i * 7,
                 .syncStatus = QString::fromLatin1(states[i % 4]),
                 .lastUpdated = QDateTime(QDate(2024, 3, 1 + i), QTime(9, 5))});
-    const EvaluationSession linked =
-        fullSession().copyWith({.studentId = QStringLiteral("pupil-one"),
-                                .studentName = QStringLiteral("Pupil One"),
-                                .syncStatus = QStringLiteral("synced")});
+    const EvaluationSession linked = fullSession().copyWith(
+        {.studentName = QStringLiteral("Learner Seven"), .syncStatus = QStringLiteral("synced")});
     tt::runTask(w.store->saveSession(linked));
 
     using shared::DashboardViewMode;
     EvaluationReportList* list = nullptr;
     for (const auto& [scope, studentId] :
          {std::pair{QStringLiteral("centre"), std::optional<QString>()},
-          std::pair{QStringLiteral("learner"), std::optional<QString>(QStringLiteral("pupil-one"))}})
+          std::pair{QStringLiteral("learner"),
+                    std::optional<QString>(QStringLiteral("pupil-one"))}})
         for (const auto mode : {DashboardViewMode::colourful, DashboardViewMode::classic}) {
             auto* holder = new QWidget;
             auto* column = new QVBoxLayout(holder);
@@ -482,12 +483,12 @@ TEST(SavedEvaluationPictures, Screenshots) {
                  (mode == DashboardViewMode::classic ? QStringLiteral("_classic")
                                                      : QStringLiteral("_colourful")));
         }
-    list->showReportCardOptions(linked.id());
+    list->showReportCardOptions(list->loaded().first().id());
     ASSERT_TRUE(visible(QStringLiteral("report-card-option")));
     save(QStringLiteral("saved_list_report_sheet"));
     w.host(new QWidget);
     auto* again = new EvaluationReportList(
-        w.services, {QStringLiteral("pupil-one"), std::nullopt, true, false, false});
+        w.services, {QStringLiteral("learner-7"), std::nullopt, true, false, false});
     w.host(again);
     SavedWorld::settle(again);
     again->reportCardDetails(linked.id());
@@ -495,10 +496,8 @@ TEST(SavedEvaluationPictures, Screenshots) {
     save(QStringLiteral("report_card_details"));
 
     evaluations::RemoteEvaluation e;
-    e.fields = {{"name", "March"},
-                {"speed_reading", 96},
-                {"comprehension", 45},
-                {"language", "English"}};
+    e.fields = {
+        {"name", "March"}, {"speed_reading", 96}, {"comprehension", 45}, {"language", "English"}};
     e.grade = 4;
     const auto& added = w.remote.service.server().add("pupil-one", e);
     StudentEvaluation listed;

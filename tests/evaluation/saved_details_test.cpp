@@ -526,3 +526,26 @@ TEST(SavedEvaluationPictures, Screenshots) {
         dialog.get();
     }
 }
+
+TEST(CentreEvaluations, APageOpenedFromTheDialogShowsAboveItUntilItCloses) {
+    SavedWorld w;
+    w.remote.grade("pupil-one", 4, "Grade 4");
+    w.remote.remote("pupil-one", "March");
+    w.host(new QWidget);
+    auto dialog = start(
+        showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                     QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
+    QWidget* window = w.harness->widget()->window();
+    auto* card = window->findChild<QWidget*>(QStringLiteral("centre-evaluations-dialog"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-row")));
+    ASSERT_TRUE(tt::waitUntil([&] {
+        auto* detail = window->findChild<StudentEvaluationDetail*>();
+        return detail && detail->isVisible();
+    }));
+    EXPECT_FALSE(card->isVisible()) << "the dialog would cover the page it opened";
+    ASSERT_TRUE(w.nav->pop());
+    EXPECT_TRUE(tt::waitUntil([&] { return card->isVisible(); }));
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));
+    EXPECT_EQ(dialog.get(), std::nullopt);
+}

@@ -191,6 +191,7 @@ async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
     detail.evaluation = evaluation;
     detail.grade = index_ ? index_->grade : std::nullopt;
     detail.gradeLabel = index_ ? index_->gradeLabel() : QString();
+    const LayerAside aside(this);
     const app::RouteHandle shown =
         nav->push([detail] { return new StudentEvaluationDetail(detail); },
                   QStringLiteral("Corvanta evaluation"));
@@ -218,6 +219,7 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     editor.displayName = args_.displayName;
     editor.grade = *index_->grade;
     editor.gradeLabel = index_->gradeLabel();
+    const LayerAside aside(this);
     const app::RouteHandle shown =
         nav->push([editor] { return new StudentEvaluationEditor(editor); },
                   QStringLiteral("First Corvanta evaluation"));
@@ -337,7 +339,7 @@ void CentreStudentEvaluations::rebuild() {
                          QStringLiteral("   ›"));
             row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
                                               "border: 1px solid #dde3ea; border-radius: 10px; "
-                                              "background: white; }"));
+                                              "background: white; color: #0f172a; }"));
             connect(row, &QPushButton::clicked, this, [this, i] { open(i); });
             column->addWidget(row);
         }

@@ -55,6 +55,23 @@ bool EvaluationCardLayer::onContent(const QPoint& point) const {
     return scroll_->geometry().contains(point);
 }
 
+LayerAside::LayerAside(QWidget* inside) {
+    for (QWidget* w = inside ? inside->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (qobject_cast<support::ModalLayer*>(w)) {
+            layer_ = w;
+            break;
+        }
+    if (layer_)
+        layer_->hide();
+}
+
+LayerAside::~LayerAside() {
+    if (layer_) {
+        layer_->show();
+        layer_->raise();
+    }
+}
+
 support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses) {
     support::ModalLayerOptions options;
     options.barrier = QColor(9, 15, 35, 150);

@@ -3,6 +3,7 @@
 #include "app/features/support/modal_layer.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -29,6 +30,19 @@ private:
     QWidget* content_;
     QScrollArea* scroll_;
     int maxWidth_;
+};
+
+// A page pushed from inside a dialog opens under the dialog's layer: while one of these lives,
+// the layer around the widget (if any) steps aside, and it comes back after.
+class LayerAside {
+public:
+    explicit LayerAside(QWidget* inside);
+    ~LayerAside();
+    LayerAside(const LayerAside&) = delete;
+    LayerAside& operator=(const LayerAside&) = delete;
+
+private:
+    QPointer<QWidget> layer_;
 };
 
 // The dimmed layer's options of the evaluation screens' dialogs.

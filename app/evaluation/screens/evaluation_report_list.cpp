@@ -648,6 +648,7 @@ async::OwnedTask EvaluationReportList::_openResults(EvaluationSession session) {
         co_return;
     QVariantMap options;
     ui::putScreenArgument(options, kResultsSessionArgument, session);
+    const LayerAside aside(this);
     const app::RouteHandle handle = nav->pushScreen(kEvaluationResultsScreen, options);
     auto closed = handle.result();
     co_await std::move(closed);
@@ -666,6 +667,7 @@ async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session
     const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
                               {QStringLiteral("grade"), session.grade()},
                               {QStringLiteral("evaluationSessionId"), session.id()}};
+    const LayerAside aside(this);
     const app::RouteHandle handle = nav->pushScreen(kEvaluationLinearScreen, options);
     auto closed = handle.result();
     co_await std::move(closed);
@@ -726,7 +728,8 @@ async::OwnedTask EvaluationReportList::_showReportCardOptions(EvaluationSession 
         choice->setObjectName(QStringLiteral("report-card-option"));
         choice->setProperty("option", i);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
-                                             "border: 1px solid #dde3ea; border-radius: 10px; }"));
+                                             "border: 1px solid #dde3ea; border-radius: 10px; "
+                                             "background: white; color: #0f172a; }"));
         connect(choice, &QPushButton::clicked, layer, [l, i] {
             if (l)
                 l->finish(i);

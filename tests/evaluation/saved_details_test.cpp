@@ -527,11 +527,11 @@ TEST(SavedEvaluationPictures, Screenshots) {
     }
 }
 
-TEST(CentreEvaluations, APageOpenedFromTheDialogShowsAboveItUntilItCloses) {
+TEST(CentreEvaluations, APageOpenedFromTheDialogOpensOnItsPageAndShowsAboveIt) {
     SavedWorld w;
     w.remote.grade("pupil-one", 4, "Grade 4");
     w.remote.remote("pupil-one", "March");
-    w.host(new QWidget);
+    w.host(new QWidget, {1280, 900}, true);
     auto dialog = start(
         showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
                                      QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));

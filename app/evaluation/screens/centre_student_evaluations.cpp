@@ -180,7 +180,7 @@ async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
     if (!current())
         co_return;
     const QString slug = args_.studentId;
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     StudentEvaluationDetail::Args detail;
@@ -208,7 +208,7 @@ void CentreStudentEvaluations::enterFirst() {
 async::OwnedTask CentreStudentEvaluations::_new() {
     if (!current() || !index_ || !index_->grade)
         co_return;
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     const QString slug = args_.studentId;

@@ -9,6 +9,10 @@
 
 class QScrollArea;
 
+namespace tessaly::app {
+class Navigator;
+}
+
 namespace tessaly::evaluation {
 
 // A white card in the middle of the dimmed window, at most `maxWidth` wide; content taller than
@@ -20,6 +24,8 @@ public:
                         int maxWidth);
 
     QWidget* content() const { return content_; }
+    // The page the dialog was opened over (gone once the page is).
+    QWidget* page() const { return page_; }
 
 protected:
     void placeContent() override;
@@ -28,9 +34,14 @@ protected:
 
 private:
     QWidget* content_;
+    QPointer<QWidget> page_;
     QScrollArea* scroll_;
     int maxWidth_;
 };
+
+// The navigator of the page the widget is on; inside a dialog's layer (which lies over the whole
+// window), the one of the page the dialog was opened over.
+app::Navigator* pageNavigator(QWidget* widget);
 
 // A page pushed from inside a dialog opens under the dialog's layer: while one of these lives,
 // the layer around the widget (if any) steps aside, and it comes back after.

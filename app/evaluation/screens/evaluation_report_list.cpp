@@ -643,7 +643,7 @@ void EvaluationReportList::openResults(const QString& id) {
 }
 
 async::OwnedTask EvaluationReportList::_openResults(EvaluationSession session) {
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     QVariantMap options;
@@ -661,7 +661,7 @@ void EvaluationReportList::editEvaluation(const QString& id) {
 }
 
 async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session) {
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},

@@ -221,8 +221,8 @@ TEST(SavedList, RowsAreBuiltAsTheyComeIntoView) {
         return out;
     };
     // Only the first batch, newest first; the rest stands in as one block about as tall.
-    EXPECT_EQ(list->builtRowCount(), 30);
-    EXPECT_EQ(rows().size(), 30);
+    EXPECT_EQ(list->builtRowCount(), 12);
+    EXPECT_EQ(rows().size(), 12);
     EXPECT_TRUE(rows().contains(QStringLiteral("s74")));
     EXPECT_FALSE(rows().contains(QStringLiteral("s44")));
     auto* more = list->rowsHost()->findChild<QWidget*>(QStringLiteral("evaluation-reports-more"));

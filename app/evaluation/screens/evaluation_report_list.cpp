@@ -60,7 +60,7 @@ QString trimmedSlug(const std::optional<QString>& slug) {
 
 // Rows are built a batch at a time: each pill reads its learner's rewards display, and a centre
 // may hold thousands of saved sessions.
-constexpr int kRowBatch = 30;
+constexpr int kRowBatch = 12;
 
 // Stands in for the rows not built yet, about as tall as they would be. Painted means it came
 // into view, so the next batch is due.

@@ -157,19 +157,21 @@ void BM_CentreListToRows(benchmark::State& state) {
             });
         EvaluationReportList::Config config;
         config.franchiseId = QStringLiteral("hillcrest");
-        QEventLoop loop;
-        auto list = std::make_unique<EvaluationReportList>(services, config);
         QElapsedTimer clock;
         clock.start();
-        QObject::connect(list.get(), &EvaluationReportList::rowsBuilt, &loop, [&] {
-            if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-                fprintf(stderr, "rows built at %lld ms, loading %d, rows %d\n",
-                        (long long)clock.elapsed(), int(list->loading()),
-                        int(list->filtered().size()));
-            if (!list->loading())
-                loop.quit();
-        });
-        loop.exec();
+        auto list = std::make_unique<EvaluationReportList>(services, config);
+        // A load that ends at once has its rows before anyone could listen.
+        if (list->loading()) {
+            QEventLoop loop;
+            QObject::connect(list.get(), &EvaluationReportList::rowsBuilt, &loop, [&] {
+                if (!list->loading())
+                    loop.quit();
+            });
+            loop.exec();
+        }
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            fprintf(stderr, "rows built at %lld ms, rows %d of %d\n", (long long)clock.elapsed(),
+                    list->builtRowCount(), int(list->filtered().size()));
         state.PauseTiming();
         state.counters["shown"] = double(list->filtered().size());
         state.counters["rows"] = double(list->builtRowCount());

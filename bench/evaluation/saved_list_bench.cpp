@@ -1,6 +1,7 @@
 // The centre's saved evaluations: 2000 sessions of 300 learners on a real database, the centre
 // scope (every session's learner looked up one after the other). Two figures: the load alone,
-// and the list from its scope to its rows built. Run by hand:
+// and the list from its scope to its first rows built (the rest are built as they come into
+// view). Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_saved_list
 
 #include "app/arcade/arcade_cloud_service.h"
@@ -156,20 +157,24 @@ void BM_CentreListToRows(benchmark::State& state) {
             });
         EvaluationReportList::Config config;
         config.franchiseId = QStringLiteral("hillcrest");
-        QEventLoop loop;
-        auto list = std::make_unique<EvaluationReportList>(services, config);
         QElapsedTimer clock;
         clock.start();
-        QObject::connect(list.get(), &EvaluationReportList::rowsBuilt, &loop, [&] {
-            if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-                fprintf(stderr, "rows built at %lld ms, loading %d, rows %d\n",
-                        (long long)clock.elapsed(), int(list->loading()),
-                        int(list->filtered().size()));
-            if (!list->loading())
-                loop.quit();
-        });
-        loop.exec();
+        auto list = std::make_unique<EvaluationReportList>(services, config);
+        // A load that ends at once has its rows before anyone could listen.
+        if (list->loading()) {
+            QEventLoop loop;
+            QObject::connect(list.get(), &EvaluationReportList::rowsBuilt, &loop, [&] {
+                if (!list->loading())
+                    loop.quit();
+            });
+            loop.exec();
+        }
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            fprintf(stderr, "rows built at %lld ms, rows %d of %d\n", (long long)clock.elapsed(),
+                    list->builtRowCount(), int(list->filtered().size()));
         state.PauseTiming();
+        state.counters["shown"] = double(list->filtered().size());
+        state.counters["rows"] = double(list->builtRowCount());
         list.reset();
         // The learner lookups the rows started are dropped with the list.
         QEventLoop drain;

@@ -2,14 +2,17 @@
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "app/evaluation/screens/student_evaluation_detail.h"
 #include "app/features/corvanta_student/evaluation_history_scope.h"
+#include "app/features/shared/dashboard_view_mode.h"
 #include "app/widgets/parent_document_preview.h"
 #include "tests/evaluation/saved_fixture.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -406,4 +409,143 @@ TEST(CentreEvaluations, TheDialogAnswersOnlyForARecordedAssessment) {
                                      QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
     ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-record")));
     EXPECT_EQ(record.get(), std::optional<bool>(true));
+}
+
+// Pictures for a person to look at; runs only when TESSALY_SCREENSHOT_DIR names a folder.
+TEST(SavedEvaluationPictures, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    SavedWorld w;
+    const auto save = [&](const QString& name) {
+        tt::pump(80);
+        EXPECT_TRUE(w.harness->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto visible = [&](const QString& name) {
+        return tt::waitUntil([&] {
+            for (auto* c : w.harness->widget()->window()->findChildren<QWidget*>(name))
+                if (c->isVisible())
+                    return true;
+            return false;
+        });
+    };
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
+    w.learner(QStringLiteral("learner-7"), QStringLiteral("Learner Seven"),
+              QStringLiteral("hillcrest"), {}, QStringLiteral("Level 6"));
+    w.learner(QStringLiteral("pupil-two"), QStringLiteral("Pupil Two"),
+              QStringLiteral("hillcrest"));
+    w.remote.grade("pupil-one", 4, "Grade 4");
+    for (int i = 0; i < 24; ++i)
+        w.remote.remote("pupil-one", "Term evaluation " + std::to_string(i + 1));
+    for (int day = 1; day <= 4; ++day) {
+        const QString id = QStringLiteral("l%1").arg(day);
+        const QString date = QStringLiteral("2024-03-0%1T10:00:00").arg(day);
+        w.cloudRows.append({{"type", "lesson_done"}, {"session_id", id}, {"date_taken", date}});
+        w.cloudRows.append({{"type", "reading"},
+                            {"session_id", id},
+                            {"date_taken", date},
+                            {"reading_wpm", 90 + day * 8}});
+    }
+    const char* states[] = {"synced", "failed", "pending", "syncing"};
+    for (int i = 0; i < 6; ++i)
+        w.save(QStringLiteral("s%1").arg(i), i % 2 ? QStringLiteral("pupil-two") : "pupil-one",
+               {.studentName = i % 2 ? QStringLiteral("Pupil Two") : QStringLiteral("Pupil One"),
+                .path = i % 3 ? EvaluationPath::scientific : EvaluationPath::basicSkills,
+                .oneMinuteReadingScore = 50 + i * 7,
+                .syncStatus = QString::fromLatin1(states[i % 4]),
+                .lastUpdated = QDateTime(QDate(2024, 3, 1 + i), QTime(9, 5))});
+    const EvaluationSession linked = fullSession().copyWith(
+        {.studentName = QStringLiteral("Learner Seven"), .syncStatus = QStringLiteral("synced")});
+    tt::runTask(w.store->saveSession(linked));
+
+    using shared::DashboardViewMode;
+    EvaluationReportList* list = nullptr;
+    for (const auto& [scope, studentId] :
+         {std::pair{QStringLiteral("centre"), std::optional<QString>()},
+          std::pair{QStringLiteral("learner"),
+                    std::optional<QString>(QStringLiteral("pupil-one"))}})
+        for (const auto mode : {DashboardViewMode::colourful, DashboardViewMode::classic}) {
+            auto* holder = new QWidget;
+            auto* column = new QVBoxLayout(holder);
+            EvaluationReportList::Config config;
+            config.studentId = studentId;
+            config.franchiseId = QStringLiteral("hillcrest");
+            config.showStudentNames = !studentId;
+            config.canonicalOnly = bool(studentId);
+            config.useDashboardPalette = true;
+            list = new EvaluationReportList(w.services, config);
+            column->addWidget(list);
+            column->addStretch(1);
+            w.host(new shared::DashboardViewScope(mode, holder), {1280, 900});
+            SavedWorld::settle(list);
+            save(QStringLiteral("saved_list_") + scope +
+                 (mode == DashboardViewMode::classic ? QStringLiteral("_classic")
+                                                     : QStringLiteral("_colourful")));
+        }
+    list->showReportCardOptions(list->loaded().first().id());
+    ASSERT_TRUE(visible(QStringLiteral("report-card-option")));
+    save(QStringLiteral("saved_list_report_sheet"));
+    w.host(new QWidget);
+    auto* again = new EvaluationReportList(
+        w.services, {QStringLiteral("learner-7"), std::nullopt, true, false, false});
+    w.host(again);
+    SavedWorld::settle(again);
+    again->reportCardDetails(linked.id());
+    ASSERT_TRUE(visible(QStringLiteral("aim_level")));
+    save(QStringLiteral("report_card_details"));
+
+    evaluations::RemoteEvaluation e;
+    e.fields = {
+        {"name", "March"}, {"speed_reading", 96}, {"comprehension", 45}, {"language", "English"}};
+    e.grade = 4;
+    const auto& added = w.remote.service.server().add("pupil-one", e);
+    StudentEvaluation listed;
+    listed.evaluationSlug = QString::fromStdString(added.slug);
+    listed.name = QStringLiteral("March");
+    StudentEvaluationDetail::Args a;
+    a.services = w.services;
+    a.api = w.remote.corvanta();
+    a.studentSlug = QStringLiteral("pupil-one");
+    a.displayName = QStringLiteral("Pupil One");
+    a.evaluation = listed;
+    a.grade = 4;
+    auto* detail = new StudentEvaluationDetail(a);
+    w.host(detail);
+    ASSERT_TRUE(tt::waitUntil([detail] { return !detail->loading(); }));
+    save(QStringLiteral("evaluation_detail"));
+
+    for (const int width : {1000, 700}) {
+        w.host(new QWidget, {width, 900});
+        auto dialog = start(
+            showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                         QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
+        ASSERT_TRUE(visible(QStringLiteral("centre-evaluations-row")));
+        save(QStringLiteral("centre_evaluations_") + QString::number(width));
+        ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));
+        dialog.get();
+    }
+}
+
+TEST(CentreEvaluations, APageOpenedFromTheDialogOpensOnItsPageAndShowsAboveIt) {
+    SavedWorld w;
+    w.remote.grade("pupil-one", 4, "Grade 4");
+    w.remote.remote("pupil-one", "March");
+    w.host(new QWidget, {1280, 900}, true);
+    auto dialog = start(
+        showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                     QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
+    QWidget* window = w.harness->widget()->window();
+    auto* card = window->findChild<QWidget*>(QStringLiteral("centre-evaluations-dialog"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-row")));
+    ASSERT_TRUE(tt::waitUntil([&] {
+        auto* detail = window->findChild<StudentEvaluationDetail*>();
+        return detail && detail->isVisible();
+    }));
+    EXPECT_FALSE(card->isVisible()) << "the dialog would cover the page it opened";
+    ASSERT_TRUE(w.nav->pop());
+    EXPECT_TRUE(tt::waitUntil([&] { return card->isVisible(); }));
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));
+    EXPECT_EQ(dialog.get(), std::nullopt);
 }

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <memory>
 #include <vector>
 
@@ -108,7 +109,8 @@ struct SavedWorld {
     }
 
     // A navigator whose bottom page holds the widget; the results and journey screens are stubs.
-    void host(QWidget* widget, QSize size = {1280, 900}) {
+    // Framed, the navigator sits inside a window of its own, as in the application.
+    void host(QWidget* widget, QSize size = {1280, 900}, bool framed = false) {
         auto* navigator =
             new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
                                [this](const QString& name, const QVariantMap& options) -> QWidget* {
@@ -117,7 +119,14 @@ struct SavedWorld {
                                    page->setObjectName(name + QStringLiteral("-stub"));
                                    return page;
                                });
-        harness = std::make_unique<tessaly::test::WidgetHarness>(navigator, size);
+        QWidget* top = navigator;
+        if (framed) {
+            top = new QWidget;
+            auto* column = new QVBoxLayout(top);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(navigator);
+        }
+        harness = std::make_unique<tessaly::test::WidgetHarness>(top, size);
         nav = navigator;
         nav->push([widget] { return widget; }, QStringLiteral("host"));
         tessaly::test::pump(5);

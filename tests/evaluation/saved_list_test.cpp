@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -194,6 +196,54 @@ TEST(SavedList, DeleteTextsRowsAndReloads) {
     EXPECT_TRUE(list->loaded().isEmpty());
     EXPECT_EQ(list->notice(), QStringLiteral("Evaluation report deleted"));
     EXPECT_EQ(list->emptyText(), QStringLiteral("No evaluation reports match this search yet."));
+}
+
+TEST(SavedList, RowsAreBuiltAsTheyComeIntoView) {
+    SavedWorld w;
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),
+              QStringLiteral("hillcrest"));
+    constexpr int kSaved = 75;
+    for (int i = 0; i < kSaved; ++i)
+        w.save(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("pupil-one"),
+               {.lastUpdated = at(1).addSecs(i * 60)});
+    auto* list = new EvaluationReportList(
+        w.services, {QStringLiteral("pupil-one"), std::nullopt, true, false, false});
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(list);
+    w.host(area, {1000, 700});
+    SavedWorld::settle(list);
+    const auto rows = [&] {
+        QStringList out;
+        for (auto* p : list->rowsHost()->findChildren<institution::InstitutionStudentActionPill*>())
+            if (!p->isHidden())
+                out << p->property("sessionId").toString();
+        return out;
+    };
+    // Only the first batch, newest first; the rest stands in as one block about as tall.
+    EXPECT_EQ(list->builtRowCount(), 12);
+    EXPECT_EQ(rows().size(), 12);
+    EXPECT_TRUE(rows().contains(QStringLiteral("s74")));
+    EXPECT_FALSE(rows().contains(QStringLiteral("s44")));
+    auto* more = list->rowsHost()->findChild<QWidget*>(QStringLiteral("evaluation-reports-more"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_GT(more->height(), 45 * 40);
+
+    // Scrolling down builds the rest, a batch each time the block comes into view.
+    EXPECT_TRUE(tt::waitUntil([&] {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        return list->builtRowCount() == kSaved;
+    }));
+    EXPECT_EQ(rows().size(), kSaved);
+    EXPECT_TRUE(rows().contains(QStringLiteral("s00")));
+    EXPECT_TRUE(more->isHidden());
+
+    // A selection far down keeps every row built; a search builds only what it finds.
+    list->toggleSelected(QStringLiteral("s01"));
+    EXPECT_EQ(list->builtRowCount(), kSaved);
+    list->setSearch(QStringLiteral("s0"));
+    EXPECT_EQ(list->builtRowCount(), 10);
+    EXPECT_TRUE(more->isHidden());
 }
 
 TEST(SavedList, DownloadsResolveSaveAndReveal) {

@@ -11,6 +11,11 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -140,6 +145,122 @@ TEST_F(Playback, TheCapEndsALongClip) {
     t.start();
     EXPECT_FALSE(tt::runTask(clips->play(url("/long.wav"), 1.0)));
     EXPECT_LT(t.elapsed(), 3500);
+}
+
+namespace {
+
+// A clip served over https from this process, with a certificate for 127.0.0.1 signed by a
+// certificate authority the test makes with `openssl`; its reason when it cannot.
+struct TlsClipServer {
+    QTemporaryDir dir;
+    QSslServer server;
+    QByteArray clip = wav(600);
+    QString failure;
+    int served = 0; // requests that got past the handshake
+
+    TlsClipServer() {
+        const QString openssl = QStandardPaths::findExecutable(s("openssl"));
+        if (openssl.isEmpty()) {
+            failure = s("openssl is not installed");
+            return;
+        }
+        QFile ext(dir.filePath(s("server.ext")));
+        ext.open(QIODevice::WriteOnly);
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
+        ext.close();
+        const QStringList ec{s("-newkey"), s("ec"), s("-pkeyopt"),
+                             s("ec_paramgen_curve:prime256v1"), s("-nodes")};
+        const QList<QStringList> steps{
+            QStringList{s("req"), s("-x509")} + ec +
+                QStringList{s("-keyout"), s("ca.key"), s("-out"), s("ca.pem"), s("-days"), s("2"),
+                            s("-subj"), s("/CN=Bee test authority"), s("-addext"),
+                            s("basicConstraints=critical,CA:TRUE"), s("-addext"),
+                            s("keyUsage=critical,keyCertSign,cRLSign")},
+            QStringList{s("req")} + ec +
+                QStringList{s("-keyout"), s("server.key"), s("-out"), s("server.csr"), s("-subj"),
+                            s("/CN=127.0.0.1")},
+            {s("x509"), s("-req"), s("-in"), s("server.csr"), s("-CA"), s("ca.pem"), s("-CAkey"),
+             s("ca.key"), s("-CAcreateserial"), s("-out"), s("server.pem"), s("-days"), s("2"),
+             s("-extfile"), s("server.ext")}};
+        for (const QStringList& args : steps) {
+            QProcess step;
+            step.setWorkingDirectory(dir.path());
+            step.start(openssl, args);
+            if (!step.waitForFinished(20000) || step.exitCode() != 0) {
+                failure = s("openssl could not make the certificates: ") +
+                          QString::fromLocal8Bit(step.readAllStandardError());
+                return;
+            }
+        }
+        QFile cert(dir.filePath(s("server.pem")));
+        QFile key(dir.filePath(s("server.key")));
+        cert.open(QIODevice::ReadOnly);
+        key.open(QIODevice::ReadOnly);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+        config.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!QSslSocket::supportsSsl() || config.localCertificate().isNull() ||
+            config.privateKey().isNull()) {
+            failure = s("no TLS backend here for the test's server");
+            return;
+        }
+        server.setSslConfiguration(config);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        if (!server.listen(QHostAddress::LocalHost))
+            failure = s("the test's https server could not listen");
+    }
+    // Answers one request with the whole clip and closes.
+    void serve(QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            ++served;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(clip.size()) + "\r\n\r\n" + clip);
+            socket->disconnectFromHost();
+        });
+    }
+    QString authority() const { return dir.filePath(s("ca.pem")); }
+    QString url() const {
+        return s("https://127.0.0.1:") + QString::number(server.serverPort()) + s("/one.wav");
+    }
+};
+
+// An audio player that also trusts the authority in the file, when one is given.
+QCoro::Task<std::shared_ptr<plugins::MediaPlayer>> mpvTrusting(std::optional<QString> file) {
+    auto made = plugins::MpvPlayer::create(plugins::MediaKind::Audio);
+    std::shared_ptr<plugins::MpvPlayer> player = co_await std::move(made);
+    if (file)
+        player->setCertificateAuthorities(*file);
+    co_return player;
+}
+
+} // namespace
+
+TEST_F(Playback, AnHttpsClipPlaysOnlyWithATrustedCertificate) {
+    if (!mediaLibraryHere())
+        GTEST_SKIP() << "libmpv is not installed";
+    TlsClipServer tls;
+    if (!tls.failure.isEmpty())
+        GTEST_SKIP() << tls.failure.toStdString();
+    const auto withAuthority = [](std::optional<QString> file) {
+        return std::make_shared<MediaBeeClipPlayer>([file] { return mpvTrusting(file); });
+    };
+    // With the test's authority the clip plays to its end; without it, the system's
+    // authorities do not know the server and the same clip is refused.
+    auto trusted = withAuthority(tls.authority());
+    EXPECT_TRUE(tt::runTask(trusted->play(tls.url(), 1.0), 20000));
+    auto untrusted = withAuthority(std::nullopt);
+    EXPECT_FALSE(tt::runTask(untrusted->play(tls.url(), 1.0), 20000));
+    EXPECT_EQ(tls.served, 1) << "the refused player never got as far as asking for the clip";
 }
 
 // Starts a speech service of the test's own in a private runtime folder; its reason when it

@@ -1,6 +1,7 @@
 #include "app/arcade/lumarok_expedition.h"
 #include "app/arcade/views/lumarok_backdrop.h"
 #include "app/arcade/views/space_theme.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/features/spelling_bee/views/bee_visuals.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
@@ -46,6 +47,40 @@ TEST_F(Visuals, TrailCellsShrinkToFitAndStopAtFortySix) {
     EXPECT_EQ(trail.cells().size(), 10);
     // All ten stay on one row.
     EXPECT_EQ(trail.cells().last()->y(), trail.cells().first()->y());
+}
+
+TEST_F(Visuals, TrailChangesOfColourAndSizeRunOnScreenOnly) {
+    BeeAnswer right{s("worda"), true, false};
+    BeeFlightTrail trail(roundOf(10, {}, 0));
+    trail.resize(1000, trail.heightForWidth(1000));
+    trail.show();
+    BeeTrailCell* first = trail.cells().first();
+    ASSERT_EQ(first->width(), 46) << "the first placement is at once";
+    EXPECT_EQ(first->fill(), BeeTrailCell::fillOf(s("current")));
+
+    // The answered word keeps its cell: the state is there at once, the colour follows.
+    trail.setRound(roundOf(10, {right}, 1));
+    EXPECT_EQ(trail.cells().first(), first);
+    EXPECT_EQ(first->accessibleName(), s("Word 1, correct"));
+    EXPECT_NE(first->fill(), BeeTrailCell::fillOf(s("correct")));
+    EXPECT_TRUE(tt::waitUntil([&] { return first->fill() == BeeTrailCell::fillOf(s("correct")); }));
+
+    // A narrower trail: the cells shrink towards 24.6 wide.
+    trail.resize(300, trail.heightForWidth(300));
+    EXPECT_EQ(first->target().width(), 25);
+    EXPECT_GT(first->width(), 25);
+    EXPECT_TRUE(tt::waitUntil([&] { return first->geometry() == first->target(); }));
+
+    // With reduced motion, or off screen, both change at once.
+    platform::overrideUiSettings(std::nullopt, true);
+    trail.setRound(roundOf(10, {right}, 2));
+    EXPECT_EQ(trail.cells()[1]->fill(), BeeTrailCell::fillOf(s("upcoming")));
+    trail.resize(1000, trail.heightForWidth(1000));
+    EXPECT_EQ(first->width(), 46);
+    platform::overrideUiSettings(std::nullopt, std::nullopt);
+    trail.hide();
+    trail.setRound(roundOf(10, {right, right}, 2));
+    EXPECT_EQ(trail.cells()[1]->fill(), BeeTrailCell::fillOf(s("correct")));
 }
 
 TEST_F(Visuals, TrailCellsTellTheirStateToScreenReaders) {

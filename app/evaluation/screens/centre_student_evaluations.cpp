@@ -180,7 +180,7 @@ async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
     if (!current())
         co_return;
     const QString slug = args_.studentId;
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     StudentEvaluationDetail::Args detail;
@@ -191,6 +191,7 @@ async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
     detail.evaluation = evaluation;
     detail.grade = index_ ? index_->grade : std::nullopt;
     detail.gradeLabel = index_ ? index_->gradeLabel() : QString();
+    const LayerAside aside(this);
     const app::RouteHandle shown =
         nav->push([detail] { return new StudentEvaluationDetail(detail); },
                   QStringLiteral("Corvanta evaluation"));
@@ -207,7 +208,7 @@ void CentreStudentEvaluations::enterFirst() {
 async::OwnedTask CentreStudentEvaluations::_new() {
     if (!current() || !index_ || !index_->grade)
         co_return;
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     const QString slug = args_.studentId;
@@ -218,6 +219,7 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     editor.displayName = args_.displayName;
     editor.grade = *index_->grade;
     editor.gradeLabel = index_->gradeLabel();
+    const LayerAside aside(this);
     const app::RouteHandle shown =
         nav->push([editor] { return new StudentEvaluationEditor(editor); },
                   QStringLiteral("First Corvanta evaluation"));
@@ -330,11 +332,14 @@ void CentreStudentEvaluations::rebuild() {
             auto* row = new QPushButton(content_);
             row->setObjectName(QStringLiteral("centre-evaluations-row"));
             row->setProperty("title", e.name);
-            row->setProperty("subtitle", rowSubtitle(e));
-            row->setText(e.name + QStringLiteral("\n") + rowSubtitle(e) + QStringLiteral("   ›"));
+            const QString subtitle = rowSubtitle(e);
+            row->setProperty("subtitle", subtitle);
+            // Without a subtitle the arrow stays on the title's line.
+            row->setText(e.name + (subtitle.isEmpty() ? QString() : u'\n' + subtitle) +
+                         QStringLiteral("   ›"));
             row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
                                               "border: 1px solid #dde3ea; border-radius: 10px; "
-                                              "background: white; }"));
+                                              "background: white; color: #0f172a; }"));
             connect(row, &QPushButton::clicked, this, [this, i] { open(i); });
             column->addWidget(row);
         }

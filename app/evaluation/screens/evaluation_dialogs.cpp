@@ -1,5 +1,7 @@
 #include "app/evaluation/screens/evaluation_dialogs.h"
 
+#include "app/ui/navigator.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ namespace tessaly::evaluation {
 
 EvaluationCardLayer::EvaluationCardLayer(QWidget* page, support::ModalLayerOptions options,
                                          QWidget* content, int maxWidth)
-    : ModalLayer(page, options), content_(content), maxWidth_(maxWidth) {
+    : ModalLayer(page, options), content_(content), page_(page), maxWidth_(maxWidth) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("evaluation-dialog-scroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -53,6 +55,33 @@ void EvaluationCardLayer::placeContent() {
 
 bool EvaluationCardLayer::onContent(const QPoint& point) const {
     return scroll_->geometry().contains(point);
+}
+
+app::Navigator* pageNavigator(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<app::Navigator*>(w))
+            return nav;
+        if (auto* layer = qobject_cast<EvaluationCardLayer*>(w))
+            return layer->page() ? app::Navigator::of(layer->page()) : nullptr;
+    }
+    return nullptr;
+}
+
+LayerAside::LayerAside(QWidget* inside) {
+    for (QWidget* w = inside ? inside->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (qobject_cast<support::ModalLayer*>(w)) {
+            layer_ = w;
+            break;
+        }
+    if (layer_)
+        layer_->hide();
+}
+
+LayerAside::~LayerAside() {
+    if (layer_) {
+        layer_->show();
+        layer_->raise();
+    }
 }
 
 support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses) {

@@ -3,10 +3,15 @@
 #include "app/features/support/modal_layer.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
 class QScrollArea;
+
+namespace tessaly::app {
+class Navigator;
+}
 
 namespace tessaly::evaluation {
 
@@ -19,6 +24,8 @@ public:
                         int maxWidth);
 
     QWidget* content() const { return content_; }
+    // The page the dialog was opened over (gone once the page is).
+    QWidget* page() const { return page_; }
 
 protected:
     void placeContent() override;
@@ -27,8 +34,26 @@ protected:
 
 private:
     QWidget* content_;
+    QPointer<QWidget> page_;
     QScrollArea* scroll_;
     int maxWidth_;
+};
+
+// The navigator of the page the widget is on; inside a dialog's layer (which lies over the whole
+// window), the one of the page the dialog was opened over.
+app::Navigator* pageNavigator(QWidget* widget);
+
+// A page pushed from inside a dialog opens under the dialog's layer: while one of these lives,
+// the layer around the widget (if any) steps aside, and it comes back after.
+class LayerAside {
+public:
+    explicit LayerAside(QWidget* inside);
+    ~LayerAside();
+    LayerAside(const LayerAside&) = delete;
+    LayerAside& operator=(const LayerAside&) = delete;
+
+private:
+    QPointer<QWidget> layer_;
 };
 
 // The dimmed layer's options of the evaluation screens' dialogs.

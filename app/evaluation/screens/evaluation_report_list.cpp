@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +57,26 @@ QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) 
 QString trimmedSlug(const std::optional<QString>& slug) {
     return slug.value_or(QString()).trimmed();
 }
+
+// Rows are built a batch at a time: each pill reads its learner's rewards display, and a centre
+// may hold thousands of saved sessions.
+constexpr int kRowBatch = 12;
+
+// Stands in for the rows not built yet, about as tall as they would be. Painted means it came
+// into view, so the next batch is due.
+class RowsTail : public QWidget {
+public:
+    RowsTail(std::function<void()> shown, QWidget* parent)
+        : QWidget(parent), shown_(std::move(shown)) {
+        setObjectName(QStringLiteral("evaluation-reports-more"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { shown_(); }
+
+private:
+    std::function<void()> shown_;
+};
 
 } // namespace
 
@@ -235,8 +256,13 @@ EvaluationReportList::EvaluationReportList(std::shared_ptr<const SavedEvaluation
     rowsLayout_ = new QVBoxLayout(rowsHost_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(10);
+    rowsTail_ = new RowsTail([this] { queueMoreRows(); }, rowsHost_);
+    rowsTail_->hide();
+    rowsLayout_->addWidget(rowsTail_);
     section->addWidget(rowsHost_);
     column->addWidget(section_);
+    // Rows keep their own height when the host gives the list more room.
+    column->addStretch(1);
 
     connect(services_->lists.get(), &EvaluationReportListCache::updated, this,
             &EvaluationReportList::entryUpdated);
@@ -464,13 +490,42 @@ void EvaluationReportList::rebuildRows() {
         row->deleteLater();
     }
     rows_.clear();
+    // As many as were in view before, so a selection far down keeps its place.
+    const int want = int(std::min<qsizetype>(shown_.size(), std::max(kRowBatch, builtRows_)));
+    builtRows_ = 0;
+    buildRows(want);
+}
+
+void EvaluationReportList::queueMoreRows() {
+    if (moreQueued_ || builtRows_ >= shown_.size())
+        return;
+    moreQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        moreQueued_ = false;
+        if (builtRows_ < shown_.size() && rowsTail_->isVisible())
+            buildRows(int(std::min<qsizetype>(shown_.size(), builtRows_ + kRowBatch)));
+    });
+}
+
+void EvaluationReportList::buildRows(int until) {
     rowsHost_->setUpdatesEnabled(false);
-    for (const EvaluationSession& s : std::as_const(shown_)) {
+    int height = 0;
+    for (; builtRows_ < until; ++builtRows_) {
+        const EvaluationSession& s = shown_[builtRows_];
         startMeta(s);
         QWidget* row = buildRow(s);
         rows_.insert(s.id(), row);
-        rowsLayout_->addWidget(row);
+        rowsLayout_->insertWidget(rowsLayout_->indexOf(rowsTail_), row);
+        height = row->sizeHint().height();
     }
+    const qsizetype rest = shown_.size() - builtRows_;
+    if (rest > 0) {
+        if (height <= 0 && !rows_.isEmpty())
+            height = rows_.begin().value()->sizeHint().height();
+        rowsTail_->setFixedHeight(
+            int(std::min<qsizetype>(rest * (height + rowsLayout_->spacing()), 1 << 22)));
+    }
+    rowsTail_->setVisible(rest > 0);
     rowsHost_->setUpdatesEnabled(true);
     emit rowsBuilt();
 }
@@ -566,11 +621,18 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
         button->setToolTip(a.tooltip);
         in.actions.append(button);
     }
+    // The pill is narrower than the list; in a row of its own its height follows from the width
+    // it really gets, so its wrapped actions are not cut off.
+    auto* holder = new QWidget(rowsHost_);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
     auto* row =
-        new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in), rowsHost_);
+        new InstitutionStudentActionPill(*services_->learnerComponents, std::move(in), holder);
     row->setObjectName(QStringLiteral("evaluation-report-row"));
     row->setProperty("sessionId", id);
-    return row;
+    line->addWidget(row);
+    line->addStretch(0);
+    return holder;
 }
 
 // ---- actions ----------------------------------------------------------------------------------
@@ -581,11 +643,12 @@ void EvaluationReportList::openResults(const QString& id) {
 }
 
 async::OwnedTask EvaluationReportList::_openResults(EvaluationSession session) {
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     QVariantMap options;
     ui::putScreenArgument(options, kResultsSessionArgument, session);
+    const LayerAside aside(this);
     const app::RouteHandle handle = nav->pushScreen(kEvaluationResultsScreen, options);
     auto closed = handle.result();
     co_await std::move(closed);
@@ -598,12 +661,13 @@ void EvaluationReportList::editEvaluation(const QString& id) {
 }
 
 async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session) {
-    app::Navigator* nav = app::Navigator::of(this);
+    app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
     const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
                               {QStringLiteral("grade"), session.grade()},
                               {QStringLiteral("evaluationSessionId"), session.id()}};
+    const LayerAside aside(this);
     const app::RouteHandle handle = nav->pushScreen(kEvaluationLinearScreen, options);
     auto closed = handle.result();
     co_await std::move(closed);
@@ -664,7 +728,8 @@ async::OwnedTask EvaluationReportList::_showReportCardOptions(EvaluationSession 
         choice->setObjectName(QStringLiteral("report-card-option"));
         choice->setProperty("option", i);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; "
-                                             "border: 1px solid #dde3ea; border-radius: 10px; }"));
+                                             "border: 1px solid #dde3ea; border-radius: 10px; "
+                                             "background: white; color: #0f172a; }"));
         connect(choice, &QPushButton::clicked, layer, [l, i] {
             if (l)
                 l->finish(i);

@@ -106,6 +106,8 @@ public:
     QString rowTitle(const EvaluationSession& session) const;
     std::optional<QVariantMap> learnerMeta(const QString& sessionId) const;
     QWidget* rowsHost() const { return rowsHost_; }
+    // Rows are built as they come into view; the first of shown are built.
+    int builtRowCount() const { return builtRows_; }
 
 signals:
     // The rows were laid out again (tests and benchmarks wait for it).
@@ -115,6 +117,8 @@ private:
     void entryUpdated(const EvaluationReportListArgs& args);
     void rebuild();
     void rebuildRows();
+    void buildRows(int until);
+    void queueMoreRows();
     QWidget* buildRow(const EvaluationSession& session);
     void startMeta(const EvaluationSession& session);
     std::optional<EvaluationSession> sessionOf(const QString& id) const;
@@ -154,6 +158,9 @@ private:
     QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QHash<QString, QWidget*> rows_;
+    QWidget* rowsTail_ = nullptr;
+    int builtRows_ = 0;
+    bool moreQueued_ = false;
     ui::SnackBarHost* notices_ = nullptr;
 };
 

@@ -399,15 +399,9 @@ QCoro::Task<void> BeeController::submit(bool reveal) {
         auto stopping = voice_->stop();
         co_await std::move(stopping);
     }
-    try {
-        auto saving = saveProgress();
-        co_await std::move(saving);
-    } catch (...) {
-        debugLog(QStringLiteral("[bee] answer save: ") + logErrorText(std::current_exception()));
-        if (!disposed_)
-            error_ = tr(s("Your answer needs saving. Please retry."),
-                        s("Jou antwoord moet gestoor word. Probeer weer."));
-    }
+    auto saving = saveOrFlag(s("answer save"), s("Your answer needs saving. Please retry."),
+                             s("Jou antwoord moet gestoor word. Probeer weer."), false);
+    co_await std::move(saving);
     if (disposed_)
         co_return;
     busy_ = false;
@@ -428,23 +422,12 @@ QCoro::Task<void> BeeController::next() {
     round_->draft.clear();
     heard_ = false;
     firstLetterShown_ = false;
-    try {
-        auto saving = saveProgress();
-        co_await std::move(saving);
-        if (round_ && round_->index >= round_->words().size()) {
-            auto reading = store_->read();
-            Json progress = co_await std::move(reading);
-            if (!disposed_)
-                progress_ = std::move(progress);
-            if (cue_ && !disposed_)
-                cue_(s("complete"));
-        }
-    } catch (...) {
-        debugLog(QStringLiteral("[bee] next: ") + logErrorText(std::current_exception()));
-        if (!disposed_)
-            error_ = tr(s("Your progress needs saving. Please retry."),
-                        s("Jou vordering moet gestoor word. Probeer weer."));
-    }
+    const bool last = round_->index >= round_->words().size();
+    auto saving = saveOrFlag(s("next"), s("Your progress needs saving. Please retry."),
+                             s("Jou vordering moet gestoor word. Probeer weer."), last);
+    const bool saved = co_await std::move(saving);
+    if (saved && last && cue_ && !disposed_)
+        cue_(s("complete"));
     if (disposed_)
         co_return;
     busy_ = false;
@@ -479,19 +462,9 @@ QCoro::Task<void> BeeController::retrySave() {
     busy_ = true;
     error_.reset();
     announce();
-    try {
-        auto saving = saveProgress();
-        co_await std::move(saving);
-        auto reading = store_->read();
-        Json progress = co_await std::move(reading);
-        if (!disposed_)
-            progress_ = std::move(progress);
-    } catch (...) {
-        debugLog(QStringLiteral("[bee] retry save: ") + logErrorText(std::current_exception()));
-        if (!disposed_)
-            error_ = tr(s("Could not save yet. Please retry."),
-                        s("Kon nog nie stoor nie. Probeer weer."));
-    }
+    auto saving = saveOrFlag(s("retry save"), s("Could not save yet. Please retry."),
+                             s("Kon nog nie stoor nie. Probeer weer."), true);
+    co_await std::move(saving);
     if (disposed_)
         co_return;
     busy_ = false;
@@ -544,19 +517,36 @@ QCoro::Task<void> BeeController::saveProgress() {
         completed_ = true;
 }
 
+QCoro::Task<bool> BeeController::saveOrFlag(QString where, QString english, QString afrikaans,
+                                            bool reread) {
+    const auto keep = shared_from_this();
+    bool saved = true;
+    try {
+        auto saving = saveProgress();
+        co_await std::move(saving);
+        if (reread) {
+            auto reading = store_->read();
+            Json progress = co_await std::move(reading);
+            if (!disposed_)
+                progress_ = std::move(progress);
+        }
+    } catch (...) {
+        debugLog(QStringLiteral("[bee] ") + where + QStringLiteral(": ") +
+                 logErrorText(std::current_exception()));
+        saved = false;
+        if (!disposed_)
+            error_ = tr(english, afrikaans);
+    }
+    co_return saved;
+}
+
 QCoro::Task<void> BeeController::saveQuietly() {
     if (disposed_)
         co_return;
     const auto keep = shared_from_this();
-    try {
-        auto saving = saveProgress();
-        co_await std::move(saving);
-    } catch (...) {
-        debugLog(QStringLiteral("[bee] quiet save: ") + logErrorText(std::current_exception()));
-        if (!disposed_)
-            error_ = tr(s("Your progress needs saving. Please retry."),
-                        s("Jou vordering moet gestoor word. Probeer weer."));
-    }
+    auto saving = saveOrFlag(s("quiet save"), s("Your progress needs saving. Please retry."),
+                             s("Jou vordering moet gestoor word. Probeer weer."), false);
+    co_await std::move(saving);
     announce();
 }
 

@@ -117,6 +117,9 @@ Q_SIGNALS:
 private:
     void announce();
     QCoro::Task<void> saveQuietly();
+    // Saves, and reads the progress back when asked; a failure is logged under the label and
+    // shown as the text.
+    QCoro::Task<bool> saveOrFlag(QString where, QString english, QString afrikaans, bool reread);
     void startClock();
     void stopClock();
     void resetClock();

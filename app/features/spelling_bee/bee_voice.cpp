@@ -155,18 +155,24 @@ void BeeSpeechVoice::dispose() {
     disconnect();
 }
 
+QCoro::Task<quint64> BeeSpeechVoice::beginRequest(bool audible) {
+    auto stopping = stop();
+    co_await std::move(stopping);
+    speaking_ = true;
+    audible_ = audible;
+    errorText_.reset();
+    notice_.reset();
+    const quint64 request = ++counter_;
+    co_return request;
+}
+
 QCoro::Task<bool> BeeSpeechVoice::speak(QString text, QString languageCode, bool slow) {
     if (disposed_ || text.trimmed().isEmpty())
         co_return false;
     const auto keep = shared_from_this();
-    auto stopping = stop();
-    co_await std::move(stopping);
-    const quint64 request = ++counter_;
+    auto beginning = beginRequest(false);
+    const quint64 request = co_await std::move(beginning);
     const bool af = afrikaansCode(languageCode);
-    speaking_ = true;
-    audible_ = false;
-    errorText_.reset();
-    notice_.reset();
     notify();
     try {
         bool cloudFirst = true;
@@ -341,14 +347,9 @@ QCoro::Task<bool> BeeSpeechVoice::speakRecorded(QString address, QString languag
     if (disposed_)
         co_return false;
     const auto keep = shared_from_this();
-    auto stopping = stop();
-    co_await std::move(stopping);
-    const quint64 request = ++counter_;
+    auto beginning = beginRequest(true);
+    const quint64 request = co_await std::move(beginning);
     const bool af = afrikaansCode(languageCode);
-    speaking_ = true;
-    audible_ = true;
-    errorText_.reset();
-    notice_.reset();
     voiceLabel_ = af ? s("Goedgekeurde opname") : s("Approved recording");
     notify();
     try {

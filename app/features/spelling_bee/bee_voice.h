@@ -132,6 +132,8 @@ public:
 
 private:
     bool current(quint64 request) const { return !disposed_ && counter_ == request; }
+    // Stops what plays and starts a new request: its number.
+    QCoro::Task<quint64> beginRequest(bool audible);
     void notify();
     void reset(quint64 request);
     QCoro::Task<bool> cloud(QString text, QString languageCode, bool slow, quint64 request);

@@ -198,56 +198,91 @@ QString BeeChip::text() const {
     return label_->text();
 }
 
-namespace {
-
-// One word of the trail.
-class TrailCell : public QWidget {
-public:
-    TrailCell(int number, QString state, QWidget* parent)
-        : QWidget(parent), number_(number), state_(std::move(state)) {
-        setAccessibleName(QStringLiteral("Word ") + QString::number(number) + QStringLiteral(", ") +
-                          state_);
-        setObjectName(QStringLiteral("beeTrailCell"));
+BeeTrailCell::BeeTrailCell(int number, QString state, QWidget* parent)
+    : QWidget(parent), number_(number), state_(std::move(state)), fill_(fillOf(state_)),
+      colour_(new QVariantAnimation(this)), size_(new QVariantAnimation(this)) {
+    setAccessibleName(QStringLiteral("Word ") + QString::number(number) + QStringLiteral(", ") +
+                      state_);
+    setObjectName(QStringLiteral("beeTrailCell"));
+    for (QVariantAnimation* a : {colour_, size_}) {
+        a->setDuration(kChangeMs);
+        a->setEasingCurve(QEasingCurve::InOutCubic);
     }
-    const QString& state() const { return state_; }
+    connect(colour_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        fill_ = v.value<QColor>();
+        update();
+    });
+    connect(size_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setGeometry(v.toRect()); });
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = bee::color(bee::kDim);
-        if (state_ == QLatin1String("correct"))
-            fill = bee::color(bee::kMint);
-        else if (state_ == QLatin1String("practise"))
-            fill = bee::color(bee::kCoral);
-        else if (state_ == QLatin1String("current"))
-            fill = bee::color(bee::kGold);
-        p.fillPath(beeHexagon(QSizeF(size())), fill);
-        const double w = width();
-        QFont f = font();
-        if (state_ == QLatin1String("correct") || state_ == QLatin1String("practise")) {
-            f.setPixelSize(std::max(1, int(w * 0.5)));
-            p.setFont(f);
-            p.setPen(bee::color(bee::kInk));
-            p.drawText(rect(), Qt::AlignCenter,
-                       state_ == QLatin1String("correct") ? QStringLiteral("\u2713")
-                                                          : QStringLiteral("\u2661"));
-            return;
-        }
-        f.setBold(true);
-        f.setPixelSize(std::max(1, int(w * 0.36)));
+QColor BeeTrailCell::fillOf(const QString& state) {
+    if (state == QLatin1String("correct"))
+        return bee::color(bee::kMint);
+    if (state == QLatin1String("practise"))
+        return bee::color(bee::kCoral);
+    if (state == QLatin1String("current"))
+        return bee::color(bee::kGold);
+    return bee::color(bee::kDim);
+}
+
+bool BeeTrailCell::animates() const {
+    return isVisible() && !platform::reduceMotion();
+}
+
+void BeeTrailCell::setState(const QString& state) {
+    if (state == state_)
+        return;
+    state_ = state;
+    setAccessibleName(QStringLiteral("Word ") + QString::number(number_) + QStringLiteral(", ") +
+                      state_);
+    colour_->stop();
+    if (animates()) {
+        colour_->setStartValue(fill_);
+        colour_->setEndValue(fillOf(state_));
+        colour_->start();
+    } else {
+        fill_ = fillOf(state_);
+    }
+    update();
+}
+
+void BeeTrailCell::place(const QRect& target) {
+    if (target == target_)
+        return;
+    const bool placed = target_.isValid();
+    target_ = target;
+    size_->stop();
+    if (placed && animates()) {
+        size_->setStartValue(geometry());
+        size_->setEndValue(target);
+        size_->start();
+    } else {
+        setGeometry(target);
+    }
+}
+
+void BeeTrailCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(beeHexagon(QSizeF(size())), fill_);
+    const double w = width();
+    QFont f = font();
+    if (state_ == QLatin1String("correct") || state_ == QLatin1String("practise")) {
+        f.setPixelSize(std::max(1, int(w * 0.5)));
         p.setFont(f);
-        p.setPen(state_ == QLatin1String("current") ? bee::color(bee::kInk)
-                                                    : bee::color(bee::kGrey));
-        p.drawText(rect(), Qt::AlignCenter, QString::number(number_));
+        p.setPen(bee::color(bee::kInk));
+        p.drawText(rect(), Qt::AlignCenter,
+                   state_ == QLatin1String("correct") ? QStringLiteral("\u2713")
+                                                      : QStringLiteral("\u2661"));
+        return;
     }
-
-private:
-    int number_;
-    QString state_;
-};
-
-} // namespace
+    f.setBold(true);
+    f.setPixelSize(std::max(1, int(w * 0.36)));
+    p.setFont(f);
+    p.setPen(state_ == QLatin1String("current") ? bee::color(bee::kInk) : bee::color(bee::kGrey));
+    p.drawText(rect(), Qt::AlignCenter, QString::number(number_));
+}
 
 BeeFlightTrail::BeeFlightTrail(const BeeRound& round, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("beeFlightTrail"));
@@ -271,12 +306,18 @@ QString BeeFlightTrail::stateOf(const BeeRound& round, int i) {
 
 void BeeFlightTrail::setRound(const BeeRound& round) {
     round_ = round;
-    qDeleteAll(cells_);
-    cells_.clear();
-    for (int i = 0; i < round.words().size(); ++i) {
-        auto* cell = new TrailCell(i + 1, stateOf(round, i), this);
-        cell->show();
-        cells_.append(cell);
+    // The same words keep their cells, so a new state shows as a change.
+    if (cells_.size() == round.words().size()) {
+        for (int i = 0; i < cells_.size(); ++i)
+            cells_[i]->setState(stateOf(round, i));
+    } else {
+        qDeleteAll(cells_);
+        cells_.clear();
+        for (int i = 0; i < round.words().size(); ++i) {
+            auto* cell = new BeeTrailCell(i + 1, stateOf(round, i), this);
+            cell->show();
+            cells_.append(cell);
+        }
     }
     place();
     updateGeometry();
@@ -317,7 +358,7 @@ void BeeFlightTrail::place() {
         const double x = (width() - rowWidth) / 2 + (i % perRow) * (w + kGap);
         const double y = row * (h + kGap);
         // Geometry is whole pixels; the cell paints its hexagon to its own size.
-        cells_[i]->setGeometry(QRectF(x, y, w, h).toRect());
+        cells_[i]->place(QRectF(x, y, w, h).toRect());
     }
 }
 

@@ -92,6 +92,37 @@ private:
 
 // One hexagon cell per word of the round: its state in colour, a tick or a heart once
 // answered, else its number.
+// One word of the trail: a hexagon filled by its state, changes of colour and size shown over
+// 250 ms while it is on screen and motion is allowed.
+class BeeTrailCell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kChangeMs = 250;
+
+    BeeTrailCell(int number, QString state, QWidget* parent = nullptr);
+    const QString& state() const { return state_; }
+    void setState(const QString& state);
+    // The fill painted now (between two states while a change runs).
+    QColor fill() const { return fill_; }
+    static QColor fillOf(const QString& state);
+    // Moves to the rectangle, gradually when it already stood somewhere.
+    void place(const QRect& target);
+    QRect target() const { return target_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool animates() const;
+
+    int number_;
+    QString state_;
+    QColor fill_;
+    QRect target_;
+    QVariantAnimation* colour_;
+    QVariantAnimation* size_;
+};
+
 class BeeFlightTrail : public QWidget {
     Q_OBJECT
 public:
@@ -104,7 +135,7 @@ public:
     static double cellWidth(double available, int words);
     // "correct", "practise", "current" or "upcoming".
     static QString stateOf(const BeeRound& round, int i);
-    QList<QWidget*> cells() const { return cells_; }
+    QList<BeeTrailCell*> cells() const { return cells_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -117,7 +148,7 @@ private:
     void place();
 
     std::optional<BeeRound> round_;
-    QList<QWidget*> cells_;
+    QList<BeeTrailCell*> cells_;
 };
 
 } // namespace tessaly::spelling_bee

@@ -1,5 +1,6 @@
 #include "app/widgets/student_stats/student_stats_rules.h"
 
+#include "app/core/variant_kind.h"
 #include "app/features/gamification/overall_rank.h"
 
 #include <QTimeZone>
@@ -16,29 +17,11 @@ QString text(const QVariant& value) {
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A number, or a text that reads as one.
 std::optional<double> numberOf(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
@@ -53,7 +36,7 @@ std::optional<double> numberOf(const QVariant& value) {
 qint64 speedOf(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return 0;
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
     }

@@ -1,5 +1,6 @@
 #include "app/features/student_dashboard/state/student_dashboard_state.h"
 
+#include "app/core/variant_kind.h"
 #include "app/utils/dropdown_safe.h"
 
 #include <QHashFunctions>
@@ -16,22 +17,8 @@ using utils::DropdownSafe::parseLevelToCanonical;
 
 namespace {
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isInteger(const QVariant& value) {
-    return isNumber(value) && value.typeId() != QMetaType::Double &&
+    return isNumberValue(value) && value.typeId() != QMetaType::Double &&
            value.typeId() != QMetaType::Float;
 }
 
@@ -41,7 +28,7 @@ std::optional<qint64> wholeOf(const QVariant& value) {
         return std::nullopt;
     if (isInteger(value))
         return value.toLongLong();
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
@@ -61,7 +48,7 @@ std::optional<qint64> wholeOf(const QVariant& value) {
 std::optional<double> realOf(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
@@ -185,7 +172,7 @@ std::optional<qint64> toInt(const QVariant& value) {
         return std::nullopt;
     if (isInteger(value))
         return value.toLongLong();
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const double d = value.toDouble();
         return std::isfinite(d) ? std::optional<qint64>(qint64(std::round(d))) : std::nullopt;
     }

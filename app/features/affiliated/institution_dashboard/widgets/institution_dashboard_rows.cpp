@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/core/variant_kind.h"
 #include "app/features/affiliated/institution_dashboard/widgets/centre_widgets_copy.h"
 #include "app/ui/navigator.h"
 #include "app/widgets/flow_layout.h"
@@ -54,24 +55,6 @@ bool present(const QVariantMap& map, const char* key) {
     return it != map.constEnd() && it->isValid() && !it->isNull();
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 constexpr int kAnimationMs = 200;
 const QColor kDeepPurple = QColor::fromRgba(0xFF4A148C);
 const QColor kTeal = QColor::fromRgba(0xFF00897B);
@@ -87,7 +70,7 @@ bool studentHasTicket(const QVariantMap& learner) {
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    if (isNumber(v))
+    if (isNumberValue(v))
         return v.toDouble() != 0;
     const QString text = v.toString().trimmed().toLower();
     return text == u"1" || text == u"true" || text == u"yes";

@@ -8,6 +8,7 @@
 #include "app/core/next_turn.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
 #include "app/roster/roster_tables.h"
 
@@ -194,17 +195,8 @@ bool CentreRosterRepository::isRosterActive(const QVariantMap& row) {
     const QVariant active = row.value(QStringLiteral("active"));
     if (active.typeId() == QMetaType::Bool)
         return active.toBool();
-    switch (active.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (isNumberValue(active))
         return active.toDouble() != 0;
-    default:
-        break;
-    }
     static const QStringList inactive = {QStringLiteral("inactive"),   QStringLiteral("disabled"),
                                          QStringLiteral("deleted"),    QStringLiteral("rejected"),
                                          QStringLiteral("unenrolled"), QStringLiteral("archived")};

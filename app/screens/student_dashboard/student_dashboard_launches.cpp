@@ -9,6 +9,7 @@
 #include "app/core/next_turn.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
@@ -55,19 +56,10 @@ QVariant valueOf(const QVariantMap& map, const char* key) {
 bool ticketSelected(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (isNumberValue(value))
         return value.toDouble() != 0;
-    default:
-        break;
-    }
     const QString text = value.toString().trimmed().toLower();
     return text == u"1" || text == u"true" || text == u"yes";
 }

@@ -156,15 +156,18 @@ TEST_F(PerceptSpelling, PracticeRoundsRunUntilAllAreRightAndKeepTheFirstRow) {
     texts[kList] = kTen;
     auto* screen = spell();
     answerRound(screen, 7);
+    // The result and each next round come after queued steps; a slow build takes its time.
+    ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->showsResult(); }));
     ASSERT_TRUE(click(s("practiseTrickyWords")));
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->practiceRound(); }));
     EXPECT_EQ(screen->roundWords(), (QStringList{"cup", "bed", "fox"}));
     answer(screen, s("cup"));
     answer(screen, s("bed"));
     answer(screen, s("box"));
-    EXPECT_EQ(screen->roundWords(), QStringList{s("fox")});
+    ASSERT_TRUE(tessaly::test::waitUntil(
+        [screen] { return screen->roundWords() == QStringList{QStringLiteral("fox")}; }));
     answer(screen, s("FOX"));
-    ASSERT_TRUE(screen->showsResult());
+    ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->showsResult(); }));
     const QString text = harness->visibleText();
     EXPECT_TRUE(text.contains(s("Perceptual spelling \u2022 Practice round")));
     EXPECT_FALSE(text.contains(s("Practise the tricky words")));

@@ -6,6 +6,7 @@
 #include "app/features/affiliated/institution_dashboard/services/catchup_workflow.h"
 #include "app/features/affiliated/institution_dashboard/widgets/centre_widgets_copy.h"
 #include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
+#include "app/features/affiliated/institution_dashboard/widgets/widget_colours.h"
 #include "app/features/support/lesson_activity_dialog.h"
 #include "app/features/support/modal_layer.h"
 #include "app/screens/institution_dashboard_catchup_providers/catchup_workflow_providers.h"
@@ -38,19 +39,6 @@ const QColor kTeal = QColor::fromRgba(0xFF00897B);
 const QColor kDeepPurple = QColor::fromRgba(0xFF5E35B1);
 const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kRed = QColor::fromRgba(0xFFD32F2F);
-
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(std::clamp(a, 0.0, 1.0));
-    return c;
-}
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF(), 0, 'f', 3);
-}
 
 // A value of a row as text: a missing or null value is "".
 QString textOf(const QVariantMap& row, const char* key) {

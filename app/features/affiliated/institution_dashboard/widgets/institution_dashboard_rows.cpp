@@ -4,6 +4,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/core/variant_kind.h"
 #include "app/features/affiliated/institution_dashboard/widgets/centre_widgets_copy.h"
+#include "app/features/affiliated/institution_dashboard/widgets/widget_colours.h"
 #include "app/ui/navigator.h"
 #include "app/widgets/flow_layout.h"
 
@@ -32,19 +33,6 @@ using shared::DashboardViewMode;
 using shared::DashboardViewScope;
 
 namespace {
-
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(std::clamp(a, 0.0, 1.0));
-    return c;
-}
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF(), 0, 'f', 3);
-}
 
 QString escapeAmpersands(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));

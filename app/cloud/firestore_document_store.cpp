@@ -4,6 +4,7 @@
 #include "app/cloud/firestore_listener.h"
 #include "app/cloud/firestore_wire.h"
 #include "app/core/async.h"
+#include "app/core/http/http_body.h"
 #include "app/core/http/http_client.h"
 
 #include <QUrl>
@@ -61,8 +62,12 @@ struct Call {
     QString what; // for the error text: the operation and the document path, never the URL
 };
 
+// Takes a successful answer's text before any JSON is built; false leaves it to the JSON.
+using TextReader = std::function<bool(const QByteArray& text)>;
+
 // One request with the bearer; refreshed once when the server calls the token unauthenticated.
-QCoro::Task<Json> call(Core core, Call c) {
+// With readText, an answer it takes gives null.
+QCoro::Task<Json> call(Core core, Call c, TextReader readText = {}) {
     for (int attempt = 0;; ++attempt) {
         QString token;
         {
@@ -90,7 +95,7 @@ QCoro::Task<Json> call(Core core, Call c) {
         r.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
         const auto limit = core->options.requestTimeout;
         r.timeouts = http::Timeouts{limit, limit, limit};
-        r.responseType = http::ResponseType::Json;
+        r.responseType = readText ? http::ResponseType::Bytes : http::ResponseType::Json;
 
         std::optional<CloudException> failure;
         std::optional<http::HttpResponse> response;
@@ -98,12 +103,20 @@ QCoro::Task<Json> call(Core core, Call c) {
             auto fetch = core->http.fetch(std::move(r));
             response = co_await std::move(fetch);
         } catch (const http::HttpError& e) {
-            failure = wire::fromHttpError(e, c.what);
+            std::optional<Json> body;
+            if (const auto& answer = e.response(); readText && answer && answer->data.is_null())
+                body = http::decodeBody(answer->raw, http::ResponseType::Json);
+            failure = wire::fromHttpError(e, c.what, body ? &*body : nullptr);
         }
         if (failure) {
             if (failure->code() == QLatin1String("unauthenticated") && attempt == 0)
                 continue;
             throw *failure;
+        }
+        if (readText && response->data.is_null()) {
+            if (readText(response->raw))
+                co_return Json();
+            response->data = http::decodeBody(response->raw, http::ResponseType::Json);
         }
         if (!response->data.is_object() && !response->data.is_array())
             throw wire::unreadableAnswer(c.what);
@@ -209,9 +222,16 @@ QCoro::Task<QuerySnapshot> readFromServer(Core core, Query q, QString what) {
            {},
            std::move(body),
            what};
-    auto request = call(core, std::move(c));
+    // A roster's answer runs to megabytes: read into documents as it is parsed, its JSON is
+    // never built, copied and dropped.
+    std::optional<std::vector<DocumentSnapshot>> read;
+    TextReader readText = [&read, root = core->root](const QByteArray& text) {
+        read = wire::readQueryAnswerText(text, root);
+        return read.has_value();
+    };
+    auto request = call(core, std::move(c), std::move(readText));
     const Json answer = co_await std::move(request);
-    out.docs = wire::parseQueryAnswer(answer, core->root, what);
+    out.docs = read ? std::move(*read) : wire::parseQueryAnswer(answer, core->root, what);
     co_return out;
 }
 

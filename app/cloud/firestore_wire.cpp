@@ -369,7 +369,7 @@ CloudException unreadableAnswer(const QString& what) {
                           what + QStringLiteral(": the answer could not be read"));
 }
 
-CloudException fromHttpError(const http::HttpError& error, const QString& what) {
+CloudException fromHttpError(const http::HttpError& error, const QString& what, const Json* body) {
     using http::FailureKind;
     switch (error.kind()) {
     case FailureKind::Cancel:
@@ -384,7 +384,7 @@ CloudException fromHttpError(const http::HttpError& error, const QString& what) 
                               what + QStringLiteral(": the server could not be reached"));
     case FailureKind::BadResponse:
         if (const auto& r = error.response()) {
-            if (auto e = fromErrorBody(r->data, r->statusCode, what))
+            if (auto e = fromErrorBody(body ? *body : r->data, r->statusCode, what))
                 return *e;
             return CloudException(
                 errorCodeOfHttp(r->statusCode),
@@ -395,6 +395,444 @@ CloudException fromHttpError(const http::HttpError& error, const QString& what) 
         break;
     }
     return CloudException(QStringLiteral("unknown"), what + QStringLiteral(": ") + error.message());
+}
+
+} // namespace tessaly::app::cloud::wire
+
+namespace tessaly::app::cloud::wire {
+namespace {
+
+// As deep as the general reader lets a value nest.
+constexpr std::size_t kMaxTextDepth = 512;
+
+// Builds the documents of a query answer as its text is read. Whatever the general reader would
+// take differently, refuse or report (an error, a malformed value, a repeated key of a document
+// or a value, an unusual shape) stops it, and the caller reads the text the general way.
+class QueryAnswerReader {
+public:
+    explicit QueryAnswerReader(const QString& root) : prefix_(root + u'/') {}
+
+    std::vector<DocumentSnapshot> take() { return std::move(docs_); }
+    bool finished() const { return finished_; }
+
+    bool null() { return scalar(Scalar{}); }
+    bool boolean(bool b) {
+        Scalar s;
+        s.kind = Scalar::Boolean;
+        s.boolean = b;
+        return scalar(s);
+    }
+    bool number_integer(Json::number_integer_t n) {
+        Scalar s;
+        s.kind = Scalar::Integer;
+        s.integer = n;
+        return scalar(s);
+    }
+    bool number_unsigned(Json::number_unsigned_t n) {
+        Scalar s;
+        s.kind = Scalar::Unsigned;
+        s.unsignedInteger = n;
+        return scalar(s);
+    }
+    bool number_float(Json::number_float_t x, const std::string&) {
+        Scalar s;
+        s.kind = Scalar::Real;
+        s.real = x;
+        return scalar(s);
+    }
+    bool string(std::string& text) {
+        Scalar s;
+        s.kind = Scalar::Text;
+        s.text = &text;
+        return scalar(s);
+    }
+    bool binary(Json::binary_t&) { return false; }
+
+    bool start_object(std::size_t) {
+        if (stack_.size() >= kMaxTextDepth)
+            return false;
+        if (stack_.empty())
+            return false; // the answer is a list
+        switch (slot()) {
+        case Slot::Skip:
+            return push(Frame::Skip);
+        case Slot::Item:
+            return push(Frame::Item);
+        case Slot::Document:
+            return push(Frame::Document);
+        case Slot::DocumentFields:
+        case Slot::MapFields:
+            return push(Frame::Fields);
+        case Slot::FieldValue:
+        case Slot::ArrayElement:
+            return push(Frame::Value);
+        case Slot::TypedArray:
+            return push(Frame::ArrayValue);
+        case Slot::TypedMap:
+            return push(Frame::MapValue);
+        default:
+            return false;
+        }
+    }
+
+    bool start_array(std::size_t) {
+        if (stack_.size() >= kMaxTextDepth)
+            return false;
+        if (stack_.empty()) {
+            if (finished_)
+                return false;
+            return push(Frame::Answer);
+        }
+        switch (slot()) {
+        case Slot::Skip:
+        case Slot::Item: // an item that is no object holds no document
+            return push(Frame::Skip);
+        case Slot::ArrayValues:
+            return push(Frame::ArrayItems);
+        default:
+            return false;
+        }
+    }
+
+    bool key(std::string& name) {
+        Frame& f = stack_.back();
+        switch (f.kind) {
+        case Frame::Skip:
+            f.slot = Slot::Skip;
+            return true;
+        case Frame::Item:
+            if (name == "error")
+                return false;
+            if (name == "document")
+                return once(f, 1, Slot::Document);
+            f.slot = Slot::Skip;
+            return true;
+        case Frame::Document:
+            if (name == "name")
+                return once(f, 1, Slot::DocumentName);
+            if (name == "fields")
+                return once(f, 2, Slot::DocumentFields);
+            if (name == "createTime")
+                return once(f, 4, Slot::CreateTime);
+            if (name == "updateTime")
+                return once(f, 8, Slot::UpdateTime);
+            f.slot = Slot::Skip;
+            return true;
+        case Frame::Fields:
+            f.name = QString::fromStdString(name);
+            f.slot = Slot::FieldValue;
+            return true;
+        case Frame::Value:
+            if (f.seen++ > 0)
+                return false;
+            f.slot = typedSlot(name);
+            return f.slot != Slot::None;
+        case Frame::ArrayValue:
+            if (name == "values")
+                return once(f, 1, Slot::ArrayValues);
+            f.slot = Slot::Skip;
+            return true;
+        case Frame::MapValue:
+            if (name == "fields")
+                return once(f, 1, Slot::MapFields);
+            f.slot = Slot::Skip;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool end_object() {
+        Frame f = std::move(stack_.back());
+        stack_.pop_back();
+        switch (f.kind) {
+        case Frame::Skip:
+            return true;
+        case Frame::Item:
+            if (f.doc)
+                docs_.push_back(std::move(*f.doc));
+            return true;
+        case Frame::Document: {
+            if (!f.docName || !f.docName->startsWith(prefix_))
+                return false;
+            DocumentSnapshot snap;
+            snap.ref = DocumentRef::at(f.docName->mid(prefix_.size()));
+            snap.exists = true;
+            snap.data = std::move(f.map);
+            snap.createTime = f.createTime;
+            snap.updateTime = f.updateTime;
+            stack_.back().doc = std::move(snap);
+            return true;
+        }
+        case Frame::Fields:
+            // A document's fields, or a map value's.
+            stack_.back().map = std::move(f.map);
+            return true;
+        case Frame::Value:
+            if (f.seen != 1 || !f.value)
+                return false;
+            return deliver(std::move(*f.value));
+        case Frame::ArrayValue:
+            stack_.back().value = FieldValue(std::move(f.items));
+            return true;
+        case Frame::MapValue:
+            stack_.back().value = FieldValue(std::move(f.map));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool end_array() {
+        Frame f = std::move(stack_.back());
+        stack_.pop_back();
+        switch (f.kind) {
+        case Frame::Answer:
+            finished_ = true;
+            return true;
+        case Frame::Skip:
+            return true;
+        case Frame::ArrayItems:
+            stack_.back().items = std::move(f.items);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    enum class Slot {
+        None,
+        Skip,
+        Item,
+        Document,
+        DocumentName,
+        DocumentFields,
+        CreateTime,
+        UpdateTime,
+        FieldValue,
+        ArrayElement,
+        ArrayValues,
+        MapFields,
+        TypedNull,
+        TypedBoolean,
+        TypedInteger,
+        TypedReal,
+        TypedTimestamp,
+        TypedString,
+        TypedBytes,
+        TypedReference,
+        TypedArray,
+        TypedMap,
+    };
+
+    struct Scalar {
+        enum Kind { Null, Boolean, Integer, Unsigned, Real, Text } kind = Null;
+        bool boolean = false;
+        qint64 integer = 0;
+        quint64 unsignedInteger = 0;
+        double real = 0;
+        std::string* text = nullptr;
+    };
+
+    struct Frame {
+        enum Kind { Answer, Skip, Item, Document, Fields, Value, ArrayValue, ArrayItems, MapValue };
+        Kind kind = Skip;
+        Slot slot = Slot::None;          // what the next value is for
+        int seen = 0;                    // keys taken (a bit each), or a typed value's key count
+        QString name;                    // Fields: the field the next value is
+        FieldMap map;                    // Fields, Document, MapValue
+        FieldArray items;                // ArrayItems, ArrayValue
+        std::optional<FieldValue> value; // Value
+        std::optional<QString> docName;  // Document
+        std::optional<Timestamp> createTime; // Document
+        std::optional<Timestamp> updateTime; // Document
+        std::optional<DocumentSnapshot> doc; // Item
+    };
+
+    static Slot typedSlot(const std::string& name) {
+        static const std::pair<const char*, Slot> kinds[] = {
+            {"stringValue", Slot::TypedString},       {"integerValue", Slot::TypedInteger},
+            {"booleanValue", Slot::TypedBoolean},     {"mapValue", Slot::TypedMap},
+            {"timestampValue", Slot::TypedTimestamp}, {"arrayValue", Slot::TypedArray},
+            {"doubleValue", Slot::TypedReal},         {"nullValue", Slot::TypedNull},
+            {"bytesValue", Slot::TypedBytes},         {"referenceValue", Slot::TypedReference},
+        };
+        for (const auto& [known, slot] : kinds)
+            if (name == known)
+                return slot;
+        return Slot::None; // a geographic point or anything else: the general reader's
+    }
+
+    Slot slot() const {
+        const Frame& f = stack_.back();
+        if (f.kind == Frame::Answer)
+            return Slot::Item;
+        if (f.kind == Frame::ArrayItems)
+            return Slot::ArrayElement;
+        if (f.kind == Frame::Skip)
+            return Slot::Skip; // whatever a skipped list or object holds
+        return f.slot;
+    }
+
+    bool push(Frame::Kind kind) {
+        Frame f;
+        f.kind = kind;
+        stack_.push_back(std::move(f));
+        return true;
+    }
+
+    // A key a document or value may name once; again, the general reader decides.
+    static bool once(Frame& f, int bit, Slot next) {
+        if (f.seen & bit)
+            return false;
+        f.seen |= bit;
+        f.slot = next;
+        return true;
+    }
+
+    bool deliver(FieldValue value) {
+        Frame& parent = stack_.back();
+        if (parent.kind == Frame::Fields) {
+            parent.map.set(parent.name, std::move(value));
+            return true;
+        }
+        if (parent.kind == Frame::ArrayItems) {
+            parent.items.push_back(std::move(value));
+            return true;
+        }
+        return false;
+    }
+
+    static std::optional<Timestamp> timestampText(const Scalar& s) {
+        if (s.kind != Scalar::Text)
+            return std::nullopt;
+        return Timestamp::parse(QString::fromStdString(*s.text));
+    }
+
+    bool scalar(const Scalar& s) {
+        if (stack_.empty())
+            return false;
+        Frame& f = stack_.back();
+        switch (slot()) {
+        case Slot::Skip:
+        case Slot::Item: // an item that is no object holds no document
+            return true;
+        case Slot::DocumentName:
+            if (s.kind != Scalar::Text)
+                return false;
+            f.docName = QString::fromStdString(*s.text);
+            return true;
+        case Slot::CreateTime:
+            f.createTime = timestampText(s);
+            return true;
+        case Slot::UpdateTime:
+            f.updateTime = timestampText(s);
+            return true;
+        case Slot::TypedNull:
+            f.value = FieldValue();
+            return true;
+        case Slot::TypedBoolean:
+            if (s.kind != Scalar::Boolean)
+                return false;
+            f.value = FieldValue(s.boolean);
+            return true;
+        case Slot::TypedInteger:
+            return typedInteger(f, s);
+        case Slot::TypedReal:
+            return typedReal(f, s);
+        case Slot::TypedTimestamp: {
+            const std::optional<Timestamp> t = timestampText(s);
+            if (!t)
+                return false;
+            f.value = FieldValue(*t);
+            return true;
+        }
+        case Slot::TypedString:
+            if (s.kind != Scalar::Text)
+                return false;
+            f.value = FieldValue(QString::fromStdString(*s.text));
+            return true;
+        case Slot::TypedBytes:
+            if (s.kind != Scalar::Text)
+                return false;
+            f.value = FieldValue::bytes(QByteArray::fromBase64(QByteArray::fromStdString(*s.text)));
+            return true;
+        case Slot::TypedReference:
+            if (s.kind != Scalar::Text)
+                return false;
+            f.value = FieldValue(DocumentReferenceValue{QString::fromStdString(*s.text)});
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool typedInteger(Frame& f, const Scalar& s) {
+        switch (s.kind) {
+        case Scalar::Integer:
+            f.value = FieldValue(qint64(s.integer));
+            return true;
+        case Scalar::Unsigned:
+            if (s.unsignedInteger > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            f.value = FieldValue(qint64(s.unsignedInteger));
+            return true;
+        case Scalar::Text: {
+            bool ok = false;
+            const qint64 n = QString::fromStdString(*s.text).toLongLong(&ok);
+            if (!ok)
+                return false;
+            f.value = FieldValue(n);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static bool typedReal(Frame& f, const Scalar& s) {
+        switch (s.kind) {
+        case Scalar::Integer:
+            f.value = FieldValue(double(s.integer));
+            return true;
+        case Scalar::Unsigned:
+            f.value = FieldValue(double(s.unsignedInteger));
+            return true;
+        case Scalar::Real:
+            f.value = FieldValue(s.real);
+            return true;
+        case Scalar::Text:
+            try {
+                f.value = FieldValue(doubleOf(Json(*s.text)));
+            } catch (const CloudException&) {
+                return false;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QString prefix_;
+    std::vector<Frame> stack_;
+    std::vector<DocumentSnapshot> docs_;
+    bool finished_ = false;
+};
+
+} // namespace
+
+std::optional<std::vector<DocumentSnapshot>> readQueryAnswerText(const QByteArray& text,
+                                                                 const QString& root) {
+    QueryAnswerReader reader(root);
+    if (!Json::sax_parse(text.constData(), text.constData() + text.size(), &reader) ||
+        !reader.finished())
+        return std::nullopt;
+    return reader.take();
 }
 
 } // namespace tessaly::app::cloud::wire

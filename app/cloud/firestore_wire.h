@@ -47,6 +47,11 @@ struct ListPage {
 ListPage parseListPage(const Json& page, const QString& root, const QString& what);
 std::vector<DocumentSnapshot> parseQueryAnswer(const Json& answer, const QString& root,
                                                const QString& what);
+// The documents parseQueryAnswer gives for the answer's text, read straight from the text into
+// documents without building its JSON first; none for an answer of any other than the usual
+// shape (an error, a malformed value, a repeated key), which is then read the general way.
+std::optional<std::vector<DocumentSnapshot>> readQueryAnswerText(const QByteArray& text,
+                                                                 const QString& root);
 // A commit has already happened when its answer arrives: what cannot be read is left out rather
 // than failing the write.
 struct CommitResult {
@@ -61,7 +66,9 @@ CommitAnswer parseCommitAnswer(const Json& answer);
 
 // One exception for a failed request: the service's own status where the answer carries one,
 // else the kind the HTTP status or the transport failure stands for.
-CloudException fromHttpError(const http::HttpError& error, const QString& what);
+// body: the answer's decoded body, for a request that took its answer as text.
+CloudException fromHttpError(const http::HttpError& error, const QString& what,
+                             const Json* body = nullptr);
 // An answer that arrived but cannot be read (cut off, not JSON).
 CloudException unreadableAnswer(const QString& what);
 // A failure named by the error object of an answer body, when it has one.

@@ -236,5 +236,120 @@ TEST(FirestoreWire, MalformedAnswersFailWithTheReadersOwnError) {
     }
 }
 
+// A query answer read from its text gives what the general reader gives for the same text, or
+// is left to the general reader whenever that one would read it differently or fail.
+TEST(FirestoreWire, QueryAnswersReadFromTheirTextAsTheGeneralReaderReadsThem) {
+    const QString root = QStringLiteral("projects/p/databases/(default)/documents");
+    const std::string name = "projects/p/databases/(default)/documents/tenants/t1/students/";
+    Json wide = Json::object();
+    for (int i = 0; i < 40; ++i)
+        wide["column_" + std::to_string(39 - i)] =
+            i % 3 ? Json{{"stringValue", std::to_string(i)}} : Json{{"integerValue", i}};
+    const Json fields = {
+        {"studentSlug", {{"stringValue", "s1"}}},
+        {"name", {{"stringValue", "Zoë \u00e9 \U0001F600"}}},
+        {"count", {{"integerValue", "-12"}}},
+        {"big", {{"integerValue", 9223372036854775807LL}}},
+        {"level", {{"doubleValue", 3}}},
+        {"speed", {{"doubleValue", 2.5}}},
+        {"nan", {{"doubleValue", "NaN"}}},
+        {"textReal", {{"doubleValue", "1e3"}}},
+        {"active", {{"booleanValue", true}}},
+        {"gone", {{"nullValue", nullptr}}},
+        {"stamp", {{"timestampValue", "2024-05-01T12:20:30.5+02:00"}}},
+        {"bytes", {{"bytesValue", "AP9yYXc="}}},
+        {"ref", {{"referenceValue", name + "s2"}}},
+        {"ids",
+         {{"arrayValue",
+           {{"values",
+             Json::array({{{"stringValue", "g1"}}, {{"arrayValue", Json::object()}}})}}}}},
+        {"noValues", {{"arrayValue", {{"other", 1}}}}},
+        {"emptyMap", {{"mapValue", Json::object()}}},
+        {"rawPayload", {{"mapValue", {{"fields", wide}, {"other", {1, 2}}}}}},
+    };
+    const Json document = {{"name", name + "s1"},
+                           {"fields", fields},
+                           {"createTime", "2024-05-01T10:00:00.123456Z"},
+                           {"updateTime", "not a time"}};
+    const struct {
+        const char* name;
+        std::string text;
+        bool read; // by the text reader
+    } cases[] = {
+        {"documents with every usual kind",
+         Json::array({{{"readTime", "2024-05-01T10:00:00Z"}},
+                      {{"document", document}, {"readTime", "2024-05-01T10:00:00Z"}},
+                      {{"document", {{"name", name + "s3"}}}},
+                      5,
+                      {1, 2},
+                      {{"document", {{"name", name + "s4"}, {"createTime", 5}}}, {"done", true}}})
+             .dump(),
+         true},
+        {"a field name given twice (first place, last value)",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"integerValue\": \"1\"}, \"w\": {\"nullValue\": "
+             "null}, \"v\": {\"stringValue\": \"x\"}}}}]",
+         true},
+        {"no documents", "[]", true},
+        {"an empty answer", "[{\"readTime\": \"2024-05-01T10:00:00Z\"}]", true},
+        {"an error", R"([{"error": {"status": "UNAUTHENTICATED", "message": "no"}}])", false},
+        {"an object", R"({"error": {"status": "NOT_FOUND"}})", false},
+        {"not JSON", "[{\"document\": ", false},
+        {"a document elsewhere", R"([{"document": {"name": "projects/q/x/y"}}])", false},
+        {"a document without a name", R"([{"document": {"fields": {}}}])", false},
+        {"a document given twice",
+         "[{\"document\": {\"name\": \"" + name + "a\"}, " + "\"document\": {\"name\": \"" + name +
+             "b\"}}]",
+         false},
+        {"a value of two kinds",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"stringValue\": \"x\", \"integerValue\": \"1\"}}}}]",
+         false},
+        {"an unknown kind",
+         "[{\"document\": {\"name\": \"" + name + "a\", \"fields\": {\"v\": {\"oddValue\": 1}}}}]",
+         false},
+        {"a geographic point",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"geoPointValue\": {\"latitude\": 1.5}}}}}]",
+         false},
+        {"an integer in words",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"integerValue\": \"five\"}}}}]",
+         false},
+        {"an integer past the range",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"integerValue\": 9223372036854775808}}}}]",
+         false},
+        {"a field that is no typed value",
+         "[{\"document\": {\"name\": \"" + name + "a\", \"fields\": {\"v\": 5}}}]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray::fromStdString(c.text);
+        const auto fast = wire::readQueryAnswerText(text, root);
+        ASSERT_EQ(fast.has_value(), c.read);
+        if (!fast)
+            continue;
+        const auto parsed = tessaly::json::parse(text);
+        ASSERT_TRUE(parsed);
+        const auto general = wire::parseQueryAnswer(*parsed, root, QStringLiteral("Reading"));
+        ASSERT_EQ(fast->size(), general.size());
+        for (size_t i = 0; i < general.size(); ++i) {
+            const DocumentSnapshot& a = (*fast)[i];
+            const DocumentSnapshot& b = general[i];
+            EXPECT_EQ(a.ref.path(), b.ref.path());
+            EXPECT_EQ(a.exists, b.exists);
+            EXPECT_EQ(a.createTime, b.createTime);
+            EXPECT_EQ(a.updateTime, b.updateTime);
+            EXPECT_EQ(a.data.keys(), b.data.keys());
+            EXPECT_TRUE(a.data == b.data) << fieldMapToJson(a.data).dump();
+            if (const FieldValue* raw = a.data.find(QStringLiteral("rawPayload"))) {
+                EXPECT_EQ(raw->asMap()->keys(),
+                          b.data.find(QStringLiteral("rawPayload"))->asMap()->keys());
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tessaly::app::cloud::test

@@ -1,5 +1,7 @@
 #include "app/core/http/http_transport.h"
 
+#include "app/core/http/http_body.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,7 +29,9 @@ QString describe(const HttpRequest& r) {
     return r.method + u' ' + r.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
-Json decode(const QByteArray& raw, ResponseType type) {
+} // namespace
+
+Json decodeBody(const QByteArray& raw, ResponseType type) {
     if (raw.isEmpty() || type == ResponseType::Bytes)
         return nullptr;
     if (type == ResponseType::Json) {
@@ -36,8 +40,6 @@ Json decode(const QByteArray& raw, ResponseType type) {
     }
     return Json(raw.toStdString());
 }
-
-} // namespace
 
 HttpTransport::HttpTransport() : nam_(std::make_unique<QNetworkAccessManager>()) {
     // A redirect is the caller's to follow: following it here would re-send a body and its
@@ -201,7 +203,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
     response.raw = streamed + reply->readAll();
-    response.data = decode(response.raw, request.responseType);
+    response.data = decodeBody(response.raw, request.responseType);
     response.request = std::move(request);
     co_return response;
 }

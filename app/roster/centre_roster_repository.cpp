@@ -10,6 +10,7 @@
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
+#include "app/roster/roster_fields.h"
 #include "app/roster/roster_tables.h"
 
 #include <QDateTime>
@@ -80,7 +81,7 @@ FieldMap fieldMapOf(const QVariantMap& map) {
 }
 
 QVariant variantOf(const FieldValue& value) {
-    return db::variantFromJson(value.toJson());
+    return rowValueOf(value);
 }
 
 // A document field as trimmed text: strings, numbers and the like; empty for null and maps.
@@ -307,7 +308,7 @@ std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& sc
     QVariantMap raw;
     if (const FieldValue* payload = data.find(QStringLiteral("rawPayload"));
         payload && payload->asMap())
-        raw = variantOf(*payload).toMap();
+        raw = rowMapOf(*payload->asMap());
     const QString slug =
         firstNonBlankOf({fieldText(data, "studentSlug"), textOf(raw.value(QStringLiteral("slug"))),
                          textOf(raw.value(QStringLiteral("student_slug"))),
@@ -321,43 +322,27 @@ std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& sc
         firstNonBlankOf({fieldText(data, "status"), textOf(raw.value(QStringLiteral("status"))),
                          active ? QStringLiteral("active") : QStringLiteral("inactive")});
 
-    QVariantMap row = raw;
-    row.insert(QStringLiteral("slug"), slug);
-    row.insert(QStringLiteral("student_slug"), slug);
-    row.insert(QStringLiteral("studentNumber"),
-               firstNonBlankOf({fieldText(data, "studentNumber"),
-                                textOf(raw.value(QStringLiteral("studentNumber"))), slug}));
-    row.insert(QStringLiteral("name"),
-               firstNonBlankOf({fieldText(data, "displayName"), fieldText(data, "name"),
-                                textOf(raw.value(QStringLiteral("name")))}));
-    row.insert(QStringLiteral("school_grade"),
-               firstNonBlankOf(
-                   {fieldText(data, "grade"), textOf(raw.value(QStringLiteral("school_grade")))}));
-    row.insert(QStringLiteral("franchise_id"), scope.centreId);
-    row.insert(QStringLiteral("status"), status);
-    row.insert(QStringLiteral("active"), active);
+    // Everything read from the payload first: the row then takes the payload over instead of
+    // copying it.
+    const QString number =
+        firstNonBlankOf({fieldText(data, "studentNumber"),
+                         textOf(raw.value(QStringLiteral("studentNumber"))), slug});
+    const QString name = firstNonBlankOf({fieldText(data, "displayName"), fieldText(data, "name"),
+                                          textOf(raw.value(QStringLiteral("name")))});
+    const QString grade = firstNonBlankOf(
+        {fieldText(data, "grade"), textOf(raw.value(QStringLiteral("school_grade")))});
     const FieldValue guardianIds = data.value(QStringLiteral("guardianIds"));
     const FieldValue parentIds = data.value(QStringLiteral("linkedParentIds"));
-    if (data.contains(QStringLiteral("guardianIds")))
-        row.insert(QStringLiteral("guardianIds"), variantOf(guardianIds));
-    if (data.contains(QStringLiteral("linkedParentIds")))
-        row.insert(QStringLiteral("linkedParentIds"), variantOf(parentIds));
     const QString firstGuardian = firstEntry(guardianIds);
     const QString firstLinked = firstEntry(parentIds);
-    row.insert(QStringLiteral("guardian_slug"),
-               firstNonBlankOf({firstGuardian, firstLinked, fieldText(data, "guardianSlug"),
-                                textOf(raw.value(QStringLiteral("guardian_slug")))}));
+    const QString guardian =
+        firstNonBlankOf({firstGuardian, firstLinked, fieldText(data, "guardianSlug"),
+                         textOf(raw.value(QStringLiteral("guardian_slug")))});
     // The named parent first: the lists hold the guardian first, and taking their first entry
     // would overwrite the learner's parent with the guardian.
-    row.insert(QStringLiteral("parent_slug"),
-               firstNonBlankOf({fieldText(data, "parentSlug"),
-                                textOf(raw.value(QStringLiteral("parent_slug"))), firstGuardian,
-                                firstLinked}));
-    if (data.contains(QStringLiteral("className")))
-        row.insert(QStringLiteral("class_name"),
-                   variantOf(data.value(QStringLiteral("className"))));
-    if (data.contains(QStringLiteral("groupId")))
-        row.insert(QStringLiteral("group_id"), variantOf(data.value(QStringLiteral("groupId"))));
+    const QString parent = firstNonBlankOf({fieldText(data, "parentSlug"),
+                                            textOf(raw.value(QStringLiteral("parent_slug"))),
+                                            firstGuardian, firstLinked});
     const FieldValue updated = data.value(QStringLiteral("updatedAt"));
     QString updatedAt;
     if (const auto stamp = updated.asTimestamp())
@@ -368,6 +353,27 @@ std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& sc
         updatedAt = textOf(raw.value(QStringLiteral("updated_at")));
     if (updatedAt.isEmpty())
         updatedAt = db::formatLocalTimestamp(QDateTime::currentDateTime());
+
+    QVariantMap row = std::move(raw);
+    row.insert(QStringLiteral("slug"), slug);
+    row.insert(QStringLiteral("student_slug"), slug);
+    row.insert(QStringLiteral("studentNumber"), number);
+    row.insert(QStringLiteral("name"), name);
+    row.insert(QStringLiteral("school_grade"), grade);
+    row.insert(QStringLiteral("franchise_id"), scope.centreId);
+    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("active"), active);
+    if (data.contains(QStringLiteral("guardianIds")))
+        row.insert(QStringLiteral("guardianIds"), variantOf(guardianIds));
+    if (data.contains(QStringLiteral("linkedParentIds")))
+        row.insert(QStringLiteral("linkedParentIds"), variantOf(parentIds));
+    row.insert(QStringLiteral("guardian_slug"), guardian);
+    row.insert(QStringLiteral("parent_slug"), parent);
+    if (data.contains(QStringLiteral("className")))
+        row.insert(QStringLiteral("class_name"),
+                   variantOf(data.value(QStringLiteral("className"))));
+    if (data.contains(QStringLiteral("groupId")))
+        row.insert(QStringLiteral("group_id"), variantOf(data.value(QStringLiteral("groupId"))));
     row.insert(QStringLiteral("updated_at"), updatedAt);
     return row;
 }
@@ -843,11 +849,11 @@ QCoro::Task<void> applyOne(ImplPtr d, QVariantMap row, QString centreId,
 
 QCoro::Task<RosterRows> loadRosterIn(ImplPtr d, QString centreId) {
     centreId = centreId.trimmed();
-    auto fallbackRead = localFallback(d, centreId);
-    const RosterRows fallback = co_await std::move(fallbackRead);
     const std::optional<Scope> scope = d->resolveScope(centreId);
-    if (!scope)
-        co_return fallback;
+    if (!scope) {
+        auto fallbackRead = localFallback(d, centreId);
+        co_return co_await std::move(fallbackRead);
+    }
     // Marked before the read: the cloud copy may predate their push.
     auto marks = readMarks(d);
     const QHash<QString, qint64> pending = co_await std::move(marks);
@@ -867,7 +873,9 @@ QCoro::Task<RosterRows> loadRosterIn(ImplPtr d, QString centreId) {
     const RosterRows cached = activeSorted(loadCachedRoster(*d, *scope));
     if (!cached.isEmpty())
         co_return cached;
-    co_return fallback;
+    // Read only now: a load the cloud answers never needs the local rows.
+    auto fallbackRead = localFallback(d, centreId);
+    co_return co_await std::move(fallbackRead);
 }
 
 QCoro::Task<std::optional<QVariantMap>> localStudent(ImplPtr d, QString key) {

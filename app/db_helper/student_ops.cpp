@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/utils/dropdown_safe.h"
@@ -11,6 +12,8 @@
 #include "app/utils/student_asset_utils.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 
 namespace tessaly::db {
 
@@ -406,28 +409,6 @@ QCoro::Task<void> DBHelper::deleteStudentBySlug(QString slug) {
 
 // ---- lesson settings patch and snapshot ------------------------------------------------------
 
-void DBHelper::patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
-                                       const QString& slug) {
-    if (slug.isEmpty() || patch.isEmpty())
-        return;
-    checkStudentColumns(patch);
-    QVariantMap kept = patch;
-    if (onlyBlank) {
-        const auto row = firstRow(
-            tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? LIMIT 1"), {slug}));
-        if (row) {
-            kept.clear();
-            for (auto it = patch.cbegin(); it != patch.cend(); ++it)
-                if (blank(row->value(it.key())))
-                    kept.insert(it.key(), it.value());
-        }
-    }
-    if (kept.isEmpty())
-        return;
-    kept.insert(QStringLiteral("updated_at"), nowText());
-    updateColumns(tx, kept, slug);
-}
-
 QCoro::Task<void> DBHelper::_patchStudentOnlineSettingsUnlocked(bool onlyBlank, QVariantMap patch,
                                                                 QString slug,
                                                                 const DbLockToken& lock) {
@@ -618,32 +599,249 @@ QCoro::Task<void> DBHelper::cacheStudentProfilePatch(QString slug, QVariantMap p
 
 // ---- server learner merge --------------------------------------------------------------------
 
-bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
-                                const QString& franchiseId) {
+namespace {
+
+QString sourceSlugForLog(const QVariantMap& source) {
+    for (const char* key : {"student_slug", "slug", "studentNumber"}) {
+        const QVariant v = source.value(QString::fromLatin1(key));
+        if (!isNone(v))
+            return v.toString();
+    }
+    return {};
+}
+
+// Learners merged many in one write: what each merge would read row by row, read once for all
+// of them before the first. The merges write only learner rows, so the outbox and the settings
+// snapshots read before stay true for the whole write. A learner row does not: once a merge may
+// have changed which row a slug or number finds, or what it holds, the merges naming that slug or
+// number read for themselves, as do those that would find two rows.
+class MergeReads {
+public:
+    MergeReads(const ReadTx& tx, const QList<QVariantMap>& sources) {
+        QStringList slugs;
+        QStringList numbers;
+        for (const QVariantMap& source : sources) {
+            if (const auto mapped = mapApiStudentToLocal(source)) {
+                slugs.append(mapped->value(QStringLiteral("slug")).toString());
+                numbers.append(mapped->value(QStringLiteral("studentNumber")).toString());
+            }
+        }
+        // A read that fails leaves its part to each merge, which then fails (or not) alone.
+        try {
+            readRows(tx, slugs, numbers);
+        } catch (const std::exception&) {
+            rowsKnown_ = false;
+        }
+        try {
+            readPending(tx);
+        } catch (const std::exception&) {
+            pendingKnown_ = false;
+        }
+        try {
+            readSettings(tx, slugs);
+        } catch (const std::exception&) {
+            settingsKnown_ = false;
+        }
+    }
+
+    // The row the lookup by slug or number would find, or none found; nothing when the merge
+    // must look for itself.
+    std::optional<std::optional<SqlRow>> existing(const QString& slug,
+                                                  const QString& number) const {
+        if (!rowsKnown_ || touched_.contains(slug) || touched_.contains(number))
+            return std::nullopt;
+        const qsizetype bySlug = bySlug_.value(slug, -1);
+        const qsizetype byNumber = byNumber_.value(number, -1);
+        if (bySlug >= 0 && byNumber >= 0 && bySlug != byNumber)
+            return std::nullopt; // which of two the lookup finds is the database's to say
+        const qsizetype at = bySlug >= 0 ? bySlug : byNumber;
+        if (at < 0)
+            return std::optional<SqlRow>();
+        return std::optional<SqlRow>(rows_.at(at));
+    }
+
+    std::optional<bool> pending(const QString& slug) const {
+        if (!pendingKnown_)
+            return std::nullopt;
+        return pending_.contains(slug);
+    }
+
+    // The stored snapshot's column as a lookup gives it: invalid when there is no row.
+    std::optional<QVariant> settings(const QString& slug) const {
+        if (!settingsKnown_)
+            return std::nullopt;
+        return settings_.value(slug);
+    }
+
+    // After a merge (stored, failed or rolled back): the slugs and numbers whose rows it may
+    // have changed, added or renumbered.
+    void merged(const QString& slug, const QString& number, const std::optional<SqlRow>& row) {
+        touched_.insert(slug);
+        touched_.insert(number);
+        if (row) {
+            touched_.insert(row->value(QStringLiteral("slug")).toString());
+            touched_.insert(row->value(QStringLiteral("studentNumber")).toString());
+        }
+        if (const qsizetype at = bySlug_.value(slug, -1); at >= 0)
+            touched_.insert(rows_.at(at).value(QStringLiteral("studentNumber")).toString());
+    }
+
+private:
+    // Chunks keep each statement well under SQLite's limit on bound values.
+    static constexpr qsizetype kChunk = 400;
+
+    static bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+
+    void readRows(const ReadTx& tx, const QStringList& slugs, const QStringList& numbers) {
+        QHash<qint64, qsizetype> byId;
+        for (qsizetype from = 0; from < slugs.size(); from += kChunk) {
+            const QStringList slugPart = slugs.mid(from, kChunk);
+            const QStringList numberPart = numbers.mid(from, kChunk);
+            QVariantList args;
+            for (const QString& slug : slugPart)
+                args.append(slug);
+            for (const QString& number : numberPart)
+                args.append(number);
+            const SqlRows found = tx.select(
+                QStringLiteral("SELECT * FROM students WHERE slug IN (") +
+                    placeholders(int(slugPart.size())) + QStringLiteral(") OR studentNumber IN (") +
+                    placeholders(int(numberPart.size())) + QLatin1Char(')'),
+                args);
+            for (const SqlRow& row : found) {
+                const QVariant id = row.value(QStringLiteral("id"));
+                const QVariant slug = row.value(QStringLiteral("slug"));
+                const QVariant number = row.value(QStringLiteral("studentNumber"));
+                // Anything but text (or no number) is compared as the database compares it.
+                if (!isIntegerValue(id) || !isText(slug) || !(isText(number) || number.isNull()))
+                    return;
+                if (byId.contains(id.toLongLong()))
+                    continue;
+                byId.insert(id.toLongLong(), rows_.size());
+                bySlug_.insert(slug.toString(), rows_.size());
+                if (isText(number) && !number.isNull())
+                    byNumber_.insert(number.toString(), rows_.size());
+                rows_.append(row);
+            }
+        }
+        rowsKnown_ = true;
+    }
+
+    void readPending(const ReadTx& tx) {
+        const SqlRows found = tx.select(QStringLiteral(
+            "SELECT DISTINCT entity_id FROM sync_queue WHERE entity_type = 'student' AND op = "
+            "'SAVE_STUDENT_SETTINGS' AND (status IS NULL OR status <> 'done')"));
+        for (const SqlRow& row : found) {
+            const QVariant id = row.value(QStringLiteral("entity_id"));
+            if (!isText(id))
+                return;
+            pending_.insert(id.toString());
+        }
+        pendingKnown_ = true;
+    }
+
+    void readSettings(const ReadTx& tx, const QStringList& slugs) {
+        for (qsizetype from = 0; from < slugs.size(); from += kChunk) {
+            const QStringList part = slugs.mid(from, kChunk);
+            QVariantList args;
+            for (const QString& slug : part)
+                args.append(slug);
+            const SqlRows found = tx.select(
+                QStringLiteral("SELECT student_slug, json FROM student_settings WHERE student_slug "
+                               "IN (") +
+                    placeholders(int(part.size())) + QLatin1Char(')'),
+                args);
+            for (const SqlRow& row : found) {
+                const QVariant slug = row.value(QStringLiteral("student_slug"));
+                if (!isText(slug))
+                    return;
+                settings_.insert(slug.toString(), row.value(QStringLiteral("json")));
+            }
+        }
+        settingsKnown_ = true;
+    }
+
+    SqlRows rows_;
+    QHash<QString, qsizetype> bySlug_;
+    QHash<QString, qsizetype> byNumber_;
+    QSet<QString> touched_;
+    QSet<QString> pending_;
+    QHash<QString, QVariant> settings_;
+    bool rowsKnown_ = false;
+    bool pendingKnown_ = false;
+    bool settingsKnown_ = false;
+};
+
+void patchOnlineSettings(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
+                         const QString& slug) {
+    if (slug.isEmpty() || patch.isEmpty())
+        return;
+    checkStudentColumns(patch);
+    QVariantMap kept = patch;
+    if (onlyBlank) {
+        const auto row = firstRow(
+            tx.select(QStringLiteral("SELECT * FROM students WHERE slug = ? LIMIT 1"), {slug}));
+        if (row) {
+            kept.clear();
+            for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+                if (blank(row->value(it.key())))
+                    kept.insert(it.key(), it.value());
+        }
+    }
+    if (kept.isEmpty())
+        return;
+    kept.insert(QStringLiteral("updated_at"), nowText());
+    updateColumns(tx, kept, slug);
+}
+
+// One server learner into the local table; reads: the batch's reads, none for a single merge.
+bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QString& franchiseId,
+                  MergeReads* reads) {
     const auto mappedOrNone = mapApiStudentToLocal(source);
     if (!mappedOrNone)
         return false;
     const QVariantMap& mapped = *mappedOrNone;
     auto m = [&mapped](const char* key) { return mapped.value(QString::fromLatin1(key)); };
     const QString slug = m("slug").toString();
+    const QString number = m("studentNumber").toString();
     const QString changeTime = nowText();
     const QString centre =
         franchiseId.trimmed().isEmpty() ? m("franchise_id").toString() : franchiseId.trimmed();
     const qint64 parentId = parentIdOf(m("parent_id"));
     QVariantMap patch = extractOnlinePatch(source);
 
-    const auto existing = rowBySlugOrNumber(tx, slug, m("studentNumber").toString());
+    std::optional<std::optional<SqlRow>> known =
+        reads ? reads->existing(slug, number) : std::nullopt;
+    const std::optional<SqlRow> existing = known ? *known : rowBySlugOrNumber(tx, slug, number);
+    // Whatever happens below, later merges no longer trust what was read of these rows.
+    struct Touch {
+        MergeReads* reads;
+        const QString& slug;
+        const QString& number;
+        const std::optional<SqlRow>& row;
+        ~Touch() {
+            if (reads)
+                reads->merged(slug, number, row);
+        }
+    } touch{reads, slug, number, existing};
+    std::optional<bool> knownPending = reads ? reads->pending(slug) : std::nullopt;
     const bool pending =
-        tx.selectValue(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_type = 'student' AND "
-                                      "entity_id = ? AND op = 'SAVE_STUDENT_SETTINGS' AND (status "
-                                      "IS NULL OR status <> 'done') LIMIT 1"),
-                       {slug})
-            .isValid();
+        knownPending
+            ? *knownPending
+            : tx.selectValue(
+                    QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_type = 'student' AND "
+                                   "entity_id = ? AND op = 'SAVE_STUDENT_SETTINGS' AND (status "
+                                   "IS NULL OR status <> 'done') LIMIT 1"),
+                    {slug})
+                  .isValid();
     if (existing) {
         try {
-            const QVariant stored = tx.selectValue(
-                QStringLiteral("SELECT json FROM student_settings WHERE student_slug = ? LIMIT 1"),
-                {slug});
+            const std::optional<QVariant> knownSettings =
+                reads ? reads->settings(slug) : std::nullopt;
+            const QVariant stored =
+                knownSettings ? *knownSettings
+                              : tx.selectValue(QStringLiteral("SELECT json FROM student_settings "
+                                                              "WHERE student_slug = ? LIMIT 1"),
+                                               {slug});
             if (stored.isValid()) {
                 const auto object = json::parse(
                     (stored.isNull() ? QStringLiteral("{}") : stored.toString()).toUtf8());
@@ -681,7 +879,7 @@ bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
         row.insert(QStringLiteral("created_at"), changeTime);
         row.insert(QStringLiteral("updated_at"), changeTime);
         tx.insert(kStudents, row, OnConflict::Replace);
-        patchOnlineSettingsInTx(tx, true, patch, slug);
+        patchOnlineSettings(tx, true, patch, slug);
         return true;
     }
 
@@ -708,26 +906,40 @@ bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
         changes.insert(QStringLiteral("avatar"), m("avatar"));
     if (!pending && hasAccessKey && access != rowText("online_access").toLongLong())
         changes.insert(QStringLiteral("online_access"), access);
-    if (!changes.isEmpty()) {
-        changes.insert(QStringLiteral("updated_at"), changeTime);
-        updateColumns(tx, changes, slug);
+    if (pending) {
+        if (!changes.isEmpty()) {
+            changes.insert(QStringLiteral("updated_at"), changeTime);
+            updateColumns(tx, changes, slug);
+        }
+        patchOnlineSettings(tx, true, patch, slug);
+        return true;
     }
-    patchOnlineSettingsInTx(tx, pending, patch, slug);
+    // The changes and the settings in one statement, the settings over the changes as a second
+    // statement would write them.
+    if (!patch.isEmpty()) {
+        checkStudentColumns(patch);
+        for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+            changes.insert(it.key(), it.value());
+        changes.insert(QStringLiteral("updated_at"), nowText());
+    } else if (!changes.isEmpty()) {
+        changes.insert(QStringLiteral("updated_at"), changeTime);
+    }
+    if (!changes.isEmpty())
+        updateColumns(tx, changes, slug);
     return true;
 }
 
-namespace {
+} // namespace
 
-QString sourceSlugForLog(const QVariantMap& source) {
-    for (const char* key : {"student_slug", "slug", "studentNumber"}) {
-        const QVariant v = source.value(QString::fromLatin1(key));
-        if (!isNone(v))
-            return v.toString();
-    }
-    return {};
+void DBHelper::patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
+                                       const QString& slug) {
+    patchOnlineSettings(tx, onlyBlank, patch, slug);
 }
 
-} // namespace
+bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
+                                const QString& franchiseId) {
+    return mergeLearner(tx, source, franchiseId, nullptr);
+}
 
 QCoro::Task<bool> DBHelper::upsertStudentFromApi(QVariantMap source, QString franchiseId) {
     if (!mapApiStudentToLocal(source)) {
@@ -759,14 +971,15 @@ QCoro::Task<QList<bool>> DBHelper::upsertStudentsFromApi(QList<QVariantMap> sour
         co_return usable;
     auto locked = withDbWriteLock(
         [this, sources, franchiseId, usable](const DbLockToken&) -> QCoro::Task<QList<bool>> {
-            auto write = this->write([this, &sources, &franchiseId, &usable](WriteTx& tx) {
+            auto write = this->write([&sources, &franchiseId, &usable](WriteTx& tx) {
                 QList<bool> stored = usable;
+                MergeReads reads(tx, sources);
                 for (qsizetype i = 0; i < sources.size(); ++i) {
                     if (!stored.at(i))
                         continue;
                     try {
-                        stored[i] = tx.savepoint([this, &sources, &franchiseId, i](WriteTx& one) {
-                            return mergeStudentInTx(one, sources.at(i), franchiseId);
+                        stored[i] = tx.savepoint([&sources, &franchiseId, &reads, i](WriteTx& one) {
+                            return mergeLearner(one, sources.at(i), franchiseId, &reads);
                         });
                     } catch (const std::exception& e) {
                         debugLog(QStringLiteral("[db] learner ") + sourceSlugForLog(sources.at(i)) +

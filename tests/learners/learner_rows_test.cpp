@@ -597,6 +597,66 @@ TEST_F(LearnerRows, ManyServerLearnersInOneWriteAsOneByOne) {
               QVariant(QStringLiteral("Ana Server")));
 }
 
+// Within one write, a learner named again, renumbered or found by its number (or two rows
+// found at once) is looked up as a merge of its own would find it, after the merges before it.
+TEST_F(LearnerRows, ManyServerLearnersSeeWhatTheMergesBeforeThemChanged) {
+    test::TempDatabase batched;
+    batched.helper().setLearnerRosterHook(
+        [](RosterChange, const QString&, const std::optional<QString>&) {});
+    const QString rows = QStringLiteral(
+        "INSERT INTO students (slug, studentNumber, name, school_grade, learning_language, "
+        "franchise_id) VALUES ('cara', 'N-9', 'Cara', '', 'English', 12), ('dan', 'N-1', 'Dan', "
+        "'', 'English', 12), ('eve', 'N-2', 'Eve', '', 'English', 12), ('fay', 'F-1', 'Fay', '', "
+        "'English', 12), ('hal', 'H-1', 'Hal', '', 'English', 12)");
+    for (test::TempDatabase* db : {&tmp, &batched}) {
+        runTask(db->helper().open());
+        db->exec(rows);
+    }
+    const auto learner = [](const char* slug, const char* number, const char* name) {
+        return map({{"slug", QString::fromLatin1(slug)},
+                    {"studentNumber", QString::fromLatin1(number)},
+                    {"name", QString::fromLatin1(name)},
+                    {"online_level", QStringLiteral("4")}});
+    };
+    const QList<QVariantMap> sources{
+        learner("cara2", "N-9", "Cara by number"), // finds cara by its number
+        learner("dan", "N-2", "Dan or Eve"),       // two rows: dan by slug, eve by number
+        learner("fay", "F-2", "Fay renumbered"),   // F-1 is free afterwards
+        learner("gus", "F-1", "Gus"),              // so this one is new
+        learner("hal", "H-1", "Hal first"),
+        learner("hal", "H-1", "Hal again"), // sees the first merge's row
+        learner("ivy", "I-1", "Ivy"),
+        learner("ivy", "I-1", "Ivy again"), // sees the row the first one added
+    };
+    QList<bool> single;
+    for (const QVariantMap& source : sources) {
+        try {
+            single << runTask(helper().upsertStudentFromApi(source, QStringLiteral("12")));
+        } catch (const std::exception&) {
+            single << false;
+        }
+    }
+    EXPECT_EQ(runTask(batched.helper().upsertStudentsFromApi(sources, QStringLiteral("12"))),
+              single);
+
+    auto withoutTimes = [](QList<QVariantMap> rows) {
+        for (QVariantMap& row : rows) {
+            row.remove(QStringLiteral("created_at"));
+            row.remove(QStringLiteral("updated_at"));
+        }
+        return rows;
+    };
+    const QString all = QStringLiteral("SELECT * FROM students ORDER BY slug");
+    const auto expected = withoutTimes(tmp.rows(all));
+    EXPECT_EQ(withoutTimes(batched.rows(all)), expected);
+    EXPECT_EQ(batched.value(QStringLiteral("SELECT name FROM students WHERE slug = 'hal'")),
+              QVariant(QStringLiteral("Hal again")));
+    EXPECT_EQ(batched.value(QStringLiteral("SELECT name FROM students WHERE slug = 'ivy'")),
+              QVariant(QStringLiteral("Ivy again")));
+    EXPECT_EQ(batched.value(QStringLiteral("SELECT name FROM students WHERE slug = 'gus'")),
+              QVariant(QStringLiteral("Gus")));
+}
+
 TEST_F(LearnerRows, CentreIdsAsTextOnAnUpgradedFile) {
     test::TempDatabase old;
     QFile script(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/v6.sql"));

@@ -1,7 +1,8 @@
 // The centre roster against the local cloud server and a real database file: the centre query
-// over 500 and 5,000 learner documents, a whole roster load for 100 and 500 learners, and the
-// cloud writes of a roster reloaded every 3 s with nothing changed (should be 0 a minute).
-// Run by hand: build/bench/bench_roster.
+// over 500 and 5,000 learner documents, a whole roster load for 100 and 500 learners, the same
+// load against a server that only replays the recorded answers (what the load costs without the
+// local server's own work), and the cloud writes of a roster reloaded every 3 s with nothing
+// changed (should be 0 a minute). Run by hand: build/bench/bench_roster.
 
 #include "app/cloud/firestore_document_store.h"
 #include "app/core/log.h"
@@ -13,6 +14,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -51,11 +56,93 @@ tessaly::cloud::Json text(const QString& s) {
     return {{"stringValue", s.toStdString()}};
 }
 
+// Answers every query with one recorded answer and counts what else it is asked; costs next to
+// nothing, so a load against it is the client's own work.
+class ReplayServer {
+public:
+    explicit ReplayServer(QByteArray answer) : answer_(std::move(answer)) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { serve(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+    }
+    int others() const { return others_; }
+
+private:
+    void serve(QTcpSocket* socket) {
+        QByteArray& pending = buffers_[socket];
+        pending += socket->readAll();
+        for (;;) {
+            const qsizetype headEnd = pending.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArray head = pending.left(headEnd);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (pending.size() < headEnd + 4 + length)
+                return;
+            const QByteArray requestLine = head.left(head.indexOf('\r'));
+            pending.remove(0, headEnd + 4 + length);
+            // The marker a new repository writes once is taken; anything else is refused.
+            const bool query = requestLine.startsWith("POST ") && requestLine.contains(":runQuery");
+            const bool commit = requestLine.startsWith("POST ") && requestLine.contains(":commit");
+            if (!query)
+                ++others_;
+            const QByteArray body =
+                query    ? answer_
+                : commit ? QByteArrayLiteral("{\"commitTime\": \"2024-05-01T10:00:00Z\"}")
+                         : QByteArrayLiteral("{}");
+            socket->write(QByteArrayLiteral("HTTP/1.1 ") +
+                          (query || commit ? QByteArrayLiteral("200 OK")
+                                           : QByteArrayLiteral("404 Not Found")) +
+                          QByteArrayLiteral("\r\nContent-Type: application/json\r\n"
+                                            "Content-Length: ") +
+                          QByteArray::number(body.size()) + QByteArrayLiteral("\r\n\r\n") + body);
+        }
+    }
+
+    QTcpServer server_;
+    QByteArray answer_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    int others_ = 0;
+};
+
+// The centre query's answer as the cloud server gives it, in its bytes.
+QByteArray recordedQueryAnswer(tessaly::cloud::CloudServer& server, const QString& uid) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(server.baseUrl() + QStringLiteral("/v1/projects/") + server.projectId() +
+             QStringLiteral("/databases/(default)/documents/tenants/t1:runQuery")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + server.idTokenFor(uid).toUtf8());
+    const tessaly::cloud::Json body = {
+        {"structuredQuery",
+         {{"from", tessaly::cloud::Json::array({{{"collectionId", "students"}}})},
+          {"where",
+           {{"fieldFilter",
+             {{"field", {{"fieldPath", "centreId"}}}, {"op", "EQUAL"}, {"value", text("c1")}}}}}}}};
+    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
+    waitFor([reply] { return reply->isFinished(); });
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
 // A cloud server, a database of `learners` local learners at centre c1 and a staff session.
 struct World {
     tessaly::cloud::CloudServer server;
     QTemporaryDir dir;
     std::unique_ptr<db::DBHelper> db;
+    QString uid;
     std::shared_ptr<FirestoreDocumentStore> store;
     std::shared_ptr<roster::CentreRosterRepository> repo;
 
@@ -63,7 +150,7 @@ struct World {
         setDebugLogSink([](const QString&) {});
         Preferences::setInstance(makeMemoryPreferences());
         const auto signedIn = tessaly::bench::signedInStore(server);
-        const QString uid = signedIn.uid;
+        uid = signedIn.uid;
         store = signedIn.store;
         db::DBHelper::Options options;
         options.filePath = dir.filePath(QStringLiteral("tessaly.db"));
@@ -78,6 +165,11 @@ struct World {
                                                "'c1', 'active')"),
                                 {slug, slug, QString(QStringLiteral("Learner ") + slug)}));
         }
+        repo = repositoryOver(store);
+    }
+    // A staff session's roster of centre c1 over the database and the given document store.
+    std::shared_ptr<roster::CentreRosterRepository>
+    repositoryOver(std::shared_ptr<FirestoreDocumentStore> documents) {
         AppSession::Fields f;
         f.userId = uid;
         f.role = UserRole::institutionStaff;
@@ -87,12 +179,12 @@ struct World {
         const AppSession session(f);
         roster::CentreRosterOptions o;
         o.database = db.get();
-        o.documents = store;
+        o.documents = std::move(documents);
         o.cloudInitialised = [] { return true; };
         o.session = [session] { return std::optional<AppSession>(session); };
         o.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("bench-device"); };
         o.preferences = []() -> Preferences& { return Preferences::instance(); };
-        repo = std::make_shared<roster::CentreRosterRepository>(std::move(o));
+        return std::make_shared<roster::CentreRosterRepository>(std::move(o));
     }
     void settle() {
         waitFor([&] { return repo->pendingWork() == 0; });
@@ -129,6 +221,33 @@ void BM_LoadRoster(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadRoster)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The same loads after the first, with the server's part taken out: once the learners are
+// uploaded a load asks only the centre query (its own and the reconciliation's), and a server
+// that replays the recorded answer leaves the client's work. Other requests in the timed loads
+// count as `others` (should be 0).
+void BM_LoadRosterReplayed(benchmark::State& state) {
+    World world(int(state.range(0)));
+    wait(world.repo->loadRoster(QStringLiteral("c1")));
+    world.settle();
+    ReplayServer replay(recordedQueryAnswer(world.server, world.uid));
+    plugins::CloudConfig config;
+    config.projectId = world.server.projectId();
+    config.firestoreOrigin = QUrl(replay.baseUrl());
+    world.repo = world.repositoryOver(std::make_shared<FirestoreDocumentStore>(
+        config, std::make_shared<tessaly::bench::ServerIdentity>(world.server, world.uid)));
+    wait(world.repo->loadRoster(QStringLiteral("c1")));
+    world.settle();
+    const int before = replay.others();
+    for (auto _ : state) {
+        wait(world.repo->loadRoster(QStringLiteral("c1")));
+        state.PauseTiming();
+        world.settle();
+        state.ResumeTiming();
+    }
+    state.counters["others"] = replay.others() - before;
+}
+BENCHMARK(BM_LoadRosterReplayed)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Twenty reloads stand for a minute of a roster reloaded every 3 s; the reconciliation and the
 // counts timer run between them as they would.

@@ -13,7 +13,10 @@
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +74,27 @@ QCoro::Task<QImage> fetchPicture(std::shared_ptr<http::HttpTransport> transport,
         image.loadFromData(response.raw) && image.width() > width)
         image = image.scaledToWidth(width, Qt::SmoothTransformation);
     co_return image;
+}
+
+// A picture file decoded at a width, shared by every portrait that shows it: a list of learners
+// shows the same few pictures many times over. The file's time and size are in the key, so a
+// picture written again is decoded again.
+QImage decodedPicture(const QString& path, int width) {
+    static QCache<QString, QImage> decoded(16 * 1024); // in KiB
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(width)
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size())
+                            .arg(file.absoluteFilePath());
+    if (const QImage* hit = decoded.object(key))
+        return *hit;
+    QImage image = arcade::StoreAssetImage::decode(path, width);
+    if (!image.isNull())
+        decoded.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
 }
 
 QCoro::Task<std::optional<gamification::PlayerHonours>>
@@ -202,12 +226,12 @@ void PlayerPortrait::loadPicture() {
     if (path.isEmpty())
         return;
     if (path.startsWith(QLatin1String("assets/"))) {
-        picture_ = arcade::StoreAssetImage::decode(
-            QDir(utils::AssetManifestCache::bundleFolder()).filePath(path), width);
+        picture_ =
+            decodedPicture(QDir(utils::AssetManifestCache::bundleFolder()).filePath(path), width);
         return;
     }
     if (!webAddress(path)) {
-        picture_ = arcade::StoreAssetImage::decode(path, width);
+        picture_ = decodedPicture(path, width);
         return;
     }
     const auto show = [](QPointer<PlayerPortrait> self, quint64 generation,

@@ -1,9 +1,12 @@
 // The catch-up board with 600 workflow rows (150 in each card) shown at 1280×720: the board
 // rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), and one keystroke
 // in a card's search field until the window has painted again (BM_SearchKeystroke), beside a
-// repaint with nothing changed (BM_RepaintOnly). All run
-// on the GUI thread; the target for a keystroke is one frame (16 ms). Run by hand:
+// repaint with nothing changed (BM_RepaintOnly). The board stands under a look scope, as on the
+// dashboard. All run on the GUI thread; the target for a keystroke is one frame (16 ms). Run by
+// hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_catchup_board
+// Instructions, steady on a loaded machine: under valgrind --tool=callgrind --collect-atstart=no
+// only the measured part of each iteration is counted.
 
 #include "app/arcade/arcade_cloud_service.h"
 #include "app/arcade/store_asset_cache.h"
@@ -12,6 +15,8 @@
 #include "app/features/affiliated/institution_dashboard/widgets/institution_catchup_board.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
+#include "app/features/shared/dashboard_view_mode.h"
+#include "app/utils/student_asset_utils.h"
 #include "bench/support/bench_db.h"
 
 #include <QApplication>
@@ -23,6 +28,12 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TOGGLE_COUNTING()
+#endif
 
 using namespace tessaly;
 using namespace tessaly::institution;
@@ -148,8 +159,8 @@ struct Shown {
     Shown() {
         auto* box = new QVBoxLayout(&window);
         box->setContentsMargins(0, 0, 0, 0);
-        board = new InstitutionCatchupBoard(learners.services(), inputs(0, records), &window);
-        box->addWidget(board);
+        board = new InstitutionCatchupBoard(learners.services(), inputs(0, records));
+        box->addWidget(new shared::DashboardViewScope(shared::DashboardViewMode::colourful, board));
         window.resize(1280, 720);
         window.show();
         for (int i = 0; i < 5; ++i)
@@ -163,8 +174,11 @@ void BM_BoardRebuild(benchmark::State& state) {
     Shown shown;
     int emission = 1;
     for (auto _ : state) {
-        shown.board->setInputs(inputs(emission++, shown.records));
+        auto next = inputs(emission++, shown.records);
+        TOGGLE_COUNTING();
+        shown.board->setInputs(std::move(next));
         paint(&shown.window, shown.frame);
+        TOGGLE_COUNTING();
     }
     state.SetLabel("600 rows, a new emission until painted");
 }
@@ -183,6 +197,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
         QKeyEvent press(QEvent::KeyPress, add ? Qt::Key_1 : Qt::Key_Backspace, Qt::NoModifier,
                         add ? QStringLiteral("1") : QString());
         QElapsedTimer t;
+        TOGGLE_COUNTING();
         t.start();
         QCoreApplication::sendEvent(field, &press);
         const qint64 a = t.nsecsElapsed();
@@ -194,6 +209,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
         shown.window.render(&p);
         p.end();
         const qint64 d = t.nsecsElapsed();
+        TOGGLE_COUNTING();
         times[add ? 0 : 1].push_back(d / 1e6);
         if (qEnvironmentVariableIsSet("PROBE"))
             fprintf(stderr, "key %.1f posted %.1f events %.1f paint %.1f\n", a / 1e6, (b - a) / 1e6,
@@ -219,8 +235,10 @@ void BM_RepaintOnly(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer t;
+        TOGGLE_COUNTING();
         t.start();
         paint(&shown.window, shown.frame);
+        TOGGLE_COUNTING();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
@@ -236,6 +254,8 @@ BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The portraits decode the packaged pictures, as in the application.
+    utils::AssetManifestCache::setBundleFolder(QStringLiteral(TESSALY_BENCH_DATA));
     setDebugLogSink([](const QString&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

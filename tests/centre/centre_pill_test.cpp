@@ -318,3 +318,37 @@ TEST_F(CentrePill, RowsTakeTheirScopesLookWhenShownAndFollowLaterChanges) {
         EXPECT_EQ(name->styleSheet(), firstName) << "a look changed while hidden is shown";
     }
 }
+
+// Rows of one size share their painted background only within one look and one selection.
+TEST_F(CentrePill, RowBackgroundsFollowTheirLookAndSelection) {
+    using shared::DashboardPalette;
+    using shared::DashboardViewMode;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
+    };
+    for (const DashboardViewMode mode : {DashboardViewMode::classic, DashboardViewMode::colourful})
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(mode == DashboardViewMode::classic ? "classic" : "colourful")
+                             .arg(selected ? "selected" : "not selected")
+                             .toStdString());
+            InstitutionStudentActionPill::Inputs in;
+            in.name = QStringLiteral("Ann");
+            in.learnerKey = QStringLiteral("ann");
+            in.title = QStringLiteral("Lesson 1");
+            in.listMode = true;
+            in.selected = selected;
+            in.onSelect = [] {};
+            auto* pill = new InstitutionStudentActionPill(c.services(), in);
+            auto host = shownAt(new shared::DashboardViewScope(mode, pill), 900);
+            const DashboardPalette& palette = DashboardPalette::forMode(mode);
+            const QColor expected =
+                selected ? palette.surfaceFor(palette.accent, 0.14) : palette.cardSurface;
+            const QImage painted = pill->row()->grab().toImage();
+            const QColor inside = painted.pixelColor(painted.width() / 2, 6);
+            EXPECT_TRUE(near(inside, expected))
+                << inside.name(QColor::HexArgb).toStdString() << " for "
+                << expected.name(QColor::HexArgb).toStdString();
+        }
+}

@@ -15,9 +15,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 #include <algorithm>
 
 namespace tessaly::institution {
@@ -69,6 +71,58 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
         path.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
         p.fillPath(path, alpha(colour, colour.alphaF() / (spread * 1.6)));
     }
+}
+
+// A wrapping label with fixed text that remembers its heights by width: nested row layouts ask
+// for the same few widths many times, and each answer lays the text out again.
+class WrappedLabel : public QLabel {
+public:
+    WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = QLabel::heightForWidth(width);
+        if (heights_.size() >= 4)
+            heights_.removeFirst();
+        heights_.append({width, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> heights_;
+};
+
+// Draws a shape through the shared pixmap cache: outlining a large antialiased rounded rectangle
+// costs far more than copying it, and rows of one size and look share one picture.
+void drawKept(QPainter& p, const QWidget* widget, const QString& key,
+              const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize size = widget->size();
+    const QString full =
+        QStringLiteral("%1|%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap kept;
+    if (!QPixmapCache::find(full, &kept)) {
+        kept = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter q(&kept);
+        q.setRenderHint(QPainter::Antialiasing);
+        paint(q);
+        q.end();
+        QPixmapCache::insert(full, kept);
+    }
+    p.drawPixmap(0, 0, kept);
+}
+
+QString lookKey(const DashboardPalette& palette) {
+    return QStringLiteral("%1:%2").arg(int(palette.mode)).arg(quintptr(&palette), 0, 16);
 }
 
 } // namespace
@@ -139,9 +193,15 @@ void InstitutionLabelChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(alpha(colour_, 0.85), 1));
-    p.setBrush(alpha(colour_, palette.mode == DashboardViewMode::classic ? 0.14 : 0.22));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QColor colour = colour_;
+    drawKept(p, this,
+             QStringLiteral("centre-chip|%1|%2").arg(colour.rgba(), 0, 16).arg(lookKey(palette)),
+             [&](QPainter& q) {
+                 q.setPen(QPen(alpha(colour, 0.85), 1));
+                 q.setBrush(
+                     alpha(colour, palette.mode == DashboardViewMode::classic ? 0.14 : 0.22));
+                 q.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+             });
     p.setFont(chipFont());
     p.setPen(palette.chipForeground());
     p.drawText(r, Qt::AlignCenter, label_);
@@ -309,16 +369,14 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (!blank(in_.title)) {
-        title_ = new QLabel(in_.title, details_);
-        title_->setWordWrap(true);
+        title_ = new WrappedLabel(in_.title, details_);
         QFont f = title_->font();
         f.setBold(true);
         title_->setFont(f);
         column->addWidget(title_);
     }
     if (!blank(in_.subtitle)) {
-        subtitle_ = new QLabel(in_.subtitle, details_);
-        subtitle_->setWordWrap(true);
+        subtitle_ = new WrappedLabel(in_.subtitle, details_);
         column->addWidget(subtitle_);
     }
     if (QWidget* badges = badgeRow(in_.badgeChip, in_.badges, details_))
@@ -435,17 +493,20 @@ void InstitutionWorkspaceRow::resizeEvent(QResizeEvent* event) {
 void InstitutionWorkspaceRow::paintEvent(QPaintEvent*) {
     const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double border = in_.selected ? 2 : 1;
+    const bool selected = in_.selected;
+    const double border = selected ? 2 : 1;
     const QRectF r = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    if (in_.selected) {
-        p.setPen(QPen(palette.accent, border));
-        p.setBrush(palette.surfaceFor(palette.accent, 0.14));
-    } else {
-        p.setPen(QPen(palette.panelBorder, border));
-        p.setBrush(palette.cardSurface);
-    }
-    p.drawRoundedRect(r, 16, 16);
+    drawKept(p, this, QStringLiteral("centre-row|%1|%2").arg(int(selected)).arg(lookKey(palette)),
+             [&](QPainter& q) {
+                 if (selected) {
+                     q.setPen(QPen(palette.accent, border));
+                     q.setBrush(palette.surfaceFor(palette.accent, 0.14));
+                 } else {
+                     q.setPen(QPen(palette.panelBorder, border));
+                     q.setBrush(palette.cardSurface);
+                 }
+                 q.drawRoundedRect(r, 16, 16);
+             });
 }
 
 // ---- learner pill -----------------------------------------------------------------------------

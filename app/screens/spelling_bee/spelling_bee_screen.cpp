@@ -836,6 +836,10 @@ QWidget* SpellingBeeScreen::stageFlightView() {
                      18, Qt::white, true),
                 text(status, 14, bee::color(bee::kGrey))},
                2);
+    // The two lines stay together beside the taller mascot.
+    auto* lines = static_cast<QVBoxLayout*>(words->layout());
+    lines->insertStretch(0);
+    lines->addStretch();
     addTo(view, row({new spelling_bee::BeeMascot(82, audible), words}));
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("beeStageProgress"));
@@ -843,6 +847,10 @@ QWidget* SpellingBeeScreen::stageFlightView() {
     progress->setValue(int(r.answers.size()));
     progress->setTextVisible(false);
     progress->setFixedHeight(8);
+    progress->setStyleSheet(
+        QStringLiteral("QProgressBar{background:rgba(196,176,255,0.15);border:none;"
+                       "border-radius:4px;}"
+                       "QProgressBar::chunk{background:#FFD782;border-radius:4px;}"));
     addTo(view, progress);
     addTo(view, spellingPanel());
     auto* save = new arcade::SpaceButton(

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -362,4 +364,46 @@ TEST_F(Screen, LeavingSavesThenClosesAndBackWhileBusyWaits) {
     ASSERT_TRUE(tt::waitUntil([&] { return nav.depth() == 1; }));
     auto doc = db.helper().getGameProgress(s("ana"), s("spelling_bee"));
     EXPECT_EQ(tt::runTask(std::move(doc))["checkpoint"]["draft"], "ca");
+}
+
+namespace {
+// Lines a wrapping label needs at its present width.
+int linesOf(QLabel* label) {
+    label->ensurePolished();
+    const int line = QFontMetrics(label->font()).height();
+    return (label->heightForWidth(label->width()) + line / 2) / line;
+}
+} // namespace
+
+TEST_F(Screen, NarrowFlightKeepsShortTextsOnOneLineAndANewViewStartsAtItsTop) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat"), s("dog")});
+    auto screen = std::make_unique<SpellingBeeScreen>(
+        services(), QVariantMap{{s("language"), s("afrikaans")}}, in);
+    screen->resize(760, 480);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    tt::runTask(screen->controller()->start());
+    tt::pump(20);
+    ASSERT_TRUE(find(screen.get(), "beeFlight"));
+    // The header's caption over the short Afrikaans title, and the mascot's caption.
+    auto* header = find<QLabel>(screen.get(), "beeHeaderCaption");
+    header->ensurePolished();
+    EXPECT_GE(header->width(), QFontMetrics(header->font()).horizontalAdvance(header->text()));
+    auto* caption = find<QLabel>(screen.get(), "beeCaption");
+    EXPECT_EQ(caption->text(), s("Luister mooi, klein verkenner."));
+    EXPECT_EQ(linesOf(caption), 1) << caption->width();
+    // Scrolled down in the flight, the lobby opens at its top; the same view keeps its place.
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int bottom = scroll->verticalScrollBar()->value();
+    screen->controller()->draft(s("ca"));
+    tt::pump(20);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), bottom);
+    tt::runTask(screen->controller()->lobby());
+    tt::pump(20);
+    ASSERT_TRUE(find(screen.get(), "beeLobby"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    close(screen);
 }

@@ -254,9 +254,15 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea{background:transparent;}"
-                       "QScrollArea > #qt_scrollarea_viewport > QWidget{background:transparent;}"));
+    // The platform's light scroll bar would stand out on the night sky.
+    scroll_->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:transparent;}"
+        "QScrollArea > #qt_scrollarea_viewport > QWidget{background:transparent;}"
+        "QScrollBar:vertical{background:transparent;width:10px;margin:0;}"
+        "QScrollBar::handle:vertical{background:rgba(196,176,255,0.35);border-radius:5px;"
+        "min-height:32px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     scroll_->viewport()->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
     rebuild();
@@ -428,6 +434,7 @@ void SpellingBeeScreen::rebuild() {
     stack->setSpacing(16);
     outer->addWidget(inner);
     answer_.clear();
+    QString viewName = QStringLiteral("beeLoading");
     if (controller_->loading()) {
         auto* spinner = new QProgressBar;
         spinner->setObjectName(QStringLiteral("beeLoading"));
@@ -448,6 +455,7 @@ void SpellingBeeScreen::rebuild() {
             view = inputs_.stageCompletion ? stageCompletionView() : resultView();
         else
             view = stagePlay() ? stageReadyView() : lobbyView();
+        viewName = view->objectName();
         stack->addWidget(view);
         stack->addStretch();
     }
@@ -456,8 +464,10 @@ void SpellingBeeScreen::rebuild() {
     if (old)
         old->deleteLater();
     body_ = body;
+    // A rebuild of the same view keeps its place; another view starts at its top.
     if (scroll_->verticalScrollBar())
-        scroll_->verticalScrollBar()->setValue(scrolled);
+        scroll_->verticalScrollBar()->setValue(viewName == shownView_ ? scrolled : 0);
+    shownView_ = viewName;
     if (hadFocus && answer_ && answer_->isEnabled())
         answer_->setFocus();
 }
@@ -473,9 +483,16 @@ QWidget* SpellingBeeScreen::header() {
     back->setObjectName(QStringLiteral("beeBack"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(
-        text(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey), true));
-    titles->addWidget(text(bi("Spelling Bee", "Spelby"), 24, Qt::white, true));
+    // One line each: a wrapping label in this narrow column breaks the caption under a short
+    // title ("Spelby").
+    auto* caption =
+        text(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey), true);
+    caption->setWordWrap(false);
+    caption->setObjectName(QStringLiteral("beeHeaderCaption"));
+    titles->addWidget(caption);
+    auto* title = text(bi("Spelling Bee", "Spelby"), 24, Qt::white, true);
+    title->setWordWrap(false);
+    titles->addWidget(title);
     const bool effects = audio_->effectsOn();
     auto* sound = new arcade::SpaceIconButton(
         effects ? QStringLiteral("\u266a") : QStringLiteral("\u2715"),
@@ -758,8 +775,11 @@ QWidget* SpellingBeeScreen::flightView() {
     const bool wide = this->wide();
     auto* mascotColumn = column({}, 6);
     const bool audible = voice && voice->audible();
-    addTo(mascotColumn, new spelling_bee::BeeMascot(wide ? 300 : 180, audible));
-    mascotColumn->layout()->setAlignment(Qt::AlignHCenter);
+    auto* mascot = new spelling_bee::BeeMascot(wide ? 300 : 180, audible);
+    addTo(mascotColumn, mascot);
+    // Only the mascot is centred: the texts under it take the column's width and centre
+    // their lines.
+    mascotColumn->layout()->setAlignment(mascot, Qt::AlignHCenter);
     const bool speaking = voice && voice->speaking();
     QString caption;
     if (speaking)
@@ -775,6 +795,7 @@ QWidget* SpellingBeeScreen::flightView() {
     addTo(mascotColumn, captionLabel);
     auto* under =
         text(c.answered() ? r.current().source : r.selection.label(), 13, bee::color(bee::kGrey));
+    under->setObjectName(QStringLiteral("beeCaptionSource"));
     under->setAlignment(Qt::AlignHCenter);
     addTo(mascotColumn, under);
     auto* pair = new QWidget;
@@ -815,6 +836,10 @@ QWidget* SpellingBeeScreen::stageFlightView() {
                      18, Qt::white, true),
                 text(status, 14, bee::color(bee::kGrey))},
                2);
+    // The two lines stay together beside the taller mascot.
+    auto* lines = static_cast<QVBoxLayout*>(words->layout());
+    lines->insertStretch(0);
+    lines->addStretch();
     addTo(view, row({new spelling_bee::BeeMascot(82, audible), words}));
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("beeStageProgress"));
@@ -822,6 +847,10 @@ QWidget* SpellingBeeScreen::stageFlightView() {
     progress->setValue(int(r.answers.size()));
     progress->setTextVisible(false);
     progress->setFixedHeight(8);
+    progress->setStyleSheet(
+        QStringLiteral("QProgressBar{background:rgba(196,176,255,0.15);border:none;"
+                       "border-radius:4px;}"
+                       "QProgressBar::chunk{background:#FFD782;border-radius:4px;}"));
     addTo(view, progress);
     addTo(view, spellingPanel());
     auto* save = new arcade::SpaceButton(

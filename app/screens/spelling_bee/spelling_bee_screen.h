@@ -181,6 +181,7 @@ private:
     QPointer<QLineEdit> answer_;
     QPointer<arcade::SpaceAvatar> avatar_;
     QString shownKey_;
+    QString shownView_; // the object name of the view last shown
 };
 
 } // namespace tessaly::screens

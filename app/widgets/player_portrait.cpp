@@ -80,7 +80,7 @@ QCoro::Task<QImage> fetchPicture(std::shared_ptr<http::HttpTransport> transport,
 // shows the same few pictures many times over. The file's time and size are in the key, so a
 // picture written again is decoded again.
 QImage decodedPicture(const QString& path, int width) {
-    static QCache<QString, QImage> decoded(16 * 1024); // in KiB
+    static QCache<QString, QImage> decoded{16 * 1024}; // in KiB
     const QFileInfo file(path);
     if (!file.isFile())
         return {};

@@ -52,6 +52,12 @@ printf '%s\n' '#include <functional>' 'std::function<void()>& hook() {' \
 expect "a function-local static handler" check-globals 1 "app/feature/hook.cpp"
 
 fresh
+printf '%s\n' '#include <QCache>' 'QImage picture(const QString& key) {' \
+  '    static QCache<QString, QImage> kept(16 * 1024);' '    return {};' '}' \
+  > "$scratch/tree/app/feature/pictures.cpp"
+expect "a function-local cache built with a size" check-globals 1 "app/feature/pictures.cpp"
+
+fresh
 printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' \
   > "$scratch/tree/app/feature/lesson.cpp"
 expect "a root setter called by a feature" check-globals 1 "app/feature/lesson.cpp"

@@ -87,8 +87,38 @@ std::string fieldsReadBack(const FieldMap& fields) {
 
 } // namespace
 
+// The roster's reader of a query answer's text against the general reader of its JSON: the same
+// documents, or none, leaving the text to the general reader.
+std::string queryTextReadBack(const QByteArray& input, const std::optional<Json>& parsed) {
+    const auto fast = wire::readQueryAnswerText(input, kRoot);
+    if (!fast)
+        return {};
+    if (!parsed)
+        return "the text reader read what is no JSON";
+    std::vector<app::cloud::DocumentSnapshot> general;
+    try {
+        general = wire::parseQueryAnswer(*parsed, kRoot, kWhat);
+    } catch (const CloudException&) {
+        return "the text reader read an answer the general reader refuses";
+    }
+    if (fast->size() != general.size())
+        return "the text reader read another number of documents";
+    for (std::size_t i = 0; i < general.size(); ++i) {
+        const auto& a = (*fast)[i];
+        const auto& b = general[i];
+        if (a.ref.path() != b.ref.path() || a.exists != b.exists || a.createTime != b.createTime ||
+            a.updateTime != b.updateTime)
+            return "the text reader read another document";
+        if (a.data.keys() != b.data.keys() || !(a.data == b.data))
+            return "the text reader read other fields";
+    }
+    return {};
+}
+
 std::string cloudWire(const QByteArray& input) {
     const auto parsed = json::parse(input);
+    if (std::string fault = queryTextReadBack(input, parsed); !fault.empty())
+        return fault;
     if (!parsed)
         return {};
     const Json& answer = *parsed;

@@ -179,6 +179,14 @@ void PlayerPortrait::setWallet(DodarAderur wallet) {
     rebuild();
 }
 
+void PlayerPortrait::setSize(double size) {
+    if (size == size_)
+        return;
+    size_ = size;
+    picture_ = QImage();
+    rebuild();
+}
+
 QRectF PlayerPortrait::circle() const {
     const int pad = glowExtent(look_, size_);
     return {double(pad), double(pad), size_, size_};

@@ -68,6 +68,9 @@ public:
                    QWidget* parent = nullptr);
 
     void setWallet(arcade::DodarAderur wallet);
+    // A new diameter; the picture is read again at the new size.
+    void setSize(double size);
+    double size() const { return size_; }
     const PortraitLook& look() const { return look_; }
     const arcade::DodarAderur& wallet() const { return wallet_; }
     bool showsPicture() const { return !picture_.isNull(); }
@@ -108,6 +111,7 @@ public:
                  QWidget* parent = nullptr);
 
     void setSlug(QString slug);
+    void setSize(double size) { portrait_->setSize(size); }
     PlayerPortrait* portrait() const { return portrait_; }
     int loads() const { return counter_; }
 

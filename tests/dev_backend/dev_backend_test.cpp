@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tessaly::devbackend {
@@ -431,6 +432,41 @@ TEST(DevBackend, LessonSettingsSelectedFilesAndPresence) {
                    riverside)
                   .status,
               404);
+}
+
+} // namespace tessaly::devbackend
+
+namespace tessaly::devbackend {
+
+// The centre's staff sign in without a cloud user, so a centre device cannot read the learners'
+// cloud results: the same lessons come back as completed home lessons with their result rows.
+TEST(DevBackend, TheSeededLessonsOfACentresLearnersReachItsStaffAsReportedHomeLessons) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const QString hillcrest = staffJwt(backend, 1);
+    const Json done = call("GET",
+                           backend.origin() + "/v1/app/catchup-assignments?status=completed" +
+                               "&studentSlug=thandi-dlamini",
+                           nullptr, hillcrest)
+                          .body["items"];
+    QList<int> speeds;
+    QSet<QString> types;
+    for (const Json& lesson : done) {
+        EXPECT_EQ(lesson["student_slug"], "thandi-dlamini");
+        if (!lesson["result"].contains("reportRows"))
+            continue;
+        for (const Json& row : lesson["result"]["reportRows"]) {
+            EXPECT_EQ(row["session_id"], lesson["result"]["sessionId"]);
+            types << QString::fromStdString(row["type"].get<std::string>());
+            if (row["type"] == "reading")
+                speeds << row["reading_wpm"].get<int>();
+        }
+    }
+    std::sort(speeds.begin(), speeds.end());
+    EXPECT_EQ(speeds, (QList<int>{104, 112, 121})) << "her reading trail";
+    for (const char* type : {"comprehension", "spelling", "perceptual_spelling", "lesson_done"})
+        EXPECT_TRUE(types.contains(QString::fromLatin1(type))) << type;
 }
 
 } // namespace tessaly::devbackend

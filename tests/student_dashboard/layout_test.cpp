@@ -3,11 +3,15 @@
 
 #include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "tests/student_dashboard/page_fixture.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 
 using namespace tessaly;
 using namespace tessaly::screens;
@@ -94,4 +98,43 @@ TEST_F(Page, TheBuilderCountsTheTickedSectionsAndTheCardSaysWhereSettingsCameFro
               screen->settingsStatusSummary());
     EXPECT_FALSE(h->find<QLabel>("studentDashboardSyncStatus")->isVisible())
         << "no failure reason, no sync status line";
+}
+
+TEST_F(Page, ATickedJourneyBoxShowsATickOnItsAccentFill) {
+    addLearnerRow("ana", {{"online_lesson_sections", R"(["ticket"])"}});
+    auto h = open(test::kPageLearner, false);
+    auto* box = h->find<QCheckBox>(QStringLiteral("journey-section-ticket"));
+    auto* other = h->find<QCheckBox>(QStringLiteral("journey-section-reading"));
+    ASSERT_TRUE(box && other);
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_FALSE(other->isChecked());
+    const QColor accent =
+        shared::DashboardViewScope::paletteOf(dashboard(*h)->page()->content()).accent;
+    const QColor ink = TickBox::tickColour(accent);
+    // Pixels of the indicator near the tick's colour and near the accent.
+    const auto count = [&](QCheckBox* b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        const QRect indicator =
+            b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b);
+        const QImage image = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal scale = image.width() / qreal(b->width());
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   90;
+        };
+        std::pair<int, int> inkAndAccent{0, 0};
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                const QColor c = image.pixelColor(int(x * scale), int(y * scale));
+                inkAndAccent.first += near(c, ink);
+                inkAndAccent.second += near(c, accent);
+            }
+        return inkAndAccent;
+    };
+    const auto [ticks, fill] = count(box);
+    EXPECT_GE(ticks, 6) << "a tick is drawn on the ticked box";
+    EXPECT_GE(fill, 20) << "over the accent fill";
+    EXPECT_LT(count(other).second, fill / 2) << "an unticked box has no fill";
 }

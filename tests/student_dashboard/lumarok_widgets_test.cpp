@@ -63,6 +63,30 @@ TEST_F(LumarokHeroTest, StacksBelow720AndNamesAnExplorerWithoutAName) {
     EXPECT_EQ(scope->mode(), DashboardViewMode::colourful);
 }
 
+TEST_F(LumarokHeroTest, TheIdentityColumnReportsItsWidthAsTheHeroResizes) {
+    LumarokHero::Inputs in;
+    in.identityPanel = new QWidget;
+    LumarokHero hero(in);
+    QList<int> reported;
+    QObject::connect(&hero, &LumarokHero::identityWidthChanged,
+                     [&reported](int width) { reported << width; });
+    hero.show();
+    struct Case {
+        int hero, identity;
+    };
+    // Beside the text: 5 of 11 parts of what the margins (28 each side) and the gap leave;
+    // stacked: the whole inner width.
+    for (const Case c : {Case{1180, 503}, Case{720, 294}, Case{719, 663}, Case{600, 544}}) {
+        hero.resize(c.hero, 900);
+        ASSERT_FALSE(reported.isEmpty()) << c.hero;
+        EXPECT_EQ(reported.last(), c.identity) << c.hero;
+        EXPECT_EQ(LumarokHero::identityWidthFor(c.hero), c.identity);
+    }
+    const int count = reported.size();
+    hero.resize(600, 700);
+    EXPECT_EQ(reported.size(), count) << "a new height alone reports nothing";
+}
+
 TEST_F(LumarokHeroTest, TheJourneyButtonWaitsWhileBusy) {
     int runs = 0;
     LumarokJourneyButton button([&runs] { ++runs; }, true);

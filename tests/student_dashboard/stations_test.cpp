@@ -6,11 +6,13 @@
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
 #include "tests/student_dashboard/page_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -180,4 +182,37 @@ TEST_F(Stations, FileChoicesFilterAndMissingFilesAreFilledAfterTheFrame) {
     }));
     EXPECT_FALSE(screen->state().selectedPerceptReadingStory.value_or(QString()).isEmpty())
         << "the shown perceptual reading file became the learner's";
+}
+
+TEST_F(Stations, ScrollingPastAChoiceOrASliderChangesNothingUntilItHasTheFocus) {
+    addLearnerRow("ana", {{"online_ticket_type", "words"}, {"online_ticket_speed", "2000"}});
+    auto h = open(test::kPageLearner, false);
+    StudentDashboard* screen = dashboard(*h);
+    openStation(screen, "ticket");
+    auto* mode = h->find<QComboBox>("studentDashboardTicketMode");
+    auto* speed = qobject_cast<SpeedControl*>(screen->guideControl("ticketSpeed").widget());
+    ASSERT_TRUE(mode && speed);
+    ASSERT_EQ(mode->currentData().toString(), "words");
+    const auto wheelDown = [](QWidget* w) {
+        QWheelEvent down(QPointF(w->width() / 2.0, w->height() / 2.0),
+                         w->mapToGlobal(QPointF(w->width() / 2.0, w->height() / 2.0)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &down);
+    };
+    for (int i = 0; i < 3; ++i) {
+        wheelDown(mode);
+        wheelDown(speed->slider());
+    }
+    test::pump(20);
+    EXPECT_EQ(mode->currentData().toString(), "words");
+    EXPECT_EQ(screen->state().selectedTicketMode, "words");
+    EXPECT_EQ(int(screen->state().ticketSpeedMs), 2000);
+    EXPECT_FALSE(mode->hasFocus()) << "the wheel gives no focus";
+
+    // Once chosen to work with, the wheel moves it as usual.
+    QApplication::setActiveWindow(mode->window());
+    mode->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(mode->hasFocus());
+    wheelDown(mode);
+    EXPECT_EQ(screen->state().selectedTicketMode, "pictures");
 }

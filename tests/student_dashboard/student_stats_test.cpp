@@ -120,6 +120,35 @@ TEST_F(StatsPanel, AsksForAdjustmentsOnceForEachNewResultList) {
     EXPECT_EQ(panel->lastScheduled()->spellingAccuracy, 60);
 }
 
+TEST_F(StatsPanel, ASettersChangeKeepsTheMetricsAndANewTestedSpeedShows) {
+    addResult("ana", 3, "reading", 70);
+    addResult("ana", 4, "comprehension", 80);
+    auto c = controllerFor(ana());
+    auto panel = panelFor(c);
+    settle(*c);
+    ASSERT_TRUE(waitUntil([&] { return panel->content().rewards.size() == 9; }));
+    const int builds = panel->metricsBuilds();
+    const QString lastActive = panel->content().rewards[4].value;
+    ASSERT_NE(lastActive, QStringLiteral("—"));
+    // Each setter hands the panel a new learner map; the results stay, so do the metrics.
+    c->setReadingWpm(120);
+    c->setTicketSpeed(900);
+    c->setSpellingFlashSpeed(700);
+    test::pump(20);
+    EXPECT_EQ(panel->metricsBuilds(), builds);
+    EXPECT_EQ(panel->content().rewards[4].value, lastActive);
+    EXPECT_EQ(panel->content().rewards[5].value, QStringLiteral("700"))
+        << "what the state gives is shown at once";
+
+    // The tested speed is read from the learner map: a new one builds them again and shows.
+    tmp.exec(
+        QStringLiteral("UPDATE students SET tested_percep_reading_wpm = '95' WHERE slug = 'ana'"));
+    test::runTask(c->refreshStudentFromDb());
+    EXPECT_TRUE(waitUntil(
+        [&] { return panel->tiles(1).size() == 3 && panel->tiles(1)[1]->valueText() == u"95"; }));
+    EXPECT_GT(panel->metricsBuilds(), builds);
+}
+
 TEST_F(StatsPanel, APanelClosedBeforeTheFrameAsksNothing) {
     addResult("ana", 3, "comprehension", 80);
     auto c = controllerFor(ana());

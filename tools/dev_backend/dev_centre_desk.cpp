@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_centre_desk.h"
 
 #include "tools/dev_backend/dev_catchups.h"
+#include "tools/dev_backend/dev_student_dashboard.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -135,6 +136,13 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     CatchupSeed seed = seedCatchups(id, learners, QDate::currentDate());
     c.assignments = std::move(seed.assignments);
     c.homeResults = std::move(seed.homeResults);
+    for (const Json& l : learners)
+        for (Json lesson : demoReportedLessons(l.value("student_slug", ""))) {
+            lesson["franchise_id"] = u8(id);
+            lesson["result"]["xpAwarded"] = 30;
+            lesson["result"]["rudovIzuzoveDaded"] = 2;
+            c.assignments.push_back(std::move(lesson));
+        }
     // One learner on the legacy awards has a home lesson waiting.
     for (const Json& l : learners)
         if (l.value("student_slug", "") == std::string("maya-naidoo"))

@@ -1,5 +1,10 @@
 #include "tools/dev_backend/dev_student_dashboard.h"
 
+#include "tools/dev_backend/dev_evaluations.h"
+
+#include <algorithm>
+#include <map>
+
 namespace tessaly::devbackend {
 
 namespace {
@@ -70,6 +75,35 @@ std::vector<DashboardResult> demoDashboardResults() {
                   "2026-02-1" + std::to_string(i * 2), i < 3 ? "KAT" : "FIETS", pieterWpm[i],
                   62 + i * 5, 55 + i * 6, 40 + i * 4, i % 2 ? 70 + i * 3 : -1);
     return out;
+}
+
+Json demoReportedLessons(const std::string& slug) {
+    std::map<std::string, Json> rowsBySession;
+    const auto take = [&](const Json& row) {
+        if (row.value("student_slug", "") == slug)
+            rowsBySession[row.value("session_id", "")].push_back(row);
+    };
+    for (const auto& [id, row] : demoCloudResults())
+        take(row);
+    for (const DashboardResult& r : demoDashboardResults())
+        take(r.row);
+    Json lessons = Json::array();
+    for (auto& [session, rows] : rowsBySession) {
+        std::string last;
+        for (const Json& row : rows)
+            last = std::max(last, row.value("date_taken", std::string()));
+        const std::string day = last.substr(0, 10);
+        lessons.push_back(Json{{"id", "reported-" + session},
+                               {"student_slug", slug},
+                               {"day", day},
+                               {"slot", ""},
+                               {"target", "home"},
+                               {"status", "completed"},
+                               {"title", "Home reading lesson"},
+                               {"completed_at", last + "Z"},
+                               {"result", {{"sessionId", session}, {"reportRows", rows}}}});
+    }
+    return lessons;
 }
 
 const char* demoSightWords(bool afrikaans) {

@@ -18,6 +18,11 @@ struct DashboardResult {
 };
 std::vector<DashboardResult> demoDashboardResults();
 
+// The same lessons of a learner (with Thandi's evaluation lessons) as completed home lessons
+// whose results came back: a centre's staff sign in without a cloud user, so the centre's device
+// reads a learner's results from the lessons it ran itself and from these.
+nlohmann::ordered_json demoReportedLessons(const std::string& slug);
+
 // The sight-word list a seeded learner practises: "DA…" in Afrikaans, "DE…" in English.
 const char* demoSightWords(bool afrikaans);
 

@@ -9,7 +9,9 @@
 #include "app/repositories/settings_repository.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/tessaly_copy.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/lesson_sections.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
@@ -24,11 +26,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSlider>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,7 +55,62 @@ std::optional<QString> optionalText(const QVariantMap& map, const char* key) {
     return v.toString();
 }
 
+// Hands a wheel over an unfocused control on to what holds it.
+class WheelPastFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* control = qobject_cast<QWidget*>(watched);
+            if (control && !control->hasFocus()) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void scrollPastUnlessFocused(QWidget* control) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new WheelPastFilter(control));
+}
+
+// ---- Checkbox ----
+
+TickBox::TickBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+QColor TickBox::tickColour(const QColor& accent) {
+    // Relative luminance: a light accent (yellow, teal) takes a dark tick.
+    const double luminance =
+        0.2126 * accent.redF() + 0.7152 * accent.greenF() + 0.0722 * accent.blueF();
+    return luminance > 0.5 ? QColor(0x10, 0x18, 0x34) : QColor(Qt::white);
+}
+
+void TickBox::paintEvent(QPaintEvent* event) {
+    QCheckBox::paintEvent(event);
+    if (checkState() != Qt::Checked)
+        return;
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRectF box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    if (box.width() < 6 || box.height() < 6)
+        return;
+    QColor ink = tickColour(shared::DashboardViewScope::paletteOf(this).accent);
+    if (!isEnabled())
+        ink.setAlphaF(0.55);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(
+        QPen(ink, std::max(1.8, box.width() * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tick;
+    tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+    tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+    tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+    p.drawPath(tick);
+}
 
 // ---- Numeric entry ----
 
@@ -138,6 +197,7 @@ SpeedControl::SpeedControl(int divisions, const QString& label, int maximum,
     slider_->setRange(0, divisions_);
     slider_->setSingleStep(1);
     slider_->setPageStep(std::max(1, divisions_ / 20));
+    scrollPastUnlessFocused(slider_);
     // The entry reports through the same callbacks; the control itself only shows its value.
     entry_ =
         new NumericEntryField(kMinimum, kMinimum, maximum_, unit, onChanged_, onChangeEnd_, this);
@@ -262,7 +322,9 @@ BigAvatar::BigAvatar(const widgets::LearnerComponentServices* services, const QV
     badge_ = new QToolButton(this);
     badge_->setObjectName(QStringLiteral("studentDashboardAvatarEdit"));
     badge_->setText(QStringLiteral("\u270E"));
-    badge_->setToolTip(QStringLiteral("Edit avatar"));
+    ui::bindLanguage(badge_, [badge = badge_](const ui::TessalyCopy& copy) {
+        badge->setToolTip(studentDashboardActionsCopy(copy.isAfrikaans()).text("avatar.edit"));
+    });
     badge_->setCursor(Qt::PointingHandCursor);
     badge_->setFixedSize(30, 30);
     badge_->setStyleSheet(QStringLiteral("QToolButton{background:#2F6FED;color:white;border:2px "
@@ -552,7 +614,7 @@ QCheckBox* StudentDashboard::journeyCheckbox(const QString& sectionId, QWidget* 
     const std::optional<play::LessonSection> section = play::lessonSectionFromId(sectionId);
     const QString id = section ? play::lessonSectionId(*section) : sectionId;
     const QString label = section ? play::lessonSectionLabel(*section) : sectionId;
-    auto* box = new QCheckBox(QString(actionText("journey.include")).arg(label), parent);
+    auto* box = new TickBox(QString(actionText("journey.include")).arg(label), parent);
     box->setObjectName(QStringLiteral("journey-section-") + id);
     box->setProperty("journeySection", id);
     const QPointer<StudentDashboard> screen(this);

@@ -3,6 +3,7 @@
 #include "app/arcade/razur_wallet.h"
 #include "app/features/shared/dashboard_view_mode.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QList>
 #include <QPair>
@@ -29,6 +30,25 @@ class PlayerAvatar;
 namespace tessaly::screens {
 
 using WalletState = gamification::RewardsDisplayState<arcade::DodarAderur>;
+
+// Lets the page scroll over a choice list or a slider: the wheel changes it only once it has
+// the keyboard focus (taken by a click or the keyboard, never by the wheel), so scrolling past
+// a station does not change the learner's settings.
+void scrollPastUnlessFocused(QWidget* control);
+
+// The stations' checkbox: the style sheet fills a ticked box with the accent, and this draws the
+// tick on it, dark on a light accent and white on a dark one.
+class TickBox : public QCheckBox, public shared::DashboardLookDependent {
+    Q_OBJECT
+public:
+    explicit TickBox(const QString& text, QWidget* parent = nullptr);
+    void dashboardLookChanged() override { update(); }
+    // The tick's colour on a box filled with the accent.
+    static QColor tickColour(const QColor& accent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A narrow numeric entry with its unit inside: digits only; Enter applies the text clamped to
 // minimum..maximum (not a number: the current value again). Leaving the field applies nothing;

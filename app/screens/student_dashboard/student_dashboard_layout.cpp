@@ -157,6 +157,10 @@ refreshNow(QPointer<StudentDashboard> screen,
 
 } // namespace
 
+int StudentDashboardLayout::heroAvatarSize(int width) {
+    return std::clamp(width, 120, 260);
+}
+
 int StudentDashboardLayout::sideMargin(int width) {
     return std::max(16, (width - kContentWidth) / 2);
 }
@@ -430,15 +434,20 @@ void StudentDashboardLayout::syncHero() {
     in.level = st.selectedLevel;
     in.play = [this] { dashboard_.play(); };
     in.busy = dashboard_.launching();
+    widgets::PlayerAvatar* avatar = nullptr;
     if (const auto components = dashboard_.screenServices().learnerComponents) {
         const QString slug = textOf(st.student, "slug");
-        const QString avatar = textOf(st.student, "avatar");
-        in.identityPanel = new widgets::PlayerAvatar(
-            *components, slug, avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar),
-            name, 200);
+        const QString picture = textOf(st.student, "avatar");
+        avatar = new widgets::PlayerAvatar(
+            *components, slug, picture.isEmpty() ? std::nullopt : std::optional<QString>(picture),
+            name, heroAvatarSize(LumarokHero::identityWidthFor(kContentWidth)));
+        in.identityPanel = avatar;
         in.identity = new widgets::PlayerIdentity(*components, slug, name, false);
     }
     hero_ = new LumarokHero(std::move(in), heroSlot_);
+    if (avatar)
+        connect(hero_, &LumarokHero::identityWidthChanged, avatar,
+                [avatar](int width) { avatar->setSize(heroAvatarSize(width)); });
     hero_->setObjectName(QStringLiteral("studentDashboardPlay"));
     dashboard_.namedKey(QStringLiteral("studentDashboardPlay")).bind(hero_);
     heroSlot_->layout()->addWidget(hero_);

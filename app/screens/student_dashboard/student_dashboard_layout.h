@@ -43,6 +43,8 @@ public:
     static constexpr int kContentWidth = 1180;
     // The side margin of the content column for a window width: (width − 1180) / 2, at least 16.
     static int sideMargin(int width);
+    // The hero's avatar follows the width its column has, within 120..260.
+    static int heroAvatarSize(int width);
 
     explicit StudentDashboardLayout(StudentDashboard& dashboard, QWidget* parent = nullptr);
     ~StudentDashboardLayout() override;

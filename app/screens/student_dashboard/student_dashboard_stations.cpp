@@ -67,6 +67,7 @@ QComboBox* choiceBox(QWidget* parent, const QString& name) {
     box->setObjectName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);
+    scrollPastUnlessFocused(box);
     return box;
 }
 
@@ -344,7 +345,7 @@ QWidget* StudentDashboardStations::buildStory() {
     s.speedLine = caption({}, body);
     s.speedLine->setObjectName(QStringLiteral("studentDashboardReadingSpeedLine"));
     v->addWidget(s.speedLine);
-    s.test = new QCheckBox(text("test.speed"), body);
+    s.test = new TickBox(text("test.speed"), body);
     s.test->setObjectName(QStringLiteral("studentDashboardReadingTest"));
     d.guideControl(QStringLiteral("readingTest")).bind(s.test);
     v->addWidget(s.test);
@@ -477,7 +478,7 @@ QWidget* StudentDashboardStations::buildPerceptReading() {
     p.speedLine = caption({}, body);
     p.speedLine->setObjectName(QStringLiteral("studentDashboardPerceptSpeedLine"));
     v->addWidget(p.speedLine);
-    p.test = new QCheckBox(text("test.speed"), body);
+    p.test = new TickBox(text("test.speed"), body);
     p.test->setObjectName(QStringLiteral("studentDashboardPerceptTest"));
     d.guideControl(QStringLiteral("perceptReadingTest")).bind(p.test);
     v->addWidget(p.test);

@@ -225,14 +225,30 @@ void StudentStats::render(bool force) {
     student_stats::StatsContent content;
     if (shown == Shown::content) {
         const ResultRows& rows = state.results.value;
-        if (!metrics_ || !metricsRows_.isSharedWith(rows) ||
-            !metricsStudent_.isSharedWith(state.student)) {
+        // Every setter hands over a new learner map; of it the metrics read only the tested
+        // speeds, so they are kept while the result list and those two stay.
+        const QVariant tested[2] = {
+            state.student.value(QStringLiteral("tested_reading_speed")),
+            state.student.value(QStringLiteral("tested_percep_reading_wpm"))};
+        const bool sameRows = metrics_ && metricsRows_.isSharedWith(rows);
+        if (!sameRows || tested[0] != metricsTested_[0] || tested[1] != metricsTested_[1]) {
             metrics_.emplace(rows, in_.args.slug, state.student);
-            metricsRows_ = rows;
-            metricsStudent_ = state.student;
+            metricsTested_[0] = tested[0];
+            metricsTested_[1] = tested[1];
             ++metricsBuilds_;
+            facts_ = student_stats::rowFacts(*metrics_, rows);
+            previousFor_.reset();
         }
-        content = student_stats::statsContent(state, *metrics_, rows, summary_->value());
+        metricsRows_ = rows;
+        const QString current = student_stats::currentStory(state);
+        if (!previousFor_ || previousFor_->first != current ||
+            previousLabels_ != state.centreStoryLabels) {
+            previousFor_.emplace(
+                current, student_stats::previousStory(rows, current, state.centreStoryLabels));
+            previousLabels_ = state.centreStoryLabels;
+        }
+        content = student_stats::statsContent(state, *metrics_, rows, summary_->value(), facts_,
+                                              previousFor_->second);
     }
     const int rewardsMode = summary_->loading() ? 0
                             : summary_->error() ? 1

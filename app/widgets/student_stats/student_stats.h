@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -86,11 +87,16 @@ private:
     std::shared_ptr<SummaryState> summary_;
     Inputs in_;
     int listener_ = -1;
-    // The metrics of the results list and learner map they were built for (by identity).
+    // The metrics of the results list (by identity) and the learner's tested speeds they were
+    // built for, what the cards take from those rows alone, and the previous story for the
+    // current one.
     std::optional<db::StudentResultMetrics> metrics_;
     student_dashboard::ResultRows metricsRows_;
-    QVariantMap metricsStudent_;
+    QVariant metricsTested_[2];
     int metricsBuilds_ = 0;
+    student_stats::RowFacts facts_;
+    std::optional<std::pair<QString, QString>> previousFor_;
+    QMap<QString, QString> previousLabels_;
     std::optional<student_dashboard::AdjustmentsInput> lastScheduled_;
     int requested_ = 0;
 

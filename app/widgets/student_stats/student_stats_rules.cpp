@@ -252,9 +252,46 @@ int statsColumns(int width, double textScale) {
     return 1;
 }
 
+RowFacts rowFacts(const db::StudentResultMetrics& metrics, const ResultRows& rows) {
+    RowFacts f;
+    // Sight words: the newest story of the advanced perceptual spelling rows, and the one
+    // before it that differs.
+    for (const QVariantMap& row : metrics.rows()) {
+        if (text(row.value(QStringLiteral("type"))).trimmed().toLower() !=
+            QLatin1String("perceptual_spelling_adv"))
+            continue;
+        const QVariant story = row.value(QStringLiteral("story"));
+        if (story.typeId() != QMetaType::QString || story.toString().isEmpty())
+            continue;
+        if (f.latestSight.isEmpty()) {
+            f.latestSight = story.toString();
+        } else if (story.toString() != f.latestSight) {
+            f.previousSight = story.toString();
+            break;
+        }
+    }
+    f.lastActive = lastActive(rows);
+    f.trail = trailValues(metrics);
+    return f;
+}
+
+QString currentStory(const StudentDashboardState& state) {
+    return orElse(
+        optionalText(state.selectedStory),
+        orElse(text(state.student.value(QStringLiteral("online_story"))), QStringLiteral("N/A")));
+}
+
 StatsContent statsContent(const StudentDashboardState& state,
                           const db::StudentResultMetrics& metrics, const ResultRows& rows,
                           const std::optional<gamification::StudentGameSummary>& summary) {
+    return statsContent(state, metrics, rows, summary, rowFacts(metrics, rows),
+                        previousStory(rows, currentStory(state), state.centreStoryLabels));
+}
+
+StatsContent statsContent(const StudentDashboardState& state,
+                          const db::StudentResultMetrics& metrics, const ResultRows& rows,
+                          const std::optional<gamification::StudentGameSummary>& summary,
+                          const RowFacts& facts, const QString& previous) {
     const QVariantMap& s = state.student;
     const auto studentText = [&s](const char* key) {
         return text(s.value(QString::fromLatin1(key)));
@@ -266,32 +303,14 @@ StatsContent statsContent(const StudentDashboardState& state,
     int level = levelText.trimmed().toInt(&levelOk);
     if (!levelOk)
         level = 1;
-    const QString current = orElse(optionalText(state.selectedStory),
-                                   orElse(studentText("online_story"), QStringLiteral("N/A")));
+    const QString current = currentStory(state);
     const QString storyLabel = orElse(
         orElse(optionalText(state.selectedStoryLabel), studentText("online_story_label")), current);
 
-    // Sight words: the newest story of the advanced perceptual spelling rows, and the one
-    // before it that differs.
-    QString latestSight;
-    std::optional<QString> previousSight;
-    for (const QVariantMap& row : metrics.rows()) {
-        if (text(row.value(QStringLiteral("type"))).trimmed().toLower() !=
-            QLatin1String("perceptual_spelling_adv"))
-            continue;
-        const QVariant story = row.value(QStringLiteral("story"));
-        if (story.typeId() != QMetaType::QString || story.toString().isEmpty())
-            continue;
-        if (latestSight.isEmpty()) {
-            latestSight = story.toString();
-        } else if (story.toString() != latestSight) {
-            previousSight = story.toString();
-            break;
-        }
-    }
-    const QString sightFile = orElse(
-        latestSight, orElse(studentText("online_percep_spelling_adv"),
-                            orElse(studentText("online_percep_spelling"), QStringLiteral("N/A"))));
+    const QString sightFile =
+        orElse(facts.latestSight,
+               orElse(studentText("online_percep_spelling_adv"),
+                      orElse(studentText("online_percep_spelling"), QStringLiteral("N/A"))));
     const QString sightSpeed =
         orElse(studentText("online_percep_spelling_adv_speed"),
                orElse(studentText("online_percep_spelling_speed"), QStringLiteral("--")));
@@ -336,14 +355,13 @@ StatsContent statsContent(const StudentDashboardState& state,
     };
     c.stories = {
         {storyLabel, QStringLiteral("Level ") + QString::number(level), QStringLiteral("📘")},
-        {previousStory(rows, current, state.centreStoryLabels), QStringLiteral("Previous Story"),
-         QStringLiteral("🪶")},
+        {previous, QStringLiteral("Previous Story"), QStringLiteral("🪶")},
         {storyLabel, QStringLiteral("Spelling Story"), QStringLiteral("📖")},
         {orElse(optionalText(state.selectedPerceptReadingStory), QStringLiteral("N/A")),
          QStringLiteral("Perc Read File"), QStringLiteral("👁")},
         {perceptSpellFile, QStringLiteral("Perc Spell File"), QStringLiteral("⚡")},
         {sightFile, QStringLiteral("Sight Words File"), QStringLiteral("✦")},
-        {previousSight.value_or(QStringLiteral("N/A")), QStringLiteral("Prev Sight File"),
+        {facts.previousSight.value_or(QStringLiteral("N/A")), QStringLiteral("Prev Sight File"),
          QStringLiteral("↺")},
     };
     if (summary) {
@@ -359,7 +377,7 @@ StatsContent statsContent(const StudentDashboardState& state,
              QStringLiteral("Memory Level"), QStringLiteral("🧩")},
             {QString::number(summary->streak), QStringLiteral("Game Win Streak"),
              QStringLiteral("🔥")},
-            {lastActive(rows), QStringLiteral("Last Active"), QStringLiteral("📅")},
+            {facts.lastActive, QStringLiteral("Last Active"), QStringLiteral("📅")},
             {QString::number(state.spellingFlashSpeedMs), QStringLiteral("Flash ms"),
              QStringLiteral("⏲")},
             {sightSpeed, QStringLiteral("Sight Words ms"), QStringLiteral("⌛")},
@@ -367,7 +385,7 @@ StatsContent statsContent(const StudentDashboardState& state,
             {xp(summary->gameXp), QStringLiteral("Game XP"), QStringLiteral("🎮")},
         };
     }
-    c.trail = trailValues(metrics);
+    c.trail = facts.trail;
     return c;
 }
 

@@ -71,9 +71,25 @@ QList<int> trailValues(const db::StudentResultMetrics& metrics);
 // Tiles a row in a group of the given width.
 int statsColumns(int width, double textScale);
 
+// What the cards take from the result rows alone; the panel works it out once per result list.
+struct RowFacts {
+    QString lastActive;
+    QString latestSight;
+    std::optional<QString> previousSight;
+    QList<int> trail;
+};
+RowFacts rowFacts(const db::StudentResultMetrics& metrics, const ResultRows& rows);
+// The story the learner is on: the selected one, else the learner's, else "N/A".
+QString currentStory(const StudentDashboardState& state);
+
 // Every card's value for the state, its metrics and the game summary (none while it loads).
 StatsContent statsContent(const StudentDashboardState& state,
                           const db::StudentResultMetrics& metrics, const ResultRows& rows,
                           const std::optional<gamification::StudentGameSummary>& summary);
+// The same from the row facts and the previous story worked out before.
+StatsContent statsContent(const StudentDashboardState& state,
+                          const db::StudentResultMetrics& metrics, const ResultRows& rows,
+                          const std::optional<gamification::StudentGameSummary>& summary,
+                          const RowFacts& facts, const QString& previousStory);
 
 } // namespace tessaly::widgets::student_stats

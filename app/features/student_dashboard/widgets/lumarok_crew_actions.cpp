@@ -135,10 +135,26 @@ QSize LumarokCrewAction::sizeHint() const {
 }
 
 void LumarokCrewAction::paintEvent(QPaintEvent*) {
+    // Drawn again only for a new size, look or step of its motion: the emoji and the wrapped
+    // texts cost more than the rest of the page to lay out and draw on every repaint.
     const shared::DashboardLook dashboard = DashboardViewScope::of(this);
+    const qreal ratio = devicePixelRatioF();
+    const DrawnKey key{size(), ratio, activeShown_, pressShown_, hasFocus(), int(dashboard.mode)};
+    if (drawn_.isNull() || !(key == drawnKey_)) {
+        drawn_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter p(&drawn_);
+        paintCard(p, dashboard);
+        drawnKey_ = key;
+    }
+    QPainter out(this);
+    out.drawPixmap(0, 0, drawn_);
+}
+
+void LumarokCrewAction::paintCard(QPainter& p, const shared::DashboardLook& dashboard) {
     const DashboardPalette& palette = *dashboard.palette;
     const bool classic = dashboard.mode == shared::DashboardViewMode::classic;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double a = activeShown_;
     // Pressed: shrink by up to 3 % about the centre.

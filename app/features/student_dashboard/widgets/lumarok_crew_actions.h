@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
@@ -48,8 +49,20 @@ private:
     void follow();
     void animate(QVariantAnimation& animation, double& shown, double target);
 
+    struct DrawnKey {
+        QSize size;
+        qreal ratio = 0;
+        double active = -1, press = -1;
+        bool focus = false;
+        int mode = -1;
+        bool operator==(const DrawnKey&) const = default;
+    };
+    void paintCard(QPainter& p, const shared::DashboardLook& dashboard);
+
     QString title_, subtitle_, icon_;
     QColor accent_;
+    QPixmap drawn_;
+    DrawnKey drawnKey_;
     bool hovered_ = false;
     bool focused_ = false;
     bool pressed_ = false;

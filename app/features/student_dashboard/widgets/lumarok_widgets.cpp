@@ -13,11 +13,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessaly::student_dashboard {
 
@@ -111,12 +114,27 @@ LumarokBackdrop::LumarokBackdrop(QWidget* child, QWidget* parent) : QWidget(pare
     }
 }
 
-void LumarokBackdrop::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void LumarokBackdrop::paintEvent(QPaintEvent* event) {
+    QPainter out(this);
     if (lumarokClassic(this)) {
-        p.fillRect(rect(), QColor::fromRgba(0xFFF3F0E8));
+        drawn_ = QPixmap();
+        out.fillRect(event->rect(), QColor::fromRgba(0xFFF3F0E8));
         return;
     }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawn_.isNull() || drawn_.size() != pixels) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(ratio);
+        QPainter p(&drawn_);
+        paintSpace(p);
+    }
+    out.drawPixmap(
+        event->rect(), drawn_,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+}
+
+void LumarokBackdrop::paintSpace(QPainter& p) {
     p.fillRect(rect(), QColor::fromRgba(0xFF0B1228));
     if (!gardenRead_) {
         // Read on the first colourful paint only: a classic dashboard never needs it.
@@ -435,9 +453,19 @@ int LumarokHero::heightForWidth(int width) const {
     return row_->heightForWidth(width);
 }
 
+int LumarokHero::identityWidthFor(int width) {
+    constexpr int kMargins = 2 * 28;
+    if (width >= kWideFrom)
+        return std::max(0, (width - kMargins - 16) * 5 / 11);
+    return std::max(0, width - kMargins);
+}
+
 void LumarokHero::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange(width() >= kWideFrom);
+    const int identity = identityWidthFor(width());
+    if (std::exchange(identityWidth_, identity) != identity)
+        Q_EMIT identityWidthChanged(identity);
 }
 
 void LumarokHero::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QVariantAnimation>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QPainter;
 class QProgressBar;
 class QVBoxLayout;
 
@@ -67,8 +69,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintSpace(QPainter& p);
+
     QImage garden_;
     bool gardenRead_ = false;
+    // The colourful backdrop as drawn for the current size: every repaint of what lies on it
+    // (the whole page is see-through down to here) copies from it instead of scaling again.
+    QPixmap drawn_;
 };
 
 // The filled yellow "Join Play Journey" button; while busy disabled with a spinner.
@@ -177,6 +184,13 @@ public:
     void setBusy(bool busy);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The width the identity column has in a hero of the given width: 5 of 11 parts beside the
+    // text, the whole inner width when stacked.
+    static int identityWidthFor(int width);
+
+Q_SIGNALS:
+    // The identity column's width changed (the screen sizes its avatar by it).
+    void identityWidthChanged(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -188,6 +202,7 @@ private:
     QString shownName() const;
 
     Inputs in_;
+    int identityWidth_ = -1;
     bool afrikaans_ = false;
     bool wide_ = false;
     bool arranged_ = false;

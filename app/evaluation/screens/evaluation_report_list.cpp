@@ -664,13 +664,9 @@ async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session
     app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
-    const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
-                              {QStringLiteral("grade"), session.grade()},
-                              {QStringLiteral("evaluationSessionId"), session.id()}};
     const LayerAside aside(this);
-    const app::RouteHandle handle = nav->pushScreen(kEvaluationLinearScreen, options);
-    auto closed = handle.result();
-    co_await std::move(closed);
+    auto journey = openEvaluationJourney(*nav, session);
+    co_await std::move(journey);
     refresh();
 }
 

@@ -28,15 +28,6 @@ namespace {
 
 const QString kLabel = QStringLiteral("evaluation.centre");
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 } // namespace
 
 QString CentreStudentEvaluations::rowSubtitle(const StudentEvaluation& e) {

@@ -45,15 +45,6 @@ const QStringList& syncLabels() {
     return labels;
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QString trimmedSlug(const std::optional<QString>& slug) {
     return slug.value_or(QString()).trimmed();
 }

@@ -1,7 +1,7 @@
-// The centre's saved evaluations: 2000 sessions of 300 learners on a real database, the centre
-// scope (every session's learner looked up one after the other). Two figures: the load alone,
-// and the list from its scope to its first rows built (the rest are built as they come into
-// view). Run by hand:
+// The centre's saved evaluations: 2000 sessions of 300 learners on a real database. Three
+// figures: all 2000 sessions read, the centre scope's load (its learners read together), and the
+// list from its scope to its first rows built (the rest are built as they come into view). Run
+// by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_saved_list
 
 #include "app/arcade/arcade_cloud_service.h"

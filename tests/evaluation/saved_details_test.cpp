@@ -1,6 +1,7 @@
 #include "app/evaluation/screens/centre_student_evaluations.h"
 #include "app/evaluation/screens/report_card_details_dialog.h"
 #include "app/evaluation/screens/student_evaluation_detail.h"
+#include "app/evaluation/screens/student_evaluation_editor.h"
 #include "app/features/corvanta_student/evaluation_history_scope.h"
 #include "app/features/shared/dashboard_view_mode.h"
 #include "app/widgets/parent_document_preview.h"
@@ -544,6 +545,42 @@ TEST(CentreEvaluations, APageOpenedFromTheDialogOpensOnItsPageAndShowsAboveIt) {
         return detail && detail->isVisible();
     }));
     EXPECT_FALSE(card->isVisible()) << "the dialog would cover the page it opened";
+    ASSERT_TRUE(w.nav->pop());
+    EXPECT_TRUE(tt::waitUntil([&] { return card->isVisible(); }));
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));
+    EXPECT_EQ(dialog.get(), std::nullopt);
+}
+
+TEST(CentreEvaluations, TheFirstEvaluationSavedOpensItsDetailAboveTheDialog) {
+    SavedWorld w;
+    w.remote.grade("pupil-one", 4, "Grade 4");
+    w.host(new QWidget, {1280, 900}, true);
+    auto dialog = start(
+        showCentreStudentEvaluations(w.nav->currentPage(), w.services, w.remote.corvanta(),
+                                     QStringLiteral("Pupil One"), QStringLiteral("pupil-one")));
+    QWidget* window = w.harness->widget()->window();
+    auto* card = window->findChild<QWidget*>(QStringLiteral("centre-evaluations-dialog"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-first")));
+    StudentEvaluationEditor* editor = nullptr;
+    ASSERT_TRUE(tt::waitUntil([&] {
+        editor = window->findChild<StudentEvaluationEditor*>();
+        return editor && editor->isVisible();
+    }));
+    for (const auto& [key, value] : {std::pair{"one_minute_reading", "55"},
+                                     {"speed_reading", "110"},
+                                     {"form_perception", "12"},
+                                     {"sequence", "8"},
+                                     {"spacial_relations", "9"},
+                                     {"auditory", "25"}})
+        editor->field(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
+    editor->save();
+    ASSERT_TRUE(tt::waitUntil([&] {
+        auto* detail = window->findChild<StudentEvaluationDetail*>();
+        return detail && detail->isVisible() && !detail->loading();
+    }));
+    tt::pump(10);
+    EXPECT_FALSE(card->isVisible()) << "the dialog would cover the new evaluation's detail";
     ASSERT_TRUE(w.nav->pop());
     EXPECT_TRUE(tt::waitUntil([&] { return card->isVisible(); }));
     ASSERT_TRUE(w.press(QStringLiteral("centre-evaluations-close")));

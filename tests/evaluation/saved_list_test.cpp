@@ -85,6 +85,39 @@ TEST(SavedList, ScopesOnARealDatabase) {
               QStringLiteral("No evaluation reports saved for this student yet."));
 }
 
+// The centre scope reads its learners together; each key must find the learner the single
+// look-ups find: by slug first, else by learner number.
+TEST(SavedList, LearnersOfManyKeysAsTheSingleLookUps) {
+    SavedWorld w;
+    w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"), QStringLiteral("hillcrest"),
+              QStringLiteral("1001"));
+    // Its number is another learner's slug: that slug wins.
+    w.learner(QStringLiteral("pupil-two"), QStringLiteral("Pupil Two"), QStringLiteral("riverside"),
+              QStringLiteral("pupil-one"));
+    // More learners than one read takes.
+    QStringList keys{QStringLiteral("pupil-one"), QStringLiteral("1001"),
+                     QStringLiteral("pupil-two"), QStringLiteral("nobody"), QString()};
+    for (int i = 0; i < 450; ++i) {
+        w.learner(QStringLiteral("many-%1").arg(i), QStringLiteral("Many %1").arg(i),
+                  QStringLiteral("hillcrest"), QString::number(7000 + i));
+        keys << (i % 2 ? QStringLiteral("many-%1").arg(i) : QString::number(7000 + i));
+    }
+    const auto found = tt::runTask(learnersByKey(w.db.helper(), keys + keys));
+    for (const QString& key : keys) {
+        const db::SqlRows bySlug = tt::runTask(w.db.helper().getStudentBySlug(key));
+        const std::optional<QVariantMap> single =
+            bySlug.isEmpty() ? tt::runTask(w.db.helper().getStudentByNumber(key))
+                             : std::optional<QVariantMap>(bySlug.first());
+        EXPECT_EQ(found.contains(key), single.has_value()) << key.toStdString();
+        if (single && found.contains(key)) {
+            EXPECT_EQ(found.value(key).value("slug"), single->value("slug")) << key.toStdString();
+        }
+    }
+    EXPECT_EQ(found.value(QStringLiteral("1001")).value("slug"), QStringLiteral("pupil-one"));
+    EXPECT_EQ(found.value(QStringLiteral("pupil-one")).value("name"), QStringLiteral("Pupil One"));
+    EXPECT_EQ(found.size(), 453);
+}
+
 TEST(SavedList, FiltersSearchSelectionAndDeleting) {
     SavedWorld w;
     w.learner(QStringLiteral("pupil-one"), QStringLiteral("Pupil One"),

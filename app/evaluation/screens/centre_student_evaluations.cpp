@@ -28,15 +28,6 @@ namespace {
 
 const QString kLabel = QStringLiteral("evaluation.centre");
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 } // namespace
 
 QString CentreStudentEvaluations::rowSubtitle(const StudentEvaluation& e) {
@@ -219,12 +210,17 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     editor.displayName = args_.displayName;
     editor.grade = *index_->grade;
     editor.gradeLabel = index_->gradeLabel();
-    const LayerAside aside(this);
-    const app::RouteHandle shown =
-        nav->push([editor] { return new StudentEvaluationEditor(editor); },
-                  QStringLiteral("First Corvanta evaluation"));
-    auto closed = shown.result();
-    const QVariant result = co_await std::move(closed);
+    QVariant result;
+    {
+        // Only while the editor is open: the detail opened after it steps the layer aside
+        // itself, and would be covered when this one brought it back.
+        const LayerAside aside(this);
+        const app::RouteHandle shown =
+            nav->push([editor] { return new StudentEvaluationEditor(editor); },
+                      QStringLiteral("First Corvanta evaluation"));
+        auto closed = shown.result();
+        result = co_await std::move(closed);
+    }
     if (!result.canConvert<StudentEvaluation>() || !current() || args_.studentId != slug)
         co_return;
     const int mine = beginLoad();

@@ -84,6 +84,15 @@ LayerAside::~LayerAside() {
     }
 }
 
+QLabel* wrapped(const QString& text, QWidget* parent, const QString& name) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
 support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses) {
     support::ModalLayerOptions options;
     options.barrier = QColor(9, 15, 35, 150);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
 class QScrollArea;
 
 namespace tessaly::app {
@@ -55,6 +56,9 @@ public:
 private:
     QPointer<QWidget> layer_;
 };
+
+// A plain-text label that wraps, named `name` when one is given.
+QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {});
 
 // The dimmed layer's options of the evaluation screens' dialogs.
 support::ModalLayerOptions evaluationDialogOptions(bool outsideCloses);

@@ -1220,4 +1220,13 @@ void registerEvaluationScreens(ui::ScreenRegistry& registry) {
     registerEvaluationResultsScreens(registry);
 }
 
+QCoro::Task<void> openEvaluationJourney(app::Navigator& navigator, EvaluationSession session) {
+    const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
+                              {QStringLiteral("grade"), session.grade()},
+                              {QStringLiteral("evaluationSessionId"), session.id()}};
+    const app::RouteHandle handle = navigator.pushScreen(kEvaluationLinearScreen, options);
+    auto closed = handle.result();
+    co_await std::move(closed);
+}
+
 } // namespace tessaly::evaluation

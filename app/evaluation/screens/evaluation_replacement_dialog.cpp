@@ -24,15 +24,6 @@ namespace {
 
 const QString kLabel = QStringLiteral("evaluation.replacement");
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QLabel* heading(const QString& text, QWidget* parent, const QString& name) {
     QLabel* label = wrapped(text, parent, name);
     QFont f = label->font();

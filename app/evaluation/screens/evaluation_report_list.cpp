@@ -45,15 +45,6 @@ const QStringList& syncLabels() {
     return labels;
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QString trimmedSlug(const std::optional<QString>& slug) {
     return slug.value_or(QString()).trimmed();
 }
@@ -664,13 +655,9 @@ async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session
     app::Navigator* nav = pageNavigator(this);
     if (!nav)
         co_return;
-    const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
-                              {QStringLiteral("grade"), session.grade()},
-                              {QStringLiteral("evaluationSessionId"), session.id()}};
     const LayerAside aside(this);
-    const app::RouteHandle handle = nav->pushScreen(kEvaluationLinearScreen, options);
-    auto closed = handle.result();
-    co_await std::move(closed);
+    auto journey = openEvaluationJourney(*nav, session);
+    co_await std::move(journey);
     refresh();
 }
 

@@ -26,6 +26,32 @@ QString learnerCentre(const QVariantMap& row) {
     return {};
 }
 
+QCoro::Task<QHash<QString, QVariantMap>> learnersByKey(db::DBHelper& database, QStringList keys) {
+    keys.removeDuplicates();
+    db::SqlRows rows;
+    // Two parameters a key: well under the statement's limit.
+    constexpr qsizetype kKeysPerRead = 400;
+    for (qsizetype from = 0; from < keys.size(); from += kKeysPerRead) {
+        auto read = database.getStudentsBySlugs(keys.mid(from, kKeysPerRead));
+        rows += co_await std::move(read);
+    }
+    QHash<QString, QVariantMap> bySlug, byNumber;
+    for (const QVariantMap& row : std::as_const(rows)) {
+        bySlug.insert(row.value(QStringLiteral("slug")).toString(), row);
+        const QVariant number = row.value(QStringLiteral("studentNumber"));
+        if (!number.isNull())
+            byNumber.insert(number.toString(), row);
+    }
+    QHash<QString, QVariantMap> found;
+    for (const QString& key : std::as_const(keys)) {
+        if (const auto it = bySlug.constFind(key); it != bySlug.constEnd())
+            found.insert(key, *it);
+        else if (const auto at = byNumber.constFind(key); at != byNumber.constEnd())
+            found.insert(key, *at);
+    }
+    co_return found;
+}
+
 QCoro::Task<QList<EvaluationSession>> loadEvaluationReportList(EvaluationLocalDb& store,
                                                                db::DBHelper& database,
                                                                EvaluationReportListArgs args) {
@@ -47,26 +73,15 @@ QCoro::Task<QList<EvaluationSession>> loadEvaluationReportList(EvaluationLocalDb
     const QString centre = args.franchiseId.value_or(QString()).trimmed();
     if (centre.isEmpty())
         co_return sessions;
+    QStringList keys;
+    for (const EvaluationSession& s : sessions)
+        keys.append(s.studentId());
+    auto reading = learnersByKey(database, keys);
+    const QHash<QString, QVariantMap> learners = co_await std::move(reading);
     QList<EvaluationSession> kept;
-    // A learner's centre is looked up once per load: most learners have several sessions.
-    QHash<QString, std::optional<QString>> centres;
     for (const EvaluationSession& s : sessions) {
-        auto known = centres.constFind(s.studentId());
-        if (known == centres.constEnd()) {
-            auto bySlug = database.getStudentBySlug(s.studentId());
-            const db::SqlRows rows = co_await std::move(bySlug);
-            std::optional<QVariantMap> learner;
-            if (!rows.isEmpty()) {
-                learner = rows.first();
-            } else {
-                auto byNumber = database.getStudentByNumber(s.studentId());
-                learner = co_await std::move(byNumber);
-            }
-            known = centres.insert(s.studentId(),
-                                   learner ? std::optional<QString>(learnerCentre(*learner))
-                                           : std::nullopt);
-        }
-        if (*known == centre)
+        const auto learner = learners.constFind(s.studentId());
+        if (learner != learners.constEnd() && learnerCentre(*learner) == centre)
             kept.append(s);
     }
     co_return kept;

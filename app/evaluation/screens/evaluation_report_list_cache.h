@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -29,9 +31,13 @@ struct EvaluationReportListArgs {
 };
 size_t qHash(const EvaluationReportListArgs& args, size_t seed = 0);
 
-// The saved sessions of a scope, newest first. In the centre scope each session's learner is
-// looked up on the device, one after the other; sessions of learners not on the device are left
-// out.
+// The learner row of each key as the single look-ups find it: the one whose slug is the key,
+// else the one whose learner number is (each is unique). Keys of no learner on the device are
+// absent. A few reads for any number of keys.
+QCoro::Task<QHash<QString, QVariantMap>> learnersByKey(db::DBHelper& database, QStringList keys);
+
+// The saved sessions of a scope, newest first. In the centre scope the learners of the sessions
+// are looked up on the device together; sessions of learners not on the device are left out.
 QCoro::Task<QList<EvaluationSession>> loadEvaluationReportList(EvaluationLocalDb& store,
                                                                db::DBHelper& database,
                                                                EvaluationReportListArgs args);

@@ -462,12 +462,8 @@ async::OwnedTask EvaluationResultsScreen::_handleGenerateAndSync(EvaluationSessi
         app::Navigator* nav = app::Navigator::of(this);
         if (!nav)
             co_return;
-        const QVariantMap options{{QStringLiteral("studentId"), session.studentId()},
-                                  {QStringLiteral("grade"), session.grade()},
-                                  {QStringLiteral("evaluationSessionId"), session.id()}};
-        const app::RouteHandle handle = nav->pushScreen(kEvaluationLinearScreen, options);
-        auto closed = handle.result();
-        co_await std::move(closed);
+        auto journey = openEvaluationJourney(*nav, session);
+        co_await std::move(journey);
         if (!current())
             co_return;
         auto load = store->loadSession(session.id());

@@ -5,8 +5,13 @@
 #include "app/evaluation/screens/section_countdown.h"
 #include "app/ui/screen_registry.h"
 
+#include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
+
+namespace tessaly::app {
+class Navigator;
+}
 
 namespace tessaly::db {
 class DBHelper;
@@ -42,5 +47,9 @@ inline constexpr ui::ScreenArgumentKey<EvaluationSessionArgs> kResultsSessionArg
 // The journey's options: "studentId" (text), "grade" (whole number) and, to reopen a saved
 // evaluation, "evaluationSessionId".
 void registerEvaluationScreens(ui::ScreenRegistry& registry);
+
+// Reopens a saved session in the journey (its learner, grade and id); completes when the journey
+// closes.
+QCoro::Task<void> openEvaluationJourney(app::Navigator& navigator, EvaluationSession session);
 
 } // namespace tessaly::evaluation

@@ -65,15 +65,6 @@ std::optional<int> difference(std::optional<int> current, std::optional<int> tes
     return *current - *tested;
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QLabel* header(const QString& text, QWidget* parent) {
     QLabel* l = wrapped(text, parent);
     QFont f = l->font();

@@ -28,15 +28,6 @@ namespace {
 
 const QString kLabel = QStringLiteral("evaluation.detail");
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QString failureText(std::exception_ptr error, const QString& otherwise) {
     try {
         std::rethrow_exception(error);

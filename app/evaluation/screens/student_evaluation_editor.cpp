@@ -78,15 +78,6 @@ std::optional<qint64> scoreValue(const QString& text) {
     return value;
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 } // namespace
 
 StudentEvaluationEditor::StudentEvaluationEditor(Args args, QWidget* parent)

@@ -80,17 +80,8 @@ QString orDash(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
 }
 
-QLabel* label(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 QLabel* bold(const QString& text, QWidget* parent, const QString& name = {}, double size = 0) {
-    QLabel* l = label(text, parent, name);
+    QLabel* l = wrapped(text, parent, name);
     QFont f = l->font();
     f.setBold(true);
     if (size > 0)
@@ -122,7 +113,7 @@ QFrame* divider(QWidget* parent) {
 void row(QVBoxLayout* column, QWidget* parent, const QString& name, const QString& text,
          const QString& value) {
     auto* line = new QHBoxLayout;
-    line->addWidget(label(text, parent), 1);
+    line->addWidget(wrapped(text, parent), 1);
     QLabel* v = bold(value, parent, name);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(v);
@@ -276,9 +267,9 @@ EvaluationResultsScreen::EvaluationResultsScreen(
     auto* changed = new QWidget;
     auto* changedColumn = new QVBoxLayout(changed);
     changedColumn->addStretch(1);
-    changedText_ = label(QStringLiteral("Your account changed. Reopen the evaluation from the "
-                                        "correct student."),
-                         changed, QStringLiteral("results-account-changed"));
+    changedText_ = wrapped(QStringLiteral("Your account changed. Reopen the evaluation from the "
+                                          "correct student."),
+                           changed, QStringLiteral("results-account-changed"));
     changedText_->setAlignment(Qt::AlignCenter);
     changedColumn->addWidget(changedText_);
     changedColumn->addStretch(2);
@@ -715,16 +706,16 @@ QWidget* EvaluationResultsScreen::buildContent(const EvaluationSession& s) {
         bold(name.isEmpty() ? t("Saved assessment", "Gestoorde assessering") : name, top,
              QStringLiteral("results-name"), 15));
     topColumn->addWidget(
-        label(t("Last saved:", "Laas gestoor:") + u' ' +
-                  s.lastUpdated().toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-              top, QStringLiteral("results-last-saved")));
+        wrapped(t("Last saved:", "Laas gestoor:") + u' ' +
+                    s.lastUpdated().toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                top, QStringLiteral("results-last-saved")));
     topColumn->addWidget(
-        label(s.syncStatus() == u"synced"
-                  ? t("Saved in Corvanta. Your Tessaly copy is also retained.",
-                      "In Corvanta gestoor. Jou Tessaly-kopie bly ook beskikbaar.")
-                  : t("Results saved. Review them before sending to Corvanta.",
-                      "Resultate gestoor. Gaan dit na voordat jy dit na Corvanta stuur."),
-              top, QStringLiteral("results-saved-sentence")));
+        wrapped(s.syncStatus() == u"synced"
+                    ? t("Saved in Corvanta. Your Tessaly copy is also retained.",
+                        "In Corvanta gestoor. Jou Tessaly-kopie bly ook beskikbaar.")
+                    : t("Results saved. Review them before sending to Corvanta.",
+                        "Resultate gestoor. Gaan dit na voordat jy dit na Corvanta stuur."),
+                top, QStringLiteral("results-saved-sentence")));
     auto* tiles = new QHBoxLayout;
     auto tile = [&](const QString& objectName, const QString& caption, const QString& value) {
         QFrame* box = card(top, objectName);
@@ -732,7 +723,7 @@ QWidget* EvaluationResultsScreen::buildContent(const EvaluationSession& s) {
                                           "border-radius: 12px; }")
                                .arg(objectName));
         auto* boxColumn = static_cast<QVBoxLayout*>(box->layout());
-        boxColumn->addWidget(label(caption, box));
+        boxColumn->addWidget(wrapped(caption, box));
         boxColumn->addWidget(bold(value, box, objectName + QStringLiteral("-value"), 18));
         tiles->addWidget(box, 1);
     };
@@ -862,24 +853,24 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
     else
         status = t("Corvanta: this save has not been confirmed",
                    "Corvanta: hierdie stoor is nog nie bevestig nie");
-    QLabel* statusLine = label(status, panel, QStringLiteral("results-remote-status"));
+    QLabel* statusLine = wrapped(status, panel, QStringLiteral("results-remote-status"));
     statusLine->setAccessibleDescription(QStringLiteral("live"));
     column->addWidget(statusLine);
     const QString grade = s.grade() == 0 ? QStringLiteral("R") : QString::number(s.grade());
-    column->addWidget(label(t("Assessment grade:", "Assesseringsgraad:") + u' ' + grade +
-                                t(" · Sequence: ", " · Opeenvolging: ") +
-                                (s.sequenceTotal() ? QString::number(*s.sequenceTotal())
-                                                   : t("Not tested", "Nie getoets nie")) +
-                                QStringLiteral(" / ") + QString::number(s.grade() >= 4 ? 24 : 10),
-                            panel, QStringLiteral("results-grade-line")));
-    column->addWidget(label(
+    column->addWidget(wrapped(t("Assessment grade:", "Assesseringsgraad:") + u' ' + grade +
+                                  t(" · Sequence: ", " · Opeenvolging: ") +
+                                  (s.sequenceTotal() ? QString::number(*s.sequenceTotal())
+                                                     : t("Not tested", "Nie getoets nie")) +
+                                  QStringLiteral(" / ") + QString::number(s.grade() >= 4 ? 24 : 10),
+                              panel, QStringLiteral("results-grade-line")));
+    column->addWidget(wrapped(
         t("Saving here lets you return later on this device. Sending to Corvanta is a separate "
           "step and needs internet.",
           "As jy hier stoor, kan jy later op hierdie toestel voortgaan. Stuur na Corvanta is ’n "
           "aparte stap en benodig internet."),
         panel));
     if (!basicSkillsUnassessedFields(s).isEmpty()) {
-        QLabel* small = label(
+        QLabel* small = wrapped(
             t("Skipped Basic Skills tests stay marked Not tested in Tessaly. Corvanta receives 0 "
               "with a note explaining that the test was not done.",
               "Oorgeslaande Basiese Vaardighede-toetse bly Nie getoets nie in Tessaly. Corvanta "
@@ -891,7 +882,7 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
         column->addWidget(small);
     }
     column->addWidget(divider(panel));
-    column->addWidget(label(
+    column->addWidget(wrapped(
         t("Tessaly can currently add only the student’s first Corvanta evaluation. Later "
           "assessments can be saved in Tessaly, but cannot be sent as a second Corvanta report. "
           "Choose an existing report to update with the new results. You can edit any existing "
@@ -903,19 +894,19 @@ QWidget* EvaluationResultsScreen::buildSavePanel(const EvaluationSession& s, QWi
           "Tessaly-assesserings bly in jou geskiedenis."),
         panel));
     if (message_) {
-        QLabel* m = label(*message_, panel, QStringLiteral("results-message"));
+        QLabel* m = wrapped(*message_, panel, QStringLiteral("results-message"));
         m->setStyleSheet(QStringLiteral("color: #b3261e;"));
         m->setAccessibleDescription(QStringLiteral("live"));
         column->addWidget(m);
     }
     const bool shown = checkingShown();
     if (shown)
-        column->addWidget(label(t("Checking the student’s Corvanta evaluations…",
-                                  "Die student se Corvanta-evaluasies word nagegaan…"),
-                                panel, QStringLiteral("results-checking")));
+        column->addWidget(wrapped(t("Checking the student’s Corvanta evaluations…",
+                                    "Die student se Corvanta-evaluasies word nagegaan…"),
+                                  panel, QStringLiteral("results-checking")));
     const bool isLinked = linked();
     if (!shown && !isLinked && remoteKnown_ == true)
-        column->addWidget(label(
+        column->addWidget(wrapped(
             t("This student already has a Corvanta evaluation. Choose which report to update; its "
               "old results will be replaced only after you confirm.",
               "Hierdie student het reeds ’n Corvanta-evaluasie. Kies watter verslag om by te werk; "

@@ -71,6 +71,22 @@ TEST_F(SyncFixture, ASendSavesSyncingThenSyncedWithTheRemoteSlugs) {
     EXPECT_FALSE(sync.failureFor(session.id()).has_value());
 }
 
+TEST_F(SyncFixture, SendingALinkedSessionAgainSavesOverItsEvaluation) {
+    // As the report-card details do after an edit: a plain send of the linked session.
+    const EvaluationSession first = tt::runTask(sync.queueForSync(generated()));
+    const EvaluationSession edited =
+        first.copyWith({.syncStatus = QStringLiteral("pending")})
+            .copyWith({.infoFeedback = QStringLiteral("Reads steadily.")});
+    const EvaluationSession again = tt::runTask(sync.queueForSync(edited));
+
+    EXPECT_EQ(again.syncStatus(), QStringLiteral("synced"));
+    EXPECT_EQ(again.remoteEvaluationSlug(), first.remoteEvaluationSlug());
+    const auto& kept = remote.service.server().evaluationsOf("learner-7");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.at(0).revision, 2);
+    EXPECT_EQ(kept.at(0).information.value("feedback", std::string()), "Reads steadily.");
+}
+
 TEST_F(SyncFixture, AFailedSendIsSavedAndItsTextKeptInTheSessionsLanguage) {
     const EvaluationSession session = generated(AppLanguage::af);
     remote.service.server().failNextSend(

@@ -182,6 +182,7 @@ Reply EvaluationServer::send(const std::string& learner, const Json& body, bool 
     stored.fields = fields;
     stored.information = body.value("information", Json::object());
     std::vector<RemoteEvaluation>& mine = learners_[learner];
+    bool updated = false;
     if (replace) {
         const Json r = body.value("replacement", Json::object());
         auto it = std::find_if(mine.begin(), mine.end(), [&](const RemoteEvaluation& e) {
@@ -201,16 +202,32 @@ Reply EvaluationServer::send(const std::string& learner, const Json& body, bool 
         stored.slug = nextSlug();
         *it = stored;
     } else {
-        stored.slug = nextSlug();
-        mine.push_back(stored);
+        // The session id is the assessment's identity: sending the same session again saves
+        // over the evaluation it made, it does not add a second one.
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const RemoteEvaluation& e) {
+            return e.sessionId == stored.sessionId;
+        });
+        if (it != mine.end()) {
+            stored.slug = it->slug;
+            stored.revision = it->revision + 1;
+            stored.grade = it->grade;
+            stored.createdAt = it->createdAt;
+            *it = stored;
+            updated = true;
+        } else {
+            stored.slug = nextSlug();
+            mine.push_back(stored);
+        }
     }
     return Reply::json(
-        replace ? 200 : 201,
+        replace || updated ? 200 : 201,
         Json{{"remoteEvaluationSlug", stored.slug},
              {"syncStatus", "fully_synced"},
              {"corvantaStudentSlug", learner},
              {"firestorePath", "students/" + learner + "/evaluations/" + stored.slug},
-             {"syncMode", replace ? "replace" : "create"}});
+             {"syncMode", replace   ? "replace"
+                          : updated ? "update"
+                                    : "create"}});
 }
 
 QByteArray EvaluationServer::pdfReport(const QString& slug, const QString& reportType) {

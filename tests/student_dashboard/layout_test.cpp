@@ -4,12 +4,14 @@
 #include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
 #include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
+#include "app/ui/language_scope.h"
 #include "tests/student_dashboard/page_fixture.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 
@@ -77,6 +79,32 @@ TEST_F(Page, MissionControlOffersFiveActionsByRouteAndNineFromTheCentre) {
     EXPECT_EQ(titles.mid(4, 4), (QStringList{"Schedule", "School reports", "Assign Arcade practice",
                                              "Tessaly learning guidance"}));
     EXPECT_EQ(titles.last(), "Reports & Assessments");
+}
+
+TEST_F(Page, ThePageTakesItsTextsFromTheLanguageScopeItJoins) {
+    addLearnerRow("ana");
+    // Declared first so it outlives the screen the harness owns.
+    ui::TessalyLanguageScope::Options afrikaans;
+    afrikaans.deviceLocale = QStringLiteral("af");
+    afrikaans.preference = nullptr;
+    ui::TessalyLanguageScope scope(nullptr, afrikaans);
+    auto h = open(test::kPageLearner, true);
+    StudentDashboard* screen = dashboard(*h);
+    const auto chip = [screen] {
+        return screen->page()->findChild<QPushButton*>(QStringLiteral("studentDashboardChipStats"));
+    };
+    ASSERT_TRUE(chip());
+    EXPECT_EQ(chip()->text(), "My performance") << "built outside any scope";
+
+    // As the navigator does when it shows the screen.
+    scope.layout()->addWidget(screen);
+    ASSERT_TRUE(chip());
+    EXPECT_EQ(chip()->text(), "My prestasie");
+    EXPECT_EQ(crewTitles(screen).first(), "Lesgeskiedenis & uitslae");
+    EXPECT_EQ(screen->findChildren<StudentDashboardLayout*>().size(), 2)
+        << "the old page goes on the next turn";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen->findChildren<StudentDashboardLayout*>().size(), 1);
 }
 
 TEST_F(Page, TheBuilderCountsTheTickedSectionsAndTheCardSaysWhereSettingsCameFrom) {

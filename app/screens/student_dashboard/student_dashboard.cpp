@@ -8,6 +8,7 @@
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
@@ -95,10 +96,27 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
                                    const StudentDashboardState& next) { onState(previous, next); });
     ensureStoryFilesFuture();
     ensurePerceptFutures();
-    page_ = new StudentDashboardLayout(*this, this);
-    layout->addWidget(page_);
-    blocker_->raise();
+    buildPage(support::CopyLookup::afrikaansFor(this));
+    // The page is built before the screen joins its language scope, so it is built again once
+    // the scope's language differs from the one its texts were taken in.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) { buildPage(copy.isAfrikaans()); });
     ui::runOn(this, ensureLocalStudentRow());
+}
+
+void StudentDashboard::buildPage(bool afrikaans) {
+    if (page_ && pageAfrikaans_ == afrikaans)
+        return;
+    StudentDashboardLayout* old = page_;
+    pageAfrikaans_ = afrikaans;
+    page_ = new StudentDashboardLayout(*this, this);
+    if (old) {
+        layout()->replaceWidget(old, page_);
+        old->hide();
+        old->deleteLater();
+    } else {
+        layout()->addWidget(page_);
+    }
+    blocker_->raise();
 }
 
 void StudentDashboard::showEvent(QShowEvent* event) {

@@ -346,7 +346,9 @@ private:
     QString sightWordLanguage_;
 
     // Layout.
+    void buildPage(bool afrikaans);
     StudentDashboardLayout* page_ = nullptr;
+    bool pageAfrikaans_ = false;
     bool shownOnce_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "host/host_window.h"
 
 #include "host/platform/window_os.h"
+#include "plugins/media_library.h"
 #include "plugins/registration.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -75,6 +77,12 @@ void HostWindow::startAutomaticCheck() {
 
 void HostWindow::onClosing() {
     updateChannel_.reset();
+    if (controller_) {
+        // The application library waits on the media library's load with code of its own: that
+        // code runs, or is dropped, before the library is unloaded with the engine.
+        plugins::settleMediaLibraryLoad();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
     controller_.reset();
 }
 

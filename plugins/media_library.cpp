@@ -118,6 +118,25 @@ Loader& loader() {
 
 } // namespace
 
+void settleMediaLibraryLoad() {
+    Loader& l = loader();
+    std::unique_lock lock(l.mutex);
+    if (!l.started) {
+        // Nothing loads after this: a later caller finds the answer cancelled.
+        l.future();
+        l.loaded.cancel();
+        l.promise->finish();
+        l.promise.reset();
+        l.started = true;
+        return;
+    }
+    if (!l.worker.joinable())
+        return;
+    std::thread worker = std::move(l.worker);
+    lock.unlock();
+    worker.join();
+}
+
 const MpvApi* loadedMpvApi() {
     Loader& l = loader();
     {

@@ -20,4 +20,9 @@ QFuture<std::optional<QString>> mediaLibraryLoaded();
 // The same answer once somebody has started the load; starts nothing itself.
 QFuture<std::optional<QString>> mediaLibraryLoadedLater();
 
+// Waits for a started load to finish, and cancels the answer of a load nobody started, so every
+// continuation on the answer has run (or been queued) by the time it returns. A library whose
+// code such a continuation holds calls it before it is unloaded.
+void settleMediaLibraryLoad();
+
 } // namespace tessaly::plugins

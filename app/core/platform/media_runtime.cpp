@@ -12,8 +12,12 @@ void MediaRuntime::startLoading() {
 
 QCoro::Task<std::optional<QString>> MediaRuntime::ensureLoaded() {
     QFuture<std::optional<QString>> loaded = plugins::mediaLibraryLoaded();
-    std::optional<QString> version = co_await loaded;
-    co_return version;
+    QFuture<void> finished(loaded);
+    co_await finished;
+    // Cancelled only while the run ends, before the load began.
+    if (loaded.isCanceled() || loaded.resultCount() == 0)
+        co_return std::nullopt;
+    co_return loaded.result();
 }
 
 void MediaRuntime::whenLoaded(QObject* context,

@@ -9,6 +9,7 @@
 #include "app/utils/student_asset_utils.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -50,6 +51,9 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
     // scope for all pages.
     auto* phone = new family::SharedPhoneBoundary(navigatorKey, navigator_);
     language_ = new ui::TessalyLanguageScope(phone, std::move(language));
+    context_.language = [scope = QPointer<ui::TessalyLanguageScope>(language_)] {
+        return scope ? scope->code() : QString();
+    };
     auto* pack = new arcade::ContentPackIntegrationScope(binding_, language_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -159,4 +159,9 @@ void bindLanguage(QWidget* widget, std::function<void(const TessalyCopy&)> apply
     new LanguageBinding(widget, std::move(apply));
 }
 
+void opensInLanguage(QWidget* screen, const QString& code) {
+    if (screen && !code.isEmpty())
+        screen->setProperty(kOpeningLanguageProperty, TessalyCopy::languageCode(code));
+}
+
 } // namespace tessaly::ui

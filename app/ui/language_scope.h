@@ -13,6 +13,9 @@
 
 namespace tessaly::ui {
 
+// Set by opensInLanguage on a screen not yet placed in its scope.
+inline constexpr const char* kOpeningLanguageProperty = "tessalyOpeningLanguage";
+
 // Where the interface language is kept between runs (preference "tessaly.ui.language.v1").
 class LanguagePreference {
 public:
@@ -72,5 +75,10 @@ private:
 // Calls apply with the copy of the widget's language now and whenever it changes; the widget
 // finds its scope once it is placed in the tree.
 void bindLanguage(QWidget* widget, std::function<void(const TessalyCopy&)> apply);
+
+// A screen built before it joins its scope takes its texts in the language it will open in:
+// until it is placed, its widgets' copy is in that code ("en" or "af"). An empty code leaves the
+// screen as it is.
+void opensInLanguage(QWidget* screen, const QString& code);
 
 } // namespace tessaly::ui

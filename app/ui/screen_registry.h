@@ -63,6 +63,12 @@ struct ScreenContext {
     app::NavigatorKey* navigator = nullptr;
     const CopyCatalog* copy = nullptr;
     const ScreenServices* services = nullptr;
+    // The interface language ("en" or "af") of the scope the screen is about to join, for a
+    // screen that builds its texts before it is placed; unset where no scope is around.
+    std::function<QString()> language;
+
+    // Empty without a scope.
+    QString languageCode() const { return language ? language() : QString(); }
 
     // The service of a key; throws std::logic_error when the context lacks it.
     template <class Service>

@@ -20,6 +20,11 @@ const CopyIndex& general() {
 TessalyCopy TessalyCopy::of(const QWidget* context) {
     if (auto* scope = TessalyLanguageScope::of(context))
         return TessalyCopy(scope->code());
+    for (auto* w = context; w; w = w->parentWidget()) {
+        const QVariant opening = w->property(kOpeningLanguageProperty);
+        if (opening.isValid())
+            return TessalyCopy(opening.toString());
+    }
     if (context)
         return TessalyCopy(context->locale().name());
     return TessalyCopy(QStringLiteral("en"));

@@ -147,6 +147,19 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     EXPECT_TRUE(pick.finished());
 }
 
+TEST(Navigation, ScreensAreBuiltKnowingTheLanguageOfTheScopeTheyJoin) {
+    ui::TessalyLanguageScope::Options english;
+    english.deviceLocale = s("en_ZA");
+    english.preference = nullptr;
+    NavigatorKey key{s("test")};
+    test::WidgetHarness harness{
+        new MyApp(std::nullopt, key, app::AppServices::standard(), english)};
+    auto* root = static_cast<MyApp*>(harness.widget());
+    EXPECT_EQ(root->screenContext().languageCode(), s("en"));
+    test::runTask(root->languageScope()->select(s("af")));
+    EXPECT_EQ(root->screenContext().languageCode(), s("af"));
+}
+
 TEST(Navigation, ToEvaluateCompletesWhenTheEvaluationIsPopped) {
     AppFixture f;
     bool done = false;

@@ -107,6 +107,32 @@ TEST_F(Page, ThePageTakesItsTextsFromTheLanguageScopeItJoins) {
     EXPECT_EQ(screen->findChildren<StudentDashboardLayout*>().size(), 1);
 }
 
+TEST_F(Page, AScreenOpenedInItsScopesLanguageBuildsItsPageOnce) {
+    addLearnerRow("ana");
+    ui::TessalyLanguageScope::Options afrikaans;
+    afrikaans.deviceLocale = QStringLiteral("af");
+    afrikaans.preference = nullptr;
+    ui::TessalyLanguageScope scope(nullptr, afrikaans);
+    // The language the navigator's screen context hands the builder.
+    auto h = open(test::kPageLearner, true, QSize(1280, 720), QStringLiteral("af"));
+    StudentDashboard* screen = dashboard(*h);
+    StudentDashboardLayout* first = screen->page();
+    const auto chip = [screen] {
+        return screen->page()->findChild<QPushButton*>(QStringLiteral("studentDashboardChipStats"));
+    };
+    ASSERT_TRUE(chip());
+    EXPECT_EQ(chip()->text(), "My prestasie") << "built in the language it opens in";
+
+    scope.layout()->addWidget(screen);
+    EXPECT_EQ(screen->page(), first);
+    EXPECT_EQ(screen->findChildren<StudentDashboardLayout*>().size(), 1);
+    EXPECT_EQ(crewTitles(screen).first(), "Lesgeskiedenis & uitslae");
+
+    // The scope still decides once the screen is in it.
+    test::runTask(scope.select(QStringLiteral("en")));
+    EXPECT_EQ(chip()->text(), "My performance");
+}
+
 TEST_F(Page, TheBuilderCountsTheTickedSectionsAndTheCardSaysWhereSettingsCameFrom) {
     addLearnerRow("ana");
     auto h = open(test::kPageLearner, false);

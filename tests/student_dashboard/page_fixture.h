@@ -24,9 +24,10 @@ protected:
         screenServices->centreMergeLimit = std::chrono::milliseconds(300);
     }
     std::unique_ptr<WidgetHarness> open(const QVariantMap& data, bool fromCentre,
-                                        QSize size = QSize(1280, 720)) {
+                                        QSize size = QSize(1280, 720),
+                                        const QString& openingLanguage = {}) {
         auto h = std::make_unique<WidgetHarness>(
-            new screens::StudentDashboard(screenServices, data, fromCentre), size);
+            new screens::StudentDashboard(screenServices, data, fromCentre, openingLanguage), size);
         auto* screen = dashboard(*h);
         tracked.push_back(screen->controller().shared_from_this());
         waitUntil([&] { return !screen->controller().cloudRefreshPending(); }, 5000);

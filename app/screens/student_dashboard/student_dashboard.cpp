@@ -55,11 +55,14 @@ QString buttonText(const QString& text) {
 } // namespace
 
 StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenServices> services,
-                                   QVariantMap studentData, bool openedByCentre, QWidget* parent)
+                                   QVariantMap studentData, bool openedByCentre,
+                                   const QString& openingLanguage, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), studentData_(std::move(studentData)),
       openedByCentre_(openedByCentre) {
     if (!services_ || !services_->controllers || !services_->database)
         throw std::invalid_argument("StudentDashboard needs its controllers and database");
+    // The page is heavy: built once, in the language of the scope it is about to join.
+    ui::opensInLanguage(this, openingLanguage);
     setObjectName(QStringLiteral("studentDashboardRoot"));
 
     const QVariantMap copy = studentData_;
@@ -97,8 +100,7 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     ensureStoryFilesFuture();
     ensurePerceptFutures();
     buildPage(support::CopyLookup::afrikaansFor(this));
-    // The page is built before the screen joins its language scope, so it is built again once
-    // the scope's language differs from the one its texts were taken in.
+    // Built again only when the language really changes.
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) { buildPage(copy.isAfrikaans()); });
     ui::runOn(this, ensureLocalStudentRow());
 }

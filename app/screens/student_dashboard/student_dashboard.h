@@ -124,7 +124,8 @@ public:
     enum class ExitChoice { keepEditing = 1, discard = 2, save = 3 };
 
     StudentDashboard(std::shared_ptr<const StudentDashboardScreenServices> services,
-                     QVariantMap studentData, bool openedByCentre, QWidget* parent = nullptr);
+                     QVariantMap studentData, bool openedByCentre,
+                     const QString& openingLanguage = {}, QWidget* parent = nullptr);
     ~StudentDashboard() override;
 
     const student_dashboard::StudentDashboardArgs& args() const { return args_; }

@@ -5,12 +5,13 @@
 namespace tessaly::screens {
 
 void registerStudentDashboardScreens(ui::ScreenRegistry& registry) {
-    registry.add(
-        QStringLiteral("StudentDashboard"), [](const ui::ScreenContext& c, const QVariantMap& o) {
-            return new StudentDashboard(c.service(kStudentDashboardServices),
-                                        o.value(QStringLiteral("studentData")).toMap(),
-                                        o.value(QStringLiteral("openedByCentre")).toBool());
-        });
+    registry.add(QStringLiteral("StudentDashboard"),
+                 [](const ui::ScreenContext& c, const QVariantMap& o) {
+                     return new StudentDashboard(c.service(kStudentDashboardServices),
+                                                 o.value(QStringLiteral("studentData")).toMap(),
+                                                 o.value(QStringLiteral("openedByCentre")).toBool(),
+                                                 c.languageCode());
+                 });
 }
 
 } // namespace tessaly::screens

@@ -218,7 +218,7 @@ void ReadingScreen::buildPage() {
     auto* reading = new QWidget;
     auto* readingRow = new QHBoxLayout(reading);
     readingRow->setContentsMargins(16, 16, 16, 16);
-    const auto sideButton = [this](const char* name, const char* tooltip) {
+    const auto sideButton = [](const char* name, const char* tooltip) {
         auto* b = new QPushButton;
         b->setObjectName(s(name));
         b->setToolTip(s(tooltip));

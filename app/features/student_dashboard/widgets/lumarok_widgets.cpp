@@ -34,7 +34,6 @@ namespace {
 const QColor kHeroInk{0xF5, 0xF3, 0xFF};
 const QColor kHeroMuted{0xC1, 0xBD, 0xD7};
 const QColor kChipFill{0x10, 0x1A, 0x34, 0xD9};
-const QColor kJourneyInk{0x1B, 0x16, 0x3A};
 
 QString colourCss(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")

@@ -35,7 +35,89 @@ Timestamp Timestamp::fromMillis(qint64 millis) {
     return t;
 }
 
+namespace {
+
+// Digits [from, from + count) of an ASCII text as a number; -1 unless all are 0-9.
+int digitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + int(c - u'0');
+    }
+    return n;
+}
+
+std::optional<Timestamp> fromParts(int year, int month, int day, int hour, int minute, int second,
+                                   qint64 offset, qint32 nanos) {
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    constexpr qint64 kEpochDay = 2440588; // the Julian day of 1970-01-01
+    Timestamp t;
+    t.seconds =
+        (date.toJulianDay() - kEpochDay) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    t.nanos = nanos;
+    // An offset can carry a time past either end of the service's range, whose text would not
+    // read back.
+    if (t.seconds < kFirstSecond || t.seconds > kLastSecond)
+        return std::nullopt;
+    return t;
+}
+
+// The pattern's own reading of a text in ASCII, without the pattern: every document carries
+// timestamps and the pattern cost more than the rest of reading them.
+std::optional<Timestamp> parseAscii(const QString& text) {
+    const qsizetype n = text.size();
+    if (n < 20 || text.at(4) != u'-' || text.at(7) != u'-' ||
+        (text.at(10) != u'T' && text.at(10) != u't') || text.at(13) != u':' || text.at(16) != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2),
+              hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2),
+              second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    qsizetype i = 19;
+    qint32 nanos = 0;
+    if (text.at(i) == u'.') {
+        const qsizetype first = ++i;
+        while (i < n && i - first < 9 && text.at(i) >= u'0' && text.at(i) <= u'9')
+            nanos = nanos * 10 + qint32(text.at(i++).unicode() - u'0');
+        if (i == first)
+            return std::nullopt;
+        for (qsizetype k = i - first; k < 9; ++k)
+            nanos *= 10;
+    }
+    qint64 offset = 0;
+    if (i + 1 == n && (text.at(i) == u'Z' || text.at(i) == u'z')) {
+    } else if (i + 6 == n && (text.at(i) == u'+' || text.at(i) == u'-') && text.at(i + 3) == u':') {
+        const int hours = digitsAt(text, i + 1, 2), minutes = digitsAt(text, i + 4, 2);
+        if (hours < 0 || minutes < 0)
+            return std::nullopt;
+        offset = hours * 3600 + minutes * 60;
+        if (text.at(i) == u'-')
+            offset = -offset;
+    } else {
+        return std::nullopt;
+    }
+    return fromParts(year, month, day, hour, minute, second, offset, nanos);
+}
+
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<Timestamp> Timestamp::parse(const QString& text) {
+    if (isAscii(text))
+        return parseAscii(text);
+    // Other scripts' digits match the pattern's \d.
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
     const auto m = re.match(text);
@@ -96,12 +178,27 @@ namespace {
 constexpr std::size_t kIndexedFrom = 16;
 } // namespace
 
+const std::vector<FieldMap::Entry>& FieldMap::entries() const {
+    static const std::vector<Entry> none;
+    return d_ ? d_->entries : none;
+}
+
+FieldMap::Data& FieldMap::own() {
+    if (!d_)
+        d_ = std::make_shared<Data>();
+    else if (d_.use_count() > 1)
+        d_ = std::make_shared<Data>(*d_);
+    return *d_;
+}
+
 const FieldValue* FieldMap::find(const QString& key) const {
-    if (!index_.isEmpty()) {
-        const auto it = index_.constFind(key);
-        return it == index_.constEnd() ? nullptr : &entries_[*it].second;
+    if (!d_)
+        return nullptr;
+    if (!d_->index.isEmpty()) {
+        const auto it = d_->index.constFind(key);
+        return it == d_->index.constEnd() ? nullptr : &d_->entries[*it].second;
     }
-    for (const auto& e : entries_) {
+    for (const auto& e : d_->entries) {
         if (e.first == key)
             return &e.second;
     }
@@ -109,6 +206,9 @@ const FieldValue* FieldMap::find(const QString& key) const {
 }
 
 FieldValue* FieldMap::find(const QString& key) {
+    if (!std::as_const(*this).find(key))
+        return nullptr;
+    own();
     return const_cast<FieldValue*>(std::as_const(*this).find(key));
 }
 
@@ -122,17 +222,21 @@ void FieldMap::set(const QString& key, FieldValue value) {
         *v = std::move(value);
         return;
     }
-    entries_.emplace_back(key, std::move(value));
-    if (!index_.isEmpty())
-        index_.insert(key, entries_.size() - 1);
-    else if (entries_.size() >= kIndexedFrom)
+    Data& d = own();
+    d.entries.emplace_back(key, std::move(value));
+    if (!d.index.isEmpty())
+        d.index.insert(key, d.entries.size() - 1);
+    else if (d.entries.size() >= kIndexedFrom)
         reindex();
 }
 
 bool FieldMap::remove(const QString& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (!find(key))
+        return false;
+    std::vector<Entry>& entries = own().entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->first == key) {
-            entries_.erase(it);
+            entries.erase(it);
             reindex();
             return true;
         }
@@ -141,17 +245,18 @@ bool FieldMap::remove(const QString& key) {
 }
 
 void FieldMap::reindex() {
-    index_.clear();
-    if (entries_.size() < kIndexedFrom)
+    Data& d = own();
+    d.index.clear();
+    if (d.entries.size() < kIndexedFrom)
         return;
-    index_.reserve(qsizetype(entries_.size()));
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        index_.insert(entries_[i].first, i);
+    d.index.reserve(qsizetype(d.entries.size()));
+    for (std::size_t i = 0; i < d.entries.size(); ++i)
+        d.index.insert(d.entries[i].first, i);
 }
 
 QStringList FieldMap::keys() const {
     QStringList out;
-    for (const auto& e : entries_)
+    for (const auto& e : entries())
         out.append(e.first);
     return out;
 }
@@ -179,16 +284,19 @@ void FieldMap::setAt(const QStringList& path, FieldValue value) {
         return;
     }
     FieldMap inner;
-    if (const FieldValue* existing = find(path.first()); existing && existing->asMap())
+    if (const FieldValue* existing = std::as_const(*this).find(path.first());
+        existing && existing->asMap())
         inner = *existing->asMap();
     inner.setAt(path.mid(1), std::move(value));
     set(path.first(), FieldValue(std::move(inner)));
 }
 
 bool FieldMap::operator==(const FieldMap& other) const {
-    if (entries_.size() != other.entries_.size())
+    if (d_ == other.d_)
+        return true;
+    if (size() != other.size())
         return false;
-    for (const auto& [k, v] : entries_) {
+    for (const auto& [k, v] : entries()) {
         const FieldValue* o = other.find(k);
         if (!o || !(*o == v))
             return false;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <compare>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -75,12 +76,14 @@ public:
     bool operator==(const FieldMap& other) const;
 
 private:
+    struct Data;
+    const std::vector<Entry>& entries() const;
+    Data& own(); // this map's own copy of the data, before a change
     void reindex();
 
-    std::vector<Entry> entries_;
-    // Where each key is, once the map is wide: finding keys by scanning made reading a wide
-    // document quadratic.
-    QHash<QString, std::size_t> index_;
+    // Copies share the data until one of them changes: a read hands the same documents to the
+    // caller and to the device cache.
+    std::shared_ptr<Data> d_;
 };
 
 using FieldArray = std::vector<FieldValue>;
@@ -166,17 +169,23 @@ private:
 };
 
 // Defined once FieldValue is complete: the entries' size is not known inside FieldMap.
+struct FieldMap::Data {
+    std::vector<Entry> entries;
+    // Where each key is, once the map is wide: finding keys by scanning made reading a wide
+    // document quadratic.
+    QHash<QString, std::size_t> index;
+};
 inline bool FieldMap::isEmpty() const {
-    return entries_.empty();
+    return !d_ || d_->entries.empty();
 }
 inline int FieldMap::size() const {
-    return int(entries_.size());
+    return d_ ? int(d_->entries.size()) : 0;
 }
 inline std::vector<FieldMap::Entry>::const_iterator FieldMap::begin() const {
-    return entries_.begin();
+    return entries().begin();
 }
 inline std::vector<FieldMap::Entry>::const_iterator FieldMap::end() const {
-    return entries_.end();
+    return entries().end();
 }
 
 FieldMap fieldMapFromJson(const Json& object); // a non-object gives an empty map

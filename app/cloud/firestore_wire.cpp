@@ -4,8 +4,11 @@
 #include "app/core/json_object.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace tessaly::app::cloud::wire {
 namespace {
@@ -519,7 +522,7 @@ public:
             f.slot = Slot::Skip;
             return true;
         case Frame::Fields:
-            f.name = QString::fromStdString(name);
+            f.name = fieldName(name);
             f.slot = Slot::FieldValue;
             return true;
         case Frame::Value:
@@ -818,18 +821,330 @@ private:
         }
     }
 
+    // Every document names the same fields: each name is made once and shared.
+    const QString& fieldName(const std::string& name) {
+        auto it = names_.find(name);
+        if (it == names_.end())
+            it = names_.emplace(name, QString::fromStdString(name)).first;
+        return it->second;
+    }
+
     QString prefix_;
+    std::unordered_map<std::string, QString> names_;
     std::vector<Frame> stack_;
     std::vector<DocumentSnapshot> docs_;
     bool finished_ = false;
 };
+
+// A UTF-8 sequence's length when it is well formed (no overlong form, surrogate or code point
+// past U+10FFFF), else 0.
+int wellFormedLength(const unsigned char* p, const unsigned char* end) {
+    const auto in = [&](int i, unsigned char low, unsigned char high) {
+        return p + i < end && p[i] >= low && p[i] <= high;
+    };
+    const unsigned char c = p[0];
+    if (c >= 0xC2 && c <= 0xDF)
+        return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        return in(1, low, high) && in(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        return in(1, low, high) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Reads JSON text into the events the general parser would give the reader, in the same order,
+// for the text the service sends. What it does not read exactly as the general parser does (a
+// number past the range of an integer or a real, a byte-order mark) gives false, and the text
+// goes to the general reader, as for any text it does not take. The general parser reads
+// a character at a time, and was most of the cost of reading a roster.
+template <class Handler> bool readJsonEvents(const char* text, const char* textEnd, Handler& h) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = reinterpret_cast<const unsigned char*>(textEnd);
+    std::string buffer;
+    std::vector<unsigned char> open; // '{' or '[' of each container being read
+    const auto skipSpace = [&] {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+    };
+    // The four hex digits of an escape by code point; -1 unless there are four.
+    const auto hex4 = [&](const unsigned char* at) -> int {
+        if (end - at < 4)
+            return -1;
+        int n = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = at[i];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return -1;
+            n = n * 16 + digit;
+        }
+        return n;
+    };
+    // An escape by code point, p at its "u", into buffer as UTF-8; a surrogate only as the
+    // first of a pair.
+    const auto codePoint = [&]() -> bool {
+        int code = hex4(p + 1);
+        if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
+            return false;
+        p += 5;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+                return false;
+            const int low = hex4(p + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            p += 6;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (code < 0x80) {
+            buffer += char(code);
+        } else if (code < 0x800) {
+            buffer += char(0xC0 | (code >> 6));
+            buffer += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            buffer += char(0xE0 | (code >> 12));
+            buffer += char(0x80 | ((code >> 6) & 0x3F));
+            buffer += char(0x80 | (code & 0x3F));
+        } else {
+            buffer += char(0xF0 | (code >> 18));
+            buffer += char(0x80 | ((code >> 12) & 0x3F));
+            buffer += char(0x80 | ((code >> 6) & 0x3F));
+            buffer += char(0x80 | (code & 0x3F));
+        }
+        return true;
+    };
+    // From the opening quote to past the closing one, into buffer.
+    const auto readString = [&]() -> bool {
+        buffer.clear();
+        const unsigned char* run = ++p;
+        for (;;) {
+            if (p == end)
+                return false;
+            const unsigned char c = *p;
+            if (c == '"') {
+                buffer.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
+                ++p;
+                return true;
+            }
+            if (c == '\\') {
+                buffer.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
+                if (++p == end)
+                    return false;
+                switch (*p) {
+                case '"':
+                case '\\':
+                case '/':
+                    buffer += char(*p);
+                    break;
+                case 'b':
+                    buffer += '\b';
+                    break;
+                case 'f':
+                    buffer += '\f';
+                    break;
+                case 'n':
+                    buffer += '\n';
+                    break;
+                case 'r':
+                    buffer += '\r';
+                    break;
+                case 't':
+                    buffer += '\t';
+                    break;
+                case 'u':
+                    if (!codePoint())
+                        return false;
+                    run = p;
+                    continue;
+                default:
+                    return false;
+                }
+                run = ++p;
+                continue;
+            }
+            if (c < 0x20)
+                return false;
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            const int length = wellFormedLength(p, end);
+            if (length == 0)
+                return false;
+            p += length;
+        }
+    };
+    const auto literal = [&](const char* word, std::size_t size) {
+        if (std::size_t(end - p) < size || std::memcmp(p, word, size) != 0)
+            return false;
+        p += size;
+        return true;
+    };
+    const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    const auto digits = [&] {
+        const unsigned char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        return p > first;
+    };
+    const auto readNumber = [&]() -> bool {
+        const unsigned char* start = p;
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        const unsigned char* first = p;
+        if (p < end && *p == '0')
+            ++p;
+        else if (!digits())
+            return false;
+        const unsigned char* last = p;
+        bool real = false;
+        if (p < end && *p == '.') {
+            ++p;
+            if (!digits())
+                return false;
+            real = true;
+        }
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            if (!digits())
+                return false;
+            real = true;
+        }
+        if (!real) {
+            // Past the integers' range the general parser reads a real: that is left to it.
+            quint64 n = 0;
+            for (const unsigned char* d = first; d < last; ++d) {
+                const unsigned digit = *d - '0';
+                if (n > (std::numeric_limits<quint64>::max() - digit) / 10)
+                    return false;
+                n = n * 10 + digit;
+            }
+            if (!negative)
+                return h.number_unsigned(n);
+            if (n > quint64(std::numeric_limits<qint64>::max()) + 1)
+                return false;
+            return h.number_integer(qint64(0 - n));
+        }
+        // Rounded as the general parser rounds; beyond the range of a real, left to it.
+        double x = 0;
+        const auto* from = reinterpret_cast<const char*>(start);
+        const auto* to = reinterpret_cast<const char*>(p);
+        const auto [stop, problem] = std::from_chars(from, to, x);
+        if (problem != std::errc() || stop != to || !std::isfinite(x))
+            return false;
+        buffer.assign(from, to);
+        return h.number_float(x, buffer);
+    };
+    constexpr std::size_t kUnknownSize = std::size_t(-1);
+
+    enum { Value, Key, After } next = Value;
+    for (;;) {
+        skipSpace();
+        if (next == After) {
+            if (open.empty())
+                return p == end;
+            if (p == end)
+                return false;
+            const unsigned char c = *p++;
+            if (c == ',') {
+                next = open.back() == '{' ? Key : Value;
+            } else if (c == '}' && open.back() == '{') {
+                open.pop_back();
+                if (!h.end_object())
+                    return false;
+            } else if (c == ']' && open.back() == '[') {
+                open.pop_back();
+                if (!h.end_array())
+                    return false;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (p == end)
+            return false;
+        if (next == Key) {
+            if (*p != '"' || !readString() || !h.key(buffer))
+                return false;
+            skipSpace();
+            if (p == end || *p != ':')
+                return false;
+            ++p;
+            next = Value;
+            continue;
+        }
+        next = After;
+        switch (*p) {
+        case '{':
+            ++p;
+            if (!h.start_object(kUnknownSize))
+                return false;
+            skipSpace();
+            if (p < end && *p == '}') {
+                ++p;
+                if (!h.end_object())
+                    return false;
+            } else {
+                open.push_back('{');
+                next = Key;
+            }
+            break;
+        case '[':
+            ++p;
+            if (!h.start_array(kUnknownSize))
+                return false;
+            skipSpace();
+            if (p < end && *p == ']') {
+                ++p;
+                if (!h.end_array())
+                    return false;
+            } else {
+                open.push_back('[');
+                next = Value;
+            }
+            break;
+        case '"':
+            if (!readString() || !h.string(buffer))
+                return false;
+            break;
+        case 't':
+            if (!literal("true", 4) || !h.boolean(true))
+                return false;
+            break;
+        case 'f':
+            if (!literal("false", 5) || !h.boolean(false))
+                return false;
+            break;
+        case 'n':
+            if (!literal("null", 4) || !h.null())
+                return false;
+            break;
+        default:
+            if (*p != '-' && !isDigit(*p))
+                return false;
+            if (!readNumber())
+                return false;
+            break;
+        }
+    }
+}
 
 } // namespace
 
 std::optional<std::vector<DocumentSnapshot>> readQueryAnswerText(const QByteArray& text,
                                                                  const QString& root) {
     QueryAnswerReader reader(root);
-    if (!Json::sax_parse(text.constData(), text.constData() + text.size(), &reader) ||
+    if (!readJsonEvents(text.constData(), text.constData() + text.size(), reader) ||
         !reader.finished())
         return std::nullopt;
     return reader.take();

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
@@ -303,8 +304,30 @@ FieldMap learnerDocument(const QVariantMap& row, const QString& slug, const Scop
     return doc;
 }
 
+// Update times as local text, converted once per second of them: a conversion to local time
+// reads the zone again, and cost more than the rest of mapping a learner. Within a second the
+// local text differs only in its milliseconds, as zone offsets are whole seconds.
+class LocalStamps {
+public:
+    QString text(const app::cloud::Timestamp& stamp) {
+        if (stamp.seconds < 0) // before 1970 the conversion is left whole
+            return db::formatLocalTimestamp(stamp.toDateTime());
+        auto it = seconds_.constFind(stamp.seconds);
+        if (it == seconds_.constEnd()) {
+            const QString whole = db::formatLocalTimestamp(
+                QDateTime::fromSecsSinceEpoch(stamp.seconds, QTimeZone::utc()));
+            it = seconds_.insert(stamp.seconds, whole.chopped(3)); // less "000"
+        }
+        return *it + QString::number(stamp.nanos / 1000000).rightJustified(3, u'0');
+    }
+
+private:
+    QHash<qint64, QString> seconds_;
+};
+
 // A learner document as a local row; none when it names no learner.
-std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& scope) {
+std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& scope,
+                                           LocalStamps& stamps) {
     QVariantMap raw;
     if (const FieldValue* payload = data.find(QStringLiteral("rawPayload"));
         payload && payload->asMap())
@@ -346,7 +369,7 @@ std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& sc
     const FieldValue updated = data.value(QStringLiteral("updatedAt"));
     QString updatedAt;
     if (const auto stamp = updated.asTimestamp())
-        updatedAt = db::formatLocalTimestamp(stamp->toDateTime());
+        updatedAt = stamps.text(*stamp);
     else
         updatedAt = fieldText(data, "updatedAt");
     if (updatedAt.isEmpty())
@@ -380,8 +403,9 @@ std::optional<QVariantMap> mapCloudToLocal(const FieldMap& data, const Scope& sc
 
 RosterRows mapSnapshot(const QuerySnapshot& snapshot, const Scope& scope) {
     RosterRows rows;
+    LocalStamps stamps;
     for (const DocumentSnapshot& doc : snapshot.docs)
-        if (auto row = mapCloudToLocal(doc.data, scope))
+        if (auto row = mapCloudToLocal(doc.data, scope, stamps))
             rows.append(*row);
     return activeSorted(rows);
 }
@@ -695,18 +719,37 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
     try {
         auto marksRead = readMarks(d);
         const QHash<QString, qint64> marks = co_await std::move(marksRead);
-        auto readLocal = d->db().getStudentsForFranchise(scope.centreId);
-        const RosterRows local = co_await std::move(readLocal);
+        // The centre's learners by their keys alone: on most loads the cloud holds them all and
+        // no row is needed.
+        auto readKeys = d->db().read([centre = scope.centreId.trimmed()](db::ReadTx& tx) {
+            return tx.select(QStringLiteral("SELECT slug, studentNumber FROM students WHERE "
+                                            "TRIM(CAST(franchise_id AS TEXT)) = ?"),
+                             {centre});
+        });
+        const RosterRows keys = co_await std::move(readKeys);
         if (d->closed)
             co_return;
+        qint64 localCount = keys.size();
         QList<QVariantMap> candidates;
         QList<qint64> revisions;
-        if (!local.isEmpty()) {
+        if (!keys.isEmpty()) {
             auto query = d->store().get(scope.centreQuery(), ReadSource::Server);
             const QuerySnapshot cloud = co_await std::move(query);
             QSet<QString> inCloud;
             for (const DocumentSnapshot& doc : cloud.docs)
                 inCloud.insert(doc.id());
+            const bool anyToPush = std::any_of(keys.cbegin(), keys.cend(), [&](const auto& key) {
+                const QString slug = learnerSlugOf(key);
+                return !slug.isEmpty() && (marks.contains(slug) || !inCloud.contains(slug));
+            });
+            RosterRows local;
+            if (anyToPush) {
+                auto readLocal = d->db().getStudentsForFranchise(scope.centreId);
+                local = co_await std::move(readLocal);
+                localCount = local.size();
+                if (d->closed)
+                    co_return;
+            }
             // Learners the centre's documents do not hold: either new to the cloud, or moved
             // elsewhere by another device, which a stale local row must not undo.
             QList<QVariantMap> unseen;
@@ -759,7 +802,7 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
                 co_return;
         }
         if (pushed > 0 || !d->markerWritten.contains(scope.key())) {
-            auto marker = writeMarker(d, scope, qint64(local.size()));
+            auto marker = writeMarker(d, scope, localCount);
             co_await std::move(marker);
         }
     } catch (...) {
@@ -901,8 +944,9 @@ QCoro::Task<std::optional<QVariantMap>> loadStudentIn(ImplPtr d, QString key) {
                 throw std::invalid_argument("not usable as a document id");
             auto get = d->store().get(ref, ReadSource::Server);
             const DocumentSnapshot doc = co_await std::move(get);
+            LocalStamps stamps;
             if (doc.exists)
-                mapped = mapCloudToLocal(doc.data, *scope);
+                mapped = mapCloudToLocal(doc.data, *scope, stamps);
             bool local = false;
             if (mapped) {
                 auto keep = keepsLocalRow(d, learnerSlugOf(*mapped), marked);
@@ -953,6 +997,7 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
             order.append(slug);
         bySlug.insert(slug, row);
     }
+    LocalStamps stamps;
     for (int i = 0; i < keys.size(); i += kReadBatch) {
         std::vector<QCoro::Task<std::optional<DocumentSnapshot>>> reads;
         QStringList batch;
@@ -967,7 +1012,7 @@ QCoro::Task<RosterRows> loadStudentsIn(ImplPtr d, QStringList slugs) {
             const std::optional<DocumentSnapshot> doc = co_await std::move(read);
             if (!doc || !doc->exists)
                 continue;
-            const std::optional<QVariantMap> row = mapCloudToLocal(doc->data, *scope);
+            const std::optional<QVariantMap> row = mapCloudToLocal(doc->data, *scope, stamps);
             if (!row)
                 continue;
             const QString slug = row->value(QStringLiteral("slug")).toString();

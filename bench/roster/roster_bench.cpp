@@ -101,12 +101,15 @@ private:
                 query    ? answer_
                 : commit ? QByteArrayLiteral("{\"commitTime\": \"2024-05-01T10:00:00Z\"}")
                          : QByteArrayLiteral("{}");
+            // The head and the body go out apart: joining them copied the whole answer on
+            // every query, the replay's own cost rather than the client's.
             socket->write(QByteArrayLiteral("HTTP/1.1 ") +
                           (query || commit ? QByteArrayLiteral("200 OK")
                                            : QByteArrayLiteral("404 Not Found")) +
                           QByteArrayLiteral("\r\nContent-Type: application/json\r\n"
                                             "Content-Length: ") +
-                          QByteArray::number(body.size()) + QByteArrayLiteral("\r\n\r\n") + body);
+                          QByteArray::number(body.size()) + QByteArrayLiteral("\r\n\r\n"));
+            socket->write(body);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "tests/cloud/document_store_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace tessaly::app::cloud::test {
 namespace {
@@ -177,12 +178,77 @@ TEST(FirestoreWire, WideMapsKeepOrderAndFindEveryKey) {
     EXPECT_FALSE(read == reversed) << "an integer is not a real";
 }
 
+// Copies share their fields until one changes; whichever way a copy changes, the other keeps
+// what it held, nested maps included.
+TEST(FirestoreWire, ACopyOfAMapChangesApartFromItsOriginal) {
+    FieldMap original{{"a", 1}, {"nested", FieldValue(FieldMap{{"x", "kept"}})}};
+    for (int i = 0; i < 20; ++i)
+        original.set(QStringLiteral("w%1").arg(i), i); // wide enough for the index
+    const FieldMap before = wire::fromWireFields(wire::toWireFields(original));
+    const std::vector<std::pair<const char*, std::function<void(FieldMap&)>>> changes = {
+        {"set", [](FieldMap& m) { m.set(QStringLiteral("a"), 2); }},
+        {"append", [](FieldMap& m) { m.set(QStringLiteral("b"), 2); }},
+        {"remove", [](FieldMap& m) { m.remove(QStringLiteral("w3")); }},
+        {"set at a path",
+         [](FieldMap& m) {
+             m.setAt({"nested", "x"}, "changed");
+         }},
+        {"through find", [](FieldMap& m) { *m.find(QStringLiteral("w5")) = FieldValue(true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        FieldMap copy = original;
+        change(copy);
+        EXPECT_TRUE(original == before) << name;
+        EXPECT_FALSE(copy == before) << name;
+        FieldMap other = original;
+        change(original);
+        EXPECT_TRUE(other == before) << name << ": the original changed";
+        original = other;
+    }
+}
+
 TEST(FirestoreWire, FieldPathsQuoteWhatIsNotAPlainName) {
     EXPECT_EQ(wire::encodeFieldPath({QStringLiteral("a"), QStringLiteral("b_2")}),
               QStringLiteral("a.b_2"));
     EXPECT_EQ(wire::encodeFieldPath(
                   {QStringLiteral("1x"), QStringLiteral("a.b"), QStringLiteral("q`\\")}),
               QStringLiteral("`1x`.`a.b`.`q\\`\\\\`"));
+}
+
+// Every form the service or another writer may send reads as its instant; anything else, down to
+// one character out of place, is no timestamp.
+TEST(FirestoreWire, TimestampTextsReadAsTheirInstantOrNotAtAll) {
+    const struct {
+        const char* text;
+        std::optional<std::pair<qint64, qint32>> expected;
+    } cases[] = {
+        {"2024-05-01T10:20:30.123Z", std::pair{1714558830, 123000000}},
+        {"2024-05-01t12:20:30.5+02:00", std::pair{1714558830, 500000000}},
+        {"2024-05-01T08:50:30.000000001-01:30", std::pair{1714558830, 1}},
+        {"1969-12-31T23:59:59.999999999z", std::pair{-1, 999999999}},
+        {"2024-02-29T00:00:00Z", std::pair{1709164800, 0}},
+        {"2023-02-29T00:00:00Z", std::nullopt},
+        {"2024-05-01T24:00:00Z", std::nullopt},
+        {"2024-05-01T10:20:60Z", std::nullopt},
+        {"0000-01-01T00:00:00Z", std::nullopt},
+        {"2024-05-01T10:20:30.Z", std::nullopt},
+        {"2024-05-01T10:20:30.1234567890Z", std::nullopt},
+        {"2024-05-01T10:20:30", std::nullopt},
+        {"2024-05-01 10:20:30Z", std::nullopt},
+        {"2024-05-01T10:20:30+0200", std::nullopt},
+        {"2024-05-01T10:20:30Z ", std::nullopt},
+        {"2024-5-01T10:20:30Z", std::nullopt},
+        {"+024-05-01T10:20:30Z", std::nullopt},
+        {"\u0662\u0660\u0662\u0664-05-01T10:20:30Z", std::nullopt}, // other digits are no year
+    };
+    for (const auto& c : cases) {
+        const std::optional<Timestamp> read = Timestamp::parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(read.has_value(), c.expected.has_value()) << c.text;
+        if (read) {
+            EXPECT_EQ(read->seconds, c.expected->first) << c.text;
+            EXPECT_EQ(read->nanos, c.expected->second) << c.text;
+        }
+    }
 }
 
 // Answers of the wrong shape fail with the reader's own error ("internal" for a value), never
@@ -290,6 +356,30 @@ TEST(FirestoreWire, QueryAnswersReadFromTheirTextAsTheGeneralReaderReadsThem) {
              "a\", \"fields\": {\"v\": {\"integerValue\": \"1\"}, \"w\": {\"nullValue\": "
              "null}, \"v\": {\"stringValue\": \"x\"}}}}]",
          true},
+        {"escapes, numbers and spacing of every kind",
+         " \t\r\n[ {\"document\" :\t{\"name\":\"" + name +
+             R"(e", "fields": {"t\/x": {"stringValue": "a\"b\\c\/d\be\ff\ng\rh\ti\u00e9\ud83d\ude00\u0000"},
+             "u": {"stringValue": "\u00E9\u20ac ü €"}, "n": {"integerValue": -0},
+             "m": {"integerValue": -9223372036854775808}, "r": {"doubleValue": 1E2},
+             "s": {"doubleValue": -2.5e-3}, "z": {"doubleValue": -0.0},
+             "x": {"doubleValue": 0.1e+1}}}} , {"readTime": null} ] )"
+             "\n",
+         true},
+        {"a lone low surrogate", "[{\"readTime\": \"\\udc00\"}]", false},
+        {"a high surrogate without its pair", "[{\"readTime\": \"\\ud83dx\"}]", false},
+        {"an overlong form", "[{\"readTime\": \"\xC0\xAF\"}]", false},
+        {"an encoded surrogate", "[{\"readTime\": \"\xED\xA0\x80\"}]", false},
+        {"a cut sequence", "[{\"readTime\": \"\xE2\x82\"}]", false},
+        {"past the last code point", "[{\"readTime\": \"\xF4\x90\x80\x80\"}]", false},
+        {"a control character in a text", "[{\"readTime\": \"a\x01\"}]", false},
+        {"a byte-order mark", "\xEF\xBB\xBF[]", false},
+        {"a real past the range",
+         "[{\"document\": {\"name\": \"" + name +
+             "a\", \"fields\": {\"v\": {\"doubleValue\": 1e999}}}}]",
+         false},
+        {"a leading zero", "[{\"readTime\": 01}]", false},
+        {"a trailing comma", "[{\"readTime\": 1},]", false},
+        {"text after the answer", "[] []", false},
         {"no documents", "[]", true},
         {"an empty answer", "[{\"readTime\": \"2024-05-01T10:00:00Z\"}]", true},
         {"an error", R"([{"error": {"status": "UNAUTHENTICATED", "message": "no"}}])", false},

@@ -16,6 +16,7 @@
 #include "tests/support/temp_database.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tessaly;
 using namespace tessaly::roster;
@@ -46,6 +47,27 @@ QStringList slugsOf(const db::SqlRows& rows) {
         out.append(r.value(QStringLiteral("slug")).toString());
     return out;
 }
+
+// Sets the process time zone for the length of a test.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone)
+        : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
 
 class CentreRoster : public tessaly::test::ProcessStateFixture {
 protected:
@@ -243,6 +265,20 @@ TEST_F(CentreRoster, AReloadWithNothingChangedWritesNothingToTheCloud) {
         settle();
     }
     EXPECT_EQ(commits(), before);
+    EXPECT_EQ(server.document("tenants/t1/students/zoe")->at("updateTime"), stamp);
+
+    // After a restart the one write is the marker, counting the local learners, one of them of
+    // another centre's and left out.
+    addLearner("ana", "Ana", {}, {}, QStringLiteral("c2"));
+    runTask(other->set(DocumentRef::at("tenants/t1/rosterMeta/current"),
+                       FieldMap{{"localStudentCount", 0}}, SetMode::Merge));
+    restart();
+    const int restarted = commits();
+    runTask(repo->loadRoster(kCentre));
+    settle();
+    EXPECT_EQ(commits(), restarted + 1);
+    EXPECT_TRUE(cloudDoc("tenants/t1/rosterMeta/current").get("localStudentCount") ==
+                FieldValue(1));
     EXPECT_EQ(server.document("tenants/t1/students/zoe")->at("updateTime"), stamp);
 }
 
@@ -509,6 +545,31 @@ TEST_F(CentreRoster, CloudDocumentsMapBackToLocalRows) {
     const auto local = tmp.rows("SELECT name, franchise_id FROM students WHERE slug = 'kid'");
     ASSERT_EQ(local.size(), 1);
     EXPECT_EQ(local[0].value("name").toString(), "Kid Cloud");
+}
+
+// Update times read as the local time of their instant to the millisecond, on either side of a
+// change of the zone's offset, within one second and before 1970.
+TEST_F(CentreRoster, UpdateTimesReadAsTheirLocalTime) {
+    const ZoneScope zone("Europe/Berlin");
+    const qint64 summer = 1711846800; // 2024-03-31T01:00:00Z, when Berlin moves to summer time
+    const std::map<QString, std::pair<Timestamp, const char*>> learners = {
+        {"a", {{summer - 1, 999000000}, "2024-03-31T01:59:59.999"}},
+        {"b", {{summer - 1, 1000000}, "2024-03-31T01:59:59.001"}},
+        {"c", {{summer, 0}, "2024-03-31T03:00:00.000"}},
+        {"d", {{summer, 42000000}, "2024-03-31T03:00:00.042"}},
+        {"e", {{-1, 500000000}, "1970-01-01T00:59:59.500"}},
+    };
+    for (const auto& [slug, stamp] : learners)
+        putLearner(slug, FieldMap{{"displayName", FieldValue(QStringLiteral("Learner ") + slug)},
+                                  {"updatedAt", FieldValue(stamp.first)}});
+    const auto rows = runTask(repo->loadRoster(kCentre));
+    ASSERT_EQ(rows.size(), qsizetype(learners.size()));
+    for (const QVariantMap& row : rows) {
+        const auto& [stamp, text] = learners.at(row.value("slug").toString());
+        EXPECT_EQ(row.value("updated_at").toString(), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(row.value("updated_at").toString(), db::formatLocalTimestamp(stamp.toDateTime()));
+    }
+    settle();
 }
 
 TEST_F(CentreRoster, SingleAndSeveralLearnersReadTheCloudAndFallBackLocally) {

@@ -6,6 +6,7 @@
 #include "app/ui/elided_label.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -703,12 +706,104 @@ void InstitutionStudentActionPill::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(card, radius, radius);
 }
 
+// ---- kept face ----------------------------------------------------------------------------------
+
+KeptFacePushButton::KeptFacePushButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QObject::objectNameChanged, this, [this] { lookKey_.clear(); });
+}
+
+KeptFacePushButton::KeptFacePushButton(const QString& text, QWidget* parent)
+    : KeptFacePushButton(parent) {
+    setText(text);
+}
+
+void KeptFacePushButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::ParentChange:
+    case QEvent::LayoutDirectionChange:
+        lookKey_.clear();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+bool KeptFacePushButton::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange)
+        lookKey_.clear(); // a sheet may select on it
+    return QPushButton::event(event);
+}
+
+const QString& KeptFacePushButton::lookKey() {
+    if (!lookKey_.isEmpty())
+        return lookKey_;
+    QString key = QString::fromLatin1(metaObject()->className()) + u'#' + objectName();
+    for (const QByteArray& name : dynamicPropertyNames())
+        key +=
+            u'[' + QString::fromLatin1(name) + u'=' + property(name.constData()).toString() + u']';
+    // The sheets of the button, of every widget above it and of the application all apply.
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            key += u'|' + w->styleSheet();
+    key += u'|' + qApp->styleSheet() + u'|' + style()->name() + u'|' + font().key() + u'|' +
+           QString::number(int(layoutDirection()));
+    const QPalette& colours = palette();
+    size_t seed = 0;
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g)
+        for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+            const QBrush& b = colours.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+            seed = qHashMulti(seed, b.color().rgba64(), int(b.style()));
+        }
+    key += u'|' + QString::number(seed, 16);
+    lookKey_ = key;
+    return lookKey_;
+}
+
+void KeptFacePushButton::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = lookKey() +
+                        QStringLiteral("|%1x%2@%3|%4|%5|%6|%7x%8|")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(option.state))
+                            .arg(int(option.features))
+                            .arg(option.icon.cacheKey())
+                            .arg(option.iconSize.width())
+                            .arg(option.iconSize.height()) +
+                        option.text;
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter q(&face);
+        // What a painter on the widget itself would start with.
+        q.setPen(palette().color(foregroundRole()));
+        q.setBrush(palette().brush(backgroundRole()));
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawControl(QStyle::CE_PushButton, &option, &q, this);
+        q.end();
+        QPixmapCache::insert(key, face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face);
+}
+
 // ---- row action and menu ----------------------------------------------------------------------
 
 InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
                                            std::function<void()> onPressed, bool primary,
                                            bool destructive, QWidget* parent)
-    : QPushButton(parent), label_(std::move(label)), primary_(primary), destructive_(destructive) {
+    : KeptFacePushButton(parent), label_(std::move(label)), primary_(primary),
+      destructive_(destructive) {
     QString shown = label_;
     setText(icon + QStringLiteral("  ") + shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
     setToolTip(label_);
@@ -724,7 +819,7 @@ InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
 void InstitutionRowAction::showEvent(QShowEvent* event) {
     if (look_.differs(this))
         restyle();
-    QPushButton::showEvent(event);
+    KeptFacePushButton::showEvent(event);
 }
 
 void InstitutionRowAction::restyle() {

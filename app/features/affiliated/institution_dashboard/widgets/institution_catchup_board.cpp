@@ -414,18 +414,18 @@ void InstitutionCatchupSectionCard::buildFrame() {
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    iconLabel_ = new QLabel(icon_, header);
+    iconLabel_ = new KeptTextLabel(icon_, header);
     iconLabel_->setFixedSize(40, 40);
     iconLabel_->setAlignment(Qt::AlignCenter);
     line->addWidget(iconLabel_, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    title_ = new QLabel(in_.title, header);
+    title_ = new KeptTextLabel(in_.title, header);
     QFont f = title_->font();
     f.setBold(true);
     f.setPixelSize(17);
     title_->setFont(f);
-    subtitle_ = new QLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
+    subtitle_ = new KeptTextLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
     subtitle_->setWordWrap(true);
     words->addWidget(title_);
     words->addWidget(subtitle_);
@@ -601,7 +601,7 @@ void InstitutionCatchupSectionCard::render() {
     }
 
     if (found.isEmpty() && !noMatch_) {
-        noMatch_ = new QLabel(copy.text("card.noMatch"), body_);
+        noMatch_ = new KeptTextLabel(copy.text("card.noMatch"), body_);
         noMatch_->setObjectName(QStringLiteral("catchup-card-no-match"));
         noMatch_->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));

@@ -19,6 +19,7 @@
 #include <QPixmapCache>
 #include <QRadialGradient>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -78,9 +79,11 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
 
 // A wrapping label with fixed text that remembers its heights by width: nested row layouts ask
 // for the same few widths many times, and each answer lays the text out again.
-class WrappedLabel : public QLabel {
+class WrappedLabel : public KeptTextLabel {
 public:
-    WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+    WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
+        setWordWrap(true);
+    }
     int heightForWidth(int width) const override {
         for (const auto& [w, h] : heights_)
             if (w == width)
@@ -95,7 +98,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override {
         heights_.clear();
-        QLabel::changeEvent(event);
+        KeptTextLabel::changeEvent(event);
     }
 
 private:
@@ -197,17 +200,23 @@ void InstitutionLabelChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor colour = colour_;
+    const QFont f = chipFont();
+    // The label is kept with the chip: shaping it is most of the chip's paint.
     drawKept(p, this,
-             QStringLiteral("centre-chip|%1|%2").arg(colour.rgba(), 0, 16).arg(lookKey(palette)),
+             QStringLiteral("centre-chip|%1|%2|%3|")
+                     .arg(colour.rgba(), 0, 16)
+                     .arg(lookKey(palette))
+                     .arg(f.key()) +
+                 label_,
              [&](QPainter& q) {
                  q.setPen(QPen(alpha(colour, 0.85), 1));
                  q.setBrush(
                      alpha(colour, palette.mode == DashboardViewMode::classic ? 0.14 : 0.22));
                  q.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                 q.setFont(f);
+                 q.setPen(palette.chipForeground());
+                 q.drawText(r, Qt::AlignCenter, label_);
              });
-    p.setFont(chipFont());
-    p.setPen(palette.chipForeground());
-    p.drawText(r, Qt::AlignCenter, label_);
 }
 
 // ---- action orb ---------------------------------------------------------------------------
@@ -795,6 +804,75 @@ void KeptFacePushButton::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawPixmap(0, 0, face);
+}
+
+// ---- kept text ----------------------------------------------------------------------------------
+
+KeptTextLabel::KeptTextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void KeptTextLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = text();
+    const bool rich = textFormat() == Qt::RichText ||
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    if (shown.isEmpty() || rich || buddy() ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Where and how a label lays out plain text.
+    const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int align = int(QStyle::visualAlignment(direction, alignment())) |
+                      (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int inset = indent();
+    if (inset < 0 && frameWidth())
+        inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (inset > 0) {
+        if (align & Qt::AlignLeft)
+            box.setLeft(box.left() + inset);
+        if (align & Qt::AlignRight)
+            box.setRight(box.right() - inset);
+        if (align & Qt::AlignTop)
+            box.setTop(box.top() + inset);
+        if (align & Qt::AlignBottom)
+            box.setBottom(box.bottom() - inset);
+    }
+    const int flags =
+        align | Qt::TextExpandTabs |
+        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    QStyleOption option;
+    option.initFrom(this);
+    const QBrush ink = option.palette.brush(foregroundRole());
+    QPainter p(this);
+    drawFrame(&p);
+    if (box.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("kept-text|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio)
+                            .arg(flags)
+                            .arg(int(isEnabled()))
+                            .arg(ink.color().rgba64(), 0, 16)
+                            .arg(int(ink.style()))
+                            .arg(style()->name())
+                            .arg(font().key()) +
+                        shown;
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(QSize(qCeil(box.width() * ratio), qCeil(box.height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter q(&kept);
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawItemText(&q, QRect(QPoint(0, 0), box.size()), flags, option.palette,
+                              isEnabled(), shown, foregroundRole());
+        q.end();
+        QPixmapCache::insert(key, kept);
+    }
+    p.drawPixmap(box.topLeft(), kept);
 }
 
 // ---- row action and menu ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QVariantAnimation;
 
 namespace tessaly::institution {
@@ -246,6 +246,18 @@ protected:
 private:
     const QString& lookKey();
     QString lookKey_; // what the style, sheets, palette and font make of it; empty until asked
+};
+
+// A plain-text label that draws its text once for each text, font, colour and size and then
+// copies it: shaping text and decoding emoji on every paint is most of a row's paint. Rich text,
+// selectable text and labels with a buddy paint as any label does.
+class KeptTextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit KeptTextLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A text button among a report row's actions.

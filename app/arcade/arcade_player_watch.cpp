@@ -95,7 +95,15 @@ void ArcadePlayerWatch::showEvent(QShowEvent* event) {
 
 void ArcadePlayerWatch::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    reconsider();
+    // Decided after the frame: a watch hidden and shown again at once, as when the list around it
+    // is laid out anew, keeps its registration instead of ending it and starting another.
+    if (recheckPending_ || (!key_ && !state_->unregister))
+        return;
+    recheckPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        recheckPending_ = false;
+        reconsider();
+    });
 }
 
 void ArcadePlayerWatch::reconsider() {

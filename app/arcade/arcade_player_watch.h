@@ -44,6 +44,7 @@ private:
     bool enabled_;
     std::optional<QString> key_;
     std::shared_ptr<Registration> state_ = std::make_shared<Registration>();
+    bool recheckPending_ = false;
 };
 
 } // namespace tessaly::arcade

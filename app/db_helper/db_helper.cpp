@@ -279,7 +279,15 @@ QCoro::Task<void> DBHelper::runSchemaStep(void (DBHelper::*step)(const QSqlDatab
 }
 
 QCoro::Task<void> DBHelper::ensureGameProgressTable(const DbLockToken*) {
-    return runSchemaStep(&DBHelper::ensureGameProgressTableStep);
+    // Every rewards read asks for it, and as a write it waits for every other write: once per
+    // open file is enough.
+    if (gameProgressEnsuredOpen_ == openCount_ && openCount_ != 0)
+        co_return;
+    auto run = write([this](WriteTx& tx) {
+        ensureGameProgressTableStep(tx.db_);
+        tx.afterCommit([this, open = openCount_] { gameProgressEnsuredOpen_ = open; });
+    });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> DBHelper::ensureStudentGameAwardsTable(const DbLockToken*) {

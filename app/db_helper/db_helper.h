@@ -418,6 +418,8 @@ private:
     bool coreTablesLogged_ = false;
     // The open whose file last had the catch-up table ensured by the catch-up reads.
     quint64 catchupEnsuredOpen_ = 0;
+    // The open whose file last had the game progress step (and the table modules) run.
+    quint64 gameProgressEnsuredOpen_ = 0;
     // Learner rows.
     LearnerRosterHook rosterHook_;
     OutboxScopeSource learnerOutboxScope_;

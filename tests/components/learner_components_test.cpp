@@ -1,3 +1,4 @@
+#include "app/arcade/arcade_player_watch.h"
 #include "app/arcade/store_asset_image.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/services/scope_changes.h"
@@ -7,12 +8,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -313,4 +316,51 @@ TEST(EditStudentAvatarDialog, OwnedAvatarsAndAFailedEquip) {
     dialog.choose("assets/avatar/fox.png");
     dialog.saveButton()->click();
     EXPECT_TRUE(test::waitUntil([&] { return calls == 1; })) << "the own picture needs no equip";
+}
+
+// A watch hidden and shown again within one turn, as when the list around it is laid out anew,
+// keeps its one registration; a watch left hidden ends it once the turn is over.
+TEST(ArcadePlayerWatch, KeepsItsRegistrationThroughAHideAndShowWithinOneTurn) {
+    auto reads = std::make_shared<int>(0);
+    arcade::ArcadeCloudService::Dependencies d;
+    d.readSession = [reads]() -> QCoro::Task<std::optional<arcade::ArcadeCloudSession>> {
+        ++*reads;
+        co_return arcade::ArcadeCloudSession{QStringLiteral("token"), QStringLiteral("u1"),
+                                             QStringLiteral("t1"), std::nullopt};
+    };
+    d.allowAuthoritativeWork = [](QString) -> QCoro::Task<bool> { co_return false; };
+    d.send = [](http::HttpRequest) -> QCoro::Task<http::HttpResponse> {
+        throw std::runtime_error("no network here");
+        co_return http::HttpResponse{};
+    };
+    d.gatewayBaseUrl = [] { return QStringLiteral("http://127.0.0.1:9/v1"); };
+    d.accounts = []() -> gamification::RewardAccountStore& { throw std::runtime_error("unused"); };
+    d.database = []() -> db::DBHelper& { throw std::runtime_error("unused"); };
+    arcade::ArcadeCloudService cloud(std::move(d));
+
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* watch = new arcade::ArcadePlayerWatch(&cloud, QStringLiteral("kim"), new QLabel("Kim"),
+                                                true, &host);
+    box->addWidget(watch);
+    host.show();
+    ASSERT_TRUE(test::waitUntil([&] { return cloud.tracked(QStringLiteral("kim")); }));
+    test::pump(20);
+    const int settled = *reads;
+
+    watch->hide();
+    watch->show();
+    EXPECT_TRUE(cloud.tracked(QStringLiteral("kim"))) << "nothing ended at the hide";
+    test::pump(20);
+    EXPECT_TRUE(cloud.tracked(QStringLiteral("kim")));
+    EXPECT_TRUE(watch->registered());
+    EXPECT_EQ(*reads, settled) << "no second registration";
+
+    watch->hide();
+    EXPECT_TRUE(test::waitUntil([&] { return !cloud.tracked(QStringLiteral("kim")); }))
+        << "left hidden, it ends its registration";
+    EXPECT_FALSE(watch->registered());
+    watch->show();
+    EXPECT_TRUE(test::waitUntil([&] { return cloud.tracked(QStringLiteral("kim")); }))
+        << "shown again later, it registers again";
 }

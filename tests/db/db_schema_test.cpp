@@ -381,7 +381,7 @@ db::TableModules testModules() {
 
 } // namespace
 
-TEST(TableModules, RunInTheirOrderAtTheGameProgressStepAndTheirColumnsBecomeWritable) {
+TEST(TableModules, RunInTheirOrderAtTheGameProgressStepOncePerOpenAndTheirColumnsBecomeWritable) {
     test::TempDatabase file;
     db::DBHelper::Options options;
     options.filePath = file.path();
@@ -395,7 +395,8 @@ TEST(TableModules, RunInTheirOrderAtTheGameProgressStepAndTheirColumnsBecomeWrit
 
     test::runTask(helper->ensureGameProgressTable());
     test::runTask(helper->ensureGameProgressTable());
-    EXPECT_EQ(g_moduleSteps, (std::vector<std::string>{"first", "second", "first", "second"}));
+    EXPECT_EQ(g_moduleSteps, (std::vector<std::string>{"first", "second"}))
+        << "the second read of the same open runs no schema write";
     EXPECT_EQ(
         file.columns(QStringLiteral("module_first")),
         (QStringList{QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("extra")}));
@@ -409,6 +410,16 @@ TEST(TableModules, RunInTheirOrderAtTheGameProgressStepAndTheirColumnsBecomeWrit
     test::runTask(std::move(insert));
     EXPECT_EQ(file.value(QStringLiteral("SELECT extra FROM module_first WHERE key = 'k'")),
               QVariant(QStringLiteral("e")));
+
+    // The file opened again, as by the next run of the program: the step runs again.
+    db::DBHelper::Options again;
+    again.filePath = file.path();
+    again.tables = testModules();
+    auto next = std::make_unique<db::DBHelper>(std::move(again));
+    g_moduleSteps.clear();
+    test::runTask(next->ensureGameProgressTable());
+    test::runTask(next->ensureGameProgressTable());
+    EXPECT_EQ(g_moduleSteps, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(TableModules, AFileWithoutAModuleRefusesItsColumns) {

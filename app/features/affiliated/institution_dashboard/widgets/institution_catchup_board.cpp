@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +90,58 @@ void styleHeaderChip(QPushButton* chip, const DashboardPalette& palette) {
             .arg(css(ink), css(palette.surfaceFor(tone, 0.14)), css(palette.borderFor(tone, 0.6)),
                  css(alpha(ink, 0.45)), css(alpha(palette.surfaceFor(tone, 0.14), 0.45)),
                  css(alpha(palette.borderFor(tone, 0.6), 0.45))));
+}
+
+// A rounded panel with a one-pixel outline over the whole widget. Outlining a panel as tall as
+// a card costs a frame's worth of rasterising on every paint; its edges are the same along their
+// length, so the corners come from a small kept picture, the edges are that picture's middle
+// stretched and the inside is filled.
+void drawRoundedPanel(QPainter& p, const QWidget* widget, const QColor& outline, const QColor& fill,
+                      int radius) {
+    const QRect target = widget->rect();
+    const int m = radius + 2;
+    const int side = 2 * m + 1;
+    const qreal ratio = widget->devicePixelRatioF();
+    const auto paint = [&](QPainter& q, const QRectF& r) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(QPen(outline, 1));
+        q.setBrush(fill);
+        q.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    };
+    if (target.width() < side || target.height() < side || ratio != qRound(ratio)) {
+        paint(p, QRectF(target));
+        return;
+    }
+    const int scale = qRound(ratio);
+    const QString key = QStringLiteral("rounded-panel|%1|%2|%3@%4")
+                            .arg(outline.rgba64(), 0, 16)
+                            .arg(fill.rgba64(), 0, 16)
+                            .arg(radius)
+                            .arg(scale);
+    QPixmap patch;
+    if (!QPixmapCache::find(key, &patch)) {
+        patch = QPixmap(side * scale, side * scale);
+        patch.setDevicePixelRatio(scale);
+        patch.fill(Qt::transparent);
+        QPainter q(&patch);
+        paint(q, QRectF(0, 0, side, side));
+        q.end();
+        QPixmapCache::insert(key, patch);
+    }
+    const int x[] = {target.left(), target.left() + m, target.right() + 1 - m};
+    const int w[] = {m, target.width() - 2 * m, m};
+    const int y[] = {target.top(), target.top() + m, target.bottom() + 1 - m};
+    const int h[] = {m, target.height() - 2 * m, m};
+    const int from[] = {0, m * scale, (m + 1) * scale};
+    const int span[] = {m * scale, scale, m * scale};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const QRect to(x[i], y[j], w[i], h[j]);
+            if (i == 1 && j == 1)
+                p.fillRect(to, fill); // the inside, as the outline's fill would cover it
+            else
+                p.drawPixmap(to, patch, QRect(from[i], from[j], span[i], span[j]));
+        }
 }
 
 } // namespace
@@ -361,18 +414,18 @@ void InstitutionCatchupSectionCard::buildFrame() {
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    iconLabel_ = new QLabel(icon_, header);
+    iconLabel_ = new KeptTextLabel(icon_, header);
     iconLabel_->setFixedSize(40, 40);
     iconLabel_->setAlignment(Qt::AlignCenter);
     line->addWidget(iconLabel_, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    title_ = new QLabel(in_.title, header);
+    title_ = new KeptTextLabel(in_.title, header);
     QFont f = title_->font();
     f.setBold(true);
     f.setPixelSize(17);
     title_->setFont(f);
-    subtitle_ = new QLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
+    subtitle_ = new KeptTextLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
     subtitle_->setWordWrap(true);
     words->addWidget(title_);
     words->addWidget(subtitle_);
@@ -548,7 +601,7 @@ void InstitutionCatchupSectionCard::render() {
     }
 
     if (found.isEmpty() && !noMatch_) {
-        noMatch_ = new QLabel(copy.text("card.noMatch"), body_);
+        noMatch_ = new KeptTextLabel(copy.text("card.noMatch"), body_);
         noMatch_->setObjectName(QStringLiteral("catchup-card-no-match"));
         noMatch_->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
@@ -663,11 +716,10 @@ void InstitutionCatchupSectionCard::dashboardLookChanged() {
 void InstitutionCatchupSectionCard::paintEvent(QPaintEvent*) {
     const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette.borderFor(accent_, 0.35), 1));
-    p.setBrush(palette.mode == DashboardViewMode::classic ? palette.cardSurface
-                                                          : palette.panelSurface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+    drawRoundedPanel(p, this, palette.borderFor(accent_, 0.35),
+                     palette.mode == DashboardViewMode::classic ? palette.cardSurface
+                                                                : palette.panelSurface,
+                     22);
 }
 
 // ---- panel ------------------------------------------------------------------------------------

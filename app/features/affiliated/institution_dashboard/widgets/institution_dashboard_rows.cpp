@@ -89,7 +89,7 @@ QVariantMap ticketRouteArguments(const QVariantMap& learner) {
 }
 
 StudentTicketAction::StudentTicketAction(QVariantMap learner, QWidget* parent)
-    : QPushButton(parent), learner_(std::move(learner)) {
+    : KeptFacePushButton(parent), learner_(std::move(learner)) {
     setObjectName(QStringLiteral("student-ticket"));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral(

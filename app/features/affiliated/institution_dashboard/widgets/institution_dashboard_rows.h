@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
 #include "app/features/shared/dashboard_view_mode.h"
 #include "app/onboarding/target_key.h"
 #include "app/widgets/player_portrait.h"
@@ -32,7 +33,7 @@ bool studentHasTicket(const QVariantMap& learner);
 QVariantMap ticketRouteArguments(const QVariantMap& learner);
 
 // "Ticket": opens the learner's ticket activity.
-class StudentTicketAction : public QPushButton {
+class StudentTicketAction : public KeptFacePushButton {
     Q_OBJECT
 public:
     explicit StudentTicketAction(QVariantMap learner, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "app/ui/elided_label.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -75,9 +79,11 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
 
 // A wrapping label with fixed text that remembers its heights by width: nested row layouts ask
 // for the same few widths many times, and each answer lays the text out again.
-class WrappedLabel : public QLabel {
+class WrappedLabel : public KeptTextLabel {
 public:
-    WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+    WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
+        setWordWrap(true);
+    }
     int heightForWidth(int width) const override {
         for (const auto& [w, h] : heights_)
             if (w == width)
@@ -92,7 +98,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override {
         heights_.clear();
-        QLabel::changeEvent(event);
+        KeptTextLabel::changeEvent(event);
     }
 
 private:
@@ -194,17 +200,23 @@ void InstitutionLabelChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor colour = colour_;
+    const QFont f = chipFont();
+    // The label is kept with the chip: shaping it is most of the chip's paint.
     drawKept(p, this,
-             QStringLiteral("centre-chip|%1|%2").arg(colour.rgba(), 0, 16).arg(lookKey(palette)),
+             QStringLiteral("centre-chip|%1|%2|%3|")
+                     .arg(colour.rgba(), 0, 16)
+                     .arg(lookKey(palette))
+                     .arg(f.key()) +
+                 label_,
              [&](QPainter& q) {
                  q.setPen(QPen(alpha(colour, 0.85), 1));
                  q.setBrush(
                      alpha(colour, palette.mode == DashboardViewMode::classic ? 0.14 : 0.22));
                  q.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                 q.setFont(f);
+                 q.setPen(palette.chipForeground());
+                 q.drawText(r, Qt::AlignCenter, label_);
              });
-    p.setFont(chipFont());
-    p.setPen(palette.chipForeground());
-    p.drawText(r, Qt::AlignCenter, label_);
 }
 
 // ---- action orb ---------------------------------------------------------------------------
@@ -703,12 +715,173 @@ void InstitutionStudentActionPill::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(card, radius, radius);
 }
 
+// ---- kept face ----------------------------------------------------------------------------------
+
+KeptFacePushButton::KeptFacePushButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QObject::objectNameChanged, this, [this] { lookKey_.clear(); });
+}
+
+KeptFacePushButton::KeptFacePushButton(const QString& text, QWidget* parent)
+    : KeptFacePushButton(parent) {
+    setText(text);
+}
+
+void KeptFacePushButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::ParentChange:
+    case QEvent::LayoutDirectionChange:
+        lookKey_.clear();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+bool KeptFacePushButton::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange)
+        lookKey_.clear(); // a sheet may select on it
+    return QPushButton::event(event);
+}
+
+const QString& KeptFacePushButton::lookKey() {
+    if (!lookKey_.isEmpty())
+        return lookKey_;
+    QString key = QString::fromLatin1(metaObject()->className()) + u'#' + objectName();
+    for (const QByteArray& name : dynamicPropertyNames())
+        key +=
+            u'[' + QString::fromLatin1(name) + u'=' + property(name.constData()).toString() + u']';
+    // The sheets of the button, of every widget above it and of the application all apply.
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            key += u'|' + w->styleSheet();
+    key += u'|' + qApp->styleSheet() + u'|' + style()->name() + u'|' + font().key() + u'|' +
+           QString::number(int(layoutDirection()));
+    const QPalette& colours = palette();
+    size_t seed = 0;
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g)
+        for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+            const QBrush& b = colours.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+            seed = qHashMulti(seed, b.color().rgba64(), int(b.style()));
+        }
+    key += u'|' + QString::number(seed, 16);
+    lookKey_ = key;
+    return lookKey_;
+}
+
+void KeptFacePushButton::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = lookKey() +
+                        QStringLiteral("|%1x%2@%3|%4|%5|%6|%7x%8|")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(option.state))
+                            .arg(int(option.features))
+                            .arg(option.icon.cacheKey())
+                            .arg(option.iconSize.width())
+                            .arg(option.iconSize.height()) +
+                        option.text;
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter q(&face);
+        // What a painter on the widget itself would start with.
+        q.setPen(palette().color(foregroundRole()));
+        q.setBrush(palette().brush(backgroundRole()));
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawControl(QStyle::CE_PushButton, &option, &q, this);
+        q.end();
+        QPixmapCache::insert(key, face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face);
+}
+
+// ---- kept text ----------------------------------------------------------------------------------
+
+KeptTextLabel::KeptTextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void KeptTextLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = text();
+    const bool rich = textFormat() == Qt::RichText ||
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    if (shown.isEmpty() || rich || buddy() ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Where and how a label lays out plain text.
+    const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int align = int(QStyle::visualAlignment(direction, alignment())) |
+                      (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int inset = indent();
+    if (inset < 0 && frameWidth())
+        inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (inset > 0) {
+        if (align & Qt::AlignLeft)
+            box.setLeft(box.left() + inset);
+        if (align & Qt::AlignRight)
+            box.setRight(box.right() - inset);
+        if (align & Qt::AlignTop)
+            box.setTop(box.top() + inset);
+        if (align & Qt::AlignBottom)
+            box.setBottom(box.bottom() - inset);
+    }
+    const int flags =
+        align | Qt::TextExpandTabs |
+        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    QStyleOption option;
+    option.initFrom(this);
+    const QBrush ink = option.palette.brush(foregroundRole());
+    QPainter p(this);
+    drawFrame(&p);
+    if (box.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("kept-text|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio)
+                            .arg(flags)
+                            .arg(int(isEnabled()))
+                            .arg(ink.color().rgba64(), 0, 16)
+                            .arg(int(ink.style()))
+                            .arg(style()->name())
+                            .arg(font().key()) +
+                        shown;
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(QSize(qCeil(box.width() * ratio), qCeil(box.height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter q(&kept);
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawItemText(&q, QRect(QPoint(0, 0), box.size()), flags, option.palette,
+                              isEnabled(), shown, foregroundRole());
+        q.end();
+        QPixmapCache::insert(key, kept);
+    }
+    p.drawPixmap(box.topLeft(), kept);
+}
+
 // ---- row action and menu ----------------------------------------------------------------------
 
 InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
                                            std::function<void()> onPressed, bool primary,
                                            bool destructive, QWidget* parent)
-    : QPushButton(parent), label_(std::move(label)), primary_(primary), destructive_(destructive) {
+    : KeptFacePushButton(parent), label_(std::move(label)), primary_(primary),
+      destructive_(destructive) {
     QString shown = label_;
     setText(icon + QStringLiteral("  ") + shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
     setToolTip(label_);
@@ -724,7 +897,7 @@ InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
 void InstitutionRowAction::showEvent(QShowEvent* event) {
     if (look_.differs(this))
         restyle();
-    QPushButton::showEvent(event);
+    KeptFacePushButton::showEvent(event);
 }
 
 void InstitutionRowAction::restyle() {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QVariantAnimation;
 
 namespace tessaly::institution {
@@ -229,8 +229,39 @@ private:
     QVariantAnimation* animation_ = nullptr;
 };
 
+// A style-sheet push button that paints its face once for each look, size, text and state and
+// then copies it: laying out the text and decoding an emoji on every paint costs more than the
+// whole rest of a row. Buttons that look alike share one picture.
+class KeptFacePushButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit KeptFacePushButton(QWidget* parent = nullptr);
+    KeptFacePushButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    const QString& lookKey();
+    QString lookKey_; // what the style, sheets, palette and font make of it; empty until asked
+};
+
+// A plain-text label that draws its text once for each text, font, colour and size and then
+// copies it: shaping text and decoding emoji on every paint is most of a row's paint. Rich text,
+// selectable text and labels with a buddy paint as any label does.
+class KeptTextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit KeptTextLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A text button among a report row's actions.
-class InstitutionRowAction : public QPushButton, public shared::DashboardLookDependent {
+class InstitutionRowAction : public KeptFacePushButton, public shared::DashboardLookDependent {
     Q_OBJECT
 public:
     InstitutionRowAction(QString label, QString icon, std::function<void()> onPressed,

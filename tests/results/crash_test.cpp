@@ -30,7 +30,7 @@ TEST(AwardCrash, ChildLoop) {
     };
     for (int i = 0;; ++i) {
         const QString n = round + QLatin1Char('-') + QString::number(i);
-        for (const QString slug : {QStringLiteral("ana"), QStringLiteral("ben")}) {
+        for (const QString& slug : {QStringLiteral("ana"), QStringLiteral("ben")}) {
             runTask(helper.recordLessonCompletionXp(slug, QStringLiteral("s") + n,
                                                     QStringLiteral("story"), 7,
                                                     QStringLiteral("2026-03-01"), 80, {}, {}));

@@ -183,9 +183,9 @@ TEST(WordRoundFlow, StartFailuresBecomeNoticesOrPassOn) {
         r.fake.http().queue("POST", start, c.response);
         // A drop may be retried by the transport once: two in a row.
         auto coordinator = words(r, kAna, c.stage);
+        ++n;
         EXPECT_EQ(failureText([&] {
-                      runTask(
-                          coordinator->prepare(QStringLiteral("t%1").arg(++n), bandSelection(n)));
+                      runTask(coordinator->prepare(QStringLiteral("t%1").arg(n), bandSelection(n)));
                   }),
                   c.failure)
             << c.name;

@@ -57,7 +57,9 @@ void Engine::setRootWidget(QWidget* root) {
     }
     root_ = root;
     if (root) {
-        root->setParent(view_);
+        // A root made inside the view stays put: moving a finished tree polishes it again.
+        if (root->parentWidget() != view_)
+            root->setParent(view_);
         layout->addWidget(root);
     }
     scheduleFrame();

@@ -22,6 +22,7 @@
 #include "plugins/plugin_names.h"
 #include "plugins/secure_storage.h"
 
+#include <QLayout>
 #include <stdexcept>
 
 namespace tessaly::app {
@@ -229,7 +230,24 @@ void AppStartup::showProtectedScreen() {
 }
 
 void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> binding) {
-    auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language);
+    // Outside in: with the application's style sheet, every move of a finished tree into a new
+    // parent polishes all of its widgets again, so each one is made inside its final parent.
+    QPointer<engine::Engine> engine = engine_;
+    auto* scope = new providers::ProviderScope(nullptr, engine_ ? engine_->view() : nullptr);
+    auto* boundary = new TessalySessionBoundary(
+        *key_, nullptr,
+        [engine](std::function<void()> callback) {
+            if (!engine) {
+                QTimer::singleShot(0, std::move(callback));
+                return;
+            }
+            engine->addNextFrameCallback(std::move(callback));
+            engine->scheduleFrame();
+        },
+        scope);
+    scope->layout()->addWidget(boundary);
+    auto* root = new MyApp(std::move(binding), *key_, options_.app, options_.language, boundary);
+    boundary->layout()->addWidget(root);
     if (auto launch = std::exchange(options_.demoLaunch, std::nullopt))
         installDemoLaunch(
             std::move(*launch), root->navigator(), refreshRewardsForDemo,
@@ -238,17 +256,6 @@ void AppStartup::showApplication(std::optional<arcade::ContentPackBinding> bindi
             [](QString slug) {
                 return db::DBHelper::instance().getStudentByNumber(std::move(slug));
             });
-    QPointer<engine::Engine> engine = engine_;
-    auto* boundary =
-        new TessalySessionBoundary(*key_, root, [engine](std::function<void()> callback) {
-            if (!engine) {
-                QTimer::singleShot(0, std::move(callback));
-                return;
-            }
-            engine->addNextFrameCallback(std::move(callback));
-            engine->scheduleFrame();
-        });
-    auto* scope = new providers::ProviderScope(boundary);
     scope->setWindowTitle(root->windowTitle());
     if (engine_)
         engine_->setRootWidget(scope);

@@ -25,6 +25,8 @@ struct RouteSettings {
     QVariant arguments;
 };
 
+// The factories below may make a page as the navigator's child: it is installed where it is,
+// and is not styled a second time as a finished tree moved into the stack would be.
 // Builds the page of a named route; null when the table has no such name.
 using RouteFactory = std::function<QWidget*(const RouteSettings&)>;
 using PageBuilder = std::function<QWidget*()>;

@@ -3,8 +3,8 @@
 // only loads the media player library. Tessaly runs on a new data folder each time, and on one
 // that an earlier run made. Run with a display (or QT_QPA_PLATFORM=offscreen).
 //   build/bench/bench_startup [runs]
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -61,7 +61,11 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The benchmark stays connected to the display for its whole run, as a desktop session does.
+    // A display server that loses its last client resets (an X server started without -noreset),
+    // and a program that connects meanwhile waits for it: the run right after a killed Tessaly,
+    // which is the existing data folder's, and the minimal window after that one.
+    QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     QTemporaryDir runtime;
     QTemporaryDir existing;

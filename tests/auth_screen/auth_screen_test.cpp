@@ -32,8 +32,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tessaly;
 using screens::AuthScreen;
@@ -396,6 +398,63 @@ TEST_F(SignInRoad, BannersAndTheBusyStepLeaveThePageStillAt1280x720) {
     const CardPlace busy = placeOf(*harness);
     EXPECT_EQ(busy.card.topLeft(), before.card.topLeft());
     EXPECT_TRUE(window.contains(busy.help));
+    qApp->setStyleSheet({});
+}
+
+// ---- built in place ----
+
+// Counts the style changes each widget is sent.
+class StyleChanges : public QObject {
+public:
+    StyleChanges() { qApp->installEventFilter(this); }
+    ~StyleChanges() override { qApp->removeEventFilter(this); }
+    // The most any widget inside `root` was sent.
+    int mostWithin(QWidget* root) const {
+        int most = 0;
+        for (const auto& [address, seen] : counts_)
+            if (seen.widget && seen.widget != root && root->isAncestorOf(seen.widget))
+                most = std::max(most, seen.count);
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                Seen& seen = counts_[w];
+                if (!seen.widget) // new, or a gone widget's address taken again
+                    seen = {w, 0};
+                ++seen.count;
+            }
+        return false;
+    }
+
+private:
+    struct Seen {
+        QPointer<QWidget> widget;
+        int count = 0;
+    };
+    std::map<QWidget*, Seen> counts_;
+};
+
+// With the application's style sheet, a finished tree moved into a new parent is styled again,
+// widget by widget; the sign-in form and the restore view, made inside their parents, are
+// styled once.
+TEST_F(SignInRoad, TheRoutedScreenIsStyledOnce) {
+    qApp->setStyleSheet(ui::applicationStyleSheet({}));
+    startNavigator();
+    StyleChanges changes;
+    navigator->pushNamed(s("/apiLogin"));
+    ASSERT_TRUE(formShown());
+    test::pump(50);
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_EQ(screen()->parentWidget(), navigator);
+    for (const char* part : {"auth-card", "auth-restore-view"}) {
+        SCOPED_TRACE(part);
+        auto* root = screen()->findChild<QWidget*>(s(part));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(changes.mostWithin(root), 1);
+    }
     qApp->setStyleSheet({});
 }
 

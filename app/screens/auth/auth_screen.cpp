@@ -189,8 +189,8 @@ const char* progressKey(AuthProgress progress) {
     return "progressSigningIn";
 }
 
-QLabel* banner(const QString& name, const QString& colour) {
-    auto* label = new QLabel;
+QLabel* banner(const QString& name, const QString& colour, QWidget* parent) {
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #10131f; border-radius: "
@@ -263,7 +263,7 @@ protected:
 // The spinner a busy button shows in place of its label, held in its middle by a layout of
 // the button's own, whatever size the button takes later.
 QWidget* smallSpinner(QPushButton* button, const QString& name) {
-    auto* bar = new QProgressBar;
+    auto* bar = new QProgressBar(button);
     bar->setObjectName(name);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
@@ -283,17 +283,19 @@ struct Field {
     QLabel* label = nullptr;
 };
 
-Field makeField(const QString& name, const QString& label, const QString& hint, bool hidden) {
+Field makeField(const QString& name, const QString& label, const QString& hint, bool hidden,
+                QWidget* parent) {
     Field f;
-    f.box = new QWidget;
+    f.box = new QWidget(parent);
     auto* column = new QVBoxLayout(f.box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    f.label = new QLabel(label);
+    f.label = new QLabel(label, f.box);
     column->addWidget(f.label);
     auto* row = new QHBoxLayout;
+    column->addLayout(row);
     row->setSpacing(4);
-    f.edit = new QLineEdit;
+    f.edit = new QLineEdit(f.box);
     f.edit->setObjectName(name);
     f.edit->setPlaceholderText(hint);
     Qt::InputMethodHints hints = Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
@@ -304,25 +306,24 @@ Field makeField(const QString& name, const QString& label, const QString& hint, 
     f.edit->setInputMethodHints(hints);
     row->addWidget(f.edit, 1);
     if (hidden) {
-        f.toggle = new QToolButton;
+        f.toggle = new QToolButton(f.box);
         f.toggle->setObjectName(name + QStringLiteral("-toggle"));
         f.toggle->setText(QStringLiteral("👁"));
         row->addWidget(f.toggle);
     }
-    column->addLayout(row);
     return f;
 }
 
-QPushButton* textButton(const QString& name) {
-    auto* b = new QPushButton;
+QPushButton* textButton(const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(parent);
     b->setObjectName(name);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 
-QLabel* divider(const QString& text) {
-    auto* label = new QLabel(text);
+QLabel* divider(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: #64748B;"));
     return label;
@@ -961,26 +962,33 @@ void AuthScreen::buildUi() {
     pages_ = new QStackedWidget(this);
     outer->addWidget(pages_);
 
+    // Each page is made inside its final parent and filled there: with the application's style
+    // sheet, moving a finished tree polishes all of its widgets again.
     // The restore view: a spinner and one line on the dark background.
-    auto* restoreInner = new QWidget;
+    restoreView_ = new family::ZovuBackdrop(nullptr, pages_);
+    restoreView_->setObjectName(QStringLiteral("auth-restore-view"));
+    pages_->addWidget(restoreView_);
+    auto* restoreInner = new QWidget(restoreView_);
+    restoreView_->layout()->addWidget(restoreInner);
     auto* restoreColumn = new QVBoxLayout(restoreInner);
     restoreColumn->addStretch();
-    auto* spinner = new QProgressBar;
+    auto* spinner = new QProgressBar(restoreInner);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(160, 6);
     restoreColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    auto* restoreText = new QLabel(text("restoring"));
+    auto* restoreText = new QLabel(text("restoring"), restoreInner);
     restoreText->setObjectName(QStringLiteral("auth-restore-text"));
     restoreText->setStyleSheet(QStringLiteral("color: #e8ebff;"));
     restoreColumn->addWidget(restoreText, 0, Qt::AlignCenter);
     restoreColumn->addStretch();
-    restoreView_ = new family::ZovuBackdrop(restoreInner);
-    restoreView_->setObjectName(QStringLiteral("auth-restore-view"));
-    pages_->addWidget(restoreView_);
 
-    // The card.
-    auto* card = new QWidget;
+    // The card, in the welcome frame.
+    auto* welcome = new AuthWelcome(nullptr, pages_);
+    formView_ = welcome;
+    formView_->setObjectName(QStringLiteral("auth-welcome"));
+    pages_->addWidget(formView_);
+    auto* card = new QWidget(welcome->card());
     card->setObjectName(QStringLiteral("auth-card"));
     // The card is light inside the dark frame: its plain texts are dark.
     // The tab not shown reads as a plain choice beside the one that is.
@@ -991,10 +999,11 @@ void AuthScreen::buildUi() {
         // The two links take a line's height, not a button's: the card keeps its messages
         // within a 720-high window.
         "#auth-password-help, #auth-reset-saved { padding: 2px 4px; min-height: 0px; }"));
+    welcome->setCardContent(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    heading_ = new QLabel;
+    heading_ = new QLabel(card);
     heading_->setObjectName(QStringLiteral("auth-heading"));
     QFont headingFont = heading_->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.5);
@@ -1003,9 +1012,10 @@ void AuthScreen::buildUi() {
     column->addWidget(heading_);
 
     auto* tabs = new QHBoxLayout;
-    loginTab_ = new QPushButton(text("tabLogin"));
+    column->addLayout(tabs);
+    loginTab_ = new QPushButton(text("tabLogin"), card);
     loginTab_->setObjectName(QStringLiteral("auth-tab-login"));
-    registerTab_ = new QPushButton(text("tabRegister"));
+    registerTab_ = new QPushButton(text("tabRegister"), card);
     registerTab_->setObjectName(QStringLiteral("auth-tab-register"));
     for (QPushButton* b : {loginTab_, registerTab_}) {
         b->setCheckable(true);
@@ -1014,66 +1024,52 @@ void AuthScreen::buildUi() {
     connect(loginTab_, &QPushButton::clicked, this, [this] { toggleTab(AuthTab::login); });
     connect(registerTab_, &QPushButton::clicked, this,
             [this] { toggleTab(AuthTab::registration); });
-    column->addLayout(tabs);
 
-    notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"));
-    error_ = banner(QStringLiteral("auth-error"), QStringLiteral("#ffb27a"));
+    notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"), card);
+    error_ = banner(QStringLiteral("auth-error"), QStringLiteral("#ffb27a"), card);
     column->addWidget(notice_);
     column->addWidget(error_);
-    resetSaved_ = textButton(QStringLiteral("auth-reset-saved"));
+    resetSaved_ = textButton(QStringLiteral("auth-reset-saved"), card);
     resetSaved_->setText(QStringLiteral("↻ ") + text("resetSavedSignIn"));
     connect(resetSaved_, &QPushButton::clicked, this, [this] { resetSavedSignIn(); });
     column->addWidget(resetSaved_, 0, Qt::AlignRight);
-    progress_ = banner(QStringLiteral("auth-progress"), QStringLiteral("#b9dcff"));
+    progress_ = banner(QStringLiteral("auth-progress"), QStringLiteral("#b9dcff"), card);
     column->addWidget(progress_);
-
-    // The shared inputs: placed in the form of the tab shown.
-    Field email = makeField(QStringLiteral("auth-email"), text("email"), text("emailHint"), false);
-    email.edit->setInputMethodHints(email.edit->inputMethodHints() | Qt::ImhEmailCharactersOnly);
-    email.edit->setProperty("autofillHint", QStringLiteral("email"));
-    emailField_ = email.box;
-    email_ = email.edit;
-    Field password =
-        makeField(QStringLiteral("auth-password"), text("password"), text("passwordHint"), true);
-    passwordField_ = password.box;
-    password_ = password.edit;
-    passwordToggle_ = password.toggle;
-    connect(passwordToggle_, &QToolButton::clicked, this, [this] {
-        passwordVisible_ = !passwordVisible_;
-        render();
-    });
+    forms_ = new QStackedWidget(card);
+    column->addWidget(forms_);
 
     // The login tab.
-    loginForm_ = new QWidget;
+    loginForm_ = new QWidget(forms_);
+    forms_->addWidget(loginForm_);
     auto* loginColumn = new QVBoxLayout(loginForm_);
     loginColumn->setContentsMargins(0, 0, 0, 0);
     loginColumn->setSpacing(6);
-    accountChoice_ = new AuthAccountChoice;
+    accountChoice_ = new AuthAccountChoice(loginForm_);
     accountChoice_->setObjectName(QStringLiteral("auth-account-choice"));
     loginColumn->addWidget(accountChoice_);
     loginEmailSlot_ = new QVBoxLayout;
     loginPasswordSlot_ = new QVBoxLayout;
     loginColumn->addLayout(loginEmailSlot_);
     loginColumn->addLayout(loginPasswordSlot_);
-    passwordHelp_ = textButton(QStringLiteral("auth-password-help"));
+    passwordHelp_ = textButton(QStringLiteral("auth-password-help"), loginForm_);
     connect(passwordHelp_, &QPushButton::clicked, this, [this] { sendPublicPasswordReset(); });
     loginColumn->addWidget(passwordHelp_, 0, Qt::AlignRight);
-    loginButton_ = new QPushButton(text("logIn"));
+    loginButton_ = new QPushButton(text("logIn"), loginForm_);
     loginButton_->setObjectName(QStringLiteral("auth-login-button"));
     loginButton_->setDefault(true);
     loginSpinner_ = smallSpinner(loginButton_, QStringLiteral("auth-login-spinner"));
     connect(loginButton_, &QPushButton::clicked, this, [this] { login(); });
     loginColumn->addWidget(loginButton_);
-    googleRow_ = new QWidget;
+    googleRow_ = new QWidget(loginForm_);
     auto* google = new QVBoxLayout(googleRow_);
     google->setContentsMargins(0, 0, 0, 0);
-    google->addWidget(divider(text("orContinueWith")));
-    loginGoogle_ = new QPushButton(text("continueWithGoogle"));
+    google->addWidget(divider(text("orContinueWith"), googleRow_));
+    loginGoogle_ = new QPushButton(text("continueWithGoogle"), googleRow_);
     loginGoogle_->setObjectName(QStringLiteral("auth-google"));
     connect(loginGoogle_, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
     google->addWidget(loginGoogle_);
     loginColumn->addWidget(googleRow_);
-    studentButton_ = new QPushButton(QStringLiteral("☺ ") + text("loginAsStudent"));
+    studentButton_ = new QPushButton(QStringLiteral("☺ ") + text("loginAsStudent"), loginForm_);
     studentButton_->setObjectName(QStringLiteral("auth-login-as-student"));
     connect(studentButton_, &QPushButton::clicked, this, [this] {
         // The device pairing screen over the sign-in screen.
@@ -1083,36 +1079,38 @@ void AuthScreen::buildUi() {
     loginColumn->addWidget(studentButton_);
 
     // The register tab.
-    registerForm_ = new QWidget;
+    registerForm_ = new QWidget(forms_);
+    forms_->addWidget(registerForm_);
     auto* reg = new QVBoxLayout(registerForm_);
     reg->setContentsMargins(0, 0, 0, 0);
     reg->setSpacing(10);
-    auto* intro = new QLabel(text("registerIntro"));
+    auto* intro = new QLabel(text("registerIntro"), registerForm_);
     intro->setWordWrap(true);
     reg->addWidget(intro);
-    registerGoogle_ = new QPushButton(text("continueWithGoogle"));
+    registerGoogle_ = new QPushButton(text("continueWithGoogle"), registerForm_);
     registerGoogle_->setObjectName(QStringLiteral("auth-register-google"));
     connect(registerGoogle_, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
     reg->addWidget(registerGoogle_);
-    registerNearest_ = new QPushButton(QStringLiteral("📍 ") + text("registerNearest"));
+    registerNearest_ =
+        new QPushButton(QStringLiteral("📍 ") + text("registerNearest"), registerForm_);
     registerNearest_->setObjectName(QStringLiteral("auth-register-nearest"));
     connect(registerNearest_, &QPushButton::clicked, this,
             [this] { openLocationRegistrationFlow(); });
     reg->addWidget(registerNearest_);
-    reg->addWidget(divider(text("orRegisterWithEmail")));
+    reg->addWidget(divider(text("orRegisterWithEmail"), registerForm_));
     registerEmailSlot_ = new QVBoxLayout;
     reg->addLayout(registerEmailSlot_);
     Field name = makeField(QStringLiteral("auth-display-name"), text("displayName"),
-                           text("displayNameHint"), false);
+                           text("displayNameHint"), false, registerForm_);
     displayName_ = name.edit;
     reg->addWidget(name.box);
     registerPasswordSlot_ = new QVBoxLayout;
     reg->addLayout(registerPasswordSlot_);
-    passwordNote_ = new QLabel(text("passwordMinimum"));
+    passwordNote_ = new QLabel(text("passwordMinimum"), registerForm_);
     passwordNote_->setStyleSheet(QStringLiteral("color: #64748B;"));
     reg->addWidget(passwordNote_);
     Field confirm = makeField(QStringLiteral("auth-confirm"), text("confirmPassword"),
-                              text("passwordHint"), true);
+                              text("passwordHint"), true, registerForm_);
     confirm_ = confirm.edit;
     confirmToggle_ = confirm.toggle;
     connect(confirmToggle_, &QToolButton::clicked, this, [this] {
@@ -1120,23 +1118,37 @@ void AuthScreen::buildUi() {
         render();
     });
     reg->addWidget(confirm.box);
-    createButton_ = new QPushButton(text("createAccount"));
+    createButton_ = new QPushButton(text("createAccount"), registerForm_);
     createButton_->setObjectName(QStringLiteral("auth-create-account"));
     createSpinner_ = smallSpinner(createButton_, QStringLiteral("auth-create-spinner"));
     connect(createButton_, &QPushButton::clicked, this, [this] { registerAccount(); });
     reg->addWidget(createButton_);
     reg->addStretch();
 
-    forms_ = new QStackedWidget;
-    forms_->addWidget(loginForm_);
-    forms_->addWidget(registerForm_);
-    column->addWidget(forms_);
-
     auto* help = new QHBoxLayout;
-    help->addWidget(new support::LearningWorldGuideButton(true));
-    help->addStretch();
-    help->addWidget(new support::SupportChatButton);
     column->addLayout(help);
+    help->addWidget(new support::LearningWorldGuideButton(true, card));
+    help->addStretch();
+    help->addWidget(new support::SupportChatButton(card));
+
+    // The shared inputs: placed in the form of the tab shown. Made last, they stay last in the
+    // tab order whichever form holds them.
+    QWidget* sharedForm = tab_ == AuthTab::login ? loginForm_ : registerForm_;
+    Field email = makeField(QStringLiteral("auth-email"), text("email"), text("emailHint"), false,
+                            sharedForm);
+    email.edit->setInputMethodHints(email.edit->inputMethodHints() | Qt::ImhEmailCharactersOnly);
+    email.edit->setProperty("autofillHint", QStringLiteral("email"));
+    emailField_ = email.box;
+    email_ = email.edit;
+    Field password = makeField(QStringLiteral("auth-password"), text("password"),
+                               text("passwordHint"), true, sharedForm);
+    passwordField_ = password.box;
+    password_ = password.edit;
+    passwordToggle_ = password.toggle;
+    connect(passwordToggle_, &QToolButton::clicked, this, [this] {
+        passwordVisible_ = !passwordVisible_;
+        render();
+    });
 
     // Enter moves on through the form; on the last input it runs the tab's action.
     connect(email_, &QLineEdit::returnPressed, this, [this] {
@@ -1157,9 +1169,6 @@ void AuthScreen::buildUi() {
             registerAccount();
     });
 
-    formView_ = new AuthWelcome(card);
-    formView_->setObjectName(QStringLiteral("auth-welcome"));
-    pages_->addWidget(formView_);
     placeSharedInputs();
 }
 
@@ -1224,8 +1233,10 @@ void AuthScreen::render() {
 void registerAuthScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("AuthScreen"),
                  [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
+                     // Made inside the navigator that shows it, so it is styled only once.
                      return new AuthScreen(c.service(kAuthServices),
-                                           AuthScreenArgs::fromOptions(options));
+                                           AuthScreenArgs::fromOptions(options),
+                                           c.navigator ? c.navigator->context() : nullptr);
                  });
 }
 

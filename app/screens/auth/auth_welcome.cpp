@@ -267,11 +267,8 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     card_->setMaximumWidth(kMaxCardWidth);
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cardLayout_ = new QVBoxLayout(card_);
-    if (cardContent) {
-        cardContent->setParent(card_);
-        cardLayout_->addWidget(cardContent);
-        cardContent->show();
-    }
+    if (cardContent)
+        setCardContent(cardContent);
 
     columns_->addWidget(narrowHeader_);
     columns_->addWidget(brand_, 1);
@@ -279,6 +276,15 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     columns->setCard(card_);
     ui::bindLanguage(this, [this](const ui::TessalyCopy& c) { retranslate(c.isAfrikaans()); });
     arrange(width());
+}
+
+void AuthWelcome::setCardContent(QWidget* content) {
+    // A content made inside the card stays put: moving a finished tree polishes it again.
+    if (content->parentWidget() != card_)
+        content->setParent(card_);
+    cardContent_ = content;
+    cardLayout_->addWidget(content);
+    content->show();
 }
 
 void AuthWelcome::retranslate(bool afrikaans) {

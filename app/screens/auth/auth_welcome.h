@@ -33,6 +33,9 @@ public:
     // cardContent is reparented into the card.
     explicit AuthWelcome(QWidget* cardContent, QWidget* parent = nullptr);
 
+    // Puts the card's content in; one built as a child of card() is styled only once.
+    void setCardContent(QWidget* content);
+
     bool twoColumns() const;
     QWidget* card() const { return card_; }
     QWidget* cardContent() const { return cardContent_; }

@@ -3,6 +3,7 @@
 #include "app/features/gamification/overall_rank.h"
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/zone_scope.h"
 
 #include <QTimeZone>
 #include <cmath>
@@ -127,26 +128,7 @@ TEST(DailyQuests, ReadStoredProgressTolerantly) {
 
 namespace {
 
-// Sets the process time zone for the length of a test.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-        : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
+using tessaly::test::ZoneScope;
 
 void checkStreaks(const GamificationService& s) {
     const QDateTime now(QDate(2024, 3, 10), QTime(9, 0));

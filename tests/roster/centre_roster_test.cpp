@@ -14,6 +14,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/zone_scope.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -48,26 +49,7 @@ QStringList slugsOf(const db::SqlRows& rows) {
     return out;
 }
 
-// Sets the process time zone for the length of a test.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-        : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
+using tessaly::test::ZoneScope;
 
 class CentreRoster : public tessaly::test::ProcessStateFixture {
 protected:

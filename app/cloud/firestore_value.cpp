@@ -230,6 +230,37 @@ void FieldMap::set(const QString& key, FieldValue value) {
         reindex();
 }
 
+FieldMap FieldMap::fromEntries(std::vector<Entry> entries) {
+    FieldMap m;
+    if (entries.empty())
+        return m;
+    const auto oneByOne = [&] {
+        for (auto& [key, value] : entries)
+            m.set(key, std::move(value));
+        return m;
+    };
+    auto d = std::make_shared<Data>();
+    if (entries.size() >= kIndexedFrom) {
+        d->index.reserve(qsizetype(entries.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const qsizetype before = d->index.size();
+            d->index.insert(entries[i].first, i);
+            if (d->index.size() == before)
+                return oneByOne(); // a key given twice
+        }
+    } else {
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (entries[i].first == entries[j].first)
+                    return oneByOne();
+            }
+        }
+    }
+    d->entries = std::move(entries);
+    m.d_ = std::move(d);
+    return m;
+}
+
 bool FieldMap::remove(const QString& key) {
     if (!find(key))
         return false;

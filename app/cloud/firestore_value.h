@@ -59,6 +59,8 @@ public:
     // The value, or null when absent.
     FieldValue value(const QString& key) const;
     void set(const QString& key, FieldValue value); // replaces in place or appends
+    // The map that setting the entries in their order makes, made at once.
+    static FieldMap fromEntries(std::vector<Entry> entries);
     bool remove(const QString& key);
     bool isEmpty() const;
     int size() const;

@@ -4,10 +4,13 @@
 #include "app/core/json_object.h"
 
 #include <QRegularExpression>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 namespace tessaly::app::cloud::wire {
@@ -545,62 +548,33 @@ public:
         }
     }
 
+    // The frame ends in place, and goes once its parent has what it read.
     bool end_object() {
-        Frame f = std::move(stack_.back());
+        const bool ok = closeObject(stack_.back(), stack_[stack_.size() - 2]);
         stack_.pop_back();
-        switch (f.kind) {
-        case Frame::Skip:
-            return true;
-        case Frame::Item:
-            if (f.doc)
-                docs_.push_back(std::move(*f.doc));
-            return true;
-        case Frame::Document: {
-            if (!f.docName || !f.docName->startsWith(prefix_))
-                return false;
-            DocumentSnapshot snap;
-            snap.ref = DocumentRef::at(f.docName->mid(prefix_.size()));
-            snap.exists = true;
-            snap.data = std::move(f.map);
-            snap.createTime = f.createTime;
-            snap.updateTime = f.updateTime;
-            stack_.back().doc = std::move(snap);
-            return true;
-        }
-        case Frame::Fields:
-            // A document's fields, or a map value's.
-            stack_.back().map = std::move(f.map);
-            return true;
-        case Frame::Value:
-            if (f.seen != 1 || !f.value)
-                return false;
-            return deliver(std::move(*f.value));
-        case Frame::ArrayValue:
-            stack_.back().value = FieldValue(std::move(f.items));
-            return true;
-        case Frame::MapValue:
-            stack_.back().value = FieldValue(std::move(f.map));
-            return true;
-        default:
-            return false;
-        }
+        return ok;
     }
 
     bool end_array() {
-        Frame f = std::move(stack_.back());
-        stack_.pop_back();
+        Frame& f = stack_.back();
+        bool ok = false;
         switch (f.kind) {
         case Frame::Answer:
             finished_ = true;
-            return true;
+            ok = true;
+            break;
         case Frame::Skip:
-            return true;
+            ok = true;
+            break;
         case Frame::ArrayItems:
-            stack_.back().items = std::move(f.items);
-            return true;
+            stack_[stack_.size() - 2].items = std::move(f.items);
+            ok = true;
+            break;
         default:
-            return false;
+            break;
         }
+        stack_.pop_back();
+        return ok;
     }
 
     template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception&) {
@@ -645,20 +619,61 @@ private:
     struct Frame {
         enum Kind { Answer, Skip, Item, Document, Fields, Value, ArrayValue, ArrayItems, MapValue };
         Kind kind = Skip;
-        Slot slot = Slot::None;          // what the next value is for
-        int seen = 0;                    // keys taken (a bit each), or a typed value's key count
-        QString name;                    // Fields: the field the next value is
-        FieldMap map;                    // Fields, Document, MapValue
-        FieldArray items;                // ArrayItems, ArrayValue
-        std::optional<FieldValue> value; // Value
-        std::optional<QString> docName;  // Document
-        std::optional<Timestamp> createTime; // Document
-        std::optional<Timestamp> updateTime; // Document
-        std::optional<DocumentSnapshot> doc; // Item
+        Slot slot = Slot::None; // what the next value is for
+        int seen = 0;           // keys taken (a bit each), or a typed value's key count
+        QString name;           // Fields: the field the next value is
+        std::vector<FieldMap::Entry> entries; // Fields: as read, a map at its end
+        FieldMap map;                         // Document, MapValue
+        FieldArray items;                     // ArrayItems, ArrayValue
+        std::optional<FieldValue> value;      // Value
+        std::optional<QString> docName;       // Document
+        std::optional<Timestamp> createTime;  // Document
+        std::optional<Timestamp> updateTime;  // Document
+        std::optional<DocumentSnapshot> doc;  // Item
     };
 
-    static Slot typedSlot(const std::string& name) {
-        static const std::pair<const char*, Slot> kinds[] = {
+    // An object is never the answer itself, so it has a parent.
+    bool closeObject(Frame& f, Frame& parent) {
+        switch (f.kind) {
+        case Frame::Skip:
+            return true;
+        case Frame::Item:
+            if (f.doc)
+                docs_.push_back(std::move(*f.doc));
+            return true;
+        case Frame::Document: {
+            if (!f.docName || !f.docName->startsWith(prefix_))
+                return false;
+            DocumentSnapshot snap;
+            snap.ref = DocumentRef::at(f.docName->mid(prefix_.size()));
+            snap.exists = true;
+            snap.data = std::move(f.map);
+            snap.createTime = f.createTime;
+            snap.updateTime = f.updateTime;
+            parent.doc = std::move(snap);
+            return true;
+        }
+        case Frame::Fields:
+            // A document's fields, or a map value's.
+            parent.map = FieldMap::fromEntries(std::move(f.entries));
+            return true;
+        case Frame::Value:
+            if (f.seen != 1 || !f.value)
+                return false;
+            return deliver(parent, std::move(*f.value));
+        case Frame::ArrayValue:
+            parent.value = FieldValue(std::move(f.items));
+            return true;
+        case Frame::MapValue:
+            parent.value = FieldValue(std::move(f.map));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static Slot typedSlot(std::string_view name) {
+        static constexpr std::pair<std::string_view, Slot> kinds[] = {
             {"stringValue", Slot::TypedString},       {"integerValue", Slot::TypedInteger},
             {"booleanValue", Slot::TypedBoolean},     {"mapValue", Slot::TypedMap},
             {"timestampValue", Slot::TypedTimestamp}, {"arrayValue", Slot::TypedArray},
@@ -683,9 +698,7 @@ private:
     }
 
     bool push(Frame::Kind kind) {
-        Frame f;
-        f.kind = kind;
-        stack_.push_back(std::move(f));
+        stack_.emplace_back().kind = kind;
         return true;
     }
 
@@ -698,10 +711,9 @@ private:
         return true;
     }
 
-    bool deliver(FieldValue value) {
-        Frame& parent = stack_.back();
+    static bool deliver(Frame& parent, FieldValue value) {
         if (parent.kind == Frame::Fields) {
-            parent.map.set(parent.name, std::move(value));
+            parent.entries.emplace_back(parent.name, std::move(value));
             return true;
         }
         if (parent.kind == Frame::ArrayItems) {
@@ -920,11 +932,36 @@ template <class Handler> bool readJsonEvents(const char* text, const char* textE
         }
         return true;
     };
+    // Past the bytes that stand for themselves in a text (printable ASCII but the quote and the
+    // backslash), eight at a time; the byte it stops at is read one by one.
+    const auto skipPlain = [&] {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        while (end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+            // A borrow marks a byte below the bound and, at most, the bytes after it: the
+            // lowest mark is the first byte that is not plain.
+            const std::uint64_t marks =
+                (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+                 ((v - ones * 0x20) & ~v) | v) &
+                highs;
+            if (marks != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    p += std::countr_zero(marks) / 8;
+                else
+                    p += std::countl_zero(marks) / 8;
+                return;
+            }
+            p += 8;
+        }
+    };
     // From the opening quote to past the closing one, into buffer.
     const auto readString = [&]() -> bool {
         buffer.clear();
         const unsigned char* run = ++p;
         for (;;) {
+            skipPlain();
             if (p == end)
                 return false;
             const unsigned char c = *p;

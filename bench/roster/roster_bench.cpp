@@ -233,7 +233,8 @@ void BM_LoadRosterReplayed(benchmark::State& state) {
     World world(int(state.range(0)));
     wait(world.repo->loadRoster(QStringLiteral("c1")));
     world.settle();
-    ReplayServer replay(recordedQueryAnswer(world.server, world.uid));
+    const QByteArray answer = recordedQueryAnswer(world.server, world.uid);
+    ReplayServer replay(answer);
     plugins::CloudConfig config;
     config.projectId = world.server.projectId();
     config.firestoreOrigin = QUrl(replay.baseUrl());
@@ -249,6 +250,7 @@ void BM_LoadRosterReplayed(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["others"] = replay.others() - before;
+    state.counters["answer_kB"] = double(answer.size()) / 1000;
 }
 BENCHMARK(BM_LoadRosterReplayed)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -356,6 +356,15 @@ TEST(FirestoreWire, QueryAnswersReadFromTheirTextAsTheGeneralReaderReadsThem) {
              "a\", \"fields\": {\"v\": {\"integerValue\": \"1\"}, \"w\": {\"nullValue\": "
              "null}, \"v\": {\"stringValue\": \"x\"}}}}]",
          true},
+        {"a field name given twice in a wide map",
+         [&] {
+             std::string text = "[{\"document\": {\"name\": \"" + name + "a\", \"fields\": {";
+             for (int i = 0; i < 20; ++i)
+                 text += "\"k" + std::to_string(i % 17) + "\": {\"integerValue\": \"" +
+                         std::to_string(i) + "\"}" + (i < 19 ? ", " : "");
+             return text + "}}}]";
+         }(),
+         true},
         {"escapes, numbers and spacing of every kind",
          " \t\r\n[ {\"document\" :\t{\"name\":\"" + name +
              R"(e", "fields": {"t\/x": {"stringValue": "a\"b\\c\/d\be\ff\ng\rh\ti\u00e9\ud83d\ude00\u0000"},
@@ -437,6 +446,48 @@ TEST(FirestoreWire, QueryAnswersReadFromTheirTextAsTheGeneralReaderReadsThem) {
                 EXPECT_EQ(raw->asMap()->keys(),
                           b.data.find(QStringLiteral("rawPayload"))->asMap()->keys());
             }
+        }
+    }
+}
+
+// Texts are scanned eight bytes at a time: whatever byte ends a plain run, wherever it falls in
+// those eight, the text reads as the general reader reads it, or is left to it.
+TEST(FirestoreWire, EveryByteEndsAPlainRunWhereverItFalls) {
+    const QString root = QStringLiteral("projects/p/databases/(default)/documents");
+    const std::string head = "[{\"document\": {\"name\": \"" + root.toStdString() +
+                             "/pupils/a\", \"fields\": {\"v\": {\"stringValue\": \"";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } ends[] = {
+        {"an escaped quote", "\\\"", true},
+        {"an escape", "\\n", true},
+        {"an escape by code point", "\\u00e9", true},
+        {"the last ASCII byte", "\x7F", true},
+        {"the first printable byte", " ", true},
+        {"two bytes of UTF-8", "\xC3\xA9", true},
+        {"four bytes of UTF-8", "\xF0\x9F\x98\x80", true},
+        {"a control character", "\x1F", false},
+        {"a line break", "\n", false},
+        {"a stray continuation byte", "\x80", false},
+        {"an overlong form", "\xC0\xAF", false},
+    };
+    for (const auto& e : ends) {
+        for (int before = 0; before <= 17; ++before) {
+            SCOPED_TRACE(std::string(e.name) + " after " + std::to_string(before));
+            const std::string value = std::string(std::size_t(before), 'a') + e.bytes + "bcdefghij";
+            const QByteArray text = QByteArray::fromStdString(head + value + "\"}}}}]");
+            const auto fast = wire::readQueryAnswerText(text, root);
+            ASSERT_EQ(fast.has_value(), e.read);
+            const auto parsed = tessaly::json::parse(text);
+            ASSERT_EQ(parsed.has_value(), e.read);
+            if (!fast)
+                continue;
+            const auto general = wire::parseQueryAnswer(*parsed, root, QStringLiteral("Reading"));
+            ASSERT_EQ(fast->size(), 1u);
+            EXPECT_EQ((*fast)[0].data.value(QStringLiteral("v")).asString(),
+                      general[0].data.value(QStringLiteral("v")).asString());
         }
     }
 }

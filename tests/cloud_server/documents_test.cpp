@@ -169,6 +169,15 @@ TEST_F(CloudDocuments, EqualityQueriesAndCollectionListing) {
     EXPECT_FALSE(none[0].contains("document"));
     EXPECT_TRUE(none[0].contains("readTime"));
 
+    // A query gives each document as a read of it does, also the version after a change.
+    const auto firstHit = [&] {
+        return query(equalityQuery("pupils", "class", text("7A"))).json()[0]["document"];
+    };
+    EXPECT_EQ(firstHit(), wire.documents("GET", QStringLiteral("/pupils/a")).json());
+    wire.update(QStringLiteral("pupils/a"), Json{{"age", integer(13)}}, {QStringLiteral("age")});
+    EXPECT_EQ(firstHit(), wire.documents("GET", QStringLiteral("/pupils/a")).json());
+    EXPECT_EQ(firstHit()["fields"]["age"], integer(13));
+
     // A document that stops matching leaves the result.
     wire.update(QStringLiteral("pupils/a"), Json{{"class", text("8A")}}, {QStringLiteral("class")});
     EXPECT_EQ(names(query(equalityQuery("pupils", "class", text("7A"))).json()),

@@ -509,7 +509,7 @@ Response CloudServer::Impl::documentsRoute(const Incoming& in) {
         if (verb == QLatin1String("runQuery")) {
             if (segments.size() % 2 != 0)
                 invalidArgument("A query's parent must be a document or the root.");
-            return jsonResponse(200, documents.runQuery(segments, body));
+            return {200, QByteArray::fromStdString(documents.runQuery(segments, body))};
         }
         if (!segments.isEmpty())
             return documentsError(404, "NOT_FOUND", "No such method.");

@@ -82,6 +82,15 @@ Json Documents::wire(const QString& path, const StoredDocument& doc,
     return out;
 }
 
+const std::string& Documents::wireText(const QString& path, const StoredDocument& doc) const {
+    // Every change gives a document a new update time, so the time names the text's version.
+    if (!doc.wireText || doc.wireTextOf != doc.updateTime) {
+        doc.wireText = std::make_shared<const std::string>(wire(path, doc, {}).dump());
+        doc.wireTextOf = doc.updateTime;
+    }
+    return *doc.wireText;
+}
+
 Documents::Transaction* Documents::transactionFor(const std::string& id) {
     if (id.empty())
         return nullptr;
@@ -223,7 +232,7 @@ bool Documents::matches(const Json& filter, const StoredDocument& doc, const QSt
     invalidArgument("Unsupported field filter: " + op);
 }
 
-Json Documents::runQuery(const QStringList& parentSegments, const Json& body) {
+std::string Documents::runQuery(const QStringList& parentSegments, const Json& body) {
     if (!body.contains("structuredQuery"))
         invalidArgument("Only structured queries are supported");
     const Json& q = body["structuredQuery"];
@@ -292,25 +301,32 @@ Json Documents::runQuery(const QStringList& parentSegments, const Json& body) {
             select.append(QStringLiteral("__none__"));
     }
 
-    const std::string readTime = Stamp::fromMicros(clock_()).format();
-    Json out = Json::array();
+    // Printed piece by piece as the whole answer's compact text would be.
+    const std::string readTime = Json(Stamp::fromMicros(clock_()).format()).dump();
+    const std::string transaction =
+        newTransaction.is_null() ? std::string() : newTransaction.dump();
+    std::string out = "[";
+    bool first = true;
     for (const auto& [path, doc] : hits) {
         if (tx)
             tx->reads[path] = doc->updateTime;
-        Json item = Json::object();
-        if (!newTransaction.is_null() && out.empty())
-            item["transaction"] = newTransaction;
-        item["document"] = wire(path, *doc, select);
-        item["readTime"] = readTime;
-        out.push_back(std::move(item));
+        if (!first)
+            out += ',';
+        out += '{';
+        if (!transaction.empty() && first)
+            out += "\"transaction\":" + transaction + ',';
+        first = false;
+        out += "\"document\":";
+        out += select.isEmpty() ? wireText(path, *doc) : wire(path, *doc, select).dump();
+        out += ",\"readTime\":" + readTime + '}';
     }
-    if (out.empty()) {
-        Json item = Json::object();
-        if (!newTransaction.is_null())
-            item["transaction"] = newTransaction;
-        item["readTime"] = readTime;
-        out.push_back(std::move(item));
+    if (hits.empty()) {
+        out += '{';
+        if (!transaction.empty())
+            out += "\"transaction\":" + transaction + ',';
+        out += "\"readTime\":" + readTime + '}';
     }
+    out += ']';
     return out;
 }
 

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace tessaly::cloud {
 
@@ -15,6 +17,10 @@ struct StoredDocument {
     Json fields = Json::object();
     Stamp createTime;
     Stamp updateTime;
+    // The whole document in its wire text, kept for the version it was made from: a query of
+    // hundreds of documents otherwise rebuilds and prints every one of them.
+    mutable std::shared_ptr<const std::string> wireText;
+    mutable Stamp wireTextOf;
 };
 
 // The documents and the open transactions. Paths are relative to the documents root and already
@@ -28,7 +34,8 @@ public:
     Json get(const QStringList& path, const QStringList& mask, const std::string& transaction);
     Json list(const QStringList& collection, int pageSize, const std::string& pageToken,
               const QStringList& mask, const std::string& transaction);
-    Json runQuery(const QStringList& parent, const Json& body);
+    // The answer in its wire text.
+    std::string runQuery(const QStringList& parent, const Json& body);
     Json commit(const Json& body);
     Json beginTransaction(const Json& body);
     void rollback(const Json& body);
@@ -53,6 +60,7 @@ private:
     QString pathOfName(const std::string& name) const;
     void checkAllowed(const QString& path) const;
     Json wire(const QString& path, const StoredDocument& doc, const QStringList& mask) const;
+    const std::string& wireText(const QString& path, const StoredDocument& doc) const;
     Transaction* transactionFor(const std::string& id);
     std::string openTransaction(bool readOnly);
     Stamp nextCommitTime();

@@ -55,7 +55,12 @@ protected:
         return harness->widget()->findChild<EvaluationReplacementDialog*>();
     }
     bool loaded() {
-        return tt::waitUntil([this] { return dialog() && !dialog()->loading(); });
+        if (!tt::waitUntil([this] { return dialog() && !dialog()->loading(); }))
+            return false;
+        // The rows a render adds are shown one turn later: a wait that ended between the two
+        // found the cards still hidden on a busy machine.
+        tt::pump(0);
+        return true;
     }
     QString text(const QString& name) const {
         auto* l = harness->widget()->findChild<QLabel*>(name);

@@ -123,22 +123,15 @@ std::optional<Timestamp> Timestamp::parse(const QString& text) {
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    Timestamp t;
-    t.seconds = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
+    qint64 offset = 0;
     if (!m.captured(9).isEmpty()) {
-        const qint64 offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
-        t.seconds -= m.captured(9) == u'+' ? offset : -offset;
+        offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
+        if (m.captured(9) == u'-')
+            offset = -offset;
     }
-    t.nanos = m.captured(7).leftJustified(9, u'0').toInt();
-    // An offset can carry a time past either end of the service's range, whose text would not
-    // read back.
-    if (t.seconds < kFirstSecond || t.seconds > kLastSecond)
-        return std::nullopt;
-    return t;
+    return fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), offset,
+                     m.captured(7).leftJustified(9, u'0').toInt());
 }
 
 QDateTime Timestamp::toDateTime() const {

@@ -181,6 +181,8 @@ public:
     QCoro::Task<std::optional<QVariantMap>> getStudentByNumber(QString key);
     // The learners of a centre (ids compared as trimmed text), by name.
     QCoro::Task<SqlRows> getStudentsForFranchise(QString franchiseId);
+    // The same learners' slug and studentNumber alone, in no order.
+    QCoro::Task<SqlRows> getStudentKeysForFranchise(QString franchiseId);
     // Stores a new learner or updates the one with the same slug or number; answers its id.
     // Every key must be a learner column.
     QCoro::Task<qint64> createStudent(QVariantMap row);

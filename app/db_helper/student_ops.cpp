@@ -186,13 +186,26 @@ QCoro::Task<std::optional<QVariantMap>> DBHelper::getStudentByNumber(QString key
     co_return answer;
 }
 
+namespace {
+// Centre ids may be text in the INTEGER column: compare both sides as trimmed text.
+const QString kOfCentre =
+    QStringLiteral(" FROM students WHERE TRIM(CAST(franchise_id AS TEXT)) = ?");
+} // namespace
+
 QCoro::Task<SqlRows> DBHelper::getStudentsForFranchise(QString franchiseId) {
     const QString centre = franchiseId.trimmed();
     auto read = this->read([&centre](ReadTx& tx) {
-        // Centre ids may be text in the INTEGER column: compare both sides as trimmed text.
-        return tx.select(QStringLiteral("SELECT * FROM students WHERE TRIM(CAST(franchise_id AS "
-                                        "TEXT)) = ? ORDER BY name ASC"),
+        return tx.select(QStringLiteral("SELECT *") + kOfCentre +
+                             QStringLiteral(" ORDER BY name ASC"),
                          {centre});
+    });
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<SqlRows> DBHelper::getStudentKeysForFranchise(QString franchiseId) {
+    const QString centre = franchiseId.trimmed();
+    auto read = this->read([&centre](ReadTx& tx) {
+        return tx.select(QStringLiteral("SELECT slug, studentNumber") + kOfCentre, {centre});
     });
     co_return co_await std::move(read);
 }

@@ -721,11 +721,7 @@ QCoro::Task<void> runReconciliation(ImplPtr d, Scope scope) {
         const QHash<QString, qint64> marks = co_await std::move(marksRead);
         // The centre's learners by their keys alone: on most loads the cloud holds them all and
         // no row is needed.
-        auto readKeys = d->db().read([centre = scope.centreId.trimmed()](db::ReadTx& tx) {
-            return tx.select(QStringLiteral("SELECT slug, studentNumber FROM students WHERE "
-                                            "TRIM(CAST(franchise_id AS TEXT)) = ?"),
-                             {centre});
-        });
+        auto readKeys = d->db().getStudentKeysForFranchise(scope.centreId);
         const RosterRows keys = co_await std::move(readKeys);
         if (d->closed)
             co_return;

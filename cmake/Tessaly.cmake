@@ -14,25 +14,50 @@ if(TESSALY_SANITIZE)
   target_link_options(tessaly_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# One precompiled header of Qt that every Qt target reuses.
+# Precompiled headers of Qt that every Qt target reuses: one for the logic, which sees no widget,
+# and one with the widget base for the screens.
 add_library(tessaly_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(tessaly_pch PUBLIC tessaly_options Qt6::Core Qt6::Gui Qt6::Widgets)
+target_link_libraries(tessaly_pch PUBLIC tessaly_options Qt6::Core Qt6::Gui)
 target_precompile_headers(tessaly_pch PUBLIC
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+  <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QDebug>
+  <memory> <functional> <vector> <optional> <string>)
+add_library(tessaly_pch_ui OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(tessaly_pch_ui PUBLIC tessaly_options Qt6::Core Qt6::Gui Qt6::Widgets)
+target_precompile_headers(tessaly_pch_ui PUBLIC
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
   <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QDebug> <QtWidgets/QWidget>
   <memory> <functional> <vector> <optional> <string>)
 
+# tessaly_use_pch(<target> [UI]): UI for a target that links Qt Widgets.
 function(tessaly_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM tessaly_pch)
+  if("UI" IN_LIST ARGN)
+    target_precompile_headers(${target} REUSE_FROM tessaly_pch_ui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM tessaly_pch)
+  endif()
 endfunction()
 
 # tessaly_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# A test that links the screens' side (tessaly_app_ui, the host, the engine's view or Qt Widgets)
+# runs under a widget application with the widget harness; every other test links the logic alone.
 function(tessaly_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE tessaly_test_support ${T_LIBS})
-  tessaly_use_pch(${name})
+  set(_ui OFF)
+  foreach(_lib IN LISTS T_LIBS)
+    if(_lib MATCHES "^(tessaly_app_ui|tessaly_host_core|tessaly_engine_view|tessaly_host_core|Qt6::Widgets|Qt6::PrintSupport)$")
+      set(_ui ON)
+    endif()
+  endforeach()
+  if(_ui)
+    target_link_libraries(${name} PRIVATE tessaly_test_support_ui ${T_LIBS})
+    tessaly_use_pch(${name} UI)
+  else()
+    target_link_libraries(${name} PRIVATE tessaly_test_support tessaly_test_main ${T_LIBS})
+    tessaly_use_pch(${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,8 +1,8 @@
 #include "host/host_window.h"
 
 #include "host/platform/window_os.h"
+#include "host/plugins/registration.h"
 #include "plugins/media_library.h"
-#include "plugins/registration.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine.h"
+#include "engine_view/engine.h"
 #include "host/update_checks.h"
 
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "app/main/demo_launch.h"
 #include "app/main/global_errors.h"
 #include "app/main/startup_links.h"
-#include "engine/engine.h"
+#include "engine_view/engine.h"
 
 #include <QDir>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "app/main/app_nav.h"
 
 #include "app/core/log.h"
-#include "app/main/session_link.h"
+#include "app/session/session_link.h"
 #include "app/ui/navigator.h"
 
 #include <QVariantMap>

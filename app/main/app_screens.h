@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/copy_tables.h"
 #include "app/main/app_routes.h"
-#include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
 #include <QStringList>

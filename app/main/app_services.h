@@ -2,8 +2,8 @@
 
 #include "app/api/backend_config.h"
 #include "app/api/session_links.h"
+#include "app/core/copy_tables.h"
 #include "app/main/global_errors.h"
-#include "app/ui/copy_tables.h"
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>

@@ -2,10 +2,10 @@
 #include "app/api/node_backend_api.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/affiliated/institution_dashboard/providers/catchup_workflow_providers.h"
+#include "app/features/affiliated/institution_dashboard/providers/completed_catchup_providers.h"
+#include "app/features/affiliated/institution_dashboard/providers/institution_students_providers.h"
 #include "app/main/app_services.h"
-#include "app/screens/institution_dashboard_catchup_providers/catchup_workflow_providers.h"
-#include "app/screens/institution_dashboard_catchup_providers/completed_catchup_providers.h"
-#include "app/screens/institution_dashboard_students_providers/institution_students_providers.h"
 #include "app/session/session_scope.h"
 
 #include <QDateTime>

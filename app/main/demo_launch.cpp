@@ -1,9 +1,9 @@
 #include "app/main/demo_launch.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/db_helper/student_rows.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/main/app_routes.h"
 #include "app/providers/legacy_providers.h"
 #include "app/services/scope_changes.h"

@@ -1,8 +1,8 @@
 #include "app/main/evaluation_send_services.h"
 
 #include "app/auth/token_store.h"
-#include "app/evaluation/screens/evaluation_results_screen.h"
 #include "app/features/corvanta_student/corvanta_student_api.h"
+#include "app/screens/evaluation/evaluation_results_screen.h"
 #include "app/services/device/device_id_service.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"

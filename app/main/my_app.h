@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/arcade/content_pack.h"
 #include "app/main/app_services.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/widgets/content_pack.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/main/session_boundary.h"
 
 #include "app/main/app_nav.h"
-#include "app/main/session_link.h"
+#include "app/session/session_link.h"
 
 #include <QPointer>
 #include <QTimer>

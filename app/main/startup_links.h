@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/api/backend_config.h"
-#include "app/arcade/content_pack.h"
 #include "app/session/local_session_cleanup.h"
+#include "app/widgets/content_pack.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,21 +1,21 @@
 #include "app/main/student_dashboard_services.h"
 
 #include "app/api/node_api_client.h"
-#include "app/arcade/arcade_cloud_service.h"
-#include "app/arcade/store_asset_cache.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
-#include "app/evaluation/screens/centre_student_evaluations.h"
-#include "app/evaluation/screens/saved_evaluation_services.h"
-#include "app/features/gamification/lumarok/views/lumarok_journey.h"
+#include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/public/home_task_results.h"
-#include "app/features/shared/dashboard_view_mode.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/main/app_services.h"
 #include "app/providers/legacy_providers.h"
+#include "app/screens/evaluation/centre_student_evaluations.h"
+#include "app/screens/gamification/lumarok/lumarok_journey.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QStandardPaths>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/support/vessa_help.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/screens/support/vessa_help.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "app/core/log.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
-#include "app/features/support/vessa_help.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/support/vessa_help.h"
 
 #include <QApplication>
 #include <QEasingCurve>

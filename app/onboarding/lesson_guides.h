@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/features/support/vessa_help.h"
 #include "app/onboarding/coachmark_runner.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/screens/support/vessa_help.h"
 
 #include <QString>
 #include <QStringList>

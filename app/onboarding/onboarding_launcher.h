@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/support/modal_layer.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/widgets/modal_layer.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/owned_task.h"
-#include "app/onboarding/registration_flow_controller.h"
+#include "app/features/onboarding/registration_flow_controller.h"
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/screens/not_built_page.h"
 
-#include "app/features/support/copy_lookup.h"
+#include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/copy_tables.h"
 #include "app/core/owned_task.h"
-#include "app/ui/copy_tables.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 // Keys and order are fixed: both languages of a table hold the same keys in the same order.
 #include "app/ui/rewards_copy.h"
 
-#include "app/ui/copy_index.h"
+#include "app/core/copy_index.h"
 #include "app/ui/tessaly_copy.h"
 
 namespace tessaly::gamification {

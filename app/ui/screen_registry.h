@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/screen_keys.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,39 +26,6 @@ namespace tessaly::ui {
 class CopyCatalog;
 class SnackBarHost;
 
-// Names one service of the screen context together with its type; a feature declares the key
-// of its services beside them.
-template <class Service> struct ScreenServiceKey { const char* name; };
-
-// The services screens may use, by typed key, built once at start-up. Putting a key again
-// replaces its service (tests put fakes by the same key).
-class ScreenServices {
-public:
-    template <class Service>
-    void put(ScreenServiceKey<Service> key,
-             std::type_identity_t<std::shared_ptr<const Service>> service) {
-        slots_[key.name] = Slot{std::type_index(typeid(Service)), std::move(service)};
-    }
-
-    // A key nobody put, or one put with another type, is a programming error of the
-    // composition root: std::logic_error naming the key.
-    template <class Service>
-    std::shared_ptr<const Service> get(ScreenServiceKey<Service> key) const {
-        const auto it = slots_.find(key.name);
-        if (it == slots_.end() || !it->second.service ||
-            it->second.type != std::type_index(typeid(Service)))
-            throw std::logic_error(std::string("the screen context has no service ") + key.name);
-        return std::static_pointer_cast<const Service>(it->second.service);
-    }
-
-private:
-    struct Slot {
-        std::type_index type = std::type_index(typeid(void));
-        std::shared_ptr<const void> service;
-    };
-    std::map<std::string, Slot> slots_;
-};
-
 // What a screen may use, handed to its builder: the navigator, the copy tables and the services
 // built once at start-up. Nothing is reached through a global.
 struct ScreenContext {
@@ -78,29 +47,6 @@ struct ScreenContext {
         return services->get(key);
     }
 };
-
-// Names an argument of a screen's options that is no text or number (a callback, a record),
-// together with its type; the screen declares the key beside itself.
-template <class Value> struct ScreenArgumentKey { const char* name; };
-
-// Puts the argument of a key into the options a screen is pushed with.
-template <class Value>
-void putScreenArgument(QVariantMap& options, ScreenArgumentKey<Value> key,
-                       std::type_identity_t<Value> value) {
-    options.insert(QString::fromLatin1(key.name),
-                   QVariant::fromValue(std::make_shared<const Value>(std::move(value))));
-}
-
-// The argument of a key. Options that lack it, or hold another type under its name, are a
-// programming error of the pushing screen: std::logic_error naming the key.
-template <class Value>
-Value screenArgument(const QVariantMap& options, ScreenArgumentKey<Value> key) {
-    using Held = std::shared_ptr<const Value>;
-    const QVariant value = options.value(QString::fromLatin1(key.name));
-    if (value.metaType() != QMetaType::fromType<Held>() || !value.value<Held>())
-        throw std::logic_error(std::string("the screen options have no argument ") + key.name);
-    return *value.value<Held>();
-}
 
 // Builds a screen from the options the route table (or the pushing screen) gave it.
 using ScreenBuilder =

@@ -1,7 +1,7 @@
 #include "app/ui/tessaly_copy.h"
 
-#include "app/ui/copy_index.h"
-#include "app/ui/copy_tables.h"
+#include "app/core/copy_index.h"
+#include "app/core/copy_tables.h"
 #include "app/ui/language_scope.h"
 
 #include <QRegularExpression>

@@ -1,12 +1,12 @@
 #include "app/ui/tessaly_shell.h"
 
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/missions/zovu_look.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/navigator.h"
 #include "app/ui/route_close.h"
 #include "app/ui/theme.h"
+#include "app/ui/zovu_look.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

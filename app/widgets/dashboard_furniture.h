@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/shared/dashboard_view_mode.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QColor>
 #include <QDialog>

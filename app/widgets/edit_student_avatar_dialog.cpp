@@ -1,12 +1,12 @@
 #include "app/widgets/edit_student_avatar_dialog.h"
 
-#include "app/arcade/razur_store.h"
-#include "app/arcade/store_asset_image.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/widgets/dashboard_furniture.h"
+#include "app/widgets/store_asset_image.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

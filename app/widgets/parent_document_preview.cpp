@@ -1,9 +1,9 @@
 #include "app/widgets/parent_document_preview.h"
 
 #include "app/core/detach.h"
+#include "app/core/pdf/pdf_document.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/ui/snack_bar.h"
-#include "app/widgets/pdf/pdf_document.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,17 +1,17 @@
 #include "app/widgets/player_portrait.h"
 
-#include "app/arcade/arcade_player_watch.h"
-#include "app/arcade/store_asset_cache.h"
-#include "app/arcade/store_asset_image.h"
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_transport.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/services/scope_changes.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/arcade_player_watch.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/store_asset_image.h"
 
 #include <QCache>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/arcade/razur_wallet.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/player_honours.h"
-#include "app/features/shared/dashboard_view_mode.h"
 #include "app/ui/screen_registry.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/affiliated/timetable_models.h"
-#include "app/features/shared/dashboard_view_mode.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>

@@ -8,15 +8,15 @@
 // Instructions, steady on a loaded machine: under valgrind --tool=callgrind --collect-atstart=no
 // only the measured part of each iteration is counted.
 
-#include "app/arcade/arcade_cloud_service.h"
-#include "app/arcade/store_asset_cache.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_catchup_board.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
-#include "app/features/shared/dashboard_view_mode.h"
+#include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "bench/support/bench_db.h"
 
 #include <QApplication>

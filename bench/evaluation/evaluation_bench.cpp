@@ -2,9 +2,9 @@
 // saved session on each load, which should stay under 100 ms in all.
 // Run by hand: build/bench/bench_evaluation.
 
-#include "app/evaluation/engine/grade_mapping.h"
-#include "app/evaluation/engine/report_calculator.h"
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/engine/grade_mapping.h"
+#include "app/features/evaluation/engine/report_calculator.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "tests/evaluation/evaluation_fixture.h"
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,10 @@
 // to the system's temp folder).
 
 #include "app/auth/token_store.h"
-#include "app/evaluation/providers/evaluation_notifier.h"
-#include "app/evaluation/services/evaluation_remote_api.h"
-#include "app/evaluation/services/evaluation_sync_service.h"
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/providers/evaluation_notifier.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
+#include "app/features/evaluation/services/evaluation_sync_service.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
 #include "bench/support/bench_db.h"
 
 #include <QTemporaryDir>

@@ -5,12 +5,12 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/log.h"
-#include "app/evaluation/providers/evaluation_notifier.h"
-#include "app/evaluation/providers/evaluation_providers.h"
-#include "app/evaluation/screens/evaluation_linear_screen.h"
-#include "app/evaluation/services/evaluation_remote_api.h"
-#include "app/evaluation/services/evaluation_sync_service.h"
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/providers/evaluation_notifier.h"
+#include "app/features/evaluation/providers/evaluation_providers.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
+#include "app/features/evaluation/services/evaluation_sync_service.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
+#include "app/screens/evaluation/evaluation_linear_screen.h"
 #include "bench/support/bench_db.h"
 
 #include <QApplication>

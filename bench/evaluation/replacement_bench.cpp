@@ -4,8 +4,8 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/log.h"
-#include "app/evaluation/screens/evaluation_replacement_dialog.h"
 #include "app/features/corvanta_student/corvanta_student_api.h"
+#include "app/screens/evaluation/evaluation_replacement_dialog.h"
 #include "app/services/scope_changes.h"
 #include "bench/support/bench_db.h"
 #include "plugins/memory_secure_storage.h"

@@ -4,17 +4,17 @@
 // by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_evaluation_saved_list
 
-#include "app/arcade/arcade_cloud_service.h"
-#include "app/arcade/store_asset_cache.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
-#include "app/evaluation/providers/evaluation_providers.h"
-#include "app/evaluation/screens/evaluation_report_list.h"
-#include "app/evaluation/screens/evaluation_report_list_cache.h"
-#include "app/evaluation/screens/saved_evaluation_services.h"
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/providers/evaluation_providers.h"
+#include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/store/evaluation_report_list_cache.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
+#include "app/screens/evaluation/evaluation_report_list.h"
 #include "app/widgets/player_portrait.h"
 #include "bench/support/bench_db.h"
 

@@ -3,12 +3,12 @@
 // in a run.
 
 #include "app/features/play/arcade_audio_service.h"
-#include "app/features/shared/video_assets.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/video_assets.h"
 #include "bench/support/bench_db.h"
+#include "host/plugins/mpv_video_view.h"
 #include "plugins/media_library.h"
 #include "plugins/mpv_player.h"
-#include "plugins/mpv_video_view.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>

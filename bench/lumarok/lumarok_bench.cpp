@@ -3,8 +3,8 @@
 // normal and the low-power look. Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lumarok.
 
 #include "app/features/gamification/lumarok/lumarok_progress.h"
-#include "app/features/gamification/lumarok/views/lumarok_reveal.h"
 #include "app/features/play/lesson_fonts.h"
+#include "app/screens/gamification/lumarok/lumarok_reveal.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QApplication>

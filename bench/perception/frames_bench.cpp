@@ -3,8 +3,8 @@
 // QT_QPA_PLATFORM=offscreen build/bench/bench_perception_frames.
 
 #include "app/features/play/lesson_fonts.h"
-#include "app/features/play/presentation/ticket_components.h"
-#include "app/features/reading/percept_reading_screen.h"
+#include "app/screens/play/presentation/ticket_components.h"
+#include "app/screens/reading/percept_reading_screen.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QApplication>

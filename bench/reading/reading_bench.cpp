@@ -7,7 +7,7 @@
 #include "app/core/log.h"
 #include "app/features/reading/reading_pacer.h"
 #include "app/features/reading/reading_pages.h"
-#include "app/features/reading/reading_screen.h"
+#include "app/screens/reading/reading_screen.h"
 #include "app/utils/reading_timing.h"
 
 #include <QApplication>

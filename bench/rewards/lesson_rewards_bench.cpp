@@ -2,15 +2,15 @@
 // 20 section claims against the rewards service on loopback, and one frame of the reward burst
 // in flight at 1280x720. Run by hand: build/bench/bench_lesson_rewards.
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/local_lesson_reward_factory.h"
 #include "app/features/play/lesson_fonts.h"
-#include "app/features/play/presentation/section_reward_burst.h"
+#include "app/screens/play/presentation/section_reward_burst.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/fake_rewards_service.h"
 #include "tests/support/lesson_reward_documents.h"

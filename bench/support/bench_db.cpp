@@ -1,7 +1,7 @@
 #include "bench/support/bench_db.h"
 
+#include "app/app_database/app_database.h"
 #include "app/core/log.h"
-#include "app/main/app_database.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

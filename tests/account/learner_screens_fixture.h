@@ -3,7 +3,7 @@
 #include "app/api/gateway_api_client.h"
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
-#include "app/screens/account/account_services.h"
+#include "app/features/account/account_services.h"
 #include "app/sync/node_sync_service.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/api/api_fakes.h"

@@ -1,7 +1,7 @@
+#include "app/api/device_lifecycle_service.h"
 #include "app/api/gateway_api_client.h"
 #include "app/core/log.h"
 #include "app/services/device/device_id_service.h"
-#include "app/services/device/device_lifecycle_service.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"

@@ -1,7 +1,7 @@
 #include "app/api/node_api_client.h"
 #include "app/api/node_backend_api.h"
+#include "app/features/affiliated/institution_dashboard/providers/catchup_workflow_providers.h"
 #include "app/features/affiliated/institution_dashboard/services/catchup_storage.h"
-#include "app/screens/institution_dashboard_catchup_providers/catchup_workflow_providers.h"
 #include "app/services/scope_changes.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/support/coro.h"

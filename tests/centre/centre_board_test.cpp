@@ -1,6 +1,6 @@
-#include "app/features/affiliated/institution_dashboard/widgets/institution_catchup_board.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
-#include "app/features/support/lesson_activity_dialog.h"
+#include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
+#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/screens/support/lesson_activity_dialog.h"
 #include "app/widgets/dashboard_furniture.h"
 #include "tests/components/components_fixture.h"
 

@@ -3,20 +3,20 @@
 // learner pills and workspace rows, the catch-up board and the timetable sheet.
 //   centre_dashboard_test_page [--part header|students|pills|board|sheet] [--classic]
 //                              [--afrikaans] [--width W]
-#include "app/arcade/arcade_cloud_service.h"
-#include "app/arcade/store_asset_cache.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/preferences.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_catchup_board.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_dashboard_rows.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_timetable_popup_sheet.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
-#include "app/features/shared/dashboard_view_mode.h"
+#include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/screens/affiliated/institution_dashboard/institution_timetable_popup_sheet.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
 

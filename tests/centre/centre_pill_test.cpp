@@ -1,5 +1,5 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_student_action_pill.h"
+#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "tests/components/components_fixture.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/features/affiliated/institution_dashboard/widgets/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/ui/navigator.h"
 #include "tests/components/components_fixture.h"
 

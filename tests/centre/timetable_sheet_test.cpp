@@ -1,5 +1,5 @@
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_controller_registry.h"
-#include "app/features/affiliated/institution_dashboard/widgets/institution_timetable_popup_sheet.h"
+#include "app/screens/affiliated/institution_dashboard/institution_timetable_popup_sheet.h"
 #include "tests/centre/timetable_fixture.h"
 
 #include <QVBoxLayout>

@@ -4,9 +4,9 @@
 #include "app/main/app_services.h"
 #include "app/main/app_startup.h"
 #include "engine/method_channel.h"
+#include "host/plugins/registration.h"
 #include "plugins/memory_secure_storage.h"
 #include "plugins/plugin_names.h"
-#include "plugins/registration.h"
 #include "tests/support/coro.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/arcade/arcade_cloud_service.h"
-#include "app/arcade/store_asset_cache.h"
 #include "app/core/http/http_transport.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/utils/student_asset_utils.h"

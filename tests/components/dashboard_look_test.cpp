@@ -1,7 +1,7 @@
 #include "app/core/preferences.h"
 #include "app/features/affiliated/timetable_models.h"
-#include "app/features/shared/dashboard_view_mode.h"
 #include "app/utils/avatar_assets.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "tests/support/coro.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "app/arcade/arcade_player_watch.h"
-#include "app/arcade/store_asset_image.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/services/scope_changes.h"
+#include "app/widgets/arcade_player_watch.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
+#include "app/widgets/store_asset_image.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/widget_harness.h"
 

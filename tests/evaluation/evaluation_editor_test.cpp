@@ -1,6 +1,6 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/evaluation/engine/evaluation_texts.h"
-#include "app/evaluation/screens/student_evaluation_editor.h"
+#include "app/features/evaluation/engine/evaluation_texts.h"
+#include "app/screens/evaluation/student_evaluation_editor.h"
 #include "app/services/scope_changes.h"
 #include "tests/evaluation/corvanta_fixture.h"
 #include "tests/support/coro.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 
 namespace tessaly::evaluation::test {
 

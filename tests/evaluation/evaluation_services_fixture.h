@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/token_store.h"
-#include "app/evaluation/services/evaluation_remote_api.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/support/fake_evaluation_service.h"
 #include "tests/support/process_state.h"

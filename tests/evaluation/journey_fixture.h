@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/evaluation/providers/evaluation_notifier.h"
-#include "app/evaluation/providers/evaluation_providers.h"
-#include "app/evaluation/screens/evaluation_linear_screen.h"
-#include "app/evaluation/screens/evaluation_screens.h"
-#include "app/evaluation/services/evaluation_sync_service.h"
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/providers/evaluation_notifier.h"
+#include "app/features/evaluation/providers/evaluation_providers.h"
+#include "app/features/evaluation/services/evaluation_sync_service.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
+#include "app/screens/evaluation/evaluation_linear_screen.h"
+#include "app/screens/evaluation/evaluation_screens.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/evaluation/evaluation_services_fixture.h"

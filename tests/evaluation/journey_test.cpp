@@ -1,5 +1,5 @@
-#include "app/evaluation/screens/domain_section_screens.h"
-#include "app/evaluation/screens/section_screens.h"
+#include "app/screens/evaluation/domain_section_screens.h"
+#include "app/screens/evaluation/section_screens.h"
 #include "app/ui/snack_bar.h"
 #include "tests/evaluation/journey_fixture.h"
 #include "tests/support/printers.h"

@@ -1,4 +1,4 @@
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
 #include "tests/evaluation/evaluation_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"

@@ -1,5 +1,5 @@
-#include "app/evaluation/engine/evaluation_texts.h"
-#include "app/evaluation/services/evaluation_remote_api.h"
+#include "app/features/evaluation/engine/evaluation_texts.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "app/services/scope_changes.h"
 #include "tests/evaluation/evaluation_fixture.h"
 #include "tests/evaluation/evaluation_services_fixture.h"

@@ -1,5 +1,5 @@
-#include "app/evaluation/engine/evaluation_texts.h"
-#include "app/evaluation/screens/evaluation_replacement_dialog.h"
+#include "app/features/evaluation/engine/evaluation_texts.h"
+#include "app/screens/evaluation/evaluation_replacement_dialog.h"
 #include "app/services/scope_changes.h"
 #include "tests/evaluation/corvanta_fixture.h"
 #include "tests/evaluation/evaluation_fixture.h"

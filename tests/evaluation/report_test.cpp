@@ -1,5 +1,5 @@
-#include "app/evaluation/engine/report_calculator.h"
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/engine/report_calculator.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "tests/support/printers.h"
 
 #include <cmath>

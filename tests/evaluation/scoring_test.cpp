@@ -1,6 +1,6 @@
-#include "app/evaluation/engine/grade_mapping.h"
-#include "app/evaluation/engine/section_engines.h"
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/engine/grade_mapping.h"
+#include "app/features/evaluation/engine/section_engines.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "tests/support/printers.h"
 
 #include <cmath>

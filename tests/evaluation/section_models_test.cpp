@@ -1,4 +1,4 @@
-#include "app/evaluation/screens/section_models.h"
+#include "app/features/evaluation/journey/section_models.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/evaluation/screens/domain_section_screens.h"
-#include "app/evaluation/screens/section_screens.h"
-#include "app/evaluation/screens/section_widgets.h"
+#include "app/screens/evaluation/domain_section_screens.h"
+#include "app/screens/evaluation/section_screens.h"
+#include "app/screens/evaluation/section_widgets.h"
 #include "tests/evaluation/journey_fixture.h"
 #include "tests/support/printers.h"
 

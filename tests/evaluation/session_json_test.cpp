@@ -1,4 +1,4 @@
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "tests/evaluation/evaluation_fixture.h"
 #include "tests/support/printers.h"
 

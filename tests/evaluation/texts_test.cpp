@@ -1,6 +1,6 @@
-#include "app/evaluation/engine/evaluation_copy.h"
-#include "app/evaluation/engine/evaluation_texts.h"
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/engine/evaluation_copy.h"
+#include "app/features/evaluation/engine/evaluation_texts.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "tests/support/printers.h"
 
 #include <QSet>

@@ -36,32 +36,43 @@ void plant(const QTemporaryDir& dir, const QString& path, const QByteArray& text
     f.write(text);
 }
 
-const QByteArray kTable = "app/low    2\n"
-                          "# A folder above its parent's layer.\n"
-                          "app/low/top 6\n"
-                          "app/high   5\n";
+const QByteArray kTable = "app/low    2 logic\n"
+                          "app/high   5 logic\n"
+                          "# The screens over them.\n"
+                          "app/view   3 ui\n";
 
 } // namespace
 
-TEST(LayersCheck, AcceptsFolderEntriesAndRejectsFilesAndUpwardIncludes) {
+TEST(LayersCheck, AcceptsFolderEntriesAndRejectsFilesUpwardIncludesAndCrossings) {
     const struct {
         const char* name;
         QByteArray extraLines; // appended to the table
-        const char* path;      // a file planted beside app/low/a.h and app/high/b.h
+        const char* path;      // a file planted beside app/low/a.h, app/high/b.h and app/view/v.h
         const char* text;
         int exitCode;
         const char* reported; // in the errors when the check fails
     } cases[] = {
         {"includes of the own layer or lower", "", "app/high/c.cpp",
          "#include \"app/high/b.h\"\n#include \"app/low/a.h\"\n", 0, ""},
-        {"a nested folder of a higher layer includes downwards", "", "app/low/top/c.h",
-         "#include \"app/high/b.h\"\n", 0, ""},
+        {"a file of a sub-folder takes its folder's layer", "", "app/low/deep/c.h",
+         "#include \"app/low/a.h\"\n", 0, ""},
+        {"the ui side includes the logic", "", "app/view/w.cpp", "#include \"app/low/a.h\"\n", 0,
+         ""},
         {"an include that reaches a higher layer", "", "app/low/c.cpp",
          "#include \"app/high/b.h\"\n", 1, "app/low/c.cpp:1: app/high/b.h"},
-        {"an include of a nested folder's higher layer", "", "app/high/c.cpp",
-         "#include \"app/low/top/d.h\"\n", 1, "app/high/c.cpp:1: app/low/top/d.h"},
-        {"a file named in the table", "app/low/a 5\n", "app/high/c.cpp", "", 1, "  app/low/a\n"},
-        {"a folder the tree lacks", "app/gone 3\n", "app/high/c.cpp", "", 1, "  app/gone\n"},
+        {"the logic includes the ui side of a lower layer", "", "app/high/c.cpp",
+         "#include \"app/view/v.h\"\n", 1, "app/high/c.cpp:1: app/view/v.h: app/high (logic)"},
+        {"the logic names a widget header by its module's path", "", "app/low/c.cpp",
+         "#include <QtWidgets/QLabel>\n", 1, "app/low/c.cpp:1:"},
+        {"the ui side includes widgets", "", "app/view/w.cpp", "#include <QtWidgets/QLabel>\n", 0,
+         ""},
+        {"a sub-folder placed apart from its parent", "app/low/deep 6 logic\n", "app/low/deep/c.h",
+         "", 1, "  app/low/deep (inside app/low)\n"},
+        {"a line without its side", "app/other 4\n", "app/other/c.h", "", 1, "  app/other 4"},
+        {"a source in no folder of the table", "", "app/other/c.cpp", "", 1, "  app/other/c.cpp\n"},
+        {"a file named in the table", "app/low/a 5 logic\n", "app/high/c.cpp", "", 1,
+         "  app/low/a\n"},
+        {"a folder the tree lacks", "app/gone 3 logic\n", "app/high/c.cpp", "", 1, "  app/gone\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +80,7 @@ TEST(LayersCheck, AcceptsFolderEntriesAndRejectsFilesAndUpwardIncludes) {
         ASSERT_TRUE(dir.isValid());
         plant(dir, QStringLiteral("scripts/layers.txt"), kTable + c.extraLines);
         plant(dir, QStringLiteral("app/low/a.h"), "int a = 0;\n");
-        plant(dir, QStringLiteral("app/low/top/d.h"), "int d = 0;\n");
+        plant(dir, QStringLiteral("app/view/v.h"), "#include \"app/low/a.h\"\n");
         plant(dir, QStringLiteral("app/high/b.h"), "#include \"app/low/a.h\"\n");
         plant(dir, QString::fromLatin1(c.path), c.text);
         ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")},

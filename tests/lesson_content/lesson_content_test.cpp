@@ -1,6 +1,6 @@
-#include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
 #include "app/features/stories/lesson_asset_rules.h"
+#include "app/features/stories/word_loader.h"
 #include "app/utils/reading_timing.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/lesson_content/content_fixture.h"

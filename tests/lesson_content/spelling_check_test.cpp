@@ -1,5 +1,5 @@
-#include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
+#include "app/features/stories/word_loader.h"
 #include "tests/lesson_content/content_fixture.h"
 
 #include <QMap>

@@ -1,5 +1,5 @@
-#include "app/features/support/support_copy.h"
 #include "app/onboarding/assistant_widget.h"
+#include "app/screens/support/support_copy.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"

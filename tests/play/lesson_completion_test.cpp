@@ -22,14 +22,14 @@ gamification::LessonRewardSession sessionFor(const Json& manifest) {
         q("scope-a"), q("s1"));
 }
 
-QString detail(const LessonCelebration::Inputs& in, const char* label) {
+QString detail(const LessonCelebrationInputs& in, const char* label) {
     for (const auto& [key, value] : in.details)
         if (key == q(label))
             return value;
     return q("<none>");
 }
 
-int breakdownLines(const LessonCelebration::Inputs& in) {
+int breakdownLines(const LessonCelebrationInputs& in) {
     int n = 0;
     for (const auto& [key, value] : in.details)
         n += key.endsWith(q(" XP")) && value.startsWith(QLatin1Char('+')) ? 1 : 0;

@@ -1,10 +1,10 @@
 #include "app/core/async.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/features/play/lesson_fonts.h"
-#include "app/features/play/presentation/lesson_adventure.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
-#include "app/features/play/presentation/lesson_word_feedback.h"
-#include "app/features/play/presentation/section_reward_feedback_builder.h"
+#include "app/screens/play/presentation/lesson_adventure.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/lesson_word_feedback.h"
+#include "app/screens/play/presentation/section_reward_feedback_builder.h"
 #include "app/ui/theme.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
@@ -25,6 +25,7 @@
 using namespace tessaly;
 using gamification::SectionRewardFeedback;
 using play::LessonCelebration;
+using play::LessonCelebrationInputs;
 using play::LessonResultAction;
 using play::LessonResultPanel;
 
@@ -517,7 +518,7 @@ TEST_F(LessonResults, TheCelebrationReadsTheRewardSummary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LessonCelebration::Inputs in;
+        LessonCelebrationInputs in;
         in.lessonXp = 40;
         in.accuracy = c.accuracy;
         in.reward = c.reward;
@@ -535,7 +536,7 @@ TEST_F(LessonResults, TheCelebrationReadsTheRewardSummary) {
         EXPECT_EQ(card.findChildren<QWidget*>(QStringLiteral("celebrationPendingSections")).size(),
                   c.reward && c.reward->value("pendingSections").toDouble() >= 1 ? 1 : 0);
     }
-    LessonCelebration::Inputs saved;
+    LessonCelebrationInputs saved;
     saved.details = {{QStringLiteral("Reading"), QStringLiteral("142 WPM")}};
     saved.highlights = {QStringLiteral("Fast reader"), QStringLiteral("Perfect spelling")};
     saved.unlockMessage = QStringLiteral("Level 4 unlocked!");
@@ -555,7 +556,7 @@ TEST_F(LessonResults, ConfettiFallsOnceAndNotUnderReducedMotion) {
         auto done = std::make_shared<int>(0);
         auto running = counted(play::showLessonCelebration(&page,
                                                            [](std::function<void()> close) {
-                                                               LessonCelebration::Inputs in;
+                                                               LessonCelebrationInputs in;
                                                                in.submitted = true;
                                                                in.onDone = close;
                                                                return in;
@@ -572,7 +573,7 @@ TEST_F(LessonResults, ConfettiFallsOnceAndNotUnderReducedMotion) {
         EXPECT_TRUE(test::waitUntil([&] { return *done == 1; }, 2000));
     }
     platform::overrideUiSettings(1.0, false);
-    LessonCelebration::Inputs in;
+    LessonCelebrationInputs in;
     in.submitted = true;
     in.lessonXp = 60;
     in.accuracy = 92;

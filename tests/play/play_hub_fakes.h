@@ -285,11 +285,11 @@ public:
     }
     void cue(QString name) override { cues.append(name); }
     void setAudioActive(bool active) override { audio.append(active); }
-    QList<play::LessonCelebration::Inputs> overlays;
+    QList<play::LessonCelebrationInputs> overlays;
     QVariantList closedWith;
     // Runs while the overlay is open, before it closes.
     std::function<void()> onOverlay;
-    QCoro::Task<void> missionComplete(play::LessonCelebration::Inputs inputs) override {
+    QCoro::Task<void> missionComplete(play::LessonCelebrationInputs inputs) override {
         overlays.append(inputs);
         if (onOverlay)
             onOverlay();

@@ -1,4 +1,4 @@
-#include "app/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "tests/play/play_hub_fakes.h"
 #include "tests/support/coro.h"

@@ -1,6 +1,6 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
-#include "app/features/play/presentation/ticket_components.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/ticket_components.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 

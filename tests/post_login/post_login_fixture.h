@@ -3,7 +3,7 @@
 #include "app/api/identity_api.h"
 #include "app/auth/token_store.h"
 #include "app/core/preferences.h"
-#include "app/screens/post_login/post_login_services.h"
+#include "app/features/sign_in/post_login_services.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 

@@ -1,6 +1,6 @@
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/reading_screens_fixture.h"
 #include "tests/support/lesson_reward_documents.h"
 

@@ -1,5 +1,5 @@
 #include "app/features/play/hub/zave_dovudu_state.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/perception_fixture.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/perception_rewards.h"
 
 #include <QLineEdit>

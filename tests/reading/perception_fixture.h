@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/preferences.h"
-#include "app/features/play/presentation/lesson_word_feedback.h"
-#include "app/features/reading/percept_reading_screen.h"
-#include "app/features/reading/percept_spelling_screen.h"
-#include "app/features/reading/ticket_screen.h"
 #include "app/features/stories/story_file_loader.h"
+#include "app/screens/play/presentation/lesson_word_feedback.h"
+#include "app/screens/reading/percept_reading_screen.h"
+#include "app/screens/reading/percept_spelling_screen.h"
+#include "app/screens/reading/ticket_screen.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"

@@ -1,4 +1,4 @@
-#include "app/evaluation/store/evaluation_local_db.h"
+#include "app/features/evaluation/store/evaluation_local_db.h"
 #include "app/utils/reading_timing.h"
 #include "tests/reading/reading_screens_fixture.h"
 

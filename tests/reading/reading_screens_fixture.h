@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/reading/comprehension_screen.h"
-#include "app/features/reading/reading_screen.h"
+#include "app/screens/reading/comprehension_screen.h"
+#include "app/screens/reading/reading_screen.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"

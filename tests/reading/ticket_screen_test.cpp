@@ -1,6 +1,6 @@
-#include "app/features/play/flash_speed_adjuster.h"
-#include "app/features/play/presentation/ticket_components.h"
-#include "app/features/reading/ticket_settings_dialog.h"
+#include "app/screens/play/flash_speed_adjuster.h"
+#include "app/screens/play/presentation/ticket_components.h"
+#include "app/screens/reading/ticket_settings_dialog.h"
 #include "tests/reading/perception_rewards.h"
 
 #include <QCheckBox>

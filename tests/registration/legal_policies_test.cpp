@@ -1,4 +1,4 @@
-#include "app/features/legal/legal_policies_screen.h"
+#include "app/screens/legal/legal_policies_screen.h"
 #include "app/ui/snack_bar.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"

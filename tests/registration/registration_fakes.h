@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/features/onboarding/registration_services.h"
 #include "app/onboarding/registration_screens.h"
-#include "app/onboarding/registration_services.h"
 #include "plugins/geolocation.h"
 #include "plugins/permissions.h"
 

@@ -1,5 +1,5 @@
+#include "app/features/onboarding/registration_flow_controller.h"
 #include "app/onboarding/registration_copy.h"
-#include "app/onboarding/registration_flow_controller.h"
 #include "tests/registration/registration_fakes.h"
 #include "tests/support/coro.h"
 

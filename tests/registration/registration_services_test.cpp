@@ -1,4 +1,4 @@
-#include "app/onboarding/registration_services.h"
+#include "app/features/onboarding/registration_services.h"
 #include "tests/registration/registration_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"

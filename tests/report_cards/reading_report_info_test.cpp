@@ -1,4 +1,4 @@
-#include "app/features/report_cards/reading_report_info.h"
+#include "app/features/evaluation/models/reading_report_info.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_command_store.h"

@@ -1,7 +1,7 @@
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_recovery_gate.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"

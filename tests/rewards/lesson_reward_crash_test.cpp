@@ -1,9 +1,9 @@
 // Lessons killed at random moments while they journal answers and claim sections: after
 // recovery every section is settled once at the service and the journalled answers stay.
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"

@@ -1,5 +1,5 @@
-#include "app/arcade/arcade_cosmetic.h"
 #include "app/config/gateway_config.h"
+#include "app/features/gamification/arcade/arcade_cosmetic.h"
 #include "app/features/gamification/lumarok/lumarok_progress.h"
 #include "app/features/gamification/lumarok/lumarok_rule.h"
 #include "app/features/gamification/reward_errors.h"

@@ -3,16 +3,16 @@
 // screenshots. It starts the back-end in this process, signs the centre's staff in and runs
 // the real rewards client against it.
 //   lumarok_test_page [--learner SLUG] [--afrikaans] [--guide centre|parent] [--hold T]
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/detach.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/features/gamification/lumarok/views/lumarok_journey.h"
-#include "app/features/gamification/lumarok/views/lumarok_reveal.h"
-#include "app/features/gamification/lumarok/views/lumarok_rewards_guide.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/play/lesson_fonts.h"
+#include "app/screens/gamification/lumarok/lumarok_journey.h"
+#include "app/screens/gamification/lumarok/lumarok_reveal.h"
+#include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"

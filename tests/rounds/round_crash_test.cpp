@@ -2,9 +2,9 @@
 // killed at a random moment; after each kill the parent recovers on the same database file.
 // Every finished round must end settled once, and recovery must not touch journalled moves.
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rounds/memory_reward_coordinator.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/http/http_transport.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "tests/support/coro.h"

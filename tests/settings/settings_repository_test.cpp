@@ -3,9 +3,9 @@
 
 #include "app/api/gateway_client.h"
 #include "app/core/async.h"
+#include "app/features/student_sync/settings_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
-#include "app/repositories/settings_repository.h"
-#include "app/student_settings_service/student_settings_service.h"
+#include "app/features/student_sync/student_settings_service.h"
 #include "app/sync/node_sync_service.h"
 #include "tests/student_sync/student_sync_fixture.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/api/gateway_client.h"
 #include "app/core/preferences.h"
+#include "app/features/student_sync/settings_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
-#include "app/repositories/settings_repository.h"
-#include "app/student_settings_service/student_settings_service.h"
+#include "app/features/student_sync/student_settings_service.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 

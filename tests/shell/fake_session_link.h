@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/main/session_link.h"
+#include "app/session/session_link.h"
 
 #include <QStringList>
 

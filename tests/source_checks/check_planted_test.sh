@@ -14,7 +14,7 @@ fresh() {
   cp "$scripts/check-globals" "$scripts/check-layers" "$scripts/check-outbox" "$scratch/tree/scripts/"
   printf '%s\n' '# path name' 'app/core/settings.h setOverride' 'set-by-root  Settings::setOverride' \
     > "$scratch/tree/scripts/static-slots.txt"
-  printf '%s\n' 'app/core 1' 'app/feature 2' 'app/main 3' > "$scratch/tree/scripts/layers.txt"
+  printf '%s\n' 'app/core 1 logic' 'app/feature 2 logic' 'app/main 3 ui' > "$scratch/tree/scripts/layers.txt"
   printf '%s\n' 'struct Settings {' '    static void setOverride(int value);' '};' \
     > "$scratch/tree/app/core/settings.h"
   printf '%s\n' '#include "app/core/settings.h"' 'void start() { Settings::setOverride(1); }' \
@@ -63,7 +63,7 @@ printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOver
 expect "a root setter called by a feature" check-globals 1 "app/feature/lesson.cpp"
 
 fresh
-printf '%s\n' 'app/feature/lesson.cpp 1' >> "$scratch/tree/scripts/layers.txt"
+printf '%s\n' 'app/feature/lesson.cpp 1 logic' >> "$scratch/tree/scripts/layers.txt"
 expect "a file named in the layer table" check-layers 1 "app/feature/lesson.cpp"
 
 fresh

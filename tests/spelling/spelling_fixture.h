@@ -4,7 +4,7 @@
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/spelling/state/spelling_session.h"
-#include "app/features/spelling/utils/word_loader.h"
+#include "app/features/stories/word_loader.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
 #include "tests/support/lesson_reward_documents.h"

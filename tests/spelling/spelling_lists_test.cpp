@@ -1,5 +1,5 @@
-#include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/story_file_loader.h"
+#include "app/features/stories/word_loader.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"

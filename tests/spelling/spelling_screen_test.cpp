@@ -1,6 +1,6 @@
 #include "app/core/errors.h"
-#include "app/features/play/lesson_widgets.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/lesson_widgets.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
 #include "app/screens/spelling/spelling_screen.h"
 #include "app/ui/navigator.h"
 #include "tests/spelling/spelling_fixture.h"

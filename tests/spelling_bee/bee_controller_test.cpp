@@ -1,6 +1,6 @@
-#include "app/arcade/razur_store.h"
 #include "app/core/async.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/spelling_bee/bee_controller.h"
 #include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/features/spelling_bee/bee_voice.h"

@@ -1,5 +1,5 @@
-#include "app/arcade/razur_store.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/sync/node_sync_service.h"
 #include "app/sync/outbox_staging.h"

@@ -3,10 +3,10 @@
 // and a completion the page records beside the screen. The voice is silent (it answers at once),
 // so a round can be tried by hand on a machine without sound.
 //   bee_stage_test_page [--afrikaans] [--width 1280] [--words "moon,garden,river"]
-#include "app/arcade/razur_store.h"
-#include "app/arcade/razur_wallet.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/razur_store.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/utils/student_asset_utils.h"

@@ -1,8 +1,8 @@
-#include "app/arcade/lumarok_expedition.h"
-#include "app/arcade/views/lumarok_backdrop.h"
-#include "app/arcade/views/space_theme.h"
 #include "app/core/platform/ui_platform.h"
-#include "app/features/spelling_bee/views/bee_visuals.h"
+#include "app/features/gamification/arcade/lumarok_expedition.h"
+#include "app/screens/gamification/arcade/lumarok_backdrop.h"
+#include "app/screens/gamification/arcade/space_theme.h"
+#include "app/screens/spelling_bee/views/bee_visuals.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 

@@ -1,7 +1,7 @@
-#include "app/arcade/razur_store.h"
 #include "app/core/async.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/spelling_bee/bee_controller.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"

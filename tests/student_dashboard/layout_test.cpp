@@ -1,9 +1,9 @@
 // The dashboard's page: its content width, mission control's crew actions by opener, the
 // journey count and the saved-settings card.
 
-#include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
+#include "app/screens/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/language_scope.h"
 #include "tests/student_dashboard/page_fixture.h"
 

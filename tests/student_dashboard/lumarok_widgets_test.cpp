@@ -2,11 +2,11 @@
 // trail's points, the stations' body and focus, the crew cards' motion and the collection.
 
 #include "app/core/platform/ui_platform.h"
-#include "app/features/student_dashboard/widgets/journey_section_header.h"
-#include "app/features/student_dashboard/widgets/lumarok_collection.h"
-#include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
-#include "app/features/student_dashboard/widgets/lumarok_reading_trail.h"
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/screens/student_dashboard/widgets/journey_section_header.h"
+#include "app/screens/student_dashboard/widgets/lumarok_collection.h"
+#include "app/screens/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/screens/student_dashboard/widgets/lumarok_reading_trail.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/language_scope.h"
 #include "tests/support/coro.h"
 

@@ -3,15 +3,15 @@
 //   lumarok_widgets_test_page [--part hero|launchpad|stations|tiles|collection] [--classic]
 //                             [--afrikaans] [--width W] [--busy]
 #include "app/core/preferences.h"
-#include "app/features/shared/dashboard_view_mode.h"
-#include "app/features/student_dashboard/widgets/journey_section_header.h"
-#include "app/features/student_dashboard/widgets/lumarok_collection.h"
-#include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
-#include "app/features/student_dashboard/widgets/lumarok_reading_trail.h"
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/screens/student_dashboard/widgets/journey_section_header.h"
+#include "app/screens/student_dashboard/widgets/lumarok_collection.h"
+#include "app/screens/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/screens/student_dashboard/widgets/lumarok_reading_trail.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "tests/components/components_fixture.h"
 
 #include <QApplication>

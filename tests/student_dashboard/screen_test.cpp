@@ -1,9 +1,9 @@
 // The dashboard screen's lifecycle: start-up, the exit flow and its close value, saving with a
 // picked ticket group, the name field, the status texts and the centre story merge.
 
+#include "app/core/copy_tables.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
-#include "app/ui/copy_tables.h"
 #include "tests/student_dashboard/dashboard_fixture.h"
 #include "tests/support/widget_harness.h"
 

@@ -1,9 +1,9 @@
 // The stations' settings: what each choice offers and shows, the deferred defaults, the language
 // change carrying the sight-word list and a stored level kept until one is chosen.
 
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "tests/student_dashboard/page_fixture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // and their layout.
 
 #include "app/features/gamification/overall_rank.h"
-#include "app/widgets/student_stats/student_stats_rules.h"
+#include "app/features/student_dashboard/state/student_stats_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The statistics panel over a real dashboard controller: its states, the cards it shows, the
 // one request for adjustments per new result list, and the rewards section.
 
-#include "app/features/student_dashboard/widgets/journey_section_header.h"
-#include "app/features/student_dashboard/widgets/lumarok_reading_trail.h"
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
-#include "app/widgets/student_stats/student_stats.h"
+#include "app/screens/student_dashboard/student_stats/student_stats.h"
+#include "app/screens/student_dashboard/widgets/journey_section_header.h"
+#include "app/screens/student_dashboard/widgets/lumarok_reading_trail.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "tests/student_dashboard/dashboard_fixture.h"
 
 #include <QDir>

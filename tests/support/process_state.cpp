@@ -4,10 +4,10 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
-#include "app/main/session_link.h"
 #include "app/services/secure_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
+#include "app/session/session_link.h"
 #include "app/session/session_scope.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/app_database/app_database.h"
 #include "app/db_helper/db_helper.h"
-#include "app/main/app_database.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "tests/support/process_state.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,14 +12,14 @@ class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
-// Every test runs with a Qt application (offscreen unless told otherwise), so widgets, timers
-// and sockets work as they do in the program, and with a private profile.
+// Every test of the logic runs with a GUI application (offscreen unless told otherwise), so fonts,
+// pictures, timers and sockets work as they do in the program, and with a private profile.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     tessaly::test::enterTestProfile();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     tessaly::test::resetProcessState();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
     return RUN_ALL_TESTS();

@@ -5,7 +5,7 @@
 #include "app/auth/token_store.h"
 #include "app/core/async.h"
 #include "app/core/http/http_transport.h"
-#include "app/evaluation/services/evaluation_scope.h"
+#include "app/features/evaluation/services/evaluation_scope.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/arcade/razur_wallet.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/student_game_summary.h"
 
 #include <QList>

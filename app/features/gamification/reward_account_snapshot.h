@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/arcade/arcade_cosmetic.h"
 #include "app/core/json.h"
+#include "app/features/gamification/arcade/arcade_cosmetic.h"
 #include "app/features/gamification/lumarok/lumarok_rule.h"
 
 #include <QList>

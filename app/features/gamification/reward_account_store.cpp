@@ -1,8 +1,8 @@
 #include "app/features/gamification/reward_account_store.h"
 
-#include "app/arcade/arcade_cloud_queue.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_queue.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/session/session_scope.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/arcade/razur_store.h"
 #include "app/core/owned_task.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/player_honours.h"
 #include "app/features/gamification/student_game_summary.h"
 

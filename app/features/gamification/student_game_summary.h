@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/arcade/razur_store.h"
 #include "app/core/json.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/overall_rank.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/arcade/arcade_game_result.h"
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/gamification/arcade/arcade_game_result.h"
 #include "app/features/quandra/quandra_progress_store.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/core/screen_keys.h"
 #include "app/features/reading/pacing_clock.h"
-#include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -50,8 +50,6 @@ struct PerceptionServices {
     }
 };
 inline constexpr ui::ScreenServiceKey<PerceptionServices> kPerceptionServices{"perception"};
-
-void registerPerceptionScreens(ui::ScreenRegistry& registry);
 
 // A one-shot timer whose pending step a test can run at once.
 class OneShot : public QObject {

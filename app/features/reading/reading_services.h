@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/core/screen_keys.h"
 #include "app/features/reading/pacing_clock.h"
-#include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -33,7 +33,5 @@ struct ReadingServices {
     }
 };
 inline constexpr ui::ScreenServiceKey<ReadingServices> kReadingServices{"reading"};
-
-void registerReadingScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::reading

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/evaluation/models/evaluation_report.h"
-#include "app/evaluation/models/evaluation_session.h"
+#include "app/features/evaluation/models/evaluation_report.h"
+#include "app/features/evaluation/models/evaluation_session.h"
 #include "app/features/reading/reading_pacer.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/report_cards/reading_report_info.h"
+#include "app/features/evaluation/models/reading_report_info.h"
 
 #include <QList>
 #include <QPointF>

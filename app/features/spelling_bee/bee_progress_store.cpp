@@ -1,7 +1,7 @@
 #include "app/features/spelling_bee/bee_progress_store.h"
 
-#include "app/arcade/razur_store.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/razur_store.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/account/account_services.h"
+#include "app/features/account/account_services.h"
 #include "app/ui/screen_registry.h"
 
 namespace tessaly::screens {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/owned_task.h"
-#include "app/screens/account/account_services.h"
+#include "app/features/account/account_services.h"
 #include "app/screens/account/learner_form.h"
 
 #include <QDate>

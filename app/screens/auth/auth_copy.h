@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/support/copy_lookup.h"
-#include "app/ui/copy_tables.h"
+#include "app/core/copy_tables.h"
+#include "app/screens/support/copy_lookup.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/copy_tables.h"
+#include "app/core/copy_tables.h"
 
 #include <QString>
 #include <exception>

@@ -8,17 +8,17 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
-#include "app/features/family/missions/zovu_look.h"
-#include "app/features/support/learning_world_guide.h"
 #include "app/screens/auth/auth_copy.h"
 #include "app/screens/auth/auth_feedback.h"
 #include "app/screens/auth/auth_step.h"
 #include "app/screens/auth/auth_welcome.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/screens/support/learning_world_guide.h"
 #include "app/session/session_notifier.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/zovu_look.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/owned_task.h"
-#include "app/screens/auth/auth_services.h"
+#include "app/features/sign_in/auth_services.h"
 #include "app/session/session_storage.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #include "app/screens/auth/auth_welcome.h"
 
-#include "app/features/support/learning_world_guide.h"
-#include "app/features/support/vessa_help.h"
 #include "app/screens/auth/auth_welcome_copy.h"
+#include "app/screens/support/learning_world_guide.h"
+#include "app/screens/support/vessa_help.h"
 #include "app/ui/language_scope.h"
 #include "app/utils/student_asset_utils.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/api/api_errors.h"
 #include "app/api/auth_api.h"
+#include "app/api/device_lifecycle_service.h"
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/auth/gateway_bearer.h"
@@ -11,7 +12,6 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/screens/post_login/post_login_screens.h"
-#include "app/services/device/device_lifecycle_service.h"
 #include "app/session/post_login.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_notifier.h"

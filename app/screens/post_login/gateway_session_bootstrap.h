@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/post_login/post_login_services.h"
+#include "app/features/sign_in/post_login_services.h"
 #include "app/session/app_session.h"
 #include "app/session/tenant/active_tenant_store.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/core/owned_task.h"
-#include "app/screens/post_login/post_login_services.h"
+#include "app/features/sign_in/post_login_services.h"
+#include "app/ui/screen_registry.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -5,14 +5,14 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
-#include "app/features/play/lesson_widgets.h"
-#include "app/features/play/presentation/lesson_adventure.h"
-#include "app/features/play/presentation/lesson_result_panel.h"
-#include "app/features/play/presentation/lesson_word_feedback.h"
-#include "app/features/shared/video_assets.h"
+#include "app/screens/play/lesson_widgets.h"
+#include "app/screens/play/presentation/lesson_adventure.h"
+#include "app/screens/play/presentation/lesson_result_panel.h"
+#include "app/screens/play/presentation/lesson_word_feedback.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/widgets/video_assets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

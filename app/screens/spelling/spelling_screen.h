@@ -3,8 +3,8 @@
 #include "app/core/owned_task.h"
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
+#include "app/features/spelling/spelling_services.h"
 #include "app/features/spelling/state/spelling_session.h"
-#include "app/screens/spelling/spelling_services.h"
 
 #include <QPointer>
 #include <QVariantMap>

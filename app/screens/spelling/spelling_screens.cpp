@@ -1,5 +1,6 @@
+#include "app/screens/spelling/spelling_screens.h"
+
 #include "app/screens/spelling/spelling_screen.h"
-#include "app/screens/spelling/spelling_services.h"
 
 namespace tessaly::spelling {
 

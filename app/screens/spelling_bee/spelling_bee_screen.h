@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/arcade/razur_wallet.h"
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/spelling_bee/bee_models.h"
 #include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"

@@ -2,10 +2,10 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
-#include "app/features/support/vessa_help.h"
 #include "app/onboarding/lesson_guides.h"
 #include "app/onboarding/target_key.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
+#include "app/screens/support/vessa_help.h"
 #include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"
 

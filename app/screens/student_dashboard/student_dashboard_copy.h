@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/support/copy_lookup.h"
+#include "app/screens/support/copy_lookup.h"
 
 namespace tessaly::screens {
 

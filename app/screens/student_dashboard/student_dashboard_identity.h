@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/arcade/razur_wallet.h"
-#include "app/features/shared/dashboard_view_mode.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QCheckBox>
 #include <QFrame>

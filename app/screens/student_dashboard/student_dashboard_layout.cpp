@@ -1,23 +1,23 @@
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 
-#include "app/arcade/razur_wallet.h"
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/learning/school_paths.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/rewards_display.h"
-#include "app/features/student_dashboard/widgets/lumarok_collection.h"
-#include "app/features/student_dashboard/widgets/lumarok_crew_actions.h"
-#include "app/features/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_layout_copy.h"
+#include "app/screens/student_dashboard/student_stats/student_stats.h"
+#include "app/screens/student_dashboard/widgets/lumarok_collection.h"
+#include "app/screens/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/lesson_sections.h"
 #include "app/widgets/player_portrait.h"
-#include "app/widgets/student_stats/student_stats.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/shared/dashboard_view_mode.h"
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QHash>
 #include <QPointer>

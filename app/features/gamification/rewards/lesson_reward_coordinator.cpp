@@ -1,7 +1,7 @@
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/log.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/rewards/lesson_recovery_gate.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/services/scope_changes.h"

@@ -1,9 +1,9 @@
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
 
-#include "app/arcade/arcade_cloud_session.h"
 #include "app/core/http/http_types.h"
 #include "app/core/json.h"
 #include "app/db_helper/database_error.h"
+#include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/gamification/reward_errors.h"
 
 #include <QHash>

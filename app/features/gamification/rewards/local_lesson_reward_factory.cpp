@@ -2,9 +2,9 @@
 
 #include "app/config/build_settings.h"
 #include "app/core/canonical_json.h"
-#include "app/features/spelling/utils/word_loader.h"
 #include "app/features/stories/bgp_questions.h"
 #include "app/features/stories/lesson_asset_rules.h"
+#include "app/features/stories/word_loader.h"
 
 #include <QCryptographicHash>
 #include <QDir>

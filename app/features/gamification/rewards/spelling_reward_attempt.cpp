@@ -3,7 +3,7 @@
 #include "app/core/async.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
-#include "app/features/spelling/utils/word_loader.h"
+#include "app/features/stories/word_loader.h"
 
 #include <QCryptographicHash>
 #include <QSet>

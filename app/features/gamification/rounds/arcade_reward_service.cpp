@@ -1,7 +1,7 @@
 #include "app/features/gamification/rounds/arcade_reward_service.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/detach.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/features/gamification/rounds/round_failures.h"

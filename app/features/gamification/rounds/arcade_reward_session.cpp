@@ -1,8 +1,8 @@
 #include "app/features/gamification/rounds/arcade_reward_session.h"
 
-#include "app/arcade/cognitive_pattern.h"
 #include "app/config/build_settings.h"
 #include "app/core/canonical_json.h"
+#include "app/features/gamification/arcade/cognitive_pattern.h"
 #include "app/features/gamification/reward_errors.h"
 
 namespace tessaly::gamification {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/arcade/arcade_mission_trial.h"
+#include "app/features/gamification/arcade/arcade_mission_trial.h"
 #include "app/features/gamification/rounds/issued_reward_session.h"
 
 #include <QList>

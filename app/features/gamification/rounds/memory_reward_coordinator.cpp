@@ -1,6 +1,6 @@
 #include "app/features/gamification/rounds/memory_reward_coordinator.h"
 
-#include "app/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/features/gamification/rounds/round_failures.h"
 #include "app/features/gamification/rounds/round_recovery.h"

@@ -1,7 +1,7 @@
 #include "app/features/gamification/rounds/memory_reward_session.h"
 
-#include "app/arcade/cognitive_pattern.h"
 #include "app/core/canonical_json.h"
+#include "app/features/gamification/arcade/cognitive_pattern.h"
 #include "app/features/gamification/reward_errors.h"
 
 namespace tessaly::gamification {

@@ -1,8 +1,8 @@
 #include "app/features/gamification/rounds/round_failures.h"
 
-#include "app/arcade/arcade_cloud_session.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_types.h"
+#include "app/features/gamification/arcade/arcade_cloud_session.h"
 
 namespace tessaly::gamification::rounds {
 

@@ -1,7 +1,7 @@
 #include "app/features/gamification/rounds/round_recovery.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/app_performance.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 

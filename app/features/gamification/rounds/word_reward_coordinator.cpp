@@ -1,7 +1,7 @@
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/detach.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/features/gamification/rounds/round_failures.h"

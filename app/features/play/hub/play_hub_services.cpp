@@ -1,16 +1,16 @@
 #include "app/features/play/hub/play_hub_services.h"
 
-#include "app/arcade/arcade_cloud_service.h"
 #include "app/core/errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/play/student_presence.h"
 #include "app/features/stories/story_file_loader.h"
-#include "app/student_settings_service/student_settings_service.h"
+#include "app/features/student_sync/student_settings_service.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/screen_keys.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
-#include "app/ui/screen_registry.h"
 
 #include <functional>
 #include <memory>

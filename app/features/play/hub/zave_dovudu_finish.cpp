@@ -576,7 +576,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
     // 16. The overlay, until the learner closes it.
     if (mounted_) {
         const gamification::RankInfo shownRank = rank.value_or(gamification.computeRank(totalXp));
-        LessonCelebration::Inputs overlay;
+        LessonCelebrationInputs overlay;
         overlay.submitted = synced;
         overlay.lessonXp = int(xpEarned);
         overlay.accuracy = lessonAccuracy;

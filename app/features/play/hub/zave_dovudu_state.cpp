@@ -1,6 +1,5 @@
 #include "app/features/play/hub/zave_dovudu_state.h"
 
-#include "app/arcade/arcade_cloud_session.h"
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/errors.h"
@@ -8,8 +7,9 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
+#include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
-#include "app/features/spelling/utils/word_loader.h"
+#include "app/features/stories/word_loader.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -5,10 +5,10 @@
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 #include "app/features/gamification/rewards/local_lesson_reward_factory.h"
 #include "app/features/gamification/rewards/section_reward_feedback.h"
+#include "app/features/play/hub/lesson_celebration_inputs.h"
 #include "app/features/play/hub/lesson_completion_links.h"
 #include "app/features/play/hub/play_hub_settings.h"
 #include "app/features/play/play_progress.h"
-#include "app/features/play/presentation/lesson_adventure.h"
 #include "app/features/stories/centre_story_repo.h"
 #include "app/utils/lesson_sections.h"
 
@@ -142,7 +142,7 @@ public:
     virtual void cue(QString name) = 0;
     virtual void setAudioActive(bool active) = 0;
     // The mission-complete overlay; completes once it is closed (its `onDone` is the host's).
-    virtual QCoro::Task<void> missionComplete(LessonCelebration::Inputs inputs) = 0;
+    virtual QCoro::Task<void> missionComplete(LessonCelebrationInputs inputs) = 0;
     // Closes the hub's route with the value its opener receives.
     virtual void closeRoute(QVariant result) = 0;
 };

@@ -10,10 +10,10 @@
 #include "app/db_helper/student_result_metrics.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/stories/centre_story_repo.h"
+#include "app/features/student_sync/settings_repository.h"
 #include "app/features/student_sync/student_cloud_migration_service.h"
 #include "app/features/student_sync/student_report_card_sync_repository.h"
 #include "app/features/student_sync/student_results_cloud_repository.h"
-#include "app/repositories/settings_repository.h"
 #include "app/utils/lesson_sections.h"
 
 #include <QRegularExpression>

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "app/core/async.h"
+#include "app/core/http/http_types.h"
+#include "app/core/json.h"
+#include "app/core/owned_task.h"
+#include "app/features/gamification/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/rewards/lesson_reward_session.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+}
+
+namespace tessaly::gamification {
+class RewardAccountSnapshot;
+class RewardAccountStore;
+class RewardCommandStore;
+class RewardCommandResult;
+class RewardRecoveryQueue;
+class WordRewardJournal;
+class WordRewardSession;
+class WordRewardResult;
+class MemoryRewardSession;
+class MemoryRewardResult;
+class ArcadeRewardSession;
+class ArcadeRewardResult;
+class LocalLessonRewardFactory;
+class SourceAchievements;
+} // namespace tessaly::gamification
+
+namespace tessaly::arcade {
+
+// The client of the gateway's arcade and rewards service: the signed-in arcade session, the one
+// request routine every call goes through, the rewards account sync and refresh, the Razur store
+// command, and the sync of learners 2 seconds after their last local change. Player binding, the
+// arcade outbox and its upload, tracked-player refreshes, reward rounds, leaderboards and the
+// store catalogue are not built yet; the service says so where it would run them.
+class ArcadeCloudService : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        // The session of the stored gateway tokens, or none.
+        std::function<QCoro::Task<std::optional<ArcadeCloudSession>>()> readSession;
+        // The session layer's consent to server-authoritative work with the token.
+        std::function<QCoro::Task<bool>(QString token)> allowAuthoritativeWork;
+        // Sends one request and answers whatever status came back; throws HttpError only when no
+        // response arrived.
+        std::function<QCoro::Task<http::HttpResponse>(http::HttpRequest)> send;
+        // The gateway base address, ending in "/v1".
+        std::function<QString()> gatewayBaseUrl;
+        std::function<gamification::RewardAccountStore&()> accounts;
+        // The database the store command journal lives in.
+        std::function<db::DBHelper&()> database;
+        // Prepares lesson reward sessions on the device; when none is given, one over the
+        // packaged assets and the system's secure random generator.
+        std::shared_ptr<const gamification::LocalLessonRewardFactory> lessonRewards;
+        std::chrono::milliseconds requestTimeout{std::chrono::seconds(12)};
+        std::chrono::milliseconds localChangeDelay{std::chrono::seconds(2)};
+    };
+
+    static inline const QString kCouldNotConnect = QStringLiteral(
+        "Could not connect to your online games. Your progress is saved on this device.");
+    static inline const QString kChangedReopen =
+        QStringLiteral("Your account changed. Reopen this player to sync.");
+    static inline const QString kChangedSignIn =
+        QStringLiteral("Your account changed. Sign in again.");
+    static inline const QString kOffline = QStringLiteral(
+        "Connect and sign in to sync rewards. Your progress is saved on this device.");
+    static inline const QString kAccountChanged = QStringLiteral("Your account changed.");
+    static inline const QString kUpgradeRequired = QStringLiteral(
+        "Your learner has moved to the new rewards scheme. Connect to the updated service to "
+        "refresh XP and Razur. Lessons and owned items are kept; older reward requests are "
+        "paused.");
+    static inline const QString kChangedRefresh =
+        QStringLiteral("Your account changed. Reopen this learner to refresh rewards.");
+    static inline const QString kRefreshFailed =
+        QStringLiteral("Could not refresh right now. Your progress is saved.");
+
+    // The process-wide service over the stored tokens, the session gate and the rewards stores.
+    static ArcadeCloudService& instance();
+
+    explicit ArcadeCloudService(Dependencies dependencies, QObject* parent = nullptr);
+    ~ArcadeCloudService() override;
+
+    // Once per run: listens for local progress changes. A second call does nothing.
+    void start();
+    bool started() const { return started_; }
+
+    // The session while the session scope is settled; none otherwise.
+    QCoro::Task<std::optional<ArcadeCloudSession>> _session();
+    // GET without a body, POST with one; the decoded object of a 2xx answer (an empty one when
+    // the body is no object). Fails with ArcadeCloudException, or a time-out.
+    QCoro::Task<Json> _request(ArcadeCloudSession session, QString path,
+                               std::optional<Json> body = std::nullopt);
+
+    // Fetches, verifies and stores the learner's rewards account; answers its id. Any failure
+    // becomes the upgrade text (status 426) while the account is unchanged, else kChangedRefresh.
+    QCoro::Task<QString> _syncRewardAccount(ArcadeCloudSession session, QString learner,
+                                            bool recoverPending = true);
+    // The account id, or none when nothing was refreshed; never fails.
+    QCoro::Task<std::optional<QString>> refreshRewardAccount(QString learner);
+
+    // A Razur store choice of a learner on the rewards account, through the command journal.
+    QCoro::Task<gamification::RewardCommandResult>
+    selectRewardCosmetic(QString learner, QString itemId, bool equip, qint64 priceUnits);
+
+    // ---- reward rounds: word rounds, Memory boards and missions ----------------------------
+    // A start sends nothing when a saved (journalled) session is given and checks that one
+    // again; the answer must echo the stage binding and content reference. A finish checks the
+    // cached account against the session before it sends, verifies the receipt and saves the
+    // new account.
+    QCoro::Task<gamification::WordRewardSession>
+    startWordRewards(QString learner, std::optional<Json> arcadeStage,
+                     std::optional<Json> nativeContent, std::optional<QString> ownerScope,
+                     QString requestId, std::optional<Json> saved, Json selection);
+    QCoro::Task<gamification::WordRewardResult>
+    finishWordRewards(QString learner, gamification::WordRewardSession session, Json evidence);
+    QCoro::Task<gamification::MemoryRewardSession> startMemoryRewards(
+        QString learner, std::optional<Json> arcadeStage, QString cardMode,
+        std::optional<QString> challengeVersion, int level, std::optional<Json> nativeContent,
+        int pairs, std::optional<QString> ownerScope, QString requestId, std::optional<Json> saved);
+    QCoro::Task<gamification::MemoryRewardResult>
+    finishMemoryRewards(QString learner, gamification::MemoryRewardSession session, Json turns);
+    QCoro::Task<gamification::ArcadeRewardSession>
+    startMissionRewards(QString learner, std::optional<Json> arcadeStage,
+                        std::optional<Json> nativeContent, std::optional<QString> ownerScope,
+                        QString requestId, std::optional<Json> saved, Json selection);
+    QCoro::Task<gamification::ArcadeRewardResult>
+    finishMissionRewards(QString learner, gamification::ArcadeRewardSession session, Json evidence);
+    // Settles the learner's complete, unsettled word rounds and then Memory boards.
+    QCoro::Task<void> recoverPendingGames(QString learner);
+    // The journals of the three kinds of rounds and the recovery queue that joins recoveries.
+    gamification::WordRewardJournal& wordJournal();
+    gamification::WordRewardJournal& memoryJournal();
+    gamification::WordRewardJournal& missionJournal();
+    gamification::RewardRecoveryQueue& recoveryQueue();
+    // The reward account store this service saves accounts through.
+    gamification::RewardAccountStore& accounts() { return deps_.accounts(); }
+    // A lesson reward session: started on the service, or, with a journalled session, that one
+    // verified again without a request.
+    QCoro::Task<gamification::LessonRewardSession>
+    startLessonRewards(QString learner, std::optional<QString> assignmentId, Json expected,
+                       QString ownerScope, QString requestId, std::optional<Json> stored);
+    // Claims a section (or, without one, the whole lesson), verifies the receipt and stores the
+    // learner's new account.
+    QCoro::Task<gamification::LessonRewardResult>
+    finishLessonRewards(QString learner, gamification::LessonRewardSession session,
+                        QStringList completedSections, std::optional<Json> assessments,
+                        std::optional<QString> section);
+    // A session prepared on the device from the learner's cached account; no request.
+    QCoro::Task<gamification::LessonRewardSession>
+    prepareLocalLessonRewards(QString learner, std::optional<QString> assignmentId, Json expected,
+                              QString ownerScope, QString sessionId);
+
+    // The server's receipt of a lesson's reward (a copy of the answer's "receipt" object), or
+    // none: without a session, when the account changed or when there is no receipt. Needs the
+    // service; request failures reach the caller.
+    QCoro::Task<std::optional<Json>> lessonReward(QString learner, QString lessonId);
+
+    // ---- Lumarok discoveries ------------------------------------------------------------
+    static inline const QString kConnectLearner =
+        QStringLiteral("Connect a learner to discover Lumarok.");
+    // Reports the discoveries seen on the device, stores the account that comes back and
+    // answers the service's rule list (an empty array when the reply has none).
+    QCoro::Task<Json> syncLumarok(QString playerId, QStringList seen = {});
+    // Reports the source achievements seen on the device; the reply is verified against the
+    // account that came with it, which is then stored.
+    QCoro::Task<gamification::SourceAchievements> syncAchievementsV2(QString playerId,
+                                                                     QStringList seen);
+
+    // One pass over the learners waiting for a sync.
+    QCoro::Task<void> syncTracked(bool refreshRemote = true);
+
+    // Keeps the player tracked while the answer is not called; the answer removes this watcher
+    // (a second call does nothing). Without a session, for a blank slug or the guest, it tracks
+    // nothing.
+    QCoro::Task<std::function<void()>> watchPlayer(QString slug);
+    bool tracked(const QString& slug) const { return watchers_.contains(slug); }
+    // A background refresh of one player, at most every 30 seconds per account and player; a
+    // learner on the rewards account refreshes its account. Failures are swallowed.
+    async::OwnedTask refreshPlayer(QString slug);
+    // The application's lifecycle: hidden or suspended, it is paused and refreshes no player.
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    bool paused() const { return paused_; }
+
+    std::optional<ArcadeSyncStatus> status(const QString& learner) const;
+    std::optional<QString> lastFailure(const QString& learner) const;
+
+signals:
+    void statusChanged();
+
+private:
+    struct StoreChoice {
+        QString choice;
+        std::shared_ptr<async::detail::Outcome<gamification::RewardCommandResult>> outcome;
+    };
+
+    QCoro::Task<bool> unchanged(ArcadeCloudSession session);
+    void setStatus(const QString& learner, ArcadeSyncStatus status);
+    QCoro::Task<gamification::RewardCommandResult>
+    runStoreCommand(ArcadeCloudSession session, QString learner, QString scopeKey, QString owner,
+                    QString kind, QString itemId, qint64 priceUnits);
+    QCoro::Task<void> storeCommand(ArcadeCloudSession session, QString learner, QString scopeKey,
+                                   QString owner, QString kind, QString itemId, qint64 priceUnits,
+                                   std::shared_ptr<StoreChoice> choice);
+    async::OwnedTask localChange(QString learner);
+    async::OwnedTask runPass(bool refreshRemote);
+    QString refreshKey(const ArcadeCloudSession& session, const QString& learner) const;
+    gamification::RewardCommandStore& commands();
+    struct RoundStart;
+    struct RoundFinish;
+    struct RoundAnswer;
+    QCoro::Task<RoundAnswer> startRound(RoundStart start);
+    QCoro::Task<RoundAnswer> finishRound(RoundFinish finish);
+    // Finishes a round of any kind and saves its new account.
+    template <class Result, class Session>
+    QCoro::Task<Result> finishKind(QString learner, Session session, QString offlineText,
+                                   QString path, Json fields);
+    QCoro::Task<void> saveRoundAccount(RoundAnswer answer, QString learner,
+                                       gamification::RewardAccountSnapshot next);
+    QCoro::Task<void> recoverRounds(ArcadeCloudSession session, QString learner);
+    struct LumarokAnswer;
+    QCoro::Task<LumarokAnswer> lumarokRequest(QString playerId, QString path, Json body);
+    QCoro::Task<void> saveLumarokAccount(LumarokAnswer answer);
+    const gamification::LocalLessonRewardFactory& lessonRewards();
+    // The learner's cloud player id: its rewards account id, its binding, else the service's
+    // resolve. None for players this path does not resolve (guest, family and home players).
+    QCoro::Task<std::optional<QString>> remotePlayerId(ArcadeCloudSession session, QString learner);
+
+    Dependencies deps_;
+    bool started_ = false;
+    bool passRunning_ = false;
+    bool paused_ = false;
+    std::optional<ArcadeCloudSession> cachedSession_;
+    int cachedRevision_ = -1;
+    QList<QString> dirty_; // in insertion order
+    QSet<QString> syncing_;
+    QHash<QString, ArcadeSyncStatus> statuses_;
+    QHash<QString, QString> lastFailures_;
+    QHash<QString, QDateTime> lastRefresh_;
+    QHash<QString, std::shared_ptr<StoreChoice>> storeChoices_;
+    QHash<QString, std::shared_ptr<QSet<quint64>>> watchers_;
+    quint64 nextWatcher_ = 0;
+    QTimer localChangeTimer_;
+    QTimer periodicTimer_;
+    std::unique_ptr<gamification::RewardCommandStore> commands_;
+    std::unique_ptr<gamification::WordRewardJournal> wordJournal_;
+    std::unique_ptr<gamification::WordRewardJournal> memoryJournal_;
+    std::unique_ptr<gamification::WordRewardJournal> missionJournal_;
+    std::unique_ptr<gamification::RewardRecoveryQueue> recoveryQueue_;
+};
+
+} // namespace tessaly::arcade

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/features/gamification/arcade/arcade_xp_awards.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+}
+namespace tessaly::gamification {
+class RewardAccountStore;
+}
+
+namespace tessaly::arcade {
+
+class ArcadeCloudService;
+
+// What the Razur store reads and changes: the database, the rewards account cache and the
+// arcade cloud service. All three are required.
+struct RazurStoreLinks {
+    db::DBHelper* database = nullptr;
+    gamification::RewardAccountStore* accounts = nullptr;
+    ArcadeCloudService* cloud = nullptr;
+};
+
+// A learner's arcade XP: the larger of the progress row's game XP and the arcade statistics'.
+// With links it also books awards of rounds.
+class ArcadeXpStore {
+public:
+    using ProgressUpdate = std::function<Json(const Json&)>;
+
+    explicit ArcadeXpStore(db::DBHelper& db) : db_(db) {}
+    ArcadeXpStore(db::DBHelper& db, ArcadeXpLinks links);
+    QCoro::Task<qint64> getTotal(QString slug);
+
+    // Books the round once per (player, game, event) with its XP and applies the progress update
+    // in the same transaction; true when it was new. A blank slug or the guest books nothing.
+    // Afterwards the player's sync is asked for and, for a school learner without an arcade
+    // binding, the award is queued for the gateway and mirrored to the cloud.
+    QCoro::Task<bool> applyEvent(QString gameId, Json metrics, QString eventId, QString slug,
+                                 ProgressUpdate update, qint64 xp);
+
+private:
+    db::DBHelper& db_;
+    std::optional<ArcadeXpLinks> links_;
+};
+
+// The Razur store of one learner. A blank slug stands for the guest player "arcade_guest".
+class RazurStore {
+public:
+    static inline const QString kUnavailable = QStringLiteral(
+        "Your new rewards account is unavailable. Connect to refresh your XP and Razur.");
+    static inline const QString kSavedToAccount =
+        QStringLiteral("Your collection is saved to your rewards account. Connect to buy or "
+                       "change your look. Shopping never spends XP.");
+    static inline const QString kReadyToView =
+        QStringLiteral("Your new rewards account is ready to view. Store purchases and changing "
+                       "your look are not available yet; your collection is safe.");
+    static inline const QString kSignInToChange =
+        QStringLiteral("Sign in to change your online avatar.");
+    static inline const QString kUnlockFirst = QStringLiteral("Unlock this cosmetic first.");
+    static inline const QString kOnlineChoiceNotBuilt =
+        QStringLiteral("Changing the look of an online player is not available yet.");
+
+    // Throws when a link is missing.
+    RazurStore(QString slug, RazurStoreLinks links);
+
+    const QString& slug() const { return slug_; }
+
+    // The learner's wallet: from the rewards account when the learner is on it, else the legacy
+    // record with the earned Razur.
+    QCoro::Task<DodarAderur> read();
+    // The same wallet without the earned Razur: for screens that only show the look.
+    QCoro::Task<DodarAderur> readAppearance();
+    // Wears the item; answers the wallet read afterwards.
+    QCoro::Task<DodarAderur> equip(QString itemId);
+
+private:
+    QCoro::Task<DodarAderur> readWallet(bool withEarned);
+    QCoro::Task<qint64> earned();
+    QCoro::Task<void> requireLegacyStore();
+    QCoro::Task<bool> boundToCloud();
+
+    QString slug_;
+    RazurStoreLinks links_;
+};
+
+} // namespace tessaly::arcade

@@ -1,0 +1,979 @@
+#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+
+#include "app/core/platform/ui_platform.h"
+#include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
+#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
+#include "app/ui/elided_label.h"
+#include "app/widgets/flow_layout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+#include <algorithm>
+
+namespace tessaly::institution {
+
+using shared::DashboardPalette;
+using shared::DashboardViewMode;
+using shared::DashboardViewScope;
+
+namespace {
+
+bool blank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+// A wrapping row of widgets that keeps to the end of its line.
+QWidget* endAlignedFlow(const QList<QWidget*>& items, QWidget* parent, bool toEnd) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* flowBox = new QWidget(box);
+    auto* flow = new widgets::FlowLayout(flowBox, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : items) {
+        w->setParent(flowBox);
+        flow->addWidget(w);
+    }
+    if (toEnd)
+        row->addStretch(1);
+    row->addWidget(flowBox, 100);
+    if (!toEnd)
+        row->addStretch(1);
+    return box;
+}
+
+QWidget* badgeRow(QWidget* chip, const QList<QWidget*>& badges, QWidget* parent) {
+    QList<QWidget*> items;
+    if (chip)
+        items << chip;
+    items << badges;
+    if (items.isEmpty())
+        return nullptr;
+    return endAlignedFlow(items, parent, false);
+}
+
+void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& colour, int spread) {
+    for (int i = spread; i >= 1; --i) {
+        QPainterPath path;
+        path.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
+        p.fillPath(path, alpha(colour, colour.alphaF() / (spread * 1.6)));
+    }
+}
+
+// A wrapping label with fixed text that remembers its heights by width: nested row layouts ask
+// for the same few widths many times, and each answer lays the text out again.
+class WrappedLabel : public KeptTextLabel {
+public:
+    WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = QLabel::heightForWidth(width);
+        if (heights_.size() >= 4)
+            heights_.removeFirst();
+        heights_.append({width, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        heights_.clear();
+        KeptTextLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> heights_;
+};
+
+// Draws a shape through the shared pixmap cache: outlining a large antialiased rounded rectangle
+// costs far more than copying it, and rows of one size and look share one picture.
+void drawKept(QPainter& p, const QWidget* widget, const QString& key,
+              const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize size = widget->size();
+    const QString full =
+        QStringLiteral("%1|%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap kept;
+    if (!QPixmapCache::find(full, &kept)) {
+        kept = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter q(&kept);
+        q.setRenderHint(QPainter::Antialiasing);
+        paint(q);
+        q.end();
+        QPixmapCache::insert(full, kept);
+    }
+    p.drawPixmap(0, 0, kept);
+}
+
+QString lookKey(const DashboardPalette& palette) {
+    return QStringLiteral("%1:%2").arg(int(palette.mode)).arg(quintptr(&palette), 0, 16);
+}
+
+} // namespace
+
+int pillAnimationMs() {
+    return platform::reduceMotion() ? 0 : 180;
+}
+
+bool AppliedLook::differs(QWidget* component) const {
+    const shared::DashboardLook look = DashboardViewScope::of(component);
+    return look.palette != palette_ || look.mode != mode_;
+}
+
+void AppliedLook::mark(QWidget* component) {
+    const shared::DashboardLook look = DashboardViewScope::of(component);
+    palette_ = look.palette;
+    mode_ = look.mode;
+}
+
+QIcon glyphIcon(const QString& glyph, const QColor& colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QFont f;
+    f.setPixelSize(std::max(1, int(size * 0.85)));
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+// ---- label chip ---------------------------------------------------------------------------
+
+InstitutionLabelChip::InstitutionLabelChip(QString label, QColor colour, bool dense,
+                                           QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), colour_(std::move(colour)), dense_(dense) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+}
+
+void InstitutionLabelChip::setLabel(QString label) {
+    if (label == label_)
+        return;
+    label_ = std::move(label);
+    setAccessibleName(label_);
+    updateGeometry();
+    update();
+}
+
+QFont InstitutionLabelChip::chipFont() const {
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(dense_ ? 10 : 11);
+    return f;
+}
+
+QSize InstitutionLabelChip::sizeHint() const {
+    const QFontMetrics m(chipFont());
+    const int padX = dense_ ? 7 : 10;
+    const int padY = dense_ ? 2 : 4;
+    return {m.horizontalAdvance(label_) + 2 * padX + 2, m.height() + 2 * padY + 2};
+}
+
+void InstitutionLabelChip::paintEvent(QPaintEvent*) {
+    const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor colour = colour_;
+    const QFont f = chipFont();
+    // The label is kept with the chip: shaping it is most of the chip's paint.
+    drawKept(p, this,
+             QStringLiteral("centre-chip|%1|%2|%3|")
+                     .arg(colour.rgba(), 0, 16)
+                     .arg(lookKey(palette))
+                     .arg(f.key()) +
+                 label_,
+             [&](QPainter& q) {
+                 q.setPen(QPen(alpha(colour, 0.85), 1));
+                 q.setBrush(
+                     alpha(colour, palette.mode == DashboardViewMode::classic ? 0.14 : 0.22));
+                 q.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                 q.setFont(f);
+                 q.setPen(palette.chipForeground());
+                 q.drawText(r, Qt::AlignCenter, label_);
+             });
+}
+
+// ---- action orb ---------------------------------------------------------------------------
+
+InstitutionActionOrb::InstitutionActionOrb(QColor colour, QString icon,
+                                           std::function<void()> onPressed, QString tooltip,
+                                           int size, int iconSize, QWidget* parent)
+    : QAbstractButton(parent), colour_(std::move(colour)), icon_(std::move(icon)), size_(size),
+      iconSize_(iconSize), animation_(new QVariantAnimation(this)) {
+    setFixedSize(size_, size_);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setAttribute(Qt::WA_Hover);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        ripple_ = v.toDouble();
+        update();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        ripple_ = 0;
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [cb = std::move(onPressed)] {
+        if (cb)
+            cb();
+    });
+}
+
+void InstitutionActionOrb::mousePressEvent(QMouseEvent* event) {
+    rippleAt_ = event->position();
+    const int ms = pillAnimationMs();
+    if (ms > 0) {
+        animation_->stop();
+        animation_->setDuration(ms);
+        animation_->start();
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void InstitutionActionOrb::paintEvent(QPaintEvent*) {
+    const shared::DashboardLook look = DashboardViewScope::of(this);
+    const DashboardPalette& palette = *look.palette;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath circle;
+    circle.addEllipse(outer);
+    if (look.mode == DashboardViewMode::classic) {
+        p.setPen(QPen(alpha(colour_, 0.7), 1));
+        p.setBrush(palette.orbSurfaceFor(colour_));
+        p.drawEllipse(outer);
+    } else {
+        QRadialGradient glow(outer.center(), outer.width() / 2);
+        glow.setColorAt(0.8, alpha(colour_, 0.35));
+        glow.setColorAt(1.0, alpha(colour_, 0.0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(QRectF(rect()));
+        QLinearGradient face(outer.topLeft(), outer.bottomRight());
+        face.setColorAt(0, colour_.lighter(135));
+        face.setColorAt(1, colour_.darker(135));
+        p.setBrush(face);
+        p.drawEllipse(outer.adjusted(2, 2, -2, -2));
+        const double d = outer.width();
+        p.setBrush(alpha(Qt::white, 0.45));
+        p.drawEllipse(QRectF(outer.left() + d * 0.22, outer.top() + d * 0.16, d * 0.22, d * 0.14));
+    }
+    if (underMouse() || isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(Qt::white, isDown() ? 0.22 : 0.12));
+        p.drawEllipse(outer);
+    }
+    if (ripple_ > 0) {
+        p.save();
+        p.setClipPath(circle);
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(Qt::white, 0.3 * (1 - ripple_)));
+        const double radius = outer.width() * ripple_;
+        p.drawEllipse(rippleAt_, radius, radius);
+        p.restore();
+    }
+    const QRectF inner = outer.adjusted(5, 5, -5, -5);
+    QFont f = font();
+    f.setPixelSize(iconSize_);
+    p.setFont(f);
+    p.setPen(isEnabled() ? palette.chipForeground() : alpha(palette.chipForeground(), 0.4));
+    p.drawText(inner, Qt::AlignCenter, icon_);
+}
+
+// ---- selection marker -------------------------------------------------------------------------
+
+PillSelectMarker::PillSelectMarker(bool selected, QWidget* parent)
+    : QAbstractButton(parent), selected_(selected) {
+    setFixedSize(26, 26);
+    setCursor(Qt::PointingHandCursor);
+    setCheckable(false);
+}
+
+void PillSelectMarker::paintEvent(QPaintEvent*) {
+    const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QColor ink =
+        palette.mode == DashboardViewMode::classic ? palette.accent : QColor(Qt::white);
+    if (selected_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(r);
+        QPen tick(palette.mode == DashboardViewMode::classic ? QColor(Qt::white) : palette.accent,
+                  2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(tick);
+        const QPointF c = r.center();
+        p.drawPolyline(
+            QPolygonF{{c.x() - 5, c.y()}, {c.x() - 1.5, c.y() + 3.5}, {c.x() + 5, c.y() - 4}});
+    } else {
+        p.setPen(QPen(alpha(ink, 0.85), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(1, 1, -1, -1));
+    }
+}
+
+// ---- workspace row ----------------------------------------------------------------------------
+
+InstitutionWorkspaceRow::Layout InstitutionWorkspaceRow::layoutFor(int width, double textScale) {
+    if (width >= 1000 && textScale <= 1.2)
+        return Layout::wide;
+    if (width >= 650 && textScale <= 1.4)
+        return Layout::medium;
+    return Layout::narrow;
+}
+
+InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponentServices& services,
+                                                 Inputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    identity_ = new QWidget(this);
+    auto* idRow = new QHBoxLayout(identity_);
+    idRow->setContentsMargins(0, 0, 0, 0);
+    idRow->setSpacing(10);
+    if (in_.onSelect) {
+        check_ = new QCheckBox(identity_);
+        check_->setChecked(in_.selected);
+        connect(check_, &QCheckBox::clicked, this, [cb = in_.onSelect](bool) { cb(); });
+        bindCentreCopy(check_, [check = check_, name = in_.name](const support::CopyLookup& c) {
+            check->setAccessibleName(c.text("pill.select").arg(name));
+        });
+        idRow->addWidget(check_);
+    }
+    idRow->addWidget(
+        new widgets::PlayerAvatar(services, in_.learnerKey, in_.avatar, in_.name, 44, identity_));
+    identityLine_ =
+        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_);
+    idRow->addWidget(identityLine_, 1);
+
+    details_ = new QWidget(this);
+    auto* column = new QVBoxLayout(details_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    if (!blank(in_.title)) {
+        title_ = new WrappedLabel(in_.title, details_);
+        QFont f = title_->font();
+        f.setBold(true);
+        title_->setFont(f);
+        column->addWidget(title_);
+    }
+    if (!blank(in_.subtitle)) {
+        subtitle_ = new WrappedLabel(in_.subtitle, details_);
+        column->addWidget(subtitle_);
+    }
+    if (QWidget* badges = badgeRow(in_.badgeChip, in_.badges, details_))
+        column->addWidget(badges);
+
+    if (!in_.actions.isEmpty()) {
+        actions_ = new QWidget(this);
+        auto* box = new QVBoxLayout(actions_);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(endAlignedFlow(in_.actions, actions_, true));
+        if (in_.actionsKey)
+            in_.actionsKey->bind(actions_);
+        divider_ = new QWidget(this);
+        divider_->setFixedHeight(1);
+    }
+    dashboardLookChanged();
+    arrange(layoutFor(width(), platform::textScaleFactor()));
+}
+
+void InstitutionWorkspaceRow::dashboardLookChanged() {
+    look_.mark(this);
+    const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
+    if (title_)
+        title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textPrimary)));
+    if (subtitle_)
+        subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
+    if (divider_)
+        divider_->setStyleSheet(
+            QStringLiteral("background: %1;").arg(css(alpha(palette.panelBorder, 0.8))));
+    update();
+}
+
+void InstitutionWorkspaceRow::arrange(Layout layout) {
+    if (arranged_ && layout == layout_)
+        return;
+    arranged_ = true;
+    layout_ = layout;
+    delete QWidget::layout();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 12, 14, 12);
+    outer->setSpacing(10);
+    if (divider_)
+        divider_->setVisible(layout != Layout::wide);
+    auto* actionsBox = actions_ ? qobject_cast<QVBoxLayout*>(actions_->layout()) : nullptr;
+    switch (layout) {
+    case Layout::wide: {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(14);
+        line->addWidget(identity_, 3);
+        line->addWidget(details_, 4);
+        if (actions_) {
+            actions_->setFixedWidth(340);
+            line->addWidget(actions_, 0, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        outer->addLayout(line);
+        break;
+    }
+    case Layout::medium: {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(14);
+        line->addWidget(identity_, 1);
+        line->addWidget(details_, 1);
+        outer->addLayout(line);
+        break;
+    }
+    case Layout::narrow:
+        outer->addWidget(identity_);
+        outer->addWidget(details_);
+        break;
+    }
+    if (actions_ && layout != Layout::wide) {
+        actions_->setMinimumWidth(0);
+        actions_->setMaximumWidth(QWIDGETSIZE_MAX);
+        outer->addWidget(divider_);
+        outer->addWidget(actions_);
+    }
+    // The flow inside keeps to the end, or to the start in the narrow layout.
+    if (actionsBox && actionsBox->count() > 0) {
+        QWidget* flow = actionsBox->itemAt(0)->widget();
+        if (auto* row = flow ? qobject_cast<QHBoxLayout*>(flow->layout()) : nullptr) {
+            const bool toEnd = layout != Layout::narrow;
+            QLayoutItem* first = row->itemAt(0);
+            const bool stretchFirst = first && first->spacerItem();
+            if (stretchFirst != toEnd) {
+                QLayoutItem* item = row->takeAt(stretchFirst ? 0 : row->count() - 1);
+                delete item;
+                if (toEnd)
+                    row->insertStretch(0, 1);
+                else
+                    row->addStretch(1);
+            }
+        }
+    }
+    outer->activate();
+}
+
+void InstitutionWorkspaceRow::showEvent(QShowEvent* event) {
+    // Built before it stood in a look's scope: take the scope's look now.
+    if (look_.differs(this)) {
+        dashboardLookChanged();
+        if (identityLine_)
+            identityLine_->dashboardLookChanged();
+    } else if (identityLine_) {
+        DashboardViewScope::of(identityLine_); // it hears of the scope's next look
+    }
+    QWidget::showEvent(event);
+}
+
+void InstitutionWorkspaceRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(layoutFor(width(), platform::textScaleFactor()));
+}
+
+void InstitutionWorkspaceRow::paintEvent(QPaintEvent*) {
+    const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
+    QPainter p(this);
+    const bool selected = in_.selected;
+    const double border = selected ? 2 : 1;
+    const QRectF r = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    drawKept(p, this, QStringLiteral("centre-row|%1|%2").arg(int(selected)).arg(lookKey(palette)),
+             [&](QPainter& q) {
+                 if (selected) {
+                     q.setPen(QPen(palette.accent, border));
+                     q.setBrush(palette.surfaceFor(palette.accent, 0.14));
+                 } else {
+                     q.setPen(QPen(palette.panelBorder, border));
+                     q.setBrush(palette.cardSurface);
+                 }
+                 q.drawRoundedRect(r, 16, 16);
+             });
+}
+
+// ---- learner pill -----------------------------------------------------------------------------
+
+bool InstitutionStudentActionPill::actionsBeside(int actionCount, int width) {
+    return actionCount < 5 && width >= 430;
+}
+
+InstitutionLabelChip* InstitutionStudentActionPill::buildChip(const QString& label,
+                                                              const QColor& colour, bool dense) {
+    return _buildChip(label, colour, dense);
+}
+
+InstitutionLabelChip* InstitutionStudentActionPill::_buildChip(const QString& label,
+                                                               const QColor& colour, bool dense) {
+    return new InstitutionLabelChip(label, colour, dense);
+}
+
+InstitutionActionOrb* InstitutionStudentActionPill::buildActionOrb(const QColor& colour,
+                                                                   const QString& icon,
+                                                                   std::function<void()> onPressed,
+                                                                   const QString& tooltip, int size,
+                                                                   int iconSize) {
+    return new InstitutionActionOrb(colour, icon, std::move(onPressed), tooltip, size, iconSize);
+}
+
+InstitutionStudentActionPill::InstitutionStudentActionPill(
+    const widgets::LearnerComponentServices& services, Inputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!blank(in_.badgeLabel))
+        badge_ = _buildChip(in_.badgeLabel, in_.badgeColour.value_or(in_.accent), false);
+
+    if (in_.listMode) {
+        InstitutionWorkspaceRow::Inputs r;
+        r.name = in_.name;
+        r.learnerKey = in_.learnerKey;
+        r.avatar = in_.avatar;
+        r.title = in_.title;
+        r.subtitle = in_.subtitle;
+        r.badgeChip = badge_;
+        r.badges = in_.badges;
+        r.actions = in_.actions;
+        r.actionsKey = in_.actionsKey;
+        r.selected = in_.selected;
+        r.onSelect = in_.onSelect;
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        row_ = new InstitutionWorkspaceRow(services, std::move(r), this);
+        box->addWidget(row_);
+        actions_ = row_->actionsArea();
+        return;
+    }
+
+    setMinimumWidth(260);
+    setMaximumWidth(540);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    border_ = in_.selected ? 1.5 : 1.1;
+    animation_ = new QVariantAnimation(this);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        border_ = v.toDouble();
+        update();
+    });
+
+    identity_ = new QWidget(this);
+    auto* line = new QHBoxLayout(identity_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    if (in_.onSelect) {
+        marker_ = new PillSelectMarker(in_.selected, identity_);
+        connect(marker_, &QAbstractButton::clicked, this, [cb = in_.onSelect] { cb(); });
+        bindCentreCopy(marker_, [m = marker_, name = in_.name](const support::CopyLookup& c) {
+            m->setAccessibleName(c.text("pill.select").arg(name));
+        });
+        line->addWidget(marker_, 0, Qt::AlignVCenter);
+    }
+    line->addWidget(
+        new widgets::PlayerAvatar(services, in_.learnerKey, in_.avatar, in_.name, 56, identity_), 0,
+        Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    identityLine_ =
+        new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_);
+    column->addWidget(identityLine_);
+    if (badge_) {
+        badge_->setParent(identity_);
+        column->addWidget(badge_, 0, Qt::AlignLeft);
+    }
+    if (!blank(in_.subtitle)) {
+        subtitle_ = new ui::ElidedLabel(in_.subtitle, 2, identity_);
+        subtitle_->setObjectName(QStringLiteral("pill-subtitle"));
+        QFont f = subtitle_->font();
+        f.setPixelSize(12);
+        subtitle_->setFont(f);
+        column->addWidget(subtitle_);
+    }
+    if (QWidget* badges = badgeRow(nullptr, in_.badges, identity_))
+        column->addWidget(badges);
+    line->addLayout(column, 1);
+
+    if (!in_.actions.isEmpty()) {
+        actions_ = endAlignedFlow(in_.actions, this, true);
+        if (in_.actionsKey)
+            in_.actionsKey->bind(actions_);
+    }
+    arrange(actionsBeside(int(in_.actions.size()), width()));
+}
+
+void InstitutionStudentActionPill::arrange(bool beside) {
+    if (arranged_ && beside == beside_)
+        return;
+    arranged_ = true;
+    beside_ = beside;
+    delete layout();
+    QBoxLayout* box = beside ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                             : static_cast<QBoxLayout*>(new QVBoxLayout(this));
+    box->setContentsMargins(14, 12, 14, 12);
+    box->setSpacing(10);
+    box->addWidget(identity_, 1);
+    if (actions_)
+        box->addWidget(actions_, 0, beside ? Qt::AlignVCenter : Qt::Alignment());
+    box->activate();
+}
+
+void InstitutionStudentActionPill::dashboardLookChanged() {
+    look_.mark(this);
+    if (subtitle_)
+        subtitle_->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(css(DashboardViewScope::paletteOf(this).chipForeground())));
+    update();
+}
+
+void InstitutionStudentActionPill::showEvent(QShowEvent* event) {
+    if (look_.differs(this)) {
+        dashboardLookChanged();
+        if (identityLine_)
+            identityLine_->dashboardLookChanged();
+    } else if (identityLine_) {
+        DashboardViewScope::of(identityLine_); // it hears of the scope's next look
+    }
+    QWidget::showEvent(event);
+}
+
+void InstitutionStudentActionPill::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!in_.listMode)
+        arrange(actionsBeside(int(in_.actions.size()), width()));
+}
+
+void InstitutionStudentActionPill::setSelected(bool selected) {
+    if (selected == in_.selected)
+        return;
+    in_.selected = selected;
+    if (row_ || !animation_)
+        return;
+    const double target = selected ? 1.5 : 1.1;
+    const int ms = pillAnimationMs();
+    animation_->stop();
+    if (ms == 0) {
+        border_ = target;
+        update();
+        return;
+    }
+    animation_->setDuration(ms);
+    animation_->setStartValue(border_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+void InstitutionStudentActionPill::paintEvent(QPaintEvent*) {
+    if (in_.listMode)
+        return;
+    const shared::DashboardLook look = DashboardViewScope::of(this);
+    const DashboardPalette& palette = *look.palette;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = 26;
+    const QRectF card = QRectF(rect()).adjusted(5, 4, -5, -7);
+    const bool colourful = look.mode == DashboardViewMode::colourful;
+    paintShadow(p, card, radius, alpha(colourful ? in_.accent.darker(160) : palette.shadow, 0.5),
+                in_.selected ? 6 : 3);
+    if (colourful) {
+        QLinearGradient fill(card.topLeft(), card.bottomRight());
+        fill.setColorAt(0, alpha(in_.accent.lighter(125), 0.92));
+        fill.setColorAt(1, alpha(in_.accent.darker(130), 0.92));
+        p.setBrush(fill);
+    } else {
+        p.setBrush(palette.cardSurface);
+    }
+    const QColor edge = in_.selected ? (colourful ? QColor(0xF5, 0xF7, 0xFF) : palette.accent)
+                                     : palette.borderFor(in_.accent, 0.45);
+    p.setPen(QPen(edge, border_));
+    p.drawRoundedRect(card, radius, radius);
+}
+
+// ---- kept face ----------------------------------------------------------------------------------
+
+KeptFacePushButton::KeptFacePushButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QObject::objectNameChanged, this, [this] { lookKey_.clear(); });
+}
+
+KeptFacePushButton::KeptFacePushButton(const QString& text, QWidget* parent)
+    : KeptFacePushButton(parent) {
+    setText(text);
+}
+
+void KeptFacePushButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::ParentChange:
+    case QEvent::LayoutDirectionChange:
+        lookKey_.clear();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+bool KeptFacePushButton::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange)
+        lookKey_.clear(); // a sheet may select on it
+    return QPushButton::event(event);
+}
+
+const QString& KeptFacePushButton::lookKey() {
+    if (!lookKey_.isEmpty())
+        return lookKey_;
+    QString key = QString::fromLatin1(metaObject()->className()) + u'#' + objectName();
+    for (const QByteArray& name : dynamicPropertyNames())
+        key +=
+            u'[' + QString::fromLatin1(name) + u'=' + property(name.constData()).toString() + u']';
+    // The sheets of the button, of every widget above it and of the application all apply.
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            key += u'|' + w->styleSheet();
+    key += u'|' + qApp->styleSheet() + u'|' + style()->name() + u'|' + font().key() + u'|' +
+           QString::number(int(layoutDirection()));
+    const QPalette& colours = palette();
+    size_t seed = 0;
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g)
+        for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+            const QBrush& b = colours.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+            seed = qHashMulti(seed, b.color().rgba64(), int(b.style()));
+        }
+    key += u'|' + QString::number(seed, 16);
+    lookKey_ = key;
+    return lookKey_;
+}
+
+void KeptFacePushButton::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = lookKey() +
+                        QStringLiteral("|%1x%2@%3|%4|%5|%6|%7x%8|")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(option.state))
+                            .arg(int(option.features))
+                            .arg(option.icon.cacheKey())
+                            .arg(option.iconSize.width())
+                            .arg(option.iconSize.height()) +
+                        option.text;
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter q(&face);
+        // What a painter on the widget itself would start with.
+        q.setPen(palette().color(foregroundRole()));
+        q.setBrush(palette().brush(backgroundRole()));
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawControl(QStyle::CE_PushButton, &option, &q, this);
+        q.end();
+        QPixmapCache::insert(key, face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face);
+}
+
+// ---- kept text ----------------------------------------------------------------------------------
+
+KeptTextLabel::KeptTextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void KeptTextLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = text();
+    const bool rich = textFormat() == Qt::RichText ||
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    if (shown.isEmpty() || rich || buddy() ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Where and how a label lays out plain text.
+    const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int align = int(QStyle::visualAlignment(direction, alignment())) |
+                      (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int inset = indent();
+    if (inset < 0 && frameWidth())
+        inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (inset > 0) {
+        if (align & Qt::AlignLeft)
+            box.setLeft(box.left() + inset);
+        if (align & Qt::AlignRight)
+            box.setRight(box.right() - inset);
+        if (align & Qt::AlignTop)
+            box.setTop(box.top() + inset);
+        if (align & Qt::AlignBottom)
+            box.setBottom(box.bottom() - inset);
+    }
+    const int flags =
+        align | Qt::TextExpandTabs |
+        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    QStyleOption option;
+    option.initFrom(this);
+    const QBrush ink = option.palette.brush(foregroundRole());
+    QPainter p(this);
+    drawFrame(&p);
+    if (box.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("kept-text|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio)
+                            .arg(flags)
+                            .arg(int(isEnabled()))
+                            .arg(ink.color().rgba64(), 0, 16)
+                            .arg(int(ink.style()))
+                            .arg(style()->name())
+                            .arg(font().key()) +
+                        shown;
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(QSize(qCeil(box.width() * ratio), qCeil(box.height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter q(&kept);
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        style()->drawItemText(&q, QRect(QPoint(0, 0), box.size()), flags, option.palette,
+                              isEnabled(), shown, foregroundRole());
+        q.end();
+        QPixmapCache::insert(key, kept);
+    }
+    p.drawPixmap(box.topLeft(), kept);
+}
+
+// ---- row action and menu ----------------------------------------------------------------------
+
+InstitutionRowAction::InstitutionRowAction(QString label, QString icon,
+                                           std::function<void()> onPressed, bool primary,
+                                           bool destructive, QWidget* parent)
+    : KeptFacePushButton(parent), label_(std::move(label)), primary_(primary),
+      destructive_(destructive) {
+    QString shown = label_;
+    setText(icon + QStringLiteral("  ") + shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setToolTip(label_);
+    setAccessibleName(label_);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [cb = std::move(onPressed)] {
+        if (cb)
+            cb();
+    });
+    restyle();
+}
+
+void InstitutionRowAction::showEvent(QShowEvent* event) {
+    if (look_.differs(this))
+        restyle();
+    KeptFacePushButton::showEvent(event);
+}
+
+void InstitutionRowAction::restyle() {
+    look_.mark(this);
+    const shared::DashboardLook look = DashboardViewScope::of(this);
+    const DashboardPalette& palette = *look.palette;
+    QColor ink = palette.textPrimary;
+    QColor ground = palette.inputFill;
+    QColor border = palette.inputBorder;
+    if (destructive_) {
+        ink = look.mode == DashboardViewMode::classic ? QColor(0xB7, 0x1C, 0x1C)
+                                                      : QColor(0xFF, 0xB4, 0xC2);
+        border = alpha(ink, 0.5);
+    } else if (primary_) {
+        ink = Qt::white;
+        ground = palette.accent;
+        border = palette.accent;
+    }
+    const QString sheet =
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                       "border-radius: 12px; padding: 7px 14px; font-weight: 600; } "
+                       "QPushButton:hover { border-color: %1; }")
+            .arg(css(ink), css(ground), css(border));
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+InstitutionRowMenu::InstitutionRowMenu(QList<InstitutionMenuAction> actions, QWidget* parent)
+    : QToolButton(parent), actions_(std::move(actions)) {
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setMinimumHeight(44);
+    setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("row-menu"));
+    for (int i = 0; i < actions_.size(); ++i) {
+        const InstitutionMenuAction& a = actions_[i];
+        const QColor ink = a.destructive ? QColor(0xB3, 0x26, 0x1E) : QColor(0x42, 0x42, 0x4A);
+        QString label = a.label;
+        QAction* action =
+            menu->addAction(glyphIcon(a.icon, ink, 18), label.replace('&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+    }
+    setMenu(menu);
+    bindCentreCopy(this, [this](const support::CopyLookup& c) {
+        setText(c.text("menu.more") + QStringLiteral("  ⌄"));
+        setToolTip(c.text("menu.tooltip"));
+        setAccessibleName(c.text("menu.tooltip"));
+    });
+    restyle();
+}
+
+void InstitutionRowMenu::choose(int index) {
+    if (index < 0 || index >= actions_.size())
+        return;
+    if (const auto& cb = actions_[index].onSelected)
+        cb();
+}
+
+void InstitutionRowMenu::showEvent(QShowEvent* event) {
+    if (look_.differs(this))
+        restyle();
+    QToolButton::showEvent(event);
+}
+
+void InstitutionRowMenu::restyle() {
+    look_.mark(this);
+    const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
+    const QString sheet =
+        QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "
+                       "border-radius: 12px; padding: 6px 14px; font-weight: 600; } "
+                       "QToolButton::menu-indicator { image: none; width: 0; } "
+                       "QMenu#row-menu::item { min-height: 40px; padding: 4px 18px 4px 10px; }")
+            .arg(css(palette.textPrimary), css(palette.inputFill), css(palette.inputBorder));
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+} // namespace tessaly::institution

@@ -1,0 +1,107 @@
+#include "app/screens/gamification/arcade/lumarok_backdrop.h"
+
+#include "app/screens/gamification/arcade/space_theme.h"
+#include "app/utils/student_asset_utils.h"
+#include "app/widgets/store_asset_image.h"
+
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tessaly::arcade {
+namespace {
+
+QColor blend(QColor from, const QColor& to, double t) {
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF());
+}
+
+QColor at(QColor c, double opacity) {
+    c.setAlphaF(opacity);
+    return c;
+}
+
+} // namespace
+
+void paintLumarokSky(QPainter& p, const QRectF& area, const QColor& color, bool light) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = area.width();
+    const double h = area.height();
+    QLinearGradient sky(area.topLeft(), area.bottomRight());
+    if (light) {
+        sky.setColorAt(0, QColor::fromRgba(0xF0F0EEFF));
+        sky.setColorAt(1, at(blend(QColor::fromRgba(0xFFE6F4FC), color, 0.2), 0.9));
+    } else {
+        sky.setColorAt(0, QColor::fromRgba(0x99080F28));
+        sky.setColorAt(0.5, at(blend(QColor::fromRgba(0xFF111B38), color, 0.12), 0.5));
+        sky.setColorAt(1, QColor::fromRgba(0x80080D22));
+    }
+    p.fillRect(area, sky);
+    const QColor star = QColor::fromRgba(light ? 0x665C64A0 : 0x99E7F4FF);
+    for (int i = 0; i < 72; ++i) {
+        const double x = area.left() + double((97 * i + 19) % 997) / 997.0 * w;
+        const double y = area.top() + double((173 * i + 41) % 991) / 991.0 * h;
+        const double r = i % 5 == 0 ? 1.7 : 0.8;
+        p.setPen(Qt::NoPen);
+        p.setBrush(star);
+        p.drawEllipse(QPointF(x, y), r, r);
+        if (i % 13 == 0) {
+            p.setPen(QPen(star, 0));
+            p.drawLine(QPointF(x - 4, y), QPointF(x + 4, y));
+            p.drawLine(QPointF(x, y - 4), QPointF(x, y + 4));
+        }
+    }
+    const double a = std::min(0.32 * w, 280.0);
+    const QPointF centre(area.left() + 0.94 * w, area.top() + 0.23 * h);
+    QRadialGradient planet(centre - QPointF(a / 2, a / 2), a);
+    planet.setColorAt(0, at(color, light ? 0.42 : 0.30));
+    planet.setColorAt(1, at(color, 0.02));
+    p.setPen(Qt::NoPen);
+    p.setBrush(planet);
+    p.drawEllipse(centre, a, a);
+    p.save();
+    p.translate(centre);
+    p.rotate(-0.35 * 180.0 / M_PI);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(at(color, 0.22), 8));
+    p.drawEllipse(QPointF(0, 0), 0.65 * a / 2, 2.8 * a / 2);
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.setBrush(at(color, light ? 0.15 : 0.09));
+    p.drawEllipse(QPointF(area.left() + 0.08 * w, area.top() + 0.86 * h), 0.55 * a, 0.55 * a);
+    p.restore();
+}
+
+LumarokBackdrop::LumarokBackdrop(LumarokExpedition expedition, bool light, QWidget* child,
+                                 QWidget* parent)
+    : QWidget(parent), expedition_(std::move(expedition)), light_(light) {
+    setAccessibleName(QString());
+    garden_ = StoreAssetImage::decode(
+        QDir(utils::AssetManifestCache::bundleFolder()).filePath(space::kGarden), 1280);
+    if (child) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+    }
+}
+
+void LumarokBackdrop::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!garden_.isNull()) {
+        const QSize scaled = garden_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(
+            QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
+            garden_);
+    } else {
+        p.fillRect(rect(), QColor::fromRgba(space::kPage));
+    }
+    paintLumarokSky(p, QRectF(rect()), expedition_.qcolor(), light_);
+}
+
+} // namespace tessaly::arcade

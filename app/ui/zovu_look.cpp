@@ -1,0 +1,68 @@
+#include "app/ui/zovu_look.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tessaly::family {
+
+ZovuLook::ZovuLook() {
+    const QColor ink(0xF4, 0xF6, 0xFF);
+    const QColor muted(0xAE, 0xB6, 0xD4);
+    palette.setColor(QPalette::Window, QColor(0x10, 0x14, 0x25));
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::Base, QColor(0x1A, 0x1F, 0x36));
+    palette.setColor(QPalette::AlternateBase, QColor(0x20, 0x24, 0x3E));
+    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::PlaceholderText, muted);
+    palette.setColor(QPalette::Button, QColor(0x20, 0x24, 0x3E));
+    palette.setColor(QPalette::ButtonText, ink);
+    palette.setColor(QPalette::Highlight, QColor(0x2D, 0xD4, 0xBF));
+    palette.setColor(QPalette::HighlightedText, QColor(0x10, 0x14, 0x25));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x24, 0x3E));
+    palette.setColor(QPalette::ToolTipText, ink);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+    styleSheet = QStringLiteral(R"(
+QLabel { color: #F4F6FF; }
+QLabel[tessalyRole="subtitle"], QLabel[tessalyRole="muted"] { color: #AEB6D4; }
+QWidget[tessalyRole="brand"] { color: #2DD4BF; }
+QToolButton { color: #F4F6FF; background: rgba(255, 255, 255, 0.06);
+  border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 14px; padding: 6px 10px; }
+QToolButton#tessaly-language-picker { padding-right: 22px; }
+QToolButton#tessaly-language-picker::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 6px; }
+QPushButton { background: #2DD4BF; color: #101425; }
+QPushButton[flat="true"] { background: transparent; color: #2DD4BF; }
+QFrame#tessaly-shell-header { background: rgba(16, 20, 37, 0.92);
+  border-bottom: 1px solid rgba(255, 255, 255, 0.08); }
+)");
+}
+
+const ZovuLook& ZovuLook::theme() {
+    static const ZovuLook look;
+    return look;
+}
+
+void ZovuLook::applyTo(QWidget* widget) {
+    widget->setPalette(theme().palette);
+    widget->setStyleSheet(theme().styleSheet);
+}
+
+ZovuBackdrop::ZovuBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("zovu-backdrop"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+}
+
+void ZovuBackdrop::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0.0, QColor::fromRgba(kStops[0]));
+    gradient.setColorAt(0.5, QColor::fromRgba(kStops[1]));
+    gradient.setColorAt(1.0, QColor::fromRgba(kStops[2]));
+    painter.fillRect(rect(), gradient);
+}
+
+} // namespace tessaly::family

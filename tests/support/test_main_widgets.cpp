@@ -1,0 +1,27 @@
+#include "tests/support/process_state.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Between tests the process-wide state goes back to a fresh process's.
+class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { tessaly::test::resetProcessState(); }
+};
+
+} // namespace
+
+// Every test of screens and widgets runs with a widget application (offscreen unless told
+// otherwise), so widgets, timers and sockets work as they do in the program, and with a private
+// profile.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    tessaly::test::enterTestProfile();
+    QApplication app(argc, argv);
+    tessaly::test::resetProcessState();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
+    return RUN_ALL_TESTS();
+}

@@ -323,7 +323,8 @@ TEST_F(PerceptSpelling, AnAfrikaansLearnerSpellsInAfrikaans) {
             ASSERT_TRUE(click(s("practiseTrickyWords")));
             shown << harness->visibleText().split(u'\n');
             EXPECT_EQ(shown.contains(s("Doen Perseptuele Spelling weer?")), c.afrikaans);
-            EXPECT_EQ(shown.contains(s("Terug na Stel & Begin")), c.afrikaans);
+            // "&&" shows one "&".
+            EXPECT_EQ(shown.contains(s("Terug na Stel && Begin")), c.afrikaans);
             ASSERT_TRUE(click(s("redoSame")));
         }
         if (c.afrikaans)

@@ -83,7 +83,8 @@ public:
         row->addStretch(1);
         for (const auto& [key, value, name] : {std::tuple{"redo.back", "back", "redoBack"},
                                                std::tuple{"redo.same", "same", "redoSame"}}) {
-            auto* b = new QPushButton(text(key));
+            // A single "&" would mark a shortcut instead of showing.
+            auto* b = new QPushButton(text(key).replace(u'&', s("&&")));
             b->setObjectName(s(name));
             b->setFocusPolicy(Qt::NoFocus);
             const QString v = s(value);

@@ -15,10 +15,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -416,6 +418,48 @@ TEST_F(Screen, AStartOverAnUnfinishedFlightAsksFirst) {
     find<QPushButton>(screen.get(), "beeStart")->click();
     ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->round()->sessionId != first; }));
     EXPECT_EQ(asked, 2);
+    close(screen);
+}
+
+// The real question box, answered as a person does: the press arrives from the event loop, so
+// what the box posts on closing runs in the application's order.
+TEST_F(Screen, TheFreshFlightQuestionAnsweredByAPressEndsEitherWay) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat"), s("dog")});
+    auto screen = std::make_unique<SpellingBeeScreen>(services(), QVariantMap{}, in);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    tt::runTask(screen->controller()->start());
+    tt::runTask(screen->controller()->lobby());
+    tt::pump(10);
+    const QString first = screen->controller()->round()->sessionId;
+    const auto answer = [&](const QString& button) {
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(tt::waitUntil([&] {
+            for (auto* b : screen->findChildren<QMessageBox*>())
+                if (b->isVisible())
+                    box = b;
+            return box != nullptr;
+        }));
+        for (auto* b : box->buttons())
+            if (b->text() == button)
+                QTimer::singleShot(
+                    0, b, [b] { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); });
+    };
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    answer(s("Keep flight"));
+    ASSERT_TRUE(tt::waitUntil([&] {
+        for (auto* b : screen->findChildren<QMessageBox*>())
+            if (b->isVisible())
+                return false;
+        return true;
+    }));
+    tt::pump(50);
+    EXPECT_EQ(screen->controller()->round()->sessionId, first) << "Keep flight changes nothing";
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    answer(s("New flight"));
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->round()->sessionId != first; }))
+        << "the new flight starts once the box has closed";
     close(screen);
 }
 

@@ -1338,10 +1338,13 @@ QCoro::Task<bool> SpellingBeeScreen::askNewFlight() {
     QPushButton* keep = box->addButton(bi("Keep flight", "Hou vlug"), QMessageBox::RejectRole);
     QPushButton* fresh = box->addButton(bi("New flight", "Nuwe vlug"), QMessageBox::AcceptRole);
     box->setDefaultButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: that deletion would run before the queued resumption of its
+    // finished signal, and the flight would wait for good.
     box->open();
     co_await qCoro(box.data(), &QDialog::finished);
     const bool yes = box && box->clickedButton() == fresh;
+    if (box)
+        box->deleteLater();
     co_return yes;
 }
 

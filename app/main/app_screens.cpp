@@ -10,6 +10,7 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
+#include "app/features/reading/reading_copy.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
 #include "app/features/stories/story_file_loader.h"
@@ -95,7 +96,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,
-                                     widgets::registerStudentStatsCopy};
+                                     widgets::registerStudentStatsCopy,
+                                     reading::registerReadingCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

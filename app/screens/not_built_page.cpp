@@ -52,6 +52,14 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     brand->setAlignment(Qt::AlignCenter);
     layout->addWidget(brand);
 
+    givenTitle_ = new QLabel;
+    givenTitle_->setObjectName(QStringLiteral("not-built-title"));
+    ui::setRole(givenTitle_, "heading");
+    givenTitle_->setAlignment(Qt::AlignCenter);
+    givenTitle_->setWordWrap(true);
+    givenTitle_->hide();
+    layout->addWidget(givenTitle_);
+
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("not-built-text"));
     ui::setRole(title_, "heading");
@@ -105,9 +113,19 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     });
 }
 
+void NotBuiltPage::setTitle(const QString& title) {
+    givenTitle_->setText(title);
+    givenTitle_->setVisible(!title.isEmpty());
+    givenTitle_->setMinimumHeight(title.isEmpty() ? 0 : givenTitle_->heightForWidth(520 - 2 * 36));
+}
+
 void NotBuiltPage::showEvent(QShowEvent* event) {
     auto* nav = app::Navigator::of(this);
-    back_->setVisible(nav && nav->canPop() && nav->currentPage() == this);
+    const bool back = nav && nav->canPop() && nav->currentPage() == this;
+    back_->setVisible(back);
+    // Signing out from above another page would pass by that page's own way out.
+    if (signOutButton_)
+        signOutButton_->setVisible(!back);
     QWidget::showEvent(event);
 }
 

@@ -23,8 +23,10 @@ void registerNotBuiltCopy(ui::CopyCatalog& catalog);
 
 // Stands in for a screen of a part of the application that is not built yet: it says so
 // plainly, names the route (or the screen) that was opened, and does nothing else. A page
-// reached signed in offers "Sign out" as its way back to the sign-in screen: the given
-// sign-out, then "/apiLogin" with an emptied stack.
+// pushed over another offers only "Back", so the page below keeps its own way out (its exit
+// questions, its unsaved edits). A page reached signed in with nothing below offers "Sign out"
+// as its way back to the sign-in screen: the given sign-out, then "/apiLogin" with an emptied
+// stack.
 class NotBuiltPage : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
 
     const QString& routeName() const { return route_; }
     const QString& screenName() const { return screen_; }
+    // The heading the opener gave the page it meant to open; none hides it.
+    void setTitle(const QString& title);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +51,7 @@ private:
     QString screen_;
     SignOut signOut_;
     QLabel* title_ = nullptr;
+    QLabel* givenTitle_ = nullptr;
     QPushButton* back_;
     QPushButton* signOutButton_ = nullptr;
 };

@@ -17,9 +17,12 @@ void registerShellScreens(ui::ScreenRegistry& registry) {
         QString::fromUtf8(kNotBuiltPage), [](const ui::ScreenContext&, const QVariantMap& o) {
             const QString route = o.value(QStringLiteral("route")).toString();
             const QString screen = o.value(QStringLiteral("screen")).toString();
-            if (o.value(QStringLiteral("signOut")).toBool())
-                return new NotBuiltPage(route, screen, [] { return LocalSessionCleanup::clear(); });
-            return new NotBuiltPage(route, screen);
+            auto* page =
+                o.value(QStringLiteral("signOut")).toBool()
+                    ? new NotBuiltPage(route, screen, [] { return LocalSessionCleanup::clear(); })
+                    : new NotBuiltPage(route, screen);
+            page->setTitle(o.value(QStringLiteral("title")).toString());
+            return page;
         });
 }
 

@@ -57,14 +57,12 @@ std::optional<QString> parseGradeToCanonical(const std::optional<QString>& text)
     static const QStringList exact = {QStringLiteral("r"), QStringLiteral("grade r"),
                                       QStringLiteral("gr r"), QStringLiteral("grade 00"),
                                       QStringLiteral("0")};
-    static const QStringList within = {QStringLiteral("grade r"), QStringLiteral("graad r"),
-                                       QStringLiteral("grade 0"), QStringLiteral("grade00")};
+    // "grade 0" is reception only as a number of its own: "grade 05" is grade 5.
+    static const QRegularExpression within(
+        QStringLiteral("grade r|graad r|grade 0(?!\\d)|grade00(?!\\d)"));
     const QString reception = QStringLiteral("R");
-    if (exact.contains(key))
+    if (exact.contains(key) || within.match(key).hasMatch())
         return reception;
-    for (const QString& part : within)
-        if (key.contains(part))
-            return reception;
     if (const auto number = firstNumber(key)) {
         if (*number == 0)
             return reception;

@@ -19,14 +19,24 @@ const QString kPuzzle = QStringLiteral("🧩 ");
 const QString kWarning = QStringLiteral("⚠️ ");
 constexpr const char* kBundleFolderName = "data";
 
+// A copy of the asset keys kept by the story look-ups, with its set and lower-case index.
+struct KeyCopy {
+    bool attempted = false;
+    QStringList keys;
+    QSet<QString> keySet;
+    QHash<QString, QString> lowerIndex;
+};
+
 struct ManifestState {
     QString bundleFolder;
     bool loaded = false;
     QStringList keys;
-    QSet<QString> keySet;
     QHash<QString, QString> lowerIndex;
     bool shapeWarned = false;
     bool unavailableWarned = false;
+    // The story look-ups' manifest and asset list, each taken once per run.
+    KeyCopy manifest;
+    KeyCopy assetList;
 };
 
 ManifestState& state() {
@@ -94,7 +104,7 @@ QStringList readJsonManifest(const QString& bundle) {
     return keys;
 }
 
-const ManifestState& loadedManifest() {
+ManifestState& loadedManifest() {
     ManifestState& s = state();
     if (s.loaded)
         return s;
@@ -104,13 +114,55 @@ const ManifestState& loadedManifest() {
         s.keys = *listed;
     else
         s.keys = readJsonManifest(bundle);
-    for (const QString& key : s.keys) {
-        s.keySet.insert(key);
+    for (const QString& key : s.keys)
         s.lowerIndex.insert(key.toLower(), key);
-    }
-    debugLog(kPuzzle + QStringLiteral("asset resolution: loaded manifest with ") +
-             QString::number(s.keys.size()) + QStringLiteral(" entries"));
     return s;
+}
+
+void fill(KeyCopy& copy, const QStringList& keys) {
+    copy.keys = keys;
+    for (const QString& key : keys) {
+        copy.keySet.insert(key);
+        copy.lowerIndex.insert(key.toLower(), key);
+    }
+}
+
+// The shared keys, or when they are empty the bundle read again directly; an empty or failed
+// result stays for the run like any other.
+const KeyCopy& storyKeys(KeyCopy ManifestState::*which, const char* what, const char* failedWhat) {
+    ManifestState& s = loadedManifest();
+    KeyCopy& copy = s.*which;
+    if (copy.attempted)
+        return copy;
+    copy.attempted = true;
+    const QString name = QString::fromLatin1(what);
+    if (!s.keys.isEmpty()) {
+        fill(copy, s.keys);
+        debugLog(kPuzzle + QStringLiteral("asset resolution: loaded ") + name +
+                 QStringLiteral(" with ") + QString::number(copy.keys.size()) +
+                 QStringLiteral(" entries"));
+        return copy;
+    }
+    const QString bundle = s.bundleFolder.isEmpty() ? defaultBundleFolder() : s.bundleFolder;
+    if (const auto listed = listPackagedAssets(bundle)) {
+        fill(copy, *listed);
+        debugLog(kPuzzle + QStringLiteral("asset resolution: fallback runtime ") + name +
+                 QStringLiteral(" with ") + QString::number(copy.keys.size()) +
+                 QStringLiteral(" entries"));
+    } else {
+        debugLog(kWarning + QStringLiteral("asset resolution: failed to load ") +
+                 QString::fromLatin1(failedWhat) +
+                 QStringLiteral(" once, using empty cache: no assets folder in ") + bundle);
+    }
+    return copy;
+}
+
+const KeyCopy& storyManifest() {
+    return storyKeys(&ManifestState::manifest, "manifest", "AssetManifest");
+}
+
+const KeyCopy& storyAssetList() {
+    return storyKeys(&ManifestState::assetList, "asset list", "asset list");
 }
 
 QString lastSegment(const QString& key) {
@@ -196,7 +248,8 @@ QMap<QString, StoryFiles> storyFilesFromDisk(const QString& folder) {
 
 // Keys under a folder prefix (compared in lower case) with an extension, mapped to names.
 QStringList perceptualNames(const char* prefix, const char* ext) {
-    const ManifestState& s = loadedManifest();
+    storyAssetList();
+    const KeyCopy& s = storyManifest();
     const QString lowerPrefix = QString::fromLatin1(prefix).toLower();
     const QString extension = QString::fromLatin1(ext);
     QStringList names;
@@ -247,7 +300,8 @@ QString storyFolder(const QString& language, const QString& level) {
 QCoro::Task<QMap<QString, StoryFiles>> getStoryFiles(QString language, QString level) {
     const QString folder = storyFolder(language, level);
     const QString prefix = folder + QLatin1Char('/');
-    const ManifestState& s = loadedManifest();
+    const KeyCopy& list = storyAssetList();
+    const KeyCopy& s = storyManifest();
     QStringList names;
     for (const QString& key : s.keys) {
         if (!key.startsWith(prefix) || !key.toLower().endsWith(QLatin1String(".spl")))
@@ -275,8 +329,8 @@ QCoro::Task<QMap<QString, StoryFiles>> getStoryFiles(QString language, QString l
             const QString exact = prefix + story + QLatin1Char('.') + QString::fromLatin1(role);
             if (s.keySet.contains(exact))
                 entry.insert(QString::fromLatin1(role), exact);
-            else if (const auto it = s.lowerIndex.constFind(exact.toLower());
-                     it != s.lowerIndex.cend())
+            else if (const auto it = list.lowerIndex.constFind(exact.toLower());
+                     it != list.lowerIndex.cend())
                 entry.insert(QString::fromLatin1(role), *it);
         }
         stories.insert(story, entry);

@@ -89,3 +89,59 @@ TEST(LessonDefaults, StoriesMissingFromTheBundleComeFromDisk) {
     EXPECT_EQ(d.story, u"Owl");
     EXPECT_EQ(d.perceptReading, u"ML53");
 }
+
+TEST(LessonDefaults, TheStoryLookUpsLogHowTheyReadTheAssetsOncePerRun) {
+    struct Case {
+        const char* name;
+        std::function<void(QTemporaryDir&)> bundle;
+        QStringList lines; // the asset resolution lines, in order
+    };
+    const auto file = [](QTemporaryDir& dir, const char* path) {
+        const QString at = dir.filePath(QString::fromLatin1(path));
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        QFile(at).open(QIODevice::WriteOnly);
+    };
+    const Case cases[] = {
+        {"packaged assets",
+         [&](QTemporaryDir& d) { file(d, "assets/LEVEL1/Hen.SPL"); },
+         {"🧩 asset resolution: loaded asset list with 1 entries",
+          "🧩 asset resolution: loaded manifest with 1 entries"}},
+        {"an empty assets folder, read again directly",
+         [](QTemporaryDir& d) { QDir().mkpath(d.filePath(QStringLiteral("assets"))); },
+         {"🧩 asset resolution: fallback runtime asset list with 0 entries",
+          "🧩 asset resolution: fallback runtime manifest with 0 entries"}},
+        {"the JSON manifest only",
+         [&](QTemporaryDir& d) {
+             QFile json(d.filePath(QStringLiteral("AssetManifest.json")));
+             json.open(QIODevice::WriteOnly);
+             json.write(R"({"assets/LEVEL1/Hen.SPL": []})");
+         },
+         {"🧩 asset resolution: loaded manifest json keys=1",
+          "🧩 asset resolution: loaded asset list with 1 entries",
+          "🧩 asset resolution: loaded manifest with 1 entries"}},
+        {"nothing packaged",
+         [](QTemporaryDir&) {},
+         {"⚠️ asset resolution: AssetManifest.json unavailable, using empty asset index: ",
+          "⚠️ asset resolution: failed to load asset list once, using empty cache: ",
+          "⚠️ asset resolution: failed to load AssetManifest once, using empty cache: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bundle;
+        c.bundle(bundle);
+        QStringList lines;
+        setDebugLogSink([&lines](const QString& line) {
+            if (line.contains(QStringLiteral("asset resolution: ")) &&
+                !line.contains(QStringLiteral("disk fallback")))
+                lines.append(line);
+        });
+        AssetManifestCache::setBundleFolder(bundle.path());
+        runTask(StudentAssetUtils::getStoryFiles(QStringLiteral("English"), QStringLiteral("1")));
+        runTask(StudentLessonDefaults::resolve(QStringLiteral("English"), QStringLiteral("1")));
+        setDebugLogSink({});
+        AssetManifestCache::setBundleFolder({});
+        ASSERT_EQ(lines.size(), c.lines.size()) << lines.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.lines[i])) << lines[i].toStdString();
+    }
+}

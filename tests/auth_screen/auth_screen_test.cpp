@@ -341,17 +341,22 @@ TEST_F(SignInRoad, ACentreSwitchOfStaffPurgesBothCentresRows) {
 
 // ---- the layout at 1280x720 ----
 
-// The card's place and the help button's, in the window.
+// The places of the card, the help button and the form's inputs, in the window.
 struct CardPlace {
     QRect card;
     QRect help;
+    QRect email;
+    QRect login;
 };
 
 CardPlace placeOf(test::WidgetHarness& h) {
     QWidget* window = h.widget();
-    auto rectIn = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
-    return {rectIn(h.find<QWidget>(s("auth-welcome-card"))),
-            rectIn(h.find<QWidget>(s("support-chat-button")))};
+    auto rectIn = [&](const char* name) {
+        QWidget* w = h.find<QWidget>(s(name));
+        return w ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+    };
+    return {rectIn("auth-welcome-card"), rectIn("support-chat-button"), rectIn("auth-email"),
+            rectIn("auth-login-button")};
 }
 
 // Saved for a person to look at when TESSALY_AUTH_SHOTS names a folder.
@@ -363,25 +368,51 @@ void keepShot(test::WidgetHarness& h, const char* name) {
     h.grab().save(QStringLiteral("%1/%2.png").arg(dir, s(name)));
 }
 
+// Nothing under the pointer moves when a banner comes or goes: the card, the inputs and the
+// main button keep their places, and the help button stays in the 720-high window.
 TEST_F(SignInRoad, BannersAndTheBusyStepLeaveThePageStillAt1280x720) {
     qApp->setStyleSheet(ui::applicationStyleSheet({}));
     const devbackend::DevAccount staff = account("centre staff");
-    openScreen({false, AuthTab::login, true});
-    ASSERT_TRUE(formShown());
-    test::pump(100);
-    const QRect window(QPoint(0, 0), harness->widget()->size());
-    const CardPlace plain = placeOf(*harness);
-    keepShot(*harness, "sign-in-plain");
+    const auto expectStill = [&](const CardPlace& at, const CardPlace& plain) {
+        const QRect window(QPoint(0, 0), harness->widget()->size());
+        EXPECT_EQ(at.card.topLeft(), plain.card.topLeft());
+        EXPECT_EQ(at.email, plain.email);
+        EXPECT_EQ(at.login, plain.login);
+        EXPECT_TRUE(window.contains(at.help)) << at.help.y() << "+" << at.help.height();
+    };
+    const auto reset = [this] { return harness->find<QWidget>(s("auth-reset-saved")); };
+    for (const bool centre : {true, false}) {
+        SCOPED_TRACE(centre ? "centre account" : "family account");
+        openScreen({false, AuthTab::login, centre});
+        ASSERT_TRUE(formShown());
+        test::pump(100);
+        const CardPlace plain = placeOf(*harness);
+        keepShot(*harness, centre ? "sign-in-plain" : "sign-in-plain-family");
+        EXPECT_FALSE(reset()->isVisible());
 
-    // A failed sign-in: the error banner and "Reset saved sign-in".
-    signIn(true, staff.email, s("not-the-password"));
-    ASSERT_TRUE(screen()->errorText().has_value());
-    test::pump(100);
-    const CardPlace failed = placeOf(*harness);
-    keepShot(*harness, "sign-in-error");
-    EXPECT_EQ(failed.card.topLeft(), plain.card.topLeft());
-    EXPECT_TRUE(window.contains(failed.help)) << failed.help.y() << "+" << failed.help.height();
-    EXPECT_TRUE(harness->find<QWidget>(s("auth-reset-saved"))->isVisible());
+        // Missing input: its error banner, with the reset link as every error banner has it.
+        fillIn({}, {});
+        ASSERT_TRUE(harness->click(s("auth-login-button")));
+        test::pump(100);
+        ASSERT_EQ(screen()->errorText(), s("Email and password required"));
+        keepShot(*harness, centre ? "sign-in-missing" : "sign-in-missing-family");
+        expectStill(placeOf(*harness), plain);
+        EXPECT_TRUE(reset()->isVisible());
+
+        // A failed sign-in, whose text may take two lines.
+        signIn(centre, staff.email, s("not-the-password"));
+        ASSERT_TRUE(screen()->errorText().has_value());
+        test::pump(100);
+        keepShot(*harness, centre ? "sign-in-error" : "sign-in-error-family");
+        expectStill(placeOf(*harness), plain);
+        EXPECT_TRUE(reset()->isVisible());
+
+        // Choosing the account kind again clears the banner; the form stays where it was.
+        screen()->selectAccount(centre);
+        test::pump(100);
+        expectStill(placeOf(*harness), plain);
+        EXPECT_FALSE(reset()->isVisible());
+    }
 
     // "Signing in…" while a step runs.
     auth->sessionStorage = [] { return std::make_shared<HangingStorage>(); };
@@ -395,9 +426,7 @@ TEST_F(SignInRoad, BannersAndTheBusyStepLeaveThePageStillAt1280x720) {
     test::pump(100);
     ASSERT_TRUE(harness->find<QWidget>(s("auth-progress"))->isVisible());
     keepShot(*harness, "sign-in-busy");
-    const CardPlace busy = placeOf(*harness);
-    EXPECT_EQ(busy.card.topLeft(), before.card.topLeft());
-    EXPECT_TRUE(window.contains(busy.help));
+    expectStill(placeOf(*harness), before);
     qApp->setStyleSheet({});
 }
 

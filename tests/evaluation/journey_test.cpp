@@ -1,3 +1,4 @@
+#include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/screens/evaluation/domain_section_screens.h"
 #include "app/screens/evaluation/section_screens.h"
 #include "app/ui/snack_bar.h"
@@ -6,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -419,4 +421,51 @@ TEST_F(Journey, NoStoryNoTest) {
     EXPECT_TRUE(readingArguments.empty());
     EXPECT_FALSE(j->readingTestRunning());
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM results")).toInt(), 1);
+}
+
+// An Afrikaans evaluation shows the texts of the journey's and the pages' tables in Afrikaans;
+// the progress line, the path banner and the reading page's figures are English for every
+// language.
+TEST_F(Journey, AnAfrikaansEvaluationShowsItsTablesInAfrikaans) {
+    addLearner(QStringLiteral("ana"),
+               {{QStringLiteral("name"), QStringLiteral("Ana")},
+                {QStringLiteral("learning_language"), QStringLiteral("afr")}});
+    EvaluationLinearScreen* j = open(QStringLiteral("ana"), 4);
+    ASSERT_EQ(j->notifier().state().language(), AppLanguage::af);
+    static const QRegularExpression decoration(QStringLiteral("^[^\\p{L}\\d]+|[\\s→]+$"));
+    QStringList shown;
+    const auto look = [&] {
+        for (const QString& line : harness->visibleText().split(u'\n'))
+            for (const QString& part : line.split(QStringLiteral(": ")))
+                shown << QString(part).remove(decoration);
+    };
+    for (int page = 0; page < 8; ++page) {
+        goTo(j, page);
+        look();
+    }
+    j->startNewEvaluation();
+    ASSERT_TRUE(tt::waitUntil([this] { return !dialogTitle().isEmpty(); }));
+    look();
+    ASSERT_TRUE(answer("journey-dialog-cancel"));
+    QTest::keyClick(j, Qt::Key_Escape);
+    ASSERT_TRUE(tt::waitUntil([this] { return !dialogTitle().isEmpty(); }));
+    look();
+    ASSERT_TRUE(answer("journey-dialog-cancel"));
+
+    for (const auto* table : {&evaluation_copy::journey(), &evaluation_copy::section(),
+                              &evaluation_copy::domains(), &evaluation_copy::dominance()})
+        for (const ui::CopyRow& row : *table) {
+            const QString english = QString::fromUtf8(row.english);
+            if (english != QString::fromUtf8(row.afrikaans) && !english.contains(u'{'))
+                EXPECT_FALSE(shown.contains(english)) << row.key;
+        }
+    for (const char* afrikaans :
+         {"Evaluasie Reis", "Stoor en verlaat", "Volgende afdeling", "Gaan resultate na",
+          "Graad Lees + Begrip Toets", "Begin Toets", "Taal", "Afrikaans", "Roete",
+          "Vormwaarneming", "Dominansie en Oogbeweging", "Begin nog ’n Tessaly-assessering?",
+          "Stoor en keer terug na evaluasies?"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(afrikaans))) << afrikaans;
+    for (const char* english : {"Section 8 of 8", "Scientific evaluation path activated", "WPM",
+                                "Comprehension %", "Reading Level Used"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(english))) << english;
 }

@@ -357,3 +357,21 @@ TEST_F(ResultsLinkedReport, WhatTheScreenShows) {
     EXPECT_EQ(text("results-name"), unlinkedSession().studentName());
     EXPECT_EQ(text("results-last-saved").left(12), QStringLiteral("Last saved: "));
 }
+
+// An Afrikaans evaluation's results read in Afrikaans wherever a text has an Afrikaans form;
+// the reading rows have none and read in English.
+TEST_F(ResultsLinkedReport, AnAfrikaansEvaluationReadsInAfrikaans) {
+    open(unlinkedSession().copyWith({.language = AppLanguage::af}), true);
+    const QStringList shown = harness->visibleText().split(u'\n');
+    for (const char* english :
+         {"Evaluation Results", "Reading Results", "Reading Speed", "Comprehension",
+          "Saved copy and Corvanta", "Tessaly: saved on this device", "Relative Efficiency",
+          "Reading Age", "Evaluation Summary", "Dominance & Eye Movement"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english;
+    for (const char* afrikaans : {"Evaluasie Resultate", "Lees Resultate", "Lees spoed", "Begrip",
+                                  "Gestoorde kopie en Corvanta"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(afrikaans))) << afrikaans;
+    for (const char* english :
+         {"One Minute Reading", "Graded Reading Speed", "Comprehension %", "Reading Level Used"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(english))) << english;
+}

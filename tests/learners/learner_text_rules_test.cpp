@@ -59,11 +59,25 @@ TEST(LearnerTextRules, LanguageLevelAndGrade) {
     EXPECT_EQ(parseLevelToCanonical(QStringLiteral("0"), 1, 14), QStringLiteral("1"));
     EXPECT_EQ(parseLevelToCanonical(QStringLiteral("no level")), std::nullopt);
     const std::pair<const char*, std::optional<QString>> grades[] = {
-        {"Grade R", QStringLiteral("R")}, {"graad R", QStringLiteral("R")},
-        {"0", QStringLiteral("R")},       {"Grade 00", QStringLiteral("R")},
-        {"Gr 07", QStringLiteral("7")},   {"Grade 12", QStringLiteral("12")},
-        {"Grade 13", std::nullopt},       {"Reception", QStringLiteral("R")},
-        {"Pre-School", std::nullopt},     {"Grade 05", QStringLiteral("R")},
+        {"Grade R", QStringLiteral("R")},
+        {"graad R", QStringLiteral("R")},
+        {"0", QStringLiteral("R")},
+        {"Grade 00", QStringLiteral("R")},
+        {"Gr 07", QStringLiteral("7")},
+        {"Grade 12", QStringLiteral("12")},
+        {"Grade 13", std::nullopt},
+        {"Reception", QStringLiteral("R")},
+        {"Pre-School", std::nullopt},
+        {"Post-Matric", std::nullopt},
+        {"gr r", QStringLiteral("R")},
+        {"R", QStringLiteral("R")},
+        // "grade 0" and "grade00" are reception only when no digit follows.
+        {"Grade 05", QStringLiteral("5")},
+        {"Grade 07", QStringLiteral("7")},
+        {"grade 09 ", QStringLiteral("9")},
+        {"grade00", QStringLiteral("R")},
+        {"Grade 0", QStringLiteral("R")},
+        {"grade 0 (reception)", QStringLiteral("R")},
     };
     for (const auto& [text, want] : grades)
         EXPECT_EQ(parseGradeToCanonical(QString::fromLatin1(text)), want) << text;
@@ -174,7 +188,7 @@ TEST(ServerLearnerMapping, IdentityColumns) {
     const auto mapped = mapApiStudentToLocal(map({
         {"studentNumber", 77},
         {"name", QStringLiteral("  ")},
-        {"school_grade", QStringLiteral("Gr 07")},
+        {"school_grade", QStringLiteral("Grade 07")},
         {"learning_language", QStringLiteral("afr")},
         {"student_avatar", QStringLiteral("fox.png")},
         {"birth_date", QStringLiteral("2015-03-04")},

@@ -33,11 +33,10 @@ protected:
         platform::overrideUiSettings(1.0, false);
     }
     void TearDown() override { platform::overrideUiSettings(std::nullopt, std::nullopt); }
-    // Pictures for a person to look at, when TESSALY_SCREENSHOT_DIR names a folder.
+    // A picture of the widget for a person to look at, in the TESSALY_SCREENSHOT_DIR folder;
+    // the widget goes with its frame.
     void picture(QWidget* w, const QString& name) {
         const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
         QWidget frame;
         frame.setObjectName(QStringLiteral("shotFrame"));
         frame.setStyleSheet(QStringLiteral("#shotFrame { background: #1E2446; }"));
@@ -49,7 +48,6 @@ protected:
         frame.show();
         test::pump(30);
         EXPECT_TRUE(frame.grab().save(QDir(folder).filePath(name)));
-        w->setParent(nullptr);
     }
 };
 
@@ -236,7 +234,10 @@ TEST_F(RewardDisplays, EarningsCounterShowsTheNewestTotals) {
     EXPECT_EQ(counter.accessibleName(), counter.text());
 }
 
+// Pictures for a person to look at; runs only when TESSALY_SCREENSHOT_DIR names a folder.
 TEST_F(RewardDisplays, Pictures) {
+    if (qEnvironmentVariable("TESSALY_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
     auto* flying =
         new SectionRewardBurst(SectionRewardFeedback::earned(QString(), 20, 1500, true), false);
     flying->setFlightValue(0.42);

@@ -227,11 +227,19 @@ TEST_F(PerceptSpelling, JournalledAnswersResumeAndAFailedCompletionKeepsTheWordO
 
 TEST_F(PerceptSpelling, AnAttemptThatCannotVerifyShowsTheErrorPage) {
     const auto s1 = session(s("perceptual_spelling"), "sun\nhat\n", 3);
-    auto* screen =
-        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
-    ASSERT_TRUE(screen->errorMessage().has_value());
-    EXPECT_TRUE(harness->visibleText().contains(
-        s("This assessment could not be verified. Return to the lesson and refresh.")));
+    const std::pair<const char*, const char*> cases[] = {
+        {"eng", "This assessment could not be verified. Return to the lesson and refresh."},
+        {"afr", "Hierdie assessering kon nie bevestig word nie. Keer terug na die les en verfris."},
+    };
+    for (const auto& [language, message] : cases) {
+        auto* screen =
+            spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))},
+                   {s("language"), s(language)}});
+        ASSERT_TRUE(screen->errorMessage().has_value()) << language;
+        EXPECT_TRUE(harness->visibleText().contains(s(message))) << language;
+        nav->pop();
+        tessaly::test::pump(20);
+    }
 }
 
 TEST_F(PerceptSpelling, SightWordsAskBeforePractice) {
@@ -270,4 +278,73 @@ TEST_F(PerceptSpelling, SightWordsAskBeforePractice) {
     const QList<QVariantMap> kept = rows(s("perceptual_spelling_adv"));
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].value(s("correct_answers")).toInt(), 6);
+}
+
+// The learner's language holds for the whole screen but for the texts kept the same for every
+// learner: the round caption and the result panel's own texts.
+TEST_F(PerceptSpelling, AnAfrikaansLearnerSpellsInAfrikaans) {
+    texts[kList] = s("sun\nhat\n");
+    const QStringList english{s("Perceptual Spelling"),
+                              s("K.I.T.O.s \u2022 Sight Words"),
+                              s("What did you see?"),
+                              s("Check answer"),
+                              s("Redo Perceptual Spelling?"),
+                              s("Back to Adjust"),
+                              s("Redo Now")};
+    struct Case {
+        const char* route;
+        const char* language;
+        const char* title;
+        bool afrikaans;
+    };
+    const Case cases[] = {
+        {"/perceptSpelling", "afr", "Perseptuele Spelling", true},
+        {"/perceptSpellingAdvanced", "Afrikaans", "K.I.T.O.s \u2022 Sigwoorde", true},
+        {"/perceptSpellingAdvanced", "eng", "K.I.T.O.s \u2022 Sight Words", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.language);
+        auto* screen = spell({{s("language"), s(c.language)}}, s(c.route));
+        ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->flashTimer().active(); }));
+        screen->flashTimer().fire();
+        screen->flashTimer().fire();
+        ASSERT_TRUE(screen->awaitingInput());
+        const QStringList round = harness->visibleText().split(u'\n');
+        EXPECT_TRUE(round.contains(s(c.title)));
+        EXPECT_TRUE(round.contains(s("Watch \u2022 remember \u2022 spell")));
+        EXPECT_EQ(round.contains(s("Wat het jy gesien?")), c.afrikaans);
+        EXPECT_EQ(round.contains(s("Kontroleer antwoord")), c.afrikaans);
+        answer(screen, s("zzz"));
+        answer(screen, s("zzz"));
+        ASSERT_TRUE(screen->showsResult());
+        EXPECT_TRUE(harness->visibleText().contains(s("Practise the tricky words")));
+        QStringList shown = round + harness->visibleText().split(u'\n');
+        if (c.route == std::string("/perceptSpellingAdvanced")) {
+            ASSERT_TRUE(click(s("practiseTrickyWords")));
+            shown << harness->visibleText().split(u'\n');
+            EXPECT_EQ(shown.contains(s("Doen Perseptuele Spelling weer?")), c.afrikaans);
+            // "&&" shows one "&".
+            EXPECT_EQ(shown.contains(s("Terug na Stel && Begin")), c.afrikaans);
+            ASSERT_TRUE(click(s("redoSame")));
+        }
+        if (c.afrikaans)
+            for (const QString& text : english)
+                EXPECT_FALSE(shown.contains(text)) << text.toStdString();
+        nav->pop();
+        tessaly::test::pump(20);
+    }
+}
+
+TEST_F(PerceptSpelling, AnAfrikaansLearnersFailedSaveNoticeIsAfrikaans) {
+    const auto s1 = session(s("perceptual_spelling"), "sun\nhat\nmap\n", 3);
+    tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(0, s("sun")));
+    tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(1, s("hat")));
+    auto* screen =
+        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))},
+               {s("language"), s("afr")}});
+    failSubmits = 1;
+    answer(screen, s("map"));
+    EXPECT_TRUE(screen->awaitingInput());
+    EXPECT_EQ(screen->noticeText(),
+              s("Jou antwoord kon nie gestoor word nie. Probeer asseblief weer."));
 }

@@ -231,3 +231,64 @@ TEST_F(Reading, TheEvaluationClosesWithItsResult) {
         EXPECT_EQ(r.comprehensionPercentage, 0.0);
     }
 }
+
+// The start gate and the pacing display speak the finished panel's language: the arguments'
+// language, else the learner's; "af" alone is not Afrikaans.
+TEST_F(Reading, TheGateAndTheDisplaySpeakTheLearnersLanguage) {
+    const QStringList english{s("Ready for your story?"),
+                              s("Start reading"),
+                              s("Mode"),
+                              s("Words"),
+                              s("Next"),
+                              s("Test"),
+                              s("Ready")};
+    struct Case {
+        const char* name;
+        QVariantMap args;
+        const char* modeLine;
+        const char* nextTip; // the speed test's page button, once started
+    };
+    const Case cases[] = {
+        {"word by word for language afr",
+         {{s("language"), s("afr")}, {s("mode"), s("word")}, {s("readingWpm"), 120}},
+         "Woord vir woord begin die leesoefening.",
+         nullptr},
+        {"line by line for a learner at home in Afrikaans",
+         {{s("student"), QVariantMap{{s("slug"), s("kid")}, {s("home_language"), s("afr")}}},
+          {s("mode"), s("line")},
+          {s("readingWpm"), 120}},
+         "Reël vir reël begin die leesoefening.",
+         nullptr},
+        {"the speed test in Afrikaans",
+         {{s("language"), s("Afrikaans")}, {s("readingWpm"), 0}},
+         "Volle bladsy begin die leesoefening.",
+         "Voltooi en bereken spoed"},
+        {"language af stays English",
+         {{s("language"), s("af")}, {s("readingWpm"), 0}},
+         "Full Page will start the reading flow.",
+         "Finish and calculate speed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool afrikaans = !std::string(c.modeLine).starts_with("Full Page");
+        auto* screen = openStory(s("The cat sat.\nOn the mat."), c.args);
+        QStringList shown = harness->visibleText().split(u'\n');
+        EXPECT_TRUE(shown.contains(s(c.modeLine)));
+        EXPECT_EQ(shown.contains(s("Gereed vir jou storie?")), afrikaans);
+        EXPECT_EQ(shown.contains(s("Begin lees")), afrikaans);
+        start(screen);
+        ASSERT_TRUE(screen->showsHud());
+        shown << harness->visibleText().split(u'\n');
+        EXPECT_EQ(shown.contains(s("Modus")), afrikaans);
+        EXPECT_EQ(shown.contains(s("Volgende")), afrikaans);
+        if (c.nextTip) {
+            EXPECT_EQ(shown.contains(s("Toets")), afrikaans);
+            EXPECT_EQ(harness->find(s("nextPage"))->toolTip(), s(c.nextTip));
+        }
+        if (afrikaans)
+            for (const QString& text : english)
+                EXPECT_FALSE(shown.contains(text)) << text.toStdString();
+        nav->pop();
+        tessaly::test::pump(20);
+    }
+}

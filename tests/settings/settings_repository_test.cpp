@@ -127,10 +127,15 @@ TEST_F(Settings, SavesLocallyRepairingTheTableOnceAndCopiesIntoTheLearnerRow) {
                             Json{{"readingWpm", 140},
                                  {"narrationEnabled", true},
                                  {"language", "Afrikaans"},
-                                 {"name", "Not copied"}},
+                                 {"name", "Ana Botha"}},
                             1000));
     EXPECT_TRUE(log.contains("[sync] missing table detected, auto-healed"));
+    EXPECT_EQ(tmp.value("SELECT name FROM students WHERE slug = 'ana'").toString(), "Ana Botha");
+    // A rename made elsewhere is not undone by the name the document still holds, and a blank
+    // name leaves the row's.
+    tmp.exec("UPDATE students SET name = 'Ana' WHERE slug = 'ana'");
     runTask(repo->saveLocal("ana", Json{{"level", "2"}}, 2000));
+    runTask(repo->saveLocal("ana", Json{{"name", "  "}}, 2000));
     EXPECT_EQ(local()["readingWpm"], 140);
     EXPECT_EQ(local()["level"], "2");
     EXPECT_EQ(localTime(), 2000);

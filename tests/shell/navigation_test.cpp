@@ -4,12 +4,14 @@
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/screens/not_built_page.h"
+#include "app/screens/shell_screens.h"
 #include "app/ui/navigator.h"
 #include "tests/shell/fake_session_link.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/widget_harness.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -88,13 +90,43 @@ TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
 
     auto* back = page->findChild<QPushButton*>(s("page-back"));
     ASSERT_TRUE(back && back->isVisible());
+    // Pushed over another page, its only way out is back to that page.
     auto* signOut = page->findChild<QPushButton*>(s("not-built-sign-out"));
-    ASSERT_TRUE(signOut && signOut->isVisible());
-    EXPECT_EQ(signOut->text(), s("Sign out"));
+    EXPECT_TRUE(!signOut || !signOut->isVisible());
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_TRUE(handle.finished());
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
     EXPECT_FALSE(f.nav()->pop()); // the bottom route stays
+}
+
+TEST(Navigation, ANotBuiltPagePushedOverAScreenOffersOnlyBackAndShowsItsTitle) {
+    AppFixture f;
+    f.nav()->pushNamed(s("/arcade"));
+    f.nav()->pushScreen(s(screens::kNotBuiltPage),
+                        {{s("route"), QString()},
+                         {s("screen"), s("ReportManagementWorkspace")},
+                         {s("title"), s("Student reports & assessments")},
+                         {s("signOut"), true}});
+    auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
+    ASSERT_NE(page, nullptr);
+    auto* title = page->findChild<QLabel*>(s("not-built-title"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), s("Student reports & assessments"));
+    auto* back = page->findChild<QPushButton*>(s("page-back"));
+    ASSERT_TRUE(back && back->isVisible());
+    auto* signOut = page->findChild<QPushButton*>(s("not-built-sign-out"));
+    ASSERT_TRUE(signOut);
+    EXPECT_FALSE(signOut->isVisible());
+
+    // The same page with nothing below keeps "Sign out" as its way to the sign-in form.
+    f.nav()->pushScreenAndRemoveAll(
+        s(screens::kNotBuiltPage),
+        {{s("screen"), s("InstitutionDashboard")}, {s("signOut"), true}});
+    page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->findChild<QPushButton*>(s("page-back"))->isVisible());
+    EXPECT_TRUE(page->findChild<QPushButton*>(s("not-built-sign-out"))->isVisible());
+    EXPECT_FALSE(page->findChild<QLabel*>(s("not-built-title"))->isVisible());
 }
 
 TEST(Navigation, EveryWaiterOnARouteGetsItsResult) {

@@ -1,9 +1,12 @@
 #include "app/core/async.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_store.h"
+#include "app/features/gamification/reward_account_store.h"
 #include "app/features/spelling_bee/bee_controller.h"
 #include "app/features/spelling_bee/bee_voice.h"
+#include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/ui/navigator.h"
 #include "tests/support/coro.h"
@@ -12,10 +15,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -47,10 +52,33 @@ struct QuietVoice : BeeVoice {
     std::optional<QString> errorText() const override { return std::nullopt; }
 };
 
+// An arcade cloud service without a session: the guest's wallet never reaches it.
+std::unique_ptr<arcade::ArcadeCloudService> offlineCloud() {
+    arcade::ArcadeCloudService::Dependencies d;
+    d.readSession = []() -> QCoro::Task<std::optional<arcade::ArcadeCloudSession>> {
+        co_return std::nullopt;
+    };
+    d.allowAuthoritativeWork = [](QString) -> QCoro::Task<bool> { co_return false; };
+    d.send = [](http::HttpRequest) -> QCoro::Task<http::HttpResponse> {
+        throw std::runtime_error("no network here");
+        co_return http::HttpResponse{};
+    };
+    d.gatewayBaseUrl = [] { return QStringLiteral("http://127.0.0.1:9/v1"); };
+    d.accounts = []() -> gamification::RewardAccountStore& { throw std::runtime_error("unused"); };
+    d.database = []() -> db::DBHelper& { throw std::runtime_error("unused"); };
+    return std::make_unique<arcade::ArcadeCloudService>(std::move(d));
+}
+
 struct Screen : tt::ProcessStateFixture {
     tt::TempDatabase db;
     std::shared_ptr<Preferences> preferences = makeMemoryPreferences();
     std::shared_ptr<QuietVoice> voice;
+    // The players' wallets as the Razur store reads them from this database.
+    gamification::RewardAccountStore accounts{gamification::RewardAccountStore::Dependencies{
+        &db.helper(), [](const QString&) {},
+        []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }}};
+    std::unique_ptr<arcade::ArcadeCloudService> cloud = offlineCloud();
+    arcade::RazurStoreLinks walletLinks() { return {&db.helper(), &accounts, cloud.get()}; }
 
     void SetUp() override {
         tt::ProcessStateFixture::SetUp();
@@ -79,8 +107,12 @@ struct Screen : tt::ProcessStateFixture {
         };
         sv.makeRewards = [](QString, std::optional<Json>,
                             std::optional<Json>) -> std::shared_ptr<BeeRewards> { return nullptr; };
-        sv.readWallet = [](QString) -> QCoro::Task<arcade::DodarAderur> {
-            co_return arcade::DodarAderur::defaultAppearance();
+        sv.readWallet = [links =
+                             walletLinks()](QString player) -> QCoro::Task<arcade::DodarAderur> {
+            arcade::RazurStore store(std::move(player), links);
+            auto reading = store.read();
+            arcade::DodarAderur wallet = co_await std::move(reading);
+            co_return wallet;
         };
         sv.playCue = [](QString) -> QCoro::Task<void> { co_return; };
         sv.stopMusic = []() -> QCoro::Task<void> { co_return; };
@@ -239,16 +271,58 @@ TEST_F(Screen, AWordIsHeardTypedCheckedAndTheFlightFinishes) {
     check->click();
     ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeFeedback") != nullptr; }));
     EXPECT_FALSE(find<QLineEdit>(screen.get(), "beeAnswer")->isEnabled());
+    // The guest's wallet counts 2 Razur per right word, and the texts say so; the guest books no
+    // XP, so none is claimed.
     EXPECT_EQ(find<QLabel>(screen.get(), "beeFeedbackLine")->text(),
-              s("A little victory for your hive."))
-        << "the guest books no Razur";
+              s("A little victory for your hive. +2 RAZUR at the end of your flight."));
+    const qint64 before = screen->wallet().legacyEarned();
     find<QPushButton>(screen.get(), "beeNext")->click();
     ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeResult") != nullptr; }));
     ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->completed(); }));
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->wallet().legacyEarned() != before; }));
     tt::pump(10);
-    EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(),
-              s("Practice saved \u00b7 no Razur awarded"));
+    const qint64 gained = screen->wallet().legacyEarned() - before;
+    EXPECT_EQ(gained, 2);
+    EXPECT_EQ(find<arcade::RederIruzav>(screen.get(), "beeRewardAmount")->amountText(),
+              arcade::RederIruzav::displayAmount(gained, std::nullopt, true));
+    EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(), s("Earned this flight"));
     close(screen);
+}
+
+TEST_F(Screen, PracticeAndAnotherGamesKeyAwardNoRazurAndSaySo) {
+    struct Case {
+        const char* name;
+        bool practice;
+        const char* key;
+    } cases[] = {{"practice", true, "spelling_bee"}, {"another key", false, "hive:stage:1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpellingBeeScreen::Inputs in;
+        in.contentWords = words({s("sun")});
+        in.localPracticeOnly = c.practice;
+        in.progressKey = s(c.key);
+        auto screen = std::make_unique<SpellingBeeScreen>(
+            services(), QVariantMap{{s("studentSlug"), s("ana")}}, in);
+        screen->resize(1280, 720);
+        screen->show();
+        ASSERT_TRUE(loaded(*screen));
+        EXPECT_FALSE(screen->countsLocalRazur());
+        tt::runTask(screen->controller()->start());
+        screen->controller()->draft(s("sun"));
+        tt::runTask(screen->controller()->submit());
+        tt::pump(10);
+        EXPECT_EQ(find<QLabel>(screen.get(), "beeFeedbackLine")->text(),
+                  s("A little victory for your hive."));
+        tt::runTask(screen->controller()->next());
+        tt::pump(10);
+        EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(),
+                  s("Practice saved \u00b7 no Razur awarded"));
+        EXPECT_FALSE(find(screen.get(), "beeRewardAmount"));
+        const arcade::DodarAderur wallet =
+            tt::runTask(arcade::RazurStore(s("ana"), walletLinks()).read());
+        EXPECT_EQ(wallet.legacyEarned(), 0);
+        close(screen);
+    }
 }
 
 TEST_F(Screen, ALearnersFreeFlightSaysWhatItBooked) {
@@ -270,6 +344,9 @@ TEST_F(Screen, ALearnersFreeFlightSaysWhatItBooked) {
     tt::pump(10);
     EXPECT_EQ(find<QLabel>(screen.get(), "beeRewardLine")->text(),
               s("Earned this flight \u00b7 2 XP saved"));
+    const arcade::DodarAderur wallet =
+        tt::runTask(arcade::RazurStore(s("ana"), walletLinks()).read());
+    EXPECT_EQ(wallet.legacyEarned(), 2) << "the XP booked is what the wallet counts";
     close(screen);
 }
 
@@ -341,6 +418,48 @@ TEST_F(Screen, AStartOverAnUnfinishedFlightAsksFirst) {
     find<QPushButton>(screen.get(), "beeStart")->click();
     ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->round()->sessionId != first; }));
     EXPECT_EQ(asked, 2);
+    close(screen);
+}
+
+// The real question box, answered as a person does: the press arrives from the event loop, so
+// what the box posts on closing runs in the application's order.
+TEST_F(Screen, TheFreshFlightQuestionAnsweredByAPressEndsEitherWay) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("cat"), s("dog")});
+    auto screen = std::make_unique<SpellingBeeScreen>(services(), QVariantMap{}, in);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    tt::runTask(screen->controller()->start());
+    tt::runTask(screen->controller()->lobby());
+    tt::pump(10);
+    const QString first = screen->controller()->round()->sessionId;
+    const auto answer = [&](const QString& button) {
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(tt::waitUntil([&] {
+            for (auto* b : screen->findChildren<QMessageBox*>())
+                if (b->isVisible())
+                    box = b;
+            return box != nullptr;
+        }));
+        for (auto* b : box->buttons())
+            if (b->text() == button)
+                QTimer::singleShot(
+                    0, b, [b] { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); });
+    };
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    answer(s("Keep flight"));
+    ASSERT_TRUE(tt::waitUntil([&] {
+        for (auto* b : screen->findChildren<QMessageBox*>())
+            if (b->isVisible())
+                return false;
+        return true;
+    }));
+    tt::pump(50);
+    EXPECT_EQ(screen->controller()->round()->sessionId, first) << "Keep flight changes nothing";
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    answer(s("New flight"));
+    ASSERT_TRUE(tt::waitUntil([&] { return screen->controller()->round()->sessionId != first; }))
+        << "the new flight starts once the box has closed";
     close(screen);
 }
 

@@ -687,6 +687,21 @@ TEST_F(Actions, AvatarValuesAreStoredWithOrWithoutAPicture) {
     EXPECT_EQ(row().value("avatar").toString(), "assets/avatar/fox.png");
     EXPECT_EQ(screen->state().student.value("avatar").toString(), "assets/avatar/fox.png");
 
+    // A rename is kept in the row, the screen and the next save, on the device and to the server.
+    widgets::EditedStudent renamed;
+    renamed.name = s("Ana Botha");
+    runTask(screen->applyEditedAvatar(renamed));
+    EXPECT_EQ(screen->lastNotice(), "Avatar updated");
+    EXPECT_EQ(row().value("name").toString(), "Ana Botha");
+    EXPECT_EQ(screen->state().student.value("name").toString(), "Ana Botha");
+    EXPECT_TRUE(runTask(screen->saveSettings()));
+    EXPECT_EQ(row().value("name").toString(), "Ana Botha");
+    EXPECT_EQ(settingsCopy().value("name").toString(), "Ana Botha");
+    const QVariant sent = tmp.value(
+        QStringLiteral("SELECT payload_json FROM sync_queue WHERE op = ? ORDER BY rowid DESC"),
+        {sync::ops::kSaveStudentSettings});
+    EXPECT_EQ(Json::parse(sent.toString().toStdString()).value("name", std::string()), "Ana Botha");
+
     // A failure names no internal detail.
     screenServices->settings = nullptr;
     runTask(screen->applyEditedAvatar(picture));

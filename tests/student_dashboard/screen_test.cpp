@@ -7,11 +7,14 @@
 #include "tests/student_dashboard/dashboard_fixture.h"
 #include "tests/support/widget_harness.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using namespace tessaly;
 using namespace tessaly::screens;
@@ -54,13 +57,21 @@ protected:
     static StudentDashboard* dashboard(const test::WidgetHarness& h) {
         return static_cast<StudentDashboard*>(h.widget());
     }
+    // Presses a control as a person does: the press arrives from the event loop, so what it
+    // posts (a dialog's deletion, a queued signal) is handled in the application's order.
+    static void press(QWidget* control, QPoint at = {}) {
+        QTimer::singleShot(0, control, [control, at] {
+            QTest::mouseClick(control, Qt::LeftButton, {},
+                              at.isNull() ? control->rect().center() : at);
+        });
+    }
     // Answers the exit dialog with the button of that name.
     static void answer(StudentDashboard* screen, const char* button) {
         ASSERT_TRUE(waitUntil(
             [screen] { return screen->exitDialog() && screen->exitDialog()->isVisible(); }));
         auto* b = screen->exitDialog()->findChild<QPushButton*>(QString::fromLatin1(button));
         ASSERT_TRUE(b);
-        b->click();
+        press(b);
     }
     int exitDialogs(StudentDashboard* screen) {
         return screen->findChildren<QDialog*>(QStringLiteral("studentDashboardExitDialog")).size();
@@ -142,6 +153,69 @@ TEST_F(Screen, SavingOnExitClosesWithTrueOrStaysWithItsText) {
     EXPECT_EQ(row().value("name"), "Ana Smith");
     EXPECT_EQ(row().value("online_lesson_sections"), R"(["ticket","reading"])");
     EXPECT_EQ(row().value("online_ticket_selected").toInt(), 1);
+}
+
+TEST_F(Screen, EachExitChoiceEndsTheFlowWithAnUntickedSectionPending) {
+    addLearnerRow("ana");
+    const struct {
+        const char* button;
+        bool closes, stored;
+    } cases[] = {
+        {"studentDashboardKeepEditing", false, false},
+        {"studentDashboardLeave", true, false},
+        {"studentDashboardSaveExit", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        tmp.exec("UPDATE students SET online_lesson_sections = NULL WHERE slug = 'ana'");
+        const qsizetype posts = gateway.callsTo(test::FakeGateway::kStudentSettings).size();
+        auto h = open(kAna);
+        auto* screen = dashboard(*h);
+        QSignalSpy closed(screen, &StudentDashboard::closed);
+        auto* writing = h->find<QCheckBox>(QStringLiteral("journey-section-writing"));
+        ASSERT_TRUE(writing && writing->isChecked());
+        press(writing, QPoint(8, writing->height() / 2)); // on its box
+        ASSERT_TRUE(waitUntil([writing] { return !writing->isChecked(); }));
+
+        press(h->find<QWidget>(QStringLiteral("studentDashboardClose")));
+        ASSERT_TRUE(waitUntil([screen] { return screen->exitDialog(); }));
+        const QPointer<QDialog> dialog = screen->exitDialog();
+        answer(screen, c.button);
+        // The flow ends whatever the answer: the dialog goes and the screen takes input again.
+        ASSERT_TRUE(waitUntil([screen] { return !screen->exitInProgress(); }));
+        EXPECT_TRUE(waitUntil([&dialog] { return !dialog; }));
+        EXPECT_FALSE(h->find<QWidget>(QStringLiteral("studentDashboardInputBlocker"))->isVisible());
+
+        const QString sections = row().value("online_lesson_sections").toString();
+        const auto sent = gateway.callsTo(test::FakeGateway::kStudentSettings);
+        if (c.closes) {
+            ASSERT_TRUE(waitUntil([&closed] { return closed.count() == 1; }));
+            EXPECT_EQ(closed.at(0).at(0), c.stored ? QVariant(true) : QVariant());
+        } else {
+            // Still editing: the untick stays, and back asks again.
+            test::pump(50);
+            EXPECT_EQ(closed.count(), 0);
+            EXPECT_FALSE(writing->isChecked());
+            EXPECT_FALSE(screen->journeySections().contains("writing"));
+            press(h->find<QWidget>(QStringLiteral("studentDashboardBack")));
+            answer(screen, "studentDashboardKeepEditing");
+            ASSERT_TRUE(waitUntil([screen] { return !screen->exitInProgress(); }));
+        }
+        if (c.stored) {
+            EXPECT_TRUE(sections.contains("reading") && !sections.contains("writing"))
+                << sections.toStdString();
+            // The programme reached the gateway (and again with the ticket settings after it).
+            ASSERT_GT(sent.size(), posts);
+            for (qsizetype i = posts; i < sent.size(); ++i) {
+                const std::string body = sent[i].body.dump();
+                EXPECT_NE(body.find("lessonSections"), std::string::npos) << body;
+                EXPECT_EQ(body.find("\"writing\""), std::string::npos) << body;
+            }
+        } else {
+            EXPECT_TRUE(sections.isEmpty()) << sections.toStdString();
+            EXPECT_EQ(sent.size(), posts);
+        }
+    }
 }
 
 TEST_F(Screen, StartUpMakesItsArgsAndStoresAMissingLearnerOnce) {

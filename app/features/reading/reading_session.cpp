@@ -88,14 +88,6 @@ ReadingMode ReadingArguments::mode() const {
     return ReadingMode::page;
 }
 
-QString ReadingArguments::modeName() const {
-    if (wordByWord)
-        return s("Word by Word");
-    if (lineByLine)
-        return s("Line by Line");
-    return s("Full Page");
-}
-
 QString ReadingArguments::readingMethod() const {
     if (wordByWord)
         return s("Word");

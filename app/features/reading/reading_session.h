@@ -44,8 +44,6 @@ struct ReadingArguments {
 
     bool manualTest() const { return hasStory && wpm == 0 && !wordByWord && !lineByLine; }
     ReadingMode mode() const;
-    // "Word by Word", "Line by Line" or "Full Page".
-    QString modeName() const;
     // "Word", "Line" or "Full", as the learner settings keep it.
     QString readingMethod() const;
     // The finished panel's language: the arguments' language, else the learner's.

@@ -152,13 +152,14 @@ Json SettingsRepository::normalizeSettingsData(const Json& input) {
 }
 
 QVariantMap SettingsRepository::studentRowPatch(const Json& data) {
-    enum class As { Same, Text, Flag };
+    enum class As { Same, Text, Flag, Name };
     struct Column {
         const char* key;
         const char* column;
         As as;
     };
     static constexpr Column kColumns[] = {
+        {"name", "name", As::Name},
         {"avatar", "avatar", As::Same},
         {"school_grade", "school_grade", As::Same},
         {"birth_date", "birth_date", As::Same},
@@ -205,6 +206,11 @@ QVariantMap SettingsRepository::studentRowPatch(const Json& data) {
             break;
         case As::Flag:
             patch.insert(column, value->is_boolean() && value->get<bool>());
+            break;
+        case As::Name:
+            // A learner is never left without a name.
+            if (const QString name = json::textOf(*value); !name.trimmed().isEmpty())
+                patch.insert(column, name);
             break;
         }
     }
@@ -347,7 +353,11 @@ QCoro::Task<std::optional<sync::StagedRow>> SettingsRepository::saveLocalQueued(
                 co_return;
             auto read = loadLocal(slug);
             const auto stored = co_await std::move(read);
-            const QVariantMap patch = studentRowPatch(stored ? stored->data : data);
+            QVariantMap patch = studentRowPatch(stored ? stored->data : data);
+            // The row takes a name only from a save that brings one, so a name merged from an
+            // older document cannot undo a rename made elsewhere.
+            if (!data.contains("name"))
+                patch.remove(QStringLiteral("name"));
             if (patch.isEmpty())
                 co_return;
             auto update = database->updateStudentBySlug(slug, patch, false, &token);

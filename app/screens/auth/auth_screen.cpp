@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaly::screens {
@@ -189,15 +190,63 @@ const char* progressKey(AuthProgress progress) {
     return "progressSigningIn";
 }
 
+constexpr int kBannerPadding = 8; // above and below a banner's text
+
 QLabel* banner(const QString& name, const QString& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #10131f; border-radius: "
-                                        "8px; padding: 8px 10px; }")
-                             .arg(colour));
+                                        "8px; padding: %2px 10px; }")
+                             .arg(colour)
+                             .arg(kBannerPadding));
     return label;
 }
+
+// The banners' place under the tabs. It keeps the room of a two-line error and the reset link
+// whether a banner shows or not, so a banner never moves the form under the pointer.
+class MessageRoom : public QWidget {
+public:
+    explicit MessageRoom(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("auth-messages"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(8);
+    }
+    QVBoxLayout* column() const { return column_; }
+    void reserveFor(QLabel* error, QWidget* link) {
+        error_ = error;
+        link_ = link;
+        reserve();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            reserve();
+    }
+    void showEvent(QShowEvent* event) override {
+        reserve();
+        QWidget::showEvent(event);
+    }
+
+private:
+    // A minimum height: a layout asks the layout inside for the height for a width, passing
+    // over an overridden size hint.
+    void reserve() {
+        if (!error_ || !link_)
+            return;
+        error_->ensurePolished();
+        link_->ensurePolished();
+        setMinimumHeight(2 * error_->fontMetrics().lineSpacing() + 2 * kBannerPadding +
+                         column_->spacing() + link_->sizeHint().height());
+    }
+
+    QVBoxLayout* column_ = nullptr;
+    QLabel* error_ = nullptr;
+    QWidget* link_ = nullptr;
+};
 
 // A dialog drawn inside the window over a dimmed screen: a window of its own shows no title
 // where there is no window manager, and the screen's dark sheet would reach its texts.
@@ -1025,16 +1074,20 @@ void AuthScreen::buildUi() {
     connect(registerTab_, &QPushButton::clicked, this,
             [this] { toggleTab(AuthTab::registration); });
 
-    notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"), card);
-    error_ = banner(QStringLiteral("auth-error"), QStringLiteral("#ffb27a"), card);
-    column->addWidget(notice_);
-    column->addWidget(error_);
-    resetSaved_ = textButton(QStringLiteral("auth-reset-saved"), card);
+    auto* messages = new MessageRoom(card);
+    column->addWidget(messages);
+    notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"), messages);
+    error_ = banner(QStringLiteral("auth-error"), QStringLiteral("#ffb27a"), messages);
+    messages->column()->addWidget(notice_);
+    messages->column()->addWidget(error_);
+    resetSaved_ = textButton(QStringLiteral("auth-reset-saved"), messages);
     resetSaved_->setText(QStringLiteral("↻ ") + text("resetSavedSignIn"));
     connect(resetSaved_, &QPushButton::clicked, this, [this] { resetSavedSignIn(); });
-    column->addWidget(resetSaved_, 0, Qt::AlignRight);
-    progress_ = banner(QStringLiteral("auth-progress"), QStringLiteral("#b9dcff"), card);
-    column->addWidget(progress_);
+    messages->column()->addWidget(resetSaved_, 0, Qt::AlignRight);
+    progress_ = banner(QStringLiteral("auth-progress"), QStringLiteral("#b9dcff"), messages);
+    messages->column()->addWidget(progress_);
+    messages->column()->addStretch(1);
+    messages->reserveFor(error_, resetSaved_);
     forms_ = new QStackedWidget(card);
     column->addWidget(forms_);
 

@@ -124,7 +124,7 @@ QColor evaluationRowTone(const QString& key) {
     return QColor::fromRgba(tones[sum % 6]);
 }
 
-bool deletesRemoteEvaluation(const EvaluationSession& s) {
+bool isDeviceOnlyEvaluation(const EvaluationSession& s) {
     return trimmedSlug(s.remoteEvaluationSlug()).isEmpty() &&
            s.syncStatus().trimmed().toLower() != u"synced";
 }
@@ -814,7 +814,7 @@ void EvaluationReportList::deleteEvaluation(const QString& id) {
 }
 
 async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
-    const bool deviceOnly = deletesRemoteEvaluation(s);
+    const bool deviceOnly = isDeviceOnlyEvaluation(s);
     const QString name = s.studentName().isEmpty() ? s.studentId() : s.studentName();
     auto ask = askEvaluationDialog(
         page(), QStringLiteral("delete-evaluation"),
@@ -855,7 +855,7 @@ async::OwnedTask EvaluationReportList::_deleteSelected() {
     const qsizetype n = targets.size();
     if (n == 0)
         co_return;
-    const bool allDeviceOnly = std::all_of(targets.begin(), targets.end(), deletesRemoteEvaluation);
+    const bool allDeviceOnly = std::all_of(targets.begin(), targets.end(), isDeviceOnlyEvaluation);
     const QString count = QString::number(n);
     QString text;
     if (allDeviceOnly)

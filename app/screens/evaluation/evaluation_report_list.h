@@ -41,8 +41,9 @@ QColor evaluationSyncColour(const QString& status);
 QString evaluationPathLabel(EvaluationPath path);
 // One colour per learner key.
 QColor evaluationRowTone(const QString& key);
-// No remote evaluation slug and not synced: deleting it leaves no copy anywhere.
-bool deletesRemoteEvaluation(const EvaluationSession& session);
+// No remote evaluation slug and not synced: the copy on this device is the only one, so deleting
+// it leaves none anywhere.
+bool isDeviceOnlyEvaluation(const EvaluationSession& session);
 // "2024-03-07 09:05", from the stored time without zone conversion.
 QString evaluationRowDate(const QDateTime& time);
 

@@ -8,6 +8,7 @@
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/perception_values.h"
+#include "app/features/reading/reading_copy.h"
 #include "app/features/stories/word_loader.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_dialog.h"
@@ -44,9 +45,6 @@ QString s(const char* text) {
 }
 
 constexpr int kBlankMs = 1000;
-const QString kSaveFailed = QStringLiteral("Your answer could not be saved. Please retry.");
-const QString kNotVerified =
-    QStringLiteral("This assessment could not be verified. Return to the lesson and refresh.");
 
 QWidget* centredSpinner() {
     auto* box = new QWidget;
@@ -65,8 +63,11 @@ QWidget* centredSpinner() {
 // The redo question: a press beside its card dismisses it without an answer.
 class RedoQuestion : public DismissibleLessonDialog {
 public:
-    RedoQuestion(QWidget* page, std::shared_ptr<std::optional<QString>> answer)
+    RedoQuestion(QWidget* page, bool afrikaans, std::shared_ptr<std::optional<QString>> answer)
         : DismissibleLessonDialog(page, options()), answer_(std::move(answer)) {
+        const auto text = [afrikaans](const char* key) {
+            return readingText(reading_copy::perceptSpelling(), key, afrikaans);
+        };
         setObjectName(s("redoQuestion"));
         auto* card = new QFrame;
         card->setObjectName(s("redoCard"));
@@ -74,16 +75,16 @@ public:
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(20, 20, 20, 16);
         column->setSpacing(12);
-        column->addWidget(lessonLabel(s("Redo Perceptual Spelling?"),
-                                      play::lessonFont(s("Kids"), 22), P::navy, Qt::AlignLeft));
-        column->addWidget(lessonLabel(s("Would you like to redo with the same file & speed, or go "
-                                        "back to change the file/speed first?"),
-                                      play::lessonFont(s("Sen"), 15), P::slate, Qt::AlignLeft));
+        column->addWidget(lessonLabel(text("redo.title"), play::lessonFont(s("Kids"), 22), P::navy,
+                                      Qt::AlignLeft));
+        column->addWidget(lessonLabel(text("redo.text"), play::lessonFont(s("Sen"), 15), P::slate,
+                                      Qt::AlignLeft));
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        for (const auto& [text, value, name] : {std::tuple{"Back to Adjust", "back", "redoBack"},
-                                                std::tuple{"Redo Now", "same", "redoSame"}}) {
-            auto* b = new QPushButton(s(text));
+        for (const auto& [key, value, name] : {std::tuple{"redo.back", "back", "redoBack"},
+                                               std::tuple{"redo.same", "same", "redoSame"}}) {
+            // A single "&" would mark a shortcut instead of showing.
+            auto* b = new QPushButton(text(key).replace(u'&', s("&&")));
             b->setObjectName(s(name));
             b->setFocusPolicy(Qt::NoFocus);
             const QString v = s(value);
@@ -143,6 +144,10 @@ PerceptSpellingArguments PerceptSpellingArguments::read(const QVariant& argument
     return r;
 }
 
+bool PerceptSpellingArguments::afrikaans() const {
+    return textForm(language).toLower().startsWith(s("af"));
+}
+
 // -- the screen
 // ------------------------------------------------------------------------------------
 
@@ -172,7 +177,11 @@ PerceptSpellingScreen::~PerceptSpellingScreen() {
 }
 
 QString PerceptSpellingScreen::title() const {
-    return kind_ == Kind::perceptual ? s("Perceptual Spelling") : s("K.I.T.O.s \u2022 Sight Words");
+    return text(kind_ == Kind::perceptual ? "title.perceptual" : "title.sightWords");
+}
+
+QString PerceptSpellingScreen::text(const char* key) const {
+    return readingText(reading_copy::perceptSpelling(), key, args_.afrikaans());
 }
 
 void PerceptSpellingScreen::build() {
@@ -186,14 +195,14 @@ void PerceptSpellingScreen::build() {
     auto* column = new QVBoxLayout(holder_);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(centredSpinner());
-    pages_->addWidget(
-        new play::LessonScaffold(holder_, play::LessonScaffold::backBar(title(), s("Back"), back)));
+    pages_->addWidget(new play::LessonScaffold(
+        holder_, play::LessonScaffold::backBar(title(), text("back"), back)));
 
     auto* errorPage = new QWidget;
     errorPage->setObjectName(s("errorPage"));
     auto* errorColumn = new QVBoxLayout(errorPage);
     errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->addWidget(play::LessonScaffold::backBar(QString(), s("Back"), [self] {
+    errorColumn->addWidget(play::LessonScaffold::backBar(QString(), text("back"), [self] {
         if (self)
             self->closeWith({});
     }));
@@ -256,7 +265,7 @@ async::OwnedTask PerceptSpellingScreen::loadWords() {
             throw std::runtime_error("more answers than questions");
     } catch (...) {
         debugLog(s("[perceptSpelling] ") + logErrorText(std::current_exception()));
-        error_ = kNotVerified;
+        error_ = text("notVerified");
         refresh();
         co_return;
     }
@@ -314,7 +323,7 @@ async::OwnedTask PerceptSpellingScreen::handleInputSubmit() {
             debugLog(s("[perceptSpelling] answer not journalled: ") +
                      logErrorText(std::current_exception()));
             submitting_ = false;
-            snack_->showNotice(kSaveFailed, ui::kFailureNoticeMs);
+            snack_->showNotice(text("saveFailed"), ui::kFailureNoticeMs);
             co_return;
         }
         submitting_ = false;
@@ -327,7 +336,7 @@ async::OwnedTask PerceptSpellingScreen::handleInputSubmit() {
     in.word = word;
     in.answer = answer;
     in.isLastWord = index_ + 1 >= roundWords_.size();
-    in.afrikaans = textForm(args_.language).toLower().startsWith(s("af"));
+    in.afrikaans = args_.afrikaans();
     // The Enter press that checked the answer is handled before the dialog that Enter closes.
     auto settle = async::delay(std::chrono::milliseconds(0));
     co_await std::move(settle);
@@ -522,8 +531,8 @@ QWidget* PerceptSpellingScreen::buildRoundView() {
         play::LessonAnswerPanel::Inputs in;
         in.letterCount = int(play::LessonLetterSlots::characters(word).size());
         in.initialText = typed_;
-        in.prompt = s("What did you see?");
-        in.submitLabel = s("Check answer");
+        in.prompt = text("prompt");
+        in.submitLabel = text("check");
         in.autoSubmit = false;
         keepTypedAnswer(in, this, &PerceptSpellingScreen::typed_,
                         &PerceptSpellingScreen::submitTyped);
@@ -590,7 +599,7 @@ PerceptSpellingAdvancedScreen::PerceptSpellingAdvancedScreen(
 
 QCoro::Task<std::optional<QString>> PerceptSpellingAdvancedScreen::askRedoOption() {
     auto answer = std::make_shared<std::optional<QString>>();
-    auto* dialog = new RedoQuestion(this, answer);
+    auto* dialog = new RedoQuestion(this, arguments().afrikaans(), answer);
     dialog->open();
     auto closed = play::LessonDialog::waitClosed(dialog->state());
     co_await std::move(closed);

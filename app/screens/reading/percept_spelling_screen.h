@@ -37,6 +37,8 @@ struct PerceptSpellingArguments {
     QVariant language;
 
     static PerceptSpellingArguments read(const QVariant& arguments);
+    // The learner's language: Afrikaans when "language" begins with "af".
+    bool afrikaans() const;
 };
 
 // Words of a perceptual spelling list flashed one at a time and typed back; practice rounds of
@@ -81,6 +83,8 @@ protected:
     // Writes the first round's row when the result view has not written it yet.
     QCoro::Task<void> saveFirstRoundIfNeeded();
     void closeWith(QVariant value);
+    // A text of the screen in the learner's language.
+    QString text(const char* key) const;
 
     Kind kind_;
     bool rowSaved_ = false;

@@ -5,6 +5,7 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/evaluation/store/evaluation_local_db.h"
+#include "app/features/reading/reading_copy.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/reading/reading_result_panel.h"
@@ -187,7 +188,7 @@ void ReadingScreen::buildPage() {
     auto* actionsRow = new QHBoxLayout(barActions_);
     actionsRow->setContentsMargins(0, 0, 0, 0);
     auto* bar = play::LessonScaffold::backBar(
-        s("Reading"), s("Back"),
+        s("Reading"), text("back"),
         [this] {
             if (app::Navigator* nav = app::Navigator::of(this))
                 nav->pop();
@@ -200,9 +201,9 @@ void ReadingScreen::buildPage() {
     auto* hudRow = new QHBoxLayout(hud_);
     hudRow->setContentsMargins(0, 0, 0, 0);
     hudRow->setSpacing(6);
-    hudRow->addWidget(chip(s("Mode"), hudMode_, scale));
-    hudRow->addWidget(chip(s("Words"), hudWords_, scale));
-    hudRow->addWidget(chip(s("Next"), hudNext_, scale));
+    hudRow->addWidget(chip(text("hud.mode"), hudMode_, scale));
+    hudRow->addWidget(chip(text("hud.words"), hudWords_, scale));
+    hudRow->addWidget(chip(text("hud.next"), hudNext_, scale));
     hudStrip_ = new QWidget;
     hudStrip_->setObjectName(s("readingHudStrip"));
     hudStrip_->setAttribute(Qt::WA_StyledBackground);
@@ -218,18 +219,18 @@ void ReadingScreen::buildPage() {
     auto* reading = new QWidget;
     auto* readingRow = new QHBoxLayout(reading);
     readingRow->setContentsMargins(16, 16, 16, 16);
-    const auto sideButton = [](const char* name, const char* tooltip) {
+    const auto sideButton = [](const char* name, const QString& tooltip) {
         auto* b = new QPushButton;
         b->setObjectName(s(name));
-        b->setToolTip(s(tooltip));
+        b->setToolTip(tooltip);
         b->setFixedSize(56, 96);
         b->setIconSize(QSize(28, 28));
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    previousPage_ = sideButton("previousPage", "Previous page");
+    previousPage_ = sideButton("previousPage", text("previousPage"));
     connect(previousPage_, &QPushButton::clicked, this, [this] { goToPreviousManualFullPage(); });
-    nextPage_ = sideButton("nextPage", "Next page");
+    nextPage_ = sideButton("nextPage", text("nextPage"));
     connect(nextPage_, &QPushButton::clicked, this, [this] {
         if (onLastManualPage())
             ui::runOn(this, finishManualWpmTest());
@@ -272,14 +273,17 @@ QWidget* ReadingScreen::buildStartGate() {
     auto* card = new QWidget;
     auto* column = new QVBoxLayout(card);
     column->setSpacing(14);
-    auto* headline = label(s("Ready for your story?"), play::lessonFont(s("Kids"), 32), P::navy);
+    auto* headline = label(text("startHeadline"), play::lessonFont(s("Kids"), 32), P::navy);
     headline->setObjectName(s("startHeadline"));
     column->addWidget(headline);
-    gateMode_ = label(args_.modeName() + s(" will start the reading flow."),
-                      play::lessonFont(s("Sen"), 17), P::slate);
+    const char* mode = args_.mode() == ReadingMode::word   ? "mode.word"
+                       : args_.mode() == ReadingMode::line ? "mode.line"
+                                                           : "mode.page";
+    gateMode_ = label(text("startMode", {{s("mode"), text(mode)}}), play::lessonFont(s("Sen"), 17),
+                      P::slate);
     gateMode_->setObjectName(s("startMode"));
     column->addWidget(gateMode_);
-    auto* start = new QPushButton(glyphIcon(s("\u25B6"), Qt::white), s("Start reading"));
+    auto* start = new QPushButton(glyphIcon(s("\u25B6"), Qt::white), text("startReading"));
     start->setObjectName(s("startReading"));
     start->setFocusPolicy(Qt::NoFocus);
     start->setIconSize(QSize(20, 20));
@@ -335,8 +339,8 @@ bool ReadingScreen::showsHud() const {
 }
 
 QString ReadingScreen::hudText() const {
-    return s("Mode ") + hudMode_->text() + s(" | Words ") + hudWords_->text() + s(" | Next ") +
-           hudNext_->text();
+    return text("hud.mode") + s(" ") + hudMode_->text() + s(" | ") + text("hud.words") + s(" ") +
+           hudWords_->text() + s(" | ") + text("hud.next") + s(" ") + hudNext_->text();
 }
 
 void ReadingScreen::syncPagination() {
@@ -358,9 +362,10 @@ void ReadingScreen::syncPagination() {
 
 void ReadingScreen::refresh() {
     placeHud();
-    hudMode_->setText(pacer_->hudMode());
+    hudMode_->setText(pacer_->wpm() < 1 ? text("hud.test") : pacer_->hudMode());
     hudWords_->setText(pacer_->hudWords());
-    hudNext_->setText(args_.manualTest() ? s("Ready") : pacer_->hudNext());
+    hudNext_->setText(args_.manualTest() || pacer_->slotSeconds() < 1 ? text("hud.ready")
+                                                                      : pacer_->hudNext());
     if (completed_) {
         body_->setCurrentIndex(2);
         view_->setDrawing({});
@@ -379,7 +384,7 @@ void ReadingScreen::refresh() {
         const bool last = onLastManualPage();
         previousPage_->setEnabled(pacer_->currentPage() >= 1);
         nextPage_->setEnabled(started_);
-        nextPage_->setToolTip(last ? s("Finish and calculate speed") : s("Next page"));
+        nextPage_->setToolTip(last ? text("finishPage") : text("nextPage"));
         const auto style = [](const QColor& background) {
             return s("QPushButton { background: %1; border: none; border-radius: 16px;"
                      " padding: 0px; min-width: 56px; max-width: 56px; min-height: 96px;"
@@ -434,6 +439,10 @@ void ReadingScreen::refresh() {
         }
     }
     view_->setDrawing(d);
+}
+
+QString ReadingScreen::text(const char* key, const QList<QPair<QString, QString>>& values) const {
+    return readingText(reading_copy::reading(), key, args_.afrikaansPanel(), values);
 }
 
 void ReadingScreen::focusAfterFrame() {

@@ -82,6 +82,8 @@ private:
     void placeHud();
     void focusAfterFrame();
     QString slugForHandOff() const;
+    // A text of the screen in the learner's language, as the finished panel speaks it.
+    QString text(const char* key, const QList<QPair<QString, QString>>& values = {}) const;
 
     std::shared_ptr<const ReadingServices> services_;
     ReadingArguments args_;

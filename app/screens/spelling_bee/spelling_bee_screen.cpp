@@ -290,11 +290,13 @@ QString SpellingBeeScreen::bi(const char* english, const char* afrikaans) const 
     return controller_ ? controller_->tr(s(english), s(afrikaans)) : s(english);
 }
 
-bool SpellingBeeScreen::booksLocalXp() const {
+bool SpellingBeeScreen::countsLocalRazur() const {
     return !inputs_.localPracticeOnly &&
-           (inputs_.progressKey.isEmpty() ||
-            inputs_.progressKey == QLatin1String("spelling_bee")) &&
-           learner_.playerKey != QLatin1String("arcade_guest");
+           (inputs_.progressKey.isEmpty() || inputs_.progressKey == QLatin1String("spelling_bee"));
+}
+
+bool SpellingBeeScreen::booksLocalXp() const {
+    return countsLocalRazur() && learner_.playerKey != QLatin1String("arcade_guest");
 }
 
 async::OwnedTask SpellingBeeScreen::loadAndBegin() {
@@ -1057,7 +1059,7 @@ QWidget* SpellingBeeScreen::spellingPanel() {
             line = bi("A little victory for your hive. Finish the flight to confirm your rewards.",
                       "\u2019n Klein oorwinning vir jou korf. Voltooi die vlug om jou beloning te "
                       "bevestig.");
-        else if (booksLocalXp())
+        else if (countsLocalRazur())
             line =
                 bi("A little victory for your hive. +2 RAZUR at the end of your flight.",
                    "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
@@ -1133,12 +1135,16 @@ QWidget* SpellingBeeScreen::resultView() {
                                                                            Qt::CaseInsensitive));
         in.afrikaans = r.selection.afrikaans();
         l->addWidget(new gamification::ArcadeRewardSummary(in));
-    } else if (c.completed() && booksLocalXp()) {
-        l->addWidget(new arcade::RederIruzav(2 * r.correct(), std::nullopt, true, 18), 0,
-                     Qt::AlignHCenter);
-        auto* line = text(bi("Earned this flight \u00b7 ", "Verdien op hierdie vlug \u00b7 ") +
-                              QString::number(2 * r.correct()) + bi(" XP saved", " XP gestoor"),
-                          15, bee::color(bee::kGold));
+    } else if (c.completed() && countsLocalRazur()) {
+        auto* amount = new arcade::RederIruzav(2 * r.correct(), std::nullopt, true, 18);
+        amount->setObjectName(QStringLiteral("beeRewardAmount"));
+        l->addWidget(amount, 0, Qt::AlignHCenter);
+        // The guest's Razur are kept with its progress; only a learner's flight books XP.
+        auto* line = text(
+            booksLocalXp() ? bi("Earned this flight \u00b7 ", "Verdien op hierdie vlug \u00b7 ") +
+                                 QString::number(2 * r.correct()) + bi(" XP saved", " XP gestoor")
+                           : bi("Earned this flight", "Verdien op hierdie vlug"),
+            15, bee::color(bee::kGold));
         line->setObjectName(QStringLiteral("beeRewardLine"));
         l->addWidget(line);
     } else if (c.completed()) {
@@ -1332,10 +1338,13 @@ QCoro::Task<bool> SpellingBeeScreen::askNewFlight() {
     QPushButton* keep = box->addButton(bi("Keep flight", "Hou vlug"), QMessageBox::RejectRole);
     QPushButton* fresh = box->addButton(bi("New flight", "Nuwe vlug"), QMessageBox::AcceptRole);
     box->setDefaultButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: that deletion would run before the queued resumption of its
+    // finished signal, and the flight would wait for good.
     box->open();
     co_await qCoro(box.data(), &QDialog::finished);
     const bool yes = box && box->clickedButton() == fresh;
+    if (box)
+        box->deleteLater();
     co_return yes;
 }
 

@@ -111,7 +111,10 @@ public:
     spelling_bee::BeeController* controller() const { return controller_.get(); }
     const BeeScreenLearner& learner() const { return learner_; }
     bool stagePlay() const { return inputs_.arcadeStage.has_value(); }
-    // Whether this screen's rounds book local XP when they finish without server rewards.
+    // Whether the player's wallet counts this screen's local Razur (2 per right word) when a
+    // round finishes without server rewards: not in practice, nor under another game's key.
+    bool countsLocalRazur() const;
+    // Whether those rounds also book local XP: for every player but the guest.
     bool booksLocalXp() const;
     const arcade::DodarAderur& wallet() const { return wallet_; }
     // Saves and closes the page; stays open with a notice when the save fails.

@@ -298,10 +298,11 @@ async::OwnedTask StudentDashboard::runExit() {
     exitInProgress_ = true;
     setBlocking(true, false);
 
+    // Not deleted on close: that deletion would run before the queued resumption of its
+    // finished signal, so the flow would wait for good with the screen's input blocked.
     auto* dialog = new QDialog(this);
     exitDialog_ = dialog;
     dialog->setObjectName(QStringLiteral("studentDashboardExitDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
     dialog->setWindowTitle(text("exit.title"));
@@ -336,6 +337,7 @@ async::OwnedTask StudentDashboard::runExit() {
     box->addLayout(row);
     dialog->open();
     const int answer = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
 
     if (answer == int(ExitChoice::discard)) {
         ui::runOn(this, closeDashboard());

@@ -317,8 +317,7 @@ void StudentDashboard::reportCard() {
         navigator->pushScreen(s(kNotBuiltPage), {{s("route"), QString()},
                                                  {s("screen"), s("ReportManagementWorkspace")},
                                                  {s("title"), actionText("reports.title")},
-                                                 {s("studentId"), slug},
-                                                 {s("signOut"), true}});
+                                                 {s("studentId"), slug}});
         return;
     }
     navigator->pushNamed(s("/reportCard"), QVariantMap{{s("studentId"), slug}});

@@ -219,6 +219,53 @@ TEST_F(PlayHubStateTest, FinishedSectionsSurviveARestartWithAFreshOpenerId) {
     EXPECT_EQ(fresh->progressRead().sessionId, t("run-2"));
 }
 
+// A record kept after its lesson was submitted (the arcade's finish) is over: the next opening,
+// in the same run or after a restart, is a new lesson with no section done.
+TEST_F(PlayHubStateTest, ASubmittedRecordGivesTheNextOpeningANewSession) {
+    gateway->rows = {learner()};
+    struct Case {
+        const char* name;
+        bool restart;
+        const char* openerId; // nullptr: none given
+    };
+    const Case cases[] = {{"the same run, a fresh opener id", false, "run-2"},
+                          {"after a restart, a fresh opener id", true, "run-2"},
+                          {"after a restart, no opener id", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<PlayProgressRegistry>();
+        prefs = makeMemoryPreferences();
+        ZaveDovuduOpening first = opening();
+        first.sessionId = t("run-1");
+        auto hub = started(first);
+        hub->progressCtrl()->markDone(2);
+        hub->progressCtrl()->setPracticeSpellingMs(900);
+        hub->progressCtrl()->markSubmitted();
+        test::runTask(hub->saveProgress());
+        hub->dispose();
+
+        if (c.restart)
+            progress = std::make_shared<PlayProgressRegistry>();
+        ZaveDovuduOpening second = opening();
+        if (c.openerId)
+            second.sessionId = t(c.openerId);
+        auto again = started(second);
+        const PlayProgressState now = again->progressRead();
+        EXPECT_EQ(now.done, QList<bool>(PlayProgressState::kSlots, false));
+        EXPECT_FALSE(now.submitted);
+        EXPECT_NE(now.sessionId, t("run-1"));
+        if (c.openerId) {
+            EXPECT_EQ(now.sessionId, t(c.openerId));
+        }
+        EXPECT_EQ(again->settings().practiceSpellingMs, 600) << "the old lesson's choice went";
+        // The new lesson is what the store holds now, so a further restart resumes it.
+        const auto kept = json::parse(prefs->getString(again->progressKey())->toUtf8());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(PlayProgressState::fromJson(*kept, t("none")), now);
+        again->dispose();
+    }
+}
+
 TEST_F(PlayHubStateTest, LifecycleAndDisposal) {
     gateway->rows = {learner()};
     auto hub = started(opening());

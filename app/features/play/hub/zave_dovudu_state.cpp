@@ -330,17 +330,26 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     }
     applyOverrides();
     // The stored record is read first: a record with a finished section keeps its session id,
-    // so an opener's fresh id never wipes sections done before a restart.
+    // so an opener's fresh id never wipes sections done before a restart. A record kept after
+    // its lesson was submitted is over: this opening is a new lesson under the opener's id.
     const auto controller = progressCtrl();
     auto load =
         PlayProgressStore::load(deps_.preferences, progressSlug(), progressScope(), controller);
     co_await std::move(load);
     if (!mounted_)
         co_return;
+    bool renewed = false;
+    if (controller->state().submitted) {
+        controller->reset();
+        renewed = true;
+    }
     const bool anyDone = std::any_of(controller->state().done.cbegin(),
                                      controller->state().done.cend(), [](bool d) { return d; });
     if (!sessionId.trimmed().isEmpty() && !anyDone && controller->state().sessionId != sessionId) {
         controller->setSessionId(sessionId);
+        renewed = true;
+    }
+    if (renewed) {
         auto save = saveProgress();
         co_await std::move(save);
         if (!mounted_)

@@ -15,6 +15,7 @@
 #include "app/features/play/hub/zave_dovudu.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/perception_services.h"
+#include "app/features/reading/reading_activity_copy.h"
 #include "app/features/reading/reading_services.h"
 #include "app/features/shared/video_assets.h"
 #include "app/features/spelling/utils/word_loader.h"
@@ -95,7 +96,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,
-                                     widgets::registerStudentStatsCopy};
+                                     widgets::registerStudentStatsCopy,
+                                     reading::registerReadingActivityCopy};
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {

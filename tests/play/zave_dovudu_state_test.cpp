@@ -56,12 +56,24 @@ protected:
 } // namespace
 
 TEST_F(PlayHubStateTest, NoLearnerLeavesTheWaitingStateWithTheMissingDataNotice) {
-    for (const QString& slug : {t("nobody"), t("")}) {
-        SCOPED_TRACE(slug.toStdString());
+    gateway->rows = {learner()};
+    struct Case {
+        const char* name;
+        const char* slug;
+        bool rowFails;
+    };
+    const Case cases[] = {{"no row for the slug", "nobody", false},
+                          {"no slug", "", false},
+                          {"the learner row cannot be stored", "amy", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host->notices.clear();
-        auto hub = started(opening(slug));
+        gateway->saveFailure =
+            c.rowFails ? std::make_exception_ptr(TessalyException(t("disk I/O error"))) : nullptr;
+        auto hub = started(opening(t(c.slug)));
         EXPECT_FALSE(hub->loading());
         EXPECT_EQ(host->notices, QStringList{ZaveDovuduState::kStudentMissing});
+        EXPECT_TRUE(hub->student().isEmpty());
         EXPECT_TRUE(gateway->presence.isEmpty());
     }
 }

@@ -282,10 +282,17 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     }
     std::optional<QVariantMap> learner;
     if (candidate) {
-        auto ensure = ensureLocalStudent(*candidate);
-        learner = co_await std::move(ensure);
-        if (!learner)
-            learner = candidate;
+        // A learner row that cannot be stored or read back leaves the device without the
+        // learner: the hub says so instead of waiting for ever.
+        try {
+            auto ensure = ensureLocalStudent(*candidate);
+            learner = co_await std::move(ensure);
+            if (!learner)
+                learner = candidate;
+        } catch (...) {
+            debugLog(s("Failed to save student locally: ") +
+                     logErrorText(std::current_exception()));
+        }
     }
     if (!mounted_)
         co_return;

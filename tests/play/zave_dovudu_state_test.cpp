@@ -128,6 +128,34 @@ TEST_F(PlayHubStateTest, OverridesWinOverRestoredProgressAndUnknownSectionsAreDr
     EXPECT_EQ(hub->requiredProgressIndices(), QList<int>{2});
 }
 
+// A stored flash time takes over the hub's only above 0; the record keeps what it holds.
+TEST_F(PlayHubStateTest, RestoredFlashTimesCountOnlyAboveZero) {
+    gateway->rows = {learner({{t("online_percep_spelling_adv_speed"), t("450")}})};
+    struct Case {
+        const char* name;
+        qint64 stored;
+        qint64 practiceMs;
+        qint64 sightWordsMs;
+    };
+    const Case cases[] = {{"0 stored", 0, 600, 450},
+                          {"below 0 stored", -5, 600, 450},
+                          {"a time stored", 900, 900, 900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<PlayProgressRegistry>();
+        PlayProgressState stored = PlayProgressState::initial(t("old"));
+        stored.practiceSpellingMs = c.stored;
+        stored.perceptSpellingAdvMs = c.stored;
+        test::runTask(prefs->setString(playProgressKey(t("amy")),
+                                       QString::fromUtf8(json::dump(stored.toJson()))));
+        auto hub = started(opening());
+        EXPECT_EQ(hub->settings().practiceSpellingMs, c.practiceMs);
+        EXPECT_EQ(hub->settings().perceptSpellingAdvMs, c.sightWordsMs);
+        EXPECT_EQ(hub->progressRead().practiceSpellingMs, c.stored);
+        hub->dispose();
+    }
+}
+
 TEST_F(PlayHubStateTest, AHomeLessonSkipsSelectedFilesAndTheCloudMerge) {
     gateway->rows = {learner()};
     gateway->cloudSettings = QVariantMap{{t("online_level"), t("9")}};

@@ -362,10 +362,10 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
         if (!mounted_)
             co_return;
     }
-    // Restored in-lesson choices yield to the overrides.
-    if (auto ms = controller->state().practiceSpellingMs)
+    // Restored in-lesson choices yield to the overrides; a stored time counts only above 0.
+    if (auto ms = controller->state().practiceSpellingMs; ms && *ms > 0)
         settings_.practiceSpellingMs = *ms;
-    if (auto ms = controller->state().perceptSpellingAdvMs)
+    if (auto ms = controller->state().perceptSpellingAdvMs; ms && *ms > 0)
         settings_.perceptSpellingAdvMs = *ms;
     if (auto file = controller->state().perceptSpellingAdvFile)
         settings_.perceptSpellingAdvFile = *file;

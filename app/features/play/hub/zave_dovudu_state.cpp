@@ -1174,7 +1174,8 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
                  {s("mode"), settings_.ticketType},
                  {s("student"), student_},
                  {s("student_slug"), resolvedStudentSlug()},
-                 {s("session_id"), sessionId}};
+                 {s("session_id"), sessionId},
+                 {s("language"), settings_.language}};
             putAttempt(s("ticket"));
             break;
         }

@@ -85,15 +85,6 @@ QString claimKeyOf(const QString& owner, const QString& slug, const QString& ses
     return QString::fromUtf8(json::dump(list));
 }
 
-QString razurText(qint64 units) {
-    QString text = QString::number(static_cast<double>(units) / 1000.0, 'f', 3);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 std::optional<Json> receiptOf(const QVariant& receipt) {
     if (!isSet(receipt))
         return std::nullopt;
@@ -821,8 +812,8 @@ SectionRewardFeedback ZaveDovuduState::sectionReceiptStatus(const Json& receipt,
     else if (reason == s("content_already_rewarded_today"))
         suffix = s(" · Already rewarded today");
     const QString message = s("Section completed · Original result saved · +") +
-                            QString::number(xp) + s(" XP · +") + razurText(units) + s(" Razur") +
-                            suffix;
+                            QString::number(xp) + s(" XP · +") + gamification::razurText(units) +
+                            s(" Razur") + suffix;
     return SectionRewardFeedback::earned(message, xp, units, celebrate);
 }
 

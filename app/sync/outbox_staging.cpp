@@ -38,6 +38,16 @@ bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QSt
     return false;
 }
 
+// One lesson completion per learner and session: both must be named and equal.
+bool sameLesson(const Json& older, const Json& newer) {
+    for (const char* key : {"studentSlug", "sessionId"}) {
+        const auto a = json::readNonBlank(older, {key});
+        if (!a || a != json::readNonBlank(newer, {key}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Json> decodeOutboxPayload(const QVariant& text) {
@@ -154,14 +164,18 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
                        (scope ? encodeUriComponent(*scope) : QStringLiteral("unscoped")) +
                        QLatin1Char('_') + op + QLatin1Char('_') + entityId;
 
-    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings) {
+    // Older rows of the same entity still waiting give way to the newer one; a lesson finished
+    // again sends only its newer result.
+    if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings ||
+        op == ops::kLessonCompleted) {
         const db::SqlRows older =
             tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
                                      "entity_id = ? AND status IN ('pending', 'failed')"),
                       {op, entityId});
         for (const db::SqlRow& old : older) {
             const auto oldPayload = decodeOutboxPayload(old.value(QStringLiteral("payload_json")));
-            if (!oldPayload)
+            if (!oldPayload ||
+                (op == ops::kLessonCompleted && !sameLesson(*oldPayload, row.stampedPayload)))
                 continue;
             const QVariant oldId = old.value(QStringLiteral("id"));
             try {

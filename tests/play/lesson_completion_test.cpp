@@ -4,6 +4,7 @@
 #include "tests/play/lesson_completion_fixture.h"
 #include "tests/support/printers.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -452,6 +453,104 @@ TEST_F(LessonCompletionTest, OtherLessonsGoAsLessonCompletionsOfTheSession) {
         EXPECT_EQ(outbox.tmp.value(q("SELECT status FROM catchup_requests")).toString(),
                   q(c.status));
     }
+}
+
+namespace {
+
+// What the sqlite3 program reads from the lesson's database file, a line a row, "|" between
+// columns.
+QStringList sqlite(const QString& file, const QString& sql) {
+    QProcess p;
+    p.start(q("sqlite3"), {file, sql});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A lesson submitted through the arcade is over: the next opening, in the same run or after a
+// restart, is a lesson of its own with its rows, its award and its completion, and the first
+// lesson's stay as they were.
+TEST_F(LessonCompletionTest, AnArcadeFinishEndsTheLessonForTheNextOpening) {
+    struct Case {
+        const char* name;
+        bool restart;
+        const char* first;
+        const char* next;
+    };
+    const Case cases[] = {{"in the same run", false, "a1", "a2"},
+                          {"after a restart", true, "b1", "b2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = q(c.first);
+        const QString next = q(c.next);
+        addResult(q("reading"), 5, 4, {}, first);
+        addResult(q("spelling"), 10, 9, {}, first);
+        auto hub = this->hub({}, [&](ZaveDovuduOpening& o) { o.sessionId = first; });
+        done(hub, {LessonSection::reading, LessonSection::spelling});
+        finish(hub, true);
+        ASSERT_EQ(host->pushes.value(host->pushes.size() - 1).first, q("/arcade"));
+        hub->dispose();
+
+        if (c.restart)
+            progress = std::make_shared<play::PlayProgressRegistry>();
+        auto again = this->hub({}, [&](ZaveDovuduOpening& o) { o.sessionId = next; });
+        EXPECT_EQ(again->progressRead().sessionId, next);
+        EXPECT_EQ(again->progressRead().done, QList<bool>(PlayProgressState::kSlots, false));
+        // The activities write under the session the hub hands them.
+        addResult(q("reading"), 5, 5, {}, again->progressRead().sessionId);
+        addResult(q("spelling"), 10, 10, {}, again->progressRead().sessionId);
+        done(again, {LessonSection::reading, LessonSection::spelling});
+        finish(again);
+        EXPECT_EQ(host->closedWith.value(host->closedWith.size() - 1), QVariant(true));
+
+        const QString in = q("('") + first + q("', '") + next + q("')");
+        EXPECT_EQ(sqlite(outbox.tmp.path(),
+                         q("SELECT session_id, type FROM results WHERE type IN ('reading', "
+                           "'spelling') AND session_id IN ") +
+                             in + q(" ORDER BY session_id, type")),
+                  (QStringList{first + q("|reading"), first + q("|spelling"), next + q("|reading"),
+                               next + q("|spelling")}));
+        const QStringList awards =
+            sqlite(outbox.tmp.path(), q("SELECT session_id, xp_awarded > 0 FROM results WHERE "
+                                        "type = 'lesson_done' AND session_id IN ") +
+                                          in + q(" ORDER BY session_id"));
+        EXPECT_EQ(awards, (QStringList{first + q("|1"), next + q("|1")}));
+        EXPECT_EQ(sqlite(outbox.tmp.path(),
+                         q("SELECT entity_id, COUNT(*) FROM sync_queue WHERE op = "
+                           "'LESSON_COMPLETED' AND entity_id IN ('amy:") +
+                             first + q("', 'amy:") + next + q("') GROUP BY entity_id")),
+                  (QStringList{q("amy:") + first + q("|1"), q("amy:") + next + q("|1")}));
+        EXPECT_EQ(sqlite(outbox.tmp.path(),
+                         q("SELECT json_extract(payload_json, '$.sessionId') FROM sync_queue "
+                           "WHERE op = 'XP_ADD' AND json_extract(payload_json, '$.sessionId') "
+                           "IN ") +
+                             in + q(" ORDER BY 1")),
+                  (QStringList{first, next}));
+        again->dispose();
+    }
+    EXPECT_EQ(progressValue("xp_lesson_total").toLongLong(),
+              outbox.tmp.value(q("SELECT SUM(xp_awarded) FROM results WHERE type = 'lesson_done'"))
+                  .toLongLong());
+}
+
+// One completion waits per learner and session: a lesson finished again replaces the one not
+// yet sent with its newer result.
+TEST_F(LessonCompletionTest, OneCompletionWaitsPerLearnerAndSession) {
+    outbox.unreachable = true;
+    server.setReachable(false);
+    addResult(q("reading"), 5, 3);
+    auto hub = this->hub({{q("online_lesson_sections"), q("[\"reading\",\"spelling\"]")}});
+    done(hub, {LessonSection::reading});
+    finish(hub, true);
+    addResult(q("spelling"), 10, 9);
+    done(hub, {LessonSection::spelling});
+    finish(hub);
+    const QStringList waiting =
+        sqlite(outbox.tmp.path(), q("SELECT entity_id, status, json_extract(payload_json, "
+                                    "'$.result.lesson_status') FROM sync_queue WHERE op = "
+                                    "'LESSON_COMPLETED'"));
+    EXPECT_EQ(waiting, QStringList{q("amy:s1|pending|completed")});
 }
 
 TEST_F(LessonCompletionTest, OfflineTheLessonIsSavedOnTheDevice) {

@@ -151,10 +151,10 @@ TEST(LessonCrash, KilledCompletionsFinishOnce) {
                               "'lesson_done' AND student_slug = 'amy'"))
                       .toLongLong())
             << "round " << round;
-        // Every session has its completion queued; a lesson finished again after a kill may
-        // queue a second one, which the back-end takes once by its session id.
+        // Every session has its completion queued once: a lesson finished again after a kill
+        // replaces the one still waiting.
         for (const QString& session : std::as_const(sessions))
-            EXPECT_GE(tmp.value(t("SELECT COUNT(*) FROM sync_queue WHERE op = "
+            EXPECT_EQ(tmp.value(t("SELECT COUNT(*) FROM sync_queue WHERE op = "
                                   "'LESSON_COMPLETED' AND entity_id = ?"),
                                 {QString(t("amy:") + session)})
                           .toInt(),

@@ -30,6 +30,8 @@ public:
     QHash<QString, int> calls;
     QHash<QString, QString> files;
     QString root;
+    // Raised by the learner row's save, as a failing database would.
+    std::exception_ptr saveFailure;
 
     QCoro::Task<QList<QVariantMap>> studentsBySlug(QString slug) override {
         ++calls[QStringLiteral("studentsBySlug")];
@@ -42,6 +44,8 @@ public:
     QCoro::Task<std::optional<QVariantMap>> saveAndReadStudent(QVariantMap learner,
                                                                std::optional<QString>) override {
         ++calls[QStringLiteral("saveStudent")];
+        if (saveFailure)
+            std::rethrow_exception(saveFailure);
         co_return learner;
     }
     QCoro::Task<std::optional<QVariantMap>> selectedFile(QString feature, QString) override {

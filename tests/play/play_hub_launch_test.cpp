@@ -115,13 +115,20 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
              EXPECT_EQ(a.value(t("student_slug")), t("amy"));
              EXPECT_TRUE(a.value(t("onSectionCompleted")).canConvert<SectionCompletion>());
          }},
-        {"ticket gets no language", LessonSection::ticket, mapDone, "/ticket", true,
+        {"ticket gets the lesson's language", LessonSection::ticket, mapDone, "/ticket", true,
          [](const QVariantMap& a) {
-             EXPECT_FALSE(a.contains(t("language")));
+             EXPECT_EQ(a.value(t("language")), t("English"));
              EXPECT_EQ(a.value(t("group")), t("1"));
              EXPECT_EQ(a.value(t("ticketMs")).toLongLong(), 2000);
              EXPECT_EQ(a.value(t("mode")), t("words"));
          }},
+        {"an Afrikaans lesson's ticket",
+         LessonSection::ticket,
+         mapDone,
+         "/ticket",
+         true,
+         [](const QVariantMap& a) { EXPECT_EQ(a.value(t("language")), t("Afrikaans")); },
+         {{t("online_language"), t("Afrikaans")}}},
         {"reading hands the mode three times", LessonSection::reading, false, "/reading", false,
          [](const QVariantMap& a) {
              for (const char* key : {"mode", "readingMode", "reading_mode"})

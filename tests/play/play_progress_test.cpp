@@ -136,7 +136,9 @@ TEST(PlayProgressState, JsonRoundTripWritesOptionalFieldsOnlyWhenSet) {
                     .questsCompletedToday = 2,
                     .practiceSpellingMs = 700,
                     .perceptSpellingAdvMs = 0,
-                    .perceptSpellingAdvFile = QStringLiteral("DE2")});
+                    .perceptSpellingAdvFile = QStringLiteral("DE2"),
+                    .submitted = true});
+    EXPECT_EQ(s.toJson().value("submitted", false), true);
     EXPECT_EQ(PlayProgressState::fromJson(s.toJson(), "other"), s);
     EXPECT_FALSE(s.copyWith({.perceptSpellingAdvFile = QStringLiteral("DE3"),
                              .clearPerceptSpellingAdvFile = true})
@@ -173,9 +175,13 @@ TEST(PlayProgressController, Operations) {
     EXPECT_TRUE(isUuid4(c.state().sessionId)); // no stored id: a new one
     EXPECT_NE(c.state().sessionId, u"given");
 
+    c.markSubmitted();
+    EXPECT_TRUE(c.state().submitted);
+    EXPECT_TRUE(c.state().done.at(0));
     c.reset();
     EXPECT_EQ(c.state().done, QList<bool>(9, false));
-    EXPECT_GE(changes, 6);
+    EXPECT_FALSE(c.state().submitted);
+    EXPECT_GE(changes, 7);
 
     PlayProgressRegistry registry;
     EXPECT_EQ(registry.controllerFor("lina"), registry.controllerFor("lina"));

@@ -56,12 +56,24 @@ protected:
 } // namespace
 
 TEST_F(PlayHubStateTest, NoLearnerLeavesTheWaitingStateWithTheMissingDataNotice) {
-    for (const QString& slug : {t("nobody"), t("")}) {
-        SCOPED_TRACE(slug.toStdString());
+    gateway->rows = {learner()};
+    struct Case {
+        const char* name;
+        const char* slug;
+        bool rowFails;
+    };
+    const Case cases[] = {{"no row for the slug", "nobody", false},
+                          {"no slug", "", false},
+                          {"the learner row cannot be stored", "amy", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host->notices.clear();
-        auto hub = started(opening(slug));
+        gateway->saveFailure =
+            c.rowFails ? std::make_exception_ptr(TessalyException(t("disk I/O error"))) : nullptr;
+        auto hub = started(opening(t(c.slug)));
         EXPECT_FALSE(hub->loading());
         EXPECT_EQ(host->notices, QStringList{ZaveDovuduState::kStudentMissing});
+        EXPECT_TRUE(hub->student().isEmpty());
         EXPECT_TRUE(gateway->presence.isEmpty());
     }
 }
@@ -114,6 +126,34 @@ TEST_F(PlayHubStateTest, OverridesWinOverRestoredProgressAndUnknownSectionsAreDr
     EXPECT_EQ(hub->settings().perceptSpellingAdvMs, 777); // restored, no override for it
     EXPECT_EQ(hub->lessonSections(), QStringList{t("spelling")});
     EXPECT_EQ(hub->requiredProgressIndices(), QList<int>{2});
+}
+
+// A stored flash time takes over the hub's only above 0; the record keeps what it holds.
+TEST_F(PlayHubStateTest, RestoredFlashTimesCountOnlyAboveZero) {
+    gateway->rows = {learner({{t("online_percep_spelling_adv_speed"), t("450")}})};
+    struct Case {
+        const char* name;
+        qint64 stored;
+        qint64 practiceMs;
+        qint64 sightWordsMs;
+    };
+    const Case cases[] = {{"0 stored", 0, 600, 450},
+                          {"below 0 stored", -5, 600, 450},
+                          {"a time stored", 900, 900, 900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<PlayProgressRegistry>();
+        PlayProgressState stored = PlayProgressState::initial(t("old"));
+        stored.practiceSpellingMs = c.stored;
+        stored.perceptSpellingAdvMs = c.stored;
+        test::runTask(prefs->setString(playProgressKey(t("amy")),
+                                       QString::fromUtf8(json::dump(stored.toJson()))));
+        auto hub = started(opening());
+        EXPECT_EQ(hub->settings().practiceSpellingMs, c.practiceMs);
+        EXPECT_EQ(hub->settings().perceptSpellingAdvMs, c.sightWordsMs);
+        EXPECT_EQ(hub->progressRead().practiceSpellingMs, c.stored);
+        hub->dispose();
+    }
 }
 
 TEST_F(PlayHubStateTest, AHomeLessonSkipsSelectedFilesAndTheCloudMerge) {
@@ -217,6 +257,53 @@ TEST_F(PlayHubStateTest, FinishedSectionsSurviveARestartWithAFreshOpenerId) {
     test::runTask(prefs->remove(again->progressKey()));
     auto fresh = started(second);
     EXPECT_EQ(fresh->progressRead().sessionId, t("run-2"));
+}
+
+// A record kept after its lesson was submitted (the arcade's finish) is over: the next opening,
+// in the same run or after a restart, is a new lesson with no section done.
+TEST_F(PlayHubStateTest, ASubmittedRecordGivesTheNextOpeningANewSession) {
+    gateway->rows = {learner()};
+    struct Case {
+        const char* name;
+        bool restart;
+        const char* openerId; // nullptr: none given
+    };
+    const Case cases[] = {{"the same run, a fresh opener id", false, "run-2"},
+                          {"after a restart, a fresh opener id", true, "run-2"},
+                          {"after a restart, no opener id", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<PlayProgressRegistry>();
+        prefs = makeMemoryPreferences();
+        ZaveDovuduOpening first = opening();
+        first.sessionId = t("run-1");
+        auto hub = started(first);
+        hub->progressCtrl()->markDone(2);
+        hub->progressCtrl()->setPracticeSpellingMs(900);
+        hub->progressCtrl()->markSubmitted();
+        test::runTask(hub->saveProgress());
+        hub->dispose();
+
+        if (c.restart)
+            progress = std::make_shared<PlayProgressRegistry>();
+        ZaveDovuduOpening second = opening();
+        if (c.openerId)
+            second.sessionId = t(c.openerId);
+        auto again = started(second);
+        const PlayProgressState now = again->progressRead();
+        EXPECT_EQ(now.done, QList<bool>(PlayProgressState::kSlots, false));
+        EXPECT_FALSE(now.submitted);
+        EXPECT_NE(now.sessionId, t("run-1"));
+        if (c.openerId) {
+            EXPECT_EQ(now.sessionId, t(c.openerId));
+        }
+        EXPECT_EQ(again->settings().practiceSpellingMs, 600) << "the old lesson's choice went";
+        // The new lesson is what the store holds now, so a further restart resumes it.
+        const auto kept = json::parse(prefs->getString(again->progressKey())->toUtf8());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(PlayProgressState::fromJson(*kept, t("none")), now);
+        again->dispose();
+    }
 }
 
 TEST_F(PlayHubStateTest, LifecycleAndDisposal) {

@@ -99,6 +99,42 @@ TEST_F(Comprehension, TheQuestionFileComesFromTheStoryLevelAndLanguage) {
     }
 }
 
+// A load that ends without a question says so, in the screen's language, instead of waiting.
+TEST_F(Comprehension, QuestionsThatCannotBeLoadedAreSaidSo) {
+    struct Case {
+        const char* name;
+        QVariantMap args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"neither the file nor the asset reads",
+         {{s("story"), s("NoSuchStory")}, {s("bgpPath"), s("/nowhere/NOSUCH.BGP")}},
+         "The questions could not be loaded."},
+        {"a file without a complete question, in Afrikaans",
+         {{s("story"), s("Empty")},
+          {s("language"), s("afr")},
+          {s("bgpPath"), writeFile(s("EMPTY.BGP"), s("1) Who?\nA) Tom\n"))}},
+         "Die vrae kon nie gelaai word nie."},
+        {"no story", {{s("level"), s("2")}}, "The questions could not be loaded."},
+    };
+    for (const Case& c : cases) {
+        auto* screen = open<ComprehensionScreen>(s("/comprehension"), c.args);
+        ASSERT_TRUE(tessaly::test::waitUntil([screen] { return screen->questionsMissing(); }))
+            << c.name;
+        auto* shown = screen->findChild<QLabel*>(s("questionsNotLoaded"));
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_TRUE(shown->isVisible()) << c.name;
+        EXPECT_EQ(shown->text(), s(c.message)) << c.name;
+        EXPECT_FALSE(screen->findChild<QLabel*>(s("loadingIndicator"))->isVisible()) << c.name;
+        EXPECT_FALSE(screen->findChild<QPushButton*>(s("checkAndNext"))->isEnabled()) << c.name;
+        nav->pop();
+    }
+    // A file with questions shows them, not the message.
+    auto* screen = openQuestions();
+    EXPECT_FALSE(screen->questionsMissing());
+    EXPECT_FALSE(screen->findChild<QLabel*>(s("questionsNotLoaded"))->isVisible());
+}
+
 TEST_F(Comprehension, FinishUntouchedChoosesTheHighlightedFirstOption) {
     auto* screen = open<ComprehensionScreen>(
         s("/comprehension"),

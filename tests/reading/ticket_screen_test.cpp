@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
@@ -163,21 +164,31 @@ TEST_F(Ticket, StartUpFailuresAndTheLearnerlessRide) {
     struct Case {
         const char* name;
         QVariant args;
-        bool loads;
+        const char* message; // nullptr: the ride loads
     };
+    const char* english = "The questions could not be loaded.";
     const Case cases[] = {
-        {"no map", QVariant(3), false},
-        {"no group key", QVariantMap{{s("mode"), s("words")}}, false},
-        {"an empty group", QVariantMap{{s("ticket"), s("")}}, false},
-        {"a group beyond the file", QVariantMap{{s("group"), s("2")}}, false},
-        {"ticket wins over group", QVariantMap{{s("ticket"), s("1")}, {s("group"), s("9")}}, true},
+        {"no map", QVariant(3), english},
+        {"no group key", QVariantMap{{s("mode"), s("words")}}, english},
+        {"an empty group", QVariantMap{{s("ticket"), s("")}}, english},
+        {"a group beyond the file", QVariantMap{{s("group"), s("2")}}, english},
+        {"a group beyond the file, in Afrikaans",
+         QVariantMap{{s("group"), s("2")}, {s("language"), s("Afrikaans")}},
+         "Die vrae kon nie gelaai word nie."},
+        {"ticket wins over group", QVariantMap{{s("ticket"), s("1")}, {s("group"), s("9")}},
+         nullptr},
     };
     for (const Case& c : cases) {
         auto* screen = open<TicketScreen>(s("/ticket"), c.args);
         tessaly::test::pump(60);
-        EXPECT_EQ(!screen->tickets().isEmpty(), c.loads) << c.name;
-        if (!c.loads) {
-            EXPECT_NE(harness->find(s("loadingIndicator")), nullptr) << c.name;
+        EXPECT_EQ(screen->tickets().isEmpty(), c.message != nullptr) << c.name;
+        EXPECT_EQ(screen->loadFailed(), c.message != nullptr) << c.name;
+        if (c.message) {
+            // Said instead of a wait without end.
+            EXPECT_EQ(screen->findChild<QWidget*>(s("loadingIndicator")), nullptr) << c.name;
+            auto* shown = screen->findChild<QLabel*>(s("questionsNotLoaded"));
+            ASSERT_NE(shown, nullptr) << c.name;
+            EXPECT_EQ(shown->text(), s(c.message)) << c.name;
         }
         nav->pop();
     }

@@ -170,6 +170,34 @@ TEST(OutboxEnqueue, LearnerSettingsAreReplacedOnlyWithinTheirOwnScope) {
     EXPECT_TRUE(payloadOf(rows[1]).at("_syncScope").is_null());
 }
 
+// A lesson completion replaces the waiting one of the same learner and session in its scope;
+// other lessons, other scopes and rows already sent stay.
+TEST(OutboxEnqueue, ALessonCompletionReplacesTheWaitingOneOfItsLearnerAndSession) {
+    Outbox box;
+    const auto lesson = [](const char* slug, const char* session, int v) {
+        return obj({{"studentSlug", slug}, {"sessionId", session}, {"v", v}});
+    };
+    const QString type = QStringLiteral("lesson");
+    box.insertRaw(QStringLiteral("sent"), sync::ops::kLessonCompleted, QStringLiteral("ana:s1"),
+                  QString(QStringLiteral(R"({"studentSlug":"ana","sessionId":"s1","v":0,)"
+                                         R"("_syncScope":)") +
+                          QString::fromUtf8(json::dump(json::toStd(kScopeA))) + QLatin1Char('}')),
+                  QStringLiteral("done"));
+    box.send(QStringLiteral("ana:s1"), sync::ops::kLessonCompleted, lesson("ana", "s1", 1), type);
+    box.send(QStringLiteral("ana:s2"), sync::ops::kLessonCompleted, lesson("ana", "s2", 2), type);
+    // The same entity id made of another learner and session.
+    box.send(QStringLiteral("ana:s1"), sync::ops::kLessonCompleted, lesson("ana:s1", "", 3), type);
+    box.scope = kScopeB;
+    box.send(QStringLiteral("ana:s1"), sync::ops::kLessonCompleted, lesson("ana", "s1", 4), type);
+    box.scope = kScopeA;
+    box.send(QStringLiteral("ana:s1"), sync::ops::kLessonCompleted, lesson("ana", "s1", 5), type);
+
+    QList<int> left;
+    for (const auto& row : box.rows())
+        left.append(payloadOf(row).value("v", -1));
+    EXPECT_EQ(left, (QList<int>{0, 2, 3, 4, 5}));
+}
+
 TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
     Outbox box;
     box.insertRaw(QStringLiteral("held"), sync::ops::kXpAdd, QStringLiteral("x"),

@@ -96,6 +96,8 @@ PlayProgressState PlayProgressState::fromJson(const Json& object,
         wholeNumber(field(object, "perceptSpellingAdvMs", "percept_spelling_adv_ms"));
     s.perceptSpellingAdvFile =
         trimmedText(field(object, "perceptSpellingAdvFile", "percept_spelling_adv_file"));
+    if (const auto it = object.find("submitted"); it != object.end())
+        s.submitted = it->is_boolean() && it->get<bool>();
     return s;
 }
 
@@ -114,6 +116,8 @@ Json PlayProgressState::toJson() const {
         out["perceptSpellingAdvMs"] = *perceptSpellingAdvMs;
     if (perceptSpellingAdvFile && !perceptSpellingAdvFile->isEmpty())
         out["perceptSpellingAdvFile"] = json::toStd(*perceptSpellingAdvFile);
+    if (submitted)
+        out["submitted"] = true;
     return out;
 }
 
@@ -135,6 +139,8 @@ PlayProgressState PlayProgressState::copyWith(const Changes& c) const {
         s.perceptSpellingAdvFile = c.perceptSpellingAdvFile;
     if (c.clearPerceptSpellingAdvFile)
         s.perceptSpellingAdvFile.reset();
+    if (c.submitted)
+        s.submitted = *c.submitted;
     return s;
 }
 
@@ -188,6 +194,10 @@ void PlayProgressController::setPerceptSpellingAdvLaunchSettings(const QString& 
     else
         c.perceptSpellingAdvFile = file;
     replace(state_.copyWith(c));
+}
+
+void PlayProgressController::markSubmitted() {
+    replace(state_.copyWith({.submitted = true}));
 }
 
 std::shared_ptr<PlayProgressController> PlayProgressRegistry::controllerFor(const QString& scope) {

@@ -30,6 +30,9 @@ public:
     std::optional<qint64> practiceSpellingMs;
     std::optional<qint64> perceptSpellingAdvMs;
     std::optional<QString> perceptSpellingAdvFile; // never empty text
+    // The lesson went to the centre and the record was kept (the arcade's finish): the next
+    // opening starts a new session instead of resuming this one.
+    bool submitted = false;
 
     static PlayProgressState initial(const QString& sessionId);
     // Tolerant of older and malformed records: see the field rules in the source.
@@ -45,6 +48,7 @@ public:
         std::optional<qint64> perceptSpellingAdvMs;
         std::optional<QString> perceptSpellingAdvFile;
         bool clearPerceptSpellingAdvFile = false;
+        std::optional<bool> submitted;
     };
     PlayProgressState copyWith(const Changes& changes) const;
 
@@ -70,6 +74,7 @@ public:
     void setQuestsCompletedToday(qint64 count);
     void setPracticeSpellingMs(qint64 ms);
     void setPerceptSpellingAdvLaunchSettings(const QString& file, qint64 ms);
+    void markSubmitted();
 
 Q_SIGNALS:
     void changed();

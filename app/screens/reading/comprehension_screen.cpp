@@ -9,6 +9,7 @@
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_adventure.h"
+#include "app/screens/reading/reading_copy.h"
 #include "app/screens/reading/reading_result_panel.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
@@ -318,9 +319,18 @@ void ComprehensionScreen::buildPage() {
 
     pager_ = new QStackedWidget;
     pager_->setObjectName(s("questionPager"));
-    auto* loading = label(s("\u23F3"), play::lessonFont(s("Sen"), 40), P::purple, Qt::AlignCenter);
-    loading->setObjectName(s("loadingIndicator"));
-    pager_->addWidget(loading);
+    auto* waiting = new QWidget;
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    loading_ = label(s("\u23F3"), play::lessonFont(s("Sen"), 40), P::purple, Qt::AlignCenter);
+    loading_->setObjectName(s("loadingIndicator"));
+    waitingColumn->addWidget(loading_);
+    missing_ = label(readingActivityCopy(afrikaans_).text("questionsNotLoaded"),
+                     play::lessonFont(s("Sen"), 18, 600), Qt::white, Qt::AlignCenter);
+    missing_->setObjectName(s("questionsNotLoaded"));
+    missing_->setWordWrap(true);
+    missing_->hide();
+    waitingColumn->addWidget(missing_);
+    pager_->addWidget(waiting);
     column->addWidget(pager_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -409,6 +419,8 @@ void ComprehensionScreen::rebuild() {
     }
     pages_.clear();
     if (count == 0) {
+        loading_->setVisible(!questionsMissing());
+        missing_->setVisible(questionsMissing());
         pager_->setCurrentIndex(0);
     } else {
         for (int i = 0; i < count; ++i) {
@@ -539,6 +551,8 @@ async::OwnedTask ComprehensionScreen::start() {
         attempt_ = given.value<std::shared_ptr<gamification::SpellingRewardAttempt>>();
     if (!args_.contains(s("story"))) {
         debugLog(s("❌ No story argument received."));
+        loadEnded_ = true;
+        rebuild();
         co_return;
     }
     story_ = args_.value(s("story")).toString();
@@ -556,6 +570,8 @@ async::OwnedTask ComprehensionScreen::start() {
         const std::optional<QList<BgpQuestion>> questions = co_await std::move(load);
         if (questions)
             processBgpContent(*questions);
+        loadEnded_ = true;
+        rebuild();
         co_return;
     }
     // The verified load: the issued asset, checked, and the journalled first-round answers.
@@ -586,6 +602,8 @@ async::OwnedTask ComprehensionScreen::start() {
         rebuild();
         co_return;
     }
+    loadEnded_ = true;
+    rebuild();
     if (restored.isEmpty())
         co_return;
     recorded_ = restored;

@@ -84,6 +84,8 @@ public:
     // The asset the questions come from when no file is given.
     const QString& questionAsset() const { return asset_; }
     bool afrikaans() const { return afrikaans_; }
+    // The load ended without a question: the page says so instead of waiting.
+    bool questionsMissing() const { return loadEnded_ && answers_->state().questions.isEmpty(); }
     ComprehensionDialog* completionDialog() const { return dialog_; }
     const std::optional<QStringList>& recordedAnswers() const { return recorded_; }
 
@@ -132,6 +134,7 @@ private:
     bool dialogOpen_ = false;
     bool submitting_ = false;
     bool loaded_ = false;
+    bool loadEnded_ = false;
     bool isEvaluation_ = false;
 
     ComprehensionUiController* answers_;
@@ -141,6 +144,8 @@ private:
     QLabel* counter_ = nullptr;
     play::LessonProgressBar* progress_ = nullptr;
     QStackedWidget* pager_ = nullptr;
+    QLabel* loading_ = nullptr;
+    QLabel* missing_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
     QLabel* verificationLabel_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/screens/play/presentation/lesson_word_feedback.h"
 #include "app/screens/play/presentation/ticket_components.h"
 #include "app/screens/reading/perception_widgets.h"
+#include "app/screens/reading/reading_copy.h"
 #include "app/screens/reading/reading_result_panel.h"
 #include "app/screens/reading/ticket_settings_dialog.h"
 #include "app/ui/navigator.h"
@@ -394,6 +395,7 @@ std::shared_ptr<play::ArcadeAudioService> TicketScreen::trainAudio() {
 void TicketScreen::initFromArgs() {
     if (!hasArgs_ || (!args_.contains(s("ticket")) && !args_.contains(s("group")))) {
         debugLog(s("No ticket or group found in arguments!"));
+        failStart();
         return;
     }
     const QString group = args_.contains(s("ticket")) ? textForm(args_.value(s("ticket")))
@@ -416,6 +418,7 @@ void TicketScreen::initFromArgs() {
     mode_ = mode == s("words") || mode == s("letters") ? s("words") : s("pictures");
     if (group.isEmpty()) {
         debugLog(s("No ticket or group value provided!"));
+        failStart();
         return;
     }
     flashMs_ = ticketFlashMs(firstPresent(args_, {"ticketMs", "flashMs", "ms"}));
@@ -426,7 +429,13 @@ void TicketScreen::initFromArgs() {
 async::OwnedTask TicketScreen::start(QString group) {
     auto load = loadTicketRide(services_, extraRide_ ? nullptr : attempt_, group);
     const TicketRideLoad loaded = co_await std::move(load);
-    applyRide(loaded, mode_);
+    if (!applyRide(loaded, mode_) && tickets_.isEmpty() && !error_)
+        failStart();
+}
+
+void TicketScreen::failStart() {
+    loadFailed_ = true;
+    refresh();
 }
 
 bool TicketScreen::applyRide(const TicketRideLoad& load, const QString& mode) {
@@ -776,6 +785,21 @@ QWidget* TicketScreen::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     QPointer<TicketScreen> self(this);
+    if (tickets_.isEmpty() && loadFailed_) {
+        const bool afrikaans = textForm(args_.value(s("language"))).toLower().startsWith(s("af"));
+        auto* card = new QFrame;
+        card->setObjectName(s("ticketMissingCard"));
+        card->setStyleSheet(s("#ticketMissingCard { background: white; border-radius: 24px; }"));
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(20, 24, 20, 24);
+        auto* message = lessonLabel(readingActivityCopy(afrikaans).text("questionsNotLoaded"),
+                                    play::lessonFont(s("Sen"), 17, 700), P::navy);
+        message->setObjectName(s("questionsNotLoaded"));
+        message->setWordWrap(true);
+        c->addWidget(message);
+        column->addWidget(card);
+        return box;
+    }
     if (tickets_.isEmpty()) {
         auto* spinner = new QProgressBar;
         spinner->setObjectName(s("loadingIndicator"));

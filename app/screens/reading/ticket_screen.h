@@ -82,6 +82,8 @@ public:
     bool trainSounds() const { return sounds_; }
     const QString& slug() const { return slug_; }
     const std::optional<QString>& errorText() const { return error_; }
+    // Start-up found no ride to load: the page says so instead of waiting.
+    bool loadFailed() const { return loadFailed_; }
     bool waitingForStart() const { return waiting_; }
     bool ticketVisible() const { return visible_; }
     bool answerOpen() const { return answerOpen_; }
@@ -118,6 +120,7 @@ protected:
 
 private:
     void initFromArgs();
+    void failStart();
     async::OwnedTask start(QString group);
     // The second half of loading a ride: yes when the ride was replaced and started.
     bool applyRide(const TicketRideLoad& load, const QString& mode);
@@ -150,6 +153,7 @@ private:
     std::optional<QString> sessionId_;
     std::shared_ptr<gamification::SpellingRewardAttempt> attempt_;
     std::optional<QString> error_;
+    bool loadFailed_ = false;
     bool waiting_ = true;
     bool visible_ = true;
     bool answerOpen_ = false;

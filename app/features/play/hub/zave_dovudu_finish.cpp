@@ -506,6 +506,8 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
         auto clear = PlayProgressStore::clear(deps_.preferences, progressKey(), progressCtrl());
         co_await std::move(clear);
     } else {
+        // Kept for the arcade's return to this hub; the next opening starts a new lesson.
+        progressCtrl()->markSubmitted();
         auto keepRecord = saveProgress();
         co_await std::move(keepRecord);
     }

@@ -85,15 +85,6 @@ QString claimKeyOf(const QString& owner, const QString& slug, const QString& ses
     return QString::fromUtf8(json::dump(list));
 }
 
-QString razurText(qint64 units) {
-    QString text = QString::number(static_cast<double>(units) / 1000.0, 'f', 3);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 std::optional<Json> receiptOf(const QVariant& receipt) {
     if (!isSet(receipt))
         return std::nullopt;
@@ -282,10 +273,17 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     }
     std::optional<QVariantMap> learner;
     if (candidate) {
-        auto ensure = ensureLocalStudent(*candidate);
-        learner = co_await std::move(ensure);
-        if (!learner)
-            learner = candidate;
+        // A learner row that cannot be stored or read back leaves the device without the
+        // learner: the hub says so instead of waiting for ever.
+        try {
+            auto ensure = ensureLocalStudent(*candidate);
+            learner = co_await std::move(ensure);
+            if (!learner)
+                learner = candidate;
+        } catch (...) {
+            debugLog(s("Failed to save student locally: ") +
+                     logErrorText(std::current_exception()));
+        }
     }
     if (!mounted_)
         co_return;
@@ -330,26 +328,35 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     }
     applyOverrides();
     // The stored record is read first: a record with a finished section keeps its session id,
-    // so an opener's fresh id never wipes sections done before a restart.
+    // so an opener's fresh id never wipes sections done before a restart. A record kept after
+    // its lesson was submitted is over: this opening is a new lesson under the opener's id.
     const auto controller = progressCtrl();
     auto load =
         PlayProgressStore::load(deps_.preferences, progressSlug(), progressScope(), controller);
     co_await std::move(load);
     if (!mounted_)
         co_return;
+    bool renewed = false;
+    if (controller->state().submitted) {
+        controller->reset();
+        renewed = true;
+    }
     const bool anyDone = std::any_of(controller->state().done.cbegin(),
                                      controller->state().done.cend(), [](bool d) { return d; });
     if (!sessionId.trimmed().isEmpty() && !anyDone && controller->state().sessionId != sessionId) {
         controller->setSessionId(sessionId);
+        renewed = true;
+    }
+    if (renewed) {
         auto save = saveProgress();
         co_await std::move(save);
         if (!mounted_)
             co_return;
     }
-    // Restored in-lesson choices yield to the overrides.
-    if (auto ms = controller->state().practiceSpellingMs)
+    // Restored in-lesson choices yield to the overrides; a stored time counts only above 0.
+    if (auto ms = controller->state().practiceSpellingMs; ms && *ms > 0)
         settings_.practiceSpellingMs = *ms;
-    if (auto ms = controller->state().perceptSpellingAdvMs)
+    if (auto ms = controller->state().perceptSpellingAdvMs; ms && *ms > 0)
         settings_.perceptSpellingAdvMs = *ms;
     if (auto file = controller->state().perceptSpellingAdvFile)
         settings_.perceptSpellingAdvFile = *file;
@@ -805,8 +812,8 @@ SectionRewardFeedback ZaveDovuduState::sectionReceiptStatus(const Json& receipt,
     else if (reason == s("content_already_rewarded_today"))
         suffix = s(" · Already rewarded today");
     const QString message = s("Section completed · Original result saved · +") +
-                            QString::number(xp) + s(" XP · +") + razurText(units) + s(" Razur") +
-                            suffix;
+                            QString::number(xp) + s(" XP · +") + gamification::razurText(units) +
+                            s(" Razur") + suffix;
     return SectionRewardFeedback::earned(message, xp, units, celebrate);
 }
 
@@ -1158,7 +1165,8 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
                  {s("mode"), settings_.ticketType},
                  {s("student"), student_},
                  {s("student_slug"), resolvedStudentSlug()},
-                 {s("session_id"), sessionId}};
+                 {s("session_id"), sessionId},
+                 {s("language"), settings_.language}};
             putAttempt(s("ticket"));
             break;
         }

@@ -389,10 +389,8 @@ ZaveDovudu::ZaveDovudu(const ui::ScreenContext& context, PlayHubServices service
 
 ZaveDovudu::~ZaveDovudu() {
     state_->dispose();
-    if (audio_) {
-        std::shared_ptr<ArcadeAudioService> sound = audioService_;
+    if (audio_)
         audio_->dispose();
-    }
 }
 
 void ZaveDovudu::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/copy_tables.h"
+#include "app/screens/support/copy_lookup.h"
 
 #include <QList>
 #include <QPair>
@@ -21,6 +22,13 @@ const std::vector<ui::CopyRow>& perceptSpelling();
 // of values is replaced, in the given order.
 QString readingText(const std::vector<ui::CopyRow>& table, const char* key, bool afrikaans,
                     const QList<QPair<QString, QString>>& values = {});
+
+// Texts the lesson activities share in both languages, table "readingActivities".
+const std::vector<ui::CopyRow>& readingActivityCopyRows();
+
+inline support::CopyLookup readingActivityCopy(bool afrikaans) {
+    return support::CopyLookup(readingActivityCopyRows(), afrikaans);
+}
 
 void registerReadingCopy(ui::CopyCatalog& catalog);
 

@@ -1,4 +1,4 @@
-#include "app/features/reading/reading_copy.h"
+#include "app/screens/reading/reading_copy.h"
 
 #include <cstring>
 
@@ -64,9 +64,18 @@ QString readingText(const std::vector<ui::CopyRow>& table, const char* key, bool
     return QString::fromUtf8(key);
 }
 
+const std::vector<ui::CopyRow>& readingActivityCopyRows() {
+    static const std::vector<ui::CopyRow> rows{
+        {"questionsNotLoaded", "The questions could not be loaded.",
+         "Die vrae kon nie gelaai word nie."},
+    };
+    return rows;
+}
+
 void registerReadingCopy(ui::CopyCatalog& catalog) {
     catalog.add({QStringLiteral("reading"), &reading_copy::reading()});
     catalog.add({QStringLiteral("perceptSpelling"), &reading_copy::perceptSpelling()});
+    catalog.add({QStringLiteral("readingActivities"), &readingActivityCopyRows()});
 }
 
 } // namespace tessaly::reading

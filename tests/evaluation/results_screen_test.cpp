@@ -1,6 +1,7 @@
 #include "app/config/gateway_config.h"
 #include "app/evaluation/engine/evaluation_texts.h"
 #include "app/evaluation/screens/evaluation_results_screen.h"
+#include "app/features/support/vessa_help.h"
 #include "app/main/evaluation_send_services.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -36,6 +37,21 @@ QString afterPress(World& f) {
 }
 
 } // namespace
+
+// The assistant's launcher stands beside the results: it lies over no value of the tables (the
+// one-minute reading's among them) and no button, and the send bar shows whole.
+TEST(ResultsLayout, TheLauncherCoversNoValueOrButton) {
+    for (const QSize size : {QSize(1280, 720), QSize(900, 720)}) {
+        SCOPED_TRACE(size.width());
+        World w;
+        w.open(unlinkedSession(), false, size);
+        auto* launcher = w.screen->findChild<support::ReziHelpLauncher*>();
+        ASSERT_NE(launcher, nullptr);
+        EXPECT_TRUE(tt::shownWhole(launcher));
+        EXPECT_EQ(tt::controlsUnder(launcher, w.screen), QStringList());
+        EXPECT_TRUE(tt::shownWhole(w.screen->findChild<QWidget*>(QStringLiteral("results-send"))));
+    }
+}
 
 TEST_P(Results, WhatTheCheckAtStartDecides) {
     const bool bound = GetParam();

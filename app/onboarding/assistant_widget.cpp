@@ -11,8 +11,10 @@ namespace tessaly::onboarding {
 VessaAssistantWidget::VessaAssistantWidget(QWidget* child, Options options, QWidget* parent)
     : QWidget(parent), child_(child), options_(std::move(options)) {
     setObjectName(QStringLiteral("vessa-assistant"));
-    if (child_)
+    if (child_) {
         child_->setParent(this);
+        childMargins_ = child_->contentsMargins();
+    }
     QPointer<VessaAssistantWidget> self(this);
     launcher_ = new support::ReziHelpLauncher(
         [self]() -> QCoro::Task<void> {
@@ -48,6 +50,21 @@ void VessaAssistantWidget::placeLauncher() {
         y = int(height() - *options_.bottom - h);
     launcher_->setGeometry(x, y, w, h);
     launcher_->raise();
+
+    // The child still paints its whole area (its backdrop runs on under the launcher); only
+    // its layout keeps clear of it.
+    QMargins reserved;
+    const int beside = width() - x + kGap;
+    if (width() - beside >= kMinContentWidth)
+        reserved.setRight(beside);
+    else if (options_.bottom && !options_.top)
+        reserved.setBottom(height() - y + kGap);
+    else
+        reserved.setTop(y + h + kGap);
+    if (reserved != reserved_ && child_) {
+        reserved_ = reserved;
+        child_->setContentsMargins(childMargins_ + reserved_);
+    }
 }
 
 QString VessaAssistantWidget::popupTitle() const {

@@ -3,6 +3,7 @@
 #include "app/onboarding/dashboard_tours.h"
 #include "app/screens/support/vessa_help.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -12,7 +13,9 @@ namespace tessaly::onboarding {
 
 // Puts the floating "Ask Reze" launcher over a staff screen and opens the assistant's help
 // popup with what fits the screen: on the centre dashboard its tours, recommended first, then
-// its own actions; elsewhere the screen's own actions under its area summary.
+// its own actions; elsewhere the screen's own actions under its area summary. The screen keeps
+// its content out from under the launcher: a column beside it is left free, or, when that would
+// leave the content too narrow, a band above or below it.
 class VessaAssistantWidget : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +33,17 @@ public:
 
     // How long after the popup closes a chosen action starts.
     static constexpr int kRunDelayMs = 200;
+    // Room between the launcher and the content it stands beside.
+    static constexpr int kGap = 12;
+    // Narrower than this beside the launcher, the content gives up a band instead.
+    static constexpr int kMinContentWidth = 560;
 
     VessaAssistantWidget(QWidget* child, Options options, QWidget* parent = nullptr);
 
     void setTab(int tab) { options_.tab = tab; }
     support::ReziHelpLauncher* launcher() const { return launcher_; }
+    // The room the screen leaves free for the launcher, added to its own margins.
+    QMargins reservedMargins() const { return reserved_; }
 
     // What the popup shows now: its title, subtitle and actions.
     QString popupTitle() const;
@@ -55,6 +64,8 @@ private:
     QWidget* child_;
     Options options_;
     support::ReziHelpLauncher* launcher_ = nullptr;
+    QMargins childMargins_;
+    QMargins reserved_;
 };
 
 } // namespace tessaly::onboarding

@@ -1,6 +1,7 @@
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/screens/evaluation/domain_section_screens.h"
 #include "app/screens/evaluation/section_screens.h"
+#include "app/screens/support/vessa_help.h"
 #include "app/ui/snack_bar.h"
 #include "tests/evaluation/journey_fixture.h"
 #include "tests/support/printers.h"
@@ -468,4 +469,27 @@ TEST_F(Journey, AnAfrikaansEvaluationShowsItsTablesInAfrikaans) {
     for (const char* english : {"Section 8 of 8", "Scientific evaluation path activated", "WPM",
                                 "Comprehension %", "Reading Level Used"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(english))) << english;
+}
+
+// The assistant's launcher stands beside the pages: on no page, at either width, does it lie
+// over a score field, a chart's chips, a total or band, or the timer's buttons.
+TEST_F(Journey, TheLauncherCoversNothingOnAnyPage) {
+    addLearner(QStringLiteral("thandi"), {{QStringLiteral("name"), QStringLiteral("Thandi")}});
+    for (const QSize size : {QSize(1280, 720), QSize(900, 720)}) {
+        SCOPED_TRACE(size.width());
+        EvaluationLinearScreen* j = open(QStringLiteral("thandi"), 4, {}, size);
+        tt::runTask(j->notifier().updateOneMinuteReading(85));
+        tt::runTask(j->notifier().updateSequenceInput(0, 5));
+        auto* launcher = find<support::ReziHelpLauncher>(j, QStringLiteral("rezi-help-launcher"));
+        ASSERT_NE(launcher, nullptr);
+        EXPECT_TRUE(tt::shownWhole(launcher));
+        for (int page = 0; page < 8; ++page) {
+            SCOPED_TRACE(page);
+            goTo(j, page);
+            EXPECT_EQ(tt::controlsUnder(launcher, j), QStringList());
+        }
+        goTo(j, 0);
+        EXPECT_TRUE(tt::shownWhole(find(j, QStringLiteral("section-timer-stop"))));
+        harness.reset();
+    }
 }

@@ -2,6 +2,7 @@
 #include "app/features/evaluation/engine/evaluation_texts.h"
 #include "app/main/evaluation_send_services.h"
 #include "app/screens/evaluation/evaluation_results_screen.h"
+#include "app/screens/support/vessa_help.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/plugin_names.h"
@@ -36,6 +37,21 @@ QString afterPress(World& f) {
 }
 
 } // namespace
+
+// The assistant's launcher stands beside the results: it lies over no value of the tables (the
+// one-minute reading's among them) and no button, and the send bar shows whole.
+TEST(ResultsLayout, TheLauncherCoversNoValueOrButton) {
+    for (const QSize size : {QSize(1280, 720), QSize(900, 720)}) {
+        SCOPED_TRACE(size.width());
+        World w;
+        w.open(unlinkedSession(), false, size);
+        auto* launcher = w.screen->findChild<support::ReziHelpLauncher*>();
+        ASSERT_NE(launcher, nullptr);
+        EXPECT_TRUE(tt::shownWhole(launcher));
+        EXPECT_EQ(tt::controlsUnder(launcher, w.screen), QStringList());
+        EXPECT_TRUE(tt::shownWhole(w.screen->findChild<QWidget*>(QStringLiteral("results-send"))));
+    }
+}
 
 TEST_P(Results, WhatTheCheckAtStartDecides) {
     const bool bound = GetParam();

@@ -2,12 +2,14 @@
 #include "app/screens/support/support_copy.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
+#include "tests/support/printers.h"
 #include "tests/support/widget_harness.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace tessaly::onboarding {
@@ -180,6 +182,83 @@ TEST_F(AssistantTest, TheLauncherSitsAtItsOffsetsAndGoesCompactWithATop) {
     EXPECT_FALSE(big->isCompact());
     EXPECT_NE(big->findChild<QWidget*>(s("rezi-help-buddy")), nullptr);
     EXPECT_EQ(big->geometry().bottom() + 1, 700 - 20);
+}
+
+// A page whose fields and buttons run across its whole width, top to bottom.
+QWidget* fullWidthPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 10, 10, 10);
+    for (int i = 0; i < 6; ++i) {
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QStringLiteral("field-%1").arg(i));
+        column->addWidget(field);
+        column->addStretch(1);
+    }
+    auto* bar = new QPushButton(s("Next section"), page);
+    bar->setObjectName(s("bottom-bar"));
+    column->addWidget(bar);
+    return page;
+}
+
+// The launcher stays at its offsets and the content keeps out from under it: beside it while
+// the content keeps a useful width, else above or below it.
+TEST(AssistantPlacement, TheContentKeepsClearOfTheLauncher) {
+    struct Case {
+        QSize size;
+        std::optional<double> top;
+        std::optional<double> bottom;
+        double right;
+        const char* side;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {}, 136, 20, "right"}, {{900, 720}, {}, 136, 20, "right"},
+        {{1280, 720}, {}, 24, 16, "right"},  {{700, 720}, {}, 24, 16, "bottom"},
+        {{700, 720}, {}, 136, 20, "bottom"}, {{700, 720}, 0, {}, 132, "top"},
+        {{1280, 720}, 0, {}, 132, "right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " " << c.side);
+        VessaAssistantWidget::Options o;
+        o.top = c.top;
+        o.bottom = c.bottom;
+        o.right = c.right;
+        QWidget* page = fullWidthPage();
+        test::WidgetHarness ui(new VessaAssistantWidget(page, o), c.size);
+        auto* assistant = static_cast<VessaAssistantWidget*>(ui.widget());
+        const QRect launcher = assistant->launcher()->geometry();
+        EXPECT_EQ(launcher.right() + 1, c.size.width() - int(c.right));
+        if (c.bottom)
+            EXPECT_EQ(launcher.bottom() + 1, c.size.height() - int(*c.bottom));
+        else
+            EXPECT_EQ(launcher.top(), int(*c.top));
+        EXPECT_EQ(test::controlsUnder(assistant->launcher(), page), QStringList());
+        const QMargins kept = assistant->reservedMargins();
+        EXPECT_EQ(QString::fromLatin1(c.side), kept.right()    ? s("right")
+                                               : kept.bottom() ? s("bottom")
+                                                               : s("top"));
+        // The page's own margins stay under what it gives up.
+        EXPECT_EQ(page->contentsMargins(), kept);
+        EXPECT_EQ(page->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+        EXPECT_TRUE(test::shownWhole(page->findChild<QWidget*>(s("bottom-bar"))));
+    }
+}
+
+TEST(AssistantPlacement, AResizedWindowMovesTheRoomItKeeps) {
+    VessaAssistantWidget::Options o;
+    o.bottom = 136;
+    o.right = 20;
+    QWidget* page = fullWidthPage();
+    test::WidgetHarness ui(new VessaAssistantWidget(page, o), QSize(1280, 720));
+    auto* assistant = static_cast<VessaAssistantWidget*>(ui.widget());
+    EXPECT_GT(assistant->reservedMargins().right(), 0);
+    ui.resize(QSize(700, 720));
+    EXPECT_EQ(assistant->reservedMargins().right(), 0);
+    EXPECT_GT(assistant->reservedMargins().bottom(), 0);
+    EXPECT_EQ(test::controlsUnder(assistant->launcher(), page), QStringList());
+    ui.resize(QSize(1280, 720));
+    EXPECT_EQ(assistant->reservedMargins().bottom(), 0);
+    EXPECT_EQ(test::controlsUnder(assistant->launcher(), page), QStringList());
 }
 
 // Every text the feature shows has both languages, once per key.

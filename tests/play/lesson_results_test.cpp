@@ -1,6 +1,7 @@
 #include "app/core/async.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/features/play/lesson_fonts.h"
+#include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_adventure.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "app/screens/play/presentation/lesson_word_feedback.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -295,6 +298,82 @@ TEST_F(LessonResults, TheResultDialogClosesFromItsAction) {
     auto* back = shown->findChild<LessonResultAction*>();
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return *count == 1; }, 2000));
+}
+
+// A result too tall for a 1280 by 720 window scrolls as little as shows the action that leads
+// on, as a page, as a result dialog and as the lesson's celebration.
+TEST_F(LessonResults, ATallResultKeepsItsClosingActionOnScreen) {
+    ui::applyApplicationTheme(ui::ThemeOptions{});
+    const auto tallPanel = [](std::function<void()> close) {
+        auto in = scored(3, 10);
+        in.statusText = QStringLiteral("Reward confirmation pending");
+        auto* details = new QLabel(QStringLiteral("Review your answers"));
+        details->setMinimumHeight(80);
+        in.details = details;
+        in.actions = {new LessonResultAction(
+                          QStringLiteral("Practise the tricky words"),
+                          []() -> QCoro::Task<void> { co_return; }, {}, true),
+                      LessonResultAction::closing(QStringLiteral("Back to lesson"), close)};
+        in.actions.last()->setObjectName(QStringLiteral("backToLesson"));
+        return new LessonResultPanel(in);
+    };
+    const auto celebration = [](std::function<void()> close) {
+        LessonCelebration::Inputs in;
+        in.lessonXp = 40;
+        in.accuracy = 80;
+        in.reward = QVariantMap{{"pendingXp", 40},      {"pendingRazurUnits", 2000},
+                                {"pendingSections", 2}, {"eligible", true},
+                                {"base", 10},           {"accuracyBonus", 20},
+                                {"levelBonus", 25},     {"capped", true}};
+        in.unlockMessage = QStringLiteral("Level 4 unlocked!");
+        in.highlights = {QStringLiteral("Fast reader")};
+        in.details = {{QStringLiteral("Reading"), QStringLiteral("142 WPM")}};
+        in.onDone = close;
+        return in;
+    };
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(QWidget*)> show;
+        const char* action;
+        bool dialog;
+    };
+    const std::vector<Case> cases{
+        {"page",
+         [&](QWidget* page) -> QCoro::Task<void> {
+             auto* body = new play::LessonScaffold(
+                 new play::LessonAdventureBackdrop(new play::LessonViewport(tallPanel({}), 620)),
+                 play::LessonScaffold::topBarWithTitle(QStringLiteral("Spelling Test Results")));
+             page->layout()->addWidget(body);
+             co_return;
+         },
+         "backToLesson", false},
+        {"result dialog",
+         [&](QWidget* page) { return play::showLessonResultDialog(page, tallPanel); },
+         "backToLesson", true},
+        {"celebration",
+         [&](QWidget* page) { return play::showLessonCelebration(page, celebration); },
+         "celebrationDone", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        page.field->hide();
+        page.resize(1280, 720);
+        auto shown = c.show(&page);
+        test::pump(50);
+        auto* action = page.findChild<QWidget*>(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr);
+        QScrollArea* scrolled = nullptr;
+        for (auto* area : page.findChildren<QScrollArea*>())
+            if (area->isAncestorOf(action))
+                scrolled = area;
+        ASSERT_NE(scrolled, nullptr);
+        EXPECT_GT(scrolled->verticalScrollBar()->maximum(), 0) << "fits; nothing to keep";
+        EXPECT_TRUE(test::shownWhole(action));
+        if (c.dialog)
+            QTest::mouseClick(action, Qt::LeftButton);
+        test::runTask(std::move(shown));
+    }
 }
 
 TEST_F(LessonResults, WordFeedbackTexts) {

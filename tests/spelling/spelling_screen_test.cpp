@@ -345,4 +345,8 @@ TEST_F(Screen, PagesKeepTheirButtonsWholeAndCanBePictured) {
     ASSERT_TRUE(tessaly::test::waitUntil([screen] { return !screen->feedbackOpen(); }));
     answer(screen, s("kat"));
     picture("spelling_results_af");
+    // In a 1280 by 720 window the results scroll as little as shows "Terug na les".
+    harness->resize(QSize(1280, 720));
+    tessaly::test::pump(20);
+    EXPECT_TRUE(tessaly::test::shownWhole(screen->findChild<QWidget*>(s("backToLessonAction"))));
 }

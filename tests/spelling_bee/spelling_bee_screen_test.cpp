@@ -12,6 +12,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/widget_harness.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -524,5 +525,37 @@ TEST_F(Screen, NarrowFlightKeepsShortTextsOnOneLineAndANewViewStartsAtItsTop) {
     tt::pump(20);
     ASSERT_TRUE(find(screen.get(), "beeLobby"));
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    close(screen);
+}
+
+// A flight taller than a 1280 by 720 window scrolls as little as shows "Save flight & choose
+// mission" when it first shows and when an answer's feedback makes it taller; a learner who
+// scrolled back up keeps the place while typing.
+TEST_F(Screen, TheFlightKeepsItsSaveButtonOnScreen) {
+    SpellingBeeScreen::Inputs in;
+    in.contentWords = words({s("kat"), s("hond")}, "Die kat slaap.");
+    auto screen = std::make_unique<SpellingBeeScreen>(
+        services(), QVariantMap{{s("language"), s("Afrikaans")}}, in);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(loaded(*screen));
+    find<QPushButton>(screen.get(), "beeStart")->click();
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeSaveLobby") != nullptr; }));
+    tt::pump(20);
+    QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the flight fits; nothing to keep";
+    EXPECT_TRUE(tt::shownWhole(find(screen.get(), "beeSaveLobby")));
+
+    bar->setValue(0);
+    QTest::keyClicks(find<QLineEdit>(screen.get(), "beeAnswer"), s("ka"));
+    tt::pump(20);
+    EXPECT_EQ(bar->value(), 0);
+
+    screen->controller()->draft(s("kat"));
+    tt::runTask(screen->controller()->submit());
+    ASSERT_TRUE(tt::waitUntil([&] { return find(screen.get(), "beeFeedback") != nullptr; }));
+    tt::pump(20);
+    EXPECT_TRUE(tt::shownWhole(find(screen.get(), "beeSaveLobby")));
+    EXPECT_TRUE(tt::shownWhole(find(screen.get(), "beeNext")));
     close(screen);
 }

@@ -1,9 +1,12 @@
 // The dashboard's page: its content width, mission control's crew actions by opener, the
 // journey count and the saved-settings card.
 
+#include "app/features/gamification/rewards_display.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/widgets/lumarok_crew_actions.h"
+#include "app/screens/student_dashboard/widgets/lumarok_reading_trail.h"
 #include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/screens/support/vessa_help.h"
 #include "app/ui/language_scope.h"
 #include "tests/student_dashboard/page_fixture.h"
 
@@ -45,9 +48,11 @@ TEST_F(Page, ContentFollowsTheWindowWidth) {
     auto h = open(test::kPageLearner, false, QSize(1600, 720));
     auto* page = dashboard(*h)->page();
     const auto side = [page] { return page->content()->layout()->contentsMargins().left(); };
-    // The viewport is the window less the app bar's height (a scroll bar may take some width).
-    ASSERT_TRUE(waitUntil([&] { return side() >= 200; }));
-    EXPECT_EQ(side(), StudentDashboardLayout::sideMargin(page->scrollArea()->viewport()->width()));
+    // The viewport is the window less the app bar's height and the assistant's column beside
+    // it (a scroll bar may take some width).
+    const auto viewport = [page] { return page->scrollArea()->viewport()->width(); };
+    ASSERT_TRUE(waitUntil(
+        [&] { return side() > 16 && side() == StudentDashboardLayout::sideMargin(viewport()); }));
     const int column = page->scrollArea()->viewport()->width() - 2 * side();
     EXPECT_GE(column, 1179);
     EXPECT_LE(column, 1180);
@@ -191,4 +196,34 @@ TEST_F(Page, ATickedJourneyBoxShowsATickOnItsAccentFill) {
     EXPECT_GE(ticks, 6) << "a tick is drawn on the ticked box";
     EXPECT_GE(fill, 20) << "over the accent fill";
     EXPECT_LT(count(other).second, fill / 2) << "an unticked box has no fill";
+}
+
+// The assistant's launcher stands beside the page: it lies over none of the page's texts,
+// buttons and fields, nor the reading trail's figure, wherever they are scrolled to.
+TEST_F(Page, TheLauncherCoversNothingOnThePage) {
+    addLearnerRow("ana");
+    // With a summary the page shows its statistics and their trail.
+    using Summary = gamification::StudentGameSummary;
+    screenServices->gameSummary = [](QString slug) {
+        return std::make_shared<gamification::RewardsDisplayState<Summary>>(
+            slug, []() -> QCoro::Task<Summary> { co_return Summary{}; }, Summary{},
+            gamification::PresentationGuard{});
+    };
+    for (int day = 1; day <= 3; ++day)
+        tmp.exec(QStringLiteral("INSERT INTO results (student_slug, type, story, total_questions, "
+                                "correct_answers, score, date_taken, reading_wpm) VALUES ('ana', "
+                                "'reading', 'STORY1', 0, 0, 0, ?, ?)"),
+                 {QStringLiteral("2024-05-0%1 10:00:00").arg(day), 90 + 10 * day});
+    for (const QSize size : {QSize(1280, 720), QSize(900, 720)}) {
+        SCOPED_TRACE(size.width());
+        auto h = open(test::kPageLearner, false, size);
+        auto* launcher = h->find<support::ReziHelpLauncher>(QStringLiteral("rezi-help-launcher"));
+        ASSERT_NE(launcher, nullptr);
+        EXPECT_TRUE(test::shownWhole(launcher));
+        const auto trail = [&] { return h->widget()->findChild<student_dashboard::TrailChart*>(); };
+        ASSERT_TRUE(waitUntil([&] { return trail() && trail()->isVisible(); }));
+        // Beside it, so at no scroll height.
+        EXPECT_LT(test::windowRect(trail()).right(), test::windowRect(launcher).left());
+        EXPECT_EQ(test::controlsUnder(launcher, h->widget()), QStringList());
+    }
 }

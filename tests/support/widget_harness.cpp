@@ -3,9 +3,11 @@
 #include "tests/support/coro.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -82,6 +84,42 @@ QStringList clippedButtons(const QWidget* root) {
             clipped << (b->objectName().isEmpty() ? b->text() : b->objectName());
     }
     return clipped;
+}
+
+QRect windowRect(const QWidget* w) {
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+bool shownWhole(const QWidget* w) {
+    if (!w || !w->isVisible() || w->size().isEmpty())
+        return false;
+    return w->visibleRegion() == QRegion(w->rect()) && w->window()->rect().contains(windowRect(w));
+}
+
+QStringList controlsUnder(const QWidget* cover, const QWidget* root) {
+    QStringList under;
+    const QRect covered = windowRect(cover);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w == cover || cover->isAncestorOf(w))
+            continue;
+        const auto* label = qobject_cast<QLabel*>(w);
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QTextEdit*>(w) || (label && !label->text().isEmpty());
+        if (!control)
+            continue;
+        QRect shown = windowRect(w);
+        // In a scroll area it may be scrolled to any height of the viewport.
+        for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+                area && area->viewport() == up) {
+                const QRect viewport = windowRect(up);
+                shown = QRect(shown.left(), viewport.top(), shown.width(), viewport.height());
+                break;
+            }
+        if (shown.intersects(covered))
+            under << (w->objectName().isEmpty() ? w->property("text").toString() : w->objectName());
+    }
+    return under;
 }
 
 QImage WidgetHarness::grab() const {

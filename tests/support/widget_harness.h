@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -36,5 +38,15 @@ private:
 // style sheets in force (a theme's padding on a small fixed-size key leaves no room): their
 // object names, or their texts when unnamed.
 QStringList clippedButtons(const QWidget* root);
+
+// `w`'s rectangle in its window's coordinates.
+QRect windowRect(const QWidget* w);
+// True when `w` is shown and all of it can be seen: nothing it sits in (a scroll area's
+// viewport, a parent smaller than it, the window) cuts any of it off.
+bool shownWhole(const QWidget* w);
+// What a person reads or presses under `root` (shown buttons, fields and labels with text) that
+// `cover` lies over or would lie over scrolled to another height of its scroll area's viewport:
+// object names, or texts when unnamed.
+QStringList controlsUnder(const QWidget* cover, const QWidget* root);
 
 } // namespace tessaly::test

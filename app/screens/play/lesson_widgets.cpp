@@ -414,6 +414,29 @@ QWidget* LessonScaffold::backBar(const QString& title, const QString& backToolti
     return bar;
 }
 
+// -- keeping a control in view ----------------------------------------------------------
+
+namespace {
+constexpr char kKeptInView[] = "lessonKeptInView";
+} // namespace
+
+void keepInView(QWidget* control) {
+    if (control)
+        control->setProperty(kKeptInView, true);
+}
+
+void showKeptInView(QScrollArea* area) {
+    QWidget* content = area ? area->widget() : nullptr;
+    if (!content)
+        return;
+    QWidget* kept = nullptr;
+    for (QWidget* w : content->findChildren<QWidget*>())
+        if (w->property(kKeptInView).toBool() && !w->isHidden())
+            kept = w;
+    if (kept)
+        area->ensureWidgetVisible(kept, 0, 16);
+}
+
 // -- LessonViewport -----------------------------------------------------------------------
 
 LessonViewport::LessonViewport(QWidget* child, double maxWidth, QWidget* parent)
@@ -437,9 +460,23 @@ LessonViewport::LessonViewport(QWidget* child, double maxWidth, QWidget* parent)
     column->addLayout(row);
     column->addStretch(1);
     scroll_->setWidget(content_);
+    // A new size (the window's, or a panel that grew) may push the kept control out of view;
+    // a scroll by the learner resizes nothing and stays where it is.
+    content_->installEventFilter(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);
+}
+
+void LessonViewport::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { showKeptInView(scroll_); });
+}
+
+bool LessonViewport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { showKeptInView(scroll_); });
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize LessonViewport::sizeHint() const {

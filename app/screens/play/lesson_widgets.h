@@ -41,6 +41,13 @@ inline const QColor blue{0x3F, 0x7C, 0xF0};
 // "Kids" for display texts, "Sen" for body and figures; sizes in logical pixels, scaled by the
 // user's text size setting.
 QFont lessonFont(const QString& family, double pixelSize, int weight = 400);
+
+// Marks the control a tall panel must keep on screen (its closing action): a lesson viewport
+// or dialog that has to scroll scrolls as little as shows it, instead of cutting it off below.
+void keepInView(QWidget* control);
+// Scrolls `area` by as little as shows the last marked control of its content, if it has one.
+void showKeptInView(QScrollArea* area);
+
 // The sections' accents in turn: lilac, sky, mint, amber for numbers 1, 2, 3, 4, 5, ...
 QColor stepAccent(int number);
 
@@ -113,6 +120,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QScrollArea* scroll_;

@@ -436,6 +436,7 @@ void SpellingBeeScreen::rebuild() {
     stack->setSpacing(16);
     outer->addWidget(inner);
     answer_.clear();
+    keptInView_.clear();
     QString viewName = QStringLiteral("beeLoading");
     if (controller_->loading()) {
         auto* spinner = new QProgressBar;
@@ -467,9 +468,24 @@ void SpellingBeeScreen::rebuild() {
         old->deleteLater();
     body_ = body;
     // A rebuild of the same view keeps its place; another view starts at its top.
+    const bool sameView = viewName == shownView_;
     if (scroll_->verticalScrollBar())
-        scroll_->verticalScrollBar()->setValue(viewName == shownView_ ? scrolled : 0);
+        scroll_->verticalScrollBar()->setValue(sameView ? scrolled : 0);
     shownView_ = viewName;
+    // A flight taller than the window scrolls as little as shows its save button: when it first
+    // shows and when its height changes (an answer's feedback), not while the learner types or
+    // scrolls. Until the new body is laid out the place above may not be reachable yet.
+    QPointer<QWidget> shown(body);
+    QTimer::singleShot(0, this, [this, shown, sameView, scrolled] {
+        if (!shown || shown != body_)
+            return;
+        const int height = shown->height();
+        if (keptInView_ && (!sameView || height != shownBodyHeight_))
+            scroll_->ensureWidgetVisible(keptInView_, 0, 16);
+        else if (sameView && scroll_->verticalScrollBar())
+            scroll_->verticalScrollBar()->setValue(scrolled);
+        shownBodyHeight_ = height;
+    });
     if (hadFocus && answer_ && answer_->isEnabled())
         answer_->setFocus();
 }
@@ -813,6 +829,7 @@ QWidget* SpellingBeeScreen::flightView() {
         c.busy() ? std::function<void()>() : std::function<void()>([this] { toLobby(); }),
         QStringLiteral("\u2302"), bee::color(bee::kLilac));
     save->setObjectName(QStringLiteral("beeSaveLobby"));
+    keptInView_ = save;
     addTo(view, save);
     return view;
 }
@@ -860,6 +877,7 @@ QWidget* SpellingBeeScreen::stageFlightView() {
         c.busy() ? std::function<void()>() : std::function<void()>([this] { leave(); }),
         QStringLiteral("\u2302"), bee::color(bee::kLilac));
     save->setObjectName(QStringLiteral("beeSaveStages"));
+    keptInView_ = save;
     addTo(view, save);
     return view;
 }

@@ -183,6 +183,9 @@ private:
     QWidget* body_ = nullptr;
     QPointer<QLineEdit> answer_;
     QPointer<arcade::SpaceAvatar> avatar_;
+    // A flight's save button, kept on screen when the flight is taller than the window.
+    QPointer<QWidget> keptInView_;
+    int shownBodyHeight_ = 0;
     QString shownKey_;
     QString shownView_; // the object name of the view last shown
 };

@@ -432,6 +432,7 @@ LessonCelebration::LessonCelebration(Inputs in, QWidget* parent) : QWidget(paren
             onDone();
     });
     column->addWidget(done);
+    keepInView(done);
 
     confetti_ = new ConfettiLayer(this);
     confetti_->hide();

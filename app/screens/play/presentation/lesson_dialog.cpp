@@ -1,5 +1,7 @@
 #include "app/screens/play/presentation/lesson_dialog.h"
 
+#include "app/screens/play/lesson_widgets.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -96,6 +98,8 @@ void LessonDialog::place() {
     const int height = std::clamp(wanted, 0, std::max(0, area.height()));
     scroll_->setGeometry(area.x() + (area.width() - width) / 2,
                          area.y() + (area.height() - height) / 2, width, height);
+    // Content taller than the window scrolls as little as shows its closing action.
+    QTimer::singleShot(0, this, [this] { showKeptInView(scroll_); });
 }
 
 void LessonDialog::paintEvent(QPaintEvent*) {

@@ -325,6 +325,9 @@ LessonResultPanel::LessonResultPanel(Inputs inputs, QWidget* parent)
         in_.actions[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         column->addWidget(in_.actions[i]);
     }
+    // The last action leads on: a panel taller than its page scrolls to it.
+    if (!in_.actions.isEmpty())
+        keepInView(in_.actions.last());
 }
 
 bool LessonResultPanel::hasScore() const {

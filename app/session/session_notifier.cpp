@@ -4,6 +4,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/identity_api.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/http/http_types.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> SessionNotifier::applySession(api::AuthSession session, QStrin
     auto storage = deps_.storage;
     co_await storage->write(session);
     setState(SessionData::fromSession(session));
-    activateInBackground(deps_.activateDevice);
+    async::detach(QStringLiteral("session"), activateInBackground(deps_.activateDevice));
     if (auto manager = SessionRuntime::sharedManager())
         co_await manager->initialize();
 }

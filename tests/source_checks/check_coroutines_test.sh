@@ -1,121 +1,95 @@
-#!/ usr / bin / env bash
-#Plants each rejected form in a scratch tree and runs scripts / check - coroutines on it : every
-#planted form fails the check with its own message, and the accepted forms pass it.
-set - uo pipefail check = "$1" scratch = "$(mktemp -d)" trap 'rm -rf "$scratch"' EXIT mkdir - p
-                                         "$scratch/scripts"
-                                         "$scratch/app" cp "$check"
-                                         "$scratch/scripts/check-coroutines" failures = 0
+#!/usr/bin/env bash
+# Plants each rejected form in a scratch tree and runs scripts/check-coroutines on it: every
+# planted form fails the check with its own message, and the accepted forms pass it.
+set -uo pipefail
+check="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/scripts" "$scratch/app"
+cp "$check" "$scratch/scripts/check-coroutines"
+failures=0
 
-#expect < what> < message, empty when the check passes> < file text>
-    expect() {
-    local what = "$1" message =
-        "$2" printf '%s\n' "$3" > "$scratch/app/planted.cpp" local out rc out =
-            "$(" $scratch / scripts / check - coroutines " 2>&1)" rc = $ ? if[-z "$message"];
-    then["$rc" - eq 0] || {
-        echo "FAIL: $what: rejected";
-        echo "$out";
-        failures = $((failures + 1));
-    }
-    elif["$rc" - eq 0] || !grep - qF-- "$message" < < < "$out" ||
-        !grep - qF "planted.cpp" < < < "$out";
-    then echo "FAIL: $what: not rejected with \"$message\"";
-    echo "$out";
-    failures = $((failures + 1)) fi
+# expect <what> <message, empty when the check passes> <file text>
+expect() {
+  local what="$1" message="$2"
+  printf '%s\n' "$3" > "$scratch/app/planted.cpp"
+  local out rc
+  out="$("$scratch/scripts/check-coroutines" 2>&1)"
+  rc=$?
+  if [ -z "$message" ]; then
+    [ "$rc" -eq 0 ] || { echo "FAIL: $what: rejected"; echo "$out"; failures=$((failures + 1)); }
+  elif [ "$rc" -eq 0 ] || ! grep -qF -- "$message" <<<"$out" || ! grep -qF "planted.cpp" <<<"$out"; then
+    echo "FAIL: $what: not rejected with \"$message\""; echo "$out"; failures=$((failures + 1))
+  fi
 }
 
-expect "co_return of a member"
-       "co_return of a member" ' QCoro::Task<QString>
-       Cache::name() {
-    co_return name_;
-}
-' expect "a call awaited in a condition"
-         "a call awaited in a condition" ' QCoro::Task<void>
-         f() {
-    if (co_await vault.locked())
+expect "co_return of a member" "co_return of a member" '
+QCoro::Task<QString> Cache::name() { co_return name_; }'
+expect "a call awaited in a condition" "a call awaited in a condition" '
+QCoro::Task<void> f() { if (co_await vault.locked()) co_return; }'
+expect "a call awaited inside a negated condition" "a call awaited in a condition" '
+QCoro::Task<void> f() { if (!(co_await vault.unchanged(token))) co_return; }'
+expect "a call awaited after another operand of a condition" "a call awaited in a condition" '
+QCoro::Task<void> f() {
+    while (ready() ||
+           !(co_await vault.unchanged(token)))
         co_return;
-}
-' expect "a call awaited inside a negated condition"
-         "a call awaited in a condition" ' QCoro::Task<void>
-         f() {
-    if (!(co_await vault.unchanged(token)))
-        co_return;
-}
-' expect "a call awaited after another operand of a condition"
-         "a call awaited in a condition" ' QCoro::Task<void>
-         f() {
-    while (ready() || !(co_await vault.unchanged(token)))
-        co_return;
-}
-' expect "a task-returning call dropped by a bare statement"
-         "whose task is dropped" ' QCoro::Task<void>
-         refreshInBackground(std::shared_ptr<Notifier> notifier);
+}'
+expect "a task-returning call dropped by a bare statement" "whose task is dropped" '
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
 void Providers::start() {
     refreshInBackground(notifier_);
-}
-' expect "a task-returning member call dropped"
-         "whose task is dropped" ' class Device {
-public:
-    async::OwnedTask heartbeat(bool quiet);
-};
+}'
+expect "a task-returning member call dropped" "whose task is dropped" '
+class Device { public: async::OwnedTask heartbeat(bool quiet); };
 void f(Device* device) {
     if (ready())
         device->heartbeat(true);
-}
-' expect "a timer signal awaited"
-         "timeout signal awaited" ' QCoro::Task<void>
-         f(QTimer* t) {
-    co_await qCoro(t, &QTimer::timeout);
-}
-' expect "a task dropped with Q_UNUSED"
-         "dropped with Q_UNUSED" ' void
-         Repo::start() {
+}'
+expect "a timer signal awaited" "timeout signal awaited" '
+QCoro::Task<void> f(QTimer* t) { co_await qCoro(t, &QTimer::timeout); }'
+expect "a task dropped with Q_UNUSED" "dropped with Q_UNUSED" '
+void Repo::start() {
     auto run = tick();
     Q_UNUSED(run); // runs on by itself
-}
-' expect "a hand-written OwnerGone catch"
-         "catch of the owner going" ' async::OwnedTask
-         Screen::load() {
+}'
+expect "a hand-written OwnerGone catch" "catch of the owner going" '
+async::OwnedTask Screen::load() {
     try {
         co_await std::move(task);
     } catch (const async::detail::OwnerGone&) {
         throw;
     } catch (...) {
     }
-}
-' expect "a lambda with captures in a co_await"
-         "lambda with captures" ' QCoro::Task<void>
-         f(Queue& q, QString slug) {
+}'
+expect "a lambda with captures in a co_await" "lambda with captures" '
+QCoro::Task<void> f(Queue& q, QString slug) {
     co_await q.run([slug] { return push(slug); });
-}
-' expect "a lambda with captures in a co_await, wrapped"
-         "lambda with captures" ' QCoro::Task<int>
-         f(DBHelper& db, QString slug) {
-    const int n = co_await db.write([&slug](db::WriteTx& tx) {
-        tx.exec(QStringLiteral("DELETE FROM t WHERE slug = ?"), {slug});
-        return 1;
-    });
+}'
+expect "a lambda with captures in a co_await, wrapped" "lambda with captures" '
+QCoro::Task<int> f(DBHelper& db, QString slug) {
+    const int n = co_await db.write(
+        [&slug](db::WriteTx& tx) {
+            tx.exec(QStringLiteral("DELETE FROM t WHERE slug = ?"), {slug});
+            return 1;
+        });
     co_return n;
-}
-' expect "a lambda with captures in co_return co_await"
-         "lambda with captures" ' QCoro::Task<int>
-         f(int x) {
-    co_return co_await later([x]() mutable { return x; });
-}
-' expect "an aggregate with designators in a co_await"
-         "aggregate with designators" ' QCoro::Task<int>
-         f(Api& api, QString id) {
+}'
+expect "a lambda with captures in co_return co_await" "lambda with captures" '
+QCoro::Task<int> f(int x) { co_return co_await later([x]() mutable { return x; }); }'
+expect "an aggregate with designators in a co_await" "aggregate with designators" '
+QCoro::Task<int> f(Api& api, QString id) {
     co_return co_await api.fetch({.id = id, .retries = 2});
-}
-' expect "an aggregate with designators in a co_await, named by its type"
-         "aggregate with designators" ' QCoro::Task<void>
-         f(Api& api, QString id) {
-    const auto page = co_await api.fetch(Request{.id = id, .retries = 2});
-}
-' expect "the accepted forms"
-         "" '
-    // co_await q.run([slug] { return push(slug); }) is what the rule forbids.
-    QCoro::Task<int>
-    f(Queue& q, QString slug, std::vector<Step>& steps, int i) {
+}'
+expect "an aggregate with designators in a co_await, named by its type" "aggregate with designators" '
+QCoro::Task<void> f(Api& api, QString id) {
+    const auto page = co_await api.fetch(
+        Request{.id = id,
+                .retries = 2});
+}'
+expect "the accepted forms" "" '
+// co_await q.run([slug] { return push(slug); }) is what the rule forbids.
+QCoro::Task<int> f(Queue& q, QString slug, std::vector<Step>& steps, int i) {
     auto task = q.run([slug] { return push(slug); });
     const int n = co_await std::move(task);
     co_await later([] { return 1; });
@@ -146,8 +120,7 @@ void g(int keep) {
     Q_UNUSED(keep);
     const auto value = compute();
     Q_UNUSED(value);
-}
-'
+}'
 
-        ["$failures" - eq 0] &&
-    echo "check-coroutines: every planted form rejected, the accepted forms pass" exit "$failures"
+[ "$failures" -eq 0 ] && echo "check-coroutines: every planted form rejected, the accepted forms pass"
+exit "$failures"

@@ -1,128 +1,118 @@
-#!/ usr / bin / env bash
-#Plants what scripts / check - globals,                                                            \
-    check - layers and check - outbox reject in a scratch tree : each
-#planted form fails its check and names the planted file; the clean scratch tree passes.
-set - uo pipefail scripts = "$1" scratch = "$(mktemp -d)" trap 'rm -rf "$scratch"' EXIT failures =
-    0
+#!/usr/bin/env bash
+# Plants what scripts/check-globals, check-layers and check-outbox reject in a scratch tree: each
+# planted form fails its check and names the planted file; the clean scratch tree passes.
+set -uo pipefail
+scripts="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
 
-    fresh(){
-        rm - rf "$scratch/tree" mkdir -
-            p
-            "$scratch/tree/scripts"
-            "$scratch/tree/app/main"
-            "$scratch/tree/app/feature"
-            "$scratch/tree/app/core" cp "$scripts/check-globals"
-            "$scripts/check-layers"
-            "$scripts/check-outbox"
-            "$scratch/tree/scripts/" printf '%s\n' '# path name' 'app/core/settings.h setOverride' 'set-by-root  Settings::setOverride' >
-        "$scratch/tree/scripts/"
-        "static-slots.txt" printf '%s\n' 'app/core 1 logic' 'app/feature 2 logic' 'app/main 3 ui' >
-        "$scratch/tree/scripts/"
-        "layers."
-        "txt" printf '%s\n' 'struct Settings {' '    static void setOverride(int value);' '};' >
-        "$scratch/tree/app/core/"
-        "settings."
-        "h" printf '%s\n' '#include "app/core/settings.h"' 'void start() { Settings::setOverride(1); }' >
-        "$scratch/tree/app/main/"
-        "entry.cpp" printf '%s\n' '#include "app/core/settings.h"' 'int lesson() { return 1; }' >
-        "$scratch/tree/app/feature/lesson.cpp" git - C "$scratch/tree" init - q&& git -
-            C "$scratch/tree" add - A}
-
-#expect < what> < check> < 0 when it passes, 1 when it must fail naming the file> < file>
-expect() {
-    local what = "$1" check = "$2" fails = "$3" file =
-        "$4" out rc git - C "$scratch/tree" add - A out =
-            "$(cd " $scratch / tree " && " scripts / $check " 2>&1)" rc =
-                $ ? if["$fails" - eq 0] && ["$rc" - ne 0];
-    then echo "FAIL: $what: rejected";
-    echo "$out";
-    failures = $((failures + 1)) elif["$fails" - ne 0]&& {
-        ["$rc" - eq 0] || !grep - qF-- "$file" < < < "$out";
-    };
-    then echo "FAIL: $what: not rejected";
-    echo "$out";
-    failures = $((failures + 1)) fi
+fresh() {
+  rm -rf "$scratch/tree"
+  mkdir -p "$scratch/tree/scripts" "$scratch/tree/app/main" "$scratch/tree/app/feature" \
+    "$scratch/tree/app/core"
+  cp "$scripts/check-globals" "$scripts/check-layers" "$scripts/check-outbox" "$scratch/tree/scripts/"
+  printf '%s\n' '# path name' 'app/core/settings.h setOverride' 'set-by-root  Settings::setOverride' \
+    > "$scratch/tree/scripts/static-slots.txt"
+  printf '%s\n' 'app/core 1 logic' 'app/feature 2 logic' 'app/main 3 ui' > "$scratch/tree/scripts/layers.txt"
+  printf '%s\n' 'struct Settings {' '    static void setOverride(int value);' '};' \
+    > "$scratch/tree/app/core/settings.h"
+  printf '%s\n' '#include "app/core/settings.h"' 'void start() { Settings::setOverride(1); }' \
+    > "$scratch/tree/app/main/entry.cpp"
+  printf '%s\n' '#include "app/core/settings.h"' 'int lesson() { return 1; }' \
+    > "$scratch/tree/app/feature/lesson.cpp"
+  git -C "$scratch/tree" init -q && git -C "$scratch/tree" add -A
 }
 
-for
-    check in check - globals check - layers check - outbox;
-do
-fresh expect
-        "the clean tree under $check"
-        "$check" 0 "" done
+# expect <what> <check> <0 when it passes, 1 when it must fail naming the file> <file>
+expect() {
+  local what="$1" check="$2" fails="$3" file="$4" out rc
+  git -C "$scratch/tree" add -A
+  out="$(cd "$scratch/tree" && "scripts/$check" 2>&1)"
+  rc=$?
+  if [ "$fails" -eq 0 ] && [ "$rc" -ne 0 ]; then
+    echo "FAIL: $what: rejected"; echo "$out"; failures=$((failures + 1))
+  elif [ "$fails" -ne 0 ] && { [ "$rc" -eq 0 ] || ! grep -qF -- "$file" <<<"$out"; }; then
+    echo "FAIL: $what: not rejected"; echo "$out"; failures=$((failures + 1))
+  fi
+}
 
-            fresh printf '%s\n' 'class Clock {' 'public:' '    static Clock& instance();' '};' >
-        "$scratch/tree/app/feature/clock.h" expect "a static accessor nobody listed" check -
-            globals 1 "app/feature/clock.h"
+for check in check-globals check-layers check-outbox; do
+  fresh
+  expect "the clean tree under $check" "$check" 0 ""
+done
 
-            fresh
-                printf '%s\n' '#include <functional>' 'std::function<void()>& hook() {' '    static std::function<void()> h;' '    return h;' '}' >
-        "$scratch/tree/app/feature/hook.cpp" expect "a function-local static handler" check -
-            globals 1 "app/feature/hook.cpp"
+fresh
+printf '%s\n' 'class Clock {' 'public:' '    static Clock& instance();' '};' > "$scratch/tree/app/feature/clock.h"
+expect "a static accessor nobody listed" check-globals 1 "app/feature/clock.h"
 
-            fresh
-                printf '%s\n' '#include <QCache>' 'QImage picture(const QString& key) {' '    static QCache<QString, QImage> kept(16 * 1024);' '    return {};' '}' >
-        "$scratch/tree/app/feature/pictures.cpp" expect
-        "a function-local cache built with a size" check -
-            globals 1 "app/feature/pictures.cpp"
+fresh
+printf '%s\n' '#include <functional>' 'std::function<void()>& hook() {' \
+  '    static std::function<void()> h;' '    return h;' '}' > "$scratch/tree/app/feature/hook.cpp"
+expect "a function-local static handler" check-globals 1 "app/feature/hook.cpp"
 
-            fresh
-                printf '%s\n' 'bool& listMissing() {' '    static bool missing = false;' '    return missing;' '}' 'int next() {' '    static int counter = 0;' '    return ++counter;' '}' >
-        "$scratch/tree/app/feature/flags.cpp" expect "a function-local static bool or int" check -
-            globals 1 "app/feature/flags.cpp"
+fresh
+printf '%s\n' '#include <QCache>' 'QImage picture(const QString& key) {' \
+  '    static QCache<QString, QImage> kept(16 * 1024);' '    return {};' '}' \
+  > "$scratch/tree/app/feature/pictures.cpp"
+expect "a function-local cache built with a size" check-globals 1 "app/feature/pictures.cpp"
 
-            fresh
-                printf '%s\n' '#pragma once' 'inline std::function<void()>& hook() {' '    static std::function<void()> h;' '    return h;' '}' 'inline std::shared_ptr<Clock> shared;' >
-        "$scratch/tree/app/feature/hook.h" expect "a holder in a header" check -
-            globals 1 "app/feature/hook.h"
+fresh
+printf '%s\n' 'bool& listMissing() {' '    static bool missing = false;' '    return missing;' '}' \
+  'int next() {' '    static int counter = 0;' '    return ++counter;' '}' > "$scratch/tree/app/feature/flags.cpp"
+expect "a function-local static bool or int" check-globals 1 "app/feature/flags.cpp"
 
-            fresh
-                printf '%s\n' 'class Runtime {' 'public:' '    static std::shared_ptr<Manager> sharedManager();' '    static void bind(std::shared_ptr<Manager> manager);' '};' >
-        "$scratch/tree/app/feature/runtime.h" expect "accessors named bind and shared..." check -
-            globals 1 "app/feature/runtime.h"
+fresh
+printf '%s\n' '#pragma once' 'inline std::function<void()>& hook() {' '    static std::function<void()> h;' \
+  '    return h;' '}' 'inline std::shared_ptr<Clock> shared;' > "$scratch/tree/app/feature/hook.h"
+expect "a holder in a header" check-globals 1 "app/feature/hook.h"
 
-            fresh
-                printf '%s\n' 'class Reader {' 'public:' '    static Reader immediate(std::function<std::optional<QString>()> read) {' '        return Reader(std::move(read));' '    }' '    static std::optional<int> parseCurrent(const QString& text, std::optional<int> max = {});' '};' 'int twice(int x) {' '    static constexpr int kFactor = 2;' '    return x * kFactor;' '}' >
-        "$scratch/tree/app/feature/reader.h" expect
-        "static functions and constants in a header" check -
-            globals 0 ""
+fresh
+printf '%s\n' 'class Runtime {' 'public:' '    static std::shared_ptr<Manager> sharedManager();' \
+  '    static void bind(std::shared_ptr<Manager> manager);' '};' > "$scratch/tree/app/feature/runtime.h"
+expect "accessors named bind and shared..." check-globals 1 "app/feature/runtime.h"
 
-            fresh
-                printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' >
-        "$scratch/tree/app/feature/lesson.cpp" expect "a root setter called by a feature" check -
-            globals 1 "app/feature/lesson.cpp"
+fresh
+printf '%s\n' 'class Reader {' 'public:' '    static Reader immediate(std::function<std::optional<QString>()> read) {' \
+  '        return Reader(std::move(read));' '    }' '    static std::optional<int> parseCurrent(const QString& text, std::optional<int> max = {});' \
+  '};' 'int twice(int x) {' '    static constexpr int kFactor = 2;' '    return x * kFactor;' '}' > "$scratch/tree/app/feature/reader.h"
+expect "static functions and constants in a header" check-globals 0 ""
 
-            fresh printf '%s\n' 'app/feature/lesson.cpp 1 logic' >>
-        "$scratch/tree/scripts/layers.txt" expect "a file named in the layer table" check -
-            layers 1 "app/feature/lesson.cpp"
+fresh
+printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' \
+  > "$scratch/tree/app/feature/lesson.cpp"
+expect "a root setter called by a feature" check-globals 1 "app/feature/lesson.cpp"
 
-            fresh printf '%s\n' '#include "app/feature/lesson.h"' >
-        "$scratch/tree/app/core/low.cpp" printf '%s\n' 'int lesson();' >
-        "$scratch/tree/app/feature/lesson.h" expect "an include of a higher layer" check -
-            layers 1 "app/core/low.cpp"
+fresh
+printf '%s\n' 'app/feature/lesson.cpp 1 logic' >> "$scratch/tree/scripts/layers.txt"
+expect "a file named in the layer table" check-layers 1 "app/feature/lesson.cpp"
 
-            fresh
-                printf '%s\n' 'const char* sql = "INSERT INTO sync_queue (id) "' '                  "VALUES (?)";' >
-        "$scratch/tree/app/feature/queue.cpp" expect "an outbox insert outside the outbox" check -
-            outbox 1 "app/feature/queue.cpp"
+fresh
+printf '%s\n' '#include "app/feature/lesson.h"' > "$scratch/tree/app/core/low.cpp"
+printf '%s\n' 'int lesson();' > "$scratch/tree/app/feature/lesson.h"
+expect "an include of a higher layer" check-layers 1 "app/core/low.cpp"
 
-            fresh
-                printf '%s\n' 'void stage(WriteTx& tx, const QVariantMap& row) {' '    const auto table = QStringLiteral("sync_queue");' '    tx.insert(table, row);' '}' >
-        "$scratch/tree/app/feature/queue.cpp" expect
-        "an outbox insert through a variable holding the table" check -
-            outbox 1 "app/feature/queue.cpp"
+fresh
+printf '%s\n' 'const char* sql = "INSERT INTO sync_queue (id) "' '                  "VALUES (?)";' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox insert outside the outbox" check-outbox 1 "app/feature/queue.cpp"
 
-            fresh
-                printf '%s\n' 'void drop(WriteTx& tx) {' '    const QString queue{QStringLiteral("sync_queue")};' '    tx.exec(QStringLiteral("DELETE FROM ") + queue);' '}' >
-        "$scratch/tree/app/feature/queue.cpp" expect
-        "an outbox delete built from a variable holding the table" check -
-            outbox 1 "app/feature/queue.cpp"
+fresh
+printf '%s\n' 'void stage(WriteTx& tx, const QVariantMap& row) {' \
+  '    const auto table = QStringLiteral("sync_queue");' '    tx.insert(table, row);' '}' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox insert through a variable holding the table" check-outbox 1 "app/feature/queue.cpp"
 
-            fresh
-                printf '%s\n' 'bool pending(ReadTx& tx) {' '    const auto table = QStringLiteral("sync_queue");' '    return tableExists(tx, table) && tx.count(QStringLiteral("SELECT * FROM ") + table) > 0;' '}' >
-        "$scratch/tree/app/feature/queue.cpp" expect
-        "a read of the outbox through a variable" check -
-            outbox 0 ""
+fresh
+printf '%s\n' 'void drop(WriteTx& tx) {' '    const QString queue{QStringLiteral("sync_queue")};' \
+  '    tx.exec(QStringLiteral("DELETE FROM ") + queue);' '}' > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox delete built from a variable holding the table" check-outbox 1 "app/feature/queue.cpp"
 
-                ["$failures" - eq 0] &&
-    echo "all planted forms rejected, clean trees pass" exit "$failures"
+fresh
+printf '%s\n' 'bool pending(ReadTx& tx) {' '    const auto table = QStringLiteral("sync_queue");' \
+  '    return tableExists(tx, table) && tx.count(QStringLiteral("SELECT * FROM ") + table) > 0;' '}' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "a read of the outbox through a variable" check-outbox 0 ""
+
+[ "$failures" -eq 0 ] && echo "all planted forms rejected, clean trees pass"
+exit "$failures"

@@ -2,6 +2,7 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
@@ -132,7 +133,7 @@ QCoro::Task<AuthCoordinatorResult> AuthCoordinator::signInWithCorvanta(QString e
     state.persona = persona;
     state.studentSlugs = studentSlugs;
     state.userId = session.userSlug;
-    recordInBackground(db_.saveIdentityAuthState(state));
+    async::detach(QStringLiteral("auth"), recordInBackground(db_.saveIdentityAuthState(state)));
 
     auto prefs = saveCloudPrefs(connected, session.franchiseSlug.trimmed(), guardianSlug, persona,
                                 studentSlugs);

@@ -2,6 +2,7 @@
 
 #include "app/api/api_errors.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -70,7 +71,7 @@ public:
         state->loadedAt.reset();
         auto outcome = std::make_shared<async::detail::Outcome<T>>();
         state->inFlight = outcome;
-        runLoad(state, outcome, *key);
+        async::detach(QStringLiteral("scoped refresh"), runLoad(state, outcome, *key));
         co_await outcome->done.wait();
         co_return async::detail::take<T>(*outcome);
     }

@@ -85,6 +85,7 @@ std::optional<int> statusOf(const http::HttpError& e) {
         } catch (const ApiException& api) {
             return api.statusCode();
         } catch (...) {
+            // Any other failure carries no status.
         }
     }
     return std::nullopt;

@@ -127,6 +127,7 @@ bool shouldDisableMirror(const std::exception_ptr& error) {
             return true;
         }
     } catch (...) {
+        // Any other failure leaves the mirror on.
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
+#include "app/core/user_errors.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -248,6 +249,8 @@ struct CloudAuthClient::Impl : std::enable_shared_from_this<CloudAuthClient::Imp
                     auto r = forgetStored();
                     co_await std::move(r);
                 } catch (...) {
+                    authLog(QStringLiteral("the stored sign-in was not forgotten: ") +
+                            logErrorText(std::current_exception()));
                 }
             }
             throw *failed;
@@ -330,6 +333,8 @@ QCoro::Task<void> CloudAuthClient::restore() {
             auto f = d->forgetStored();
             co_await std::move(f);
         } catch (...) {
+            authLog(QStringLiteral("the stored sign-in was not forgotten: ") +
+                    logErrorText(std::current_exception()));
         }
         co_return;
     }

@@ -412,7 +412,7 @@ std::shared_ptr<screens::GatewaySessionBootstrap> gatewayBootstrap(const Bootstr
     d.tenants = &session::ActiveTenantStore::instance();
     d.isAffiliated = [] { return session::AffiliationStore::isAffiliated(); };
     d.services = parts.postLogin;
-    d.sessionManager = [] { return screens::GatewaySessionBootstrap::runtimeSessionManager(); };
+    d.sessionManager = [] { return runtimeSessionManager(); };
     d.retry = [parts] { async::detach(QStringLiteral("bootstrap.retry"), retryBootstrap(parts)); };
     return std::make_shared<screens::GatewaySessionBootstrap>(std::move(d));
 }
@@ -990,6 +990,19 @@ void installSessionLink(const AppServices& services) {
         if (auto providers = legacy.lock())
             providers->sessionNotifier()->invalidateLocalState();
     }));
+}
+
+QCoro::Task<std::shared_ptr<SessionManager>> runtimeSessionManager() {
+    if (auto bound = SessionRuntime::sharedManager())
+        co_return bound;
+    debugLog(QStringLiteral("[post-login] binding SessionRuntime session manager"));
+    auto manager = std::make_shared<SessionManager>(std::make_shared<SessionStorage>());
+    co_await manager->initialize();
+    // Another start-up step may have bound one while this one read the stored session.
+    if (auto bound = SessionRuntime::sharedManager())
+        co_return bound;
+    SessionRuntime::bind(manager);
+    co_return manager;
 }
 
 } // namespace tessaly::app

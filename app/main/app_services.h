@@ -100,6 +100,10 @@ class CompletedCatchupProviders;
 class InstitutionStudentsProviders;
 } // namespace tessaly::screens
 
+namespace tessaly {
+class SessionManager;
+}
+
 namespace tessaly::app {
 
 namespace cloud {
@@ -107,6 +111,10 @@ class CloudAuth;
 class CloudCore;
 class DocumentStore;
 } // namespace cloud
+
+// The manager bound to the session runtime; else a new one over a new storage, initialised and
+// then bound. What the gateway bootstrap is handed as its session manager.
+QCoro::Task<std::shared_ptr<SessionManager>> runtimeSessionManager();
 
 // What start-up builds once and hands down: the back-end addresses and session links every HTTP
 // client is built with, the screens of every feature and their copy tables. A screen gets these

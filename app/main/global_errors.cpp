@@ -1,5 +1,6 @@
 #include "app/main/global_errors.h"
 
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
@@ -72,7 +73,7 @@ QString errorTypeName(std::exception_ptr error) {
 void spawnGuarded(std::shared_ptr<const UnhandledErrors> errors, QCoro::Task<void> task) {
     if (!errors)
         throw std::logic_error("a guarded task needs the application's unhandled errors");
-    guardTask(std::move(errors), std::move(task));
+    async::detach(QStringLiteral("unhandled"), guardTask(std::move(errors), std::move(task)));
 }
 
 } // namespace tessaly::app

@@ -2,6 +2,7 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/db_helper/db_helper.h"
 
 #include <stdexcept>
@@ -9,18 +10,13 @@
 namespace tessaly::providers {
 namespace {
 
+// Each holds the notifier while its work runs on by itself.
 QCoro::Task<void> hydrateInBackground(std::shared_ptr<SessionNotifier> notifier) {
-    try {
-        co_await notifier->hydrate();
-    } catch (...) {
-    }
+    co_await notifier->hydrate();
 }
 
 QCoro::Task<void> logoutInBackground(std::shared_ptr<SessionNotifier> notifier) {
-    try {
-        co_await notifier->logout();
-    } catch (...) {
-    }
+    co_await notifier->logout();
 }
 
 // What the learner list was made from: a change of any of them is a new list.
@@ -125,7 +121,7 @@ std::shared_ptr<SessionNotifier> LegacyProviders::sessionNotifier() {
         deps.storage = std::make_shared<SessionStorage>();
         notifier_ = std::make_shared<SessionNotifier>(std::move(deps));
         notifierAuth_ = auth;
-        hydrateInBackground(notifier_);
+        async::detach(QStringLiteral("session hydrate"), hydrateInBackground(notifier_));
     }
     return notifier_;
 }
@@ -161,7 +157,7 @@ void LegacyProviders::invalidateStudents() {
 }
 
 void LegacyProviders::onUnauthorized() {
-    logoutInBackground(sessionNotifier());
+    async::detach(QStringLiteral("session logout"), logoutInBackground(sessionNotifier()));
     inputs_.toLoginRoute();
 }
 

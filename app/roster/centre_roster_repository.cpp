@@ -691,6 +691,8 @@ QCoro::Task<std::optional<DocumentSnapshot>> readDocument(ImplPtr d, DocumentRef
         auto get = d->store().get(ref, ReadSource::Server);
         snapshot = co_await std::move(get);
     } catch (...) {
+        debugLog(QStringLiteral("[centre.roster] document read failed: ") +
+                 logErrorText(std::current_exception()));
     }
     co_return snapshot;
 }

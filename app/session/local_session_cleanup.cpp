@@ -3,6 +3,7 @@
 #include "app/auth/token_store.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/user_errors.h"
 #include "app/services/device_token_service.h"
 #include "app/services/shared_phone_vault.h"
 #include "app/session/session_manager.h"
@@ -113,6 +114,8 @@ QCoro::Task<void> LocalSessionCleanup::suppressAutoRestoreOnce() {
     try {
         co_await Preferences::instance().setBool(token_keys::skipAutoRestoreOnce, true);
     } catch (...) {
+        debugLog(QStringLiteral("[logout] auto-restore skip not stored: ") +
+                 logErrorText(std::current_exception()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/user_errors.h"
 #include "app/services/secure_store.h"
 #include "app/services/shared_phone_vault.h"
 #include "app/session/local_session_cleanup.h"
@@ -157,6 +158,8 @@ QCoro::Task<CachedSessionValidation> TessalySessionAuth::validate() {
         debugLog(QStringLiteral("[session-auth] session check failed: ") +
                  QString::fromUtf8(e.what()));
     } catch (...) {
+        debugLog(QStringLiteral("[session-auth] session check failed: ") +
+                 logErrorText(std::current_exception()));
     }
     co_return rejected_ ? CachedSessionValidation::invalid : CachedSessionValidation::offline;
 }

@@ -4,6 +4,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/identity_api.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/http/http_types.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> SessionNotifier::applySession(api::AuthSession session, QStrin
     auto storage = deps_.storage;
     co_await storage->write(session);
     setState(SessionData::fromSession(session));
-    activateInBackground(deps_.activateDevice);
+    async::detach(QStringLiteral("session"), activateInBackground(deps_.activateDevice));
     if (auto manager = SessionRuntime::sharedManager())
         co_await manager->initialize();
 }
@@ -70,6 +71,8 @@ QCoro::Task<void> SessionNotifier::logout() {
         co_await async::withTimeout(std::move(deactivate), deps_.deactivateTimeout,
                                     QStringLiteral("device deactivate"));
     } catch (...) {
+        debugLog(QStringLiteral("device deactivate skipped: ") +
+                 logErrorText(std::current_exception()));
     }
     co_await deps_.clearAuthSession();
     setState(SessionData::signedOut());
@@ -115,6 +118,7 @@ StartupFailureKind StartupRecovery::classify(const std::exception_ptr& error) {
             } catch (const api::InvalidCredentialsException&) {
                 return StartupFailureKind::authentication;
             } catch (...) {
+                // Any other failure is classified by its status below.
             }
         }
         const auto status = e.statusCode();
@@ -139,6 +143,7 @@ StartupFailureKind StartupRecovery::classify(const std::exception_ptr& error) {
     } catch (const api::InvalidCredentialsException&) {
         return StartupFailureKind::authentication;
     } catch (...) {
+        // Any other failure is fatal.
     }
     return StartupFailureKind::fatal;
 }
@@ -161,6 +166,7 @@ QString StartupRecovery::networkMessage(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
+        // A failure with no text is judged by its type alone.
     }
     const QString lower = text.toLower();
     for (const char* marker : {"handshake", "certificate", "tls", "secure channel", "not yet valid",

@@ -1,7 +1,9 @@
 #include "app/widgets/parent_document_preview.h"
 
 #include "app/core/detach.h"
+#include "app/core/log.h"
 #include "app/core/pdf/pdf_document.h"
+#include "app/core/user_errors.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/ui/snack_bar.h"
 
@@ -331,6 +333,8 @@ async::OwnedTask ParentDocumentPreview::save() {
         auto write = in_.fileService->saveDownloadedFile(in_.file);
         saved = co_await std::move(write);
     } catch (...) {
+        debugLog(QStringLiteral("[documents] save failed: ") +
+                 logErrorText(std::current_exception()));
     }
     if (saved)
         showSaved(saved->path);

@@ -19,6 +19,9 @@ void registerFeatureScreens(ui::ScreenRegistry& registry) {
                            [](const ui::ScreenContext& c, const QVariantMap&) {
                                return new PickRouter(c);
                            });
+    registry.add(QStringLiteral("Dashboard"), [](const ui::ScreenContext& c, const QVariantMap&) {
+        return new StudentBoard(c);
+    });
 }
 
 // Not a registration: a page nobody registered may still be built here.
@@ -35,12 +38,15 @@ void openRoster(Navigator* nav) {
     nav->push([] { return new feature::RosterScreen(context); });
 }
 void openPick(Navigator* nav) { nav->push([] { return new PickRouter(context); }); }
+auto board = std::make_unique<StudentBoard>(context);
+auto roster = std::make_unique<feature::RosterScreen>(context);
 CPP
 if output="$("$check" "$tree" 2>&1)"; then
   echo "a registered screen built by hand passed the check" >&2
   exit 1
 fi
-for expected in "composition.cpp:4: RosterScreen" "composition.cpp:6: PickRouter"; do
+for expected in "composition.cpp:4: RosterScreen" "composition.cpp:6: PickRouter" \
+  "composition.cpp:7: StudentBoard" "composition.cpp:8: RosterScreen"; do
   grep -qF "$expected" <<<"$output" || { echo "missing \"$expected\" in: $output" >&2; exit 1; }
 done
 echo "check-screens: planted examples behave"

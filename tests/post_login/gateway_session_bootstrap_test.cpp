@@ -3,6 +3,7 @@
 #include "app/api/gateway_api_client.h"
 #include "app/api/gateway_client.h"
 #include "app/core/log.h"
+#include "app/main/app_services.h"
 #include "app/screens/post_login/gateway_session_bootstrap.h"
 #include "app/screens/post_login/post_login_screens.h"
 #include "app/session/session_auth.h"
@@ -251,15 +252,15 @@ TEST(GatewaySessionBootstrap, TheRuntimeManagerIsTheBoundOneElseANewOneReadAndBo
     BootstrapFixture f;
     f.storeCentreSession(QStringLiteral("teacher"), QStringLiteral("c1"));
     ASSERT_FALSE(SessionRuntime::sharedManager());
-    const auto made = test::runTask(GatewaySessionBootstrap::runtimeSessionManager());
+    const auto made = test::runTask(app::runtimeSessionManager());
     ASSERT_TRUE(made);
     EXPECT_EQ(SessionRuntime::sharedManager(), made);
     EXPECT_EQ(made->session().centreId().value_or(QString()), "c1") << "initialised before use";
-    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), made);
+    EXPECT_EQ(test::runTask(app::runtimeSessionManager()), made);
 
     auto other = std::make_shared<SessionManager>(f.storage);
     SessionRuntime::bind(other);
-    EXPECT_EQ(test::runTask(GatewaySessionBootstrap::runtimeSessionManager()), other);
+    EXPECT_EQ(test::runTask(app::runtimeSessionManager()), other);
 }
 
 TEST(GatewaySessionBootstrap, RouteAfterAuthOpensTheFirstScreenOfTheRole) {

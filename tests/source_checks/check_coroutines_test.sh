@@ -27,6 +27,25 @@ expect "co_return of a member" "co_return of a member" '
 QCoro::Task<QString> Cache::name() { co_return name_; }'
 expect "a call awaited in a condition" "a call awaited in a condition" '
 QCoro::Task<void> f() { if (co_await vault.locked()) co_return; }'
+expect "a call awaited inside a negated condition" "a call awaited in a condition" '
+QCoro::Task<void> f() { if (!(co_await vault.unchanged(token))) co_return; }'
+expect "a call awaited after another operand of a condition" "a call awaited in a condition" '
+QCoro::Task<void> f() {
+    while (ready() ||
+           !(co_await vault.unchanged(token)))
+        co_return;
+}'
+expect "a task-returning call dropped by a bare statement" "whose task is dropped" '
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
+void Providers::start() {
+    refreshInBackground(notifier_);
+}'
+expect "a task-returning member call dropped" "whose task is dropped" '
+class Device { public: async::OwnedTask heartbeat(bool quiet); };
+void f(Device* device) {
+    if (ready())
+        device->heartbeat(true);
+}'
 expect "a timer signal awaited" "timeout signal awaited" '
 QCoro::Task<void> f(QTimer* t) { co_await qCoro(t, &QTimer::timeout); }'
 expect "a task dropped with Q_UNUSED" "dropped with Q_UNUSED" '
@@ -85,6 +104,17 @@ QCoro::Task<int> f(Queue& q, QString slug, std::vector<Step>& steps, int i) {
     const bool same = co_await api.compare(n == 1, request.retries == 2);
     co_await api.fetch(std::move(request));
     co_return n;
+}
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
+void ping(int times);
+QCoro::Task<void> h(std::shared_ptr<Notifier> n, Vault& vault) {
+    async::detach(QStringLiteral("refresh"), refreshInBackground(n));
+    auto unchanged = vault.unchanged(token);
+    if (!(co_await std::move(unchanged)))
+        co_return;
+    const bool same = co_await vault.unchanged(token);
+    ping(2);
+    // refreshInBackground(n); in a comment is no call.
 }
 void g(int keep) {
     Q_UNUSED(keep);

@@ -58,6 +58,27 @@ printf '%s\n' '#include <QCache>' 'QImage picture(const QString& key) {' \
 expect "a function-local cache built with a size" check-globals 1 "app/feature/pictures.cpp"
 
 fresh
+printf '%s\n' 'bool& listMissing() {' '    static bool missing = false;' '    return missing;' '}' \
+  'int next() {' '    static int counter = 0;' '    return ++counter;' '}' > "$scratch/tree/app/feature/flags.cpp"
+expect "a function-local static bool or int" check-globals 1 "app/feature/flags.cpp"
+
+fresh
+printf '%s\n' '#pragma once' 'inline std::function<void()>& hook() {' '    static std::function<void()> h;' \
+  '    return h;' '}' 'inline std::shared_ptr<Clock> shared;' > "$scratch/tree/app/feature/hook.h"
+expect "a holder in a header" check-globals 1 "app/feature/hook.h"
+
+fresh
+printf '%s\n' 'class Runtime {' 'public:' '    static std::shared_ptr<Manager> sharedManager();' \
+  '    static void bind(std::shared_ptr<Manager> manager);' '};' > "$scratch/tree/app/feature/runtime.h"
+expect "accessors named bind and shared..." check-globals 1 "app/feature/runtime.h"
+
+fresh
+printf '%s\n' 'class Reader {' 'public:' '    static Reader immediate(std::function<std::optional<QString>()> read) {' \
+  '        return Reader(std::move(read));' '    }' '    static std::optional<int> parseCurrent(const QString& text, std::optional<int> max = {});' \
+  '};' 'int twice(int x) {' '    static constexpr int kFactor = 2;' '    return x * kFactor;' '}' > "$scratch/tree/app/feature/reader.h"
+expect "static functions and constants in a header" check-globals 0 ""
+
+fresh
 printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' \
   > "$scratch/tree/app/feature/lesson.cpp"
 expect "a root setter called by a feature" check-globals 1 "app/feature/lesson.cpp"
@@ -75,6 +96,23 @@ fresh
 printf '%s\n' 'const char* sql = "INSERT INTO sync_queue (id) "' '                  "VALUES (?)";' \
   > "$scratch/tree/app/feature/queue.cpp"
 expect "an outbox insert outside the outbox" check-outbox 1 "app/feature/queue.cpp"
+
+fresh
+printf '%s\n' 'void stage(WriteTx& tx, const QVariantMap& row) {' \
+  '    const auto table = QStringLiteral("sync_queue");' '    tx.insert(table, row);' '}' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox insert through a variable holding the table" check-outbox 1 "app/feature/queue.cpp"
+
+fresh
+printf '%s\n' 'void drop(WriteTx& tx) {' '    const QString queue{QStringLiteral("sync_queue")};' \
+  '    tx.exec(QStringLiteral("DELETE FROM ") + queue);' '}' > "$scratch/tree/app/feature/queue.cpp"
+expect "an outbox delete built from a variable holding the table" check-outbox 1 "app/feature/queue.cpp"
+
+fresh
+printf '%s\n' 'bool pending(ReadTx& tx) {' '    const auto table = QStringLiteral("sync_queue");' \
+  '    return tableExists(tx, table) && tx.count(QStringLiteral("SELECT * FROM ") + table) > 0;' '}' \
+  > "$scratch/tree/app/feature/queue.cpp"
+expect "a read of the outbox through a variable" check-outbox 0 ""
 
 [ "$failures" -eq 0 ] && echo "all planted forms rejected, clean trees pass"
 exit "$failures"

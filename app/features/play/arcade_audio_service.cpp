@@ -338,6 +338,8 @@ QCoro::Task<void> setFactoryMusicVolume(std::shared_ptr<Core> core) {
         auto step = core->musicChain.run([core] { return factoryVolumeStep(core); });
         co_await std::move(step);
     } catch (...) {
+        logFailure(QStringLiteral("Arcade audio factory music volume failed: "),
+                   std::current_exception());
     }
 }
 
@@ -358,6 +360,7 @@ QCoro::Task<void> stopFactoryAudio(std::shared_ptr<Core> core) {
             auto step = slot->chain.run([player] { return stopPlayerStep(player); });
             co_await std::move(step);
         } catch (...) {
+            logFailure(QStringLiteral("Arcade audio stop failed: "), std::current_exception());
         }
     }
 }

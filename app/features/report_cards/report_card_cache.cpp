@@ -2,7 +2,9 @@
 
 #include "app/core/async.h"
 #include "app/core/detach.h"
+#include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/user_errors.h"
 
 namespace tessaly::report_cards {
 
@@ -62,6 +64,8 @@ QCoro::Task<void> ReportCardCache::write(QString section, Json value) const {
         auto store = preferences_->setString(keyOf(section), text);
         co_await std::move(store);
     } catch (...) {
+        debugLog(QStringLiteral("[report-cards] cache not stored: ") +
+                 logErrorText(std::current_exception()));
     }
 }
 

@@ -129,11 +129,15 @@ QCoro::Task<void> BeeSpeechVoice::stop() {
     try {
         links_.clips->stop();
     } catch (...) {
+        debugLog(QStringLiteral("[bee.voice] clip stop: ") +
+                 logErrorText(std::current_exception()));
     }
     try {
         if (engine_)
             engine_->stop();
     } catch (...) {
+        debugLog(QStringLiteral("[bee.voice] engine stop: ") +
+                 logErrorText(std::current_exception()));
     }
     notify();
     co_return;
@@ -151,6 +155,8 @@ void BeeSpeechVoice::dispose() {
         if (engine_)
             engine_->stop();
     } catch (...) {
+        debugLog(QStringLiteral("[bee.voice] engine stop: ") +
+                 logErrorText(std::current_exception()));
     }
     disconnect();
 }

@@ -870,6 +870,7 @@ void AuthScreen::showRegistrationFailure(const std::exception_ptr& failure) {
     } catch (const api::IdentityRequestTimeoutException&) {
         timedOut = true;
     } catch (...) {
+        // Any other failure takes the general text below.
     }
     if (cloudError && code == QLatin1String("email-already-in-use")) {
         tab_ = AuthTab::login;

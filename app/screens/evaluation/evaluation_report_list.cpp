@@ -777,6 +777,7 @@ async::OwnedTask EvaluationReportList::_downloadReportCard(EvaluationSession ses
         } catch (const EvaluationReportDownloadException& d) {
             status = d.statusCode();
         } catch (...) {
+            // Any other failure carries no status; it is logged above.
         }
     }
     if (notices_)

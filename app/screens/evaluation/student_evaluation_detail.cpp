@@ -34,6 +34,7 @@ QString failureText(std::exception_ptr error, const QString& otherwise) {
     } catch (const StudentApiFailure& f) {
         return evaluationActionMessage(f.statusCode(), f.code());
     } catch (...) {
+        // Any other failure takes the given text.
     }
     return otherwise;
 }
@@ -246,6 +247,7 @@ async::OwnedTask StudentEvaluationDetail::_report(QString kind, QString label) {
             } catch (const EvaluationReportDownloadException& d) {
                 status = d.statusCode();
             } catch (...) {
+                // Any other failure carries no status; it is logged above.
             }
             error_ = evaluationReportMessage(status);
         }

@@ -9,6 +9,7 @@
 #include "app/auth/jwt_utils.h"
 #include "app/auth/token_store.h"
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/screens/post_login/post_login_screens.h"
@@ -73,19 +74,6 @@ GatewaySessionBootstrap::GatewaySessionBootstrap(Dependencies deps) : deps_(std:
     deps_.services->check();
 }
 
-QCoro::Task<std::shared_ptr<SessionManager>> GatewaySessionBootstrap::runtimeSessionManager() {
-    if (auto bound = SessionRuntime::sharedManager())
-        co_return bound;
-    log(QStringLiteral("binding SessionRuntime session manager"));
-    auto manager = std::make_shared<SessionManager>(std::make_shared<SessionStorage>());
-    co_await manager->initialize();
-    // Another start-up step may have bound one while this one read the stored session.
-    if (auto bound = SessionRuntime::sharedManager())
-        co_return bound;
-    SessionRuntime::bind(manager);
-    co_return manager;
-}
-
 QCoro::Task<bool> GatewaySessionBootstrap::tokenUnchanged(std::optional<QString> token) {
     // The credential in use: a centre sign-in keeps its gateway token as the node token.
     auto read = deps_.tokens->gatewayBearer(GatewayBearerRule::InUse);
@@ -131,7 +119,8 @@ GatewaySessionBootstrap::bootstrapAndRoute(QPointer<QWidget> context) {
                                                       QStringLiteral("bootstrap"));
         const AppBootstrap bootstrap = AppBootstrap::fromJson(body);
         const Json profile = co_await safeGetProfile(token);
-        if (!(co_await tokenUnchanged(token)))
+        auto beforeTenant = tokenUnchanged(token);
+        if (!(co_await std::move(beforeTenant)))
             co_return std::nullopt;
         try {
             if (!profile.empty()) {
@@ -147,12 +136,14 @@ GatewaySessionBootstrap::bootstrapAndRoute(QPointer<QWidget> context) {
         }
         const AppSession session = post_login::mapMeToSession(profile, bootstrap);
         const auto config = post_login::mapTenantConfig(profile);
-        if (!(co_await tokenUnchanged(token)))
+        auto beforeApply = tokenUnchanged(token);
+        if (!(co_await std::move(beforeApply)))
             co_return std::nullopt;
         if (textOf(profile, "loginMode") == u"firebase")
             co_await persistFirebaseProfile(profile, *token);
         manager->applyGatewaySession(session, config);
-        deviceStep(deps_.gatewayApi, true, deps_.deviceTimeout);
+        async::detach(QStringLiteral("post-login"),
+                      deviceStep(deps_.gatewayApi, true, deps_.deviceTimeout));
         const AppSession current = manager->session();
         if (!context)
             co_return current;
@@ -176,10 +167,14 @@ GatewaySessionBootstrap::fail(std::exception_ptr error, QPointer<QWidget> contex
     if (kind == StartupFailureKind::authentication) {
         if (deps_.services->sessionRejected())
             co_return std::nullopt;
-        if (!(co_await tokenUnchanged(token)))
+        auto beforeConfirm = tokenUnchanged(token);
+        if (!(co_await std::move(beforeConfirm)))
             co_return std::nullopt;
         co_await deps_.services->confirmRejection(*token);
-        if (deps_.services->sessionRejected() || !(co_await tokenUnchanged(token)) || !context)
+        if (deps_.services->sessionRejected())
+            co_return std::nullopt;
+        auto afterConfirm = tokenUnchanged(token);
+        if (!(co_await std::move(afterConfirm)) || !context)
             co_return std::nullopt;
         kind = StartupFailureKind::network;
     }

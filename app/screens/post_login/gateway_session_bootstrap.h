@@ -51,10 +51,6 @@ public:
 
     explicit GatewaySessionBootstrap(Dependencies deps);
 
-    // The manager bound to the session runtime; else a new one over a new storage, initialised
-    // and then bound. What the composition root hands in as Dependencies::sessionManager.
-    static QCoro::Task<std::shared_ptr<SessionManager>> runtimeSessionManager();
-
     QCoro::Task<std::optional<AppSession>> bootstrapAndRoute(QPointer<QWidget> context);
     QCoro::Task<void> persistFirebaseProfile(Json profile, QString token);
 

@@ -387,6 +387,7 @@ async::OwnedTask PostLoginRouter::load() {
     } catch (const StepTimeoutException&) {
         timedOut = true;
     } catch (...) {
+        // Any other failure takes the general text below.
     }
     if (rejected401) {
         co_await services->confirmRejection(restoredToken_);

@@ -547,6 +547,7 @@ async::OwnedTask ReadingScreen::readingFinished() {
             auto save = saveReadingResult();
             co_await std::move(save);
         } catch (...) {
+            debugLog(s("[reading] result not saved: ") + logErrorText(std::current_exception()));
         }
     } else if (!resultSaved_) {
         try {

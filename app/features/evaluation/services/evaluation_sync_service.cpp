@@ -198,6 +198,7 @@ EvaluationSyncService::_syncSession(EvaluationSession session,
         if (!slug.isEmpty())
             namedSlug = slug;
     } catch (...) {
+        // Any other failure keeps the slug the session had.
     }
     EvaluationSession failed = sending.copyWith({.remoteEvaluationSlug = namedSlug,
                                                  .syncStatus = QStringLiteral("failed"),

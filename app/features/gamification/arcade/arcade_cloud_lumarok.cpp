@@ -55,6 +55,7 @@ ArcadeCloudService::lumarokRequest(QString playerId, QString path, Json body) {
         } catch (const ArcadeCloudException& e) {
             upgrade = e.code() == QLatin1String("REWARDS_UPGRADE_REQUIRED");
         } catch (...) {
+            // Any other refusal asks for no upgrade.
         }
         if (upgrade) {
             auto mark = deps_.accounts().markUpgradeRequired(playerId, session->rewardsScopeKey());

@@ -334,6 +334,7 @@ QCoro::Task<std::optional<QString>> ArcadeCloudService::refreshRewardAccount(QSt
             message = e.message();
             upgrade = e.code() == kUpgradeCode;
         } catch (...) {
+            // Any other failure shows the general text.
         }
         lastFailures_.insert(learner, message);
         setStatus(learner, upgrade ? ArcadeSyncStatus::upgradeRequired : ArcadeSyncStatus::pending);

@@ -1,6 +1,7 @@
 #include "app/features/gamification/rewards/lesson_recovery_gate.h"
 
 #include "app/core/async.h"
+#include "app/core/detach.h"
 
 #include <QRandomGenerator>
 #include <cmath>
@@ -86,7 +87,8 @@ QCoro::Task<std::optional<LessonRewardResult>> LessonRecoveryGate::section(QStri
         out = std::make_shared<ClaimOutcome>();
         state_->sections.insert(key, out);
         // Runs to its end whoever waits; the state it touches is shared, never the gate's frame.
-        runClaim(state_, key, out, std::move(claim));
+        async::detach(QStringLiteral("lesson reward"),
+                      runClaim(state_, key, out, std::move(claim)));
     }
     co_await out->done.wait();
     std::optional<LessonRewardResult> result = async::detail::copyOf(*out);
@@ -98,7 +100,7 @@ QCoro::Task<void> LessonRecoveryGate::recover(QString key, Pass pass) {
     if (!out) {
         out = std::make_shared<PassOutcome>();
         state_->recoveries.insert(key, out);
-        runPass(state_, key, out, std::move(pass));
+        async::detach(QStringLiteral("lesson reward"), runPass(state_, key, out, std::move(pass)));
     }
     co_await out->done.wait();
     async::detail::copyOf(*out);

@@ -162,6 +162,7 @@ QString lessonFinishFailure(const std::exception_ptr& error, LessonFinishStage s
                               "connected. (LESSON_TIMEOUT_") +
                upper + QLatin1Char(')');
     } catch (...) {
+        // Any other failure takes the general text below.
     }
     return QStringLiteral("Lesson submission stopped while ") + stagePhrase(stage) +
            QStringLiteral(". Keep the app data and give support this code: LESSON_FINISH_") +

@@ -1,6 +1,8 @@
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 
 #include "app/core/async.h"
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
 
 namespace tessaly::gamification {
 
@@ -37,6 +39,8 @@ QCoro::Task<void> SectionRewardFeedback::listen(std::shared_ptr<Data> d,
     try {
         delivered.emplace(co_await std::move(confirmation));
     } catch (...) {
+        debugLog(QStringLiteral("[rewards] section confirmation failed: ") +
+                 logErrorText(std::current_exception()));
     }
     // A failed confirmation leaves the estimate on screen.
     if (!delivered)

@@ -1,6 +1,7 @@
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/stories/word_loader.h"
@@ -262,7 +263,7 @@ QCoro::Task<void> SpellingRewardAttempt::submitOriginal() {
     if (!out) {
         out = std::make_shared<async::detail::Outcome<void>>();
         s->submission = out;
-        runSubmission(s, out);
+        async::detach(QStringLiteral("spelling reward"), runSubmission(s, out));
     }
     co_await out->done.wait();
     async::detail::copyOf(*out);

@@ -1,5 +1,6 @@
 #include "app/features/gamification/rounds/reward_recovery_queue.h"
 
+#include "app/core/detach.h"
 #include "app/core/json.h"
 
 namespace tessaly::gamification {
@@ -25,7 +26,8 @@ QCoro::Task<void> RewardRecoveryQueue::run(QString kind, QString owner,
         out = std::make_shared<Outcome>();
         running_->insert(key, out);
         // Runs by itself; every caller of this key waits for its outcome.
-        launch(running_, key, out, std::move(task));
+        async::detach(QStringLiteral("reward recovery"),
+                      launch(running_, key, out, std::move(task)));
     }
     co_await out->done.wait();
     async::detail::copyOf<void>(*out);

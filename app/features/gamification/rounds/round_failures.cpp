@@ -21,6 +21,7 @@ RoundFailure classify(const std::exception_ptr& error) {
     } catch (const http::HttpError&) {
         kind.network = true;
     } catch (...) {
+        // Any other failure is of no known kind.
     }
     return kind;
 }

@@ -456,12 +456,16 @@ QCoro::Task<void> ZaveDovuduState::runOptionalLaunchRefresh() {
         if (mounted_)
             Q_EMIT changed();
     } catch (...) {
+        debugLog(s("[play-hub] centre story refresh failed: ") +
+                 logErrorText(std::current_exception()));
     }
     try {
         co_await std::move(narration);
         if (mounted_)
             Q_EMIT changed();
     } catch (...) {
+        debugLog(s("[play-hub] narration refresh failed: ") +
+                 logErrorText(std::current_exception()));
     }
     optionalRefreshRunning_ = false;
     Q_EMIT optionalRefreshEnded();
@@ -773,6 +777,7 @@ QCoro::Task<bool> ZaveDovuduState::prepareLessonReward() {
     } catch (const arcade::ArcadeCloudException& e) {
         code = e.code();
     } catch (...) {
+        // Any other failure takes the general text.
     }
     const QString text = gamification::lessonStartFailure(failure);
     if (code == s("REWARDS_CONTENT_UNAVAILABLE")) {
@@ -1259,6 +1264,7 @@ QCoro::Task<QStringList> ZaveDovuduState::loadSpellingWords() {
         const QString text = co_await std::move(read);
         co_return spelling::parseSplWords(text);
     } catch (...) {
+        // The lower-case name is tried next.
     }
     const QString lower = QString(path).replace(s(".SPL"), s(".spl"));
     try {

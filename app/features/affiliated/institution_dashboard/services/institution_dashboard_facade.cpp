@@ -133,6 +133,7 @@ std::optional<QString> serverRefusal(const std::exception_ptr& error) {
         if (e.body())
             return json::readNonBlank(*e.body(), {"message", "error", "detail"});
     } catch (...) {
+        // Any other failure carries no server text.
     }
     return std::nullopt;
 }

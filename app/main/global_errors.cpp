@@ -1,7 +1,7 @@
 #include "app/main/global_errors.h"
 
-#include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/user_errors.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -47,15 +47,7 @@ void UnhandledErrors::report(std::exception_ptr error) const {
 }
 
 QString describeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TessalyException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return logErrorText(error);
 }
 
 QString errorTypeName(std::exception_ptr error) {

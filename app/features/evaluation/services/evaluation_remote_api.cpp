@@ -137,6 +137,19 @@ std::optional<QString> anyText(const Json& map, const char* key) {
     return QString::fromUtf8(json::dump(*it));
 }
 
+// The failure's own message, not its log detail: it goes into a message the report screen shows.
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TessalyException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 QCoro::Task<http::HttpResponse> exchange(std::shared_ptr<api::TessalyAuthenticatedClient> client,
                                          http::HttpRequest request, std::chrono::milliseconds limit,
                                          QString label) {
@@ -461,7 +474,7 @@ EvaluationRemoteApi::downloadEvaluationReportBytes(QString slug, QString reportT
                                      QStringLiteral("evaluation report download"));
     } catch (...) {
         throw EvaluationReportDownloadException(QStringLiteral("Report download failed: ") +
-                                                    logErrorText(std::current_exception()),
+                                                    errorText(std::current_exception()),
                                                 std::nullopt);
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
@@ -549,7 +562,7 @@ EvaluationRemoteApi::resolveEvaluationReportLink(EvaluationSession session) {
     } catch (...) {
         throw EvaluationReportDownloadException(
             QStringLiteral("Could not reach the evaluation report resolver: ") +
-                logErrorText(std::current_exception()),
+                errorText(std::current_exception()),
             std::nullopt);
     }
     const Json body = decodeJsonMap(response.raw);

@@ -128,22 +128,13 @@ constexpr const char* kCreateCatchupEnsure =
 constexpr const char* kIndexCatchupDay =
     "CREATE INDEX IF NOT EXISTS idx_catchup_day ON catchup_requests(day)";
 
-constexpr const char* kCreateProgressNew =
+constexpr const char* kCreateProgress =
     "CREATE TABLE IF NOT EXISTS student_progress (student_slug TEXT PRIMARY KEY, "
     "xp_total INTEGER NOT NULL DEFAULT 0, xp_today INTEGER NOT NULL DEFAULT 0, rank INTEGER NOT "
     "NULL DEFAULT 1, "
     "streak_days INTEGER NOT NULL DEFAULT 0, last_completed_date TEXT, unlocked_level INTEGER NOT "
     "NULL DEFAULT 1, "
     "unlocked_story_index INTEGER NOT NULL DEFAULT 0, last_story_slug TEXT)";
-constexpr const char* kCreateProgressEnsure =
-    "CREATE TABLE IF NOT EXISTS student_progress (student_slug TEXT PRIMARY KEY, "
-    "xp_total INTEGER NOT NULL DEFAULT 0, xp_today INTEGER NOT NULL DEFAULT 0, "
-    "xp_lesson_total INTEGER NOT NULL DEFAULT 0, xp_game_total INTEGER NOT NULL DEFAULT 0, "
-    "rank INTEGER NOT NULL DEFAULT 1, streak_days INTEGER NOT NULL DEFAULT 0, last_completed_date "
-    "TEXT, "
-    "unlocked_level INTEGER NOT NULL DEFAULT 1, unlocked_story_index INTEGER NOT NULL DEFAULT 0, "
-    "last_story_slug TEXT)";
-
 constexpr const char* kCreateAchievements = "CREATE TABLE IF NOT EXISTS student_achievements (id "
                                             "TEXT PRIMARY KEY, student_slug TEXT NOT NULL, "
                                             "code TEXT NOT NULL, unlocked_at TEXT NOT NULL)";
@@ -210,18 +201,8 @@ void DBHelper::onCreate(QSqlDatabase& db) {
             "day, slot, "
             "student_slug, target)");
     run(db, kIndexCatchupDay);
-    run(db, kCreateProgressNew);
-    ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_lesson_total"),
-                 QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
-    ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_game_total"),
-                 QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
-    run(db, kCreateAchievements);
-    run(db, kIndexAchievementsSlug);
-    run(db, kIndexAchievementsCode);
-    run(db, kCreateDailyQuests);
-    run(db, kIndexDailyQuestsDate);
-    run(db, kIndexDailyQuestsCode);
-    run(db, kCreateSectionProgress);
+    ensureGamificationTables(db);
+    ensureStudentSectionProgressTable(db);
     run(db, kCreateStoryCompletions);
     ensureEvaluationRequestsTable(db);
     ensureCoreTables(db);
@@ -501,7 +482,8 @@ void DBHelper::ensureStudentColumnsOpenGroup(const QSqlDatabase& db) {
 }
 
 void DBHelper::ensureGamificationTables(const QSqlDatabase& db) {
-    run(db, kCreateProgressEnsure);
+    // The two totals come last in every file, whichever step made the table.
+    run(db, kCreateProgress);
     ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_lesson_total"),
                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
     ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_game_total"),

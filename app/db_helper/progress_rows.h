@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/core/json_variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,14 @@ Json arcadeProgressChanges(const Json& previous, const Json& next,
                            const Json& path = Json::array());
 
 // A database value as JSON: numbers keep their kind, null stays null, text stays text.
-Json variantToJson(const QVariant& value);
-Json rowToJson(const QVariantMap& row);
-QVariant jsonToVariant(const Json& value);
+inline Json variantToJson(const QVariant& value) {
+    return json::fromVariant(value);
+}
+inline Json rowToJson(const QVariantMap& row) {
+    return json::fromVariantMap(row);
+}
+inline QVariant jsonToVariant(const Json& value) {
+    return json::toVariant(value);
+}
 
 } // namespace tessaly::db

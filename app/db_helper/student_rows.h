@@ -6,6 +6,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/json.h"
+#include "app/core/json_variant.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -61,8 +62,14 @@ std::optional<QVariantMap> mapApiStudentToLocal(const QVariantMap& source);
 QString normalizeAvatar(const QString& avatar);
 
 // Between the file's values and JSON: integers stay integers, null stays null.
-QVariant variantFromJson(const Json& value);
-QVariantMap variantMapFromJson(const Json& object);
-Json jsonFromVariant(const QVariant& value);
+inline QVariant variantFromJson(const Json& value) {
+    return json::toVariant(value, json::NullAs::NullText);
+}
+inline QVariantMap variantMapFromJson(const Json& object) {
+    return json::toVariantMap(object, json::NullAs::NullText);
+}
+inline Json jsonFromVariant(const QVariant& value) {
+    return json::fromVariant(value);
+}
 
 } // namespace tessaly::db

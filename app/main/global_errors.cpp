@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/user_errors.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -48,15 +49,7 @@ void UnhandledErrors::report(std::exception_ptr error) const {
 }
 
 QString describeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TessalyException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return logErrorText(error);
 }
 
 QString errorTypeName(std::exception_ptr error) {

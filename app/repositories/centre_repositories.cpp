@@ -2,6 +2,7 @@
 
 #include "app/api/gateway_client.h"
 #include "app/api/path_segment.h"
+#include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
@@ -44,25 +45,6 @@ Json optionalReal(const std::optional<double>& v) {
     return v ? Json(*v) : Json();
 }
 
-Json variantToJson(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return Json();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    default:
-        return json::toStd(v.toString());
-    }
-}
-
 QList<CentreVm> mapGatewayList(const Json& list) {
     QList<CentreVm> out;
     if (!list.is_array())
@@ -102,7 +84,7 @@ CentreVm CentreVm::fromMap(const Json& map) {
 CentreVm CentreVm::fromMap(const QVariantMap& row) {
     Json map = Json::object();
     for (auto it = row.begin(); it != row.end(); ++it)
-        map[json::toStd(it.key())] = variantToJson(it.value());
+        map[json::toStd(it.key())] = json::fromVariant(it.value());
     return fromMap(map);
 }
 

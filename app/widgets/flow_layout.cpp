@@ -1,10 +1,23 @@
 #include "app/widgets/flow_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace tessaly::widgets {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+namespace {
+
+bool takesRoom(const QLayoutItem* item) {
+    return !(item->widget() && item->widget()->isHidden());
+}
+
+} // namespace
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing)
+    : FlowLayout(spacing, spacing, Qt::AlignLeft | Qt::AlignTop, parent) {}
+
+FlowLayout::FlowLayout(int spacing, int runSpacing, Qt::Alignment rowAlignment, QWidget* parent)
+    : QLayout(parent), gap_(spacing), runGap_(runSpacing), rowAlignment_(rowAlignment) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -35,7 +48,7 @@ QSize FlowLayout::sizeHint() const {
     int width = 0;
     int height = 0;
     for (const QLayoutItem* item : items_) {
-        if (item->widget() && item->widget()->isHidden())
+        if (!takesRoom(item))
             continue;
         width += item->sizeHint().width() + (width ? gap_ : 0);
         height = std::max(height, item->sizeHint().height());
@@ -51,24 +64,42 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int rowHeight = 0;
+    // Rows first, then each row placed by the alignment.
+    QList<QList<QLayoutItem*>> rows(1);
+    int x = 0;
     for (QLayoutItem* item : items_) {
-        if (item->widget() && item->widget()->isHidden())
+        if (!takesRoom(item))
             continue;
-        const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
-            y += rowHeight + gap_;
-            rowHeight = 0;
+        const int w = item->sizeHint().width();
+        if (!rows.last().isEmpty() && x + gap_ + w > area.width()) {
+            rows.append(QList<QLayoutItem*>());
+            x = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + gap_;
-        rowHeight = std::max(rowHeight, hint.height());
+        x += (rows.last().isEmpty() ? 0 : gap_) + w;
+        rows.last().append(item);
     }
-    return y + rowHeight - rect.y() + contentsMargins().bottom();
+    const bool top = rowAlignment_ & Qt::AlignTop;
+    int y = area.y();
+    for (const auto& row : rows) {
+        int rowWidth = 0;
+        int rowHeight = 0;
+        for (const QLayoutItem* item : row) {
+            rowWidth += item->sizeHint().width() + (rowWidth ? gap_ : 0);
+            rowHeight = std::max(rowHeight, item->sizeHint().height());
+        }
+        int left = area.x();
+        if (rowAlignment_ & Qt::AlignHCenter)
+            left += std::max(0, (area.width() - rowWidth) / 2);
+        for (QLayoutItem* item : row) {
+            const QSize s = item->sizeHint();
+            if (apply)
+                item->setGeometry(
+                    QRect(QPoint(left, top ? y : y + (rowHeight - s.height()) / 2), s));
+            left += s.width() + gap_;
+        }
+        y += rowHeight + runGap_;
+    }
+    return y - runGap_ - rect.y() + contentsMargins().bottom();
 }
 
 } // namespace tessaly::widgets

@@ -5,10 +5,15 @@
 
 namespace tessaly::widgets {
 
-// Lays its items out in rows, wrapping to the next row when the width runs out.
+// Lays its items out in rows, wrapping to the next row when the width runs out. Hidden widgets
+// take no room.
 class FlowLayout : public QLayout {
 public:
+    // Rows left-aligned, items at the top of their row, the same gap across and down.
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    // Rows placed by the horizontal part of rowAlignment (left or centred); items centred in
+    // their row's height unless it holds Qt::AlignTop.
+    FlowLayout(int spacing, int runSpacing, Qt::Alignment rowAlignment, QWidget* parent = nullptr);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -26,6 +31,8 @@ private:
     int arrange(const QRect& rect, bool apply) const;
     QList<QLayoutItem*> items_;
     int gap_;
+    int runGap_;
+    Qt::Alignment rowAlignment_;
 };
 
 } // namespace tessaly::widgets

@@ -33,10 +33,6 @@ std::optional<qint64> readMillis(const FieldValue& v) {
     return std::nullopt;
 }
 
-QString errorText(std::exception_ptr e) {
-    return logErrorText(e);
-}
-
 } // namespace
 
 StudentSettingsCloudRepository::StudentSettingsCloudRepository(
@@ -95,7 +91,7 @@ StudentSettingsCloudRepository::loadFirestoreSnapshot(QString studentSlug,
     } catch (...) {
         debugLog(QStringLiteral("[student.cloud.settings] firestore-only load failed slug=") +
                  studentSlug.trimmed() + QStringLiteral(": ") +
-                 errorText(std::current_exception()));
+                 logErrorText(std::current_exception()));
         out.reset();
     }
     co_return out;
@@ -129,7 +125,7 @@ StudentSettingsCloudRepository::loadSnapshot(QString studentSlug) {
     } catch (...) {
         debugLog(QStringLiteral("[student.cloud.settings] load failed slug=") +
                  studentSlug.trimmed() + QStringLiteral(": ") +
-                 errorText(std::current_exception()));
+                 logErrorText(std::current_exception()));
         out = gateway;
     }
     co_return out;

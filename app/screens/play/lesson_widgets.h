@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/flow_layout.h"
+
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -51,30 +53,7 @@ void showKeptInView(QScrollArea* area);
 // The sections' accents in turn: lilac, sky, mint, amber for numbers 1, 2, 3, 4, 5, ...
 QColor stepAccent(int number);
 
-// Places its items in rows and wraps them, each row centred or left-aligned.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(int spacing, int runSpacing, Qt::Alignment rowAlignment, QWidget* parent = nullptr);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> items_;
-    int spacing_;
-    int runSpacing_;
-    Qt::Alignment rowAlignment_;
-};
+using widgets::FlowLayout;
 
 // A rounded bar whose value moves smoothly, or at once when the platform asks for less motion.
 class LessonProgressBar : public QWidget {

@@ -137,6 +137,7 @@ std::optional<QString> anyText(const Json& map, const char* key) {
     return QString::fromUtf8(json::dump(*it));
 }
 
+// The failure's own message, not its log detail: it goes into a message the report screen shows.
 QString errorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);

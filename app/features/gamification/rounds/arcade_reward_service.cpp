@@ -22,10 +22,6 @@ const QSet<QString> kNotApprovedCodes{QStringLiteral("REWARDS_CONTENT_UNAVAILABL
                                       QStringLiteral("REWARDS_NOT_ENABLED"),
                                       QStringLiteral("REWARDS_ACTION_UNAVAILABLE")};
 
-bool settledAt(int revision) {
-    return WordRewardCoordinator::scopeSettled(revision);
-}
-
 } // namespace
 
 ArcadeRewardService::ArcadeRewardService(QString studentSlug, Links links,
@@ -41,10 +37,8 @@ ArcadeRewardService::ArcadeRewardService(QString studentSlug, Links links,
 QCoro::Task<void> ArcadeRewardService::check() {
     if (!active_)
         co_return;
-    auto read = links_.scope();
-    const std::optional<QString> now = co_await std::move(read);
-    if (now != roundOwner_)
-        throw RewardStateError(C::kChanged);
+    auto held = rounds::requireOwner(links_.scope, roundOwner_);
+    co_await std::move(held);
 }
 
 QCoro::Task<void> ArcadeRewardService::prepare(QString requestId, Json selection,
@@ -125,27 +119,21 @@ QCoro::Task<void> ArcadeRewardService::prepare(QString requestId, Json selection
 QCoro::Task<void> ArcadeRewardService::record(int index, Json response) {
     const auto self = shared_from_this();
     if (!session_)
-        throw RewardStateError(QStringLiteral("Missing reward session."));
+        throw RewardStateError(rounds::kMissingSession);
     const ArcadeRewardSession session = *session_;
-    auto before = check();
-    co_await std::move(before);
-    auto append = links_.journal->append(slug_, session, index, response);
-    co_await std::move(append);
-    auto after = check();
-    co_await std::move(after);
+    auto journalled = rounds::journalMove([self] { return self->check(); }, *links_.journal, slug_,
+                                          session, index, std::move(response));
+    co_await std::move(journalled);
 }
 
 QCoro::Task<Json> ArcadeRewardService::restore() {
     const auto self = shared_from_this();
     if (!session_)
-        throw RewardStateError(QStringLiteral("Missing reward session."));
+        throw RewardStateError(rounds::kMissingSession);
     const ArcadeRewardSession session = *session_;
-    auto before = check();
-    co_await std::move(before);
-    auto read = links_.journal->moves(slug_, session);
+    auto read =
+        rounds::journalledMoves([self] { return self->check(); }, *links_.journal, slug_, session);
     Json moves = co_await std::move(read);
-    auto after = check();
-    co_await std::move(after);
     co_return moves;
 }
 
@@ -180,30 +168,19 @@ QCoro::Task<void> ArcadeRewardService::finish() {
         notice_.reset();
         co_return;
     }
-    auto checked = check();
-    co_await std::move(checked);
-    if (rounds::expiredOrMissing(rounds::classify(failure))) {
-        auto expired = links_.journal->mark(slug_, session, QStringLiteral("settled"), -1);
-        co_await std::move(expired);
-        notice_ = C::kExpired;
-    } else {
-        notice_ = C::kPending;
-    }
+    auto settled = rounds::settleFailedFinish([self] { return self->check(); }, *links_.journal,
+                                              slug_, session, failure, C::kExpired, C::kPending);
+    notice_ = co_await std::move(settled);
 }
 
 QCoro::Task<void> ArcadeRewardService::recover() {
     const auto self = shared_from_this();
-    const int revision = SessionScopeChanges::revision();
     if (slug_ == C::kGuest)
         co_return;
-    auto read = links_.scope();
-    const std::optional<QString> owner = co_await std::move(read);
-    if (!owner || !settledAt(revision))
-        co_return;
-    const QString ownerScope = *owner;
-    auto run = queueRecoveryPass(
-        *links_.cloud, QStringLiteral("mission"), ownerScope, revision, slug_,
-        [self, ownerScope, revision] { return self->recoverRows(ownerScope, revision); });
+    auto run = recoverPendingRounds(*links_.cloud, links_.scope, QStringLiteral("mission"), slug_,
+                                    [self](QString owner, int revision) {
+                                        return self->recoverRows(std::move(owner), revision);
+                                    });
     co_await std::move(run);
 }
 
@@ -225,8 +202,7 @@ QCoro::Task<bool> ArcadeRewardService::settleAgain(JournalledRound round, Reward
     co_await std::move(prepared);
     auto finished = fresh->finish();
     co_await std::move(finished);
-    co_return fresh->result_ ||
-        !(fresh->notice_ && fresh->notice_->contains(QLatin1String("pending")));
+    co_return rounds::recoveredRoundDone(fresh->result_.has_value(), fresh->notice_);
 }
 
 void ArcadeRewardService::recoverInBackground() {

@@ -1,6 +1,9 @@
 #include "app/features/gamification/rounds/issued_reward_session.h"
 
 #include "app/features/gamification/reward_errors.h"
+#include "app/features/gamification/rounds/round_failures.h"
+#include "app/features/gamification/rounds/word_reward_journal.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly::gamification {
 
@@ -155,6 +158,57 @@ RewardAccountSnapshot verifyRoundReceipt(const Json& answer, const RewardAccount
          n["arcadeXp"] != next.arcadeXp() || n["lessonXp"] != next.lessonXp()))
         refuse();
     return next;
+}
+
+bool scopeSettledAt(int revision) {
+    return !SessionScopeChanges::credentialChangeInProgress() &&
+           !SessionScopeChanges::protectedReturnPending() && !SessionScopeChanges::signedOut() &&
+           SessionScopeChanges::revision() == revision;
+}
+
+QCoro::Task<void> requireOwner(RewardScopeReader scope, std::optional<QString> owner) {
+    auto read = scope();
+    const std::optional<QString> now = co_await std::move(read);
+    if (now != owner)
+        throw RewardStateError(kAccountChanged);
+}
+
+QCoro::Task<void> journalMove(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                              const IssuedRewardSession& session, int index, Json move) {
+    auto before = check();
+    co_await std::move(before);
+    auto append = journal.append(slug, session, index, move);
+    co_await std::move(append);
+    auto after = check();
+    co_await std::move(after);
+}
+
+QCoro::Task<Json> journalledMoves(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                                  const IssuedRewardSession& session) {
+    auto before = check();
+    co_await std::move(before);
+    auto read = journal.moves(slug, session);
+    Json moves = co_await std::move(read);
+    auto after = check();
+    co_await std::move(after);
+    co_return moves;
+}
+
+QCoro::Task<QString> settleFailedFinish(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                                        const IssuedRewardSession& session,
+                                        std::exception_ptr failure, QString expired,
+                                        QString pending) {
+    auto checked = check();
+    co_await std::move(checked);
+    if (!expiredOrMissing(classify(failure)))
+        co_return pending;
+    auto lost = journal.mark(slug, session, QStringLiteral("settled"), -1);
+    co_await std::move(lost);
+    co_return expired;
+}
+
+bool recoveredRoundDone(bool confirmed, const std::optional<QString>& notice) {
+    return confirmed || !(notice && notice->contains(QLatin1String("pending")));
 }
 
 } // namespace rounds

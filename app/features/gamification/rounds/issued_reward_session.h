@@ -3,11 +3,19 @@
 #include "app/core/json.h"
 #include "app/features/gamification/reward_account_snapshot.h"
 
+#include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace tessaly::gamification {
+
+class WordRewardJournal;
+
+// The current reward scope key, or none.
+using RewardScopeReader = std::function<QCoro::Task<std::optional<QString>>()>;
 
 // What the round journal needs of an issued word round, Memory board or mission: the verified
 // document as received (without "ownerScope") and the reward scope key it was issued under.
@@ -87,6 +95,34 @@ bool timesValid(const Json& document);
 bool sameAccount(const Json& document, const RewardAccountSnapshot& account);
 // A copy without "ownerScope".
 Json withoutOwner(const Json& document);
+
+// The bookkeeping the word, Memory and mission coordinators share.
+inline const QString kAccountChanged = QStringLiteral("Your account changed.");
+inline const QString kMissingSession = QStringLiteral("Missing reward session.");
+
+// No sign-in change, protected return or sign-out, and no scope revision newer than `revision`.
+bool scopeSettledAt(int revision);
+
+// Fails with kAccountChanged unless the scope still reads `owner`.
+QCoro::Task<void> requireOwner(RewardScopeReader scope, std::optional<QString> owner);
+
+// A coordinator's own check that its round's owner still holds the scope.
+using OwnerCheck = std::function<QCoro::Task<void>()>;
+
+// A move journalled between two checks. The session must outlive the step.
+QCoro::Task<void> journalMove(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                              const IssuedRewardSession& session, int index, Json move);
+// The journalled moves, read between two checks.
+QCoro::Task<Json> journalledMoves(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                                  const IssuedRewardSession& session);
+// After a failed finish, checked once more: an expired or missing round is settled as lost and
+// answers `expired`; any other failure leaves it pending and answers `pending`.
+QCoro::Task<QString> settleFailedFinish(OwnerCheck check, WordRewardJournal& journal, QString slug,
+                                        const IssuedRewardSession& session,
+                                        std::exception_ptr failure, QString expired,
+                                        QString pending);
+// A recovered round is done with once confirmed or ended with a notice other than pending.
+bool recoveredRoundDone(bool confirmed, const std::optional<QString>& notice);
 
 } // namespace rounds
 } // namespace tessaly::gamification

@@ -10,15 +10,6 @@
 
 namespace tessaly::gamification {
 
-namespace {
-
-bool sessionSettled() {
-    return !SessionScopeChanges::credentialChangeInProgress() &&
-           !SessionScopeChanges::protectedReturnPending() && !SessionScopeChanges::signedOut();
-}
-
-} // namespace
-
 MemoryRewardCoordinator::MemoryRewardCoordinator(QString studentSlug, Links links)
     : slug_(std::move(studentSlug)), links_(std::move(links)) {
     if (!links_.cloud || !links_.journal || !links_.scope)
@@ -27,11 +18,11 @@ MemoryRewardCoordinator::MemoryRewardCoordinator(QString studentSlug, Links link
 }
 
 QCoro::Task<void> MemoryRewardCoordinator::scopeCheck(QString owner, int revision) {
-    if (!sessionSettled() || SessionScopeChanges::revision() != revision)
+    if (!rounds::scopeSettledAt(revision))
         throw RewardStateError(kChanged);
-    auto read = links_.scope();
-    const std::optional<QString> now = co_await std::move(read);
-    if (now != owner || !sessionSettled() || SessionScopeChanges::revision() != revision)
+    auto held = rounds::requireOwner(links_.scope, owner);
+    co_await std::move(held);
+    if (!rounds::scopeSettledAt(revision))
         throw RewardStateError(kChanged);
 }
 
@@ -102,7 +93,7 @@ QCoro::Task<void> MemoryRewardCoordinator::recover() {
     auto read = links_.scope();
     const std::optional<QString> owner = co_await std::move(read);
     const int revision = SessionScopeChanges::revision();
-    if (!owner || !sessionSettled())
+    if (!owner || !rounds::scopeSettledAt(revision))
         co_return;
     const QString ownerScope = *owner;
     auto run = queueRecoveryPass(

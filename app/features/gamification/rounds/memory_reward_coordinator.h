@@ -15,7 +15,7 @@ public:
         RewardScopeReader scope;
     };
     static inline const QString kFinishEvery = QStringLiteral("Finish every pair.");
-    static inline const QString kChanged = QStringLiteral("Your account changed.");
+    static inline const QString kChanged = rounds::kAccountChanged;
 
     MemoryRewardCoordinator(QString studentSlug, Links links);
 

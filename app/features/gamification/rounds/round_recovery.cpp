@@ -4,6 +4,7 @@
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/rounds/reward_recovery_queue.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly::gamification {
 
@@ -34,7 +35,7 @@ QCoro::Task<void> settlePendingRounds(WordRewardJournal& journal, QString owner,
     for (const QVariantMap& row : rows) {
         auto now = scope();
         const std::optional<QString> current = co_await std::move(now);
-        if (current != owner || !WordRewardCoordinator::scopeSettled(revision))
+        if (current != owner || !rounds::scopeSettledAt(revision))
             co_return;
         bool settled = false;
         try {
@@ -55,6 +56,22 @@ QCoro::Task<void> queueRecoveryPass(arcade::ArcadeCloudService& cloud, QString k
     auto run = cloud.recoveryQueue().run(
         kind, owner, [label, pass] { return AppPerformance::measure(label, pass); }, revision,
         slug);
+    co_await std::move(run);
+}
+
+QCoro::Task<void>
+recoverPendingRounds(arcade::ArcadeCloudService& cloud, RewardScopeReader scope, QString kind,
+                     QString slug,
+                     std::function<QCoro::Task<void>(QString owner, int revision)> rows) {
+    const int revision = SessionScopeChanges::revision();
+    auto read = scope();
+    const std::optional<QString> owner = co_await std::move(read);
+    if (!owner || !rounds::scopeSettledAt(revision))
+        co_return;
+    const QString ownerScope = *owner;
+    auto run =
+        queueRecoveryPass(cloud, std::move(kind), ownerScope, revision, std::move(slug),
+                          [rows, ownerScope, revision] { return rows(ownerScope, revision); });
     co_await std::move(run);
 }
 

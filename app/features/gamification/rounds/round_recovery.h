@@ -45,4 +45,11 @@ QCoro::Task<void> queueRecoveryPass(arcade::ArcadeCloudService& cloud, QString k
                                     int revision, QString slug,
                                     std::function<QCoro::Task<void>()> pass);
 
+// Queues a recovery pass of one kind over the learner's pending rows while the scope reads an
+// owner and stays where it stood when asked.
+QCoro::Task<void>
+recoverPendingRounds(arcade::ArcadeCloudService& cloud, RewardScopeReader scope, QString kind,
+                     QString slug,
+                     std::function<QCoro::Task<void>(QString owner, int revision)> rows);
+
 } // namespace tessaly::gamification

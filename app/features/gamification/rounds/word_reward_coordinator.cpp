@@ -31,19 +31,13 @@ WordRewardCoordinator::WordRewardCoordinator(QString studentSlug, Links links,
         throw TessalyException(QStringLiteral("The word reward coordinator needs all its links."));
 }
 
-bool WordRewardCoordinator::scopeSettled(int revision) {
-    return !SessionScopeChanges::credentialChangeInProgress() &&
-           !SessionScopeChanges::protectedReturnPending() && !SessionScopeChanges::signedOut() &&
-           SessionScopeChanges::revision() == revision;
-}
-
 RewardScopeReader scopeHeldAt(RewardScopeReader reader, int revision) {
     return [reader = std::move(reader), revision]() -> QCoro::Task<std::optional<QString>> {
-        if (!WordRewardCoordinator::scopeSettled(revision))
+        if (!rounds::scopeSettledAt(revision))
             co_return std::nullopt;
         auto inner = reader();
         std::optional<QString> scope = co_await std::move(inner);
-        if (!WordRewardCoordinator::scopeSettled(revision))
+        if (!rounds::scopeSettledAt(revision))
             co_return std::nullopt;
         co_return scope;
     };
@@ -52,10 +46,8 @@ RewardScopeReader scopeHeldAt(RewardScopeReader reader, int revision) {
 QCoro::Task<void> WordRewardCoordinator::check() {
     if (!newRewards_)
         co_return;
-    auto read = links_.scope();
-    const std::optional<QString> now = co_await std::move(read);
-    if (now != rewardOwner_)
-        throw RewardStateError(kChanged);
+    auto held = rounds::requireOwner(links_.scope, rewardOwner_);
+    co_await std::move(held);
 }
 
 QCoro::Task<void> WordRewardCoordinator::prepare(QString sessionId, Json selection,
@@ -164,27 +156,21 @@ QCoro::Task<void> WordRewardCoordinator::acknowledgeStart() {
 QCoro::Task<void> WordRewardCoordinator::record(int index, Json move) {
     const auto self = shared_from_this();
     if (!session_)
-        throw RewardStateError(QStringLiteral("Missing reward session."));
+        throw RewardStateError(rounds::kMissingSession);
     const WordRewardSession session = *session_;
-    auto before = check();
-    co_await std::move(before);
-    auto append = links_.journal->append(slug_, session, index, move);
-    co_await std::move(append);
-    auto after = check();
-    co_await std::move(after);
+    auto journalled = rounds::journalMove([self] { return self->check(); }, *links_.journal, slug_,
+                                          session, index, std::move(move));
+    co_await std::move(journalled);
 }
 
 QCoro::Task<Json> WordRewardCoordinator::restore() {
     const auto self = shared_from_this();
     if (!session_)
-        throw RewardStateError(QStringLiteral("Missing reward session."));
+        throw RewardStateError(rounds::kMissingSession);
     const WordRewardSession session = *session_;
-    auto before = check();
-    co_await std::move(before);
-    auto read = links_.journal->moves(slug_, session);
+    auto read =
+        rounds::journalledMoves([self] { return self->check(); }, *links_.journal, slug_, session);
     Json moves = co_await std::move(read);
-    auto after = check();
-    co_await std::move(after);
     co_return moves;
 }
 
@@ -222,15 +208,9 @@ QCoro::Task<void> WordRewardCoordinator::finish() {
         rewardNotice_.reset();
         co_return;
     }
-    auto checked = check();
-    co_await std::move(checked);
-    if (rounds::expiredOrMissing(rounds::classify(failure))) {
-        auto expired = links_.journal->mark(slug_, session, QStringLiteral("settled"), -1);
-        co_await std::move(expired);
-        rewardNotice_ = kExpired;
-    } else {
-        rewardNotice_ = kPending;
-    }
+    auto settled = rounds::settleFailedFinish([self] { return self->check(); }, *links_.journal,
+                                              slug_, session, failure, kExpired, kPending);
+    rewardNotice_ = co_await std::move(settled);
 }
 
 QString WordRewardCoordinator::resultLabel() const {
@@ -246,17 +226,12 @@ QString WordRewardCoordinator::resultLabel() const {
 
 QCoro::Task<void> WordRewardCoordinator::recover() {
     const auto self = shared_from_this();
-    const int revision = SessionScopeChanges::revision();
     if (slug_ == kGuest)
         co_return;
-    auto read = links_.scope();
-    const std::optional<QString> owner = co_await std::move(read);
-    if (!owner || !scopeSettled(revision))
-        co_return;
-    const QString ownerScope = *owner;
-    auto run = queueRecoveryPass(
-        *links_.cloud, QStringLiteral("word"), ownerScope, revision, slug_,
-        [self, ownerScope, revision] { return self->recoverRows(ownerScope, revision); });
+    auto run = recoverPendingRounds(*links_.cloud, links_.scope, QStringLiteral("word"), slug_,
+                                    [self](QString owner, int revision) {
+                                        return self->recoverRows(std::move(owner), revision);
+                                    });
     co_await std::move(run);
 }
 
@@ -279,8 +254,7 @@ QCoro::Task<bool> WordRewardCoordinator::settleAgain(JournalledRound round,
     co_await std::move(prepared);
     auto finished = fresh->finish();
     co_await std::move(finished);
-    co_return fresh->result_ ||
-        !(fresh->rewardNotice_ && fresh->rewardNotice_->contains(QLatin1String("pending")));
+    co_return rounds::recoveredRoundDone(fresh->result_.has_value(), fresh->rewardNotice_);
 }
 
 void WordRewardCoordinator::recoverInBackground() {

@@ -19,9 +19,6 @@ class RewardAccountStore;
 class WordRewardJournal;
 struct JournalledRound;
 
-// The current reward scope key, or none.
-using RewardScopeReader = std::function<QCoro::Task<std::optional<QString>>()>;
-
 // The scope while the session still stands where it stood at `revision`: none once a sign-in
 // change, a protected return or a newer revision came, before or while the reader runs.
 RewardScopeReader scopeHeldAt(RewardScopeReader reader, int revision);
@@ -44,7 +41,7 @@ public:
         QStringLiteral("Refresh this learner\u2019s rewards account.");
     static inline const QString kOtherAccount =
         QStringLiteral("This saved round belongs to another account.");
-    static inline const QString kChanged = QStringLiteral("Your account changed.");
+    static inline const QString kChanged = rounds::kAccountChanged;
     static inline const QString kFinishEvery = QStringLiteral("Finish every issued word.");
     static inline const QString kNoSession =
         QStringLiteral("Practice round: no reward session was issued.");
@@ -84,9 +81,6 @@ public:
     const std::optional<WordRewardSession>& session() const { return session_; }
     const std::optional<WordRewardResult>& result() const { return result_; }
     const std::optional<QString>& rewardNotice() const { return rewardNotice_; }
-
-    // No sign-in change, protected return or newer revision since `revision`.
-    static bool scopeSettled(int revision);
 
 private:
     QCoro::Task<void> recoverRows(QString owner, int revision);

@@ -77,27 +77,40 @@ void paintLumarokSky(QPainter& p, const QRectF& area, const QColor& color, bool 
     p.restore();
 }
 
+QImage readSpaceGarden(int maxSide) {
+    return StoreAssetImage::decode(
+        QDir(utils::AssetManifestCache::bundleFolder()).filePath(space::kGarden), maxSide);
+}
+
+void drawGardenCovering(QPainter& p, const QImage& garden, const QSize& size) {
+    const QSize scaled = garden.size().scaled(size, Qt::KeepAspectRatioByExpanding);
+    p.drawImage(
+        QRect(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+              scaled),
+        garden);
+}
+
+void holdEdgeToEdge(QWidget* backdrop, QWidget* child) {
+    if (!child)
+        return;
+    auto* layout = new QVBoxLayout(backdrop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
 LumarokBackdrop::LumarokBackdrop(LumarokExpedition expedition, bool light, QWidget* child,
                                  QWidget* parent)
     : QWidget(parent), expedition_(std::move(expedition)), light_(light) {
     setAccessibleName(QString());
-    garden_ = StoreAssetImage::decode(
-        QDir(utils::AssetManifestCache::bundleFolder()).filePath(space::kGarden), 1280);
-    if (child) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(child);
-    }
+    garden_ = readSpaceGarden(1280);
+    holdEdgeToEdge(this, child);
 }
 
 void LumarokBackdrop::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!garden_.isNull()) {
-        const QSize scaled = garden_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(
-            QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-            garden_);
+        drawGardenCovering(p, garden_, size());
     } else {
         p.fillRect(rect(), QColor::fromRgba(space::kPage));
     }

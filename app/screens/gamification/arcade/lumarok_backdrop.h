@@ -13,6 +13,13 @@ namespace tessaly::arcade {
 // a moon, in the expedition's colour.
 void paintLumarokSky(QPainter& painter, const QRectF& area, const QColor& color, bool light);
 
+// The space-garden picture decoded no larger than maxSide; null when the bundle lacks it.
+QImage readSpaceGarden(int maxSide);
+// The garden covering a widget of the given size, centred, its aspect kept.
+void drawGardenCovering(QPainter& painter, const QImage& garden, const QSize& size);
+// The child filling the backdrop edge to edge, if there is one.
+void holdEdgeToEdge(QWidget* backdrop, QWidget* child);
+
 // The space-garden picture covering the area with the expedition's sky on top, and the child
 // (if any) above both.
 class LumarokBackdrop : public QWidget {

@@ -22,7 +22,6 @@ namespace tessaly::play {
 
 class GameAudioController;
 class LessonEarningsCounter;
-class FlowLayout;
 
 // The text helpers of the hub page.
 namespace hub_text {

@@ -1,16 +1,14 @@
 #include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 
 #include "app/core/platform/ui_platform.h"
+#include "app/screens/gamification/arcade/lumarok_backdrop.h"
 #include "app/screens/gamification/lumarok/lumarok_look.h"
 #include "app/screens/student_dashboard/widgets/lumarok_copy.h"
 #include "app/ui/theme.h"
-#include "app/utils/student_asset_utils.h"
-#include "app/widgets/store_asset_image.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDir>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -106,11 +104,7 @@ void LumarokPanel::paintEvent(QPaintEvent*) {
 LumarokBackdrop::LumarokBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
     setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (child) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(child);
-    }
+    arcade::holdEdgeToEdge(this, child);
 }
 
 void LumarokBackdrop::paintEvent(QPaintEvent* event) {
@@ -138,17 +132,10 @@ void LumarokBackdrop::paintSpace(QPainter& p) {
     if (!gardenRead_) {
         // Read on the first colourful paint only: a classic dashboard never needs it.
         gardenRead_ = true;
-        garden_ = arcade::StoreAssetImage::decode(
-            QDir(utils::AssetManifestCache::bundleFolder())
-                .filePath(QStringLiteral("assets/images/arcade/space_garden.png")),
-            1600);
+        garden_ = arcade::readSpaceGarden(1600);
     }
-    if (!garden_.isNull()) {
-        const QSize scaled = garden_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(
-            QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-            garden_);
-    }
+    if (!garden_.isNull())
+        arcade::drawGardenCovering(p, garden_, size());
     QLinearGradient veil(0, 0, 0, height());
     veil.setColorAt(0, QColor::fromRgba(0x55101830));
     veil.setColorAt(1, QColor::fromRgba(0xE6101830));

@@ -873,18 +873,110 @@ int wellFormedLength(const unsigned char* p, const unsigned char* end) {
 // number past the range of an integer or a real, a byte-order mark) gives false, and the text
 // goes to the general reader, as for any text it does not take. The general parser reads
 // a character at a time, and was most of the cost of reading a roster.
-template <class Handler> bool readJsonEvents(const char* text, const char* textEnd, Handler& h) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = reinterpret_cast<const unsigned char*>(textEnd);
-    std::string buffer;
-    std::vector<unsigned char> open; // '{' or '[' of each container being read
-    const auto skipSpace = [&] {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
-            ++p;
-    };
+template <class Handler> class JsonEventReader {
+public:
+    JsonEventReader(const char* text, const char* textEnd, Handler& h)
+        : p_(reinterpret_cast<const unsigned char*>(text)),
+          end_(reinterpret_cast<const unsigned char*>(textEnd)), h_(h) {}
+
+    bool read() {
+        for (;;) {
+            skipSpace();
+            if (next_ == After) {
+                if (open_.empty())
+                    return p_ == end_;
+                if (!readAfterValue())
+                    return false;
+                continue;
+            }
+            if (p_ == end_)
+                return false;
+            if (!(next_ == Key ? readKey() : readValue()))
+                return false;
+        }
+    }
+
+private:
+    static constexpr std::size_t kUnknownSize = std::size_t(-1);
+
+    static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+    void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    // After a value: a separator, or the end of the container being read.
+    bool readAfterValue() {
+        if (p_ == end_)
+            return false;
+        const unsigned char c = *p_++;
+        if (c == ',') {
+            next_ = open_.back() == '{' ? Key : Value;
+            return true;
+        }
+        if (c == '}' && open_.back() == '{') {
+            open_.pop_back();
+            return h_.end_object();
+        }
+        if (c == ']' && open_.back() == '[') {
+            open_.pop_back();
+            return h_.end_array();
+        }
+        return false;
+    }
+
+    // A member's name and its colon.
+    bool readKey() {
+        if (*p_ != '"' || !readString() || !h_.key(buffer_))
+            return false;
+        skipSpace();
+        if (p_ == end_ || *p_ != ':')
+            return false;
+        ++p_;
+        next_ = Value;
+        return true;
+    }
+
+    bool readValue() {
+        next_ = After;
+        switch (*p_) {
+        case '{':
+            return openContainer('{', '}');
+        case '[':
+            return openContainer('[', ']');
+        case '"':
+            return readString() && h_.string(buffer_);
+        case 't':
+            return literal("true", 4) && h_.boolean(true);
+        case 'f':
+            return literal("false", 5) && h_.boolean(false);
+        case 'n':
+            return literal("null", 4) && h_.null();
+        default:
+            return (*p_ == '-' || isDigit(*p_)) && readNumber();
+        }
+    }
+
+    // An empty container ends at once; any other is read on until its closing byte.
+    bool openContainer(unsigned char opening, unsigned char closing) {
+        ++p_;
+        const bool object = opening == '{';
+        if (!(object ? h_.start_object(kUnknownSize) : h_.start_array(kUnknownSize)))
+            return false;
+        skipSpace();
+        if (p_ < end_ && *p_ == closing) {
+            ++p_;
+            return object ? h_.end_object() : h_.end_array();
+        }
+        open_.push_back(opening);
+        next_ = object ? Key : Value;
+        return true;
+    }
+
     // The four hex digits of an escape by code point; -1 unless there are four.
-    const auto hex4 = [&](const unsigned char* at) -> int {
-        if (end - at < 4)
+    int hex4(const unsigned char* at) const {
+        if (end_ - at < 4)
             return -1;
         int n = 0;
         for (int i = 0; i < 4; ++i) {
@@ -898,45 +990,48 @@ template <class Handler> bool readJsonEvents(const char* text, const char* textE
             n = n * 16 + digit;
         }
         return n;
-    };
-    // An escape by code point, p at its "u", into buffer as UTF-8; a surrogate only as the
+    }
+
+    // An escape by code point, p_ at its "u", into buffer_ as UTF-8; a surrogate only as the
     // first of a pair.
-    const auto codePoint = [&]() -> bool {
-        int code = hex4(p + 1);
+    bool codePoint() {
+        int code = hex4(p_ + 1);
         if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
             return false;
-        p += 5;
+        p_ += 5;
         if (code >= 0xD800 && code <= 0xDBFF) {
-            if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
                 return false;
-            const int low = hex4(p + 2);
+            const int low = hex4(p_ + 2);
             if (low < 0xDC00 || low > 0xDFFF)
                 return false;
-            p += 6;
+            p_ += 6;
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
         if (code < 0x80) {
-            buffer += char(code);
+            buffer_ += char(code);
         } else if (code < 0x800) {
-            buffer += char(0xC0 | (code >> 6));
-            buffer += char(0x80 | (code & 0x3F));
+            buffer_ += char(0xC0 | (code >> 6));
+            buffer_ += char(0x80 | (code & 0x3F));
         } else if (code < 0x10000) {
-            buffer += char(0xE0 | (code >> 12));
-            buffer += char(0x80 | ((code >> 6) & 0x3F));
-            buffer += char(0x80 | (code & 0x3F));
+            buffer_ += char(0xE0 | (code >> 12));
+            buffer_ += char(0x80 | ((code >> 6) & 0x3F));
+            buffer_ += char(0x80 | (code & 0x3F));
         } else {
-            buffer += char(0xF0 | (code >> 18));
-            buffer += char(0x80 | ((code >> 12) & 0x3F));
-            buffer += char(0x80 | ((code >> 6) & 0x3F));
-            buffer += char(0x80 | (code & 0x3F));
+            buffer_ += char(0xF0 | (code >> 18));
+            buffer_ += char(0x80 | ((code >> 12) & 0x3F));
+            buffer_ += char(0x80 | ((code >> 6) & 0x3F));
+            buffer_ += char(0x80 | (code & 0x3F));
         }
         return true;
-    };
+    }
+
     // Past the bytes that stand for themselves in a text (printable ASCII but the quote and the
     // backslash), eight at a time; the byte it stops at is read one by one.
-    const auto skipPlain = [&] {
+    void skipPlain() {
         constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-        while (end - p >= 8) {
+        const unsigned char* p = p_;
+        while (end_ - p >= 8) {
             std::uint64_t v;
             std::memcpy(&v, p, 8);
             const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
@@ -951,229 +1046,160 @@ template <class Handler> bool readJsonEvents(const char* text, const char* textE
                     p += std::countr_zero(marks) / 8;
                 else
                     p += std::countl_zero(marks) / 8;
-                return;
+                break;
             }
             p += 8;
         }
-    };
-    // From the opening quote to past the closing one, into buffer.
-    const auto readString = [&]() -> bool {
-        buffer.clear();
-        const unsigned char* run = ++p;
+        p_ = p;
+    }
+
+    // The escape after a backslash, p_ past it, into buffer_.
+    bool readEscape() {
+        switch (*p_) {
+        case '"':
+        case '\\':
+        case '/':
+            buffer_ += char(*p_);
+            break;
+        case 'b':
+            buffer_ += '\b';
+            break;
+        case 'f':
+            buffer_ += '\f';
+            break;
+        case 'n':
+            buffer_ += '\n';
+            break;
+        case 'r':
+            buffer_ += '\r';
+            break;
+        case 't':
+            buffer_ += '\t';
+            break;
+        case 'u':
+            return codePoint();
+        default:
+            return false;
+        }
+        ++p_;
+        return true;
+    }
+
+    // From the opening quote to past the closing one, into buffer_.
+    bool readString() {
+        buffer_.clear();
+        const unsigned char* run = ++p_;
         for (;;) {
             skipPlain();
-            if (p == end)
+            if (p_ == end_)
                 return false;
-            const unsigned char c = *p;
+            const unsigned char c = *p_;
             if (c == '"') {
-                buffer.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
-                ++p;
+                buffer_.append(reinterpret_cast<const char*>(run), std::size_t(p_ - run));
+                ++p_;
                 return true;
             }
             if (c == '\\') {
-                buffer.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
-                if (++p == end)
+                buffer_.append(reinterpret_cast<const char*>(run), std::size_t(p_ - run));
+                if (++p_ == end_ || !readEscape())
                     return false;
-                switch (*p) {
-                case '"':
-                case '\\':
-                case '/':
-                    buffer += char(*p);
-                    break;
-                case 'b':
-                    buffer += '\b';
-                    break;
-                case 'f':
-                    buffer += '\f';
-                    break;
-                case 'n':
-                    buffer += '\n';
-                    break;
-                case 'r':
-                    buffer += '\r';
-                    break;
-                case 't':
-                    buffer += '\t';
-                    break;
-                case 'u':
-                    if (!codePoint())
-                        return false;
-                    run = p;
-                    continue;
-                default:
-                    return false;
-                }
-                run = ++p;
+                run = p_;
                 continue;
             }
             if (c < 0x20)
                 return false;
             if (c < 0x80) {
-                ++p;
+                ++p_;
                 continue;
             }
-            const int length = wellFormedLength(p, end);
+            const int length = wellFormedLength(p_, end_);
             if (length == 0)
                 return false;
-            p += length;
+            p_ += length;
         }
-    };
-    const auto literal = [&](const char* word, std::size_t size) {
-        if (std::size_t(end - p) < size || std::memcmp(p, word, size) != 0)
+    }
+
+    bool literal(const char* word, std::size_t size) {
+        if (std::size_t(end_ - p_) < size || std::memcmp(p_, word, size) != 0)
             return false;
-        p += size;
+        p_ += size;
         return true;
-    };
-    const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-    const auto digits = [&] {
-        const unsigned char* first = p;
-        while (p < end && isDigit(*p))
-            ++p;
-        return p > first;
-    };
-    const auto readNumber = [&]() -> bool {
-        const unsigned char* start = p;
-        const bool negative = *p == '-';
+    }
+
+    bool digits() {
+        const unsigned char* first = p_;
+        while (p_ < end_ && isDigit(*p_))
+            ++p_;
+        return p_ > first;
+    }
+
+    bool readNumber() {
+        const unsigned char* start = p_;
+        const bool negative = *p_ == '-';
         if (negative)
-            ++p;
-        const unsigned char* first = p;
-        if (p < end && *p == '0')
-            ++p;
+            ++p_;
+        const unsigned char* first = p_;
+        if (p_ < end_ && *p_ == '0')
+            ++p_;
         else if (!digits())
             return false;
-        const unsigned char* last = p;
+        const unsigned char* last = p_;
         bool real = false;
-        if (p < end && *p == '.') {
-            ++p;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
             if (!digits())
                 return false;
             real = true;
         }
-        if (p < end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-'))
-                ++p;
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
             if (!digits())
                 return false;
             real = true;
         }
-        if (!real) {
-            // Past the integers' range the general parser reads a real: that is left to it.
-            quint64 n = 0;
-            for (const unsigned char* d = first; d < last; ++d) {
-                const unsigned digit = *d - '0';
-                if (n > (std::numeric_limits<quint64>::max() - digit) / 10)
-                    return false;
-                n = n * 10 + digit;
-            }
-            if (!negative)
-                return h.number_unsigned(n);
-            if (n > quint64(std::numeric_limits<qint64>::max()) + 1)
+        return real ? readReal(start) : readInteger(negative, first, last);
+    }
+
+    // Past the integers' range the general parser reads a real: that is left to it.
+    bool readInteger(bool negative, const unsigned char* first, const unsigned char* last) {
+        quint64 n = 0;
+        for (const unsigned char* d = first; d < last; ++d) {
+            const unsigned digit = *d - '0';
+            if (n > (std::numeric_limits<quint64>::max() - digit) / 10)
                 return false;
-            return h.number_integer(qint64(0 - n));
+            n = n * 10 + digit;
         }
-        // Rounded as the general parser rounds; beyond the range of a real, left to it.
+        if (!negative)
+            return h_.number_unsigned(n);
+        if (n > quint64(std::numeric_limits<qint64>::max()) + 1)
+            return false;
+        return h_.number_integer(qint64(0 - n));
+    }
+
+    // Rounded as the general parser rounds; beyond the range of a real, left to it.
+    bool readReal(const unsigned char* start) {
         double x = 0;
         const auto* from = reinterpret_cast<const char*>(start);
-        const auto* to = reinterpret_cast<const char*>(p);
+        const auto* to = reinterpret_cast<const char*>(p_);
         const auto [stop, problem] = std::from_chars(from, to, x);
         if (problem != std::errc() || stop != to || !std::isfinite(x))
             return false;
-        buffer.assign(from, to);
-        return h.number_float(x, buffer);
-    };
-    constexpr std::size_t kUnknownSize = std::size_t(-1);
-
-    enum { Value, Key, After } next = Value;
-    for (;;) {
-        skipSpace();
-        if (next == After) {
-            if (open.empty())
-                return p == end;
-            if (p == end)
-                return false;
-            const unsigned char c = *p++;
-            if (c == ',') {
-                next = open.back() == '{' ? Key : Value;
-            } else if (c == '}' && open.back() == '{') {
-                open.pop_back();
-                if (!h.end_object())
-                    return false;
-            } else if (c == ']' && open.back() == '[') {
-                open.pop_back();
-                if (!h.end_array())
-                    return false;
-            } else {
-                return false;
-            }
-            continue;
-        }
-        if (p == end)
-            return false;
-        if (next == Key) {
-            if (*p != '"' || !readString() || !h.key(buffer))
-                return false;
-            skipSpace();
-            if (p == end || *p != ':')
-                return false;
-            ++p;
-            next = Value;
-            continue;
-        }
-        next = After;
-        switch (*p) {
-        case '{':
-            ++p;
-            if (!h.start_object(kUnknownSize))
-                return false;
-            skipSpace();
-            if (p < end && *p == '}') {
-                ++p;
-                if (!h.end_object())
-                    return false;
-            } else {
-                open.push_back('{');
-                next = Key;
-            }
-            break;
-        case '[':
-            ++p;
-            if (!h.start_array(kUnknownSize))
-                return false;
-            skipSpace();
-            if (p < end && *p == ']') {
-                ++p;
-                if (!h.end_array())
-                    return false;
-            } else {
-                open.push_back('[');
-                next = Value;
-            }
-            break;
-        case '"':
-            if (!readString() || !h.string(buffer))
-                return false;
-            break;
-        case 't':
-            if (!literal("true", 4) || !h.boolean(true))
-                return false;
-            break;
-        case 'f':
-            if (!literal("false", 5) || !h.boolean(false))
-                return false;
-            break;
-        case 'n':
-            if (!literal("null", 4) || !h.null())
-                return false;
-            break;
-        default:
-            if (*p != '-' && !isDigit(*p))
-                return false;
-            if (!readNumber())
-                return false;
-            break;
-        }
+        buffer_.assign(from, to);
+        return h_.number_float(x, buffer_);
     }
+
+    const unsigned char* p_;
+    const unsigned char* const end_;
+    Handler& h_;
+    std::string buffer_;
+    std::vector<unsigned char> open_; // '{' or '[' of each container being read
+    enum { Value, Key, After } next_ = Value;
+};
+
+template <class Handler> bool readJsonEvents(const char* text, const char* textEnd, Handler& h) {
+    return JsonEventReader<Handler>(text, textEnd, h).read();
 }
 
 } // namespace

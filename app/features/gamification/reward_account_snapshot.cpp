@@ -102,214 +102,290 @@ Json storeItemReduced(const Json& item) {
     return out;
 }
 
-} // namespace
+// What the checks read, kept for the normalised document.
+struct CheckedAccount {
+    const Json* lumarok = nullptr;
+    const Json* account = nullptr;
+    const Json* scope = nullptr;
+    const Json* studentId = nullptr;
+    const Json* centreId = nullptr;
+    bool home = false;
+    std::uint64_t total = 0;
+    std::uint64_t lesson = 0;
+    std::uint64_t arcadeXp = 0;
+    std::uint64_t earned = 0;
+    std::uint64_t spent = 0;
+    std::uint64_t balance = 0;
+    std::vector<std::string> carried;
+    std::unordered_set<std::string> owned;
+    std::vector<std::pair<std::string, std::uint64_t>> purchases;
+    bool hasFamily = false;
+    std::uint64_t family = 0;
+    const Json* equippedIn = nullptr;
+    const Json* storeIn = nullptr;
+    std::vector<std::pair<std::string, const Json*>> equipped;
+    const Json* caps = nullptr;
+    bool hasPolicy = false;
+    bool hasProgress = false;
+    std::vector<std::string> achievements;
+    std::uint64_t dayStreak = 0;
+};
 
-bool isHomeRewardPlayer(const QString& id) {
-    return homePlayer(id.toStdString());
-}
-
-RewardAccountSnapshot RewardAccountSnapshot::fromJson(const Json& doc, const QString& learnerId,
-                                                      const QString& tenantId) {
-    if (!doc.is_object())
-        refuse();
-    const std::string learner = learnerId.toStdString();
-    const std::string tenant = tenantId.toStdString();
-    // 1. The kind of document and the learner it answers, before anything else.
+// The kind of document and the learner it answers, before anything else.
+void checkDocumentKind(const Json& doc, const std::string& learner) {
     if (member(doc, "status") != "active" || !member(doc, "schemaVersion").is_number() ||
         member(doc, "schemaVersion") != 1 || !member(doc, "requestedStudentId").is_string() ||
         member(doc, "requestedStudentId").get_ref<const std::string&>() != learner)
         refuse();
-    // 2. The discovery state keeps its own messages.
-    const Json& lumarok = member(doc, "lumarok");
-    if (!lumarok.is_null())
-        LumarokProgress::parseUnlocks(lumarok);
-    // 3. Scope.
-    const Json& account = member(doc, "account");
-    if (!account.is_object())
+}
+
+// The discovery state keeps its own messages.
+void checkDiscovery(const Json& doc, CheckedAccount& c) {
+    c.lumarok = &member(doc, "lumarok");
+    if (!c.lumarok->is_null())
+        LumarokProgress::parseUnlocks(*c.lumarok);
+}
+
+void checkScope(const Json& doc, const std::string& tenant, CheckedAccount& c) {
+    c.account = &member(doc, "account");
+    if (!c.account->is_object())
         refuse();
-    const Json& scope = member(account, "scope");
-    const Json& xp = member(account, "xp");
-    if (!scope.is_object() || !xp.is_object() || !member(scope, "tenantId").is_string() ||
-        member(scope, "tenantId").get_ref<const std::string&>() != tenant)
+    c.scope = &member(*c.account, "scope");
+    const Json& xp = member(*c.account, "xp");
+    if (!c.scope->is_object() || !xp.is_object() || !member(*c.scope, "tenantId").is_string() ||
+        member(*c.scope, "tenantId").get_ref<const std::string&>() != tenant)
         refuse();
-    // 4. Home players and centre learners.
-    const bool home = homePlayer(learner);
-    const Json& studentId = member(scope, "studentId");
-    const Json& centreId = member(scope, "centreId");
-    if (home) {
-        if (!studentId.is_string() || studentId.get_ref<const std::string&>() != learner ||
-            !centreId.is_null())
+}
+
+void checkHomeOrCentre(const std::string& learner, CheckedAccount& c) {
+    c.home = homePlayer(learner);
+    c.studentId = &member(*c.scope, "studentId");
+    c.centreId = &member(*c.scope, "centreId");
+    if (c.home) {
+        if (!c.studentId->is_string() || c.studentId->get_ref<const std::string&>() != learner ||
+            !c.centreId->is_null())
             refuse();
-    } else if (studentId.is_string() && homePlayer(studentId.get_ref<const std::string&>())) {
+    } else if (c.studentId->is_string() && homePlayer(c.studentId->get_ref<const std::string&>())) {
         refuse();
     }
-    // 5. Sums.
-    const std::uint64_t total = counter(member(xp, "total"));
-    const std::uint64_t lesson = counter(member(xp, "lesson"));
-    const std::uint64_t arcadeXp = counter(member(xp, "arcade"));
-    const std::uint64_t earned = counter(member(account, "earnedRazurUnits"));
-    const std::uint64_t spent = counter(member(account, "spentRazurUnits"));
-    const std::uint64_t balance = counter(member(account, "balanceRazurUnits"));
-    if (total != lesson + arcadeXp || earned < spent || earned - spent != balance)
+}
+
+void checkSums(CheckedAccount& c) {
+    const Json& account = *c.account;
+    const Json& xp = member(account, "xp");
+    c.total = counter(member(xp, "total"));
+    c.lesson = counter(member(xp, "lesson"));
+    c.arcadeXp = counter(member(xp, "arcade"));
+    c.earned = counter(member(account, "earnedRazurUnits"));
+    c.spent = counter(member(account, "spentRazurUnits"));
+    c.balance = counter(member(account, "balanceRazurUnits"));
+    if (c.total != c.lesson + c.arcadeXp || c.earned < c.spent || c.earned - c.spent != c.balance)
         refuse();
-    // 6. Carried ids start the owned set.
-    const Json& purchasesIn = member(account, "schemePurchases");
-    const std::vector<std::string> carried =
-        sortedIds(member(account, "carriedCosmeticIds"), 10000);
+}
+
+// Carried ids start the owned set; each purchase adds one more.
+void checkCarriedAndPurchases(CheckedAccount& c) {
+    const Json& purchasesIn = member(*c.account, "schemePurchases");
+    c.carried = sortedIds(member(*c.account, "carriedCosmeticIds"), 10000);
     if (!purchasesIn.is_array())
         refuse();
-    std::unordered_set<std::string> owned(carried.begin(), carried.end());
-    // 7. Purchases.
+    c.owned = std::unordered_set<std::string>(c.carried.begin(), c.carried.end());
     if (purchasesIn.size() > 10000)
         refuse();
-    std::vector<std::pair<std::string, std::uint64_t>> purchases;
-    purchases.reserve(purchasesIn.size());
+    c.purchases.reserve(purchasesIn.size());
     std::uint64_t priceSum = 0;
     for (const Json& p : purchasesIn) {
         if (!p.is_object() || !identifier(member(p, "id")))
             refuse();
         const std::uint64_t price = counter(member(p, "priceUnits"));
         const std::string id = member(p, "id").get<std::string>();
-        if (!owned.insert(id).second)
+        if (!c.owned.insert(id).second)
             refuse();
         priceSum += price;
         if (priceSum > kMaxCounter)
             refuse();
-        purchases.emplace_back(id, price);
+        c.purchases.emplace_back(id, price);
     }
-    // 8. Family redemptions complete the spent sum.
-    const bool hasFamily = account.contains("familyRedeemedRazurUnits");
-    const std::uint64_t family = hasFamily ? counter(account["familyRedeemedRazurUnits"]) : 0;
-    if (spent != priceSum + family)
+    // Family redemptions complete the spent sum.
+    c.hasFamily = c.account->contains("familyRedeemedRazurUnits");
+    c.family = c.hasFamily ? counter((*c.account)["familyRedeemedRazurUnits"]) : 0;
+    if (c.spent != priceSum + c.family)
         refuse();
-    std::sort(purchases.begin(), purchases.end());
-    // 9. Store items: each passes its own reading and is owned.
-    const Json& equippedIn = member(doc, "equipped");
-    if (!equippedIn.is_object())
+    std::sort(c.purchases.begin(), c.purchases.end());
+}
+
+// Store items: each passes its own reading and is owned.
+void checkStoreItems(const Json& doc, CheckedAccount& c) {
+    c.equippedIn = &member(doc, "equipped");
+    if (!c.equippedIn->is_object())
         refuse();
-    const Json& storeIn = member(doc, "storeItems");
-    if (!storeIn.is_null() && (!storeIn.is_array() || storeIn.size() > 500))
+    c.storeIn = &member(doc, "storeItems");
+    if (!c.storeIn->is_null() && (!c.storeIn->is_array() || c.storeIn->size() > 500))
         refuse();
+    if (!c.storeIn->is_array())
+        return;
     std::unordered_set<std::string> storeIds;
-    if (storeIn.is_array()) {
-        for (const Json& item : storeIn) {
-            if (!item.is_object())
-                refuse();
-            arcade::ArcadeCosmetic::checkStoreJson(item);
-            const std::string id = item["id"].get<std::string>();
-            if (!storeIds.insert(id).second || !owned.count(id))
-                refuse();
-        }
+    for (const Json& item : *c.storeIn) {
+        if (!item.is_object())
+            refuse();
+        arcade::ArcadeCosmetic::checkStoreJson(item);
+        const std::string id = item["id"].get<std::string>();
+        if (!storeIds.insert(id).second || !c.owned.count(id))
+            refuse();
     }
-    // 10. Equipped looks.
-    if (equippedIn.size() > 20)
+}
+
+void checkEquipped(CheckedAccount& c) {
+    if (c.equippedIn->size() > 20)
         refuse();
-    std::vector<std::pair<std::string, const Json*>> equipped;
-    for (auto it = equippedIn.begin(); it != equippedIn.end(); ++it) {
+    for (auto it = c.equippedIn->begin(); it != c.equippedIn->end(); ++it) {
         if (!rules::isIdentifier(it.key()) || !identifier(it.value()))
             refuse();
-        equipped.emplace_back(it.key(), &it.value());
+        c.equipped.emplace_back(it.key(), &it.value());
     }
-    std::sort(equipped.begin(), equipped.end(),
+    std::sort(c.equipped.begin(), c.equipped.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    // 11. Capabilities.
-    const Json& caps = member(doc, "capabilities");
-    if (!caps.is_object())
+}
+
+void checkCapabilities(const Json& doc, CheckedAccount& c) {
+    c.caps = &member(doc, "capabilities");
+    if (!c.caps->is_object())
         refuse();
     for (const char* key : {"earn", "purchase", "equip"})
-        if (!member(caps, key).is_boolean())
+        if (!member(*c.caps, key).is_boolean())
             refuse();
-    // 12. Policy, when the key is there.
-    const bool hasPolicy = doc.contains("policy");
-    if (hasPolicy) {
-        const Json& policy = doc["policy"];
-        if (!policy.is_object() || !identifier(member(policy, "id")) ||
-            !digest(member(policy, "fingerprint")))
-            refuse();
-    }
-    // 13. Progress, when the key is there.
-    const bool hasProgress = doc.contains("progress");
-    std::vector<std::string> achievements;
-    std::uint64_t dayStreak = 0;
-    if (hasProgress) {
-        const Json& progress = doc["progress"];
-        if (!progress.is_object())
-            refuse();
-        achievements = sortedIds(member(progress, "achievements"), 10000);
-        dayStreak = counter(member(progress, "dayStreak"));
-    }
-    // 14. Identities.
-    if (!digest(member(doc, "accountId")) || !isCounter(member(doc, "revision")) ||
-        !identifier(member(scope, "tenantId")) || (!home && !identifier(centreId)) ||
-        !identifier(studentId) || !identifier(member(account, "schemeId")) ||
-        !digest(member(account, "migrationId")))
-        refuse();
+}
 
-    // 15. The normalised document.
-    Json out = Json::object();
-    out["status"] = "active";
-    out["schemaVersion"] = 1;
-    out["requestedStudentId"] = learner;
-    out["accountId"] = doc["accountId"];
-    out["revision"] = doc["revision"];
+// Policy and progress are checked only when their keys are there.
+void checkPolicy(const Json& doc, CheckedAccount& c) {
+    c.hasPolicy = doc.contains("policy");
+    if (!c.hasPolicy)
+        return;
+    const Json& policy = doc["policy"];
+    if (!policy.is_object() || !identifier(member(policy, "id")) ||
+        !digest(member(policy, "fingerprint")))
+        refuse();
+}
+
+void checkProgress(const Json& doc, CheckedAccount& c) {
+    c.hasProgress = doc.contains("progress");
+    if (!c.hasProgress)
+        return;
+    const Json& progress = doc["progress"];
+    if (!progress.is_object())
+        refuse();
+    c.achievements = sortedIds(member(progress, "achievements"), 10000);
+    c.dayStreak = counter(member(progress, "dayStreak"));
+}
+
+void checkIdentities(const Json& doc, const CheckedAccount& c) {
+    if (!digest(member(doc, "accountId")) || !isCounter(member(doc, "revision")) ||
+        !identifier(member(*c.scope, "tenantId")) || (!c.home && !identifier(*c.centreId)) ||
+        !identifier(*c.studentId) || !identifier(member(*c.account, "schemeId")) ||
+        !digest(member(*c.account, "migrationId")))
+        refuse();
+}
+
+Json normalisedAccount(const CheckedAccount& c) {
+    const Json& scope = *c.scope;
+    const Json& account = *c.account;
     Json acc = Json::object();
     acc["scope"] = Json::object();
     acc["scope"]["tenantId"] = scope["tenantId"];
-    acc["scope"]["centreId"] = home ? Json() : centreId;
-    acc["scope"]["studentId"] = studentId;
+    acc["scope"]["centreId"] = c.home ? Json() : *c.centreId;
+    acc["scope"]["studentId"] = *c.studentId;
     acc["schemeId"] = account["schemeId"];
     acc["migrationId"] = account["migrationId"];
     acc["xp"] = Json::object();
-    acc["xp"]["total"] = total;
-    acc["xp"]["lesson"] = lesson;
-    acc["xp"]["arcade"] = arcadeXp;
-    acc["earnedRazurUnits"] = earned;
-    acc["spentRazurUnits"] = spent;
-    if (hasFamily)
-        acc["familyRedeemedRazurUnits"] = family;
-    acc["balanceRazurUnits"] = balance;
+    acc["xp"]["total"] = c.total;
+    acc["xp"]["lesson"] = c.lesson;
+    acc["xp"]["arcade"] = c.arcadeXp;
+    acc["earnedRazurUnits"] = c.earned;
+    acc["spentRazurUnits"] = c.spent;
+    if (c.hasFamily)
+        acc["familyRedeemedRazurUnits"] = c.family;
+    acc["balanceRazurUnits"] = c.balance;
     Json carriedOut = Json::array();
-    for (const std::string& id : carried)
+    for (const std::string& id : c.carried)
         carriedOut.push_back(id);
     acc["carriedCosmeticIds"] = std::move(carriedOut);
     Json purchasesOut = Json::array();
-    for (const auto& [id, price] : purchases) {
+    for (const auto& [id, price] : c.purchases) {
         Json p = Json::object();
         p["id"] = id;
         p["priceUnits"] = price;
         purchasesOut.push_back(std::move(p));
     }
     acc["schemePurchases"] = std::move(purchasesOut);
-    out["account"] = std::move(acc);
+    return acc;
+}
+
+Json normalisedDocument(const Json& doc, const std::string& learner, const CheckedAccount& c) {
+    Json out = Json::object();
+    out["status"] = "active";
+    out["schemaVersion"] = 1;
+    out["requestedStudentId"] = learner;
+    out["accountId"] = doc["accountId"];
+    out["revision"] = doc["revision"];
+    out["account"] = normalisedAccount(c);
     Json equippedOut = Json::object();
-    for (const auto& [slot, value] : equipped)
+    for (const auto& [slot, value] : c.equipped)
         equippedOut[slot] = *value;
     out["equipped"] = std::move(equippedOut);
-    if (!lumarok.is_null())
-        out["lumarok"] = lumarok;
-    if (storeIn.is_array() && !storeIn.empty()) {
+    if (!c.lumarok->is_null())
+        out["lumarok"] = *c.lumarok;
+    if (c.storeIn->is_array() && !c.storeIn->empty()) {
         Json items = Json::array();
-        for (const Json& item : storeIn)
+        for (const Json& item : *c.storeIn)
             items.push_back(storeItemReduced(item));
         out["storeItems"] = std::move(items);
     }
     out["capabilities"] = Json::object();
     for (const char* key : {"earn", "purchase", "equip"})
-        out["capabilities"][key] = caps[key];
-    if (hasPolicy) {
+        out["capabilities"][key] = (*c.caps)[key];
+    if (c.hasPolicy) {
         out["policy"] = Json::object();
         out["policy"]["id"] = doc["policy"]["id"];
         out["policy"]["fingerprint"] = doc["policy"]["fingerprint"];
     }
-    if (hasProgress) {
+    if (c.hasProgress) {
         out["progress"] = Json::object();
-        out["progress"]["dayStreak"] = dayStreak;
+        out["progress"]["dayStreak"] = c.dayStreak;
         Json list = Json::array();
-        for (const std::string& code : achievements)
+        for (const std::string& code : c.achievements)
             list.push_back(code);
         out["progress"]["achievements"] = std::move(list);
     }
-    return RewardAccountSnapshot(std::make_shared<const Json>(std::move(out)));
+    return out;
+}
+
+} // namespace
+
+bool isHomeRewardPlayer(const QString& id) {
+    return homePlayer(id.toStdString());
+}
+
+// The checks run in this order so that a document wrong in several places is
+// always refused for the same reason.
+RewardAccountSnapshot RewardAccountSnapshot::fromJson(const Json& doc, const QString& learnerId,
+                                                      const QString& tenantId) {
+    if (!doc.is_object())
+        refuse();
+    const std::string learner = learnerId.toStdString();
+    CheckedAccount c;
+    checkDocumentKind(doc, learner);
+    checkDiscovery(doc, c);
+    checkScope(doc, tenantId.toStdString(), c);
+    checkHomeOrCentre(learner, c);
+    checkSums(c);
+    checkCarriedAndPurchases(c);
+    checkStoreItems(doc, c);
+    checkEquipped(c);
+    checkCapabilities(doc, c);
+    checkPolicy(doc, c);
+    checkProgress(doc, c);
+    checkIdentities(doc, c);
+    return RewardAccountSnapshot(std::make_shared<const Json>(normalisedDocument(doc, learner, c)));
 }
 
 namespace {

@@ -1014,7 +1014,23 @@ void AuthScreen::buildUi() {
 
     // Each page is made inside its final parent and filled there: with the application's style
     // sheet, moving a finished tree polishes all of its widgets again.
-    // The restore view: a spinner and one line on the dark background.
+    buildRestoreView();
+    QVBoxLayout* column = buildCard();
+    QWidget* card = column->parentWidget();
+    addTabs(card, column);
+    addMessages(card, column);
+    forms_ = new QStackedWidget(card);
+    column->addWidget(forms_);
+    buildLoginForm();
+    buildRegisterForm();
+    addHelpRow(card, column);
+    buildSharedInputs();
+    chainEnterKeys();
+    placeSharedInputs();
+}
+
+// The restore view: a spinner and one line on the dark background.
+void AuthScreen::buildRestoreView() {
     restoreView_ = new family::ZovuBackdrop(nullptr, pages_);
     restoreView_->setObjectName(QStringLiteral("auth-restore-view"));
     pages_->addWidget(restoreView_);
@@ -1032,8 +1048,10 @@ void AuthScreen::buildUi() {
     restoreText->setStyleSheet(QStringLiteral("color: #e8ebff;"));
     restoreColumn->addWidget(restoreText, 0, Qt::AlignCenter);
     restoreColumn->addStretch();
+}
 
-    // The card, in the welcome frame.
+// The card, in the welcome frame; answers the card's column.
+QVBoxLayout* AuthScreen::buildCard() {
     auto* welcome = new AuthWelcome(nullptr, pages_);
     formView_ = welcome;
     formView_->setObjectName(QStringLiteral("auth-welcome"));
@@ -1060,7 +1078,10 @@ void AuthScreen::buildUi() {
     headingFont.setBold(true);
     heading_->setFont(headingFont);
     column->addWidget(heading_);
+    return column;
+}
 
+void AuthScreen::addTabs(QWidget* card, QVBoxLayout* column) {
     auto* tabs = new QHBoxLayout;
     column->addLayout(tabs);
     loginTab_ = new QPushButton(text("tabLogin"), card);
@@ -1074,7 +1095,9 @@ void AuthScreen::buildUi() {
     connect(loginTab_, &QPushButton::clicked, this, [this] { toggleTab(AuthTab::login); });
     connect(registerTab_, &QPushButton::clicked, this,
             [this] { toggleTab(AuthTab::registration); });
+}
 
+void AuthScreen::addMessages(QWidget* card, QVBoxLayout* column) {
     auto* messages = new MessageRoom(card);
     column->addWidget(messages);
     notice_ = banner(QStringLiteral("auth-notice"), QStringLiteral("#7fd8cf"), messages);
@@ -1089,10 +1112,9 @@ void AuthScreen::buildUi() {
     messages->column()->addWidget(progress_);
     messages->column()->addStretch(1);
     messages->reserveFor(error_, resetSaved_);
-    forms_ = new QStackedWidget(card);
-    column->addWidget(forms_);
+}
 
-    // The login tab.
+void AuthScreen::buildLoginForm() {
     loginForm_ = new QWidget(forms_);
     forms_->addWidget(loginForm_);
     auto* loginColumn = new QVBoxLayout(loginForm_);
@@ -1131,8 +1153,9 @@ void AuthScreen::buildUi() {
             nav->pushScreen(QStringLiteral("PlayerPairingScreen"));
     });
     loginColumn->addWidget(studentButton_);
+}
 
-    // The register tab.
+void AuthScreen::buildRegisterForm() {
     registerForm_ = new QWidget(forms_);
     forms_->addWidget(registerForm_);
     auto* reg = new QVBoxLayout(registerForm_);
@@ -1178,15 +1201,19 @@ void AuthScreen::buildUi() {
     connect(createButton_, &QPushButton::clicked, this, [this] { registerAccount(); });
     reg->addWidget(createButton_);
     reg->addStretch();
+}
 
+void AuthScreen::addHelpRow(QWidget* card, QVBoxLayout* column) {
     auto* help = new QHBoxLayout;
     column->addLayout(help);
     help->addWidget(new support::LearningWorldGuideButton(true, card));
     help->addStretch();
     help->addWidget(new support::SupportChatButton(card));
+}
 
-    // The shared inputs: placed in the form of the tab shown. Made last, they stay last in the
-    // tab order whichever form holds them.
+// The shared inputs: placed in the form of the tab shown. Made last, they stay last in the
+// tab order whichever form holds them.
+void AuthScreen::buildSharedInputs() {
     QWidget* sharedForm = tab_ == AuthTab::login ? loginForm_ : registerForm_;
     Field email = makeField(QStringLiteral("auth-email"), text("email"), text("emailHint"), false,
                             sharedForm);
@@ -1203,8 +1230,10 @@ void AuthScreen::buildUi() {
         passwordVisible_ = !passwordVisible_;
         render();
     });
+}
 
-    // Enter moves on through the form; on the last input it runs the tab's action.
+// Enter moves on through the form; on the last input it runs the tab's action.
+void AuthScreen::chainEnterKeys() {
     connect(email_, &QLineEdit::returnPressed, this, [this] {
         if (tab_ == AuthTab::login)
             password_->setFocus();
@@ -1222,8 +1251,6 @@ void AuthScreen::buildUi() {
         if (!busy_)
             registerAccount();
     });
-
-    placeSharedInputs();
 }
 
 void AuthScreen::placeSharedInputs() {

@@ -153,6 +153,15 @@ private:
     void setNotice(const QString& text);
     QString text(const char* key) const;
     void buildUi();
+    void buildRestoreView();
+    QVBoxLayout* buildCard();
+    void addTabs(QWidget* card, QVBoxLayout* column);
+    void addMessages(QWidget* card, QVBoxLayout* column);
+    void buildLoginForm();
+    void buildRegisterForm();
+    void addHelpRow(QWidget* card, QVBoxLayout* column);
+    void buildSharedInputs();
+    void chainEnterKeys();
     void placeSharedInputs();
     void render();
 

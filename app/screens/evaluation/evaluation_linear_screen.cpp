@@ -332,8 +332,27 @@ void EvaluationLinearScreen::buildReadyView() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildAppBar(content));
+    auto* top = new QWidget(content);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(16, 8, 16, 4);
+    topColumn->setSpacing(8);
+    addSaveStatus(top, topColumn);
+    addStudentHeader(top, topColumn);
+    column->addWidget(top);
+    auto* host = new SlideHost(content);
+    pageHost_ = host;
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(QStringLiteral("journey-pages"));
+    host->setChild(pages_);
+    column->addWidget(host, 1);
+    column->addWidget(buildBottomBar(content));
+    buildPageSlide();
+    buildAssistant(content);
+}
 
-    // App bar with the progress under its title.
+// App bar with the progress under its title.
+QFrame* EvaluationLinearScreen::buildAppBar(QWidget* content) {
     auto* bar = new QFrame(content);
     bar->setObjectName(QStringLiteral("journey-app-bar"));
     bar->setStyleSheet(QStringLiteral("QFrame#journey-app-bar { background: white; "
@@ -379,14 +398,11 @@ void EvaluationLinearScreen::buildReadyView() {
     progressLabel_->setStyleSheet(QStringLiteral("color: #51606f;"));
     barColumn->addWidget(progress_);
     barColumn->addWidget(progressLabel_);
-    column->addWidget(bar);
+    return bar;
+}
 
-    auto* top = new QWidget(content);
-    auto* topColumn = new QVBoxLayout(top);
-    topColumn->setContentsMargins(16, 8, 16, 4);
-    topColumn->setSpacing(8);
-
-    // Save status: a line, or the banner while the last save failed.
+// Save status: a line, or the banner while the last save failed.
+void EvaluationLinearScreen::addSaveStatus(QWidget* top, QVBoxLayout* topColumn) {
     statusLine_ = new QLabel(top);
     statusLine_->setObjectName(QStringLiteral("journey-save-status"));
     statusLine_->setStyleSheet(QStringLiteral("color: #51606f;"));
@@ -406,8 +422,10 @@ void EvaluationLinearScreen::buildReadyView() {
     bannerRow->addWidget(statusBannerText_, 1);
     bannerRow->addWidget(retrySave_);
     topColumn->addWidget(statusBanner_);
+}
 
-    // Who is assessed.
+// Who is assessed, and on which path.
+void EvaluationLinearScreen::addStudentHeader(QWidget* top, QVBoxLayout* topColumn) {
     auto* header = new QFrame(top);
     header->setObjectName(QStringLiteral("journey-student-header"));
     header->setStyleSheet(QStringLiteral("QFrame#journey-student-header { background: white; "
@@ -449,15 +467,9 @@ void EvaluationLinearScreen::buildReadyView() {
     pathText_->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     pathRow->addWidget(pathText_, 1);
     topColumn->addWidget(pathBanner_);
-    column->addWidget(top);
+}
 
-    auto* host = new SlideHost(content);
-    pageHost_ = host;
-    pages_ = new QStackedWidget;
-    pages_->setObjectName(QStringLiteral("journey-pages"));
-    host->setChild(pages_);
-    column->addWidget(host, 1);
-
+QFrame* EvaluationLinearScreen::buildBottomBar(QWidget* content) {
     auto* bottom = new QFrame(content);
     bottom->setObjectName(QStringLiteral("journey-bottom-bar"));
     bottom->setStyleSheet(QStringLiteral("QFrame#journey-bottom-bar { background: white; "
@@ -475,8 +487,10 @@ void EvaluationLinearScreen::buildReadyView() {
     });
     bottomRow->addWidget(previous_, 1);
     bottomRow->addWidget(next_, 2);
-    column->addWidget(bottom);
+    return bottom;
+}
 
+void EvaluationLinearScreen::buildPageSlide() {
     slide_ = new QVariantAnimation(this);
     slide_->setDuration(kPageChangeMs);
     slide_->setEasingCurve(QEasingCurve::OutCubic);
@@ -484,8 +498,10 @@ void EvaluationLinearScreen::buildReadyView() {
         static_cast<SlideHost*>(pageHost_)->setOffset(v.toInt());
     });
     connect(slide_, &QVariantAnimation::finished, this, &EvaluationLinearScreen::finishPageChange);
+}
 
-    // Help tips of the floating assistant.
+// Help tips of the floating assistant.
+void EvaluationLinearScreen::buildAssistant(QWidget* content) {
     std::vector<support::VessaScreenHelpAction> actions;
     struct Tip {
         const char* title;

@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace tessaly::ui {
@@ -114,6 +115,12 @@ private:
 
     void buildRestoringView();
     void buildReadyView();
+    QFrame* buildAppBar(QWidget* content);
+    void addSaveStatus(QWidget* top, QVBoxLayout* topColumn);
+    void addStudentHeader(QWidget* top, QVBoxLayout* topColumn);
+    QFrame* buildBottomBar(QWidget* content);
+    void buildPageSlide();
+    void buildAssistant(QWidget* content);
     void buildPages();
     void rebuild();
     void refreshStatus();

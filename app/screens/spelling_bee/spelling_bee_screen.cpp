@@ -885,8 +885,6 @@ QWidget* SpellingBeeScreen::stageFlightView() {
 QWidget* SpellingBeeScreen::spellingPanel() {
     BeeController& c = *controller_;
     const BeeRound& r = *c.round();
-    const spelling_bee::BeeWord& word = r.current();
-    const spelling_bee::BeeVoice* voice = c.voice();
     const bool answered = c.answered();
     const std::optional<spelling_bee::BeeAnswer> answer =
         answered ? std::optional<spelling_bee::BeeAnswer>(r.answers[r.index]) : std::nullopt;
@@ -908,6 +906,21 @@ QWidget* SpellingBeeScreen::spellingPanel() {
     l->addWidget(text(bi("Listen, then type the word. Take your time.",
                          "Luister en tik dan die woord. Neem jou tyd."),
                       14, bee::color(bee::kGrey)));
+    addListenControls(l);
+    addAnswerField(l);
+    if (!answered)
+        addAnswerAids(l);
+    else
+        l->addWidget(answerFeedback(right));
+    return panel;
+}
+
+// Hearing the word: the word, slower, in a sentence, and what the voice reports.
+void SpellingBeeScreen::addListenControls(QVBoxLayout* l) {
+    BeeController& c = *controller_;
+    const BeeRound& r = *c.round();
+    const spelling_bee::BeeWord& word = r.current();
+    const spelling_bee::BeeVoice* voice = c.voice();
     const bool speaking = voice && voice->speaking();
     const bool listenable = !c.busy() && !speaking;
     auto listen = [this](bool slow, bool sentence) {
@@ -965,6 +978,13 @@ QWidget* SpellingBeeScreen::spellingPanel() {
         label->setObjectName(QStringLiteral("beeVoiceLabel"));
         l->addWidget(label);
     }
+}
+
+void SpellingBeeScreen::addAnswerField(QVBoxLayout* l) {
+    BeeController& c = *controller_;
+    const BeeRound& r = *c.round();
+    const spelling_bee::BeeWord& word = r.current();
+    const bool answered = c.answered();
     if (!word.clue.isEmpty())
         l->addWidget(
             text(bi("Clue", "Leidraad") + QStringLiteral(": ") + word.clue, 14, Qt::white));
@@ -989,115 +1009,121 @@ QWidget* SpellingBeeScreen::spellingPanel() {
     connect(field, &QLineEdit::returnPressed, this, [this] { submitAnswer(false); });
     answer_ = field;
     l->addWidget(field);
-    if (!answered) {
-        auto* toggle = new QPushButton(
-            (accentsOpen_ ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) +
-            bi("Accents & punctuation", "Aksente en leestekens").replace(s("&"), s("&&")));
-        toggle->setObjectName(QStringLiteral("beeAccents"));
-        toggle->setFlat(true);
-        toggle->setStyleSheet(
-            QStringLiteral("QPushButton{color:#C4B0FF;text-align:left;border:none;"
-                           "font-weight:bold;}"));
-        connect(toggle, &QPushButton::clicked, this, [this] {
-            accentsOpen_ = !accentsOpen_;
-            rebuild();
-        });
-        l->addWidget(toggle, 0, Qt::AlignLeft);
-        if (accentsOpen_) {
-            auto* keys = new QWidget;
-            auto* grid = new QGridLayout(keys);
-            grid->setContentsMargins(0, 0, 0, 0);
-            for (int i = 0; i < kAccents.size(); ++i) {
-                auto* key = new QPushButton(kAccents[i]);
-                key->setObjectName(QStringLiteral("beeAccent_") + QString::number(i));
-                key->setEnabled(c.canAnswer());
-                key->setFocusPolicy(Qt::NoFocus);
-                key->setMinimumSize(40, 40);
-                key->setStyleSheet(
-                    QStringLiteral("QPushButton{background:#302D53;color:white;border-radius:10px;"
-                                   "font-size:18px;}QPushButton:disabled{color:#6f6a88;}"));
-                const QString accent = kAccents[i];
-                connect(key, &QPushButton::clicked, this, [this, accent] { insertAccent(accent); });
-                grid->addWidget(key, i / 10, i % 10);
-            }
-            l->addWidget(keys);
+}
+
+// Before an answer: accents, the first-letter hint, and check, clue or teach.
+void SpellingBeeScreen::addAnswerAids(QVBoxLayout* l) {
+    BeeController& c = *controller_;
+    const BeeRound& r = *c.round();
+    const spelling_bee::BeeWord& word = r.current();
+    auto* toggle = new QPushButton(
+        (accentsOpen_ ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) +
+        bi("Accents & punctuation", "Aksente en leestekens").replace(s("&"), s("&&")));
+    toggle->setObjectName(QStringLiteral("beeAccents"));
+    toggle->setFlat(true);
+    toggle->setStyleSheet(QStringLiteral("QPushButton{color:#C4B0FF;text-align:left;border:none;"
+                                         "font-weight:bold;}"));
+    connect(toggle, &QPushButton::clicked, this, [this] {
+        accentsOpen_ = !accentsOpen_;
+        rebuild();
+    });
+    l->addWidget(toggle, 0, Qt::AlignLeft);
+    if (accentsOpen_) {
+        auto* keys = new QWidget;
+        auto* grid = new QGridLayout(keys);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < kAccents.size(); ++i) {
+            auto* key = new QPushButton(kAccents[i]);
+            key->setObjectName(QStringLiteral("beeAccent_") + QString::number(i));
+            key->setEnabled(c.canAnswer());
+            key->setFocusPolicy(Qt::NoFocus);
+            key->setMinimumSize(40, 40);
+            key->setStyleSheet(
+                QStringLiteral("QPushButton{background:#302D53;color:white;border-radius:10px;"
+                               "font-size:18px;}QPushButton:disabled{color:#6f6a88;}"));
+            const QString accent = kAccents[i];
+            connect(key, &QPushButton::clicked, this, [this, accent] { insertAccent(accent); });
+            grid->addWidget(key, i / 10, i % 10);
         }
-        if (c.firstLetterShown() && !word.text.isEmpty()) {
-            const QString first = word.text.left(word.text.at(0).isHighSurrogate() ? 2 : 1);
-            auto* hint = text(bi("Starts with", "Begin met") + QStringLiteral(": ") + first, 16,
-                              bee::color(bee::kGold), true);
-            hint->setObjectName(QStringLiteral("beeFirstLetterHint"));
-            l->addWidget(hint);
-        }
-        const bool canCheck = c.canAnswer() && !r.draft.trimmed().isEmpty();
-        auto* check = new arcade::SpaceButton(
-            c.heard() ? bi("Check my spelling", "Kontroleer my spelling")
-                      : bi("Hear the word first", "Luister eers na die woord"),
-            canCheck ? std::function<void()>([this] { submitAnswer(false); })
-                     : std::function<void()>(),
-            QStringLiteral("\u2713"), bee::color(bee::kGold), 16);
-        check->setObjectName(QStringLiteral("beeCheck"));
-        l->addWidget(check);
-        auto* clue = new arcade::SpaceButton(bi("First-letter clue", "Eersteletter-leidraad"),
-                                             c.busy() ? std::function<void()>()
-                                                      : std::function<void()>([this] {
-                                                            if (controller_)
-                                                                controller_->firstLetter();
-                                                        }),
-                                             QStringLiteral("\u2139"), bee::color(bee::kLilac), 13);
-        clue->setObjectName(QStringLiteral("beeFirstLetter"));
-        auto* teach = new arcade::SpaceButton(
-            bi("Teach me this word", "Leer my hierdie woord"),
-            c.busy() ? std::function<void()>()
-                     : std::function<void()>([this] { submitAnswer(true); }),
-            QStringLiteral("\u2661"), bee::color(bee::kLilac), 13);
-        teach->setObjectName(QStringLiteral("beeTeach"));
-        l->addWidget(row({clue, teach}));
-    } else {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("beeFeedback"));
-        box->setAccessibleDescription(QStringLiteral("live"));
-        const QColor tint = right ? bee::color(bee::kMint) : bee::color(bee::kCoral);
-        box->setStyleSheet(QStringLiteral("#beeFeedback{background:rgba(%1,%2,%3,0.12);"
-                                          "border-radius:16px;}")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue()));
-        auto* b = new QVBoxLayout(box);
-        b->addWidget(text(bi("The word is", "Die woord is"), 13, bee::color(bee::kGrey)));
-        auto* wordLabel =
-            text(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold), true);
-        wordLabel->setObjectName(QStringLiteral("beeTheWord"));
-        b->addWidget(wordLabel);
-        QString line;
-        if (!right)
-            line = bi("Look closely, listen again, and give it another go in your next flight.",
-                      "Kyk mooi, luister weer en probeer dit in jou volgende vlug.");
-        else if (r.newRewards)
-            line = bi("A little victory for your hive. Finish the flight to confirm your rewards.",
-                      "\u2019n Klein oorwinning vir jou korf. Voltooi die vlug om jou beloning te "
-                      "bevestig.");
-        else if (countsLocalRazur())
-            line =
-                bi("A little victory for your hive. +2 RAZUR at the end of your flight.",
-                   "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
-        else
-            line = bi("A little victory for your hive.", "\u2019n Klein oorwinning vir jou korf.");
-        auto* lineLabel = text(line, 14, Qt::white);
-        lineLabel->setObjectName(QStringLiteral("beeFeedbackLine"));
-        b->addWidget(lineLabel);
-        const bool last = r.index + 1 >= r.words().size();
-        auto* next = new arcade::SpaceButton(
-            last ? bi("Finish flight", "Voltooi vlug") : bi("Next word", "Volgende woord"),
-            c.busy() || c.error() ? std::function<void()>() : std::function<void()>([this] {
-                ui::runOn(this, step([c = controller_] { return c->next(); }));
-            }),
-            QStringLiteral("\u2192"), bee::color(bee::kGold), 16);
-        next->setObjectName(QStringLiteral("beeNext"));
-        b->addWidget(next);
-        l->addWidget(box);
+        l->addWidget(keys);
     }
-    return panel;
+    if (c.firstLetterShown() && !word.text.isEmpty()) {
+        const QString first = word.text.left(word.text.at(0).isHighSurrogate() ? 2 : 1);
+        auto* hint = text(bi("Starts with", "Begin met") + QStringLiteral(": ") + first, 16,
+                          bee::color(bee::kGold), true);
+        hint->setObjectName(QStringLiteral("beeFirstLetterHint"));
+        l->addWidget(hint);
+    }
+    const bool canCheck = c.canAnswer() && !r.draft.trimmed().isEmpty();
+    auto* check = new arcade::SpaceButton(
+        c.heard() ? bi("Check my spelling", "Kontroleer my spelling")
+                  : bi("Hear the word first", "Luister eers na die woord"),
+        canCheck ? std::function<void()>([this] { submitAnswer(false); }) : std::function<void()>(),
+        QStringLiteral("\u2713"), bee::color(bee::kGold), 16);
+    check->setObjectName(QStringLiteral("beeCheck"));
+    l->addWidget(check);
+    auto* clue =
+        new arcade::SpaceButton(bi("First-letter clue", "Eersteletter-leidraad"),
+                                c.busy() ? std::function<void()>() : std::function<void()>([this] {
+                                    if (controller_)
+                                        controller_->firstLetter();
+                                }),
+                                QStringLiteral("\u2139"), bee::color(bee::kLilac), 13);
+    clue->setObjectName(QStringLiteral("beeFirstLetter"));
+    auto* teach = new arcade::SpaceButton(
+        bi("Teach me this word", "Leer my hierdie woord"),
+        c.busy() ? std::function<void()>() : std::function<void()>([this] { submitAnswer(true); }),
+        QStringLiteral("\u2661"), bee::color(bee::kLilac), 13);
+    teach->setObjectName(QStringLiteral("beeTeach"));
+    l->addWidget(row({clue, teach}));
+}
+
+// After an answer: the word and a line for how it went.
+QWidget* SpellingBeeScreen::answerFeedback(bool right) {
+    BeeController& c = *controller_;
+    const BeeRound& r = *c.round();
+    const spelling_bee::BeeWord& word = r.current();
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("beeFeedback"));
+    box->setAccessibleDescription(QStringLiteral("live"));
+    const QColor tint = right ? bee::color(bee::kMint) : bee::color(bee::kCoral);
+    box->setStyleSheet(QStringLiteral("#beeFeedback{background:rgba(%1,%2,%3,0.12);"
+                                      "border-radius:16px;}")
+                           .arg(tint.red())
+                           .arg(tint.green())
+                           .arg(tint.blue()));
+    auto* b = new QVBoxLayout(box);
+    b->addWidget(text(bi("The word is", "Die woord is"), 13, bee::color(bee::kGrey)));
+    auto* wordLabel =
+        text(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold), true);
+    wordLabel->setObjectName(QStringLiteral("beeTheWord"));
+    b->addWidget(wordLabel);
+    QString line;
+    if (!right)
+        line = bi("Look closely, listen again, and give it another go in your next flight.",
+                  "Kyk mooi, luister weer en probeer dit in jou volgende vlug.");
+    else if (r.newRewards)
+        line = bi("A little victory for your hive. Finish the flight to confirm your rewards.",
+                  "\u2019n Klein oorwinning vir jou korf. Voltooi die vlug om jou beloning te "
+                  "bevestig.");
+    else if (countsLocalRazur())
+        line = bi("A little victory for your hive. +2 RAZUR at the end of your flight.",
+                  "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
+    else
+        line = bi("A little victory for your hive.", "\u2019n Klein oorwinning vir jou korf.");
+    auto* lineLabel = text(line, 14, Qt::white);
+    lineLabel->setObjectName(QStringLiteral("beeFeedbackLine"));
+    b->addWidget(lineLabel);
+    const bool last = r.index + 1 >= r.words().size();
+    auto* next = new arcade::SpaceButton(
+        last ? bi("Finish flight", "Voltooi vlug") : bi("Next word", "Volgende woord"),
+        c.busy() || c.error() ? std::function<void()>() : std::function<void()>([this] {
+            ui::runOn(this, step([c = controller_] { return c->next(); }));
+        }),
+        QStringLiteral("\u2192"), bee::color(bee::kGold), 16);
+    next->setObjectName(QStringLiteral("beeNext"));
+    b->addWidget(next);
+    return box;
 }
 
 QWidget* SpellingBeeScreen::resultView() {

@@ -140,6 +140,10 @@ private:
     QWidget* flightView();
     QWidget* stageFlightView();
     QWidget* spellingPanel();
+    void addListenControls(QVBoxLayout* l);
+    void addAnswerField(QVBoxLayout* l);
+    void addAnswerAids(QVBoxLayout* l);
+    QWidget* answerFeedback(bool right);
     QWidget* resultView();
     QWidget* stageCompletionView();
     QWidget* errorPanel();

@@ -197,6 +197,266 @@ QString lessonRewardStatusText(const QVariant& status) {
 
 // ---- the celebration ----
 
+namespace {
+
+QLabel* addCelebrationText(QVBoxLayout* column, QWidget* parent, const QString& text,
+                           const QFont& font, const QString& colour, const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    l->setProperty("celebrationText", true);
+    column->addWidget(l);
+    return l;
+}
+
+QString celebrationDim() {
+    return rgba(Qt::white, 0.7);
+}
+
+// What the lesson's reward record says, read once for the card's sections.
+struct CelebrationReward {
+    QVariantMap reward;
+    bool hasReward = false;
+    bool newScheme = false;
+    std::optional<qint64> awardedUnits;
+    qint64 pendingXp = 0;
+    qint64 pendingUnits = 0;
+    qint64 pendingSections = 0;
+    QString status;
+    bool pending = false;
+
+    static CelebrationReward read(const std::optional<QVariantMap>& record) {
+        CelebrationReward r;
+        r.reward = record.value_or(QVariantMap());
+        r.hasReward = record.has_value();
+        r.newScheme = exactlyTrue(r.reward.value(QStringLiteral("newScheme")));
+        const QVariant unitsValue = r.reward.value(QStringLiteral("awardedUnits"));
+        r.awardedUnits =
+            isNumberValue(unitsValue) ? std::optional<qint64>(truncated(unitsValue)) : std::nullopt;
+        r.pendingXp = truncated(r.reward.value(QStringLiteral("pendingXp")));
+        r.pendingUnits = truncated(r.reward.value(QStringLiteral("pendingRazurUnits")));
+        r.pendingSections = truncated(r.reward.value(QStringLiteral("pendingSections")));
+        r.status = lessonRewardStatusText(r.reward.value(QStringLiteral("status")));
+        r.pending = r.pendingXp >= 1 || r.pendingUnits > 0;
+        return r;
+    }
+};
+
+void addCelebrationHeading(QVBoxLayout* column, QWidget* parent,
+                           const LessonCelebrationInputs& in) {
+    auto* astronaut = new QLabel(parent);
+    astronaut->setFixedHeight(132);
+    astronaut->setAlignment(Qt::AlignCenter);
+    const QPixmap picture = bundlePicture(kAstronaut);
+    if (!picture.isNull())
+        astronaut->setPixmap(picture.scaledToHeight(132, Qt::SmoothTransformation));
+    astronaut->setAccessibleName(QString());
+    column->addWidget(astronaut);
+    addCelebrationText(column, parent, QStringLiteral("MOO-velous work!"),
+                       lessonFont(QStringLiteral("Kids"), 32), QStringLiteral("white"));
+    column->addSpacing(10);
+    addCelebrationText(column, parent,
+                       in.submitted ? QStringLiteral("Lesson submitted!")
+                                    : QStringLiteral("Lesson saved on this device"),
+                       lessonFont(QStringLiteral("Sen"), 18, 800), rgba(kMint));
+    column->addSpacing(8);
+    addCelebrationText(
+        column, parent,
+        in.submitted ? QStringLiteral("Your results are ready for your centre.")
+                     : QStringLiteral("We’ll send your results when you’re connected. Razur is "
+                                      "confirmed after syncing."),
+        lessonFont(QStringLiteral("Sen"), 15), celebrationDim());
+    column->addSpacing(20);
+}
+
+void addPendingRewards(QVBoxLayout* column, QWidget* parent, const CelebrationReward& r) {
+    if (r.pending) {
+        column->addWidget(new SectionPendingRewards(
+            gamification::SectionRewardFeedback::pending(
+                QStringLiteral("Estimated rewards pending sync"), r.pendingXp, r.pendingUnits),
+            false, parent));
+        column->addSpacing(12);
+    }
+    if (r.pendingSections > 0) {
+        addCelebrationText(
+            column, parent,
+            QString::number(r.pendingSections) +
+                (r.pendingSections == 1 ? QStringLiteral(" section awaiting reward confirmation")
+                                        : QStringLiteral(" sections awaiting reward confirmation")),
+            lessonFont(QStringLiteral("Sen"), 14), celebrationDim(), "celebrationPendingSections");
+        column->addSpacing(20);
+    }
+}
+
+QString razurLineText(const CelebrationReward& r) {
+    if (r.newScheme)
+        return r.awardedUnits
+                   ? QStringLiteral("+") + arcade::DodarAderur::formatUnits(*r.awardedUnits) +
+                         QStringLiteral(" Razur")
+                   : r.status;
+    return r.hasReward ? QStringLiteral("+") +
+                             QString::number(truncated(r.reward.value(QStringLiteral("awarded")))) +
+                             QStringLiteral(" Razur")
+                       : QStringLiteral("Razur awaiting sync");
+}
+
+QFrame* razurBox(QWidget* parent, const CelebrationReward& r) {
+    const QString navy = rgba(LessonPalette::navy);
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("celebrationRazurBox"));
+    box->setStyleSheet(
+        QStringLiteral("#celebrationRazurBox { background: %1; border-radius: 22px; }"
+                       " QLabel { background: transparent; }")
+            .arg(rgba(kCream)));
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(18, 18, 18, 18);
+    boxColumn->setSpacing(0);
+    const auto boxLine = [&](const QString& text, const QFont& font, const QString& colour,
+                             const char* name = nullptr) {
+        addCelebrationText(boxColumn, box, text, font, colour, name);
+    };
+    auto* coin = new QLabel(box);
+    coin->setAlignment(Qt::AlignCenter);
+    coin->setFixedHeight(48);
+    const QPixmap coinPicture = bundlePicture(kCoin);
+    if (!coinPicture.isNull())
+        coin->setPixmap(coinPicture.scaledToHeight(48, Qt::SmoothTransformation));
+    boxColumn->addWidget(coin);
+    if (r.pending)
+        boxLine(QStringLiteral("Confirmed Razur"), lessonFont(QStringLiteral("Sen"), 14, 700),
+                navy);
+    boxLine(razurLineText(r), lessonFont(QStringLiteral("Kids"), 30), navy, "celebrationRazurLine");
+    const QFont small = lessonFont(QStringLiteral("Sen"), 14);
+    const QVariantMap& reward = r.reward;
+    if (!r.newScheme && r.hasReward && exactlyTrue(reward.value(QStringLiteral("eligible")))) {
+        boxColumn->addSpacing(8);
+        boxLine(QStringLiteral("Lesson +") + reward.value(QStringLiteral("base")).toString() +
+                    QStringLiteral("  •  Accuracy +") +
+                    reward.value(QStringLiteral("accuracyBonus")).toString(),
+                small, navy);
+        const QVariant bonus = reward.value(QStringLiteral("levelBonus"));
+        if (isNumberValue(bonus) && bonus.toDouble() > 0)
+            boxLine(QStringLiteral("New level bonus +25!"),
+                    lessonFont(QStringLiteral("Sen"), 14, 800), rgba(LessonPalette::purple));
+        if (exactlyTrue(reward.value(QStringLiteral("capped")))) {
+            boxColumn->addSpacing(8);
+            boxLine(QStringLiteral("Today’s 100 lesson Razur limit applied."), small, navy);
+        }
+    } else if (r.newScheme && r.awardedUnits) {
+        boxLine(r.status, small, navy, "celebrationStatus");
+    } else if (!r.newScheme && r.hasReward) {
+        boxLine(QStringLiteral("Complete every activity with recorded answers to earn lesson "
+                               "Razur."),
+                small, navy);
+    }
+    return box;
+}
+
+QWidget* statChips(QWidget* parent, const LessonCelebrationInputs& in, const CelebrationReward& r) {
+    auto* chips = new QWidget(parent);
+    auto* flow = new FlowLayout(12, 8, Qt::AlignHCenter, chips);
+    QStringList chipTexts;
+    if (!exactlyTrue(r.reward.value(QStringLiteral("completionOnly"))))
+        chipTexts << QString::number(std::lround(in.accuracy)) + QStringLiteral("% accuracy");
+    chipTexts << (r.pending ? QStringLiteral("+%1 confirmed XP") : QStringLiteral("+%1 lesson XP"))
+                     .arg(in.lessonXp);
+    for (const QString& chipText : chipTexts) {
+        auto* chip = new QLabel(chipText, chips);
+        chip->setProperty("celebrationText", true);
+        chip->setFont(lessonFont(QStringLiteral("Sen"), 14, QFont::Bold));
+        chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 20px;"
+                                           " padding: 10px 14px;")
+                                .arg(rgba(Qt::white, 0.10)));
+        flow->addWidget(chip);
+    }
+    return chips;
+}
+
+void addUnlockAndHighlights(QVBoxLayout* column, QWidget* parent,
+                            const LessonCelebrationInputs& in) {
+    if (in.unlockMessage) {
+        column->addSpacing(18);
+        addCelebrationText(column, parent, *in.unlockMessage,
+                           lessonFont(QStringLiteral("Kids"), 24), rgba(kMint));
+    }
+    if (!in.highlights.isEmpty()) {
+        column->addSpacing(12);
+        addCelebrationText(column, parent, in.highlights.join(QStringLiteral(" • ")),
+                           lessonFont(QStringLiteral("Sen"), 14), QStringLiteral("white"));
+    }
+}
+
+// The folded "My lesson results" rows; opening them changes the card's height.
+void addLessonDetails(QVBoxLayout* column, QWidget* parent, const LessonCelebrationInputs& in,
+                      QWidget* card) {
+    if (in.details.isEmpty())
+        return;
+    column->addSpacing(12);
+    auto* toggle = new QToolButton(parent);
+    toggle->setObjectName(QStringLiteral("celebrationDetailsToggle"));
+    toggle->setText(QStringLiteral("My lesson results"));
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    toggle->setCheckable(true);
+    toggle->setFont(lessonFont(QStringLiteral("Sen"), 15, 700));
+    toggle->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent;"
+                                         " border: none; padding: 6px 0; }"));
+    toggle->setProperty("celebrationText", true);
+    column->addWidget(toggle);
+    auto* rows = new QWidget(parent);
+    rows->setObjectName(QStringLiteral("celebrationDetails"));
+    auto* rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(0);
+    const QFont small = lessonFont(QStringLiteral("Sen"), 14);
+    const QString dim = celebrationDim();
+    for (const auto& [label, value] : in.details) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 6, 0, 6);
+        line->setSpacing(12);
+        auto* l = new QLabel(label, rows);
+        l->setWordWrap(true);
+        l->setFont(small);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(dim));
+        auto* v = new QLabel(value, rows);
+        v->setFont(small);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setStyleSheet(QStringLiteral("color: white;"));
+        line->addWidget(l, 1);
+        line->addWidget(v);
+        rowColumn->addLayout(line);
+    }
+    rows->hide();
+    column->addWidget(rows);
+    QObject::connect(toggle, &QToolButton::toggled, card, [card, toggle, rows](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        rows->setVisible(open);
+        card->updateGeometry();
+    });
+}
+
+QPushButton* celebrationDoneButton(QWidget* parent, QWidget* card, std::function<void()> onDone) {
+    auto* done = new QPushButton(card->style()->standardIcon(QStyle::SP_ArrowUp),
+                                 QStringLiteral("Awesome!"), parent);
+    done->setObjectName(QStringLiteral("celebrationDone"));
+    done->setMinimumHeight(54);
+    done->setFont(lessonFont(QStringLiteral("Sen"), 17, 800));
+    done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                       " border-radius: 16px; padding: 14px 16px; }")
+                            .arg(rgba(kMint), rgba(LessonPalette::navy)));
+    QObject::connect(done, &QPushButton::clicked, card, [onDone = std::move(onDone)] {
+        if (onDone)
+            onDone();
+    });
+    return done;
+}
+
+} // namespace
+
 LessonCelebration::LessonCelebration(Inputs in, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("lessonCelebration"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -212,225 +472,16 @@ LessonCelebration::LessonCelebration(Inputs in, QWidget* parent) : QWidget(paren
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    const auto add = [&](const QString& text, const QFont& font, const QString& colour,
-                         const char* name = nullptr) {
-        auto* l = new QLabel(text, content_);
-        l->setFont(font);
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignHCenter);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-        if (name)
-            l->setObjectName(QString::fromLatin1(name));
-        l->setProperty("celebrationText", true);
-        column->addWidget(l);
-        return l;
-    };
-    const QString white = QStringLiteral("white");
-    const QString dim = rgba(Qt::white, 0.7);
-    const QString mint = rgba(kMint);
-    const QString navy = rgba(LessonPalette::navy);
-
-    auto* astronaut = new QLabel(content_);
-    astronaut->setFixedHeight(132);
-    astronaut->setAlignment(Qt::AlignCenter);
-    const QPixmap picture = bundlePicture(kAstronaut);
-    if (!picture.isNull())
-        astronaut->setPixmap(picture.scaledToHeight(132, Qt::SmoothTransformation));
-    astronaut->setAccessibleName(QString());
-    column->addWidget(astronaut);
-    add(QStringLiteral("MOO-velous work!"), lessonFont(QStringLiteral("Kids"), 32), white);
-    column->addSpacing(10);
-    add(in.submitted ? QStringLiteral("Lesson submitted!")
-                     : QStringLiteral("Lesson saved on this device"),
-        lessonFont(QStringLiteral("Sen"), 18, 800), mint);
-    column->addSpacing(8);
-    add(in.submitted ? QStringLiteral("Your results are ready for your centre.")
-                     : QStringLiteral("We’ll send your results when you’re connected. Razur is "
-                                      "confirmed after syncing."),
-        lessonFont(QStringLiteral("Sen"), 15), dim);
-    column->addSpacing(20);
-
-    const QVariantMap reward = in.reward.value_or(QVariantMap());
-    const bool hasReward = in.reward.has_value();
-    const bool newScheme = exactlyTrue(reward.value(QStringLiteral("newScheme")));
-    const QVariant unitsValue = reward.value(QStringLiteral("awardedUnits"));
-    const std::optional<qint64> awardedUnits =
-        isNumberValue(unitsValue) ? std::optional<qint64>(truncated(unitsValue)) : std::nullopt;
-    const qint64 pendingXp = truncated(reward.value(QStringLiteral("pendingXp")));
-    const qint64 pendingUnits = truncated(reward.value(QStringLiteral("pendingRazurUnits")));
-    const qint64 pendingSections = truncated(reward.value(QStringLiteral("pendingSections")));
-    const QString status = lessonRewardStatusText(reward.value(QStringLiteral("status")));
-    const bool pending = pendingXp >= 1 || pendingUnits > 0;
-
-    if (pending) {
-        column->addWidget(new SectionPendingRewards(
-            gamification::SectionRewardFeedback::pending(
-                QStringLiteral("Estimated rewards pending sync"), pendingXp, pendingUnits),
-            false, content_));
-        column->addSpacing(12);
-    }
-    if (pendingSections > 0) {
-        add(QString::number(pendingSections) +
-                (pendingSections == 1 ? QStringLiteral(" section awaiting reward confirmation")
-                                      : QStringLiteral(" sections awaiting reward confirmation")),
-            lessonFont(QStringLiteral("Sen"), 14), dim, "celebrationPendingSections");
-        column->addSpacing(20);
-    }
-
-    // The Razur box.
-    auto* box = new QFrame(content_);
-    box->setObjectName(QStringLiteral("celebrationRazurBox"));
-    box->setStyleSheet(
-        QStringLiteral("#celebrationRazurBox { background: %1; border-radius: 22px; }"
-                       " QLabel { background: transparent; }")
-            .arg(rgba(kCream)));
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(18, 18, 18, 18);
-    boxColumn->setSpacing(0);
-    const auto boxLine = [&](const QString& text, const QFont& font, const QString& colour,
-                             const char* name = nullptr) {
-        auto* l = new QLabel(text, box);
-        l->setFont(font);
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignHCenter);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-        l->setProperty("celebrationText", true);
-        if (name)
-            l->setObjectName(QString::fromLatin1(name));
-        boxColumn->addWidget(l);
-    };
-    auto* coin = new QLabel(box);
-    coin->setAlignment(Qt::AlignCenter);
-    coin->setFixedHeight(48);
-    const QPixmap coinPicture = bundlePicture(kCoin);
-    if (!coinPicture.isNull())
-        coin->setPixmap(coinPicture.scaledToHeight(48, Qt::SmoothTransformation));
-    boxColumn->addWidget(coin);
-    if (pending)
-        boxLine(QStringLiteral("Confirmed Razur"), lessonFont(QStringLiteral("Sen"), 14, 700),
-                navy);
-    QString razurLine;
-    if (newScheme)
-        razurLine = awardedUnits
-                        ? QStringLiteral("+") + arcade::DodarAderur::formatUnits(*awardedUnits) +
-                              QStringLiteral(" Razur")
-                        : status;
-    else
-        razurLine = hasReward
-                        ? QStringLiteral("+") +
-                              QString::number(truncated(reward.value(QStringLiteral("awarded")))) +
-                              QStringLiteral(" Razur")
-                        : QStringLiteral("Razur awaiting sync");
-    boxLine(razurLine, lessonFont(QStringLiteral("Kids"), 30), navy, "celebrationRazurLine");
-    const QFont small = lessonFont(QStringLiteral("Sen"), 14);
-    if (!newScheme && hasReward && exactlyTrue(reward.value(QStringLiteral("eligible")))) {
-        boxColumn->addSpacing(8);
-        boxLine(QStringLiteral("Lesson +") + reward.value(QStringLiteral("base")).toString() +
-                    QStringLiteral("  •  Accuracy +") +
-                    reward.value(QStringLiteral("accuracyBonus")).toString(),
-                small, navy);
-        const QVariant bonus = reward.value(QStringLiteral("levelBonus"));
-        if (isNumberValue(bonus) && bonus.toDouble() > 0)
-            boxLine(QStringLiteral("New level bonus +25!"),
-                    lessonFont(QStringLiteral("Sen"), 14, 800), rgba(LessonPalette::purple));
-        if (exactlyTrue(reward.value(QStringLiteral("capped")))) {
-            boxColumn->addSpacing(8);
-            boxLine(QStringLiteral("Today’s 100 lesson Razur limit applied."), small, navy);
-        }
-    } else if (newScheme && awardedUnits) {
-        boxLine(status, small, navy, "celebrationStatus");
-    } else if (!newScheme && hasReward) {
-        boxLine(QStringLiteral("Complete every activity with recorded answers to earn lesson "
-                               "Razur."),
-                small, navy);
-    }
-    column->addWidget(box);
+    const CelebrationReward reward = CelebrationReward::read(in.reward);
+    addCelebrationHeading(column, content_, in);
+    addPendingRewards(column, content_, reward);
+    column->addWidget(razurBox(content_, reward));
     column->addSpacing(16);
-
-    // Stat chips.
-    auto* chips = new QWidget(content_);
-    auto* flow = new FlowLayout(12, 8, Qt::AlignHCenter, chips);
-    QStringList chipTexts;
-    if (!exactlyTrue(reward.value(QStringLiteral("completionOnly"))))
-        chipTexts << QString::number(std::lround(in.accuracy)) + QStringLiteral("% accuracy");
-    chipTexts << (pending ? QStringLiteral("+%1 confirmed XP") : QStringLiteral("+%1 lesson XP"))
-                     .arg(in.lessonXp);
-    for (const QString& chipText : chipTexts) {
-        auto* chip = new QLabel(chipText, chips);
-        chip->setProperty("celebrationText", true);
-        chip->setFont(lessonFont(QStringLiteral("Sen"), 14, QFont::Bold));
-        chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 20px;"
-                                           " padding: 10px 14px;")
-                                .arg(rgba(Qt::white, 0.10)));
-        flow->addWidget(chip);
-    }
-    column->addWidget(chips);
-
-    if (in.unlockMessage) {
-        column->addSpacing(18);
-        add(*in.unlockMessage, lessonFont(QStringLiteral("Kids"), 24), mint);
-    }
-    if (!in.highlights.isEmpty()) {
-        column->addSpacing(12);
-        add(in.highlights.join(QStringLiteral(" • ")), lessonFont(QStringLiteral("Sen"), 14),
-            white);
-    }
-    if (!in.details.isEmpty()) {
-        column->addSpacing(12);
-        auto* toggle = new QToolButton(content_);
-        toggle->setObjectName(QStringLiteral("celebrationDetailsToggle"));
-        toggle->setText(QStringLiteral("My lesson results"));
-        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setArrowType(Qt::RightArrow);
-        toggle->setCheckable(true);
-        toggle->setFont(lessonFont(QStringLiteral("Sen"), 15, 700));
-        toggle->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent;"
-                                             " border: none; padding: 6px 0; }"));
-        toggle->setProperty("celebrationText", true);
-        column->addWidget(toggle);
-        auto* rows = new QWidget(content_);
-        rows->setObjectName(QStringLiteral("celebrationDetails"));
-        auto* rowColumn = new QVBoxLayout(rows);
-        rowColumn->setContentsMargins(0, 0, 0, 0);
-        rowColumn->setSpacing(0);
-        for (const auto& [label, value] : in.details) {
-            auto* line = new QHBoxLayout;
-            line->setContentsMargins(0, 6, 0, 6);
-            line->setSpacing(12);
-            auto* l = new QLabel(label, rows);
-            l->setWordWrap(true);
-            l->setFont(small);
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(dim));
-            auto* v = new QLabel(value, rows);
-            v->setFont(small);
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            v->setStyleSheet(QStringLiteral("color: white;"));
-            line->addWidget(l, 1);
-            line->addWidget(v);
-            rowColumn->addLayout(line);
-        }
-        rows->hide();
-        column->addWidget(rows);
-        connect(toggle, &QToolButton::toggled, this, [this, toggle, rows](bool open) {
-            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            rows->setVisible(open);
-            updateGeometry();
-        });
-    }
+    column->addWidget(statChips(content_, in, reward));
+    addUnlockAndHighlights(column, content_, in);
+    addLessonDetails(column, content_, in, this);
     column->addSpacing(18);
-    auto* done = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp),
-                                 QStringLiteral("Awesome!"), content_);
-    done->setObjectName(QStringLiteral("celebrationDone"));
-    done->setMinimumHeight(54);
-    done->setFont(lessonFont(QStringLiteral("Sen"), 17, 800));
-    done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                       " border-radius: 16px; padding: 14px 16px; }")
-                            .arg(rgba(kMint), navy));
-    std::function<void()> onDone = in.onDone;
-    connect(done, &QPushButton::clicked, this, [onDone] {
-        if (onDone)
-            onDone();
-    });
+    auto* done = celebrationDoneButton(content_, this, in.onDone);
     column->addWidget(done);
     keepInView(done);
 

@@ -1,4 +1,5 @@
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "tests/play/play_hub_fakes.h"
 #include "tests/support/coro.h"
@@ -90,7 +91,7 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
              EXPECT_EQ(a.value(t("story")), t("ML51"));
              EXPECT_EQ(a.value(t("title")), t("ML51"));
              EXPECT_EQ(a.value(t("session_id")), t("sess-1"));
-             EXPECT_TRUE(a.value(t("onSectionCompleted")).canConvert<SectionCompletion>());
+             EXPECT_TRUE(gamification::sectionCompletionArgument(a));
          }},
         {"perceptual reading at a positive speed",
          LessonSection::perceptReading,
@@ -104,7 +105,7 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
          [](const QVariantMap& a) {
              EXPECT_EQ(a.value(t("story")), t("DA1"));
              EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 600);
-             EXPECT_FALSE(a.contains(t("rewardAttempt")));
+             EXPECT_FALSE(a.contains(t(gamification::kRewardAttemptArgument.name)));
          }},
         {"spelling", LessonSection::spelling,
          QVariantMap{{t("completed"), true}, {t("section"), t("spelling")}}, "/spelling", true,
@@ -113,7 +114,7 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
              EXPECT_EQ(a.value(t("readingWpm")).toLongLong(), 200);
              EXPECT_TRUE(a.contains(t("splPath")));
              EXPECT_EQ(a.value(t("student_slug")), t("amy"));
-             EXPECT_TRUE(a.value(t("onSectionCompleted")).canConvert<SectionCompletion>());
+             EXPECT_TRUE(gamification::sectionCompletionArgument(a));
          }},
         {"ticket gets the lesson's language", LessonSection::ticket, mapDone, "/ticket", true,
          [](const QVariantMap& a) {
@@ -141,7 +142,7 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
          [](const QVariantMap& a) {
              EXPECT_EQ(a.value(t("story")), t("DE2"));
              EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 333);
-             EXPECT_FALSE(a.contains(t("onSectionCompleted")));
+             EXPECT_FALSE(a.contains(t(gamification::kSectionCompletedArgument.name)));
          }},
         {"eye kinetics needs exactly true", LessonSection::eyes, mapDone, "eye_kinetics", false,
          [](const QVariantMap& a) {
@@ -183,7 +184,7 @@ TEST_F(PlayHubLaunchTest, PracticeSpellingClampsItsDialogAndNeverPassesASession)
         ASSERT_EQ(host->pushes.size(), 1);
         const QVariantMap a = host->pushes.first().second;
         EXPECT_FALSE(a.contains(t("student_slug")));
-        EXPECT_FALSE(a.contains(t("rewardAttempt")));
+        EXPECT_FALSE(a.contains(t(gamification::kRewardAttemptArgument.name)));
         EXPECT_TRUE(a.contains(t("session_id")));
         EXPECT_TRUE(a.value(t("session_id")).isNull());
         EXPECT_TRUE(a.value(t("practice")).toBool());

@@ -3,6 +3,7 @@
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/reading_screens_fixture.h"
 #include "tests/support/lesson_reward_documents.h"
+#include "tests/support/section_arguments.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -85,7 +86,7 @@ struct Rewarded : ReadingScreens {
                          {s("level"), s("3")},
                          {s("student_slug"), s("ana")},
                          {s("session_id"), s("s1")},
-                         {s("rewardAttempt"), QVariant::fromValue(a)}};
+                         tessaly::test::rewardAttemptEntry(a)};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             args.insert(it.key(), it.value());
         auto* screen = open<ComprehensionScreen>(s("/comprehension"), args);
@@ -108,6 +109,20 @@ struct Rewarded : ReadingScreens {
 };
 
 } // namespace
+
+// The reading screen opens the comprehension with the attempt it was given, and with none when
+// it was given none.
+TEST_F(Rewarded, TheReadingHandsItsAttemptOnToTheComprehension) {
+    const auto given = attempt(session(5));
+    const auto rewarded = ReadingArguments::read(
+        {{s("story"), s("kite.txt")}, tessaly::test::rewardAttemptEntry(given)});
+    EXPECT_EQ(gamification::rewardAttemptArgument(
+                  reading::comprehensionArguments(rewarded, s("ana"), std::nullopt)),
+              given);
+    const auto plain = ReadingArguments::read({{s("story"), s("kite.txt")}});
+    EXPECT_FALSE(reading::comprehensionArguments(plain, s("ana"), std::nullopt)
+                     .contains(QString::fromLatin1(gamification::kRewardAttemptArgument.name)));
+}
 
 TEST_F(Rewarded, TheFirstRoundIsJournalledAndItsScoreIsTheResult) {
     auto* screen = openWith(attempt(session(5)));

@@ -1,3 +1,4 @@
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/perception_fixture.h"
@@ -41,12 +42,11 @@ struct PerceptReading : PerceptionScreens {
     QVariantMap lesson(QVariantMap extra = {}) {
         QVariantMap a{
             {s("story"), s("ML51")}, {s("student_slug"), s("kid")}, {s("session_id"), s("s1")}};
-        a.insert(s("onSectionCompleted"),
-                 QVariant::fromValue(play::SectionCompletion(
-                     [this]() -> QCoro::Task<gamification::SectionRewardFeedback> {
-                         ++claims;
-                         co_return gamification::SectionRewardFeedback(s("Section saved"));
-                     })));
+        ui::putScreenArgument(a, gamification::kSectionCompletedArgument,
+                              [this]() -> QCoro::Task<gamification::SectionRewardFeedback> {
+                                  ++claims;
+                                  co_return gamification::SectionRewardFeedback(s("Section saved"));
+                              });
         for (auto it = extra.begin(); it != extra.end(); ++it)
             a.insert(it.key(), it.value());
         return a;

@@ -1,5 +1,6 @@
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "tests/reading/perception_rewards.h"
+#include "tests/support/section_arguments.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ TEST_F(PerceptSpelling, JournalledAnswersResumeAndAFailedCompletionKeepsTheWordO
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(0, s("sun")));
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(1, s("hut")));
     auto* screen =
-        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
+        spell({tessaly::test::rewardAttemptEntry(attempt(s1, s("perceptual_spelling")))});
     EXPECT_EQ(screen->index(), 2);
     EXPECT_EQ(screen->results(), (QList<bool>{true, false}));
     failSubmits = 1;
@@ -216,8 +217,7 @@ TEST_F(PerceptSpelling, JournalledAnswersResumeAndAFailedCompletionKeepsTheWordO
     // All journalled: the result at once, written from the restored answers, without a video.
     db.exec(s("DELETE FROM results"));
     videos.clear();
-    auto* again =
-        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))}});
+    auto* again = spell({tessaly::test::rewardAttemptEntry(attempt(s1, s("perceptual_spelling")))});
     ASSERT_TRUE(tessaly::test::waitUntil([again] { return again->showsResult(); }));
     EXPECT_TRUE(videos.isEmpty());
     EXPECT_TRUE(
@@ -233,7 +233,7 @@ TEST_F(PerceptSpelling, AnAttemptThatCannotVerifyShowsTheErrorPage) {
     };
     for (const auto& [language, message] : cases) {
         auto* screen =
-            spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))},
+            spell({tessaly::test::rewardAttemptEntry(attempt(s1, s("perceptual_spelling"))),
                    {s("language"), s(language)}});
         ASSERT_TRUE(screen->errorMessage().has_value()) << language;
         EXPECT_TRUE(harness->visibleText().contains(s(message))) << language;
@@ -339,9 +339,8 @@ TEST_F(PerceptSpelling, AnAfrikaansLearnersFailedSaveNoticeIsAfrikaans) {
     const auto s1 = session(s("perceptual_spelling"), "sun\nhat\nmap\n", 3);
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(0, s("sun")));
     tessaly::test::runTask(attempt(s1, s("perceptual_spelling"))->record(1, s("hat")));
-    auto* screen =
-        spell({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("perceptual_spelling")))},
-               {s("language"), s("afr")}});
+    auto* screen = spell({tessaly::test::rewardAttemptEntry(attempt(s1, s("perceptual_spelling"))),
+                          {s("language"), s("afr")}});
     failSubmits = 1;
     answer(screen, s("map"));
     EXPECT_TRUE(screen->awaitingInput());

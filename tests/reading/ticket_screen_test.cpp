@@ -2,6 +2,7 @@
 #include "app/screens/play/presentation/ticket_components.h"
 #include "app/screens/reading/ticket_settings_dialog.h"
 #include "tests/reading/perception_rewards.h"
+#include "tests/support/section_arguments.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,8 +237,8 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
     for (int i = 0; i < 3; ++i)
         tessaly::test::runTask(
             attempt(s1, s("ticket"))->record(i, i == 1 ? s("x") : QString(QLatin1Char("sat"[i]))));
-    auto* screen = visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))},
-                               {s("group"), s("4")}}));
+    auto* screen = visit(
+        ride({tessaly::test::rewardAttemptEntry(attempt(s1, s("ticket"))), {s("group"), s("4")}}));
     // The attempt's group, resumed at the fourth ticket without the start card.
     EXPECT_EQ(letters(screen), (QStringList{"s", "a", "t", "p", "i", "n"}));
     EXPECT_FALSE(screen->waitingForStart());
@@ -266,8 +267,7 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
     nav->pop();
     // Reopened after all answers: the card at once, and the row.
     db.exec(s("DELETE FROM results"));
-    auto* again =
-        visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
+    auto* again = visit(ride({tessaly::test::rewardAttemptEntry(attempt(s1, s("ticket")))}));
     ASSERT_TRUE(tessaly::test::waitUntil([again] { return again->roundComplete(); }));
     EXPECT_TRUE(tessaly::test::waitUntil([this] { return rows(s("ticket")).size() == 1; }));
     EXPECT_TRUE(again->returnValue());
@@ -275,8 +275,7 @@ TEST_F(Ticket, VerifiedRidesAreJournalledAndResume) {
 
 TEST_F(Ticket, AnAssessmentThatCannotBeVerifiedReplacesTheActivity) {
     const auto s1 = session(s("ticket"), "abcdef\n", 6);
-    auto* screen =
-        visit(ride({{s("rewardAttempt"), QVariant::fromValue(attempt(s1, s("ticket")))}}));
+    auto* screen = visit(ride({tessaly::test::rewardAttemptEntry(attempt(s1, s("ticket")))}));
     ASSERT_TRUE(screen->errorText().has_value());
     EXPECT_TRUE(harness->visibleText().contains(
         s("This Ticket assessment could not be verified. Return to the lesson and refresh.")));

@@ -4,6 +4,7 @@
 #include "app/screens/spelling/spelling_screen.h"
 #include "app/ui/navigator.h"
 #include "tests/spelling/spelling_fixture.h"
+#include "tests/support/section_arguments.h"
 #include "tests/support/widget_harness.h"
 
 #include <QApplication>
@@ -45,14 +46,14 @@ struct Screen : SpellingFixture {
         SpellingFixture::TearDown();
     }
 
-    QVariant completion() {
-        return QVariant::fromValue(
-            play::SectionCompletion([this]() -> QCoro::Task<gamification::SectionRewardFeedback> {
+    std::pair<QString, QVariant> completion() {
+        return tessaly::test::sectionCompletionEntry(
+            [this]() -> QCoro::Task<gamification::SectionRewardFeedback> {
                 ++sectionCalls;
                 if (sectionFails)
                     throw TessalyException(s("offline"));
                 co_return gamification::SectionRewardFeedback(s("Spelling saved"));
-            }));
+            });
     }
     SpellingScreen* open(QVariantMap args, const QStringList& words = {}) {
         if (!words.isEmpty())
@@ -68,7 +69,7 @@ struct Screen : SpellingFixture {
         QVariantMap a{{s("story"), s("TOM")},
                       {s("student_slug"), s("ana")},
                       {s("session_id"), s("lesson-1")},
-                      {s("onSectionCompleted"), completion()}};
+                      completion()};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             a.insert(it.key(), it.value());
         return a;
@@ -159,7 +160,7 @@ TEST(SpellingArguments, TheRouteArgumentsAreReadAsTheTestNeedsThem) {
 }
 
 TEST_F(Screen, WithoutAStoryOnlyTheMissingTextShows) {
-    SpellingScreen* screen = open({{s("onSectionCompleted"), completion()}});
+    SpellingScreen* screen = open({completion()});
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->session(), nullptr);
     EXPECT_TRUE(says("Spelling session arguments missing"));
@@ -232,8 +233,9 @@ TEST_F(Screen, ARewardRunReportsItsFirstRound) {
     for (int i = 1; i <= 10; ++i)
         words << QStringLiteral("word%1").arg(i);
     QVariantMap args = lessonArgs();
-    args.remove(s("onSectionCompleted"));
-    args.insert(s("rewardAttempt"), QVariant::fromValue(attempt(rewardSession(words))));
+    args.remove(QString::fromLatin1(gamification::kSectionCompletedArgument.name));
+    ui::putScreenArgument(args, gamification::kRewardAttemptArgument,
+                          attempt(rewardSession(words)));
     SpellingScreen* screen = open(args);
     QStringList typed = words;
     typed[2] = s("wrd3");
@@ -298,7 +300,8 @@ TEST_F(Screen, ARowThatCannotBeSavedIsReportedAndTheLessonGoesOn) {
 
 TEST_F(Screen, AnAnswerThatCannotBeJournalledStaysOpen) {
     QVariantMap args = lessonArgs();
-    args.insert(s("rewardAttempt"), QVariant::fromValue(attempt(rewardSession({s("sun")}))));
+    ui::putScreenArgument(args, gamification::kRewardAttemptArgument,
+                          attempt(rewardSession({s("sun")})));
     SpellingScreen* screen = open(args);
     while (!screen->session()->state().inputPhase && timers->fire()) {
     }

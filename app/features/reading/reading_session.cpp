@@ -1,5 +1,6 @@
 #include "app/features/reading/reading_session.h"
 
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/utils/reading_timing.h"
 
 #include <cmath>
@@ -168,8 +169,9 @@ QVariantMap comprehensionArguments(const ReadingArguments& a, const QString& slu
         {s("session_id"), a.sessionId ? QVariant(*a.sessionId) : QVariant()},
         {s("isEvaluation"), a.isEvaluation},
         {s("bgpPath"), a.bgpPath ? QVariant(*a.bgpPath) : QVariant()},
-        {s("rewardAttempt"), a.args.value(s("rewardAttempt"))},
     };
+    if (const auto attempt = gamification::rewardAttemptArgument(a.args))
+        ui::putScreenArgument(out, gamification::kRewardAttemptArgument, attempt);
     if (student)
         out.insert(s("student"), *student);
     return out;

@@ -4,7 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/features/gamification/rewards/spelling_reward_attempt.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/reading/reading_session.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/lesson_widgets.h"
@@ -545,10 +545,7 @@ async::OwnedTask ComprehensionScreen::start() {
     sessionId_ = textOf(args_, s("session_id"));
     isEvaluation_ = args_.value(s("isEvaluation")).typeId() == QMetaType::Bool &&
                     args_.value(s("isEvaluation")).toBool();
-    const QVariant given = args_.value(s("rewardAttempt"));
-    if (given.metaType() ==
-        QMetaType::fromType<std::shared_ptr<gamification::SpellingRewardAttempt>>())
-        attempt_ = given.value<std::shared_ptr<gamification::SpellingRewardAttempt>>();
+    attempt_ = gamification::rewardAttemptArgument(args_);
     if (!args_.contains(s("story"))) {
         debugLog(s("❌ No story argument received."));
         loadEnded_ = true;

@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "app/features/reading/perception_values.h"
 #include "app/screens/play/lesson_widgets.h"
@@ -79,9 +80,7 @@ PerceptReadingArguments PerceptReadingArguments::read(const QVariant& arguments)
     if (a.contains(s("session_id")) && !a.value(s("session_id")).isNull())
         r.sessionId = textForm(a.value(s("session_id")));
     r.slug = textForm(a.value(s("student_slug")));
-    const QVariant callback = a.value(s("onSectionCompleted"));
-    if (callback.canConvert<play::SectionCompletion>())
-        r.onSectionCompleted = callback.value<play::SectionCompletion>();
+    r.onSectionCompleted = gamification::sectionCompletionArgument(a);
     if (const auto pace = firstPresent(a, {"readingWpm", "wpm", "percep_reading_wpm", "lpm"}))
         r.pace = paceFrom(*pace, r.pace);
     else if (const auto fromStudent = studentPerceptWpm(a.value(s("student"))))

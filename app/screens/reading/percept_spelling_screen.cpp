@@ -5,7 +5,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/features/gamification/rewards/spelling_reward_attempt.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/perception_values.h"
 #include "app/features/stories/word_loader.h"
@@ -124,9 +124,7 @@ PerceptSpellingArguments PerceptSpellingArguments::read(const QVariant& argument
     if (r.slug.isEmpty())
         if (const auto slug = firstPresent(a, {"student_slug", "slug", "studentNumber"}))
             r.slug = textForm(*slug);
-    const QVariant attempt = a.value(s("rewardAttempt"));
-    if (attempt.canConvert<std::shared_ptr<gamification::SpellingRewardAttempt>>())
-        r.attempt = attempt.value<std::shared_ptr<gamification::SpellingRewardAttempt>>();
+    r.attempt = gamification::rewardAttemptArgument(a);
     if (a.contains(s("session_id")) && !a.value(s("session_id")).isNull())
         r.sessionId = textForm(a.value(s("session_id")));
     if (const auto ms = firstPresent(a, {"spellingMs", "flashMs", "ms"})) {

@@ -6,7 +6,7 @@
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/features/gamification/rewards/spelling_reward_attempt.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/perception_values.h"
@@ -406,9 +406,7 @@ void TicketScreen::initFromArgs() {
     if (slug_.isEmpty())
         if (const auto slug = firstPresent(args_, {"student_slug", "slug"}))
             slug_ = textForm(*slug);
-    const QVariant attempt = args_.value(s("rewardAttempt"));
-    if (attempt.canConvert<std::shared_ptr<gamification::SpellingRewardAttempt>>())
-        attempt_ = attempt.value<std::shared_ptr<gamification::SpellingRewardAttempt>>();
+    attempt_ = gamification::rewardAttemptArgument(args_);
     if (args_.contains(s("session_id")) && !args_.value(s("session_id")).isNull())
         sessionId_ = textForm(args_.value(s("session_id")));
     const Preferences& prefs = *services_->preferences;

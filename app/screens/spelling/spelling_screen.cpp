@@ -4,7 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/features/gamification/rewards/spelling_reward_attempt.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_adventure.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
@@ -106,10 +106,8 @@ bool roundComplete(const std::optional<SpellingSessionState>& st) {
 
 SpellingRouteArguments readSpellingArguments(const QVariantMap& a) {
     SpellingRouteArguments out;
-    const QVariant callback = a.value(s("onSectionCompleted"));
-    if (callback.metaType() == QMetaType::fromType<play::SectionCompletion>())
-        if (auto f = callback.value<play::SectionCompletion>())
-            out.onSectionCompleted = f;
+    if (auto f = gamification::sectionCompletionArgument(a))
+        out.onSectionCompleted = f;
     const QString story = textOf(a, "story").value_or(QString());
     if (story.isEmpty())
         return out;
@@ -131,10 +129,7 @@ SpellingRouteArguments readSpellingArguments(const QVariantMap& a) {
     if (spl.typeId() == QMetaType::QString)
         args.splPath = spl.toString();
     args.storyLabel = textOf(a, "storyLabel");
-    const QVariant attempt = a.value(s("rewardAttempt"));
-    if (attempt.metaType() ==
-        QMetaType::fromType<std::shared_ptr<gamification::SpellingRewardAttempt>>())
-        args.rewardAttempt = attempt.value<std::shared_ptr<gamification::SpellingRewardAttempt>>();
+    args.rewardAttempt = gamification::rewardAttemptArgument(a);
     out.session = std::move(args);
     return out;
 }

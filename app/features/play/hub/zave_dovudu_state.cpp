@@ -9,6 +9,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/stories/word_loader.h"
 
 #include <QDateTime>
@@ -1102,7 +1103,7 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
         bool trueOnly = false;
         const auto putAttempt = [this, &a](const QString& module) {
             if (auto attempt = attemptFor(module))
-                a.insert(s("rewardAttempt"), QVariant::fromValue(*attempt));
+                ui::putScreenArgument(a, gamification::kRewardAttemptArgument, *attempt);
         };
         switch (section) {
         case LessonSection::perceptReading: {
@@ -1117,8 +1118,8 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
             a.insert(s("story_name"), title);
             a.insert(s("title"), title);
             a.insert(s("storyLabel"), settings_.perceptReadingStory.value_or(displayStory()));
-            a.insert(s("onSectionCompleted"),
-                     QVariant::fromValue(completionFor(s("perceptual_reading"))));
+            ui::putScreenArgument(a, gamification::kSectionCompletedArgument,
+                                  completionFor(s("perceptual_reading")));
             break;
         }
         case LessonSection::perceptSpelling: {
@@ -1153,13 +1154,13 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
                 a.remove(s("student_slug"));
                 a.insert(s("session_id"), QVariant());
                 a.insert(s("practice"), true);
-                a.insert(s("onSectionCompleted"),
-                         QVariant::fromValue(completionFor(s("practice_spelling"))));
+                ui::putScreenArgument(a, gamification::kSectionCompletedArgument,
+                                      completionFor(s("practice_spelling")));
             } else if (auto attempt = attemptFor(s("spelling"))) {
-                a.insert(s("rewardAttempt"), QVariant::fromValue(*attempt));
+                ui::putScreenArgument(a, gamification::kRewardAttemptArgument, *attempt);
             } else {
-                a.insert(s("onSectionCompleted"),
-                         QVariant::fromValue(completionFor(s("spelling"))));
+                ui::putScreenArgument(a, gamification::kSectionCompletedArgument,
+                                      completionFor(s("spelling")));
             }
             break;
         }

@@ -141,6 +141,39 @@ TEST_F(CatchupViews, TheCompletedViewsShowSavedRowsThenFreshOnesAndLoadAgainOnIn
     EXPECT_EQ(completedCalls(), 2) << "one request for the reload";
 }
 
+TEST_F(CatchupViews, WatchersOfAViewShareOneLoadAndItsSourcesGoWithTheLast) {
+    out.gateway.setAssignments(Json::array({FakeGateway::Assignment{
+        "r1", "ann", "completed", kCentre, kDay, "14:00", "home", "", "", "2024-05-06T15:00:00Z"}
+                                                .toJson()}));
+    QList<QList<Json>> first;
+    QList<QList<Json>> second;
+    auto one = views->watchCompletedIdentityHomeTasks(
+        kCentre, [&](const QList<Json>& rows) { first << rows; });
+    auto two = views->watchCompletedIdentityHomeTasks(
+        kCentre, [&](const QList<Json>& rows) { second << rows; });
+    ASSERT_TRUE(waitUntil([&] { return first.size() == 2; }));
+    pump(50);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(completedCalls(), 1) << "one load for both watchers";
+    const std::weak_ptr<screens::CatchupFuture> identity =
+        views->watchCompletedIdentityRemote(kCentre)->shared();
+    const std::weak_ptr<screens::CatchupFuture> remote =
+        views->watchCompletedRemoteAssignments(kCentre)->shared();
+    EXPECT_FALSE(identity.expired() || remote.expired()) << "the view holds its sources";
+
+    one.reset();
+    views->invalidateCompletedIdentityHomeTasks(kCentre);
+    ASSERT_TRUE(waitUntil([&] { return second.size() == 4; }));
+    pump(50);
+    EXPECT_EQ(first.size(), 2) << "a dropped watcher hears no more";
+    EXPECT_FALSE(identity.expired());
+
+    two.reset();
+    pump(20);
+    EXPECT_TRUE(identity.expired());
+    EXPECT_TRUE(remote.expired());
+}
+
 TEST_F(CatchupViews, TheDayViewJoinsBackEndRowsWithTheDevicesAndKeepsOnlyOpenOnes) {
     auto& db = out.tmp.helper();
     runTask(db.addCatchupRequest(kCentre, kDay, QStringLiteral("14:00"), QStringLiteral("ann"),

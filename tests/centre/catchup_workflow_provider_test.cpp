@@ -246,6 +246,78 @@ TEST_F(CatchupWorkflow, TheEntryOutlivesItsLastWatcherForTheKeepAlive) {
     EXPECT_EQ(keys(sections[0]), QStringList{"remote:r-9 assigned"});
 }
 
+TEST_F(CatchupWorkflow, WatchersShareOneEntryWhoseLeasesGoWithIt) {
+    offline();
+    startWatching();
+    QList<RowsSection> other;
+    auto second = providers->watchWorkflow(kCentre, [&](const RowsSection& s) { other << s; });
+    EXPECT_EQ(second->build(), 1) << "the second watcher joins the first one's entry";
+    ASSERT_TRUE(waitSections(2));
+    pump(20);
+    EXPECT_EQ(other.size(), sections.size());
+    const std::weak_ptr<institution::CentreAssignmentReader> reader =
+        providers->watchReader(kCentre)->shared();
+    const std::weak_ptr<screens::RefreshCounter> refresh =
+        providers->watchRefreshCounter(kCentre)->shared();
+    const std::weak_ptr<screens::RefreshCounter> background =
+        providers->watchBackgroundRefreshCounter(kCentre)->shared();
+    EXPECT_FALSE(reader.expired() || refresh.expired() || background.expired())
+        << "the entry holds them";
+
+    watch.reset();
+    pump(600); // past the keep-alive
+    EXPECT_TRUE(providers->workflowAlive(kCentre)) << "one watcher is left";
+    EXPECT_FALSE(reader.expired());
+    second.reset();
+    pump(600);
+    EXPECT_FALSE(providers->workflowAlive(kCentre));
+    EXPECT_TRUE(reader.expired());
+    EXPECT_TRUE(refresh.expired());
+    EXPECT_TRUE(background.expired());
+}
+
+// Each watch is heard until it is dropped, also when a handler drops one while the key's handlers
+// are called; the owner hears once of a key's last watch going, and nothing once it is gone.
+TEST(WatcherFamily, EachWatchIsHeardUntilDroppedAndTheLastOneOfAKeyIsToldOnce) {
+    using Family = screens::WatcherFamily<std::function<void(int)>>;
+    QStringList left;
+    auto family = std::make_unique<Family>([&](const QString& key) { left << key; });
+    QStringList heard;
+    const auto note = [&](const char* who, int n) {
+        heard << QString::fromLatin1(who) + u':' + QString::number(n);
+    };
+    std::unique_ptr<Family::Watch> a1 =
+        family->watch(QStringLiteral("a"), [&](int n) { note("a1", n); });
+    std::unique_ptr<Family::Watch> a2 = family->watch(QStringLiteral("a"), [&](int n) {
+        note("a2", n);
+        a1.reset();
+    });
+    std::unique_ptr<Family::Watch> b =
+        family->watch(QStringLiteral("b"), [&](int n) { note("b", n); });
+    EXPECT_EQ(family->size(), 2);
+
+    family->notify(QStringLiteral("a"), 1);
+    heard.sort();
+    EXPECT_EQ(heard, (QStringList{"a1:1", "a2:1"}));
+    EXPECT_EQ(a1, nullptr);
+    heard.clear();
+    family->notify(QStringLiteral("a"), 2);
+    EXPECT_EQ(heard, QStringList{"a2:2"});
+    EXPECT_TRUE(left.isEmpty());
+
+    a2.reset();
+    EXPECT_EQ(left, QStringList{"a"});
+    EXPECT_FALSE(family->watched(QStringLiteral("a")));
+    heard.clear();
+    family->notify(QStringLiteral("a"), 3);
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_TRUE(family->watched(QStringLiteral("b")));
+
+    family.reset();
+    b.reset();
+    EXPECT_EQ(left, QStringList{"a"}) << "a family that is gone tells nobody";
+}
+
 TEST_F(CatchupWorkflow, ACacheThatCannotBeOpenedFailsTheDevicePhase) {
     localRow("ann");
     resolverThrows = true;

@@ -270,7 +270,6 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
 
 struct CatchupWorkflowSlot {
     std::shared_ptr<CatchupWorkflowEntry> entry;
-    QHash<int, report_cards::SectionHandler> watchers;
     std::optional<RowsSection> latest;
     std::shared_ptr<QTimer> release;
 };
@@ -282,9 +281,10 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
     LeasedFamily<RefreshCounter> refreshes;
     LeasedFamily<RefreshCounter> backgrounds;
     std::map<QString, CatchupWorkflowSlot> members;
+    WatcherFamily<report_cards::SectionHandler> watchers{
+        [this](const QString& centre) { lastWatcherLeft(centre); }};
     // Builds per centre for the run, so a new entry is told from the one before.
     QHash<QString, int> builds;
-    int nextWatcher = 0;
     // Last, so it goes first.
     QObject owner;
 
@@ -346,11 +346,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
             if (it == core->members.end() || !it->second.entry || it->second.entry->build != build)
                 return;
             it->second.latest = section;
-            const auto watchers = it->second.watchers;
-            for (const auto& w : watchers) {
-                if (w)
-                    w(section);
-            }
+            core->watchers.notify(centre, section);
         };
         e->refreshCounter = refreshes.watch(centre);
         e->backgroundCounter = backgrounds.watch(centre);
@@ -376,7 +372,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
         CatchupWorkflowSlot& slot = it->second;
         dispose(std::move(slot.entry));
         slot.entry.reset();
-        if (slot.watchers.isEmpty()) {
+        if (!watchers.watched(centre)) {
             members.erase(it);
             return;
         }
@@ -399,7 +395,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
             if (!core)
                 return;
             const auto found = core->members.find(centre);
-            if (found == core->members.end() || !found->second.watchers.isEmpty())
+            if (found == core->members.end() || core->watchers.watched(centre))
                 return;
             if (found->second.entry && found->second.entry->build != build)
                 return;
@@ -417,20 +413,10 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
 struct CatchupWorkflowProviders::WorkflowWatch::Hold {
     std::weak_ptr<CatchupWorkflowProviders::Core> core;
     QString centreId;
-    int watcher = 0;
+    std::unique_ptr<WatcherFamily<report_cards::SectionHandler>::Watch> watch;
 };
 
-CatchupWorkflowProviders::WorkflowWatch::~WorkflowWatch() {
-    const auto core = hold_->core.lock();
-    if (!core)
-        return;
-    const auto it = core->members.find(hold_->centreId);
-    if (it == core->members.end())
-        return;
-    it->second.watchers.remove(hold_->watcher);
-    if (it->second.watchers.isEmpty())
-        core->lastWatcherLeft(hold_->centreId);
-}
+CatchupWorkflowProviders::WorkflowWatch::~WorkflowWatch() = default;
 
 std::optional<RowsSection> CatchupWorkflowProviders::WorkflowWatch::latest() const {
     const auto core = hold_->core.lock();
@@ -497,8 +483,7 @@ CatchupWorkflowProviders::watchWorkflow(const QString& centreId,
     auto hold = std::make_shared<WorkflowWatch::Hold>();
     hold->core = core_;
     hold->centreId = centreId;
-    hold->watcher = ++core_->nextWatcher;
-    slot.watchers.insert(hold->watcher, std::move(onSection));
+    hold->watch = core_->watchers.watch(centreId, std::move(onSection));
     if (!slot.entry)
         core_->build(centreId, slot);
     return std::unique_ptr<WorkflowWatch>(new WorkflowWatch(std::move(hold)));

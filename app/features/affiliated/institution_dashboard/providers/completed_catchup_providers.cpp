@@ -334,9 +334,8 @@ void CatchupFuture::forget(int listener) {
     listeners_.remove(listener);
 }
 
-// One watched view: its watchers, the source it is built on and the running load.
+// One watched view: the source it is built on and the running load.
 struct CatchupViewSlot {
-    QHash<int, report_cards::SectionHandler> watchers;
     std::unique_ptr<CompletedCatchupProviders::FutureLease> source;
     int sourceListener = 0;
     QPointer<QObject> anchor;
@@ -356,7 +355,8 @@ struct CompletedCatchupProviders::Core : std::enable_shared_from_this<Core> {
     LeasedFamily<CatchupFuture> doAtHome;
     LeasedFamily<CatchupFuture> online;
     std::map<QString, std::unique_ptr<CatchupViewSlot>> views;
-    int nextWatcher = 0;
+    // A view goes with its last watcher.
+    Watchers watchers{[this](const QString& key) { views.erase(key); }};
     QObject owner;
 
     explicit Core(CatchupProviderDeps d)
@@ -397,19 +397,19 @@ struct CompletedCatchupProviders::Core : std::enable_shared_from_this<Core> {
         value->holds.push_back(base);
     }
 
-    int addWatcher(const QString& key, report_cards::SectionHandler handler,
-                   const std::function<void(CatchupViewSlot&)>& build) {
+    std::unique_ptr<Watchers::Watch>
+    addWatcher(const QString& key, report_cards::SectionHandler handler,
+               const std::function<void(CatchupViewSlot&)>& build) {
         auto& slot = views[key];
         const bool fresh = !slot;
         if (fresh)
             slot = std::make_unique<CatchupViewSlot>();
-        const int id = ++nextWatcher;
-        slot->watchers.insert(id, std::move(handler));
+        auto watch = watchers.watch(key, std::move(handler));
         if (fresh) {
             build(*slot);
             restart(key);
         }
-        return id;
+        return watch;
     }
 
     void restart(const QString& key) {
@@ -431,14 +431,8 @@ struct CompletedCatchupProviders::Core : std::enable_shared_from_this<Core> {
             const auto core = weak.lock();
             if (!core)
                 return;
-            const auto it = core->views.find(key);
-            if (it == core->views.end())
-                return;
-            const auto watchers = it->second->watchers;
-            for (const auto& w : watchers) {
-                if (w)
-                    w(section);
-            }
+            if (core->views.find(key) != core->views.end())
+                core->watchers.notify(key, section);
         };
     }
 };
@@ -468,29 +462,15 @@ async::OwnedTask runView(QObject* anchor, std::shared_ptr<ViewSpec> spec) {
 } // namespace
 
 struct CompletedCatchupProviders::ViewWatch::Hold {
-    std::weak_ptr<CompletedCatchupProviders::Core> core;
-    QString key;
-    int watcher = 0;
+    std::unique_ptr<Watchers::Watch> watch;
 };
 
-CompletedCatchupProviders::ViewWatch::~ViewWatch() {
-    const auto core = hold_->core.lock();
-    if (!core)
-        return;
-    const auto it = core->views.find(hold_->key);
-    if (it == core->views.end())
-        return;
-    it->second->watchers.remove(hold_->watcher);
-    if (it->second->watchers.isEmpty())
-        core->views.erase(it);
-}
+CompletedCatchupProviders::ViewWatch::~ViewWatch() = default;
 
 std::unique_ptr<CompletedCatchupProviders::ViewWatch>
-CompletedCatchupProviders::watchView(const QString& key, int watcher) {
+CompletedCatchupProviders::watchView(std::unique_ptr<Watchers::Watch> watch) {
     auto hold = std::make_shared<ViewWatch::Hold>();
-    hold->core = core_;
-    hold->key = key;
-    hold->watcher = watcher;
+    hold->watch = std::move(watch);
     return std::unique_ptr<ViewWatch>(new ViewWatch(std::move(hold)));
 }
 
@@ -545,7 +525,7 @@ std::unique_ptr<CompletedCatchupProviders::ViewWatch>
 CompletedCatchupProviders::watchCompletedIdentityHomeTasks(const QString& centreId,
                                                            ListHandler onList) {
     const QString key = viewKey("identity", centreId);
-    const int id =
+    auto watcher =
         core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
             slot.source = core_->identity.watch(centreId);
             const std::shared_ptr<CatchupFuture> source = slot.source->shared();
@@ -569,14 +549,14 @@ CompletedCatchupProviders::watchCompletedIdentityHomeTasks(const QString& centre
                 async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
             };
         });
-    return watchView(key, id);
+    return watchView(std::move(watcher));
 }
 
 std::unique_ptr<CompletedCatchupProviders::ViewWatch>
 CompletedCatchupProviders::watchCompletedDoAtHomeAssignments(const QString& centreId,
                                                              ListHandler onList) {
     const QString key = viewKey("home", centreId);
-    const int id =
+    auto watcher =
         core_->addWatcher(key, valuesOnly(std::move(onList)), [&](CatchupViewSlot& slot) {
             slot.source = core_->doAtHome.watch(centreId);
             const std::shared_ptr<CatchupFuture> source = slot.source->shared();
@@ -601,7 +581,7 @@ CompletedCatchupProviders::watchCompletedDoAtHomeAssignments(const QString& cent
                 async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
             };
         });
-    return watchView(key, id);
+    return watchView(std::move(watcher));
 }
 
 std::unique_ptr<CompletedCatchupProviders::ViewWatch>
@@ -609,7 +589,7 @@ CompletedCatchupProviders::watchCatchupAssignmentsForDay(const QString& day,
                                                          const QString& centreId,
                                                          report_cards::SectionHandler onSection) {
     const QString key = viewKey("day", day, centreId);
-    const int id = core_->addWatcher(key, std::move(onSection), [&](CatchupViewSlot& slot) {
+    auto watcher = core_->addWatcher(key, std::move(onSection), [&](CatchupViewSlot& slot) {
         auto spec = std::make_shared<ViewSpec>();
         spec->centre = centreId;
         spec->section = institution::catchup::activeSection(day);
@@ -629,7 +609,7 @@ CompletedCatchupProviders::watchCatchupAssignmentsForDay(const QString& day,
             async::detach(QStringLiteral("institution.catchup.view"), runView(anchor, spec));
         };
     });
-    return watchView(key, id);
+    return watchView(std::move(watcher));
 }
 
 void CompletedCatchupProviders::invalidateCompletedIdentityHomeTasks(const QString& centreId) {

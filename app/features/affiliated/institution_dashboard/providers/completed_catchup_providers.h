@@ -41,6 +41,7 @@ private:
 class CompletedCatchupProviders {
 public:
     using FutureLease = LeasedFamily<CatchupFuture>::Lease;
+    using Watchers = WatcherFamily<report_cards::SectionHandler>;
     using ListHandler = std::function<void(const QList<Json>&)>;
 
     // Stops the view it watches when dropped.
@@ -86,7 +87,7 @@ public:
     struct Core;
 
 private:
-    std::unique_ptr<ViewWatch> watchView(const QString& key, int watcher);
+    std::unique_ptr<ViewWatch> watchView(std::unique_ptr<Watchers::Watch> watch);
 
     std::shared_ptr<Core> core_;
 };

@@ -68,6 +68,77 @@ private:
     std::shared_ptr<Core> core_;
 };
 
+// Who watches each key, each with its handler. A watch adds its handler, dropping it takes the
+// handler out, and when the last watch of a key goes the owner hears of it once. The handlers of
+// a key are a leased value, so they go with their last watch.
+template <class Handler> class WatcherFamily {
+    struct Handlers {
+        QHash<int, Handler> byWatch;
+    };
+    using Members = LeasedFamily<Handlers>;
+    struct State;
+
+public:
+    using LastLeft = std::function<void(const QString& key)>;
+
+    class Watch {
+    public:
+        ~Watch() {
+            (*lease_)->byWatch.remove(id_);
+            lease_.reset();
+            const auto state = state_.lock();
+            if (state && !state->members.peek(key_) && state->lastLeft)
+                state->lastLeft(key_);
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        friend class WatcherFamily;
+        Watch(std::weak_ptr<State> state, QString key, int id,
+              std::unique_ptr<typename Members::Lease> lease)
+            : state_(std::move(state)), key_(std::move(key)), id_(id), lease_(std::move(lease)) {}
+        std::weak_ptr<State> state_;
+        QString key_;
+        int id_;
+        std::unique_ptr<typename Members::Lease> lease_;
+    };
+
+    explicit WatcherFamily(LastLeft lastLeft = {}) : state_(std::make_shared<State>()) {
+        state_->lastLeft = std::move(lastLeft);
+    }
+
+    std::unique_ptr<Watch> watch(const QString& key, Handler handler) {
+        auto lease = state_->members.watch(key);
+        const int id = ++state_->next;
+        (*lease)->byWatch.insert(id, std::move(handler));
+        return std::unique_ptr<Watch>(new Watch(state_, key, id, std::move(lease)));
+    }
+    bool watched(const QString& key) const { return state_->members.peek(key) != nullptr; }
+    int size() const { return state_->members.size(); }
+
+    // Calls the handlers of the key's watches as they were when it began, so a handler may drop
+    // its own watch or another's.
+    template <class... Args> void notify(const QString& key, const Args&... args) const {
+        const auto handlers = state_->members.peek(key);
+        if (!handlers)
+            return;
+        const QHash<int, Handler> now = handlers->byWatch;
+        for (const Handler& h : now) {
+            if (h)
+                h(args...);
+        }
+    }
+
+private:
+    struct State {
+        Members members{[](const QString&) { return std::make_shared<Handlers>(); }};
+        LastLeft lastLeft;
+        int next = 0;
+    };
+    std::shared_ptr<State> state_;
+};
+
 // A counter whose changes its listeners hear; the screen bumps it to ask for a refresh.
 class RefreshCounter {
 public:

@@ -1,6 +1,7 @@
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_controller_registry.h"
 
 #include "app/core/detach.h"
+#include "app/features/affiliated/institution_dashboard/providers/leased_family.h"
 
 #include <QHash>
 #include <QObject>
@@ -9,23 +10,17 @@
 
 namespace tessaly::institution {
 
-namespace {
-
-struct Member {
-    std::shared_ptr<InstitutionTimetableController> controller;
-    QHash<int, TimetableControllerRegistry::Rebuilt> watchers;
-};
-
-} // namespace
+using Watchers = screens::WatcherFamily<TimetableControllerRegistry::Rebuilt>;
 
 struct TimetableControllerRegistry::Core {
     Deps deps;
-    QHash<QString, Member> members;
+    // The controller of each watched centre.
+    QHash<QString, std::shared_ptr<InstitutionTimetableController>> members;
+    Watchers watchers{[this](const QString& franchiseId) { lastWatcherLeft(franchiseId); }};
     // The scope the controllers were built in; none until the first answer.
     std::optional<QString> identity;
     // What the last poll answered, to pass on only answers that differ.
     std::optional<std::optional<QString>> lastPolled;
-    int nextWatcher = 0;
     quint64 round = 0; // a stop forgets the answers of polls still on their way
     QTimer timer;
     // Last, so it goes first.
@@ -43,15 +38,21 @@ struct TimetableControllerRegistry::Core {
             return;
         identity = scope;
         for (auto it = members.begin(); it != members.end(); ++it) {
-            it->controller->dispose();
-            it->controller = build(it.key());
-            const auto watchers = it->watchers;
-            const auto controller = it->controller;
-            for (const Rebuilt& w : watchers) {
-                if (w)
-                    w(controller);
-            }
+            (*it)->dispose();
+            *it = build(it.key());
+            const auto controller = *it;
+            watchers.notify(it.key(), controller);
         }
+    }
+
+    void lastWatcherLeft(const QString& franchiseId) {
+        const auto it = members.find(franchiseId);
+        if (it != members.end()) {
+            (*it)->dispose();
+            members.erase(it);
+        }
+        if (members.isEmpty())
+            stop();
     }
 
     void stop() {
@@ -65,7 +66,7 @@ struct TimetableControllerRegistry::Core {
 struct TimetableControllerRegistry::Lease::Hold {
     std::weak_ptr<TimetableControllerRegistry::Core> core;
     QString franchiseId;
-    int watcher = 0;
+    std::unique_ptr<Watchers::Watch> watch;
 };
 
 namespace {
@@ -106,21 +107,20 @@ TimetableControllerRegistry::TimetableControllerRegistry(Deps deps)
 }
 
 TimetableControllerRegistry::~TimetableControllerRegistry() {
-    for (Member& m : core_->members)
-        m.controller->dispose();
+    for (const auto& controller : std::as_const(core_->members))
+        controller->dispose();
 }
 
 std::unique_ptr<TimetableControllerRegistry::Lease>
 TimetableControllerRegistry::watch(QString franchiseId, Rebuilt onRebuilt) {
     const bool firstWatcher = core_->members.isEmpty();
-    Member& member = core_->members[franchiseId];
-    if (!member.controller)
-        member.controller = core_->build(franchiseId);
+    auto& controller = core_->members[franchiseId];
+    if (!controller)
+        controller = core_->build(franchiseId);
     auto hold = std::make_shared<Lease::Hold>();
     hold->core = core_;
     hold->franchiseId = franchiseId;
-    hold->watcher = ++core_->nextWatcher;
-    member.watchers.insert(hold->watcher, std::move(onRebuilt));
+    hold->watch = core_->watchers.watch(franchiseId, std::move(onRebuilt));
     if (firstWatcher) {
         core_->timer.start();
         async::detach(QStringLiteral("timetable.identity"), askScope(core_, true));
@@ -136,21 +136,7 @@ bool TimetableControllerRegistry::polling() const {
     return core_->timer.isActive();
 }
 
-TimetableControllerRegistry::Lease::~Lease() {
-    const CorePtr core = hold_->core.lock();
-    if (!core)
-        return;
-    auto it = core->members.find(hold_->franchiseId);
-    if (it == core->members.end())
-        return;
-    it->watchers.remove(hold_->watcher);
-    if (it->watchers.isEmpty()) {
-        it->controller->dispose();
-        core->members.erase(it);
-    }
-    if (core->members.isEmpty())
-        core->stop();
-}
+TimetableControllerRegistry::Lease::~Lease() = default;
 
 std::shared_ptr<InstitutionTimetableController>
 TimetableControllerRegistry::Lease::controller() const {
@@ -158,7 +144,7 @@ TimetableControllerRegistry::Lease::controller() const {
     if (!core)
         return nullptr;
     const auto it = core->members.constFind(hold_->franchiseId);
-    return it == core->members.constEnd() ? nullptr : it->controller;
+    return it == core->members.constEnd() ? nullptr : *it;
 }
 
 } // namespace tessaly::institution

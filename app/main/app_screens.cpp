@@ -16,6 +16,7 @@
 #include "app/features/stories/word_loader.h"
 #include "app/features/student_sync/settings_repository.h"
 #include "app/main/app_services.h"
+#include "app/main/hangman_services.h"
 #include "app/main/spelling_bee_services.h"
 #include "app/main/student_dashboard_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -133,7 +134,9 @@ std::shared_ptr<const reading::ReadingServices> readingServices(const AppService
 
 std::shared_ptr<const spelling::SpellingServices> spellingServices(const AppServices& services) {
     auto s = std::make_shared<spelling::SpellingServices>();
-    s->session.database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->session.results = []() -> std::shared_ptr<spelling::SpellingResultStore> {
+        return std::make_shared<spelling::DatabaseSpellingResults>(db::DBHelper::instance());
+    };
     s->session.loadWords = &spelling::loadWordsFromSplFile;
     s->session.answerCue = [](bool correct) { play::playLessonAnswerFeedback(correct); };
     s->session.timers = spelling::eventLoopSpellingTimers();
@@ -193,7 +196,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kAuthServices, services.auth);
     s.put(screens::kPostLoginServices, services.postLogin);
     s.put(onboarding::kRegistrationServices, services.registration);
-    s.put(screens::kHangmanServices, screens::standardHangmanServices());
+    s.put(screens::kHangmanServices, hangmanServices());
     s.put(evaluation::kEvaluationServices, services.evaluation);
     s.put(evaluation::kEvaluationJourneyServices, evaluationJourneyServices(services));
     if (services.evaluationSend)

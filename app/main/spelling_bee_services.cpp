@@ -14,6 +14,7 @@
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/spelling_bee/bee_controller.h"
 #include "app/features/spelling_bee/bee_device_engine.h"
+#include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "app/features/spelling_bee/media_bee_clip_player.h"
 #include "app/main/app_services.h"
@@ -23,11 +24,15 @@ namespace tessaly::app {
 std::shared_ptr<const screens::SpellingBeeServices>
 spellingBeeServices(const AppServices& services) {
     auto s = std::make_shared<screens::SpellingBeeServices>();
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
     const auto documents = services.documents;
-    s->xp = [documents] {
-        return std::make_shared<arcade::ArcadeXpStore>(db::DBHelper::instance(),
-                                                       arcade::applicationArcadeXpLinks(documents));
+    s->progress =
+        [documents](QString player, QString gameId,
+                    bool localPracticeOnly) -> std::shared_ptr<spelling_bee::BeeProgressStore> {
+        db::DBHelper& database = db::DBHelper::instance();
+        auto xp = std::make_shared<arcade::ArcadeXpStore>(
+            database, arcade::applicationArcadeXpLinks(documents));
+        return std::make_shared<spelling_bee::DatabaseBeeProgressStore>(
+            database, std::move(player), std::move(gameId), localPracticeOnly, std::move(xp));
     };
     const api::BackendConfig backend = services.backend;
     const auto gate = services.links.gate;

@@ -84,7 +84,10 @@ struct Screens {
     std::shared_ptr<Preferences> preferences = makeMemoryPreferences();
     std::shared_ptr<const screens::HangmanServices> services() {
         screens::HangmanServices s;
-        s.database = [this]() -> db::DBHelper& { return rounds.tmp.helper(); };
+        s.progress = [this](QString slug) -> std::shared_ptr<quandra::QuandraStore> {
+            return std::make_shared<quandra::QuandraProgressStore>(rounds.tmp.helper(),
+                                                                   std::move(slug));
+        };
         s.cloud = [this]() -> arcade::ArcadeCloudService& { return *rounds.cloud; };
         s.audio = [this]() -> play::ArcadeAudioService& { return audio; };
         s.preferences = [this] { return preferences; };

@@ -112,7 +112,9 @@ struct SpellingFixture : tessaly::test::ProcessStateFixture {
 
     SpellingSessionServices services() {
         SpellingSessionServices s;
-        s.database = [this]() -> db::DBHelper& { return db.helper(); };
+        s.results = [this]() -> std::shared_ptr<SpellingResultStore> {
+            return std::make_shared<DatabaseSpellingResults>(db.helper());
+        };
         s.loadWords = &loadWordsFromSplFile;
         s.answerCue = [this](bool correct) { cues.append(correct); };
         std::shared_ptr<TimerBoard> board = timers;

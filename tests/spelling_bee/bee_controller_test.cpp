@@ -173,8 +173,8 @@ struct Bee : tt::ProcessStateFixture {
             co_return;
         };
         auto xp = std::make_shared<arcade::ArcadeXpStore>(db.helper(), links);
-        auto store = std::make_shared<BeeProgressStore>(db.helper(), s("ana"),
-                                                        BeeProgressStore::kGameId, false, xp);
+        auto store = std::make_shared<DatabaseBeeProgressStore>(
+            db.helper(), s("ana"), BeeProgressStore::kGameId, false, xp);
         BeeSelection content;
         auto repo =
             std::make_shared<BeeWordRepository>(bundledBeeAssets(), content, wordsOf(words));

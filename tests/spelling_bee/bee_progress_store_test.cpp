@@ -58,9 +58,9 @@ struct Progress : tessaly::test::ProcessStateFixture {
         };
         return std::make_shared<arcade::ArcadeXpStore>(db.helper(), links);
     }
-    BeeProgressStore store(const char* owner = "ana", const char* game = "spelling_bee",
-                           bool practice = false) {
-        return BeeProgressStore(db.helper(), s(owner), s(game), practice, xpStore());
+    DatabaseBeeProgressStore store(const char* owner = "ana", const char* game = "spelling_bee",
+                                   bool practice = false) {
+        return DatabaseBeeProgressStore(db.helper(), s(owner), s(game), practice, xpStore());
     }
     // A finished round of `words` words, the first `correct` right.
     static BeeRound round(const char* id, int correct, int words = 10, bool newRewards = false,
@@ -93,7 +93,7 @@ struct Progress : tessaly::test::ProcessStateFixture {
 } // namespace
 
 TEST_F(Progress, CheckpointsThenCompletionAndNoCheckpointAfterIt) {
-    BeeProgressStore bee = store();
+    DatabaseBeeProgressStore bee = store();
     EXPECT_EQ(tessaly::test::runTask(bee.read()), Json::object());
     BeeRound open = round("bee:1", 0);
     open.index = 0;
@@ -117,7 +117,7 @@ TEST_F(Progress, TotalsAddUpAndTheBestAccuracyStays) {
     db.exec(s("INSERT INTO arcade_game_progress (student_slug, game_id, data_json) VALUES "
               "('ana', 'spelling_bee', ?)"),
             {s(R"({"rounds_completed": 3.0, "theme": "night"})")});
-    BeeProgressStore bee = store();
+    DatabaseBeeProgressStore bee = store();
     tessaly::test::runTask(bee.complete(round("bee:a", 8)));
     tessaly::test::runTask(bee.complete(round("bee:b", 6)));
     tessaly::test::runTask(bee.complete(round("bee:b", 6))); // once per session
@@ -159,7 +159,7 @@ TEST_F(Progress, RoundsThatBookNoXpEvent) {
         {"arcade stage document", "ana", "stage:garden:3", false, false, 14},
     };
     for (const auto& c : cases) {
-        BeeProgressStore bee = store(c.owner, c.game, c.practice);
+        DatabaseBeeProgressStore bee = store(c.owner, c.game, c.practice);
         tessaly::test::runTask(bee.complete(round("bee:x", 7, 10, c.newRewards)));
         const Json doc = document(c.owner, c.game);
         EXPECT_EQ(doc["rounds_completed"], 1) << c.name;
@@ -172,7 +172,7 @@ TEST_F(Progress, RoundsThatBookNoXpEvent) {
 }
 
 TEST_F(Progress, UnfinishedOrBrokenRoundsWriteNothing) {
-    BeeProgressStore bee = store();
+    DatabaseBeeProgressStore bee = store();
     BeeRound nine = round("bee:9", 9);
     nine.answers.removeLast();
     try {
@@ -199,7 +199,7 @@ TEST_F(Progress, StoredAnswersAreMarkedAgainBeforeTheyCount) {
 }
 
 TEST_F(Progress, AFailureInsideTheUpdateLeavesAwardAndDocumentAsTheyWere) {
-    BeeProgressStore bee = store();
+    DatabaseBeeProgressStore bee = store();
     tessaly::test::runTask(bee.complete(round("bee:1", 5)));
     const Json before = document();
     db.exec(s("CREATE TRIGGER refuse_progress BEFORE UPDATE ON arcade_game_progress BEGIN "

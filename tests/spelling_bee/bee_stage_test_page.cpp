@@ -7,6 +7,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
 #include "app/utils/student_asset_utils.h"
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     db::DBHelper* database = &db.helper();
 
     screens::SpellingBeeServices sv;
-    sv.database = [database]() -> db::DBHelper& { return *database; };
-    sv.xp = [database] {
+    sv.progress = [database](QString player, QString gameId,
+                             bool practice) -> std::shared_ptr<spelling_bee::BeeProgressStore> {
         arcade::ArcadeXpLinks links;
         links.syncPlayer = [](QString) {};
         links.queueXpEvent = [](QString, Json, QString, QString, qint64) -> QCoro::Task<void> {
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
         links.mirror = [](QString, QString, Json, QString, qint64) -> QCoro::Task<void> {
             co_return;
         };
-        return std::make_shared<arcade::ArcadeXpStore>(*database, links);
+        auto xp = std::make_shared<arcade::ArcadeXpStore>(*database, links);
+        return std::make_shared<spelling_bee::DatabaseBeeProgressStore>(
+            *database, std::move(player), std::move(gameId), practice, std::move(xp));
     };
     sv.makeVoice = [] { return std::make_shared<SilentVoice>(); };
     sv.makeRewards = [](QString, std::optional<Json>,

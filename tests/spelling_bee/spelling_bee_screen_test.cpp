@@ -5,6 +5,7 @@
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/spelling_bee/bee_controller.h"
+#include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/spelling_bee/spelling_bee_screen.h"
@@ -90,8 +91,8 @@ struct Screen : tt::ProcessStateFixture {
     std::shared_ptr<const screens::SpellingBeeServices> services() {
         screens::SpellingBeeServices sv;
         db::DBHelper* database = &db.helper();
-        sv.database = [database]() -> db::DBHelper& { return *database; };
-        sv.xp = [database] {
+        sv.progress = [database](QString player, QString gameId,
+                                 bool practice) -> std::shared_ptr<BeeProgressStore> {
             arcade::ArcadeXpLinks links;
             links.syncPlayer = [](QString) {};
             links.queueXpEvent = [](QString, Json, QString, QString, qint64) -> QCoro::Task<void> {
@@ -100,7 +101,9 @@ struct Screen : tt::ProcessStateFixture {
             links.mirror = [](QString, QString, Json, QString, qint64) -> QCoro::Task<void> {
                 co_return;
             };
-            return std::make_shared<arcade::ArcadeXpStore>(*database, links);
+            auto xp = std::make_shared<arcade::ArcadeXpStore>(*database, links);
+            return std::make_shared<DatabaseBeeProgressStore>(
+                *database, std::move(player), std::move(gameId), practice, std::move(xp));
         };
         sv.makeVoice = [this]() -> std::shared_ptr<BeeVoice> {
             voice = std::make_shared<QuietVoice>();

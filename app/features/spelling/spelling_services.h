@@ -20,7 +20,7 @@ struct SpellingServices {
     std::shared_ptr<shared::VideoAssetControllerFactory> videos;
 
     void check() const {
-        if (!session.database || !session.loadWords || !session.answerCue || !session.timers)
+        if (!session.results || !session.loadWords || !session.answerCue || !session.timers)
             throw std::invalid_argument("the spelling screen needs all its services");
     }
 };

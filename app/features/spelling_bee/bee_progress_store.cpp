@@ -25,22 +25,22 @@ Json objectAt(const Json& doc, const char* key) {
 
 } // namespace
 
-BeeProgressStore::BeeProgressStore(db::DBHelper& database, QString owner, QString gameId,
-                                   bool localPracticeOnly,
-                                   std::shared_ptr<arcade::ArcadeXpStore> xp)
+DatabaseBeeProgressStore::DatabaseBeeProgressStore(db::DBHelper& database, QString owner,
+                                                   QString gameId, bool localPracticeOnly,
+                                                   std::shared_ptr<arcade::ArcadeXpStore> xp)
     : database_(database), owner_(std::move(owner)), gameId_(std::move(gameId)),
       localPracticeOnly_(localPracticeOnly), xp_(std::move(xp)) {
     if (!xp_)
         throw std::invalid_argument("the progress store needs the arcade XP store");
 }
 
-QCoro::Task<Json> BeeProgressStore::read() {
+QCoro::Task<Json> DatabaseBeeProgressStore::read() {
     auto load = database_.getGameProgress(owner_, gameId_);
     Json doc = co_await std::move(load);
     co_return doc.is_object() ? doc : Json::object();
 }
 
-QCoro::Task<void> BeeProgressStore::save(const BeeRound& round) {
+QCoro::Task<void> DatabaseBeeProgressStore::save(const BeeRound& round) {
     const Json checkpoint = round.toJson();
     const std::string session = json::toStd(round.sessionId);
     auto update = [checkpoint, session](const Json& doc) {
@@ -69,7 +69,7 @@ Json BeeProgressStore::xpEvent(const BeeRound& round) {
     return e;
 }
 
-QCoro::Task<void> BeeProgressStore::complete(const BeeRound& given) {
+QCoro::Task<void> DatabaseBeeProgressStore::complete(const BeeRound& given) {
     if (given.index < given.words().size() || given.answers.size() != given.words().size())
         throw BeeStateError(kUnfinished);
     const BeeRound round = BeeRound::fromJson(given.toJson());

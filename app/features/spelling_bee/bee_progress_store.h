@@ -25,10 +25,7 @@ public:
 
 // One player's spelling-bee progress document (`arcade_game_progress`, the pair owner and game
 // id): the checkpoint of the unfinished round, the completed sessions, the best accuracy of each
-// selection and the running totals. Keys other code put there are kept. A finished round of a
-// free-play game books its local XP (2 a correct word) in the same transaction as the update,
-// unless the reward server confirms it, the game runs as practice, the document is an arcade
-// stage's or the player is the guest.
+// selection and the running totals. Keys other code put there are kept.
 class BeeProgressStore {
 public:
     static inline const QString kGameId = QStringLiteral("spelling_bee");
@@ -37,18 +34,29 @@ public:
     static inline const QString kUnfinished =
         QStringLiteral("Finish the round before saving rewards");
 
-    BeeProgressStore(db::DBHelper& database, QString owner, QString gameId, bool localPracticeOnly,
-                     std::shared_ptr<arcade::ArcadeXpStore> xp);
-
+    virtual ~BeeProgressStore() = default;
     // An empty object when there is none.
-    QCoro::Task<Json> read();
+    virtual QCoro::Task<Json> read() = 0;
     // Stores the round as the checkpoint, unless that session is already completed.
-    QCoro::Task<void> save(const BeeRound& round);
-    // Records a finished round once per session id.
-    QCoro::Task<void> complete(const BeeRound& round);
+    virtual QCoro::Task<void> save(const BeeRound& round) = 0;
+    // Records a finished round once per session id; an unfinished one fails with kUnfinished.
+    virtual QCoro::Task<void> complete(const BeeRound& round) = 0;
 
     // What the XP award of a finished round carries.
     static Json xpEvent(const BeeRound& round);
+};
+
+// The document in the local database. A finished round of a free-play game books its local XP
+// (2 a correct word) in the same transaction as the update, unless the reward server confirms
+// it, the game runs as practice, the document is an arcade stage's or the player is the guest.
+class DatabaseBeeProgressStore : public BeeProgressStore {
+public:
+    DatabaseBeeProgressStore(db::DBHelper& database, QString owner, QString gameId,
+                             bool localPracticeOnly, std::shared_ptr<arcade::ArcadeXpStore> xp);
+
+    QCoro::Task<Json> read() override;
+    QCoro::Task<void> save(const BeeRound& round) override;
+    QCoro::Task<void> complete(const BeeRound& round) override;
 
 private:
     db::DBHelper& database_;

@@ -2,8 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/core/log.h"
-#include "app/core/preferences.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
@@ -13,7 +11,6 @@
 #include "app/screens/quandra/quandra_widgets.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
-#include "app/utils/student_asset_utils.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -55,22 +52,6 @@ QCoro::Task<void> closeGame(QuandraController* game) {
 }
 
 } // namespace
-
-std::shared_ptr<const HangmanServices> standardHangmanServices() {
-    HangmanServices s;
-    s.database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
-    s.cloud = []() -> arcade::ArcadeCloudService& {
-        return arcade::ArcadeCloudService::instance();
-    };
-    s.audio = []() -> play::ArcadeAudioService& { return play::ArcadeAudioService::instance(); };
-    s.preferences = [] {
-        // The process-wide store lives for the run; the pointer only borrows it.
-        return std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(),
-                                            &Preferences::instance());
-    };
-    s.bundleFolder = utils::AssetManifestCache::bundleFolder();
-    return std::make_shared<const HangmanServices>(std::move(s));
-}
 
 void registerHangmanScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("HangmanScreen"),
@@ -138,7 +119,7 @@ void HangmanScreen::initialise() {
     const QString list = listOf(arguments_);
     std::shared_ptr<quandra::QuandraStore> store = inputs_.store;
     if (!store)
-        store = std::make_shared<quandra::QuandraProgressStore>(services_->database(), slug_);
+        store = services_->progress(slug_);
     std::shared_ptr<gamification::WordRewardCoordinator> rewards;
     if (!inputs_.contentSelection || inputs_.rewards) {
         arcade::ArcadeCloudService& cloud = services_->cloud();

@@ -22,9 +22,6 @@
 namespace tessaly {
 class Preferences;
 }
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::arcade {
 class ArcadeCloudService;
 }
@@ -41,7 +38,8 @@ namespace tessaly::screens {
 
 // What the word game's screen uses.
 struct HangmanServices {
-    std::function<db::DBHelper&()> database;
+    // The learner's saved game, for an opened game that is given no store of its own.
+    std::function<std::shared_ptr<quandra::QuandraStore>(QString slug)> progress;
     std::function<arcade::ArcadeCloudService&()> cloud;
     std::function<play::ArcadeAudioService&()> audio;
     std::function<std::shared_ptr<Preferences>()> preferences;
@@ -49,8 +47,6 @@ struct HangmanServices {
     QString bundleFolder;
 };
 inline constexpr ui::ScreenServiceKey<HangmanServices> kHangmanServices{"hangman"};
-// Over the process-wide database, arcade cloud and audio services and preferences.
-std::shared_ptr<const HangmanServices> standardHangmanServices();
 
 void registerHangmanScreens(ui::ScreenRegistry& registry);
 

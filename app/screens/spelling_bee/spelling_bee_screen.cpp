@@ -4,7 +4,6 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/lumarok_expedition.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/play/game_audio_controller.h"
@@ -183,9 +182,9 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
     : QWidget(parent), services_(std::move(services)), arguments_(std::move(arguments)),
       inputs_(std::move(inputs)), wallet_(arcade::DodarAderur::defaultAppearance()) {
     setObjectName(QStringLiteral("spellingBeeScreen"));
-    if (!services_ || !services_->database || !services_->xp || !services_->makeVoice ||
-        !services_->makeRewards || !services_->readWallet || !services_->playCue ||
-        !services_->stopMusic || !services_->preferences)
+    if (!services_ || !services_->progress || !services_->makeVoice || !services_->makeRewards ||
+        !services_->readWallet || !services_->playCue || !services_->stopMusic ||
+        !services_->preferences)
         throw api::MissingLinksError(QStringLiteral("The spelling bee is missing a service."));
     auto playCue = services_->playCue;
     auto stopMusic = services_->stopMusic;
@@ -211,10 +210,10 @@ SpellingBeeScreen::SpellingBeeScreen(std::shared_ptr<const SpellingBeeServices> 
                                                                   content, list);
     }
     std::shared_ptr<spelling_bee::BeeVoice> voice = services_->makeVoice();
-    auto store = std::make_shared<spelling_bee::BeeProgressStore>(
-        services_->database(), learner_.playerKey,
+    std::shared_ptr<spelling_bee::BeeProgressStore> store = services_->progress(
+        learner_.playerKey,
         inputs_.progressKey.isEmpty() ? QStringLiteral("spelling_bee") : inputs_.progressKey,
-        inputs_.localPracticeOnly, services_->xp());
+        inputs_.localPracticeOnly);
     if (!inputs_.localPracticeOnly)
         rewards_ =
             services_->makeRewards(learner_.playerKey, inputs_.arcadeStage, inputs_.nativeContent);

@@ -25,11 +25,7 @@ class QVBoxLayout;
 namespace tessaly {
 class Preferences;
 }
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::arcade {
-class ArcadeXpStore;
 class SpaceBackdrop;
 class SpaceIconButton;
 class SpaceAvatar;
@@ -39,6 +35,7 @@ class GameAudioController;
 }
 namespace tessaly::spelling_bee {
 class BeeController;
+class BeeProgressStore;
 class BeeRewards;
 class BeeVoice;
 } // namespace tessaly::spelling_bee
@@ -47,8 +44,10 @@ namespace tessaly::screens {
 
 // What the spelling bee's screen uses. All but `learner` required.
 struct SpellingBeeServices {
-    std::function<db::DBHelper&()> database;
-    std::function<std::shared_ptr<arcade::ArcadeXpStore>()> xp;
+    // The progress document of a player under a game's key (practice books no XP).
+    std::function<std::shared_ptr<spelling_bee::BeeProgressStore>(QString player, QString gameId,
+                                                                  bool localPracticeOnly)>
+        progress;
     // A new voice for one screen.
     std::function<std::shared_ptr<spelling_bee::BeeVoice>()> makeVoice;
     // The reward flow of a learner (an arcade stage and content when given).

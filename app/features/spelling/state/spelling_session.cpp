@@ -4,7 +4,6 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 
 #include <QDateTime>
@@ -88,7 +87,7 @@ std::optional<QString> SpellingSessionState::currentWord() const {
 SpellingSessionController::SpellingSessionController(SpellingSessionServices services,
                                                      SpellingSessionArgs args, QObject* parent)
     : QObject(parent), services_(std::move(services)), args_(std::move(args)) {
-    if (!services_.database || !services_.loadWords || !services_.answerCue || !services_.timers)
+    if (!services_.results || !services_.loadWords || !services_.answerCue || !services_.timers)
         throw std::invalid_argument("the spelling session needs all its services");
     if (!args_.practice)
         attempt_ = args_.rewardAttempt;
@@ -359,10 +358,10 @@ SpellingSessionController::ensureFirstRoundSaved(QPointer<SpellingSessionControl
     c->saving_ = gate;
     c->publish([](SpellingSessionState& s) { s.isSavingResult = true; });
     const QVariantMap row = c->resultRow();
-    db::DBHelper& database = c->services_.database();
+    const std::shared_ptr<SpellingResultStore> results = c->services_.results();
     bool saved = true;
     try {
-        auto write = database.replaceResultForSession({QStringLiteral("spelling")}, row);
+        auto write = results->replaceSpellingResult(row);
         co_await std::move(write);
     } catch (...) {
         saved = false;

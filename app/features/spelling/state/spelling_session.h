@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/owned_task.h"
+#include "app/features/spelling/state/spelling_result_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,9 +16,6 @@
 
 namespace tessaly::async {
 class Gate;
-}
-namespace tessaly::db {
-class DBHelper;
 }
 namespace tessaly::gamification {
 class SpellingRewardAttempt;
@@ -95,7 +93,8 @@ using SpellingWordSource = std::function<QCoro::Task<QStringList>(
 
 // What the session uses; all four are required.
 struct SpellingSessionServices {
-    std::function<db::DBHelper&()> database;
+    // The store of the results row, reached when the row is written.
+    std::function<std::shared_ptr<SpellingResultStore>()> results;
     SpellingWordSource loadWords;
     std::function<void(bool correct)> answerCue;
     SpellingTimerFactory timers;

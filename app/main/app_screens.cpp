@@ -104,7 +104,8 @@ std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {
     auto s = std::make_shared<evaluation::EvaluationJourneyServices>();
     s->evaluation = services.evaluation;
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->store = std::make_shared<evaluation::StandardEvaluationStore>(
+        []() -> db::DBHelper& { return db::DBHelper::instance(); });
     s->tickers = evaluation::secondTickers();
     s->alert = [] { QApplication::beep(); };
     return s;

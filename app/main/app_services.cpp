@@ -630,7 +630,8 @@ QCoro::Task<QString> desktopGoogleSignIn(api::BackendConfig backend,
 std::shared_ptr<const screens::LearnerScreenServices>
 learnerScreenServices(const api::BackendConfig& backend, const api::SessionLinks& links) {
     auto s = std::make_shared<screens::LearnerScreenServices>();
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->store = std::make_shared<screens::StandardLearnerScreenStore>(
+        []() -> db::DBHelper& { return db::DBHelper::instance(); });
     s->outbox = []() -> sync::NodeSyncService& { return sync::NodeSyncService::instance(); };
     s->gateway = [backend, links] {
         api::GatewayApiClient::Options o;

@@ -87,7 +87,8 @@ developmentOpener(std::shared_ptr<const evaluation::SavedEvaluationServices> ser
 std::shared_ptr<const evaluation::SavedEvaluationServices>
 savedEvaluationServices(const AppServices& services) {
     auto s = std::make_shared<evaluation::SavedEvaluationServices>();
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->store = std::make_shared<evaluation::StandardEvaluationStore>(
+        []() -> db::DBHelper& { return db::DBHelper::instance(); });
     s->evaluation = services.evaluation;
     const api::BackendConfig backend = services.backend;
     const api::SessionLinks links = services.links;

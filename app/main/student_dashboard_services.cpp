@@ -63,7 +63,8 @@ studentDashboardServices(const AppServices& services) {
 
     auto s = std::make_shared<screens::StudentDashboardScreenServices>();
     s->controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(std::move(c));
-    s->database = &db::DBHelper::instance();
+    s->store = std::make_shared<student_dashboard::StandardStudentDashboardStore>(
+        db::DBHelper::instance());
     s->centreStories = std::move(centreStories);
     s->settings = services.settings;
     s->centreDashboard = services.centreDashboard;

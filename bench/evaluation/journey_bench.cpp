@@ -57,7 +57,8 @@ struct Journey {
         auto services = std::make_shared<EvaluationJourneyServices>();
         services->evaluation = providers;
         db::DBHelper* database = helper.get();
-        services->database = [database]() -> db::DBHelper& { return *database; };
+        services->store = std::make_shared<StandardEvaluationStore>(
+            [database]() -> db::DBHelper& { return *database; });
         services->tickers = secondTickers();
         services->alert = [] {};
         screen = std::make_unique<EvaluationLinearScreen>(services, QStringLiteral("bench"), 4);

@@ -144,7 +144,8 @@ BENCHMARK(BM_CentreLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 void BM_CentreListToRows(benchmark::State& state) {
     World& w = world();
     auto services = std::make_shared<SavedEvaluationServices>();
-    services->database = [&w]() -> db::DBHelper& { return *w.database; };
+    services->store =
+        std::make_shared<StandardEvaluationStore>([&w]() -> db::DBHelper& { return *w.database; });
     Components components(w);
     services->learnerComponents = std::make_shared<widgets::LearnerComponentServices>(
         widgets::LearnerComponentServices{components.rewards.get(), components.artwork.get(),

@@ -269,7 +269,7 @@ void BM_SetterUntilRepainted(benchmark::State& state) {
     auto screens = std::make_shared<screens::StudentDashboardScreenServices>();
     screens->controllers =
         std::make_shared<student_dashboard::StudentDashboardControllers>(world.services);
-    screens->database = world.db.get();
+    screens->store = std::make_shared<student_dashboard::StandardStudentDashboardStore>(*world.db);
     screens->centreStories = world.services.centreStories;
     screens->assetKeys = []() -> QCoro::Task<QStringList> {
         co_return QStringList{QStringLiteral("assets/LEVEL3/STORY3.SPL"),

@@ -63,7 +63,8 @@ protected:
         outbox = std::make_unique<sync::NodeSyncService>(deps);
 
         auto s = std::make_shared<screens::LearnerScreenServices>();
-        s->database = [this]() -> db::DBHelper& { return tmp.helper(); };
+        s->store = std::make_shared<screens::StandardLearnerScreenStore>(
+            [this]() -> db::DBHelper& { return tmp.helper(); });
         s->outbox = [this]() -> sync::NodeSyncService& { return *outbox; };
         s->gateway = [this] {
             tessaly::api::GatewayApiClient::Options o;

@@ -89,7 +89,8 @@ struct JourneyFixture : tessaly::test::ProcessStateFixture {
         tessaly::test::runTask(store->listAll());
         services = std::make_shared<EvaluationJourneyServices>();
         services->evaluation = providers;
-        services->database = [this]() -> db::DBHelper& { return db.helper(); };
+        services->store = std::make_shared<StandardEvaluationStore>(
+            [this]() -> db::DBHelper& { return db.helper(); });
         services->tickers = ticks.factory();
         services->alert = [this] { ++alerts; };
     }

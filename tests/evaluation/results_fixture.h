@@ -59,7 +59,8 @@ struct ResultsWorld {
         remote.grade(kLearner.toStdString(), 4, "Grade 4");
         journey = std::make_shared<EvaluationJourneyServices>();
         journey->evaluation = providers;
-        journey->database = [this]() -> db::DBHelper& { return db.helper(); };
+        journey->store = std::make_shared<StandardEvaluationStore>(
+            [this]() -> db::DBHelper& { return db.helper(); });
         journey->tickers = [] { return std::unique_ptr<SectionTicker>(); };
         journey->alert = [] {};
         send = std::make_shared<EvaluationSendServices>();

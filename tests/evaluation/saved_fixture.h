@@ -51,7 +51,8 @@ struct SavedWorld {
         tessaly::test::resetProcessState();
         SessionScopeChanges::sessionChanged(true);
         tessaly::test::runTask(store->listAll());
-        services->database = [this]() -> db::DBHelper& { return db.helper(); };
+        services->store = std::make_shared<StandardEvaluationStore>(
+            [this]() -> db::DBHelper& { return db.helper(); });
         services->evaluation = providers;
         services->remoteApi = [this] { return remote.api(); };
         services->corvantaApi = [this] { return remote.corvanta(); };

@@ -14,11 +14,11 @@ QStringList keysOf(const QList<SectionChart>& charts) {
     return keys;
 }
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
+tessaly::db::LearnerRow row(std::initializer_list<std::pair<const char*, QVariant>> values) {
     QVariantMap m;
     for (const auto& [k, v] : values)
         m.insert(QString::fromLatin1(k), v);
-    return m;
+    return tessaly::db::LearnerRow::fromRow(m);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ TEST(SectionModels, LearnerProfileFromTheRow) {
 TEST(SectionModels, ReadingTestSettingsFromTheLearnerRow) {
     struct Case {
         const char* name;
-        std::optional<QVariantMap> row;
+        std::optional<tessaly::db::LearnerRow> row;
         QString story, label, mode;
         int level, wpm;
         bool testMode;
@@ -148,6 +148,26 @@ TEST(SectionModels, ReadingTestSettingsFromTheLearnerRow) {
     }
     // Without a session level the grade decides.
     EXPECT_EQ(readingTestSettings(std::nullopt, std::nullopt, 5).level, 5);
+}
+
+TEST(SectionModels, TheReadingRouteGetsTheLearnerAsRead) {
+    // A look-up's own figures, NULL columns and a centre id kept as text all reach the route.
+    const QVariantMap read{
+        {QStringLiteral("slug"), QStringLiteral("ana")},
+        {QStringLiteral("franchise_id"), QStringLiteral("centre-9")},
+        {QStringLiteral("parent_id"), qlonglong(7)},
+        {QStringLiteral("avatar"), QVariant(QMetaType::fromType<QString>())},
+        {QStringLiteral("stats"), QVariantMap{{QStringLiteral("lessons"), 3}}},
+    };
+    const auto learner = std::make_optional(tessaly::db::LearnerRow::fromRow(read));
+    const QVariantMap args =
+        readingTestArguments(QStringLiteral("ana"), learner, 4, QStringLiteral("e1"),
+                             readingTestSettings(learner, 3, 4));
+    EXPECT_EQ(args.value(QStringLiteral("student")).toMap(), read);
+    EXPECT_FALSE(readingTestArguments(QStringLiteral("ana"), std::nullopt, 4, QStringLiteral("e1"),
+                                      readingTestSettings(std::nullopt, 3, 4))
+                     .value(QStringLiteral("student"))
+                     .isValid());
 }
 
 TEST(SectionModels, ReadingResultFromTheResultRows) {

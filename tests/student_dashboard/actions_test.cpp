@@ -50,7 +50,8 @@ protected:
         controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(services);
         screenServices = std::make_shared<StudentDashboardScreenServices>();
         screenServices->controllers = controllers;
-        screenServices->database = &db();
+        screenServices->store =
+            std::make_shared<student_dashboard::StandardStudentDashboardStore>(db());
         screenServices->centreStories = stories;
         screenServices->assetKeys = []() -> QCoro::Task<QStringList> { co_return QStringList(); };
         screenServices->settings = settings;

@@ -18,7 +18,8 @@ protected:
         controllers = std::make_shared<student_dashboard::StudentDashboardControllers>(services);
         screenServices = std::make_shared<screens::StudentDashboardScreenServices>();
         screenServices->controllers = controllers;
-        screenServices->database = &db();
+        screenServices->store =
+            std::make_shared<student_dashboard::StandardStudentDashboardStore>(db());
         screenServices->centreStories = stories;
         screenServices->assetKeys = [this] { return keys(manifest); };
         screenServices->centreMergeLimit = std::chrono::milliseconds(300);

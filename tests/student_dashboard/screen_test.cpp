@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<StudentDashboardScreenServices> makeScreenServices() {
         auto s = std::make_shared<StudentDashboardScreenServices>();
         s->controllers = controllers;
-        s->database = &db();
+        s->store = std::make_shared<student_dashboard::StandardStudentDashboardStore>(db());
         s->centreStories = stories;
         s->assetKeys = [this]() -> QCoro::Task<QStringList> {
             const int call = ++assetReads;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/screen_keys.h"
+#include "app/features/account/learner_screen_store.h"
 #include "engine/method_channel.h"
 
 #include <QCoro/QCoroTask>
@@ -10,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::sync {
 class NodeSyncService;
 }
@@ -25,7 +23,8 @@ namespace tessaly::screens {
 // What the learner screens use, built once by the composition root. Each is reached only when
 // a screen needs it, so building the struct touches nothing.
 struct LearnerScreenServices {
-    std::function<db::DBHelper&()> database;
+    // The local learner rows and what goes with a new learner.
+    std::shared_ptr<LearnerScreenStore> store;
     std::function<sync::NodeSyncService&()> outbox;
     // The client of the profile save.
     std::function<std::shared_ptr<api::GatewayApiClient>()> gateway;

@@ -2,7 +2,6 @@
 
 #include "app/core/json.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/learner_form.h"
 #include "app/sync/node_sync_service.h"
@@ -130,7 +129,7 @@ const QStringList& CreateStudentScreen::grades() {
 }
 
 void LearnerScreenServices::check() const {
-    const char* missing = !database         ? "database"
+    const char* missing = !store            ? "store"
                           : !outbox         ? "outbox"
                           : !gateway        ? "gateway"
                           : !syncScope      ? "syncScope"
@@ -320,32 +319,32 @@ async::OwnedTask CreateStudentScreen::save() {
         const QString spelling = defaults.perceptSpelling.value_or(QString());
         const QString advanced = defaults.perceptSpellingAdv.value_or(QString());
 
-        QVariantMap row;
-        row.insert(QStringLiteral("slug"), slug);
-        row.insert(QStringLiteral("name"), name);
-        row.insert(QStringLiteral("franchise_id"), centre);
-        row.insert(QStringLiteral("learning_language"), language);
-        row.insert(QStringLiteral("school_grade"), grade);
-        row.insert(QStringLiteral("birth_date"), birth);
-        row.insert(QStringLiteral("avatar"), avatar);
-        row.insert(QStringLiteral("online_access"), online ? 1 : 0);
-        row.insert(QStringLiteral("online_language"), language);
-        row.insert(QStringLiteral("online_level"), level);
-        row.insert(QStringLiteral("online_story"), story);
-        row.insert(QStringLiteral("online_reading_speed"), QStringLiteral("0"));
-        row.insert(QStringLiteral("online_reading_method"), QStringLiteral("full"));
-        row.insert(QStringLiteral("online_spelling_speed"), QStringLiteral("2000"));
-        row.insert(QStringLiteral("online_percep_reading"), reading);
-        row.insert(QStringLiteral("online_percep_reading_speed"), QStringLiteral("0"));
-        row.insert(QStringLiteral("online_percep_reading_method"), QStringLiteral("full"));
-        row.insert(QStringLiteral("online_percep_spelling"), spelling);
-        row.insert(QStringLiteral("online_percep_spelling_speed"), QStringLiteral("250"));
-        row.insert(QStringLiteral("online_percep_spelling_adv"), advanced);
-        row.insert(QStringLiteral("online_percep_spelling_adv_speed"), QStringLiteral("50"));
-        row.insert(QStringLiteral("parent_id"), parentId ? QVariant(*parentId) : QVariant(-1));
-        row.insert(QStringLiteral("status"), status);
-        db::DBHelper& database = services->database();
-        auto create = database.createStudent(row);
+        db::LearnerRow row;
+        row.slug = slug;
+        row.name = name;
+        row.franchiseId = centre;
+        row.learningLanguage = language;
+        row.schoolGrade = grade;
+        row.birthDate = birth;
+        row.avatar = avatar;
+        row.onlineAccess = online ? 1 : 0;
+        row.onlineLanguage = language;
+        row.onlineLevel = level;
+        row.onlineStory = story;
+        row.onlineReadingSpeed = QStringLiteral("0");
+        row.onlineReadingMethod = QStringLiteral("full");
+        row.onlineSpellingSpeed = QStringLiteral("2000");
+        row.onlinePercepReading = reading;
+        row.onlinePercepReadingSpeed = QStringLiteral("0");
+        row.onlinePercepReadingMethod = QStringLiteral("full");
+        row.onlinePercepSpelling = spelling;
+        row.onlinePercepSpellingSpeed = QStringLiteral("250");
+        row.onlinePercepSpellingAdv = advanced;
+        row.onlinePercepSpellingAdvSpeed = QStringLiteral("50");
+        row.parentId = parentId ? QVariant(*parentId) : QVariant(-1);
+        row.status = status;
+        const std::shared_ptr<LearnerScreenStore> store = services->store;
+        auto create = store->createStudent(std::move(row));
         co_await std::move(create);
 
         Json payload = Json::object();
@@ -365,16 +364,16 @@ async::OwnedTask CreateStudentScreen::save() {
         co_await std::move(queue);
 
         if (!advanced.isEmpty()) {
-            auto choose = database.upsertSelectedFile(QStringLiteral("percept_spelling_adv"),
-                                                      advanced, language, slug, 50);
+            auto choose = store->upsertSelectedFile(QStringLiteral("percept_spelling_adv"),
+                                                    advanced, language, slug, 50);
             co_await std::move(choose);
         }
         if (parentId && !centre.isEmpty()) {
-            auto link = database.linkParentToFranchise(*parentId, centre);
+            auto link = store->linkParentToFranchise(*parentId, centre);
             co_await std::move(link);
         }
         if (online && !centre.isEmpty()) {
-            auto assign = database.addCatchupRequest(
+            auto assign = store->addCatchupRequest(
                 centre, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                 QStringLiteral("Online"), slug, parentId.has_value(), true, QStringLiteral("home"));
             co_await std::move(assign);

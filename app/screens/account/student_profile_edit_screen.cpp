@@ -4,7 +4,6 @@
 #include "app/api/path_segment.h"
 #include "app/core/errors.h"
 #include "app/core/json.h"
-#include "app/db_helper/db_helper.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/learner_form.h"
 #include "app/services/scope_changes.h"
@@ -222,7 +221,7 @@ async::OwnedTask StudentProfileEditScreen::save() {
             co_await std::move(send);
             requireCurrent(revision, scope, current);
             auto guard = [revision, scope, current] { requireCurrent(revision, scope, current); };
-            auto local = services->database().cacheStudentProfilePatch(slug, patch, guard);
+            auto local = services->store->cacheStudentProfilePatch(slug, patch, guard);
             co_await std::move(local);
         }
         requireCurrent(revision, scope, current);

@@ -4,7 +4,6 @@
 #include "app/core/log.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/evaluation/engine/grade_mapping.h"
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
@@ -732,7 +731,7 @@ void EvaluationLinearScreen::rebuild() {
 
     std::optional<QString> avatar;
     if (learnerRow_) {
-        const QVariant v = learnerRow_->value(QStringLiteral("avatar"));
+        const QVariant v = learnerRow_->avatar;
         if (!v.isNull() && v.isValid())
             avatar = v.toString();
     }
@@ -874,19 +873,16 @@ QCoro::Task<void> EvaluationLinearScreen::_loadStudentRow(bool updateProfile) {
     if (studentId_.isEmpty())
         co_return;
     QPointer<EvaluationLinearScreen> self(this);
-    db::DBHelper& database = services_->database();
+    const std::shared_ptr<EvaluationJourneyStore> store = services_->store;
     const QString id = studentId_;
     const int grade = grade_;
     std::shared_ptr<EvaluationNotifier> n = notifier_;
-    auto bySlug = database.getStudentBySlug(id);
-    const db::SqlRows rows = co_await std::move(bySlug);
-    std::optional<QVariantMap> row;
-    if (!rows.isEmpty()) {
-        row = rows.first();
-    } else {
-        auto byNumber = database.getStudentByNumber(id);
-        const std::optional<QVariantMap> found = co_await std::move(byNumber);
-        if (found && !found->isEmpty())
+    auto bySlug = store->studentBySlug(id);
+    std::optional<db::LearnerRow> row = co_await std::move(bySlug);
+    if (!row) {
+        auto byNumber = store->studentByNumber(id);
+        const std::optional<db::LearnerRow> found = co_await std::move(byNumber);
+        if (found && !found->toRow().isEmpty())
             row = found;
     }
     if (!self)
@@ -1150,13 +1146,13 @@ async::OwnedTask EvaluationLinearScreen::_startGradeReadingTest() {
     readingTest_ = true;
     rebuild();
     std::shared_ptr<EvaluationNotifier> n = notifier_;
-    db::DBHelper& database = services_->database();
+    const std::shared_ptr<EvaluationJourneyStore> store = services_->store;
     std::exception_ptr failure;
     try {
-        auto clear = database.deleteResultsForSessionTypes(session.studentId(), session.id(),
-                                                           {QStringLiteral("reading"),
-                                                            QStringLiteral("reading_test"),
-                                                            QStringLiteral("comprehension")});
+        auto clear = store->deleteResultsForSessionTypes(session.studentId(), session.id(),
+                                                         {QStringLiteral("reading"),
+                                                          QStringLiteral("reading_test"),
+                                                          QStringLiteral("comprehension")});
         co_await std::move(clear);
         app::Navigator* nav = app::Navigator::of(this);
         if (!nav)
@@ -1181,8 +1177,8 @@ async::OwnedTask EvaluationLinearScreen::_startGradeReadingTest() {
             auto apply = _applyReadingResult(r, session.id());
             co_await std::move(apply);
         } else {
-            auto rowsRead = database.getAllResultsBySlug(session.studentId());
-            const db::SqlRows rows = co_await std::move(rowsRead);
+            auto rowsRead = store->resultsBySlug(session.studentId());
+            const QList<QVariantMap> rows = co_await std::move(rowsRead);
             const std::optional<ReadingEvaluationResult> r =
                 readingResultFromRows(rows, session.id(), settings.level);
             if (r) {
@@ -1211,17 +1207,6 @@ QCoro::Task<void> EvaluationLinearScreen::_applyReadingResult(ReadingEvaluationR
 }
 
 // ---- services and registration ----------------------------------------------------------------
-
-void EvaluationJourneyServices::check() const {
-    if (!evaluation)
-        throw std::invalid_argument("the evaluation journey needs the evaluation services");
-    if (!database)
-        throw std::invalid_argument("the evaluation journey needs the database");
-    if (!tickers)
-        throw std::invalid_argument("the evaluation journey needs its timers");
-    if (!alert)
-        throw std::invalid_argument("the evaluation journey needs the alert sound");
-}
 
 void registerEvaluationScreens(ui::ScreenRegistry& registry) {
     registry.add(kEvaluationLinearScreen, [](const ui::ScreenContext& c, const QVariantMap& o) {

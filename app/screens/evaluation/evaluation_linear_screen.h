@@ -76,7 +76,7 @@ public:
     bool readingTestRunning() const { return readingTest_; }
     bool leavingAllowed() const { return leavingAllowed_; }
     bool pageChanging() const { return pageChanging_; }
-    const std::optional<QVariantMap>& learnerRow() const { return learnerRow_; }
+    const std::optional<db::LearnerRow>& learnerRow() const { return learnerRow_; }
     EvaluationNotifier& notifier() const { return *notifier_; }
     QString messageText() const;
     // The page widget at an index (null before start-up has finished).
@@ -146,7 +146,7 @@ private:
     bool leavingAllowed_ = false;
     bool dialogOpen_ = false;
     bool pageChanging_ = false;
-    std::optional<QVariantMap> learnerRow_;
+    std::optional<db::LearnerRow> learnerRow_;
     int pagesGrade_ = -1;
 
     QStackedWidget* views_ = nullptr;

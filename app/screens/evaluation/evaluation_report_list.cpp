@@ -3,7 +3,6 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/evaluation/engine/evaluation_texts.h"
 #include "app/features/evaluation/engine/grade_mapping.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
@@ -322,12 +321,11 @@ QString EvaluationReportList::rowTitle(const EvaluationSession& s) const {
     if (!config_.showStudentNames)
         return displayName(s);
     const auto meta = meta_.value(s.id());
-    const QString name =
-        meta ? meta->value(QStringLiteral("name")).toString().trimmed() : QString();
+    const QString name = meta ? meta->name.toString().trimmed() : QString();
     return name.isEmpty() ? displayName(s) : name;
 }
 
-std::optional<QVariantMap> EvaluationReportList::learnerMeta(const QString& sessionId) const {
+std::optional<db::LearnerRow> EvaluationReportList::learnerMeta(const QString& sessionId) const {
     return meta_.value(sessionId);
 }
 
@@ -529,21 +527,18 @@ void EvaluationReportList::startMeta(const EvaluationSession& s) {
 }
 
 async::OwnedTask EvaluationReportList::_loadStudentMeta(EvaluationSession s) {
-    db::DBHelper& database = services_->database();
-    auto bySlug = database.getStudentBySlug(s.studentId());
-    const db::SqlRows rows = co_await std::move(bySlug);
-    QVariantMap meta;
-    if (!rows.isEmpty()) {
-        meta = rows.first();
-    } else {
-        auto byNumber = database.getStudentByNumber(s.studentId());
-        const std::optional<QVariantMap> row = co_await std::move(byNumber);
-        if (row)
-            meta = *row;
-        else
-            meta = {{QStringLiteral("slug"), s.studentId()},
-                    {QStringLiteral("name"), displayName(s)},
-                    {QStringLiteral("avatar"), QString()}};
+    const std::shared_ptr<SavedEvaluationStore> store = services_->store;
+    auto bySlug = store->studentBySlug(s.studentId());
+    std::optional<db::LearnerRow> meta = co_await std::move(bySlug);
+    if (!meta) {
+        auto byNumber = store->studentByNumber(s.studentId());
+        meta = co_await std::move(byNumber);
+    }
+    if (!meta) {
+        meta.emplace();
+        meta->slug = s.studentId();
+        meta->name = displayName(s);
+        meta->avatar = QString();
     }
     // A refresh meanwhile starts its own lookup.
     if (!meta_.contains(s.id()) || meta_.value(s.id()))
@@ -563,14 +558,14 @@ async::OwnedTask EvaluationReportList::_loadStudentMeta(EvaluationSession s) {
 QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
     using institution::InstitutionRowAction;
     using institution::InstitutionStudentActionPill;
-    const QVariantMap meta = meta_.value(s.id()).value_or(QVariantMap());
+    const db::LearnerRow meta = meta_.value(s.id()).value_or(db::LearnerRow());
     InstitutionStudentActionPill::Inputs in;
     in.name = rowTitle(s);
     in.learnerKey = s.studentId();
     // The pill has no detail line: the path and date are the subtitle's second line.
     in.subtitle = s.studentId() + u'\n' + evaluationPathLabel(s.path()) + QStringLiteral("  ·  ") +
                   evaluationRowDate(s.lastUpdated());
-    const QVariant avatar = meta.value(QStringLiteral("avatar"));
+    const QVariant avatar = meta.avatar;
     in.avatar = utils::resolveStudentAvatarAsset(
         avatar.isNull() ? std::nullopt : std::optional<QString>(avatar.toString()));
     in.accent = evaluationRowTone(s.studentId());

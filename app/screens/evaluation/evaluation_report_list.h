@@ -105,7 +105,7 @@ public:
     QString displayName(const EvaluationSession& session) const;
     // The title a row shows with the learner's row (or an empty map while it is looked up).
     QString rowTitle(const EvaluationSession& session) const;
-    std::optional<QVariantMap> learnerMeta(const QString& sessionId) const;
+    std::optional<db::LearnerRow> learnerMeta(const QString& sessionId) const;
     QWidget* rowsHost() const { return rowsHost_; }
     // Rows are built as they come into view; the first of shown are built.
     int builtRowCount() const { return builtRows_; }
@@ -138,7 +138,7 @@ private:
     std::shared_ptr<const SavedEvaluationServices> services_;
     Config config_;
     QStringList selection_;
-    QHash<QString, std::optional<QVariantMap>> meta_; // none while looked up
+    QHash<QString, std::optional<db::LearnerRow>> meta_; // none while looked up
     QString search_;
     QString pathFilter_ = QStringLiteral("All");
     QString syncFilter_ = QStringLiteral("All");

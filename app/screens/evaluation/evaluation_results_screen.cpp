@@ -408,11 +408,10 @@ async::OwnedTask EvaluationResultsScreen::_checkCorvanta() {
 QCoro::Task<EvaluationSession> EvaluationResultsScreen::named(EvaluationSession session) {
     if (!session.studentName().trimmed().isEmpty())
         co_return session;
-    db::DBHelper& database = journey_->database();
-    auto read = database.getStudentBySlug(session.studentId());
-    const db::SqlRows rows = co_await std::move(read);
-    QString name =
-        rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString();
+    const std::shared_ptr<EvaluationJourneyStore> store = journey_->store;
+    auto read = store->studentBySlug(session.studentId());
+    const std::optional<db::LearnerRow> learner = co_await std::move(read);
+    QString name = learner ? learner->name.toString() : QString();
     name = name.trimmed();
     if (name.isEmpty())
         name = session.studentId();

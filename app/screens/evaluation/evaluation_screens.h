@@ -1,40 +1,17 @@
 #pragma once
 
-#include "app/features/evaluation/journey/section_countdown.h"
 #include "app/features/evaluation/models/evaluation_session.h"
 #include "app/features/evaluation/models/evaluation_types.h"
+#include "app/features/evaluation/services/evaluation_journey_services.h"
 #include "app/ui/screen_registry.h"
 
 #include <QCoro/QCoroTask>
-#include <functional>
-#include <memory>
 
 namespace tessaly::app {
 class Navigator;
 }
 
-namespace tessaly::db {
-class DBHelper;
-}
-
 namespace tessaly::evaluation {
-
-class EvaluationProviders;
-
-// What the evaluation journey uses, built once by the composition root.
-struct EvaluationJourneyServices {
-    std::shared_ptr<const EvaluationProviders> evaluation;
-    std::function<db::DBHelper&()> database;
-    // The one-second beats of the page timers.
-    SectionTickerFactory tickers;
-    // The platform's alert sound at the end of the one-minute countdown.
-    std::function<void()> alert;
-
-    // Throws std::invalid_argument naming the first one missing.
-    void check() const;
-};
-inline constexpr ui::ScreenServiceKey<EvaluationJourneyServices> kEvaluationJourneyServices{
-    "evaluationJourney"};
 
 // The screen names the journey is registered and pushes under.
 inline const QString kEvaluationLinearScreen = QStringLiteral("EvaluationLinearScreen");

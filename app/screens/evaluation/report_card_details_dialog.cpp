@@ -2,7 +2,6 @@
 
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/evaluation_sync_service.h"
 #include "app/features/evaluation/store/evaluation_local_db.h"
@@ -422,26 +421,23 @@ struct Summary {
 
 QCoro::Task<Summary> loadSummary(std::shared_ptr<const SavedEvaluationServices> services,
                                  EvaluationSession session) {
-    db::DBHelper& database = services->database();
+    const std::shared_ptr<SavedEvaluationStore> store = services->store;
     const QString id = session.studentId();
-    auto lookup = database.getStudentBySlug(id);
-    const db::SqlRows learner = co_await std::move(lookup);
+    auto lookup = store->studentBySlug(id);
+    const std::optional<db::LearnerRow> learner = co_await std::move(lookup);
     if (session.studentName().trimmed().isEmpty()) {
-        const QString found =
-            learner.isEmpty() ? QString()
-                              : learner.first().value(QStringLiteral("name")).toString().trimmed();
+        const QString found = learner ? learner->name.toString().trimmed() : QString();
         session = session.copyWith({.studentName = found.isEmpty() ? id : found});
     }
-    auto local = database.getAllResultsBySlug(id);
+    auto local = store->resultsBySlug(id);
     QList<QVariantMap> rows = co_await std::move(local);
     auto cloud = services->remoteResults(id);
     rows += co_await std::move(cloud);
     auto home = services->homeResults(id);
     rows += co_await std::move(home);
     std::optional<int> online;
-    if (!learner.isEmpty())
-        online = ReadingReportProgress::parseLevel(
-            learner.first().value(QStringLiteral("online_level")));
+    if (learner)
+        online = ReadingReportProgress::parseLevel(learner->onlineLevel);
     Summary summary{session, ReadingReportProgress::fromResults(rows, online, id)};
     co_return summary;
 }

@@ -4,7 +4,6 @@
 #include "app/core/log.h"
 #include "app/core/next_turn.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
@@ -59,8 +58,8 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
                                    const QString& openingLanguage, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), studentData_(std::move(studentData)),
       openedByCentre_(openedByCentre) {
-    if (!services_ || !services_->controllers || !services_->database)
-        throw std::invalid_argument("StudentDashboard needs its controllers and database");
+    if (!services_ || !services_->controllers || !services_->store)
+        throw std::invalid_argument("StudentDashboard needs its controllers and learner store");
     // The page is heavy: built once, in the language of the scope it is about to join.
     ui::opensInLanguage(this, openingLanguage);
     setObjectName(QStringLiteral("studentDashboardRoot"));
@@ -196,14 +195,14 @@ async::OwnedTask StudentDashboard::ensureLocalStudentRow() {
         key = textOf(studentData_, "studentNumber");
     if (key.trimmed().isEmpty())
         co_return;
-    auto read = services_->database->getStudentByNumber(key);
-    const std::optional<QVariantMap> row = co_await std::move(read);
+    auto read = services_->store->studentByNumber(key);
+    const std::optional<db::LearnerRow> row = co_await std::move(read);
     if (row)
         co_return;
     QString centre = textOf(studentData_, "franchise_id");
     if (centre.isEmpty())
         centre = textOf(studentData_, "franchiseId");
-    auto insert = services_->database->upsertStudentFromApi(studentData_, centre);
+    auto insert = services_->store->upsertStudentFromApi(studentData_, centre);
     co_await std::move(insert);
     auto reload = controller_->refreshStudentFromDb();
     co_await std::move(reload);

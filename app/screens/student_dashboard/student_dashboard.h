@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
+#include "app/features/student_dashboard/student_dashboard_store.h"
 #include "app/onboarding/lesson_guides.h"
 #include "app/onboarding/target_key.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
@@ -29,9 +30,6 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::stories {
 class CentreStoryRepo;
 }
@@ -71,7 +69,7 @@ class LatestValueSaves;
 // What the dashboard screen works over.
 struct StudentDashboardScreenServices {
     std::shared_ptr<student_dashboard::StudentDashboardControllers> controllers; // required
-    db::DBHelper* database = nullptr;                                            // required
+    std::shared_ptr<student_dashboard::StudentDashboardStore> store;             // required
     std::shared_ptr<stories::CentreStoryRepo> centreStories;
     // The packaged asset keys; the asset manifest when empty.
     std::function<QCoro::Task<QStringList>()> assetKeys;

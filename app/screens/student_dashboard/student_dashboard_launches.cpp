@@ -10,7 +10,6 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
-#include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/gamification/rewards_display.h"
@@ -230,8 +229,8 @@ async::OwnedTask StudentDashboard::storeTestedWpm(QString slug, QVariant value) 
                  logErrorText(std::current_exception()));
     }
     try {
-        auto find = services_->database->getStudentByNumber(slug);
-        const std::optional<QVariantMap> row = co_await std::move(find);
+        auto find = services_->store->studentByNumber(slug);
+        const std::optional<db::LearnerRow> row = co_await std::move(find);
         if (row) {
             auto reload = controller->refreshStudentFromDb();
             co_await std::move(reload);

@@ -1,7 +1,6 @@
 #include "app/screens/student_dashboard/student_dashboard_quick_runs.h"
 
 #include "app/core/log.h"
-#include "app/db_helper/db_helper.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/ui/navigator.h"
@@ -185,7 +184,7 @@ async::OwnedTask StudentDashboard::runQuickRunAwaited(QString route, QVariantMap
         co_return;
     const QString slug = slugOfState();
     try {
-        auto read = services_->database->getAllResultsBySlug(slug);
+        auto read = services_->store->resultsBySlug(slug);
         const QList<QVariantMap> rows = co_await std::move(read);
         int spell = 0;
         int comp = 0;

@@ -13,10 +13,11 @@ namespace {
 
 const char* const kLetters[] = {"A", "B", "C", "D"};
 
-QString rowText(const std::optional<QVariantMap>& row, const char* key) {
+// A column's text; empty without a row, for an absent column and for NULL.
+QString rowText(const std::optional<db::LearnerRow>& row, QVariant db::LearnerRow::*column) {
     if (!row)
         return {};
-    const QVariant v = row->value(QString::fromLatin1(key));
+    const QVariant& v = (*row).*column;
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -158,56 +159,58 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-LearnerProfile learnerProfile(const QVariantMap& row, int grade) {
-    const std::optional<QVariantMap> r(row);
+LearnerProfile learnerProfile(const db::LearnerRow& row, int grade) {
+    const std::optional<db::LearnerRow> r(row);
     LearnerProfile p;
-    p.readingLevel = firstDigits(rowText(r, "online_level")).value_or(grade);
-    p.name = rowText(r, "name");
-    QString language = rowText(r, "learning_language");
+    p.readingLevel = firstDigits(rowText(r, &db::LearnerRow::onlineLevel)).value_or(grade);
+    p.name = rowText(r, &db::LearnerRow::name);
+    QString language = rowText(r, &db::LearnerRow::learningLanguage);
     if (language.isEmpty())
-        language = rowText(r, "online_language");
+        language = rowText(r, &db::LearnerRow::onlineLanguage);
     p.language = AppLanguageX::fromRaw(language);
     return p;
 }
 
-ReadingTestSettings readingTestSettings(const std::optional<QVariantMap>& row,
+ReadingTestSettings readingTestSettings(const std::optional<db::LearnerRow>& row,
                                         std::optional<int> sessionLevel, int grade) {
     ReadingTestSettings s;
-    const QString story = rowText(row, "online_story").trimmed();
+    const QString story = rowText(row, &db::LearnerRow::onlineStory).trimmed();
     if (!story.isEmpty()) {
         const QString normal = db::normalizeStorySlug(story);
         s.story = normal.isEmpty() ? story : normal;
     }
-    const QString label = rowText(row, "online_story_label").trimmed();
+    const QString label = rowText(row, &db::LearnerRow::onlineStoryLabel).trimmed();
     s.storyLabel = label.isEmpty() ? s.story : label;
-    const int level =
-        firstDigits(rowText(row, "online_level")).value_or(sessionLevel.value_or(grade));
+    const int level = firstDigits(rowText(row, &db::LearnerRow::onlineLevel))
+                          .value_or(sessionLevel.value_or(grade));
     s.level = std::clamp(level, 1, 13);
-    const QString method = rowText(row, "online_reading_method").trimmed().toLower();
+    const QString method = rowText(row, &db::LearnerRow::onlineReadingMethod).trimmed().toLower();
     s.mode = method.startsWith(QStringLiteral("word"))   ? QStringLiteral("word")
              : method.startsWith(QStringLiteral("line")) ? QStringLiteral("line")
                                                          : QStringLiteral("full");
-    const std::optional<int> online = wholeNumber(rowText(row, "online_reading_speed"));
+    const std::optional<int> online =
+        wholeNumber(rowText(row, &db::LearnerRow::onlineReadingSpeed));
     s.testMode = !(online && *online > 0);
     if (!s.testMode) {
-        const std::optional<int> tested = wholeNumber(rowText(row, "tested_reading_speed"));
+        const std::optional<int> tested =
+            wholeNumber(rowText(row, &db::LearnerRow::testedReadingSpeed));
         s.wpm = tested && *tested > 0 ? *tested : *online;
     }
     return s;
 }
 
-QVariantMap readingTestArguments(const QString& studentId, const std::optional<QVariantMap>& row,
+QVariantMap readingTestArguments(const QString& studentId, const std::optional<db::LearnerRow>& row,
                                  int grade, const QString& sessionId,
                                  const ReadingTestSettings& settings) {
-    QString language = rowText(row, "learning_language");
+    QString language = rowText(row, &db::LearnerRow::learningLanguage);
     if (language.isEmpty())
-        language = rowText(row, "online_language");
+        language = rowText(row, &db::LearnerRow::onlineLanguage);
     if (language.isEmpty())
         language = QStringLiteral("eng");
     return {
         {QStringLiteral("studentId"), studentId},
         {QStringLiteral("student_slug"), studentId},
-        {QStringLiteral("student"), row ? QVariant(*row) : QVariant()},
+        {QStringLiteral("student"), row ? QVariant(row->toRow()) : QVariant()},
         {QStringLiteral("grade"), grade},
         {QStringLiteral("level"), QString::number(settings.level)},
         {QStringLiteral("isEvaluation"), true},

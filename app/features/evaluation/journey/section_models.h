@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/features/evaluation/models/evaluation_report.h"
 #include "app/features/evaluation/models/evaluation_section.h"
 #include "app/features/evaluation/models/evaluation_types.h"
@@ -67,7 +68,7 @@ struct LearnerProfile {
     int readingLevel = 1;
     QString name;
 };
-LearnerProfile learnerProfile(const QVariantMap& row, int grade);
+LearnerProfile learnerProfile(const db::LearnerRow& row, int grade);
 
 // The graded reading test's settings, from the learner row (none reads as empty).
 struct ReadingTestSettings {
@@ -78,10 +79,10 @@ struct ReadingTestSettings {
     bool testMode = true;
     int wpm = 0;
 };
-ReadingTestSettings readingTestSettings(const std::optional<QVariantMap>& row,
+ReadingTestSettings readingTestSettings(const std::optional<db::LearnerRow>& row,
                                         std::optional<int> sessionLevel, int grade);
-// The argument map of the reading route in evaluation mode.
-QVariantMap readingTestArguments(const QString& studentId, const std::optional<QVariantMap>& row,
+// The argument map of the reading route in evaluation mode; its "student" is the row as read.
+QVariantMap readingTestArguments(const QString& studentId, const std::optional<db::LearnerRow>& row,
                                  int grade, const QString& sessionId,
                                  const ReadingTestSettings& settings);
 

@@ -5,8 +5,8 @@
 namespace tessaly::evaluation {
 
 void SavedEvaluationServices::check() const {
-    if (!database)
-        throw std::invalid_argument("the saved evaluations need the database");
+    if (!store)
+        throw std::invalid_argument("the saved evaluations need the learner store");
     if (!evaluation)
         throw std::invalid_argument("the saved evaluations need the evaluation services");
     if (!remoteApi)

@@ -3,6 +3,7 @@
 #include "app/api/session_links.h"
 #include "app/core/screen_keys.h"
 #include "app/features/evaluation/models/evaluation_types.h"
+#include "app/features/evaluation/services/evaluation_learner_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -11,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::report_cards {
 class ReportCardFileService;
 }
@@ -48,7 +46,8 @@ private:
 // What the saved-evaluation list, the report-card details, the remote evaluation detail and the
 // centre's evaluations dialog use, built once by the composition root.
 struct SavedEvaluationServices {
-    std::function<db::DBHelper&()> database;
+    // The local learner and result rows.
+    std::shared_ptr<SavedEvaluationStore> store;
     // The local store and the sync service.
     std::shared_ptr<const EvaluationProviders> evaluation;
     // A publishing client for the report files and the report-link resolver.

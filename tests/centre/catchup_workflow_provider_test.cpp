@@ -251,10 +251,14 @@ TEST_F(CatchupWorkflow, WatchersShareOneEntryWhoseLeasesGoWithIt) {
     startWatching();
     QList<RowsSection> other;
     auto second = providers->watchWorkflow(kCentre, [&](const RowsSection& s) { other << s; });
+    const qsizetype before = sections.size();
     EXPECT_EQ(second->build(), 1) << "the second watcher joins the first one's entry";
     ASSERT_TRUE(waitSections(2));
     pump(20);
-    EXPECT_EQ(other.size(), sections.size());
+    QStringList heard;
+    for (const RowsSection& s : other)
+        heard << flags(s);
+    EXPECT_EQ(heard, allFlags().mid(before)) << "both hear what follows the join";
     const std::weak_ptr<institution::CentreAssignmentReader> reader =
         providers->watchReader(kCentre)->shared();
     const std::weak_ptr<screens::RefreshCounter> refresh =

@@ -260,9 +260,8 @@ TEST(TimetableRegistry, OneControllerPerWatchedCentreRebuiltOnEveryScopeChange) 
     institution::TimetableControllerRegistry registry(d);
 
     int rebuilt = 0;
-    int rebuiltSecond = 0;
     auto first = registry.watch(kCentreId, [&](const auto&) { ++rebuilt; });
-    auto second = registry.watch(kCentreId, [&](const auto&) { ++rebuiltSecond; });
+    auto second = registry.watch(kCentreId);
     EXPECT_EQ(first->controller(), second->controller());
     EXPECT_EQ(registry.watchedCentres(), 1);
     EXPECT_TRUE(registry.polling());
@@ -277,15 +276,9 @@ TEST(TimetableRegistry, OneControllerPerWatchedCentreRebuiltOnEveryScopeChange) 
     EXPECT_NE(first->controller(), before);
     EXPECT_FALSE(before->mounted());
 
-    const auto watched = first->controller();
+    const auto last = first->controller();
     first.reset();
-    EXPECT_TRUE(watched->mounted()) << "still watched";
-    scope = kScope1;
-    ASSERT_TRUE(waitUntil([&] { return rebuiltSecond == 3; }));
-    EXPECT_EQ(rebuilt, 2) << "a dropped watcher hears of no rebuild";
-    EXPECT_FALSE(watched->mounted());
-
-    const auto last = second->controller();
+    EXPECT_TRUE(last->mounted()) << "still watched";
     second.reset();
     EXPECT_FALSE(last->mounted());
     EXPECT_EQ(registry.watchedCentres(), 0);

@@ -690,7 +690,7 @@ QCoro::Task<void> ReadingScreen::saveReadingResult() {
     slug = slug.trimmed();
     if (slug.isEmpty())
         co_return;
-    const QVariantMap row = readingResultRow(args_, slug, wpm_, QDateTime::currentDateTime());
+    const db::ResultRow row = readingResultRow(args_, slug, wpm_, QDateTime::currentDateTime());
     auto write = services_->database().replaceResultForSession(kReadingResultTypes, row);
     co_await std::move(write);
     resultSaved_ = true;

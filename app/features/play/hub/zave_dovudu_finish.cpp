@@ -8,6 +8,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/db_helper/student_result_metrics.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/gamification/gamification_service.h"
@@ -443,7 +444,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
     in.done = progress.done;
     in.lessonSections = sectionIds;
     in.scores = scores;
-    in.sessionRows = sessionRows;
+    in.sessionRows = db::ResultRow::fromRows(sessionRows);
     in.readingWpm = readingSpeed;
     in.perceptReadingWpm = perceptSpeed;
     in.lessonAccuracy = lessonAccuracy;
@@ -620,7 +621,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
 // ---- results stored on the device ----
 
 QCoro::Task<void> ZaveDovuduState::persistCompletionReportRowsLocally(bool includeLessonDone,
-                                                                      QList<QVariantMap> rows,
+                                                                      QList<db::ResultRow> rows,
                                                                       QString sessionId,
                                                                       QString slug) {
     auto keep = shared_from_this();
@@ -629,9 +630,9 @@ QCoro::Task<void> ZaveDovuduState::persistCompletionReportRowsLocally(bool inclu
     if (learner.isEmpty() || session.isEmpty() || rows.isEmpty())
         co_return;
     db::DBHelper& database = *completionLinks().database;
-    QList<QVariantMap> store;
-    for (const QVariantMap& row : rows) {
-        const QString type = row.value(s("type")).toString().trimmed().toLower();
+    QList<db::ResultRow> store;
+    for (const db::ResultRow& row : rows) {
+        const QString type = row.typeKey();
         if (type.isEmpty() || (!includeLessonDone && type == s("lesson_done")))
             continue;
         store.append(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/result_row.h"
 #include "app/features/gamification/reward_account_snapshot.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
@@ -258,8 +259,8 @@ public:
     QCoro::Task<bool> submitDoAtHomeCompletion(Json payload);
     QCoro::Task<void> setDoAtHomeStatus();
     QCoro::Task<void> persistCompletionReportRowsLocally(bool includeLessonDone,
-                                                         QList<QVariantMap> rows, QString sessionId,
-                                                         QString slug);
+                                                         QList<db::ResultRow> rows,
+                                                         QString sessionId, QString slug);
     QCoro::Task<void> openArcade();
 
     // The lesson's spelling words (at most ten) and where the story's list lies in the assets.

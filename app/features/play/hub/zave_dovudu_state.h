@@ -34,6 +34,8 @@ class LessonRewardJournal;
 
 namespace tessaly::play {
 
+struct LessonResultInputs;
+
 // The callable an activity runs when its section is finished.
 using SectionCompletion = std::function<QCoro::Task<gamification::SectionRewardFeedback>()>;
 // The evidence of one assessed module, handed to its activity.
@@ -298,6 +300,20 @@ private:
     void keepReviewDetails(const QVariant& answer);
     const LessonCompletionLinks& completionLinks() const;
     QDateTime now() const;
+    // The steps of completeLesson; those answering false end it there.
+    struct Completion;
+    QCoro::Task<bool> beginCompletion(Completion& c);
+    QCoro::Task<bool> readRewardAccount(Completion& c);
+    QCoro::Task<void> claimDoneSections(Completion& c);
+    QCoro::Task<void> readSessionResults(Completion& c);
+    QCoro::Task<void> awardLessonLocally(Completion& c);
+    QCoro::Task<void> recordLocalAward(Completion& c);
+    QCoro::Task<void> advanceAwardedLearner(Completion& c, QVariantMap& progressRow);
+    LessonResultInputs completionInputs(const Completion& c) const;
+    QCoro::Task<void> storeLessonResults(Completion& c);
+    QCoro::Task<void> submitCompletion(Completion& c, bool clearProgress);
+    QCoro::Task<void> readCompletionReward(Completion& c);
+    QCoro::Task<void> showCompletion(Completion& c, bool popWhenDone);
 
     ZaveDovuduOpening opening_;
     Deps deps_;

@@ -29,6 +29,7 @@
 namespace tessaly::db {
 
 class DBHelper;
+struct ResultRow;
 
 // Proof that the holder runs inside a locked write of one DBHelper. Only the locked action and
 // the work it awaits get it; work it leaves running must not, and queues like anyone else.
@@ -244,6 +245,7 @@ public:
     QCoro::Task<void> insertResult(QVariantMap row);
     // Removes the session's rows of the given types and stores the row, in one transaction.
     QCoro::Task<void> replaceResultForSession(QStringList types, QVariantMap row);
+    QCoro::Task<void> replaceResultForSession(QStringList types, ResultRow row);
     QCoro::Task<int> deleteResultsForSessionTypes(QString studentSlug, QString sessionId,
                                                   QStringList types);
     QCoro::Task<int> deleteResult(qint64 id);
@@ -254,7 +256,12 @@ public:
     QCoro::Task<SqlRows> getAllResultsBySlug(QString slug);
     QCoro::Task<void> replaceLessonCompletionResults(SqlRows rows, QString sessionId,
                                                      QString studentSlug);
+    QCoro::Task<void> replaceLessonCompletionResults(QList<ResultRow> rows, QString sessionId,
+                                                     QString studentSlug);
     QCoro::Task<void> updateLessonHistoryMetadata(QVariantMap metadata, QString sessionId,
+                                                  QString studentSlug);
+    // The lesson history fields of the row go to the session's lesson_done rows.
+    QCoro::Task<void> updateLessonHistoryMetadata(ResultRow metadata, QString sessionId,
                                                   QString studentSlug);
 
     // Lesson XP.

@@ -4,6 +4,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/progress_rows.h"
 #include "app/db_helper/result_order.h"
+#include "app/db_helper/result_row.h"
 #include "app/db_helper/row_errors.h"
 #include "app/db_helper/row_ops_internal.h"
 
@@ -158,6 +159,11 @@ QCoro::Task<void> DBHelper::replaceResultForSession(QStringList types, QVariantM
     }
 }
 
+QCoro::Task<void> DBHelper::replaceResultForSession(QStringList types, ResultRow row) {
+    auto store = replaceResultForSession(std::move(types), row.toRow());
+    co_await std::move(store);
+}
+
 QCoro::Task<int> DBHelper::deleteResultsForSessionTypes(QString studentSlug, QString sessionId,
                                                         QStringList types) {
     QStringList bound;
@@ -247,6 +253,29 @@ QCoro::Task<void> DBHelper::replaceLessonCompletionResults(SqlRows rows, QString
                 syncInsertedResult(row);
         });
     });
+    co_await std::move(store);
+}
+
+QCoro::Task<void> DBHelper::replaceLessonCompletionResults(QList<ResultRow> rows, QString sessionId,
+                                                           QString studentSlug) {
+    SqlRows maps;
+    maps.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        maps.append(row.toRow());
+    auto store = replaceLessonCompletionResults(std::move(maps), std::move(sessionId),
+                                                std::move(studentSlug));
+    co_await std::move(store);
+}
+
+QCoro::Task<void> DBHelper::updateLessonHistoryMetadata(ResultRow metadata, QString sessionId,
+                                                        QString studentSlug) {
+    ResultRow history;
+    history.lessonContext = metadata.lessonContext;
+    history.lessonCompletedAt = metadata.lessonCompletedAt;
+    history.lessonStatus = metadata.lessonStatus;
+    history.lessonSectionsJson = metadata.lessonSectionsJson;
+    auto store =
+        updateLessonHistoryMetadata(history.toRow(), std::move(sessionId), std::move(studentSlug));
     co_await std::move(store);
 }
 

@@ -709,11 +709,11 @@ LessonResultInputs inputs(std::initializer_list<db::LessonSectionScore> scores,
     return in;
 }
 
-const QVariantMap* rowOfType(const QList<QVariantMap>& rows, const char* type) {
-    for (const QVariantMap& row : rows)
-        if (row.value(q("type")).toString() == q(type))
-            return &row;
-    return nullptr;
+std::optional<QVariantMap> rowOfType(const QList<db::ResultRow>& rows, const char* type) {
+    for (const db::ResultRow& row : rows)
+        if (row.type == q(type))
+            return row.toRow();
+    return std::nullopt;
 }
 
 const Json* entryOf(const Json& list, const char* key) {
@@ -728,7 +728,7 @@ TEST(LessonResults, RowsStatusAndPayloadFollowTheScores) {
         SCOPED_TRACE("only a reading result");
         const auto r = buildLessonResults(inputs({{q("reading"), 5, 4, 80}}));
         ASSERT_EQ(r.reportRows.size(), 2);
-        const QVariantMap* reading = rowOfType(r.reportRows, "reading");
+        const std::optional<QVariantMap> reading = rowOfType(r.reportRows, "reading");
         ASSERT_TRUE(reading);
         EXPECT_EQ(reading->value(q("reading_wpm")).toInt(), 120);
         EXPECT_EQ(reading->value(q("wpm")).toInt(), 120);
@@ -753,7 +753,7 @@ TEST(LessonResults, RowsStatusAndPayloadFollowTheScores) {
     {
         SCOPED_TRACE("perceptual reading names its story and speed");
         const auto r = buildLessonResults(inputs({{q("perceptual_reading"), 0, 0, 0}}, {1}));
-        const QVariantMap* row = rowOfType(r.reportRows, "perceptual_reading");
+        const std::optional<QVariantMap> row = rowOfType(r.reportRows, "perceptual_reading");
         ASSERT_TRUE(row);
         EXPECT_EQ(row->value(q("story")).toString(), q("ML52"));
         EXPECT_EQ(row->value(q("lpm")).toInt(), 300);
@@ -823,8 +823,10 @@ TEST(LessonResults, MetadataPrefersWhatTheSessionRowsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QVariantMap m = report_cards::lessonHistoryMetadata(c.home, false, now, c.rows,
-                                                                  Json::array(), c.classLesson);
+        const QVariantMap m =
+            report_cards::lessonHistoryMetadata(c.home, false, now, db::ResultRow::fromRows(c.rows),
+                                                Json::array(), c.classLesson)
+                .toRow();
         EXPECT_EQ(m.value(q("lesson_context")).toString(), q(c.context));
         EXPECT_EQ(m.value(q("lesson_completed_at")).toString(), q(c.completedAt));
         EXPECT_EQ(m.value(q("lesson_status")).toString(), q("partial"));

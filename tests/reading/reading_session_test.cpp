@@ -103,7 +103,7 @@ TEST(ReadingResults, TheRowAndTheComprehensionArguments) {
                                                        {s("bgpPath"), s("/c/STORY1.BGP")},
                                                        {s("isEvaluation"), true}});
     const QDateTime now(QDate(2026, 3, 1), QTime(9, 30));
-    const QVariantMap row = readingResultRow(a, s(" kid "), 90, now);
+    const QVariantMap row = readingResultRow(a, s(" kid "), 90, now).toRow();
     EXPECT_EQ(row.value(s("student_slug")), s("kid"));
     EXPECT_EQ(row.value(s("score")).typeId(), QMetaType::Double);
     EXPECT_EQ(row.value(s("score")).toDouble(), 90.0);

@@ -144,7 +144,7 @@ TEST_F(Results, LessonCompletionRowsAndHistoryColumns) {
     };
     for (const auto& [slug, session] : {std::pair{"", "s1"}, std::pair{"ana", " "}})
         runTask(results().replaceLessonCompletionResults(rows, session, slug));
-    runTask(results().replaceLessonCompletionResults({}, "s1", "ana"));
+    runTask(results().replaceLessonCompletionResults(db::SqlRows{}, "s1", "ana"));
     EXPECT_EQ(stored().size(), 1);
 
     runTask(results().replaceLessonCompletionResults(rows, " s1 ", " ana "));

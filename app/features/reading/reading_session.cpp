@@ -140,18 +140,19 @@ QString ReadingArguments::resolvedSlug() const {
     return textOf(args, s("student_slug")).value_or(QString()).trimmed();
 }
 
-QVariantMap readingResultRow(const ReadingArguments& a, const QString& slug, qint64 wpm,
-                             const QDateTime& now) {
-    QVariantMap row{{s("student_slug"), slug.trimmed()},
-                    {s("story"), a.args.value(s("story"))},
-                    {s("story_label"), a.resolvedStoryLabel()},
-                    {s("total_questions"), 0},
-                    {s("correct_answers"), 0},
-                    {s("score"), double(wpm)},
-                    {s("reading_wpm"), wpm},
-                    {s("date_taken"), now.toString(Qt::ISODateWithMs)},
-                    {s("type"), s("reading")},
-                    {s("session_id"), a.sessionId ? QVariant(*a.sessionId) : QVariant()}};
+db::ResultRow readingResultRow(const ReadingArguments& a, const QString& slug, qint64 wpm,
+                               const QDateTime& now) {
+    db::ResultRow row;
+    row.studentSlug = slug.trimmed();
+    row.type = s("reading");
+    row.story = textOf(a.args, s("story"));
+    row.storyLabel = a.resolvedStoryLabel();
+    row.totalQuestions = 0;
+    row.correctAnswers = 0;
+    row.score = double(wpm);
+    row.readingWpm = wpm;
+    row.dateTaken = now.toString(Qt::ISODateWithMs);
+    row.sessionId = a.sessionId;
     return row;
 }
 

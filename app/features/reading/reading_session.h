@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/result_row.h"
 #include "app/features/evaluation/models/evaluation_report.h"
 #include "app/features/evaluation/models/evaluation_session.h"
 #include "app/features/reading/reading_pacer.h"
@@ -57,8 +58,8 @@ struct ReadingArguments {
 };
 
 // The reading row: the pace (or measured speed) as score and reading speed.
-QVariantMap readingResultRow(const ReadingArguments& a, const QString& slug, qint64 wpm,
-                             const QDateTime& now);
+db::ResultRow readingResultRow(const ReadingArguments& a, const QString& slug, qint64 wpm,
+                               const QDateTime& now);
 inline const QStringList kReadingResultTypes{QStringLiteral("reading"),
                                              QStringLiteral("reading_test")};
 

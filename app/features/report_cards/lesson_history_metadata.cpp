@@ -7,15 +7,12 @@ namespace tessaly::report_cards {
 
 namespace {
 
-QString textOf(const QVariantMap& row, const char* key) {
-    const QVariant v = row.value(QString::fromLatin1(key));
-    if (!v.isValid() || v.isNull())
-        return {};
-    return v.toString().trimmed();
+QString textOf(const db::Given<QString>& value) {
+    return value.valueOr(QString()).trimmed();
 }
 
-bool isLessonDone(const QVariantMap& row) {
-    return textOf(row, "type").toLower() == QStringLiteral("lesson_done");
+bool isLessonDone(const db::ResultRow& row) {
+    return row.type.trimmed().toLower() == QStringLiteral("lesson_done");
 }
 
 bool readsAsDate(const QString& text) {
@@ -29,12 +26,12 @@ bool readsAsDate(const QString& text) {
 
 } // namespace
 
-QVariantMap lessonHistoryMetadata(bool home, bool allComplete, const QDateTime& now,
-                                  const QList<QVariantMap>& sessionRows, const Json& sections,
-                                  bool classLesson) {
+db::ResultRow lessonHistoryMetadata(bool home, bool allComplete, const QDateTime& now,
+                                    const QList<db::ResultRow>& sessionRows, const Json& sections,
+                                    bool classLesson) {
     QString context;
-    for (const QVariantMap& row : sessionRows) {
-        context = textOf(row, "lesson_context");
+    for (const db::ResultRow& row : sessionRows) {
+        context = textOf(row.lessonContext);
         if (!context.isEmpty())
             break;
     }
@@ -52,15 +49,15 @@ QVariantMap lessonHistoryMetadata(bool home, bool allComplete, const QDateTime& 
     }
 
     QString completedAt;
-    for (const QVariantMap& row : sessionRows) {
-        completedAt = textOf(row, "lesson_completed_at");
+    for (const db::ResultRow& row : sessionRows) {
+        completedAt = textOf(row.lessonCompletedAt);
         if (!completedAt.isEmpty())
             break;
     }
     if (completedAt.isEmpty()) {
-        for (const QVariantMap& row : sessionRows) {
+        for (const db::ResultRow& row : sessionRows) {
             if (isLessonDone(row)) {
-                completedAt = textOf(row, "date_taken");
+                completedAt = textOf(row.dateTaken);
                 break;
             }
         }
@@ -68,14 +65,20 @@ QVariantMap lessonHistoryMetadata(bool home, bool allComplete, const QDateTime& 
     if (!readsAsDate(completedAt))
         completedAt = now.toUTC().toString(Qt::ISODateWithMs);
 
-    return {
-        {QStringLiteral("lesson_context"), context},
-        {QStringLiteral("lesson_completed_at"), completedAt},
-        {QStringLiteral("lesson_status"),
-         allComplete ? QStringLiteral("completed") : QStringLiteral("partial")},
-        {QStringLiteral("lesson_sections_json"),
-         QString::fromUtf8(json::dump(sections.is_array() ? sections : Json::array()))},
-    };
+    db::ResultRow history;
+    history.lessonContext = context;
+    history.lessonCompletedAt = completedAt;
+    history.lessonStatus = allComplete ? QStringLiteral("completed") : QStringLiteral("partial");
+    history.lessonSectionsJson =
+        QString::fromUtf8(json::dump(sections.is_array() ? sections : Json::array()));
+    return history;
+}
+
+void applyLessonHistory(db::ResultRow& row, const db::ResultRow& history) {
+    row.lessonContext = history.lessonContext;
+    row.lessonCompletedAt = history.lessonCompletedAt;
+    row.lessonStatus = history.lessonStatus;
+    row.lessonSectionsJson = history.lessonSectionsJson;
 }
 
 } // namespace tessaly::report_cards

@@ -1,6 +1,5 @@
 #include "app/features/play/hub/lesson_results.h"
 
-#include "app/db_helper/student_result_metrics.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/report_cards/lesson_history_metadata.h"
 
@@ -18,10 +17,6 @@ QString s(const char* text) {
 
 double clampPercent(double value) {
     return std::clamp(value, 0.0, 100.0);
-}
-
-QVariant speedValue(const std::optional<qint64>& speed) {
-    return speed ? QVariant(*speed) : QVariant();
 }
 
 Json speedJson(const std::optional<qint64>& speed) {
@@ -151,61 +146,60 @@ QString storyForType(const QString& type, const LessonResultInputs& in) {
     return in.story;
 }
 
-QList<QVariantMap> buildReportRows(const LessonResultInputs& in) {
-    QList<QVariantMap> rows;
-    rows.append({{s("type"), s("lesson_done")},
-                 {s("story"), in.story},
-                 {s("total_questions"), 0},
-                 {s("correct_answers"), 0},
-                 {s("story_label"), in.storyLabel},
-                 {s("date_taken"), in.completedAt},
-                 {s("session_id"), in.sessionId},
-                 {s("score"), clampPercent(in.lessonAccuracy)},
-                 {s("reading_wpm"), speedValue(in.readingWpm)},
-                 {s("wpm"), speedValue(in.readingWpm)},
-                 {s("lpm"), speedValue(in.perceptReadingWpm)},
-                 {s("level"), in.level},
-                 {s("language"), in.language}});
+QList<db::ResultRow> buildReportRows(const LessonResultInputs& in) {
+    QList<db::ResultRow> rows;
+    const auto common = [&in](const QString& type, const QString& dateTaken, double score) {
+        db::ResultRow row;
+        row.type = type;
+        row.storyLabel = in.storyLabel;
+        row.dateTaken = dateTaken;
+        row.sessionId = in.sessionId;
+        row.score = clampPercent(score);
+        row.level = in.level;
+        row.language = in.language;
+        return row;
+    };
+    db::ResultRow done = common(s("lesson_done"), in.completedAt, in.lessonAccuracy);
+    done.story = in.story;
+    done.totalQuestions = 0;
+    done.correctAnswers = 0;
+    done.readingWpm = in.readingWpm;
+    done.wpm = in.readingWpm;
+    done.lpm = in.perceptReadingWpm;
+    rows.append(done);
     for (const db::LessonSectionScore& score : in.scores) {
         const QString type = score.type;
         const QString lower = type.trimmed().toLower();
         QString dateTaken = in.completedAt;
-        for (const QVariantMap& stored : in.sessionRows) {
-            if (db::StudentResultMetrics::typeOf(stored) == lower) {
-                const QString taken = stored.value(s("date_taken")).toString();
+        for (const db::ResultRow& stored : in.sessionRows) {
+            if (stored.typeKey() == lower) {
+                const QString taken = stored.dateTaken.valueOr(QString());
                 if (!taken.trimmed().isEmpty())
                     dateTaken = taken;
                 break;
             }
         }
-        QVariantMap row{{s("type"), type},
-                        {s("story"), storyForType(type, in)},
-                        {s("story_label"), in.storyLabel},
-                        {s("date_taken"), dateTaken},
-                        {s("session_id"), in.sessionId},
-                        {s("score"), clampPercent(score.accuracyPercent)},
-                        {s("total_questions"), score.totalQuestions},
-                        {s("correct_answers"), score.correctAnswers},
-                        {s("level"), in.level},
-                        {s("language"), in.language}};
+        db::ResultRow row = common(type, dateTaken, score.accuracyPercent);
+        row.story = storyForType(type, in);
+        row.totalQuestions = score.totalQuestions;
+        row.correctAnswers = score.correctAnswers;
+        const auto timing = [&row](std::initializer_list<const char*> keys, qint64 ms) {
+            for (const char* key : keys)
+                row.extra.insert(QString::fromLatin1(key), ms);
+        };
         if (lower == s("reading") || lower == s("reading_test")) {
-            row.insert(s("reading_wpm"), speedValue(in.readingWpm));
-            row.insert(s("wpm"), speedValue(in.readingWpm));
+            row.readingWpm = in.readingWpm;
+            row.wpm = in.readingWpm;
         } else if (lower == s("perceptual_reading") || lower == s("perceptual_reading_lpm")) {
-            row.insert(s("reading_wpm"), speedValue(in.perceptReadingWpm));
-            row.insert(s("wpm"), speedValue(in.perceptReadingWpm));
-            row.insert(s("lpm"), speedValue(in.perceptReadingWpm));
+            row.readingWpm = in.perceptReadingWpm;
+            row.wpm = in.perceptReadingWpm;
+            row.lpm = in.perceptReadingWpm;
         } else if (lower == s("spelling")) {
-            row.insert(s("spelling_ms"), in.spellingMs);
-            row.insert(s("ms"), in.spellingMs);
+            timing({"spelling_ms", "ms"}, in.spellingMs);
         } else if (lower == s("perceptual_spelling")) {
-            row.insert(s("percept_spelling_ms"), in.perceptSpellingMs);
-            row.insert(s("spellingMs"), in.perceptSpellingMs);
-            row.insert(s("ms"), in.perceptSpellingMs);
+            timing({"percept_spelling_ms", "spellingMs", "ms"}, in.perceptSpellingMs);
         } else if (lower == s("perceptual_spelling_adv")) {
-            row.insert(s("percept_spelling_ms"), in.perceptSpellingAdvMs);
-            row.insert(s("spellingMs"), in.perceptSpellingAdvMs);
-            row.insert(s("ms"), in.perceptSpellingAdvMs);
+            timing({"percept_spelling_ms", "spellingMs", "ms"}, in.perceptSpellingAdvMs);
         }
         rows.append(row);
     }
@@ -239,17 +233,18 @@ LessonResults buildLessonResults(const LessonResultInputs& in) {
     out.metadata = report_cards::lessonHistoryMetadata(
         in.homeLesson, in.allComplete, in.now, in.sessionRows, out.sectionStatus, in.classLesson);
     if (in.buildReportRows) {
-        for (QVariantMap row : buildReportRows(in)) {
-            for (auto it = out.metadata.cbegin(); it != out.metadata.cend(); ++it)
-                row.insert(it.key(), it.value());
+        for (db::ResultRow row : buildReportRows(in)) {
+            report_cards::applyLessonHistory(row, out.metadata);
             out.reportRows.append(row);
         }
     }
 
     Json& p = out.payload;
-    for (const char* key :
-         {"lesson_context", "lesson_completed_at", "lesson_status", "lesson_sections_json"})
-        p[key] = json::toStd(out.metadata.value(s(key)).toString());
+    const db::ResultRow& history = out.metadata;
+    p["lesson_context"] = json::toStd(history.lessonContext.valueOr(QString()));
+    p["lesson_completed_at"] = json::toStd(history.lessonCompletedAt.valueOr(QString()));
+    p["lesson_status"] = json::toStd(history.lessonStatus.valueOr(QString()));
+    p["lesson_sections_json"] = json::toStd(history.lessonSectionsJson.valueOr(QString()));
     p["completed"] = true;
     p["allStepsDone"] = in.allComplete;
     p["completedAt"] = json::toStd(in.completedAt);
@@ -291,8 +286,8 @@ LessonResults buildLessonResults(const LessonResultInputs& in) {
         review[json::toStd(it.key())] = db::jsonFromVariant(it.value());
     p["sectionReviewDetails"] = review;
     Json rows = Json::array();
-    for (const QVariantMap& row : out.reportRows)
-        rows.push_back(db::jsonFromVariant(row));
+    for (const db::ResultRow& row : out.reportRows)
+        rows.push_back(row.toJson());
     p["reportRows"] = rows;
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/db_helper/lesson_award.h"
+#include "app/db_helper/result_row.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,7 +32,7 @@ struct LessonResultInputs {
     QList<bool> done;
     QStringList lessonSections; // section ids in canonical order
     QList<db::LessonSectionScore> scores;
-    QList<QVariantMap> sessionRows; // the session's stored rows, newest first
+    QList<db::ResultRow> sessionRows; // the session's stored rows, newest first
     std::optional<qint64> readingWpm;
     std::optional<qint64> perceptReadingWpm;
     double lessonAccuracy = 0;
@@ -58,8 +59,8 @@ struct LessonResults {
     Json sectionScores =
         Json::array(); // {"type","totalQuestions","correctAnswers","accuracyPercent"}
     Json sectionStatus = Json::array();
-    QVariantMap metadata;
-    QList<QVariantMap> reportRows; // each with the metadata
+    db::ResultRow metadata;          // the lesson history only
+    QList<db::ResultRow> reportRows; // each with the lesson history
     Json payload = Json::object();
 };
 
@@ -73,7 +74,7 @@ Json sectionStatusList(const QList<int>& requiredIndices, const QList<bool>& don
 // The story a result type's row names.
 QString storyForType(const QString& type, const LessonResultInputs& in);
 // The lesson's "lesson_done" row and one row per section score.
-QList<QVariantMap> buildReportRows(const LessonResultInputs& in);
+QList<db::ResultRow> buildReportRows(const LessonResultInputs& in);
 // The accuracy of the first score of exactly this type, 0 when none.
 double actualAccuracy(const QList<db::LessonSectionScore>& scores, const QString& type);
 // Everything at once: scores, status list, metadata, rows with the metadata and the payload.

@@ -8,6 +8,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/db_helper/student_result_metrics.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/gamification/gamification_service.h"
@@ -126,332 +127,418 @@ QCoro::Task<void> ZaveDovuduState::finish(bool arcade) {
 
 // ---- the completion sequence ----
 
-QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWhenDone) {
-    auto keep = shared_from_this();
-    const LessonCompletionLinks& links = completionLinks();
-    db::DBHelper& database = *links.database;
+// What one completion carries from step to step.
+struct ZaveDovuduState::Completion {
+    explicit Completion(const LessonCompletionLinks& l) : links(l), gamification(*l.database) {}
 
-    // 1. The record, the required sections and whether all of them are done.
-    auto save = saveProgress();
-    co_await std::move(save);
-    const PlayProgressState progress = progressRead();
-    const QList<int> required = requiredProgressIndices();
-    const bool allComplete = areLessonActivitiesComplete(progress.done, required);
+    const LessonCompletionLinks& links;
+    gamification::GamificationService gamification;
 
-    // 2. At least one done section.
+    // The record and the lesson.
+    PlayProgressState progress;
+    QList<int> required;
+    bool allComplete = false;
     QSet<QString> completedIds;
     QStringList sectionIds;
-    for (const LessonSection section : resolvedSections()) {
-        const int index = lessonSectionProgressIndex(section);
-        sectionIds.append(lessonSectionId(section));
-        if (index < progress.done.size() && progress.done.at(index))
-            completedIds.insert(lessonSectionId(section));
-    }
-    if (completedIds.isEmpty()) {
-        if (mounted_)
-            deps_.host->notice(kCompleteOneSection);
-        co_return;
-    }
+    QString slug;
+    QString sessionId;
 
-    // 3. Learner, session and story.
-    const QString slug = resolvedStudentSlug();
-    auto ensure = ensureSessionId();
-    const QString sessionId = co_await std::move(ensure);
-    if (settings_.story.value_or(QString()).trimmed().isEmpty()) {
-        debugLog(s("⚠️ Cannot complete lesson without a story slug for ") + slug);
-        co_return;
-    }
-
-    // 4. The rewards account.
-    finishStage_ = LessonFinishStage::account;
+    // The rewards account and the claimed sections.
     std::optional<gamification::RewardAccountState> account;
-    if (!slug.isEmpty()) {
-        auto read = deps_.rewards->accountState(slug);
-        account = co_await std::move(read);
-        if (account && account->scopeMismatch) {
-            if (mounted_)
-                deps_.host->notice(kAccountChangedReopen);
-            co_return;
-        }
-    }
-    const bool hasAccount = account.has_value();
-
-    // 5. A journaled reward session comes back before its sections are claimed.
-    finishStage_ = LessonFinishStage::rewards;
-    if (hasAccount && !rewardSession_ && !practiceOnly_) {
-        auto readKey = deps_.gateway->currentScopeKey();
-        const std::optional<QString> scopeKey = co_await std::move(readKey);
-        if (scopeKey) {
-            auto find = deps_.rewards->hasJournaledSession(*scopeKey, slug, sessionId);
-            const bool journaled = co_await std::move(find);
-            if (journaled) {
-                auto prepare = prepareLessonReward();
-                const bool prepared = co_await std::move(prepare);
-                if (!prepared)
-                    co_return;
-            }
-        }
-    }
-
-    // 6. The done sections are claimed; what they settled and what is pending.
+    bool hasAccount = false;
+    std::optional<LessonRewardSession> rewardSession;
     int pendingSections = 0;
     int unavailableSections = 0;
     qint64 settledXp = 0;
     qint64 settledUnits = 0;
     qint64 pendingXp = 0;
     qint64 pendingUnits = 0;
-    const std::optional<LessonRewardSession> rewardSession =
-        hasAccount ? rewardSession_ : std::nullopt;
-    if (rewardSession) {
-        const QString owner = rewardSession->ownerScope();
-        const QString rewardId = rewardSession->sessionId();
-        auto readRows = deps_.rewards->sectionRows(owner, slug, rewardId);
-        const QList<QVariantMap> before = co_await std::move(readRows);
-        for (const QString& module : rewardSession->sections()) {
-            if (!completedIds.contains(module) || sectionRowOf(before, module))
-                continue;
-            auto claim = deps_.rewards->recordSection(owner, slug, rewardId, module);
-            co_await std::move(claim);
-        }
-        auto readAgain = deps_.rewards->sectionRows(owner, slug, rewardId);
-        const QList<QVariantMap> rows = co_await std::move(readAgain);
-        for (const QVariantMap& row : rows) {
-            const int settled = row.value(s("settled")).toInt();
-            if (settled == 0)
-                ++pendingSections;
-            else if (settled == -1)
-                ++unavailableSections;
-            const QVariant receipt = row.value(s("receipt"));
-            if (receipt.typeId() == QMetaType::QString) {
-                const auto decoded = json::parse(receipt.toString().toUtf8());
-                if (decoded && decoded->is_object()) {
-                    settledXp += json::readInt(*decoded, {"xpAwarded"}).value_or(0);
-                    settledUnits += json::readInt(*decoded, {"rudovIzuzoveDaded"}).value_or(0);
-                }
-            }
-        }
-        auto readTotals = deps_.rewards->totals(slug, rewardId);
-        const gamification::LessonRewardTotals totals = co_await std::move(readTotals);
-        pendingXp = totals.pendingXp;
-        pendingUnits = totals.pendingRazurUnits;
-    }
 
-    // 7. The results stage.
-    finishStage_ = LessonFinishStage::results;
-    const QDateTime completedAt = now();
-    const QString dayText = completedAt.toString(s("yyyy-MM-dd"));
-    const QString completedText = completedAt.toString(Qt::ISODate);
-    const QString story = settings_.story.value_or(QString());
-    const QString storyLabel = displayStory();
-    const QString level = settings_.level;
-
-    // What the session stored: read outside the award, so a failed award keeps the results.
+    // What the session stored.
+    QDateTime completedAt;
+    QString dayText;
+    QString completedText;
+    QString story;
+    QString storyLabel;
+    QString level;
     double lessonAccuracy = 0;
     std::optional<double> previousAccuracy;
     std::optional<qint64> readingSpeed;
     std::optional<qint64> perceptSpeed;
     QList<db::LessonSectionScore> scores;
     QList<QVariantMap> sessionRows;
-    if (!slug.isEmpty()) {
-        auto readAccuracy = database.getSessionAccuracyPercent(slug, sessionId);
-        lessonAccuracy = (co_await std::move(readAccuracy)).value_or(0.0);
-        auto readRows = database.getAllResultsBySlug(slug);
-        const QList<QVariantMap> all = co_await std::move(readRows);
-        for (const QVariantMap& row : all) {
-            if (row.value(s("session_id")).toString() == sessionId)
-                sessionRows.append(row);
-        }
-        const db::StudentResultMetrics metrics(sessionRows, slug);
-        sessionRows = metrics.rows();
-        readingSpeed = metrics.reading().current;
-        perceptSpeed = metrics.perceptReading().current;
-        auto readScores = database.getSessionSectionScores(slug, sessionId);
-        scores = co_await std::move(readScores);
-        auto readPrevious = database.getPreviousLessonAccuracyPercent(slug, sessionId);
-        previousAccuracy = co_await std::move(readPrevious);
-    }
-    const double comprehensionAccuracy = actualAccuracy(scores, s("comprehension"));
-    const double spellingAccuracy = actualAccuracy(scores, s("spelling"));
+    double comprehensionAccuracy = 0;
+    double spellingAccuracy = 0;
     QList<QPair<QString, QString>> details;
-    details.append({s("Lesson Accuracy"), rounded(lessonAccuracy) + s("%")});
-    if (previousAccuracy)
-        details.append({s("Previous Accuracy"), rounded(*previousAccuracy) + s("%")});
-    for (const db::LessonSectionScore& score : scores)
-        details.append(
-            {lessonSectionLabel(score.type), rounded(score.accuracyPercent) + s("% (") +
-                                                 QString::number(score.correctAnswers) + s("/") +
-                                                 QString::number(score.totalQuestions) + s(")")});
 
-    // 8. The local award, guarded: a failure keeps what was reached and is logged.
-    gamification::GamificationService gamification(database);
+    // The local award.
     gamification::UnlockResult unlock;
     QStringList achievements;
     QList<QPair<QString, qint64>> breakdown;
-    qint64 xpEarned = settledXp;
+    qint64 xpEarned = 0;
     qint64 totalXp = 0;
     qint64 streakDays = 0;
     std::optional<gamification::RankInfo> rank;
     qint64 questsCompleted = 0;
     bool awardAnswered = false;
-    if (!slug.isEmpty()) {
+
+    // What was stored, sent and received.
+    LessonResults results;
+    bool synced = false;
+    std::optional<QVariantMap> reward;
+};
+
+QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWhenDone) {
+    auto keep = shared_from_this();
+    Completion c(completionLinks());
+    auto begin = beginCompletion(c);
+    const bool begun = co_await std::move(begin);
+    if (!begun)
+        co_return;
+    auto account = readRewardAccount(c);
+    const bool accountRead = co_await std::move(account);
+    if (!accountRead)
+        co_return;
+    auto claim = claimDoneSections(c);
+    co_await std::move(claim);
+    auto read = readSessionResults(c);
+    co_await std::move(read);
+    auto award = awardLessonLocally(c);
+    co_await std::move(award);
+    auto store = storeLessonResults(c);
+    co_await std::move(store);
+    auto submit = submitCompletion(c, clearProgress);
+    co_await std::move(submit);
+    auto reward = readCompletionReward(c);
+    co_await std::move(reward);
+    auto show = showCompletion(c, popWhenDone);
+    co_await std::move(show);
+}
+
+// The record, the required sections, at least one done section, the learner, session and story.
+QCoro::Task<bool> ZaveDovuduState::beginCompletion(Completion& c) {
+    auto keep = shared_from_this();
+    auto save = saveProgress();
+    co_await std::move(save);
+    c.progress = progressRead();
+    c.required = requiredProgressIndices();
+    c.allComplete = areLessonActivitiesComplete(c.progress.done, c.required);
+
+    for (const LessonSection section : resolvedSections()) {
+        const int index = lessonSectionProgressIndex(section);
+        c.sectionIds.append(lessonSectionId(section));
+        if (index < c.progress.done.size() && c.progress.done.at(index))
+            c.completedIds.insert(lessonSectionId(section));
+    }
+    if (c.completedIds.isEmpty()) {
+        if (mounted_)
+            deps_.host->notice(kCompleteOneSection);
+        co_return false;
+    }
+
+    c.slug = resolvedStudentSlug();
+    auto ensure = ensureSessionId();
+    c.sessionId = co_await std::move(ensure);
+    if (settings_.story.value_or(QString()).trimmed().isEmpty()) {
+        debugLog(s("⚠️ Cannot complete lesson without a story slug for ") + c.slug);
+        co_return false;
+    }
+    co_return true;
+}
+
+// The rewards account; a journaled reward session comes back before its sections are claimed.
+QCoro::Task<bool> ZaveDovuduState::readRewardAccount(Completion& c) {
+    auto keep = shared_from_this();
+    finishStage_ = LessonFinishStage::account;
+    if (!c.slug.isEmpty()) {
+        auto read = deps_.rewards->accountState(c.slug);
+        c.account = co_await std::move(read);
+        if (c.account && c.account->scopeMismatch) {
+            if (mounted_)
+                deps_.host->notice(kAccountChangedReopen);
+            co_return false;
+        }
+    }
+    c.hasAccount = c.account.has_value();
+
+    finishStage_ = LessonFinishStage::rewards;
+    if (c.hasAccount && !rewardSession_ && !practiceOnly_) {
+        auto readKey = deps_.gateway->currentScopeKey();
+        const std::optional<QString> scopeKey = co_await std::move(readKey);
+        if (scopeKey) {
+            auto find = deps_.rewards->hasJournaledSession(*scopeKey, c.slug, c.sessionId);
+            const bool journaled = co_await std::move(find);
+            if (journaled) {
+                auto prepare = prepareLessonReward();
+                const bool prepared = co_await std::move(prepare);
+                if (!prepared)
+                    co_return false;
+            }
+        }
+    }
+    co_return true;
+}
+
+// The done sections are claimed; what they settled and what is pending.
+QCoro::Task<void> ZaveDovuduState::claimDoneSections(Completion& c) {
+    auto keep = shared_from_this();
+    c.rewardSession = c.hasAccount ? rewardSession_ : std::nullopt;
+    if (!c.rewardSession)
+        co_return;
+    const QString owner = c.rewardSession->ownerScope();
+    const QString rewardId = c.rewardSession->sessionId();
+    auto readRows = deps_.rewards->sectionRows(owner, c.slug, rewardId);
+    const QList<QVariantMap> before = co_await std::move(readRows);
+    for (const QString& module : c.rewardSession->sections()) {
+        if (!c.completedIds.contains(module) || sectionRowOf(before, module))
+            continue;
+        auto claim = deps_.rewards->recordSection(owner, c.slug, rewardId, module);
+        co_await std::move(claim);
+    }
+    auto readAgain = deps_.rewards->sectionRows(owner, c.slug, rewardId);
+    const QList<QVariantMap> rows = co_await std::move(readAgain);
+    for (const QVariantMap& row : rows) {
+        const int settled = row.value(s("settled")).toInt();
+        if (settled == 0)
+            ++c.pendingSections;
+        else if (settled == -1)
+            ++c.unavailableSections;
+        const QVariant receipt = row.value(s("receipt"));
+        if (receipt.typeId() == QMetaType::QString) {
+            const auto decoded = json::parse(receipt.toString().toUtf8());
+            if (decoded && decoded->is_object()) {
+                c.settledXp += json::readInt(*decoded, {"xpAwarded"}).value_or(0);
+                c.settledUnits += json::readInt(*decoded, {"rudovIzuzoveDaded"}).value_or(0);
+            }
+        }
+    }
+    auto readTotals = deps_.rewards->totals(c.slug, rewardId);
+    const gamification::LessonRewardTotals totals = co_await std::move(readTotals);
+    c.pendingXp = totals.pendingXp;
+    c.pendingUnits = totals.pendingRazurUnits;
+}
+
+// What the session stored: read outside the award, so a failed award keeps the results.
+QCoro::Task<void> ZaveDovuduState::readSessionResults(Completion& c) {
+    auto keep = shared_from_this();
+    db::DBHelper& database = *c.links.database;
+    finishStage_ = LessonFinishStage::results;
+    c.completedAt = now();
+    c.dayText = c.completedAt.toString(s("yyyy-MM-dd"));
+    c.completedText = c.completedAt.toString(Qt::ISODate);
+    c.story = settings_.story.value_or(QString());
+    c.storyLabel = displayStory();
+    c.level = settings_.level;
+
+    if (!c.slug.isEmpty()) {
+        auto readAccuracy = database.getSessionAccuracyPercent(c.slug, c.sessionId);
+        c.lessonAccuracy = (co_await std::move(readAccuracy)).value_or(0.0);
+        auto readRows = database.getAllResultsBySlug(c.slug);
+        const QList<QVariantMap> all = co_await std::move(readRows);
+        for (const QVariantMap& row : all) {
+            if (row.value(s("session_id")).toString() == c.sessionId)
+                c.sessionRows.append(row);
+        }
+        const db::StudentResultMetrics metrics(c.sessionRows, c.slug);
+        c.sessionRows = metrics.rows();
+        c.readingSpeed = metrics.reading().current;
+        c.perceptSpeed = metrics.perceptReading().current;
+        auto readScores = database.getSessionSectionScores(c.slug, c.sessionId);
+        c.scores = co_await std::move(readScores);
+        auto readPrevious = database.getPreviousLessonAccuracyPercent(c.slug, c.sessionId);
+        c.previousAccuracy = co_await std::move(readPrevious);
+    }
+    c.comprehensionAccuracy = actualAccuracy(c.scores, s("comprehension"));
+    c.spellingAccuracy = actualAccuracy(c.scores, s("spelling"));
+    c.details.append({s("Lesson Accuracy"), rounded(c.lessonAccuracy) + s("%")});
+    if (c.previousAccuracy)
+        c.details.append({s("Previous Accuracy"), rounded(*c.previousAccuracy) + s("%")});
+    for (const db::LessonSectionScore& score : c.scores)
+        c.details.append(
+            {lessonSectionLabel(score.type), rounded(score.accuracyPercent) + s("% (") +
+                                                 QString::number(score.correctAnswers) + s("/") +
+                                                 QString::number(score.totalQuestions) + s(")")});
+}
+
+// The local award, guarded: a failure keeps what was reached and is logged.
+QCoro::Task<void> ZaveDovuduState::awardLessonLocally(Completion& c) {
+    auto keep = shared_from_this();
+    c.xpEarned = c.settledXp;
+    if (!c.slug.isEmpty()) {
         try {
-            const int accuracyBonus = lesson_xp::calculateLessonAccuracyBonus(lessonAccuracy);
-            const int improvementBonus =
-                lesson_xp::calculateLessonImprovementBonus(previousAccuracy, lessonAccuracy);
-            const int lessonXp = lesson_xp::calculateLessonXp(previousAccuracy, lessonAccuracy);
-            QVariantMap progressRow;
-            if (!hasAccount) {
-                auto readProgress = database.getOrCreateStudentProgress(slug);
-                progressRow = co_await std::move(readProgress);
-            }
-            const qint64 currentTotal = hasAccount && account->snapshot
-                                            ? account->snapshot->totalXp()
-                                            : progressRow.value(s("xp_total")).toLongLong();
-            db::LessonCompletionAwardResult award{false, 0, currentTotal, currentTotal, 0};
-            const QString awardSession = sessionId.isEmpty() ? progress.sessionId : sessionId;
-            if (!hasAccount && allComplete) {
-                auto record = database.recordLessonCompletionXp(
-                    slug, awardSession, story, lessonXp, dayText, lessonAccuracy,
-                    double(settings_.perceptReadingWpm), double(settings_.readingWpm));
-                award = co_await std::move(record);
-                awardAnswered = true;
-                if (award.awarded) {
-                    auto reread = database.getOrCreateStudentProgress(slug);
-                    progressRow = co_await std::move(reread);
-                    xpEarned = award.xpAwarded;
-                }
-            }
-            progressRow.insert(s("xp_total"), award.xpTotal);
-            progressRow.insert(s("xp_today"), award.xpToday);
-
-            if (!hasAccount) {
-                auto ensureQuests = gamification.ensureDailyQuests(slug, dayText);
-                const db::SqlRows quests = co_await std::move(ensureQuests);
-                if (award.awarded) {
-                    auto update =
-                        gamification.updateQuestProgress(allComplete, dayText, quests, slug,
-                                                         comprehensionAccuracy, spellingAccuracy);
-                    questsCompleted = (co_await std::move(update)).completed;
-                } else {
-                    questsCompleted =
-                        std::count_if(quests.cbegin(), quests.cend(), [](const QVariantMap& q) {
-                            return q.value(s("completed")).toInt() == 1;
-                        });
-                }
-            }
-
-            streakDays = progressRow.value(s("streak_days")).toLongLong();
-            if (award.awarded) {
-                const QVariant last = progressRow.value(s("last_completed_date"));
-                const auto streak = gamification.updateStreak(
-                    int(streakDays),
-                    isSet(last) ? std::optional<QString>(last.toString()) : std::nullopt,
-                    completedAt);
-                streakDays = streak.days;
-                progressRow.insert(s("streak_days"), streak.days);
-                progressRow.insert(s("last_completed_date"), streak.lastCompletedDate);
-                breakdown = {
-                    {s("Lesson Complete"), 20},
-                    {s("Accuracy Bonus (") + rounded(lessonAccuracy) + s("%)"), accuracyBonus},
-                    {s("Improvement Bonus (") +
-                         formatImprovementLabel(previousAccuracy, lessonAccuracy) + s(")"),
-                     improvementBonus},
-                };
-            }
-            rank = gamification.computeRank(award.xpTotal);
-            progressRow.insert(s("rank"), rank->rank);
-            totalXp = award.xpTotal;
-
-            if (award.awarded) {
-                const int levelNow = levelNumber(level);
-                if (!isSet(progressRow.value(s("unlocked_level"))))
-                    progressRow.insert(s("unlocked_level"), levelNow);
-                if (!isSet(progressRow.value(s("unlocked_story_index"))))
-                    progressRow.insert(s("unlocked_story_index"), 0);
-                progressRow.insert(s("last_story_slug"), story);
-                if (required.contains(lessonSectionProgressIndex(LessonSection::reading))) {
-                    std::weak_ptr<ZaveDovuduState> weak = weak_from_this();
-                    gamification::StoryUnlockService::StoryLister lister = [weak](int at) {
-                        return storiesOn(weak, at);
-                    };
-                    const gamification::StoryUnlockService unlocker;
-                    auto next = unlocker.unlockNextStory(
-                        levelNow, story, std::move(lister),
-                        progressRow.value(s("unlocked_story_index")).toInt());
-                    unlock = co_await std::move(next);
-                }
-                if (unlock.unlocked && !unlock.storySlug.value_or(QString()).isEmpty()) {
-                    const QString nextStory = *unlock.storySlug;
-                    const QString nextLevel = QString::number(unlock.unlockedLevel);
-                    progressRow.insert(s("unlocked_level"), unlock.unlockedLevel);
-                    progressRow.insert(s("unlocked_story_index"), unlock.storyIndex);
-                    progressRow.insert(s("last_story_slug"), nextStory);
-                    auto move = database.updateStudentOnlineStoryLevel(nextLevel, slug, nextStory);
-                    co_await std::move(move);
-                    settings_.level = nextLevel;
-                    settings_.story = nextStory;
-                    settings_.storyLabel.reset();
-                    if (mounted_)
-                        Q_EMIT changed();
-                    auto files = resolveCentreStoryFiles();
-                    co_await std::move(files);
-                }
-                auto evaluate = gamification.evaluateAchievements(
-                    unlock.levelUp, slug, int(streakDays), totalXp, comprehensionAccuracy,
-                    spellingAccuracy);
-                achievements = co_await std::move(evaluate);
-                auto store = database.saveStudentProgress(progressRow);
-                co_await std::move(store);
-            }
-
-            if (award.awarded && award.xpAwarded != 0) {
-                Json xp = Json::object();
-                xp["studentSlug"] = json::toStd(slug);
-                xp["xp"] = award.xpAwarded;
-                xp["reason"] = "lesson_complete";
-                xp["sessionId"] = json::toStd(awardSession);
-                auto send = links.outbox->sendOrQueue(slug, s("student"), sync::ops::kXpAdd, xp);
-                co_await std::move(send);
-                auto mirror = mirrorLessonXpToFirestore(award.xpAwarded, previousAccuracy,
-                                                        awardSession, slug, lessonAccuracy);
-                co_await std::move(mirror);
-            }
+            auto award = recordLocalAward(c);
+            co_await std::move(award);
         } catch (...) {
             debugLog(s("⚠️ Gamification update failed: ") +
                      logErrorText(std::current_exception()));
         }
     }
-    if (hasAccount)
-        xpEarned = settledXp;
-    progressCtrl()->setXpEarned(xpEarned);
-    progressCtrl()->setQuestsCompletedToday(questsCompleted);
+    if (c.hasAccount)
+        c.xpEarned = c.settledXp;
+    progressCtrl()->setXpEarned(c.xpEarned);
+    progressCtrl()->setQuestsCompletedToday(c.questsCompleted);
+}
 
-    // 9. The lesson's results.
+// The lesson's XP, quests, streak and rank on this device; an award moves the learner on.
+QCoro::Task<void> ZaveDovuduState::recordLocalAward(Completion& c) {
+    auto keep = shared_from_this();
+    db::DBHelper& database = *c.links.database;
+    const int accuracyBonus = lesson_xp::calculateLessonAccuracyBonus(c.lessonAccuracy);
+    const int improvementBonus =
+        lesson_xp::calculateLessonImprovementBonus(c.previousAccuracy, c.lessonAccuracy);
+    const int lessonXp = lesson_xp::calculateLessonXp(c.previousAccuracy, c.lessonAccuracy);
+    QVariantMap progressRow;
+    if (!c.hasAccount) {
+        auto readProgress = database.getOrCreateStudentProgress(c.slug);
+        progressRow = co_await std::move(readProgress);
+    }
+    const qint64 currentTotal = c.hasAccount && c.account->snapshot
+                                    ? c.account->snapshot->totalXp()
+                                    : progressRow.value(s("xp_total")).toLongLong();
+    db::LessonCompletionAwardResult award{false, 0, currentTotal, currentTotal, 0};
+    const QString awardSession = c.sessionId.isEmpty() ? c.progress.sessionId : c.sessionId;
+    if (!c.hasAccount && c.allComplete) {
+        auto record = database.recordLessonCompletionXp(
+            c.slug, awardSession, c.story, lessonXp, c.dayText, c.lessonAccuracy,
+            double(settings_.perceptReadingWpm), double(settings_.readingWpm));
+        award = co_await std::move(record);
+        c.awardAnswered = true;
+        if (award.awarded) {
+            auto reread = database.getOrCreateStudentProgress(c.slug);
+            progressRow = co_await std::move(reread);
+            c.xpEarned = award.xpAwarded;
+        }
+    }
+    progressRow.insert(s("xp_total"), award.xpTotal);
+    progressRow.insert(s("xp_today"), award.xpToday);
+
+    if (!c.hasAccount) {
+        auto ensureQuests = c.gamification.ensureDailyQuests(c.slug, c.dayText);
+        const db::SqlRows quests = co_await std::move(ensureQuests);
+        if (award.awarded) {
+            auto update =
+                c.gamification.updateQuestProgress(c.allComplete, c.dayText, quests, c.slug,
+                                                   c.comprehensionAccuracy, c.spellingAccuracy);
+            c.questsCompleted = (co_await std::move(update)).completed;
+        } else {
+            c.questsCompleted =
+                std::count_if(quests.cbegin(), quests.cend(), [](const QVariantMap& q) {
+                    return q.value(s("completed")).toInt() == 1;
+                });
+        }
+    }
+
+    c.streakDays = progressRow.value(s("streak_days")).toLongLong();
+    if (award.awarded) {
+        const QVariant last = progressRow.value(s("last_completed_date"));
+        const auto streak = c.gamification.updateStreak(
+            int(c.streakDays), isSet(last) ? std::optional<QString>(last.toString()) : std::nullopt,
+            c.completedAt);
+        c.streakDays = streak.days;
+        progressRow.insert(s("streak_days"), streak.days);
+        progressRow.insert(s("last_completed_date"), streak.lastCompletedDate);
+        c.breakdown = {
+            {s("Lesson Complete"), 20},
+            {s("Accuracy Bonus (") + rounded(c.lessonAccuracy) + s("%)"), accuracyBonus},
+            {s("Improvement Bonus (") +
+                 formatImprovementLabel(c.previousAccuracy, c.lessonAccuracy) + s(")"),
+             improvementBonus},
+        };
+    }
+    c.rank = c.gamification.computeRank(award.xpTotal);
+    progressRow.insert(s("rank"), c.rank->rank);
+    c.totalXp = award.xpTotal;
+
+    if (award.awarded) {
+        auto advance = advanceAwardedLearner(c, progressRow);
+        co_await std::move(advance);
+    }
+
+    if (award.awarded && award.xpAwarded != 0) {
+        Json xp = Json::object();
+        xp["studentSlug"] = json::toStd(c.slug);
+        xp["xp"] = award.xpAwarded;
+        xp["reason"] = "lesson_complete";
+        xp["sessionId"] = json::toStd(awardSession);
+        auto send = c.links.outbox->sendOrQueue(c.slug, s("student"), sync::ops::kXpAdd, xp);
+        co_await std::move(send);
+        auto mirror = mirrorLessonXpToFirestore(award.xpAwarded, c.previousAccuracy, awardSession,
+                                                c.slug, c.lessonAccuracy);
+        co_await std::move(mirror);
+    }
+}
+
+// An awarded lesson: the next story, the achievements and the progress row stored.
+QCoro::Task<void> ZaveDovuduState::advanceAwardedLearner(Completion& c, QVariantMap& progressRow) {
+    auto keep = shared_from_this();
+    db::DBHelper& database = *c.links.database;
+    const int levelNow = levelNumber(c.level);
+    if (!isSet(progressRow.value(s("unlocked_level"))))
+        progressRow.insert(s("unlocked_level"), levelNow);
+    if (!isSet(progressRow.value(s("unlocked_story_index"))))
+        progressRow.insert(s("unlocked_story_index"), 0);
+    progressRow.insert(s("last_story_slug"), c.story);
+    if (c.required.contains(lessonSectionProgressIndex(LessonSection::reading))) {
+        std::weak_ptr<ZaveDovuduState> weak = weak_from_this();
+        gamification::StoryUnlockService::StoryLister lister = [weak](int at) {
+            return storiesOn(weak, at);
+        };
+        const gamification::StoryUnlockService unlocker;
+        auto next = unlocker.unlockNextStory(levelNow, c.story, std::move(lister),
+                                             progressRow.value(s("unlocked_story_index")).toInt());
+        c.unlock = co_await std::move(next);
+    }
+    if (c.unlock.unlocked && !c.unlock.storySlug.value_or(QString()).isEmpty()) {
+        const QString nextStory = *c.unlock.storySlug;
+        const QString nextLevel = QString::number(c.unlock.unlockedLevel);
+        progressRow.insert(s("unlocked_level"), c.unlock.unlockedLevel);
+        progressRow.insert(s("unlocked_story_index"), c.unlock.storyIndex);
+        progressRow.insert(s("last_story_slug"), nextStory);
+        auto move = database.updateStudentOnlineStoryLevel(nextLevel, c.slug, nextStory);
+        co_await std::move(move);
+        settings_.level = nextLevel;
+        settings_.story = nextStory;
+        settings_.storyLabel.reset();
+        if (mounted_)
+            Q_EMIT changed();
+        auto files = resolveCentreStoryFiles();
+        co_await std::move(files);
+    }
+    auto evaluate =
+        c.gamification.evaluateAchievements(c.unlock.levelUp, c.slug, int(c.streakDays), c.totalXp,
+                                            c.comprehensionAccuracy, c.spellingAccuracy);
+    c.achievements = co_await std::move(evaluate);
+    auto store = database.saveStudentProgress(progressRow);
+    co_await std::move(store);
+}
+
+// What the lesson's results are built from.
+LessonResultInputs ZaveDovuduState::completionInputs(const Completion& c) const {
     LessonResultInputs in;
-    in.slug = slug;
-    in.sessionId = sessionId;
-    in.story = story;
-    in.storyLabel = storyLabel;
-    in.level = level;
+    in.slug = c.slug;
+    in.sessionId = c.sessionId;
+    in.story = c.story;
+    in.storyLabel = c.storyLabel;
+    in.level = c.level;
     in.language = settings_.language;
     in.studentName =
         isSet(student_.value(s("name"))) ? student_.value(s("name")).toString() : QString();
-    in.now = completedAt;
-    in.completedAt = completedText;
-    in.allComplete = allComplete;
-    in.requiredIndices = required;
-    in.done = progress.done;
-    in.lessonSections = sectionIds;
-    in.scores = scores;
-    in.sessionRows = sessionRows;
-    in.readingWpm = readingSpeed;
-    in.perceptReadingWpm = perceptSpeed;
-    in.lessonAccuracy = lessonAccuracy;
-    in.previousAccuracy = previousAccuracy;
-    in.xpEarned = xpEarned;
-    in.settledRazurUnits = settledUnits;
-    in.pendingSections = pendingSections;
-    in.buildReportRows = !slug.isEmpty();
+    in.now = c.completedAt;
+    in.completedAt = c.completedText;
+    in.allComplete = c.allComplete;
+    in.requiredIndices = c.required;
+    in.done = c.progress.done;
+    in.lessonSections = c.sectionIds;
+    in.scores = c.scores;
+    in.sessionRows = db::ResultRow::fromRows(c.sessionRows);
+    in.readingWpm = c.readingSpeed;
+    in.perceptReadingWpm = c.perceptSpeed;
+    in.lessonAccuracy = c.lessonAccuracy;
+    in.previousAccuracy = c.previousAccuracy;
+    in.xpEarned = c.xpEarned;
+    in.settledRazurUnits = c.settledUnits;
+    in.pendingSections = c.pendingSections;
+    in.buildReportRows = !c.slug.isEmpty();
     in.spellingMs = settings_.spellingMs;
     in.perceptSpellingMs = settings_.perceptSpellingMs;
     in.perceptSpellingAdvMs = settings_.perceptSpellingAdvMs;
@@ -461,7 +548,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
     in.ticketGroup = settings_.ticketGroup;
     in.ticketType = settings_.ticketType;
     in.sectionReviewDetails = reviewDetails_;
-    const std::optional<AppSession> session = links.session ? links.session() : std::nullopt;
+    const std::optional<AppSession> session = c.links.session ? c.links.session() : std::nullopt;
     const bool signedIn = session && session->isAuthenticated();
     const UserRole role = signedIn ? session->role() : UserRole::guest;
     in.homeLesson = settings_.isDoAtHome ||
@@ -469,37 +556,45 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
                     (signedIn && (role == UserRole::parent || role == UserRole::affiliatedParent));
     in.classLesson = signedIn && !session->centreId().value_or(QString()).trimmed().isEmpty() &&
                      (role == UserRole::institutionStaff || role == UserRole::institutionAdmin);
-    const LessonResults results = buildLessonResults(in);
+    return in;
+}
 
-    // 10. The report rows stored; the award's own lesson row, when it wrote one, keeps its place.
-    if (!slug.isEmpty() && !sessionId.isEmpty() && !results.reportRows.isEmpty()) {
-        const bool includeLessonDone = hasAccount || !allComplete || !awardAnswered;
-        auto persist = persistCompletionReportRowsLocally(includeLessonDone, results.reportRows,
-                                                          sessionId, slug);
+// The lesson's results built and its report rows stored; the award's own lesson row, when it
+// wrote one, keeps its place.
+QCoro::Task<void> ZaveDovuduState::storeLessonResults(Completion& c) {
+    auto keep = shared_from_this();
+    c.results = buildLessonResults(completionInputs(c));
+    if (!c.slug.isEmpty() && !c.sessionId.isEmpty() && !c.results.reportRows.isEmpty()) {
+        const bool includeLessonDone = c.hasAccount || !c.allComplete || !c.awardAnswered;
+        auto persist = persistCompletionReportRowsLocally(includeLessonDone, c.results.reportRows,
+                                                          c.sessionId, c.slug);
         co_await std::move(persist);
     }
+}
 
-    // 11. The completion goes to the centre.
+// The completion goes to the centre, the home lesson's row and the progress record follow, and
+// unconfirmed sections are confirmed in the background.
+QCoro::Task<void> ZaveDovuduState::submitCompletion(Completion& c, bool clearProgress) {
+    auto keep = shared_from_this();
     finishStage_ = LessonFinishStage::sync;
-    auto home = submitDoAtHomeCompletion(results.payload);
-    bool synced = co_await std::move(home);
-    if (settings_.assignmentId.value_or(QString()).trimmed().isEmpty() && !slug.isEmpty() &&
-        !sessionId.isEmpty()) {
+    auto home = submitDoAtHomeCompletion(c.results.payload);
+    c.synced = co_await std::move(home);
+    if (settings_.assignmentId.value_or(QString()).trimmed().isEmpty() && !c.slug.isEmpty() &&
+        !c.sessionId.isEmpty()) {
         try {
             Json body = Json::object();
-            body["studentSlug"] = json::toStd(slug);
-            body["sessionId"] = json::toStd(sessionId);
-            body["result"] = results.payload;
-            auto send = links.outbox->sendOrQueue(slug + QLatin1Char(':') + sessionId, s("lesson"),
-                                                  sync::ops::kLessonCompleted, body);
-            synced = co_await std::move(send);
+            body["studentSlug"] = json::toStd(c.slug);
+            body["sessionId"] = json::toStd(c.sessionId);
+            body["result"] = c.results.payload;
+            auto send = c.links.outbox->sendOrQueue(c.slug + QLatin1Char(':') + c.sessionId,
+                                                    s("lesson"), sync::ops::kLessonCompleted, body);
+            c.synced = co_await std::move(send);
         } catch (...) {
             debugLog(s("Lesson activity could not be saved: ") +
                      logErrorText(std::current_exception()));
         }
     }
 
-    // 12. The home lesson's row and the progress record.
     auto status = setDoAtHomeStatus();
     co_await std::move(status);
     if (clearProgress) {
@@ -512,101 +607,103 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
         co_await std::move(keepRecord);
     }
 
-    // 13. Unconfirmed sections are confirmed in the background.
-    if (hasAccount && pendingSections > 0)
-        async::detach(s("ZaveDovudu.recover"), recoverQuietly(deps_.rewards, slug));
+    if (c.hasAccount && c.pendingSections > 0)
+        async::detach(s("ZaveDovudu.recover"), recoverQuietly(deps_.rewards, c.slug));
+}
 
-    // 14. The arcade's reward of a legacy lesson.
-    std::optional<QVariantMap> reward;
-    if (!hasAccount && allComplete && synced && !slug.isEmpty() && !sessionId.isEmpty() &&
-        links.lessonReward) {
+// The arcade's reward of a legacy lesson, or the summary of a learner on the rewards scheme.
+QCoro::Task<void> ZaveDovuduState::readCompletionReward(Completion& c) {
+    auto keep = shared_from_this();
+    if (!c.hasAccount && c.allComplete && c.synced && !c.slug.isEmpty() && !c.sessionId.isEmpty() &&
+        c.links.lessonReward) {
         try {
-            auto fetch = async::withTimeout(links.lessonReward(slug, sessionId),
+            auto fetch = async::withTimeout(c.links.lessonReward(c.slug, c.sessionId),
                                             deps_.lessonRewardLimit, s("lesson reward"));
-            reward = co_await std::move(fetch);
+            c.reward = co_await std::move(fetch);
         } catch (...) {
             debugLog(s("Lesson reward will refresh on the next sync: ") +
                      logErrorText(std::current_exception()));
-            reward.reset();
+            c.reward.reset();
         }
     }
 
-    // 15. The summary of a learner on the rewards scheme.
     finishStage_ = LessonFinishStage::summary;
-    if (hasAccount) {
-        auto readAgain = deps_.rewards->accountState(slug);
-        const std::optional<gamification::RewardAccountState> fresh = co_await std::move(readAgain);
-        std::optional<gamification::RewardAccountSnapshot> snapshot =
-            fresh && fresh->snapshot ? fresh->snapshot : account->snapshot;
-        totalXp = snapshot ? snapshot->totalXp() : 0;
-        streakDays = snapshot ? snapshot->dayStreak() : 0;
-        rank = gamification.computeRank(totalXp);
-        achievements.clear();
-        breakdown.clear();
-        QString rewardStatus;
-        if (rewardSession) {
-            if (pendingSections > 0)
-                rewardStatus = s("Saved sections: some rewards pending");
-            else if (unavailableSections > 0)
-                rewardStatus = s("Saved sections: some rewards unavailable");
-            else
-                rewardStatus = s("Section rewards already saved");
-        } else {
-            rewardStatus = rewardNotice_.value_or(s("This lesson has no issued reward session."));
-        }
-        details = {
-            {s("Reward scheme"), s("XP records progress. Razur is a separate capped reward.")},
-            {s("Reward status"), rewardStatus}};
-        if (pendingSections > 0)
-            details.append(
-                {s("Estimated pending rewards"), s("+") + QString::number(pendingXp) + s(" XP · ") +
-                                                     gamification::razurText(pendingUnits) +
-                                                     s(" Razur. Spend after sync confirms it.")});
-        QVariantMap summary;
-        summary.insert(s("newScheme"), true);
-        summary.insert(s("awardedUnits"), rewardSession ? QVariant(settledUnits) : QVariant());
-        summary.insert(s("pendingSections"), pendingSections);
-        summary.insert(s("pendingXp"), pendingXp);
-        summary.insert(s("pendingRazurUnits"), pendingUnits);
-        summary.insert(s("status"), rewardSession ? rewardStatus : s("Practice results saved"));
-        summary.insert(s("completionOnly"), rewardSession && rewardSession->assessments().empty());
-        reward = summary;
-        rewardSession_.reset();
-        practiceOnly_ = false;
+    if (!c.hasAccount)
+        co_return;
+    auto readAgain = deps_.rewards->accountState(c.slug);
+    const std::optional<gamification::RewardAccountState> fresh = co_await std::move(readAgain);
+    std::optional<gamification::RewardAccountSnapshot> snapshot =
+        fresh && fresh->snapshot ? fresh->snapshot : c.account->snapshot;
+    c.totalXp = snapshot ? snapshot->totalXp() : 0;
+    c.streakDays = snapshot ? snapshot->dayStreak() : 0;
+    c.rank = c.gamification.computeRank(c.totalXp);
+    c.achievements.clear();
+    c.breakdown.clear();
+    QString rewardStatus;
+    if (c.rewardSession) {
+        if (c.pendingSections > 0)
+            rewardStatus = s("Saved sections: some rewards pending");
+        else if (c.unavailableSections > 0)
+            rewardStatus = s("Saved sections: some rewards unavailable");
+        else
+            rewardStatus = s("Section rewards already saved");
+    } else {
+        rewardStatus = rewardNotice_.value_or(s("This lesson has no issued reward session."));
     }
+    c.details = {{s("Reward scheme"), s("XP records progress. Razur is a separate capped reward.")},
+                 {s("Reward status"), rewardStatus}};
+    if (c.pendingSections > 0)
+        c.details.append(
+            {s("Estimated pending rewards"), s("+") + QString::number(c.pendingXp) + s(" XP · ") +
+                                                 gamification::razurText(c.pendingUnits) +
+                                                 s(" Razur. Spend after sync confirms it.")});
+    QVariantMap summary;
+    summary.insert(s("newScheme"), true);
+    summary.insert(s("awardedUnits"), c.rewardSession ? QVariant(c.settledUnits) : QVariant());
+    summary.insert(s("pendingSections"), c.pendingSections);
+    summary.insert(s("pendingXp"), c.pendingXp);
+    summary.insert(s("pendingRazurUnits"), c.pendingUnits);
+    summary.insert(s("status"), c.rewardSession ? rewardStatus : s("Practice results saved"));
+    summary.insert(s("completionOnly"), c.rewardSession && c.rewardSession->assessments().empty());
+    c.reward = summary;
+    rewardSession_.reset();
+    practiceOnly_ = false;
+}
 
-    // 16. The overlay, until the learner closes it.
+// The overlay, until the learner closes it; then the hub closes with its result.
+QCoro::Task<void> ZaveDovuduState::showCompletion(Completion& c, bool popWhenDone) {
+    auto keep = shared_from_this();
     if (mounted_) {
-        const gamification::RankInfo shownRank = rank.value_or(gamification.computeRank(totalXp));
+        const gamification::RankInfo shownRank =
+            c.rank.value_or(c.gamification.computeRank(c.totalXp));
         LessonCelebrationInputs overlay;
-        overlay.submitted = synced;
-        overlay.lessonXp = int(xpEarned);
-        overlay.accuracy = lessonAccuracy;
-        overlay.reward = reward;
-        if (unlock.unlocked) {
-            const QString next = unlock.storySlug.value_or(QString());
+        overlay.submitted = c.synced;
+        overlay.lessonXp = int(c.xpEarned);
+        overlay.accuracy = c.lessonAccuracy;
+        overlay.reward = c.reward;
+        if (c.unlock.unlocked) {
+            const QString next = c.unlock.storySlug.value_or(QString());
             overlay.unlockMessage =
-                unlock.levelUp ? QString(s("Level ") + QString::number(unlock.unlockedLevel) +
-                                         s(" unlocked!\n") + next)
-                               : QString(s("Next story unlocked: ") + next);
+                c.unlock.levelUp ? QString(s("Level ") + QString::number(c.unlock.unlockedLevel) +
+                                           s(" unlocked!\n") + next)
+                                 : QString(s("Next story unlocked: ") + next);
         }
-        overlay.details = details;
+        overlay.details = c.details;
         overlay.details.append({s("Rank"), shownRank.label()});
-        overlay.details.append({s("Streak"), QString::number(streakDays) + s(" days")});
-        overlay.details.append({s("Total XP"), QString::number(totalXp)});
-        for (const auto& [label, xp] : breakdown)
+        overlay.details.append({s("Streak"), QString::number(c.streakDays) + s(" days")});
+        overlay.details.append({s("Total XP"), QString::number(c.totalXp)});
+        for (const auto& [label, xp] : c.breakdown)
             overlay.details.append({label + s(" XP"), s("+") + QString::number(xp)});
-        for (const QString& code : achievements)
+        for (const QString& code : c.achievements)
             overlay.highlights.append(achievementName(code));
         auto show = deps_.host->missionComplete(std::move(overlay));
         co_await std::move(show);
     }
 
-    // 17. The hub closes with its result.
     if (mounted_ && popWhenDone) {
         if (opening_.returnsResultMap) {
-            QVariantMap result = db::variantMapFromJson(results.payload);
-            result.insert(s("synced"), synced);
+            QVariantMap result = db::variantMapFromJson(c.results.payload);
+            result.insert(s("synced"), c.synced);
             const QString task = settings_.assignmentId.value_or(QString()).trimmed();
             if (!task.isEmpty())
                 result.insert(s("homeTaskId"), task);
@@ -620,7 +717,7 @@ QCoro::Task<void> ZaveDovuduState::completeLesson(bool clearProgress, bool popWh
 // ---- results stored on the device ----
 
 QCoro::Task<void> ZaveDovuduState::persistCompletionReportRowsLocally(bool includeLessonDone,
-                                                                      QList<QVariantMap> rows,
+                                                                      QList<db::ResultRow> rows,
                                                                       QString sessionId,
                                                                       QString slug) {
     auto keep = shared_from_this();
@@ -629,9 +726,9 @@ QCoro::Task<void> ZaveDovuduState::persistCompletionReportRowsLocally(bool inclu
     if (learner.isEmpty() || session.isEmpty() || rows.isEmpty())
         co_return;
     db::DBHelper& database = *completionLinks().database;
-    QList<QVariantMap> store;
-    for (const QVariantMap& row : rows) {
-        const QString type = row.value(s("type")).toString().trimmed().toLower();
+    QList<db::ResultRow> store;
+    for (const db::ResultRow& row : rows) {
+        const QString type = row.typeKey();
         if (type.isEmpty() || (!includeLessonDone && type == s("lesson_done")))
             continue;
         store.append(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/result_row.h"
 #include "app/features/gamification/reward_account_snapshot.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
@@ -32,6 +33,8 @@ class LessonRewardJournal;
 } // namespace tessaly::gamification
 
 namespace tessaly::play {
+
+struct LessonResultInputs;
 
 // The callable an activity runs when its section is finished.
 using SectionCompletion = std::function<QCoro::Task<gamification::SectionRewardFeedback>()>;
@@ -258,8 +261,8 @@ public:
     QCoro::Task<bool> submitDoAtHomeCompletion(Json payload);
     QCoro::Task<void> setDoAtHomeStatus();
     QCoro::Task<void> persistCompletionReportRowsLocally(bool includeLessonDone,
-                                                         QList<QVariantMap> rows, QString sessionId,
-                                                         QString slug);
+                                                         QList<db::ResultRow> rows,
+                                                         QString sessionId, QString slug);
     QCoro::Task<void> openArcade();
 
     // The lesson's spelling words (at most ten) and where the story's list lies in the assets.
@@ -297,6 +300,20 @@ private:
     void keepReviewDetails(const QVariant& answer);
     const LessonCompletionLinks& completionLinks() const;
     QDateTime now() const;
+    // The steps of completeLesson; those answering false end it there.
+    struct Completion;
+    QCoro::Task<bool> beginCompletion(Completion& c);
+    QCoro::Task<bool> readRewardAccount(Completion& c);
+    QCoro::Task<void> claimDoneSections(Completion& c);
+    QCoro::Task<void> readSessionResults(Completion& c);
+    QCoro::Task<void> awardLessonLocally(Completion& c);
+    QCoro::Task<void> recordLocalAward(Completion& c);
+    QCoro::Task<void> advanceAwardedLearner(Completion& c, QVariantMap& progressRow);
+    LessonResultInputs completionInputs(const Completion& c) const;
+    QCoro::Task<void> storeLessonResults(Completion& c);
+    QCoro::Task<void> submitCompletion(Completion& c, bool clearProgress);
+    QCoro::Task<void> readCompletionReward(Completion& c);
+    QCoro::Task<void> showCompletion(Completion& c, bool popWhenDone);
 
     ZaveDovuduOpening opening_;
     Deps deps_;

@@ -18,9 +18,11 @@ endif()
 # the loader looks up only what crosses a library boundary; the application libraries' calls to
 # themselves were a large share of its work before the first frame. Data (vtables, type
 # information, meta-objects) is still looked up, so a program that copies it shares one instance.
+# A library no symbol is taken from is not recorded, so it is not loaded at start.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_link_options(
-    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:LINKER:-Bsymbolic-functions>")
+    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:LINKER:-Bsymbolic-functions>"
+    LINKER:--as-needed)
 endif()
 
 # Precompiled headers of Qt that every Qt target reuses: one for the logic, which sees no widget,

@@ -5,7 +5,7 @@
 #include "app/core/log.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
+#include "app/db_helper/learner_row.h"
 #include "app/features/corvanta_student/corvanta_student_api.h"
 #include "app/features/evaluation/engine/evaluation_texts.h"
 #include "app/features/evaluation/engine/grade_mapping.h"

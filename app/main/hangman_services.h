@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/hangman/hangman_screen.h"
+#include "app/screens/quandra/hangman_screen.h"
 
 #include <memory>
 

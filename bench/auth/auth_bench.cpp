@@ -11,7 +11,7 @@
 #include "app/core/log.h"
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
-#include "app/screens/auth/auth_screen.h"
+#include "app/screens/sign_in/auth_screen.h"
 #include "app/services/secure_store.h"
 #include "app/ui/navigator.h"
 #include "bench/support/bench_db.h"

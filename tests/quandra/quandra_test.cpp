@@ -3,7 +3,7 @@
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/quandra/quandra_controller.h"
 #include "app/features/quandra/quandra_progress_store.h"
-#include "app/screens/hangman/hangman_screen.h"
+#include "app/screens/quandra/hangman_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/route_close.h"
 #include "app/ui/theme.h"

@@ -1,5 +1,5 @@
 #include "app/onboarding/registration_screens.h"
-#include "app/screens/auth/auth_screen.h"
+#include "app/screens/sign_in/auth_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "tests/registration/registration_fakes.h"

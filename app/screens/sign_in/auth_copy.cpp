@@ -1,4 +1,4 @@
-#include "app/screens/auth/auth_copy.h"
+#include "app/screens/sign_in/auth_copy.h"
 
 namespace tessaly::screens {
 

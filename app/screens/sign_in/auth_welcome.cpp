@@ -1,6 +1,6 @@
-#include "app/screens/auth/auth_welcome.h"
+#include "app/screens/sign_in/auth_welcome.h"
 
-#include "app/screens/auth/auth_welcome_copy.h"
+#include "app/screens/sign_in/auth_welcome_copy.h"
 #include "app/screens/support/learning_world_guide.h"
 #include "app/screens/support/vessa_help.h"
 #include "app/ui/language_scope.h"

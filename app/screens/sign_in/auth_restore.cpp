@@ -2,10 +2,10 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/preferences.h"
-#include "app/screens/auth/auth_copy.h"
-#include "app/screens/auth/auth_screen.h"
-#include "app/screens/auth/auth_step.h"
-#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/screens/sign_in/auth_copy.h"
+#include "app/screens/sign_in/auth_screen.h"
+#include "app/screens/sign_in/auth_step.h"
+#include "app/screens/sign_in/gateway_session_bootstrap.h"
 #include "app/session/session_notifier.h"
 #include "app/ui/navigator.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/hangman/hangman_screen.h"
+#include "app/screens/quandra/hangman_screen.h"
 
 #include "app/core/detach.h"
 #include "app/core/log.h"

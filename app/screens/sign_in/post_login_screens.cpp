@@ -1,4 +1,4 @@
-#include "app/screens/post_login/post_login_screens.h"
+#include "app/screens/sign_in/post_login_screens.h"
 
 #include "app/api/identity_api.h"
 #include "app/core/async.h"

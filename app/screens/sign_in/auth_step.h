@@ -4,7 +4,7 @@
 
 #include "app/core/async.h"
 #include "app/core/log.h"
-#include "app/screens/auth/auth_screen.h"
+#include "app/screens/sign_in/auth_screen.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

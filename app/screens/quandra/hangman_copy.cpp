@@ -1,4 +1,4 @@
-#include "app/screens/hangman/hangman_copy.h"
+#include "app/screens/quandra/hangman_copy.h"
 
 namespace tessaly::screens {
 

@@ -1,4 +1,4 @@
-#include "app/screens/post_login/gateway_session_bootstrap.h"
+#include "app/screens/sign_in/gateway_session_bootstrap.h"
 
 #include "app/api/api_errors.h"
 #include "app/api/auth_api.h"
@@ -12,7 +12,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/screens/post_login/post_login_screens.h"
+#include "app/screens/sign_in/post_login_screens.h"
 #include "app/session/post_login.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_notifier.h"

@@ -4,7 +4,7 @@
 #include "app/core/owned_task.h"
 #include "app/features/gamification/arcade/arcade_game_result.h"
 #include "app/features/gamification/rounds/word_reward_session.h"
-#include "app/screens/hangman/hangman_copy.h"
+#include "app/screens/quandra/hangman_copy.h"
 #include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"
 

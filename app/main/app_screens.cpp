@@ -121,7 +121,8 @@ QCoro::Task<bool> saveLearnerSettings(std::weak_ptr<repositories::SettingsReposi
 
 std::shared_ptr<const reading::ReadingServices> readingServices(const AppServices& services) {
     auto s = std::make_shared<reading::ReadingServices>();
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->results = std::make_shared<reading::StandardReadingResultStore>(
+        []() -> db::DBHelper& { return db::DBHelper::instance(); });
     std::weak_ptr<repositories::SettingsRepository> settings = services.settings;
     s->saveSettings = [settings](QString slug, Json values) {
         return saveLearnerSettings(settings, std::move(slug), std::move(values));
@@ -161,7 +162,8 @@ QCoro::Task<QString> resolvePackagedAsset(QString name) {
 
 std::shared_ptr<const reading::PerceptionServices> perceptionServices(const AppServices& services) {
     auto s = std::make_shared<reading::PerceptionServices>();
-    s->database = []() -> db::DBHelper& { return db::DBHelper::instance(); };
+    s->results = std::make_shared<reading::StandardReadingResultStore>(
+        []() -> db::DBHelper& { return db::DBHelper::instance(); });
     std::weak_ptr<repositories::SettingsRepository> settings = services.settings;
     s->saveSettings = [settings](QString slug, Json values) {
         return saveLearnerSettingsQuietly(settings, std::move(slug), std::move(values));

@@ -47,7 +47,8 @@ struct PerceptionScreens : tessaly::test::ProcessStateFixture {
         tessaly::test::ProcessStateFixture::SetUp();
         utils::AssetManifestCache::setBundleFolder(tessaly::test::binDir() + s("/data"));
         tessaly::test::runTask(db.helper().open());
-        services->database = [this]() -> db::DBHelper& { return db.helper(); };
+        services->results = std::make_shared<StandardReadingResultStore>(
+            [this]() -> db::DBHelper& { return db.helper(); });
         services->saveSettings = [this](QString slug, Json values) -> QCoro::Task<void> {
             saved.emplace_back(slug, values);
             co_return;

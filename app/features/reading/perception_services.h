@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/screen_keys.h"
 #include "app/features/reading/pacing_clock.h"
+#include "app/features/reading/reading_result_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,9 +16,6 @@
 namespace tessaly {
 class Preferences;
 }
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::shared {
 class AppVideoController;
 }
@@ -29,7 +27,8 @@ namespace tessaly::reading {
 
 // What the perceptual reading, perceptual spelling and ticket screens use.
 struct PerceptionServices {
-    std::function<db::DBHelper&()> database;
+    // Their result rows on the device.
+    std::shared_ptr<ReadingResultStore> results;
     // Stores learner setting keys and sends or queues them without waiting for the server.
     std::function<QCoro::Task<void>(QString slug, Json values)> saveSettings;
     // Monotonic microseconds.
@@ -45,7 +44,7 @@ struct PerceptionServices {
     std::function<std::shared_ptr<play::ArcadeAudioService>()> trainAudio;
 
     void check() const {
-        if (!database || !saveSettings || !clock || !resolveAsset || !readAsset || !preferences)
+        if (!results || !saveSettings || !clock || !resolveAsset || !readAsset || !preferences)
             throw std::invalid_argument("the perception screens need all their services");
     }
 };

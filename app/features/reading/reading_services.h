@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/screen_keys.h"
 #include "app/features/reading/pacing_clock.h"
+#include "app/features/reading/reading_result_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -10,16 +11,12 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tessaly::db {
-class DBHelper;
-}
-
 namespace tessaly::reading {
 
-// What the reading and comprehension screens use: the local database (result rows, the
-// evaluation store), the learner settings save and the pacing clock's time source.
+// What the reading and comprehension screens use: their result rows and evaluation on the
+// device, the learner settings save and the pacing clock's time source.
 struct ReadingServices {
-    std::function<db::DBHelper&()> database;
+    std::shared_ptr<ReadingResultStore> results;
     // Stores learner setting keys and sends or queues them; true when the server took them.
     std::function<QCoro::Task<bool>(QString slug, Json values)> saveSettings;
     // Monotonic microseconds.
@@ -28,7 +25,7 @@ struct ReadingServices {
     std::function<double()> textScale;
 
     void check() const {
-        if (!database || !saveSettings || !clock || !textScale)
+        if (!results || !saveSettings || !clock || !textScale)
             throw std::invalid_argument("the reading screens need all their services");
     }
 };

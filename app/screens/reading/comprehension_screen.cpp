@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/reading/reading_session.h"
 #include "app/features/stories/story_file_loader.h"
@@ -754,21 +754,20 @@ QCoro::Task<void> ComprehensionScreen::saveResult(int score, int total) {
         co_return;
     }
     const QString label = !storyLabel_.isEmpty() ? storyLabel_ : story_;
-    const QVariantMap row{
-        {s("student_slug"), slug},
-        {s("type"), s("comprehension")},
-        {s("story"), story_},
-        {s("story_label"), label},
-        {s("total_questions"), total},
-        {s("correct_answers"), score},
-        {s("score"), scorePercentage(score, total)},
-        {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-        {s("session_id"), sessionId_ ? QVariant(*sessionId_) : QVariant()},
-    };
-    debugLog(s("📝 Saving result: ") + QString::fromStdString(db::jsonFromVariant(row).dump()));
+    db::ResultRow row;
+    row.studentSlug = slug;
+    row.type = s("comprehension");
+    row.story = story_;
+    row.storyLabel = label;
+    row.totalQuestions = total;
+    row.correctAnswers = score;
+    row.score = scorePercentage(score, total);
+    row.dateTaken = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    row.sessionId = sessionId_;
+    debugLog(s("📝 Saving result: ") + QString::fromStdString(row.toJson().dump()));
     try {
         auto write =
-            services_->database().replaceResultForSession({s("comprehension"), s("comp")}, row);
+            services_->results->replaceResultForSession({s("comprehension"), s("comp")}, row);
         co_await std::move(write);
     } catch (...) {
         debugLog(s("🔥 Failed to save comprehension result: ") +

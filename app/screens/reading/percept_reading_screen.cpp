@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "app/features/reading/perception_values.h"
 #include "app/screens/play/lesson_widgets.h"
@@ -412,18 +412,18 @@ QCoro::Task<void> PerceptReadingScreen::saveResultRow(qint64 pace, double score)
     const QString slug = args_.slug.trimmed();
     if (slug.isEmpty())
         co_return;
-    const QVariantMap row{
-        {s("student_slug"), slug},
-        {s("type"), s("perceptual_reading")},
-        {s("story"), args_.story},
-        {s("score"), score},
-        {s("lpm"), QVariant()},
-        {s("reading_wpm"), pace},
-        {s("total_questions"), 0},
-        {s("correct_answers"), 0},
-        {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-        {s("session_id"), args_.sessionId.value_or(QString())}};
-    auto write = services_->database().replaceResultForSession(kPerceptReadingTypes, row);
+    db::ResultRow row;
+    row.studentSlug = slug;
+    row.type = s("perceptual_reading");
+    row.story = args_.story;
+    row.score = score;
+    row.lpm = db::Given<qint64>::null();
+    row.readingWpm = pace;
+    row.totalQuestions = 0;
+    row.correctAnswers = 0;
+    row.dateTaken = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    row.sessionId = args_.sessionId.value_or(QString());
+    auto write = services_->results->replaceResultForSession(kPerceptReadingTypes, row);
     co_await std::move(write);
     if (feedback_ || !args_.onSectionCompleted)
         co_return;

@@ -4,7 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/reading/perception_values.h"
@@ -427,17 +427,17 @@ QCoro::Task<void> PerceptSpellingScreen::saveResult(int right, int total) {
         total = int(roundWords_.size());
     const QString type =
         kind_ == Kind::perceptual ? s("perceptual_spelling") : s("perceptual_spelling_adv");
-    const QVariantMap row{
-        {s("student_slug"), slug},
-        {s("type"), type},
-        {s("story"), args_.story},
-        {s("total_questions"), total},
-        {s("correct_answers"), right},
-        {s("score"), total < 1 ? 0.0 : double(right) / total * 100.0},
-        {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-        {s("session_id"), args_.sessionId.value_or(QString())}};
+    db::ResultRow row;
+    row.studentSlug = slug;
+    row.type = type;
+    row.story = args_.story;
+    row.totalQuestions = total;
+    row.correctAnswers = right;
+    row.score = total < 1 ? 0.0 : double(right) / total * 100.0;
+    row.dateTaken = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    row.sessionId = args_.sessionId.value_or(QString());
     try {
-        auto write = services_->database().replaceResultForSession({type}, row);
+        auto write = services_->results->replaceResultForSession({type}, row);
         co_await std::move(write);
         debugLog(s("Perceptual spelling result saved for ") + slug);
     } catch (...) {

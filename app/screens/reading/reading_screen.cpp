@@ -3,8 +3,6 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
-#include "app/features/evaluation/store/evaluation_local_db.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/reading/reading_copy.h"
@@ -691,7 +689,7 @@ QCoro::Task<void> ReadingScreen::saveReadingResult() {
     if (slug.isEmpty())
         co_return;
     const db::ResultRow row = readingResultRow(args_, slug, wpm_, QDateTime::currentDateTime());
-    auto write = services_->database().replaceResultForSession(kReadingResultTypes, row);
+    auto write = services_->results->replaceResultForSession(kReadingResultTypes, row);
     co_await std::move(write);
     resultSaved_ = true;
 }
@@ -757,14 +755,11 @@ async::OwnedTask ReadingScreen::handOff() {
 
 QCoro::Task<evaluation::ReadingEvaluationResult> ReadingScreen::buildEvaluationResultFromDb() {
     const QString slug = slugForHandOff();
-    db::SqlRows rows;
-    if (!slug.isEmpty()) {
-        auto read = services_->database().getAllResultsBySlug(slug);
-        rows = co_await std::move(read);
-    }
     QList<QVariantMap> maps;
-    for (const auto& row : rows)
-        maps << row;
+    if (!slug.isEmpty()) {
+        auto read = services_->results->resultsBySlug(slug);
+        maps = co_await std::move(read);
+    }
     const evaluation::ReadingEvaluationResult r =
         evaluationResultFromRows(maps, args_.sessionId, double(wpm_), args_.evaluationLevelUsed());
     co_return r;
@@ -774,12 +769,11 @@ QCoro::Task<void> ReadingScreen::persistEvaluationReadingProgress(double speed) 
     if (!args_.isEvaluation || args_.sessionId.value_or(QString()).isEmpty())
         co_return;
     try {
-        evaluation::EvaluationLocalDb store(services_->database());
-        auto load = store.loadSession(*args_.sessionId);
+        auto load = services_->results->loadEvaluation(*args_.sessionId);
         const std::optional<evaluation::EvaluationSession> session = co_await std::move(load);
         if (!session)
             co_return;
-        auto save = store.saveSession(withReadingProgress(
+        auto save = services_->results->saveEvaluation(withReadingProgress(
             *session, speed, args_.evaluationLevelUsed(), QDateTime::currentDateTime()));
         co_await std::move(save);
     } catch (...) {

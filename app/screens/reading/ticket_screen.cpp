@@ -5,7 +5,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
+#include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
@@ -602,16 +602,18 @@ void TicketScreen::completeRound() {
     const double score = total > 0 ? double(correct) / total * 100.0 : 0.0;
     if (!recorded_ && !slug_.trimmed().isEmpty()) {
         // The first completed pass is the visit's result; kept until it is stored.
-        if (!unsavedRow_)
-            unsavedRow_ = QVariantMap{
-                {s("student_slug"), slug_},
-                {s("type"), s("ticket")},
-                {s("story"), group_.isEmpty() ? s("ticket") : group_},
-                {s("total_questions"), total},
-                {s("correct_answers"), correct},
-                {s("score"), score},
-                {s("date_taken"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-                {s("session_id"), sessionId_ ? QVariant(*sessionId_) : QVariant()}};
+        if (!unsavedRow_) {
+            db::ResultRow row;
+            row.studentSlug = slug_;
+            row.type = s("ticket");
+            row.story = group_.isEmpty() ? s("ticket") : group_;
+            row.totalQuestions = total;
+            row.correctAnswers = correct;
+            row.score = score;
+            row.dateTaken = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            row.sessionId = sessionId_;
+            unsavedRow_ = row;
+        }
         async::detach(s("ticket.result"), recordTicketResult(*unsavedRow_));
     }
     ++ridesCompleted_;
@@ -625,12 +627,12 @@ void TicketScreen::completeRound() {
         }
 }
 
-async::OwnedTask TicketScreen::recordTicketResult(QVariantMap row) {
+async::OwnedTask TicketScreen::recordTicketResult(db::ResultRow row) {
     if (recorded_ || recording_)
         co_return;
     recording_ = true;
     try {
-        auto write = services_->database().replaceResultForSession({s("ticket")}, row);
+        auto write = services_->results->replaceResultForSession({s("ticket")}, row);
         co_await std::move(write);
         recorded_ = true;
         unsavedRow_.reset();

@@ -128,7 +128,7 @@ private:
     async::OwnedTask handleInputSubmit();
     void redoIncorrectWords();
     void completeRound();
-    async::OwnedTask recordTicketResult(QVariantMap row);
+    async::OwnedTask recordTicketResult(db::ResultRow row);
     async::OwnedTask keepRidingTask();
     async::OwnedTask openSettingsTask();
     void rebuildPaths();
@@ -165,7 +165,7 @@ private:
     bool extraRide_ = false;
     bool recorded_ = false;
     bool recording_ = false;
-    std::optional<QVariantMap> unsavedRow_;
+    std::optional<db::ResultRow> unsavedRow_;
     int rideNumber_ = 1;
     int ridesCompleted_ = 0;
     QString typed_;

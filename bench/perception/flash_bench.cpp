@@ -130,7 +130,8 @@ struct Bench {
 
     Bench() {
         bench::run(database->open());
-        services->database = [this]() -> db::DBHelper& { return *database; };
+        services->results = std::make_shared<StandardReadingResultStore>(
+            [this]() -> db::DBHelper& { return *database; });
         services->saveSettings = [](QString, Json) -> QCoro::Task<void> { co_return; };
         services->clock = [] {
             static QElapsedTimer t;

@@ -284,7 +284,7 @@ TEST(AuthWelcomeCopy, EveryRowHasBothLanguagesOnce) {
     }
 }
 
-// The pictures are decoded at the size they are drawn and once per size: the same request gives
+// The pictures are decoded and scaled once per drawn size: the same request gives
 // the same pixmap, and inside the rounded corners it is the file smoothly scaled to that size.
 TEST(AuthImage, DecodesEachPictureOnceAtItsDrawnSize) {
     utils::AssetManifestCache::setBundleFolder(tessaly::test::binDir() + s("/data"));

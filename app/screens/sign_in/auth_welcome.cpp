@@ -172,27 +172,20 @@ QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel*
 QPixmap authImage(const QString& assetKey, int size, int radius) {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString path = QDir(utils::AssetManifestCache::bundleFolder()).filePath(assetKey);
-    // The drop-down asks again on every change of kind: each size is decoded once.
+    // The drop-down asks again on every change of kind: each picture is decoded and scaled once
+    // per drawn size, not on every request.
     const QString cacheKey =
         QStringLiteral("auth-image|%1|%2|%3|%4").arg(path).arg(size).arg(radius).arg(dpr);
     QPixmap out;
     if (QPixmapCache::find(cacheKey, &out))
         return out;
     const QSize target = QSize(size, size) * dpr;
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    const QSize drawn =
-        full.isValid() ? full.scaled(target, Qt::KeepAspectRatioByExpanding) : QSize();
-    // Decoded straight at the size it is drawn, not at the file's own size.
-    if (drawn.isValid())
-        reader.setScaledSize(drawn);
-    QImage scaled = reader.read();
-    if (scaled.isNull()) {
+    const QImage source = QImageReader(path).read();
+    if (source.isNull()) {
         out = standIn(assetKey, size, radius, dpr);
     } else {
-        if (scaled.size() != drawn)
-            scaled =
-                scaled.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage scaled =
+            source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         out = QPixmap(target);
         out.fill(Qt::transparent);
         QPainter p(&out);

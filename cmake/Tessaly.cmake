@@ -14,6 +14,17 @@ if(TESSALY_SANITIZE)
   target_link_options(tessaly_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# tessaly_bind_own_calls(<target>): a call inside the library binds to the library's own
+# definition when it is linked, so the loader looks up only what crosses a library boundary; the
+# application libraries' calls to themselves were a large share of its work before the first
+# frame. Data (vtables, type information, meta-objects) is still looked up, so a program that
+# copies it shares one instance.
+function(tessaly_bind_own_calls target)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
+  endif()
+endfunction()
+
 # Precompiled headers of Qt that every Qt target reuses: one for the logic, which sees no widget,
 # and one with the widget base for the screens.
 add_library(tessaly_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)

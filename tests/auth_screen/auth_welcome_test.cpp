@@ -284,6 +284,37 @@ TEST(AuthWelcomeCopy, EveryRowHasBothLanguagesOnce) {
     }
 }
 
+// The pictures are decoded and scaled once per drawn size: the same request gives
+// the same pixmap, and inside the rounded corners it is the file smoothly scaled to that size.
+TEST(AuthImage, DecodesEachPictureOnceAtItsDrawnSize) {
+    utils::AssetManifestCache::setBundleFolder(tessaly::test::binDir() + s("/data"));
+    const QString key = s("assets/images/login_brand.png");
+    const QImage file(tessaly::test::binDir() + s("/data/") + key);
+    ASSERT_FALSE(file.isNull());
+    for (const int size : {36, 40, 44, 56}) {
+        const int radius = size / 4;
+        const QPixmap first = authImage(key, size, radius);
+        EXPECT_EQ(authImage(key, size, radius).cacheKey(), first.cacheKey()) << size;
+        const QImage drawn = first.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(drawn.size(), QSize(size, size) * first.devicePixelRatio()) << size;
+        const QImage expected =
+            file.scaled(drawn.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << size;
+        int differing = 0;
+        for (int y = radius; y < drawn.height() - radius; ++y)
+            for (int x = radius; x < drawn.width() - radius; ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0) << size;
+    }
+    // A missing picture gets its stand-in, also made once.
+    const QPixmap standIn = authImage(s("assets/images/no_such_centre.png"), 40, 10);
+    EXPECT_EQ(standIn.size(), QSize(40, 40) * standIn.devicePixelRatio());
+    EXPECT_EQ(authImage(s("assets/images/no_such_centre.png"), 40, 10).cacheKey(),
+              standIn.cacheKey());
+    utils::AssetManifestCache::setBundleFolder({});
+}
+
 // Saves pictures of the frame for a person to look at; runs only when TESSALY_AUTH_SHOTS names
 // a folder (under a real display server).
 TEST(AuthWelcomeScreenshots, FrameWideAndNarrowInBothLanguages) {

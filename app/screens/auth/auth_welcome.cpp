@@ -11,11 +11,13 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -170,23 +172,33 @@ QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel*
 QPixmap authImage(const QString& assetKey, int size, int radius) {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString path = QDir(utils::AssetManifestCache::bundleFolder()).filePath(assetKey);
-    QPixmap source(path);
-    if (source.isNull())
-        return standIn(assetKey, size, radius, dpr);
+    // The drop-down asks again on every change of kind: each picture is decoded and scaled once
+    // per drawn size, not on every request.
+    const QString cacheKey =
+        QStringLiteral("auth-image|%1|%2|%3|%4").arg(path).arg(size).arg(radius).arg(dpr);
+    QPixmap out;
+    if (QPixmapCache::find(cacheKey, &out))
+        return out;
     const QSize target = QSize(size, size) * dpr;
-    const QPixmap scaled =
-        source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap out(target);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius * dpr, radius * dpr);
-    p.setClipPath(clip);
-    p.drawPixmap((target.width() - scaled.width()) / 2, (target.height() - scaled.height()) / 2,
-                 scaled);
-    p.end();
-    out.setDevicePixelRatio(dpr);
+    const QImage source = QImageReader(path).read();
+    if (source.isNull()) {
+        out = standIn(assetKey, size, radius, dpr);
+    } else {
+        const QImage scaled =
+            source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        out = QPixmap(target);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius * dpr, radius * dpr);
+        p.setClipPath(clip);
+        p.drawImage((target.width() - scaled.width()) / 2, (target.height() - scaled.height()) / 2,
+                    scaled);
+        p.end();
+        out.setDevicePixelRatio(dpr);
+    }
+    QPixmapCache::insert(cacheKey, out);
     return out;
 }
 

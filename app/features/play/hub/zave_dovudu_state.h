@@ -5,6 +5,7 @@
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 #include "app/features/gamification/rewards/local_lesson_reward_factory.h"
+#include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 #include "app/features/play/hub/lesson_celebration_inputs.h"
 #include "app/features/play/hub/lesson_completion_links.h"
@@ -37,7 +38,7 @@ namespace tessaly::play {
 struct LessonResultInputs;
 
 // The callable an activity runs when its section is finished.
-using SectionCompletion = std::function<QCoro::Task<gamification::SectionRewardFeedback>()>;
+using SectionCompletion = gamification::SectionCompletion;
 // The evidence of one assessed module, handed to its activity.
 using RewardAttemptHandle = std::shared_ptr<gamification::SpellingRewardAttempt>;
 

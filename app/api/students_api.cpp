@@ -17,7 +17,7 @@ bool& listMissing() {
     return missing;
 }
 
-QString textOf(const Json& value) {
+QString studentText(const Json& value) {
     if (value.is_string())
         return json::toQString(value);
     if (value.is_null())
@@ -27,9 +27,9 @@ QString textOf(const Json& value) {
     return QString::fromUtf8(json::dump(value));
 }
 
-QString field(const Json& map, const char* key) {
+QString studentField(const Json& map, const char* key) {
     const auto it = map.find(key);
-    return it == map.end() ? QStringLiteral("null") : textOf(*it);
+    return it == map.end() ? QStringLiteral("null") : studentText(*it);
 }
 
 Json extractList(const Json& body) {
@@ -94,7 +94,7 @@ std::optional<int> statusOf(const http::HttpError& e) {
 QString bodyText(const http::HttpError& e) {
     if (!e.response())
         return QString();
-    return e.response()->raw.isEmpty() ? textOf(e.response()->data)
+    return e.response()->raw.isEmpty() ? studentText(e.response()->data)
                                        : QString::fromUtf8(e.response()->raw);
 }
 
@@ -106,7 +106,7 @@ StudentDto StudentDto::fromJson(const Json& map) {
     for (const char* key : {"student_slug", "slug", "studentNumber"}) {
         const auto it = dto.raw.find(key);
         if (it != dto.raw.end() && !it->is_null()) {
-            dto.slug = textOf(*it);
+            dto.slug = studentText(*it);
             break;
         }
     }
@@ -222,11 +222,12 @@ QCoro::Task<std::optional<StudentFetchResult>> StudentsApi::fetchViaGateway(QStr
                 continue;
             StudentDto dto = StudentDto::fromJson(item);
             debugLog(QStringLiteral("[gateway-student] slug=") + dto.slug +
-                     QStringLiteral(" level=") + field(item, "online_level") +
-                     QStringLiteral(" story=") + field(item, "online_story") +
-                     QStringLiteral(" percepReading=") + field(item, "online_percep_reading") +
-                     QStringLiteral(" avatar=") + field(item, "avatar") +
-                     QStringLiteral(" onlineAccess=") + field(item, "online_access"));
+                     QStringLiteral(" level=") + studentField(item, "online_level") +
+                     QStringLiteral(" story=") + studentField(item, "online_story") +
+                     QStringLiteral(" percepReading=") +
+                     studentField(item, "online_percep_reading") + QStringLiteral(" avatar=") +
+                     studentField(item, "avatar") + QStringLiteral(" onlineAccess=") +
+                     studentField(item, "online_access"));
             result.students << dto;
         }
         if (isGuardianLikeRole(role))
@@ -266,10 +267,10 @@ QCoro::Task<QList<StudentDto>> StudentsApi::getGuardianStudents(QString userSlug
         debugLog(QStringLiteral("Guardian roster empty."));
     for (const StudentDto& s : students)
         debugLog(QStringLiteral("Guardian roster student slug=") + s.slug +
-                 QStringLiteral(" online_access=") + field(s.raw, "online_access") +
-                 QStringLiteral(" online_language=") + field(s.raw, "online_language") +
-                 QStringLiteral(" online_level=") + field(s.raw, "online_level") +
-                 QStringLiteral(" online_story=") + field(s.raw, "online_story"));
+                 QStringLiteral(" online_access=") + studentField(s.raw, "online_access") +
+                 QStringLiteral(" online_language=") + studentField(s.raw, "online_language") +
+                 QStringLiteral(" online_level=") + studentField(s.raw, "online_level") +
+                 QStringLiteral(" online_story=") + studentField(s.raw, "online_story"));
     co_return students;
 }
 

@@ -21,7 +21,7 @@ bool answersFromCopies(std::optional<int> status) {
     return status == 404 || status == 401 || status == 422;
 }
 
-std::optional<QString> textOf(const Json& object, json::Keys keys) {
+std::optional<QString> textAtKeys(const Json& object, json::Keys keys) {
     const Json* value = json::find(object, keys);
     if (!value)
         return std::nullopt;
@@ -182,15 +182,15 @@ TessalyRepositoryImpl::loadStudentsFromGateway(QString franchiseId) {
             for (const Json& row : list) {
                 if (!row.is_object())
                     continue;
-                const QString slug = textOf(row, {"slug", "student_slug"}).value_or(QString());
+                const QString slug = textAtKeys(row, {"slug", "student_slug"}).value_or(QString());
                 if (slug.trimmed().isEmpty())
                     continue;
                 out.emplace_back(StudentSummary::Fields{
                     slug,
-                    textOf(row, {"display_name", "displayName", "name", "studentName"})
+                    textAtKeys(row, {"display_name", "displayName", "name", "studentName"})
                         .value_or(QString()),
-                    textOf(row, {"level_code", "levelCode"}),
-                    textOf(row, {"story_code", "storyCode"})});
+                    textAtKeys(row, {"level_code", "levelCode"}),
+                    textAtKeys(row, {"story_code", "storyCode"})});
             }
         }
     } catch (...) {

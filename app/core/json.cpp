@@ -9,6 +9,23 @@
 
 namespace tessaly::json {
 
+QStringList stringsOf(const Json& array) {
+    QStringList out;
+    if (array.is_array())
+        for (const Json& item : array)
+            if (item.is_string())
+                out.append(toQString(item));
+    return out;
+}
+
+const Json& member(const Json& object, const char* key) {
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 namespace {
 
 // Arrays and objects nested deeper than this are refused as malformed: the readers, copies and

@@ -17,6 +17,18 @@ namespace json {
 
 using Keys = std::initializer_list<std::string_view>;
 
+// A text as a JSON string.
+inline Json str(const QString& text) {
+    return Json(text.toStdString());
+}
+
+// The value under key, else null (also when the value is not an object).
+const Json& member(const Json& object, const char* key);
+// Whether the object holds key with a value other than null.
+inline bool present(const Json& object, const char* key) {
+    return !member(object, key).is_null();
+}
+
 // Decoding never throws: malformed text gives no value.
 std::optional<Json> parse(const QByteArray& text);
 QByteArray dump(const Json& value);
@@ -40,6 +52,8 @@ std::optional<double> readDouble(const Json& object, Keys keys);
 std::optional<bool> readBool(const Json& object, Keys keys);
 bool readBool(const Json& object, Keys keys, bool fallback);
 QStringList readStringList(const Json& object, Keys keys);
+// The strings of an array, in order; anything else in it is skipped.
+QStringList stringsOf(const Json& array);
 // An object or array value, else an empty one of that kind.
 Json readObject(const Json& object, Keys keys);
 Json readArray(const Json& object, Keys keys);

@@ -10,6 +10,12 @@ QString textOf(const Json& value) {
     return QString::fromUtf8(dump(value));
 }
 
+QString textForm(const Json& value) {
+    if (auto text = asString(value))
+        return *text;
+    return QString::fromUtf8(dump(value));
+}
+
 QString firstText(const Json& object, Keys keys) {
     const Json* value = find(object, keys);
     return value ? textOf(*value) : QString();

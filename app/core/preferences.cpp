@@ -5,7 +5,7 @@
 namespace tessaly {
 namespace {
 
-std::shared_ptr<Preferences>& current() {
+std::shared_ptr<Preferences>& currentPreferences() {
     static std::shared_ptr<Preferences> p;
     return p;
 }
@@ -63,13 +63,13 @@ private:
 } // namespace
 
 Preferences& Preferences::instance() {
-    if (!current())
-        current() = makeSettingsPreferences();
-    return *current();
+    if (!currentPreferences())
+        currentPreferences() = makeSettingsPreferences();
+    return *currentPreferences();
 }
 
 void Preferences::setInstance(std::shared_ptr<Preferences> preferences) {
-    current() = std::move(preferences);
+    currentPreferences() = std::move(preferences);
 }
 
 std::optional<QString> Preferences::getString(const QString& key) const {

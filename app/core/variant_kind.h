@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace tessaly {
 
@@ -38,6 +39,22 @@ inline bool isRealValue(const QVariant& v) {
 // Any number, whole or real; text that reads as a number is not one.
 inline bool isNumberValue(const QVariant& v) {
     return isIntegerType(v.typeId()) || isRealType(v.typeId());
+}
+
+// A value that was given: neither missing nor null.
+inline bool isSet(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+// The value under key as text; a missing or null value gives empty text.
+inline QString mapText(const QVariantMap& map, const char* key) {
+    const QVariant v = map.value(QLatin1String(key));
+    return isSet(v) ? v.toString() : QString();
+}
+
+// The value as trimmed text; a missing or null value gives empty text.
+inline QString trimmedText(const QVariant& v) {
+    return isSet(v) ? v.toString().trimmed() : QString();
 }
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/row_ops_internal.h"
 #include "app/db_helper/sql_internal.h"
 
 #include <QDateTime>
@@ -13,22 +14,12 @@ namespace {
 const QString kCatchups = QStringLiteral("catchup_requests");
 const QString kHome = QStringLiteral("home");
 
-QString nowText() {
-    return formatLocalTimestamp(QDateTime::currentDateTime());
-}
-
 // " AND <column> IN (?, ?)" for the statuses, appending them to the arguments.
 QString statusFilter(const QString& column, const QStringList& statuses, QVariantList& args) {
     for (const QString& status : statuses)
         args.append(status);
     return QStringLiteral(" AND ") + column + QStringLiteral(" IN (") +
            placeholders(int(statuses.size())) + QLatin1Char(')');
-}
-
-std::optional<SqlRow> firstRow(const SqlRows& rows) {
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
 }
 
 bool isMissingCatchupTable(const DatabaseException& e) {
@@ -40,7 +31,7 @@ bool isMissingCatchupTable(const DatabaseException& e) {
 QCoro::Task<void> DBHelper::addCatchupRequest(QString franchiseId, QString day, QString slot,
                                               QString studentSlug, bool assignedToParent,
                                               bool isDoAtHome, QString target) {
-    const QString now = nowText();
+    const QString now = rowops::nowText();
     const bool home = isDoAtHome || target == kHome;
     QVariantMap row;
     row.insert(QStringLiteral("franchise_id"), franchiseId);
@@ -108,7 +99,7 @@ QCoro::Task<void> DBHelper::bindInstitutionCatchup(QString day, QString franchis
 QCoro::Task<void> DBHelper::setInstitutionCatchupStatus(QString franchiseId, qint64 id,
                                                         QString status,
                                                         std::optional<QString> completedAt) {
-    const QString now = nowText();
+    const QString now = rowops::nowText();
     auto write = this->write([&](WriteTx& tx) {
         ensureCatchupTable(tx.db_);
         if (status == QLatin1String("completed")) {
@@ -199,7 +190,7 @@ DBHelper::_latestDoAtHomeForStudent(QString studentSlug, std::optional<QString> 
         }
         sql += QStringLiteral(" ORDER BY datetime(assigned_at) DESC, datetime(created_at) DESC, "
                               "id DESC LIMIT 1");
-        return firstRow(tx.select(sql, args));
+        return rowops::firstRow(tx.select(sql, args));
     });
     co_return co_await std::move(write);
 }
@@ -210,7 +201,7 @@ QCoro::Task<void> DBHelper::setDoAtHomeStatus(std::optional<QString> franchiseId
     const std::optional<SqlRow> row = co_await std::move(latest);
     if (!row)
         co_return;
-    const QString now = nowText();
+    const QString now = rowops::nowText();
     const QVariant id = row->value(QStringLiteral("id"));
     auto write = this->write([&](WriteTx& tx) {
         tx.exec(QStringLiteral("UPDATE catchup_requests SET updated_at = ?, is_do_at_home = 1, "

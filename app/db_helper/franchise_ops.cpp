@@ -3,7 +3,9 @@
 
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/row_ops_internal.h"
 #include "app/db_helper/sql_internal.h"
 
 #include <QDateTime>
@@ -13,20 +15,6 @@ namespace tessaly::db {
 namespace {
 
 const QString kParents = QStringLiteral("parents");
-
-QString nowText() {
-    return formatLocalTimestamp(QDateTime::currentDateTime());
-}
-
-bool isNone(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-std::optional<SqlRow> firstRow(const SqlRows& rows) {
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
 
 } // namespace
 
@@ -44,9 +32,10 @@ QCoro::Task<std::optional<SqlRow>> DBHelper::getFranchiseById(QString key) {
     std::optional<SqlRow> row;
     try {
         auto read = this->read([&key](ReadTx& tx) {
-            return firstRow(tx.select(QStringLiteral("SELECT * FROM franchises WHERE slug = ? OR "
-                                                     "franchise_id = ? OR id = ? LIMIT 1"),
-                                      {key, key, key}));
+            return rowops::firstRow(
+                tx.select(QStringLiteral("SELECT * FROM franchises WHERE slug = ? OR "
+                                         "franchise_id = ? OR id = ? LIMIT 1"),
+                          {key, key, key}));
         });
         row = co_await std::move(read);
     } catch (...) {
@@ -58,9 +47,10 @@ QCoro::Task<std::optional<SqlRow>> DBHelper::getFranchiseById(QString key) {
 
 QCoro::Task<std::optional<SqlRow>> DBHelper::getFranchiseForStudent(QString studentSlug) {
     auto read = this->read([&studentSlug](ReadTx& tx) {
-        return firstRow(tx.select(QStringLiteral("SELECT f.* FROM franchises f JOIN students s ON "
-                                                 "s.franchise_id = f.id WHERE s.slug = ? LIMIT 1"),
-                                  {studentSlug}));
+        return rowops::firstRow(
+            tx.select(QStringLiteral("SELECT f.* FROM franchises f JOIN students s ON "
+                                     "s.franchise_id = f.id WHERE s.slug = ? LIMIT 1"),
+                      {studentSlug}));
     });
     co_return co_await std::move(read);
 }
@@ -76,7 +66,7 @@ QCoro::Task<SqlRows> DBHelper::getStudentsByParent(qint64 parentId) {
 
 QCoro::Task<std::optional<SqlRow>> DBHelper::getParentById(qint64 id) {
     auto read = this->read([id](ReadTx& tx) {
-        return firstRow(
+        return rowops::firstRow(
             tx.select(QStringLiteral("SELECT * FROM parents WHERE id = ? LIMIT 1"), {id}));
     });
     co_return co_await std::move(read);
@@ -87,18 +77,18 @@ QCoro::Task<qint64> DBHelper::insertParent(QVariantMap row) {
         if (!writableColumns_.has(kParents, it.key()))
             throw InvalidArgumentException(QStringLiteral("Unknown guardian column: ") + it.key());
     const QVariantMap given = row;
-    if (isNone(row.value(QStringLiteral("franchise_id"))))
+    if (!isSet(row.value(QStringLiteral("franchise_id"))))
         row.insert(QStringLiteral("franchise_id"), -1);
-    if (isNone(row.value(QStringLiteral("is_lead"))))
+    if (!isSet(row.value(QStringLiteral("is_lead"))))
         row.insert(QStringLiteral("is_lead"), 1);
-    const QString now = nowText();
+    const QString now = rowops::nowText();
     for (const char* column : {"created_at", "updated_at"})
-        if (isNone(row.value(QString::fromLatin1(column))))
+        if (!isSet(row.value(QString::fromLatin1(column))))
             row.insert(QString::fromLatin1(column), now);
 
     auto write = this->write([&](WriteTx& tx) -> qint64 {
         const QVariant email = row.value(QStringLiteral("email"));
-        if (!isNone(email)) {
+        if (isSet(email)) {
             const QVariant existing =
                 tx.selectValue(QStringLiteral("SELECT id FROM parents WHERE email = ?"), {email});
             if (existing.isValid()) {
@@ -106,7 +96,7 @@ QCoro::Task<qint64> DBHelper::insertParent(QVariantMap row) {
                 // the row is updated in place instead. Its creation time stays unless given.
                 QVariantMap changes = row;
                 changes.remove(QStringLiteral("id"));
-                if (isNone(given.value(QStringLiteral("created_at"))))
+                if (!isSet(given.value(QStringLiteral("created_at"))))
                     changes.remove(QStringLiteral("created_at"));
                 QStringList sets;
                 QVariantList args;
@@ -127,7 +117,7 @@ QCoro::Task<qint64> DBHelper::insertParent(QVariantMap row) {
 }
 
 QCoro::Task<void> DBHelper::linkParentToFranchise(qint64 parentId, QString franchiseId) {
-    const QString now = nowText();
+    const QString now = rowops::nowText();
     auto write = this->write([&](WriteTx& tx) {
         tx.exec(QStringLiteral("UPDATE parents SET franchise_id = ?, updated_at = ? WHERE id = ?"),
                 {franchiseId, now, parentId});
@@ -150,7 +140,7 @@ QCoro::Task<qint64> DBHelper::insertEvaluationRequest(QString franchiseId,
     row.insert(QStringLiteral("preferred_datetime"), preferredDatetime);
     row.insert(QStringLiteral("status"), QStringLiteral("requested"));
     row.insert(QStringLiteral("notes"), notes ? notes->trimmed() : QString(QLatin1String("")));
-    row.insert(QStringLiteral("created_at"), nowText());
+    row.insert(QStringLiteral("created_at"), rowops::nowText());
     auto write = this->write([&row](WriteTx& tx) {
         return tx.insert(QStringLiteral("evaluation_requests"), row, OnConflict::Replace)
             .toLongLong();

@@ -75,4 +75,10 @@ QString nowText() {
     return formatLocalTimestamp(QDateTime::currentDateTime());
 }
 
+std::optional<SqlRow> firstRow(const SqlRows& rows) {
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
 } // namespace tessaly::db::rowops

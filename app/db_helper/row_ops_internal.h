@@ -34,4 +34,7 @@ void storeGameDocument(const WriteTx& tx, const QString& slug, const QString& ga
 // The local time as the file's TEXT columns hold it.
 QString nowText();
 
+// The first row of a read, if any.
+std::optional<SqlRow> firstRow(const SqlRows& rows);
+
 } // namespace tessaly::db::rowops

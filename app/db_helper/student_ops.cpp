@@ -25,16 +25,8 @@ QString nowText() {
     return formatLocalTimestamp(QDateTime::currentDateTime());
 }
 
-bool isNone(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-QString textOf(const QVariant& v) {
-    return isNone(v) ? QString() : v.toString().trimmed();
-}
-
 bool blank(const QVariant& v) {
-    return textOf(v).isEmpty();
+    return trimmedText(v).isEmpty();
 }
 
 // The columns updateStudentBySlug may write.
@@ -87,7 +79,7 @@ QString debugList(const QStringList& items) {
 }
 
 qint64 parentIdOf(const QVariant& v) {
-    if (isNone(v))
+    if (!isSet(v))
         return -1;
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -233,13 +225,13 @@ QCoro::Task<void> DBHelper::debugDumpStudent(QString key) {
 QCoro::Task<QVariantMap> DBHelper::_normalizeStudentLessonDefaults(QVariantMap row) {
     using namespace utils;
     const QString language =
-        DropdownSafe::canonicalLanguage(textOf(row.value(QStringLiteral("learning_language"))))
+        DropdownSafe::canonicalLanguage(trimmedText(row.value(QStringLiteral("learning_language"))))
             .value_or(QStringLiteral("English"));
     row.insert(QStringLiteral("learning_language"), language);
     if (blank(row.value(QStringLiteral("online_language"))))
         row.insert(QStringLiteral("online_language"), language);
     const QString level = DropdownSafe::parseLevelToCanonical(
-                              textOf(row.value(QStringLiteral("online_level"))), 1, 14)
+                              trimmedText(row.value(QStringLiteral("online_level"))), 1, 14)
                               .value_or(QStringLiteral("1"));
     row.insert(QStringLiteral("online_level"), level);
 
@@ -253,7 +245,7 @@ QCoro::Task<QVariantMap> DBHelper::_normalizeStudentLessonDefaults(QVariantMap r
         const QString code = normalizeStorySlug(story);
         if (!code.isEmpty()) {
             row.insert(storyKey, code);
-            const QString label = textOf(row.value(labelKey));
+            const QString label = trimmedText(row.value(labelKey));
             if (label.isEmpty() || label == code)
                 row.insert(labelKey, story.trimmed());
         }
@@ -262,14 +254,14 @@ QCoro::Task<QVariantMap> DBHelper::_normalizeStudentLessonDefaults(QVariantMap r
     for (const char* column :
          {"online_percep_reading", "online_percep_spelling", "online_percep_spelling_adv"}) {
         const QString key = QString::fromLatin1(column);
-        const QString value = textOf(row.value(key));
+        const QString value = trimmedText(row.value(key));
         if (value.isEmpty())
             continue;
         const QString code = normalizeLessonFileCode(value, key == readingKey);
         if (!code.isEmpty())
             row.insert(key, code);
     }
-    const QString reading = textOf(row.value(readingKey)).toUpper();
+    const QString reading = trimmedText(row.value(readingKey)).toUpper();
     if (reading != QLatin1String("ML51") && reading != QLatin1String("ML52") &&
         reading != QLatin1String("ML53") && defaults.perceptReading)
         row.insert(readingKey, *defaults.perceptReading);
@@ -278,7 +270,7 @@ QCoro::Task<QVariantMap> DBHelper::_normalizeStudentLessonDefaults(QVariantMap r
             row.insert(key, *value);
     };
     fill(storyKey, defaults.story);
-    fill(labelKey, textOf(row.value(storyKey)));
+    fill(labelKey, trimmedText(row.value(storyKey)));
     fill(readingKey, defaults.perceptReading);
     fill(QStringLiteral("online_percep_spelling"), defaults.perceptSpelling);
     fill(QStringLiteral("online_percep_spelling_adv"), defaults.perceptSpellingAdv);
@@ -296,13 +288,13 @@ QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
     if (row.value(slugKey).toString().isEmpty())
         row.insert(slugKey, QString(QStringLiteral("student_") +
                                     QString::number(QDateTime::currentMSecsSinceEpoch())));
-    if (isNone(row.value(numberKey)) || row.value(numberKey).toString().isEmpty())
+    if (!isSet(row.value(numberKey)) || row.value(numberKey).toString().isEmpty())
         row.insert(numberKey, row.value(slugKey).toString());
     for (const char* column : {"franchise_id", "parent_id"})
-        if (isNone(row.value(QString::fromLatin1(column))))
+        if (!isSet(row.value(QString::fromLatin1(column))))
             row.insert(QString::fromLatin1(column), -1);
     for (const char* column : {"created_at", "updated_at"})
-        if (isNone(row.value(QString::fromLatin1(column))))
+        if (!isSet(row.value(QString::fromLatin1(column))))
             row.insert(QString::fromLatin1(column), nowText());
 
     struct Outcome {
@@ -345,7 +337,7 @@ QCoro::Task<qint64> DBHelper::createStudent(QVariantMap row) {
                  out.found->value(numberKey).toString());
     if (!slug.trimmed().isEmpty()) {
         const QVariant centre = row.value(QStringLiteral("franchise_id"));
-        tellRoster(RosterChange::Push, slug, isNone(centre) ? QString() : centre.toString());
+        tellRoster(RosterChange::Push, slug, !isSet(centre) ? QString() : centre.toString());
         startSettingsMirror(slug, row);
     }
     const qint64 id = out.id;
@@ -472,7 +464,7 @@ Json DBHelper::buildSnapshotInTx(const ReadTx& tx, const QString& slug) {
                                "online_ticket_selected"})
         copy(column);
     const QVariant sections = row->value(QStringLiteral("online_lesson_sections"));
-    if (!isNone(sections)) {
+    if (isSet(sections)) {
         const auto ids = play::parseLessonSections(sections);
         Json list = ids ? Json::array() : Json(nullptr);
         if (ids)
@@ -590,7 +582,7 @@ QCoro::Task<void> DBHelper::cacheStudentProfilePatch(QString slug, QVariantMap p
                 return;
             const QVariant stored = settings->value(QStringLiteral("json"));
             auto object =
-                json::parse((isNone(stored) ? QStringLiteral("{}") : stored.toString()).toUtf8());
+                json::parse((!isSet(stored) ? QStringLiteral("{}") : stored.toString()).toUtf8());
             if (!object || !object->is_object())
                 return;
             const QString grade = QStringLiteral("school_grade");
@@ -617,7 +609,7 @@ namespace {
 QString sourceSlugForLog(const QVariantMap& source) {
     for (const char* key : {"student_slug", "slug", "studentNumber"}) {
         const QVariant v = source.value(QString::fromLatin1(key));
-        if (!isNone(v))
+        if (isSet(v))
             return v.toString();
     }
     return {};
@@ -873,11 +865,11 @@ bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QString& franchi
     }
     QString avatar = m("avatar").toString();
     if (avatar.isEmpty() && existing)
-        avatar = normalizeAvatar(textOf(existing->value(QStringLiteral("avatar"))));
+        avatar = normalizeAvatar(trimmedText(existing->value(QStringLiteral("avatar"))));
     const bool hasAccessKey = source.contains(QStringLiteral("online_access"));
     qint64 access = m("online_access").toLongLong();
     if (existing && (pending || !hasAccessKey))
-        access = textOf(existing->value(QStringLiteral("online_access"))).toLongLong();
+        access = trimmedText(existing->value(QStringLiteral("online_access"))).toLongLong();
 
     if (!existing) {
         QVariantMap row;
@@ -897,9 +889,11 @@ bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QString& franchi
     }
 
     const SqlRow& row = *existing;
-    auto rowText = [&row](const char* key) { return textOf(row.value(QString::fromLatin1(key))); };
+    auto rowText = [&row](const char* key) {
+        return trimmedText(row.value(QString::fromLatin1(key)));
+    };
     QVariantMap changes;
-    const QString sourceName = textOf(source.value(QStringLiteral("name")));
+    const QString sourceName = trimmedText(source.value(QStringLiteral("name")));
     if (!sourceName.isEmpty() && sourceName != rowText("name"))
         changes.insert(QStringLiteral("name"), sourceName);
     if (!pending && !centre.isEmpty() && centre != QLatin1String("-1") &&

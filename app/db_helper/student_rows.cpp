@@ -101,10 +101,6 @@ const char* identityKeyOf(const QString& column) {
     return nullptr;
 }
 
-bool isNone(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
 bool isText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
@@ -114,7 +110,7 @@ bool isNullWord(const QString& text) {
 }
 
 QVariant normaliseInteger(const QVariant& v) {
-    if (isNone(v))
+    if (!isSet(v))
         return {};
     if (v.typeId() == QMetaType::Bool)
         return qint64(v.toBool() ? 1 : 0);
@@ -139,7 +135,7 @@ QVariant normaliseInteger(const QVariant& v) {
 }
 
 QVariant normaliseOther(const QVariant& v) {
-    if (isNone(v))
+    if (!isSet(v))
         return {};
     if (isText(v)) {
         const QString text = v.toString().trimmed();
@@ -157,14 +153,10 @@ QString sectionsJson(const QStringList& ids) {
     return QString::fromUtf8(json::dump(list));
 }
 
-QString textOf(const QVariant& v) {
-    return isNone(v) ? QString() : v.toString().trimmed();
-}
-
 // The first key whose text is not empty.
 QString firstText(const QVariantMap& source, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        const QString text = textOf(source.value(QString::fromLatin1(key)));
+        const QString text = trimmedText(source.value(QString::fromLatin1(key)));
         if (!text.isEmpty())
             return text;
     }
@@ -251,7 +243,7 @@ QVariantMap extractOnlinePatch(const QVariantMap& source) {
         const QString column = QString::fromLatin1(key.column);
         const QVariant value = valueOf(column);
         if (column == storyKey) {
-            const QString story = textOf(value);
+            const QString story = trimmedText(value);
             if (story.isEmpty())
                 continue;
             if (!story.contains(QLatin1Char('('))) {
@@ -261,13 +253,13 @@ QVariantMap extractOnlinePatch(const QVariantMap& source) {
             const QString code = normalizeStorySlug(story);
             if (!code.isEmpty())
                 patch.insert(storyKey, code);
-            if (textOf(source.value(labelKey)).isEmpty() && !patch.contains(labelKey))
+            if (trimmedText(source.value(labelKey)).isEmpty() && !patch.contains(labelKey))
                 patch.insert(labelKey, story);
             continue;
         }
         QVariant normalised;
         if (column == QLatin1String("online_lesson_sections")) {
-            if (!isNone(value))
+            if (isSet(value))
                 if (const auto ids = play::parseLessonSections(value))
                     normalised = sectionsJson(*ids);
         } else if (key.integer) {
@@ -275,13 +267,13 @@ QVariantMap extractOnlinePatch(const QVariantMap& source) {
         } else {
             normalised = normaliseOther(value);
         }
-        if (!isNone(normalised))
+        if (isSet(normalised))
             patch.insert(column, normalised);
     }
     for (const char* companion : kCompanionKeys) {
         const QString column = QString::fromLatin1(companion);
         const QVariant normalised = normaliseOther(source.value(column));
-        if (!isNone(normalised))
+        if (isSet(normalised))
             patch.insert(column, normalised);
     }
     return patch;
@@ -290,7 +282,7 @@ QVariantMap extractOnlinePatch(const QVariantMap& source) {
 QVariantMap extractOnlinePatchFromSettingsSnapshot(const QVariantMap& snapshot) {
     auto present = [&snapshot](const QString& key) {
         const QVariant v = snapshot.value(key);
-        if (isNone(v))
+        if (!isSet(v))
             return false;
         return !isText(v) || !v.toString().trimmed().isEmpty();
     };
@@ -314,7 +306,7 @@ QVariantMap extractOnlinePatchFromSettingsSnapshot(const QVariantMap& snapshot) 
             value = firstPresent({column, QStringLiteral("level")});
         } else if (column == QLatin1String("online_lesson_sections")) {
             const QVariant raw = firstPresent({column, QStringLiteral("lessonSections")});
-            if (!isNone(raw))
+            if (isSet(raw))
                 if (const auto ids = play::parseLessonSections(raw))
                     value = sectionsJson(*ids);
         } else {
@@ -322,7 +314,7 @@ QVariantMap extractOnlinePatchFromSettingsSnapshot(const QVariantMap& snapshot) 
             value = identity ? firstPresent({column, QString::fromLatin1(identity)})
                              : firstPresent({column});
         }
-        if (!isNone(value))
+        if (isSet(value))
             columns.insert(column, value);
     }
     return extractOnlinePatch(columns);
@@ -392,7 +384,7 @@ std::optional<QVariantMap> mapApiStudentToLocal(const QVariantMap& source) {
         parent = parentValue.toLongLong();
     } else {
         bool ok = false;
-        const qint64 parsed = textOf(parentValue).toLongLong(&ok);
+        const qint64 parsed = trimmedText(parentValue).toLongLong(&ok);
         if (ok)
             parent = parsed;
     }
@@ -405,7 +397,7 @@ std::optional<QVariantMap> mapApiStudentToLocal(const QVariantMap& source) {
     const QString status = firstText(source, {"status"});
     out.insert(QStringLiteral("status"), status.isEmpty() ? QStringLiteral("active") : status);
     const QVariant access = source.value(QStringLiteral("online_access"));
-    const QString accessText = textOf(access).toLower();
+    const QString accessText = trimmedText(access).toLower();
     const bool on = (access.typeId() == QMetaType::Bool && access.toBool()) ||
                     (access.typeId() != QMetaType::Bool &&
                      (accessText == QLatin1String("1") || accessText == QLatin1String("true") ||

@@ -1,6 +1,7 @@
 #include "app/main/app_routes.h"
 
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "app/main/route_arguments.h"
 
 #include <functional>
@@ -12,10 +13,6 @@ namespace {
 
 namespace args = route_args;
 using Reader = std::function<RoutePage(const QString& route, const QVariant& arguments)>;
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 RoutePage message(const QString& text, const QString& title = {}) {
     QVariantMap options{{s("message"), text}};

@@ -1,13 +1,11 @@
 #include "app/onboarding/lesson_guides.h"
 
+#include "app/core/utf8_text.h"
+
 #include <QPointer>
 
 namespace tessaly::onboarding {
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QStringList words(std::initializer_list<const char*> list) {
     QStringList out;

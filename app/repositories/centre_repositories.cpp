@@ -2,6 +2,7 @@
 
 #include "app/api/gateway_client.h"
 #include "app/api/path_segment.h"
+#include "app/core/json_text.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -15,15 +16,9 @@ namespace {
 
 constexpr qint64 kMaxAgeMs = 24LL * 60 * 60 * 1000;
 
-QString textForm(const Json& value) {
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
-}
-
 std::optional<QString> textOf(const Json& object, json::Keys keys) {
     const Json* v = json::find(object, keys);
-    return v ? std::optional<QString>(textForm(*v)) : std::nullopt;
+    return v ? std::optional<QString>(json::textForm(*v)) : std::nullopt;
 }
 
 std::optional<double> coordinate(const Json& object, const char* key) {
@@ -33,7 +28,7 @@ std::optional<double> coordinate(const Json& object, const char* key) {
     if (it->is_number())
         return it->get<double>();
     bool ok = false;
-    const double d = textForm(*it).trimmed().toDouble(&ok);
+    const double d = json::textForm(*it).trimmed().toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 

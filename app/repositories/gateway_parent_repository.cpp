@@ -2,6 +2,7 @@
 
 #include "app/api/gateway_client.h"
 #include "app/api/session_links.h"
+#include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/session/tenant/active_tenant_store.h"
@@ -13,12 +14,6 @@ namespace tessaly::repositories {
 namespace {
 
 const QString kCachePrefix = QStringLiteral("gateway_parents_cache::");
-
-QString textForm(const Json& value) {
-    if (auto text = json::asString(value))
-        return *text;
-    return QString::fromUtf8(json::dump(value));
-}
 
 bool nonBlank(const std::optional<QString>& token) {
     return token && !token->trimmed().isEmpty();
@@ -43,13 +38,13 @@ GatewayParent GatewayParent::fromJson(const Json& object) {
     if (const Json* slugs = json::find(object, {"studentSlugs", "student_slugs"});
         slugs && slugs->is_array()) {
         for (const Json& slug : *slugs) {
-            const QString text = textForm(slug);
+            const QString text = json::textForm(slug);
             if (!text.isEmpty())
                 p.studentSlugs << text;
         }
     }
     if (const Json* id = json::find(object, {"guardianId", "guardian_id", "parentId", "id"}))
-        p.guardianId = textForm(*id);
+        p.guardianId = json::textForm(*id);
     const auto logged = object.find("hasLoggedIn");
     p.hasLoggedIn = logged != object.end() && logged->is_boolean() && logged->get<bool>();
     return p;

@@ -4,7 +4,7 @@ namespace tessaly::roster {
 
 namespace {
 
-QString textOf(const QVariantMap& row, const char* key) {
+QString rowText(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return (v.isValid() && !v.isNull()) ? v.toString().trimmed() : QString();
 }
@@ -26,7 +26,7 @@ RosterStudentIndex::RosterStudentIndex(const QList<QVariantMap>& rows) : rows_(r
     for (int i = 0; i < rows_.size(); ++i) {
         for (const char* key :
              {"slug", "student_slug", "studentSlug", "studentNumber", "student_number"}) {
-            const QString alias = textOf(rows_.at(i), key);
+            const QString alias = rowText(rows_.at(i), key);
             if (alias.isEmpty() || ambiguous_.contains(alias))
                 continue;
             const auto found = byAlias_.constFind(alias);
@@ -72,9 +72,9 @@ QVariantMap RosterStudentIndex::localScheduleRow(const QVariantMap& row) const {
         number = n->toString();
     QString canonical;
     if (const auto learner = match(slug, number)) {
-        canonical = textOf(*learner, "slug");
+        canonical = rowText(*learner, "slug");
         if (canonical.isEmpty())
-            canonical = textOf(*learner, "studentNumber");
+            canonical = rowText(*learner, "studentNumber");
     }
     QVariantMap copy = row;
     if (!canonical.isEmpty())

@@ -2,18 +2,18 @@
 
 namespace tessaly {
 namespace {
-std::shared_ptr<plugins::SecureStorage>& current() {
+std::shared_ptr<plugins::SecureStorage>& currentSecureStore() {
     static std::shared_ptr<plugins::SecureStorage> store;
     return store;
 }
 } // namespace
 
 std::shared_ptr<plugins::SecureStorage> defaultSecureStorage() {
-    return current();
+    return currentSecureStore();
 }
 
 void setDefaultSecureStorage(std::shared_ptr<plugins::SecureStorage> storage) {
-    current() = std::move(storage);
+    currentSecureStore() = std::move(storage);
 }
 
 QCoro::Task<std::optional<QString>> secureRead(std::shared_ptr<plugins::SecureStorage> store,

@@ -20,7 +20,7 @@
 namespace tessaly {
 namespace {
 
-std::unique_ptr<TessalySessionAuth>& current() {
+std::unique_ptr<TessalySessionAuth>& currentGate() {
     static std::unique_ptr<TessalySessionAuth> gate;
     return gate;
 }
@@ -76,13 +76,13 @@ TessalySessionAuth::TessalySessionAuth(Options options) : options_(std::move(opt
 }
 
 TessalySessionAuth& TessalySessionAuth::instance() {
-    if (!current())
-        current() = std::make_unique<TessalySessionAuth>();
-    return *current();
+    if (!currentGate())
+        currentGate() = std::make_unique<TessalySessionAuth>();
+    return *currentGate();
 }
 
 void TessalySessionAuth::resetInstanceForTests(Options options) {
-    current() = std::make_unique<TessalySessionAuth>(std::move(options));
+    currentGate() = std::make_unique<TessalySessionAuth>(std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> TessalySessionAuth::currentToken() {

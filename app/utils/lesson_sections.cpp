@@ -1,6 +1,7 @@
 #include "app/utils/lesson_sections.h"
 
 #include "app/core/json.h"
+#include "app/core/variant_kind.h"
 
 #include <QSet>
 #include <cmath>
@@ -65,10 +66,6 @@ constexpr SettingKey kSettings[] = {
     {"narration_language", "narrationLanguage", SettingKey::Stored},
     {"preferred_wpm", "preferredWpm", SettingKey::Integer},
 };
-
-bool isSet(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
 
 std::optional<QStringList> namesOf(const QVariant& value) {
     if (value.typeId() == QMetaType::QString) {

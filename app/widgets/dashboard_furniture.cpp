@@ -31,7 +31,7 @@ QString rgba(const QColor& c) {
 }
 
 constexpr int kPad = 18;
-constexpr int kGap = 10;
+constexpr int kFurnitureGap = 10;
 
 } // namespace
 
@@ -132,7 +132,7 @@ int DashboardSectionIntro::heightForWidth(int width) const {
     const int columns = columnsFor(inner, int(tiles_.size()));
     const int rows = tiles_.isEmpty() ? 0 : (int(tiles_.size()) + columns - 1) / columns;
     const int tileHeight = tiles_.isEmpty() ? 0 : tiles_.first()->sizeHint().height();
-    return tileTop() + rows * tileHeight + std::max(0, rows - 1) * kGap + 12 +
+    return tileTop() + rows * tileHeight + std::max(0, rows - 1) * kFurnitureGap + 12 +
            status_->sizeHint().height() + kPad;
 }
 
@@ -162,17 +162,17 @@ void DashboardSectionIntro::layoutTiles() {
     subtitle_->setGeometry(kPad, subTop, inner, subtitle_->sizeHint().height());
     const int columns = columnsFor(inner, int(tiles_.size()));
     // Each tile exactly (width - (columns x 10 - 10)) / columns wide.
-    const double tileWidth = double(inner - (columns * kGap - kGap)) / columns;
+    const double tileWidth = double(inner - (columns * kFurnitureGap - kFurnitureGap)) / columns;
     const int tileHeight = tiles_.isEmpty() ? 0 : tiles_.first()->sizeHint().height();
     int y = tileTop();
     for (int i = 0; i < tiles_.size(); ++i) {
         const int column = i % columns;
         const int row = i / columns;
-        tiles_[i]->setGeometry(int(kPad + column * (tileWidth + kGap)),
-                               y + row * (tileHeight + kGap), int(tileWidth), tileHeight);
+        tiles_[i]->setGeometry(int(kPad + column * (tileWidth + kFurnitureGap)),
+                               y + row * (tileHeight + kFurnitureGap), int(tileWidth), tileHeight);
     }
     const int rows = tiles_.isEmpty() ? 0 : (int(tiles_.size()) + columns - 1) / columns;
-    const int statusTop = y + rows * tileHeight + std::max(0, rows - 1) * kGap + 12;
+    const int statusTop = y + rows * tileHeight + std::max(0, rows - 1) * kFurnitureGap + 12;
     statusIcon_->setGeometry(kPad, statusTop, 18, status_->sizeHint().height());
     status_->setGeometry(kPad + 22, statusTop, inner - 22, status_->sizeHint().height());
     progress_->setGeometry(12, height() - 4, width() - 24, 2);

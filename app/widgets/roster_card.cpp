@@ -52,7 +52,7 @@ QColor alpha(QColor c, double a) {
     return c;
 }
 
-QString css(const QColor& c) {
+QString cardCss(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(c.red())
         .arg(c.green())
@@ -91,7 +91,7 @@ QLabel* pill(const QString& text, const QColor& fill, const QColor& border, cons
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: "
                                         "%3; border-radius: 11px; padding: 2px 10px; }")
-                             .arg(css(fill), css(border), css(ink)));
+                             .arg(cardCss(fill), cardCss(border), cardCss(ink)));
     return label;
 }
 
@@ -105,7 +105,7 @@ QToolButton* roundButton(const QString& glyph, const QString& tip, const QColor&
                                     "border: 1px solid rgba(255,255,255,0.25); border-radius: "
                                     "16px; min-width: 32px; min-height: 32px; font-size: 15px; } "
                                     "QToolButton:disabled { color: rgba(255,255,255,0.3); }")
-                         .arg(css(ink)));
+                         .arg(cardCss(ink)));
     return b;
 }
 
@@ -732,10 +732,11 @@ QWidget* RosterCard::buildHeader() {
     day->setObjectName(QStringLiteral("roster-day-pill"));
     day->setText(QStringLiteral("📅 ") + primaryDayLabel(in_.dayLabel) +
                  (in_.isToday ? QStringLiteral("   Today") : QString()));
-    day->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
-                                      "%3; border-radius: 16px; padding: 6px 14px; font-weight: "
-                                      "600; text-align: left; }")
-                           .arg(css(alpha(kTeal, 0.28)), css(alpha(kTeal, 0.7)), css(ink)));
+    day->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
+                       "%3; border-radius: 16px; padding: 6px 14px; font-weight: "
+                       "600; text-align: left; }")
+            .arg(cardCss(alpha(kTeal, 0.28)), cardCss(alpha(kTeal, 0.7)), cardCss(ink)));
     day->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(day, &QPushButton::clicked, this, [this] {
         if (in_.onPickDay)
@@ -756,7 +757,7 @@ QWidget* RosterCard::buildHeader() {
                                             "rgba(255,255,255,0.1); border: 1px solid "
                                             "rgba(255,255,255,0.3); border-radius: 14px; padding: "
                                             "4px 12px; }")
-                                 .arg(css(ink)));
+                                 .arg(cardCss(ink)));
         connect(today, &QPushButton::clicked, this, [this] {
             if (in_.onToday)
                 in_.onToday();
@@ -795,11 +796,11 @@ QWidget* RosterCard::buildHeader() {
             selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
                                       "%3; border-radius: 14px; padding: 4px 12px; font-weight: "
                                       "700; }")
-                           .arg(css(alpha(c, 0.28)), css(alpha(c, 0.55)), css(label))
+                           .arg(cardCss(alpha(c, 0.28)), cardCss(alpha(c, 0.55)), cardCss(label))
                      : QStringLiteral("QPushButton { background: rgba(255,255,255,0.03); border: "
                                       "1px solid transparent; color: %1; border-radius: 14px; "
                                       "padding: 4px 12px; }")
-                           .arg(css(label)));
+                           .arg(cardCss(label)));
         connect(b, &QPushButton::clicked, this, [tap] {
             if (tap)
                 tap();
@@ -854,7 +855,7 @@ QWidget* RosterCard::buildHeader() {
                                                                          : QString()),
                        header);
         label->setObjectName(QStringLiteral("roster-session-navigator"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(ink)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cardCss(ink)));
         auto* prev =
             roundButton(QStringLiteral("‹"), QStringLiteral("Previous session"), ink, header);
         prev->setEnabled(position > 1);
@@ -982,7 +983,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* time = new QLabel((look.current ? QStringLiteral("◉ ") : QStringLiteral("🕒 ")) +
                                 rangeLabel(index, QStringLiteral(" - ")),
                             left);
-    time->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
+    time->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(cardCss(ink)));
     leftColumn->addWidget(time);
     if (session)
         leftColumn->addWidget(buildSessionTag(*session));
@@ -996,7 +997,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* flow = new FlowLayout(middle, 6);
     if (learners.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No students scheduled"), middle);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(css(alpha(ink, 0.7))));
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(alpha(ink, 0.7))));
         flow->addWidget(none);
     }
     for (const QVariantMap& learner : learners)
@@ -1047,22 +1048,22 @@ QWidget* RosterCard::buildSpecialCard(const RosterDisplayRow& row) {
     card->setStyleSheet(
         QStringLiteral("#roster-special-session { background: %1; border: 1px "
                        "solid %2; border-radius: 16px; }")
-            .arg(css(alpha(colour, in_.lowPower ? 0.85 : 0.8)), css(alpha(colour, 1))));
+            .arg(cardCss(alpha(colour, in_.lowPower ? 0.85 : 0.8)), cardCss(alpha(colour, 1))));
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 10, 12, 10);
     auto* badge = new QLabel(QStringLiteral("☕"), card);
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 17px; color: %2;")
-                             .arg(css(alpha(ink, 0.18)), css(ink)));
+                             .arg(cardCss(alpha(ink, 0.18)), cardCss(ink)));
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(special.title, card);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(cardCss(ink)));
     const QDateTime end = row.start.addSecs(row.durationMinutes * 60);
     auto* when = new QLabel(clockLabel(row.start) + QStringLiteral(" - ") + clockLabel(end) +
                                 QStringLiteral(" • %1 mins").arg(row.durationMinutes),
                             card);
-    when->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    when->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
     texts->addWidget(title);
     texts->addWidget(when);
     line->addWidget(badge);
@@ -1106,7 +1107,7 @@ QWidget* RosterCard::buildSessionView() {
     if (in_.slotTimes.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No sessions available for this day."));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
         return none;
     }
     const QList<int> sessions =
@@ -1121,15 +1122,15 @@ QWidget* RosterCard::buildSessionView() {
     panel->setObjectName(QStringLiteral("roster-session-panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     const QString fill = in_.lowPower
-                             ? css(alpha(colour, 0.14))
+                             ? cardCss(alpha(colour, 0.14))
                              : QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
                                               "stop:1 %2)")
-                                   .arg(css(alpha(colour, 0.24)), css(alpha(colour, 0.1)));
+                                   .arg(cardCss(alpha(colour, 0.24)), cardCss(alpha(colour, 0.1)));
     panel->setStyleSheet(QStringLiteral("#roster-session-panel { background: %1; border: %2px "
                                         "solid %3; border-radius: 22px; }")
                              .arg(fill)
                              .arg(current ? 2.4 : 1.4)
-                             .arg(css(alpha(colour, current ? 0.85 : 0.45))));
+                             .arg(cardCss(alpha(colour, current ? 0.85 : 0.45))));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 16, 18, 16);
     auto* top = new QHBoxLayout;
@@ -1138,7 +1139,7 @@ QWidget* RosterCard::buildSessionView() {
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
     range->setFont(big);
-    range->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    range->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
     top->addWidget(range);
     if (current)
         top->addWidget(

@@ -4,6 +4,7 @@
 
 #include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "app/sync/node_sync_service.h"
@@ -35,10 +36,6 @@ public:
     int revision() const override { return 0; }
     bool credentialChangeInProgress() const override { return false; }
 };
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 struct Fixture {
     QTemporaryDir dir;

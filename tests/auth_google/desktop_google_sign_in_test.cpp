@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/process_state.h"
@@ -14,10 +15,6 @@ using namespace tessaly;
 using test::FakeResponse;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QCoro::Task<void> instant(std::chrono::milliseconds) {
     co_return;

@@ -1,4 +1,5 @@
 #include "app/api/api_errors.h"
+#include "app/core/utf8_text.h"
 #include "tests/auth_screen/sign_in_road.h"
 
 #include <QLabel>
@@ -14,10 +15,6 @@ using screens::AuthTab;
 using test::SignInRoad;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The real cloud sign-in, counting what the screen asks of it; a custom-token sign-in can be
 // made to answer without a user.

@@ -5,6 +5,7 @@
 #include "app/core/async.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
 #include "app/screens/sign_in/auth_feedback.h"
@@ -44,10 +45,6 @@ using screens::AuthTab;
 using test::SignInRoad;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kTooLong = s("Sign-in took too long. Check your connection and try again.");
 const QString kExpired = s("Your session has expired. Please sign in again.");

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/screens/sign_in/auth_welcome.h"
 #include "app/screens/sign_in/auth_welcome_copy.h"
 #include "app/screens/support/learning_world_guide.h"
@@ -23,10 +24,6 @@ namespace {
 
 using test::pump;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct NoStore : ui::LanguagePreference {
     QCoro::Task<std::optional<QString>> read() override { co_return std::nullopt; }

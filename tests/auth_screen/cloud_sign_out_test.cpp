@@ -1,4 +1,5 @@
 #include "app/cloud/cloud_auth_client.h"
+#include "app/core/utf8_text.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/main/startup_links.h"
 #include "app/services/device_token_service.h"
@@ -11,10 +12,6 @@ namespace tessaly::app {
 namespace {
 
 using tessaly::cloud::CloudServer;
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kEmail = s("parent@example.org");
 const QString kPassword = s("right-pass-1");

@@ -1,5 +1,6 @@
 // A family's device as the demo runs it: the system keyring in a private D-Bus session, the
 // family sign-in on the development back-end, a restart that restores it, then the outbox.
+#include "app/core/utf8_text.h"
 #include "app/session/session_scope.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/sync/node_sync_service.h"
@@ -18,10 +19,6 @@ using test::SignInRoad;
 namespace {
 
 constexpr char kInside[] = "TESSALY_TEST_INSIDE_KEYRING";
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 bool insideKeyring() {
     return !qEnvironmentVariableIsEmpty(kInside);

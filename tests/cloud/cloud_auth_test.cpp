@@ -2,6 +2,7 @@
 #include "app/cloud/cloud_error.h"
 #include "app/core/http/http_client.h"
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/coro.h"
@@ -14,10 +15,6 @@ namespace {
 
 using tessaly::cloud::CloudFault;
 using tessaly::cloud::CloudServer;
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kEmail = s("parent@example.org");
 const QString kPassword = s("right-pass-1");

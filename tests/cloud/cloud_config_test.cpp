@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "plugins/cloud_config.h"
 
 #include <QDir>
@@ -7,10 +8,6 @@
 
 namespace tessaly::plugins {
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 TEST(CloudConfig, OnlyAWellFormedFileWithSafeOriginsIsAccepted) {
     struct Row {

@@ -1,6 +1,7 @@
 #include "app/cloud/cloud_auth.h"
 #include "app/cloud/cloud_config.h"
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "app/main/app_services.h"
 #include "app/main/app_startup.h"
 #include "engine/method_channel.h"
@@ -13,10 +14,6 @@
 
 namespace tessaly {
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 plugins::CloudConfig localConfig() {
     plugins::CloudConfig c;

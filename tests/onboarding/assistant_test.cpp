@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/support/support_copy.h"
 #include "tests/onboarding/tour_test_page.h"
@@ -18,10 +19,6 @@ namespace {
 using test::pump;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 support::VessaScreenHelpAction countingAction(const char* title, int* runs) {
     return {s(title),

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/coachmark_runner.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
@@ -16,10 +17,6 @@ using test::OverlayDriver;
 using test::pump;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 std::vector<CoachmarkStep> freeSteps(int n) {
     std::vector<CoachmarkStep> steps;

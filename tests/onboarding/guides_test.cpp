@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/lesson_guides.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
@@ -10,10 +11,6 @@ namespace {
 
 using test::OverlayDriver;
 using test::runTask;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 QStringList titles(const std::vector<support::VessaScreenHelpAction>& actions) {
     QStringList out;

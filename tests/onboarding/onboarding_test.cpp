@@ -1,4 +1,5 @@
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/onboarding/onboarding_launcher.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
@@ -16,10 +17,6 @@ using test::OverlayDriver;
 using test::pump;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 class OnboardingTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Saves pictures of the coach marks, the onboarding and the help popup for a person to look
 // at. Runs only when TESSALY_TOURS_SHOTS names a folder (under a real display server).
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/onboarding/onboarding_launcher.h"
 #include "tests/onboarding/tour_test_page.h"
@@ -18,10 +19,6 @@ namespace {
 using test::pump;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 TEST(TourScreenshots, RosterTourOnboardingAndPopup) {
     const QString dir = qEnvironmentVariable("TESSALY_TOURS_SHOTS");

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/dashboard_tours.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
@@ -13,10 +14,6 @@ using A = VessaMenuAction;
 using test::OverlayDriver;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 TEST(TourRegistry, ListsElevenEntriesInOrderWithTheFixedOnes) {
     const auto entries = TourRegistry::allEntries();

@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "app/screens/play/presentation/ticket_components.h"
 #include "tests/support/coro.h"
@@ -11,10 +12,6 @@ using namespace tessaly;
 using namespace tessaly::play;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct TicketComponents : tessaly::test::ProcessStateFixture {};
 

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/reading/comprehension_state.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,6 @@ using namespace tessaly::reading;
 using stories::BgpQuestion;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 BgpQuestion question(const char* prompt, QList<std::pair<QString, QString>> options,
                      const char* answer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/presentation/lesson_word_feedback.h"
 #include "app/screens/reading/percept_reading_screen.h"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace tessaly::reading::test {
-
-inline QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // The perception screens on a navigator over a temporary database, a clock the test moves, the
 // packaged assets (or texts the test puts in their place), a settings save that records what it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utf8_text.h"
 #include "app/screens/reading/comprehension_screen.h"
 #include "app/screens/reading/reading_screen.h"
 #include "app/ui/navigator.h"
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace tessaly::reading::test {
-
-inline QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // The reading screens on a navigator over a temporary database, a clock the test moves and a
 // settings save that records what it was given. "/comprehension" is the real screen unless the

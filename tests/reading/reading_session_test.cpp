@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/reading/reading_session.h"
 #include "app/utils/reading_timing.h"
 
@@ -6,11 +7,7 @@
 using namespace tessaly;
 using namespace tessaly::reading;
 
-namespace {
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
-} // namespace
+namespace {} // namespace
 
 TEST(ReadingArguments, AliasesDefaultsAndFolders) {
     struct Case {

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/screens/legal/legal_policies_screen.h"
 #include "app/ui/snack_bar.h"
 #include "tests/support/coro.h"
@@ -10,10 +11,6 @@ namespace tessaly::legal {
 namespace {
 
 using tessaly::test::pump;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 TEST(LegalPolicies, FiveLinksInOrderOnTheConfiguredHost) {
     const auto policies = legalPolicies(s("https://policies.example/"));

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/onboarding/registration_flow_controller.h"
 #include "app/onboarding/registration_copy.h"
 #include "tests/registration/registration_fakes.h"
@@ -11,10 +12,6 @@ namespace tessaly::onboarding {
 namespace {
 
 using tessaly::test::runTask;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct Flow {
     std::shared_ptr<fakes::FakeRepository> repo = std::make_shared<fakes::FakeRepository>();

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/ui/navigator.h"
@@ -23,10 +24,6 @@ using app::Navigator;
 using tessaly::test::pump;
 using tessaly::test::waitUntil;
 using tessaly::test::WidgetHarness;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // The registration screens over fakes, inside a navigator.
 struct Screens {

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/onboarding/registration_services.h"
 #include "tests/registration/registration_fakes.h"
 #include "tests/support/coro.h"
@@ -16,10 +17,6 @@ namespace {
 using tessaly::test::FakeHttpServer;
 using tessaly::test::FakeResponse;
 using tessaly::test::runTask;
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct Lookup {
     FakeHttpServer server;

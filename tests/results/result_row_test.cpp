@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/db_helper/result_row.h"
 #include "tests/results/results_fixture.h"
 
@@ -5,10 +6,6 @@ using namespace tessaly;
 using namespace tessaly::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A row read back gives the same map: what was left out stays out, a null stays null, and keys
 // that are no column ride along.

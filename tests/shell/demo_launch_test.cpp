@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/main/demo_launch.h"
 #include "app/ui/navigator.h"
 #include "tests/support/coro.h"
@@ -11,10 +12,6 @@ using namespace tessaly;
 using app::DemoLaunch;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct ParseCase {
     std::vector<std::string> arguments;

@@ -1,5 +1,6 @@
 #include "app/config/gateway_config.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/main/app_screens.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/rewards_copy.h"
@@ -19,10 +20,6 @@ using ui::TessalyCopy;
 using ui::TessalyLanguageScope;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // A stored language whose read answers only when the test opens the gate.
 class FakeLanguagePreference : public ui::LanguagePreference {

@@ -1,4 +1,5 @@
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_routes.h"
 #include "app/main/global_errors.h"
@@ -24,10 +25,6 @@ using app::Navigator;
 using app::NavigatorKey;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct LogCapture {
     QStringList lines;

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/owned_task.h"
+#include "app/core/utf8_text.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "tests/support/coro.h"
@@ -16,10 +17,6 @@
 using namespace tessaly;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // A screen-like owner whose coroutine waits on a gate, then writes into the owner.
 class Loader : public QWidget {

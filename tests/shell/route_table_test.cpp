@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/main/app_routes.h"
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
@@ -15,9 +16,7 @@ using tessaly::app::RoutePage;
 
 namespace {
 
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
+using tessaly::s;
 
 RoutePage page(const char* screen, QVariantMap options = {}) {
     return {s(screen), std::move(options)};

@@ -3,6 +3,7 @@
 #include "app/config/gateway_config.h"
 #include "app/core/http/http_client.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/main/jwt_startup.h"
 #include "app/main/startup_links.h"
 #include "app/services/secure_store.h"
@@ -20,10 +21,6 @@
 using namespace tessaly;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct StoreFixture {
     std::shared_ptr<plugins::MemorySecureStorage> secure =

@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/core/utf8_text.h"
 #include "app/ui/adaptive_glass.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/ui/elided_label.h"
@@ -24,10 +25,6 @@ using namespace tessaly;
 using namespace tessaly::ui;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct TextScale {
     explicit TextScale(double scale) { platform::overrideUiSettings(scale, false); }

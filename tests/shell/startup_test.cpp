@@ -3,6 +3,7 @@
 #include "app/core/app_performance.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/main/app_nav.h"
@@ -30,10 +31,6 @@ using app::AppStartup;
 using app::NavigatorKey;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 class AuthExpired : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/async.h"
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
 #include "app/features/spelling/state/spelling_session.h"
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace tessaly::spelling::test {
-
-inline QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // Timers the test fires by hand, in the order they were started.
 struct TimerBoard {

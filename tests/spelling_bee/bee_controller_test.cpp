@@ -1,4 +1,5 @@
 #include "app/core/async.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/spelling_bee/bee_controller.h"
@@ -16,10 +17,6 @@ using namespace tessaly::json;
 namespace tt = tessaly::test;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // Speaks at once, or holds the answer until the test releases it.
 struct FakeVoice : BeeVoice {

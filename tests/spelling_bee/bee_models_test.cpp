@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_models.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +7,6 @@ using namespace tessaly;
 using namespace tessaly::spelling_bee;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 BeeWord word(const char* text, QStringList alternatives = {}) {
     BeeWord w;

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_device_engine.h"
 #include "app/features/spelling_bee/media_bee_clip_player.h"
 #include "plugins/mpv_player.h"
@@ -25,10 +26,6 @@ using namespace tessaly::spelling_bee;
 namespace tt = tessaly::test;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // A mono 16-bit PCM WAV of a quiet tone.
 QByteArray wav(int milliseconds) {

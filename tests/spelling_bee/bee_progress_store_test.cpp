@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/spelling_bee/bee_progress_store.h"
@@ -14,10 +15,6 @@ using namespace tessaly;
 using namespace tessaly::spelling_bee;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // The store on a real database, with the real award booking; the player sync and the mirror
 // are recorded, the XP_ADD rows go to a real outbox on the same file.

@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/arcade/lumarok_expedition.h"
 #include "app/screens/gamification/arcade/lumarok_backdrop.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -15,10 +16,6 @@ using namespace tessaly::spelling_bee;
 namespace tt = tessaly::test;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 BeeRound roundOf(int words, QList<BeeAnswer> answers, int index) {
     QList<BeeWord> list;

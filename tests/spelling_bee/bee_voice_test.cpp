@@ -1,5 +1,6 @@
 #include "app/api/session_reporting.h"
 #include "app/core/async.h"
+#include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_voice.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
@@ -15,10 +16,6 @@ using namespace tessaly::json;
 namespace tt = tessaly::test;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // Plays nothing: answers what the test says, or waits until stopped.
 struct FakeClips : BeeClipPlayer {

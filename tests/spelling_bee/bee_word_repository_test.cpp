@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_word_repository.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
@@ -14,10 +15,6 @@ using namespace tessaly;
 using namespace tessaly::spelling_bee;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // A fixture asset folder read through the application's bundle, counting the texts read.
 struct Catalogue : tessaly::test::ProcessStateFixture {

@@ -1,5 +1,6 @@
 #include "app/core/async.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_store.h"
@@ -32,10 +33,6 @@ using screens::SpellingBeeScreen;
 namespace tt = tessaly::test;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 struct QuietVoice : BeeVoice {
     bool answer = true;

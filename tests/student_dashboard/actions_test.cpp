@@ -4,6 +4,7 @@
 
 #include "app/api/api_client.h"
 #include "app/app_contract/tessaly_api_client.h"
+#include "app/core/utf8_text.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/family/learning/school_paths.h"
 #include "app/onboarding/dashboard_tours.h"
@@ -33,10 +34,6 @@ using test::runTask;
 using test::waitUntil;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class Actions : public test::DashboardFixture {
 protected:

@@ -1,6 +1,7 @@
 // The stations' settings: what each choice offers and shows, the deferred defaults, the language
 // change carrying the sight-word list and a stored level kept until one is chosen.
 
+#include "app/core/utf8_text.h"
 #include "app/screens/student_dashboard/student_dashboard_identity.h"
 #include "app/screens/student_dashboard/student_dashboard_stations.h"
 #include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
@@ -19,10 +20,6 @@ using namespace tessaly;
 using namespace tessaly::screens;
 
 namespace {
-
-QString s(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 QStringList labels(const StationChoices& c) {
     QStringList out;

@@ -1,5 +1,7 @@
 #include "tools/dev_backend/desktop_auth.h"
 
+#include "tools/dev_backend/dev_text.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -16,15 +18,6 @@
 
 namespace tessaly::devbackend {
 namespace {
-
-QString text(const nlohmann::ordered_json& j, const char* key) {
-    if (!j.is_object())
-        return {};
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
 
 QString challengeOf(const QString& verifier) {
     return QString::fromLatin1(
@@ -106,7 +99,7 @@ DesktopAuth::Attempt* DesktopAuth::open(const QString& id) {
 }
 
 DesktopAuth::Reply DesktopAuth::start(const Json& body) {
-    const QString challenge = text(body, "challenge");
+    const QString challenge = stringAt(body, "challenge");
     if (challenge.size() != 43)
         return {400, Json{{"message", "A 43-character S256 challenge is required."}}};
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -117,11 +110,11 @@ DesktopAuth::Reply DesktopAuth::start(const Json& body) {
 }
 
 DesktopAuth::Reply DesktopAuth::redeem(const Json& body) {
-    const QString id = text(body, "id");
+    const QString id = stringAt(body, "id");
     Attempt* attempt = open(id);
     if (!attempt)
         return {410, Json{{"message", "This sign-in attempt is no longer valid."}}};
-    if (challengeOf(text(body, "verifier")) != attempt->challenge)
+    if (challengeOf(stringAt(body, "verifier")) != attempt->challenge)
         return {400, Json{{"message", "The verifier does not match the challenge."}}};
     if (attempt->customToken.isEmpty())
         return {202, Json{{"status", "pending"}}};

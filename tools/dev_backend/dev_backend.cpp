@@ -11,6 +11,7 @@
 #include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_registration.h"
 #include "tools/dev_backend/dev_student_dashboard.h"
+#include "tools/dev_backend/dev_text.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
@@ -36,17 +37,6 @@
 
 namespace tessaly::devbackend {
 namespace {
-
-std::string u8(const QString& s) {
-    return s.toStdString();
-}
-
-QString text(const Json& j, const char* key) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>()).trimmed();
-}
 
 QByteArray base64url(const QByteArray& bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
@@ -200,10 +190,10 @@ struct Account {
                     {"cloudUid", u8(cloudUid)},   {"username", u8(username)}};
     }
     static Account fromJson(const Json& j) {
-        return Account{text(j, "kind"),      text(j, "email"),   text(j, "password"),
-                       text(j, "uid"),       text(j, "role"),    text(j, "centre"),
-                       text(j, "firstName"), text(j, "surname"), text(j, "cloudUid"),
-                       text(j, "username")};
+        return Account{trimmedAt(j, "kind"),      trimmedAt(j, "email"),   trimmedAt(j, "password"),
+                       trimmedAt(j, "uid"),       trimmedAt(j, "role"),    trimmedAt(j, "centre"),
+                       trimmedAt(j, "firstName"), trimmedAt(j, "surname"), trimmedAt(j, "cloudUid"),
+                       trimmedAt(j, "username")};
     }
 };
 
@@ -533,7 +523,7 @@ std::optional<Json> DevBackend::Impl::verifyJwt(const QByteArray& authorization)
                     nullptr, false);
     if (!claims.is_object() || claims.value("exp", qint64(0)) < QDateTime::currentSecsSinceEpoch())
         return std::nullopt;
-    if (revoked.contains(text(claims, "sessionId")))
+    if (revoked.contains(trimmedAt(claims, "sessionId")))
         return std::nullopt;
     return claims;
 }
@@ -544,7 +534,7 @@ Account* DevBackend::Impl::bearerAccount(const QByteArray& authorization, Json* 
         return nullptr;
     if (claimsOut)
         *claimsOut = *claims;
-    const QString uid = text(*claims, "uid");
+    const QString uid = trimmedAt(*claims, "uid");
     for (Account& a : accounts)
         if ((a.family() ? a.cloudUid : a.uid) == uid)
             return &a;
@@ -552,7 +542,7 @@ Account* DevBackend::Impl::bearerAccount(const QByteArray& authorization, Json* 
 }
 
 Reply DevBackend::Impl::legacyLogin(const Json& body) {
-    Account* a = byEmail(text(body, "email"));
+    Account* a = byEmail(trimmedAt(body, "email"));
     const auto password = body.find("password");
     if (!a || password == body.end() || !password->is_string() ||
         QString::fromStdString(password->get<std::string>()) != a->password)
@@ -579,9 +569,9 @@ Reply DevBackend::Impl::legacyLogin(const Json& body) {
 }
 
 Reply DevBackend::Impl::exchange(const Json& body) {
-    const auto it = legacyTokens.find(text(body, "sanctumToken"));
+    const auto it = legacyTokens.find(trimmedAt(body, "sanctumToken"));
     Account* a = it == legacyTokens.end() ? nullptr : byEmail(it->second);
-    if (!a || a->email.compare(text(body, "email"), Qt::CaseInsensitive) != 0)
+    if (!a || a->email.compare(trimmedAt(body, "email"), Qt::CaseInsensitive) != 0)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     return {200, Json{{"tessalyJwt", u8(mintJwt(*a, QStringLiteral("legacy")))}}};
 }
@@ -599,7 +589,7 @@ Reply DevBackend::Impl::identitySession(const QByteArray& authorization, const J
             a = &candidate;
     if (!a)
         a = newFamily(*cloudUid, QString::fromLatin1(authorization.mid(7).trimmed()));
-    if (text(body, "accountType") != QLatin1String("parent"))
+    if (trimmedAt(body, "accountType") != QLatin1String("parent"))
         return error(400, QStringLiteral("Only parent sessions are offered here."));
     return {200, Json{{"tessalyJwt", u8(mintJwt(*a, QStringLiteral("firebase")))},
                       {"centreId", u8(a->centre)},
@@ -613,10 +603,10 @@ Account* DevBackend::Impl::newFamily(const QString& cloudUid, const QString& idT
         Json::parse(QByteArray::fromBase64(parts.value(1).toLatin1(), QByteArray::Base64UrlEncoding)
                         .toStdString(),
                     nullptr, false);
-    const QString name = claims.is_object() ? text(claims, "name") : QString();
+    const QString name = claims.is_object() ? trimmedAt(claims, "name") : QString();
     Account a;
     a.kind = QStringLiteral("family");
-    a.email = claims.is_object() ? text(claims, "email") : QString();
+    a.email = claims.is_object() ? trimmedAt(claims, "email") : QString();
     a.uid = QStringLiteral("guardian-") + randomText(10);
     a.role = QStringLiteral("parent");
     a.firstName = name.section(u' ', 0, 0);
@@ -799,7 +789,7 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
         if (LessonCompletions::handles(method, path)) {
-            const QString tenant = text(claims, "tenantId");
+            const QString tenant = trimmedAt(claims, "tenantId");
             LessonCompletions::Caller caller;
             caller.sees = [this, a](const QString& slug) { return sees(*a, slug); };
             caller.onRewardsScheme = [this, tenant](const QString& slug) {
@@ -814,11 +804,11 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             const rewards::Reply r = rewardsService.handle(
                 method.toStdString(),
                 path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString(), body,
-                text(claims, "tenantId").toStdString());
+                trimmedAt(claims, "tenantId").toStdString());
             return {r.status, r.body};
         }
         if (post && path == QLatin1String("/v1/auth/logout")) {
-            revoked.append(text(claims, "sessionId"));
+            revoked.append(trimmedAt(claims, "sessionId"));
             save();
             return {200, Json{{"ok", true}}};
         }
@@ -836,7 +826,7 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         if (get && path == QLatin1String("/v1/me"))
             return {200, meOf(*a)};
         if (post && path == QLatin1String("/v1/me/username")) {
-            const QString wanted = text(body, "username");
+            const QString wanted = trimmedAt(body, "username");
             if (wanted.isEmpty())
                 return {400, Json{{"error", "username_required"}}};
             for (const Account& other : accounts)
@@ -869,7 +859,7 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         }
         if (post && (path == QLatin1String("/v1/app/sync/student-settings") ||
                      path == QLatin1String("/v1/app/sync/selected-file"))) {
-            const QString slug = text(body, "studentSlug");
+            const QString slug = trimmedAt(body, "studentSlug");
             if (!sees(*a, slug))
                 return error(404, QStringLiteral("Student not found."));
             LessonSettings& s = settingsOf(slug, a->centre);
@@ -880,11 +870,11 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 for (const auto& [key, value] : incoming.items())
                     s.settings[key] = value;
             } else {
-                const QString feature = text(body, "feature");
-                if (feature.isEmpty() || text(body, "fileName").isEmpty())
+                const QString feature = trimmedAt(body, "feature");
+                if (feature.isEmpty() || trimmedAt(body, "fileName").isEmpty())
                     return error(400, QStringLiteral("feature and fileName are required."));
-                Json file{{"fileName", u8(text(body, "fileName"))},
-                          {"language", u8(text(body, "language"))}};
+                Json file{{"fileName", u8(trimmedAt(body, "fileName"))},
+                          {"language", u8(trimmedAt(body, "language"))}};
                 if (body.contains("speedMs") && body["speedMs"].is_number())
                     file["speedMs"] = body["speedMs"];
                 s.selectedFiles[u8(feature)] = file;

@@ -1,20 +1,12 @@
 #include "tools/dev_backend/dev_catchups.h"
 
+#include "tools/dev_backend/dev_text.h"
+
 namespace tessaly::devbackend {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string u8(const QString& s) {
-    return s.toStdString();
-}
-
-QString text(const Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key) || !j[key].is_string())
-        return {};
-    return QString::fromStdString(j[key].get<std::string>());
-}
 
 std::string at(const QDate& day, const char* time) {
     return u8(day.toString(Qt::ISODate) + u'T' + QString::fromLatin1(time) + QStringLiteral("Z"));
@@ -38,10 +30,10 @@ CatchupSeed seedCatchups(const QString& centreId, const Json& learners, const QD
     };
     int n = 0;
     for (size_t i = 0; i < learners.size(); ++i) {
-        const QString slug = text(learners[i], "student_slug");
+        const QString slug = stringAt(learners[i], "student_slug");
         if (slug.isEmpty())
             continue;
-        const QString name = text(learners[i], "first_name");
+        const QString name = stringAt(learners[i], "first_name");
         for (const Plan& p : plans[i % 3]) {
             const QDate day = today.addDays(p.dayOffset);
             const bool home = QByteArray(p.target) == "home";
@@ -88,9 +80,10 @@ Json listedAssignments(const Json& assignments, const QUrlQuery& query) {
     const QString slug = query.queryItemValue(QStringLiteral("studentSlug"));
     Json items = Json::array();
     for (const Json& a : assignments) {
-        if (!status.isEmpty() && text(a, "status") != status)
+        if (!status.isEmpty() && stringAt(a, "status") != status)
             continue;
-        if (!slug.isEmpty() && text(a, "student_slug") != slug && text(a, "studentSlug") != slug)
+        if (!slug.isEmpty() && stringAt(a, "student_slug") != slug &&
+            stringAt(a, "studentSlug") != slug)
             continue;
         items.push_back(a);
     }

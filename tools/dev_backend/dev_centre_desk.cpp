@@ -2,6 +2,7 @@
 
 #include "tools/dev_backend/dev_catchups.h"
 #include "tools/dev_backend/dev_student_dashboard.h"
+#include "tools/dev_backend/dev_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,11 +16,7 @@ namespace {
 
 using Json = CentreDesk::Json;
 
-std::string u8(const QString& s) {
-    return s.toStdString();
-}
-
-QString text(const Json& j, const char* key) {
+QString textOrNumber(const Json& j, const char* key) {
     if (!j.is_object() || !j.contains(key))
         return {};
     const Json& v = j[key];
@@ -31,8 +28,8 @@ QString text(const Json& j, const char* key) {
 }
 
 QString slugOf(const Json& item, const char* own) {
-    const QString s = text(item, own);
-    return s.isEmpty() ? text(item, "slug") : s;
+    const QString s = textOrNumber(item, own);
+    return s.isEmpty() ? textOrNumber(item, "slug") : s;
 }
 
 CentreDesk::Answer notFound(const QString& method, const QString& path) {
@@ -122,7 +119,7 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
         c.placements.push_back(Json{
             {"slot", times[i]},
             {"student_slug", l.value("student_slug", "")},
-            {"display_name", u8(text(l, "first_name") + u' ' + text(l, "surname"))},
+            {"display_name", u8(textOrNumber(l, "first_name") + u' ' + textOrNumber(l, "surname"))},
             {"teaching_space_slug", i < 2 ? roomA : roomB},
             {"class_session_slug", i == 1   ? fluency
                                    : i == 0 ? phonics
@@ -171,7 +168,7 @@ Json CentreDesk::rosterDay(Centre& c, const QString& id, const QString& day) con
     }
     if (date.isValid() && date.dayOfWeek() <= 5) {
         for (const Json& p : c.placements) {
-            if (synced.contains(text(p, "teaching_space_slug")))
+            if (synced.contains(textOrNumber(p, "teaching_space_slug")))
                 continue;
             Json row = p;
             row["day"] = u8(day);
@@ -196,26 +193,26 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
     if (get && sub == u"/schedule-requests")
         return {200, Json{{"items", Json::array()}}};
     if (post && sub == u"/schedule/sync-day") {
-        const QString syncDay = text(body, "day");
-        const QString space = text(body, "teachingSpaceSlug");
+        const QString syncDay = textOrNumber(body, "day");
+        const QString space = textOrNumber(body, "teachingSpaceSlug");
         const QDate date = QDate::fromString(syncDay, Qt::ISODate);
         if (!date.isValid())
             return {400, Json{{"error", "day_required"}}};
         Json rows = Json::array();
         for (const Json& r : body.value("rows", Json::array())) {
-            Json row{
-                {"slot", u8(text(r, "slot"))},
-                {"student_slug", u8(text(r, "studentSlug"))},
-                {"teaching_space_slug",
-                 u8(text(r, "teachingSpaceSlug").isEmpty() ? space : text(r, "teachingSpaceSlug"))},
-                {"day", u8(syncDay)},
-                {"week_day", u8(text(body, "weekDay"))}};
+            Json row{{"slot", u8(textOrNumber(r, "slot"))},
+                     {"student_slug", u8(textOrNumber(r, "studentSlug"))},
+                     {"teaching_space_slug", u8(textOrNumber(r, "teachingSpaceSlug").isEmpty()
+                                                    ? space
+                                                    : textOrNumber(r, "teachingSpaceSlug"))},
+                     {"day", u8(syncDay)},
+                     {"week_day", u8(textOrNumber(body, "weekDay"))}};
             for (const auto& [from, to] :
                  {std::pair{"displayName", "display_name"},
                   std::pair{"classSessionSlug", "class_session_slug"},
                   std::pair{"status", "status"}, std::pair{"target", "target"}})
-                if (!text(r, from).isEmpty())
-                    row[to] = u8(text(r, from));
+                if (!textOrNumber(r, from).isEmpty())
+                    row[to] = u8(textOrNumber(r, from));
             rows.push_back(row);
         }
         c.days.insert(syncDay + u'|' + space, rows);
@@ -238,13 +235,13 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
     if (get && sub == u"/institution/home-lesson-results")
         return {200, Json{{"items", c.homeResults}}};
     if (post && sub == u"/catchup-assignments") {
-        const QString guardian = text(body, "guardianId");
-        if (text(body, "target") == u"home" && guardian.isEmpty()) {
+        const QString guardian = textOrNumber(body, "guardianId");
+        if (textOrNumber(body, "target") == u"home" && guardian.isEmpty()) {
             bool linked = false;
             for (const Json& g : c.guardians)
                 for (const Json& s : g.value("studentSlugs", Json::array()))
-                    linked = linked || (s.is_string() &&
-                                        QString::fromStdString(s) == text(body, "studentSlug"));
+                    linked = linked || (s.is_string() && QString::fromStdString(s) ==
+                                                             textOrNumber(body, "studentSlug"));
             if (!linked)
                 return {400, Json{{"error",
                                    "No guardian linked to student for do-at-home assignment."}}};
@@ -262,7 +259,7 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
     if (post) {
         if (const auto m = removed.match(sub); m.hasMatch()) {
             for (Json& a : c.assignments)
-                if (text(a, "id") == m.captured(1))
+                if (textOrNumber(a, "id") == m.captured(1))
                     a["status"] = "removed";
             return {200, Json{{"ok", true}}};
         }

@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_lesson_completion.h"
 
+#include "tools/dev_backend/dev_text.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,18 +13,8 @@ namespace {
 
 using Json = LessonCompletions::Json;
 
-QString text(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>()).trimmed();
-}
-
-std::string u8(const QString& s) {
-    return s.toStdString();
-}
-
-LessonCompletions::Answer failure(int status, const char* message, const char* code = nullptr) {
+LessonCompletions::Answer completionFailure(int status, const char* message,
+                                            const char* code = nullptr) {
     LessonCompletions::Answer a{status, Json{{"message", message}}};
     if (code)
         a.body["code"] = code;
@@ -61,16 +53,16 @@ bool LessonCompletions::handles(const QString& method, const QString& path) {
 LessonCompletions::Answer LessonCompletions::handle(const QString& method, const QString& path,
                                                     const Json& body, const Caller& caller) {
     if (method == u"POST" && path == u"/v1/app/xp/add") {
-        const QString slug = text(body, "studentSlug");
+        const QString slug = trimmedAt(body, "studentSlug");
         if (!caller.sees(slug))
-            return failure(404, "Student not found.");
+            return completionFailure(404, "Student not found.");
         if (caller.onRewardsScheme(slug))
-            return failure(426, "This learner has moved to the new rewards scheme.",
-                           "REWARDS_UPGRADE_REQUIRED");
+            return completionFailure(426, "This learner has moved to the new rewards scheme.",
+                                     "REWARDS_UPGRADE_REQUIRED");
         const auto xp = body.find("xp");
         if (xp == body.end() || !xp->is_number_integer())
-            return failure(400, "xp must be a whole number.");
-        const QString event = text(body, "eventId");
+            return completionFailure(400, "xp must be a whole number.");
+        const QString event = trimmedAt(body, "eventId");
         if (event.isEmpty() || !xpEvents_.contains(slug + u'|' + event)) {
             xpEvents_.insert(slug + u'|' + event);
             xp_[slug] += xp->get<qint64>();
@@ -79,11 +71,11 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
     }
     if (const auto m = completionPath().match(path); method == u"POST" && m.hasMatch()) {
         const QString slug = decoded(m.captured(1));
-        const QString session = text(body, "sessionId");
+        const QString session = trimmedAt(body, "sessionId");
         if (!caller.sees(slug))
-            return failure(404, "Student not found.");
+            return completionFailure(404, "Student not found.");
         if (session.isEmpty())
-            return failure(400, "sessionId is required.");
+            return completionFailure(400, "sessionId is required.");
         const Json result = body.value("result", Json::object());
         Lesson lesson;
         lesson.xp = result.is_object() ? result.value("xpAwarded", 0) : 0;
@@ -97,18 +89,18 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
     if (const auto m = assignmentPath().match(path); method == u"POST" && m.hasMatch()) {
         const QString id = decoded(m.captured(1));
         const Json result = body.value("result", Json::object());
-        const QString slug = result.is_object() ? text(result, "studentSlug") : QString();
+        const QString slug = result.is_object() ? trimmedAt(result, "studentSlug") : QString();
         if (!slug.isEmpty() && !caller.sees(slug))
-            return failure(404, "Student not found.");
+            return completionFailure(404, "Student not found.");
         const bool repeat = assignments_.contains(id);
         if (!repeat)
             assignments_.insert(id, result);
         return {200, Json{{"ok", true}, {"status", "completed"}, {"repeat", repeat}}};
     }
     if (method == u"POST" && path == u"/v1/app/arcade/players/resolve") {
-        const QString slug = text(body, "studentSlug");
+        const QString slug = trimmedAt(body, "studentSlug");
         if (slug.isEmpty() || !caller.sees(slug))
-            return failure(404, "Player not found.");
+            return completionFailure(404, "Player not found.");
         const QString id = QString::fromLatin1(
             QCryptographicHash::hash(("player:" + slug).toUtf8(), QCryptographicHash::Sha256)
                 .toHex());
@@ -118,7 +110,7 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
     if (const auto m = rewardPath().match(path); method == u"GET" && m.hasMatch()) {
         const QString slug = players_.value(decoded(m.captured(1)));
         if (slug.isEmpty() || !caller.sees(slug))
-            return failure(404, "Player not found.");
+            return completionFailure(404, "Player not found.");
         const QString session = decoded(m.captured(2));
         const auto lesson = completions_.value(slug).constFind(session);
         if (lesson == completions_.value(slug).cend())
@@ -136,7 +128,7 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
                      {"sessionId", u8(session)}};
         return {200, Json{{"receipt", receipt}}};
     }
-    return failure(404, "Not found.");
+    return completionFailure(404, "Not found.");
 }
 
 } // namespace tessaly::devbackend

@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-DevNarration::Answer failure(int status, const char* message) {
+DevNarration::Answer narrationFailure(int status, const char* message) {
     DevNarration::Answer a;
     a.status = status;
     a.body = Json{{"message", message}};
@@ -33,20 +33,20 @@ DevNarration::Answer DevNarration::handle(const QString& method, const QString& 
     if (method == QLatin1String("GET"))
         return serve(path);
     if (!enabled_)
-        return failure(503, "narration is off");
+        return narrationFailure(503, "narration is off");
     return render(body, origin);
 }
 
 DevNarration::Answer DevNarration::render(const QByteArray& body, const QString& origin) {
     const Json request = Json::parse(body.toStdString(), nullptr, false);
     if (!request.is_object() || !request.value("text", Json()).is_string())
-        return failure(400, "text is required");
+        return narrationFailure(400, "text is required");
     const QString text = QString::fromStdString(request["text"].get<std::string>()).trimmed();
     const Json code = request.value("languageCode", Json("en-ZA"));
     const QString language = code.is_string() ? QString::fromStdString(code.get<std::string>())
                                               : QStringLiteral("en-ZA");
     if (text.isEmpty() || text.size() > 400)
-        return failure(400, "text must hold 1 to 400 characters");
+        return narrationFailure(400, "text must hold 1 to 400 characters");
     const QString voice =
         language == QLatin1String("af-ZA") ? QStringLiteral("af") : QStringLiteral("en-gb");
     const QString name =
@@ -65,7 +65,7 @@ DevNarration::Answer DevNarration::render(const QByteArray& body, const QString&
         if (!espeak.waitForFinished(15000) || espeak.exitStatus() != QProcess::NormalExit ||
             espeak.exitCode() != 0 || !QFile::exists(file)) {
             QFile::remove(file);
-            return failure(503, "the narration could not be rendered");
+            return narrationFailure(503, "the narration could not be rendered");
         }
     }
     const QString address = origin + QStringLiteral("/narration/") + name + QStringLiteral(".wav");
@@ -78,10 +78,10 @@ DevNarration::Answer DevNarration::serve(const QString& path) const {
     static const QRegularExpression name(QStringLiteral("^/narration/([0-9a-f]{32})\\.wav$"));
     const QRegularExpressionMatch m = name.match(path);
     if (!m.hasMatch())
-        return failure(404, "no such narration");
+        return narrationFailure(404, "no such narration");
     QFile file(QDir(folder_).filePath(m.captured(1) + QStringLiteral(".wav")));
     if (!file.open(QIODevice::ReadOnly))
-        return failure(404, "no such narration");
+        return narrationFailure(404, "no such narration");
     Answer a;
     a.raw = file.readAll();
     a.contentType = "audio/wav";

@@ -10,10 +10,6 @@ namespace tessaly::affiliated {
 
 namespace {
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
 int atLeastOne(qint64 value) {
     return int(std::clamp<qint64>(value, 1, std::numeric_limits<int>::max()));
 }
@@ -155,11 +151,11 @@ TimetableSpecialSession TimetableSpecialSession::fromJson(const Json& map) {
 }
 
 Json TimetableSpecialSession::toJson() const {
-    return Json{{"id", str(id)},
-                {"title", str(title)},
-                {"startTime", str(startTime)},
+    return Json{{"id", json::str(id)},
+                {"title", json::str(title)},
+                {"startTime", json::str(startTime)},
                 {"durationMinutes", durationMinutes},
-                {"colour", str(colour)}};
+                {"colour", json::str(colour)}};
 }
 
 ClassSessionSummary ClassSessionSummary::fromJson(const Json& map) {
@@ -226,29 +222,29 @@ TimetableProfile TimetableProfile::fromJson(const Json& map) {
 Json TimetableProfile::toJson() const {
     Json assignmentsJson = Json::object();
     for (const auto& [slot, slug] : assignments())
-        assignmentsJson[json::toStd(slot)] = str(slug);
+        assignmentsJson[json::toStd(slot)] = json::str(slug);
     Json specials = Json::array();
     for (const TimetableSpecialSession& s : specialSessions)
         specials.push_back(s.toJson());
-    Json out{{"profileId", str(profileId)},
-             {"profileName", str(profileName)},
-             {"teachingSpaceName", str(teachingSpaceName)},
+    Json out{{"profileId", json::str(profileId)},
+             {"profileName", json::str(profileName)},
+             {"teachingSpaceName", json::str(teachingSpaceName)},
              {"teachingSpaceCapacity", teachingSpaceCapacity},
-             {"teachingSpaceSlug", str(teachingSpaceSlug)},
-             {"classSessionSlug", str(classSessionSlug)},
-             {"classSessionName", str(classSessionName)},
-             {"classSessionCode", str(classSessionCode)},
-             {"therapistSlug", str(therapistSlug)},
-             {"startTime", str(startTime)},
+             {"teachingSpaceSlug", json::str(teachingSpaceSlug)},
+             {"classSessionSlug", json::str(classSessionSlug)},
+             {"classSessionName", json::str(classSessionName)},
+             {"classSessionCode", json::str(classSessionCode)},
+             {"therapistSlug", json::str(therapistSlug)},
+             {"startTime", json::str(startTime)},
              {"durationMinutes", durationMinutes},
-             {"teachingSpaceColour", str(teachingSpaceColour)},
-             {"classSessionColour", str(classSessionColour)},
-             {"languageKey", str(languageKey)},
-             {"levelCode", str(levelCode)},
+             {"teachingSpaceColour", json::str(teachingSpaceColour)},
+             {"classSessionColour", json::str(classSessionColour)},
+             {"languageKey", json::str(languageKey)},
+             {"levelCode", json::str(levelCode)},
              {"slotSessionAssignments", std::move(assignmentsJson)},
              {"specialSessions", std::move(specials)}};
     if (updatedAt && !updatedAt->trimmed().isEmpty())
-        out["updatedAt"] = str(*updatedAt);
+        out["updatedAt"] = json::str(*updatedAt);
     return out;
 }
 

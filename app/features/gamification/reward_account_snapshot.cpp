@@ -34,14 +34,8 @@ namespace {
 
 using rules::kMaxCounter;
 
-[[noreturn]] void refuse() {
+[[noreturn]] void refuseAccount() {
     throw RewardFormatError(RewardAccountSnapshot::kUnverified);
-}
-
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
 }
 
 bool isCounter(const Json& v) {
@@ -54,7 +48,7 @@ bool isCounter(const Json& v) {
 
 std::uint64_t counter(const Json& v) {
     if (!isCounter(v))
-        refuse();
+        refuseAccount();
     return v.is_number_unsigned() ? v.get<std::uint64_t>() : std::uint64_t(v.get<std::int64_t>());
 }
 
@@ -73,18 +67,18 @@ bool homePlayer(const std::string& id) {
 // Sorted, distinct identifiers of an array of at most `limit`; refuses anything else.
 std::vector<std::string> sortedIds(const Json& array, std::size_t limit) {
     if (!array.is_array())
-        refuse();
+        refuseAccount();
     std::vector<std::string> ids;
     ids.reserve(array.size());
     for (const Json& v : array) {
         if (!identifier(v))
-            refuse();
+            refuseAccount();
         ids.push_back(v.get<std::string>());
     }
     // Identifiers are ASCII: byte order is UTF-16 order.
     std::sort(ids.begin(), ids.end());
     if (ids.size() > limit || std::adjacent_find(ids.begin(), ids.end()) != ids.end())
-        refuse();
+        refuseAccount();
     return ids;
 }
 
@@ -92,13 +86,13 @@ Json storeItemReduced(const Json& item) {
     Json out = Json::object();
     for (const char* key : {"collection", "acquisitionMode", "unlockXp", "itemType", "category",
                             "sortOrder", "artwork"}) {
-        const Json& v = member(item, key);
+        const Json& v = json::member(item, key);
         if (!v.is_null())
             out[key] = v;
     }
     for (const char* key :
          {"id", "name", "description", "kind", "price", "assetPath", "accentColor", "available"})
-        out[key] = member(item, key);
+        out[key] = json::member(item, key);
     return out;
 }
 
@@ -133,114 +127,117 @@ struct CheckedAccount {
 
 // The kind of document and the learner it answers, before anything else.
 void checkDocumentKind(const Json& doc, const std::string& learner) {
-    if (member(doc, "status") != "active" || !member(doc, "schemaVersion").is_number() ||
-        member(doc, "schemaVersion") != 1 || !member(doc, "requestedStudentId").is_string() ||
-        member(doc, "requestedStudentId").get_ref<const std::string&>() != learner)
-        refuse();
+    if (json::member(doc, "status") != "active" ||
+        !json::member(doc, "schemaVersion").is_number() ||
+        json::member(doc, "schemaVersion") != 1 ||
+        !json::member(doc, "requestedStudentId").is_string() ||
+        json::member(doc, "requestedStudentId").get_ref<const std::string&>() != learner)
+        refuseAccount();
 }
 
 // The discovery state keeps its own messages.
 void checkDiscovery(const Json& doc, CheckedAccount& c) {
-    c.lumarok = &member(doc, "lumarok");
+    c.lumarok = &json::member(doc, "lumarok");
     if (!c.lumarok->is_null())
         LumarokProgress::parseUnlocks(*c.lumarok);
 }
 
 void checkScope(const Json& doc, const std::string& tenant, CheckedAccount& c) {
-    c.account = &member(doc, "account");
+    c.account = &json::member(doc, "account");
     if (!c.account->is_object())
-        refuse();
-    c.scope = &member(*c.account, "scope");
-    const Json& xp = member(*c.account, "xp");
-    if (!c.scope->is_object() || !xp.is_object() || !member(*c.scope, "tenantId").is_string() ||
-        member(*c.scope, "tenantId").get_ref<const std::string&>() != tenant)
-        refuse();
+        refuseAccount();
+    c.scope = &json::member(*c.account, "scope");
+    const Json& xp = json::member(*c.account, "xp");
+    if (!c.scope->is_object() || !xp.is_object() ||
+        !json::member(*c.scope, "tenantId").is_string() ||
+        json::member(*c.scope, "tenantId").get_ref<const std::string&>() != tenant)
+        refuseAccount();
 }
 
 void checkHomeOrCentre(const std::string& learner, CheckedAccount& c) {
     c.home = homePlayer(learner);
-    c.studentId = &member(*c.scope, "studentId");
-    c.centreId = &member(*c.scope, "centreId");
+    c.studentId = &json::member(*c.scope, "studentId");
+    c.centreId = &json::member(*c.scope, "centreId");
     if (c.home) {
         if (!c.studentId->is_string() || c.studentId->get_ref<const std::string&>() != learner ||
             !c.centreId->is_null())
-            refuse();
+            refuseAccount();
     } else if (c.studentId->is_string() && homePlayer(c.studentId->get_ref<const std::string&>())) {
-        refuse();
+        refuseAccount();
     }
 }
 
 void checkSums(CheckedAccount& c) {
     const Json& account = *c.account;
-    const Json& xp = member(account, "xp");
-    c.total = counter(member(xp, "total"));
-    c.lesson = counter(member(xp, "lesson"));
-    c.arcadeXp = counter(member(xp, "arcade"));
-    c.earned = counter(member(account, "earnedRazurUnits"));
-    c.spent = counter(member(account, "spentRazurUnits"));
-    c.balance = counter(member(account, "balanceRazurUnits"));
+    const Json& xp = json::member(account, "xp");
+    c.total = counter(json::member(xp, "total"));
+    c.lesson = counter(json::member(xp, "lesson"));
+    c.arcadeXp = counter(json::member(xp, "arcade"));
+    c.earned = counter(json::member(account, "earnedRazurUnits"));
+    c.spent = counter(json::member(account, "spentRazurUnits"));
+    c.balance = counter(json::member(account, "balanceRazurUnits"));
     if (c.total != c.lesson + c.arcadeXp || c.earned < c.spent || c.earned - c.spent != c.balance)
-        refuse();
+        refuseAccount();
 }
 
 // Carried ids start the owned set; each purchase adds one more.
 void checkCarriedAndPurchases(CheckedAccount& c) {
-    const Json& purchasesIn = member(*c.account, "schemePurchases");
-    c.carried = sortedIds(member(*c.account, "carriedCosmeticIds"), 10000);
+    const Json& purchasesIn = json::member(*c.account, "schemePurchases");
+    c.carried = sortedIds(json::member(*c.account, "carriedCosmeticIds"), 10000);
     if (!purchasesIn.is_array())
-        refuse();
+        refuseAccount();
     c.owned = std::unordered_set<std::string>(c.carried.begin(), c.carried.end());
     if (purchasesIn.size() > 10000)
-        refuse();
+        refuseAccount();
     c.purchases.reserve(purchasesIn.size());
     std::uint64_t priceSum = 0;
     for (const Json& p : purchasesIn) {
-        if (!p.is_object() || !identifier(member(p, "id")))
-            refuse();
-        const std::uint64_t price = counter(member(p, "priceUnits"));
-        const std::string id = member(p, "id").get<std::string>();
+        if (!p.is_object() || !identifier(json::member(p, "id")))
+            refuseAccount();
+        const std::uint64_t price = counter(json::member(p, "priceUnits"));
+        const std::string id = json::member(p, "id").get<std::string>();
         if (!c.owned.insert(id).second)
-            refuse();
+            refuseAccount();
         priceSum += price;
         if (priceSum > kMaxCounter)
-            refuse();
+            refuseAccount();
         c.purchases.emplace_back(id, price);
     }
     // Family redemptions complete the spent sum.
     c.hasFamily = c.account->contains("familyRedeemedRazurUnits");
     c.family = c.hasFamily ? counter((*c.account)["familyRedeemedRazurUnits"]) : 0;
     if (c.spent != priceSum + c.family)
-        refuse();
+        refuseAccount();
     std::sort(c.purchases.begin(), c.purchases.end());
 }
 
 // Store items: each passes its own reading and is owned.
 void checkStoreItems(const Json& doc, CheckedAccount& c) {
-    c.equippedIn = &member(doc, "equipped");
+    c.equippedIn = &json::member(doc, "equipped");
     if (!c.equippedIn->is_object())
-        refuse();
-    c.storeIn = &member(doc, "storeItems");
+        refuseAccount();
+    c.storeIn = &json::member(doc, "storeItems");
     if (!c.storeIn->is_null() && (!c.storeIn->is_array() || c.storeIn->size() > 500))
-        refuse();
+        refuseAccount();
     if (!c.storeIn->is_array())
         return;
     std::unordered_set<std::string> storeIds;
     for (const Json& item : *c.storeIn) {
         if (!item.is_object())
-            refuse();
+            refuseAccount();
         arcade::ArcadeCosmetic::checkStoreJson(item);
         const std::string id = item["id"].get<std::string>();
         if (!storeIds.insert(id).second || !c.owned.count(id))
-            refuse();
+            refuseAccount();
     }
 }
 
 void checkEquipped(CheckedAccount& c) {
     if (c.equippedIn->size() > 20)
-        refuse();
+        refuseAccount();
     for (auto it = c.equippedIn->begin(); it != c.equippedIn->end(); ++it) {
         if (!rules::isIdentifier(it.key()) || !identifier(it.value()))
-            refuse();
+            refuseAccount();
         c.equipped.emplace_back(it.key(), &it.value());
     }
     std::sort(c.equipped.begin(), c.equipped.end(),
@@ -248,12 +245,12 @@ void checkEquipped(CheckedAccount& c) {
 }
 
 void checkCapabilities(const Json& doc, CheckedAccount& c) {
-    c.caps = &member(doc, "capabilities");
+    c.caps = &json::member(doc, "capabilities");
     if (!c.caps->is_object())
-        refuse();
+        refuseAccount();
     for (const char* key : {"earn", "purchase", "equip"})
-        if (!member(*c.caps, key).is_boolean())
-            refuse();
+        if (!json::member(*c.caps, key).is_boolean())
+            refuseAccount();
 }
 
 // Policy and progress are checked only when their keys are there.
@@ -262,9 +259,9 @@ void checkPolicy(const Json& doc, CheckedAccount& c) {
     if (!c.hasPolicy)
         return;
     const Json& policy = doc["policy"];
-    if (!policy.is_object() || !identifier(member(policy, "id")) ||
-        !digest(member(policy, "fingerprint")))
-        refuse();
+    if (!policy.is_object() || !identifier(json::member(policy, "id")) ||
+        !digest(json::member(policy, "fingerprint")))
+        refuseAccount();
 }
 
 void checkProgress(const Json& doc, CheckedAccount& c) {
@@ -273,17 +270,17 @@ void checkProgress(const Json& doc, CheckedAccount& c) {
         return;
     const Json& progress = doc["progress"];
     if (!progress.is_object())
-        refuse();
-    c.achievements = sortedIds(member(progress, "achievements"), 10000);
-    c.dayStreak = counter(member(progress, "dayStreak"));
+        refuseAccount();
+    c.achievements = sortedIds(json::member(progress, "achievements"), 10000);
+    c.dayStreak = counter(json::member(progress, "dayStreak"));
 }
 
 void checkIdentities(const Json& doc, const CheckedAccount& c) {
-    if (!digest(member(doc, "accountId")) || !isCounter(member(doc, "revision")) ||
-        !identifier(member(*c.scope, "tenantId")) || (!c.home && !identifier(*c.centreId)) ||
-        !identifier(*c.studentId) || !identifier(member(*c.account, "schemeId")) ||
-        !digest(member(*c.account, "migrationId")))
-        refuse();
+    if (!digest(json::member(doc, "accountId")) || !isCounter(json::member(doc, "revision")) ||
+        !identifier(json::member(*c.scope, "tenantId")) || (!c.home && !identifier(*c.centreId)) ||
+        !identifier(*c.studentId) || !identifier(json::member(*c.account, "schemeId")) ||
+        !digest(json::member(*c.account, "migrationId")))
+        refuseAccount();
 }
 
 Json normalisedAccount(const CheckedAccount& c) {
@@ -370,7 +367,7 @@ bool isHomeRewardPlayer(const QString& id) {
 RewardAccountSnapshot RewardAccountSnapshot::fromJson(const Json& doc, const QString& learnerId,
                                                       const QString& tenantId) {
     if (!doc.is_object())
-        refuse();
+        refuseAccount();
     const std::string learner = learnerId.toStdString();
     CheckedAccount c;
     checkDocumentKind(doc, learner);

@@ -16,18 +16,12 @@ void ensureJournal(const db::WriteTx& tx) {
     tx.exec(QString::fromLatin1(kRewardsOnePendingCommandIndex));
 }
 
-[[noreturn]] void refuse() {
+[[noreturn]] void refuseCommand() {
     throw RewardFormatError(RewardCommandResult::kUnverified);
 }
 
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 std::optional<qint64> counterAt(const Json& receipt, const char* key) {
-    const Json& v = member(receipt, key);
+    const Json& v = json::member(receipt, key);
     if (v.is_number_unsigned() && v.get<std::uint64_t>() <= rules::kMaxCounter)
         return qint64(v.get<std::uint64_t>());
     if (v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
@@ -37,7 +31,7 @@ std::optional<qint64> counterAt(const Json& receipt, const char* key) {
 }
 
 bool textIs(const Json& receipt, const char* key, const QString& expected) {
-    const Json& v = member(receipt, key);
+    const Json& v = json::member(receipt, key);
     return v.is_string() && json::toQString(v) == expected;
 }
 
@@ -135,16 +129,17 @@ RewardCommandResult RewardCommandResult::fromJson(const Json& answer,
                                                   const PendingRewardCommand& command,
                                                   const RewardAccountSnapshot& snapshot) {
     // 1. The answer's shape.
-    if (!answer.is_object() || !member(answer, "receipt").is_object() ||
-        !member(answer, "rewardAccount").is_object() || !member(answer, "replayed").is_boolean())
-        refuse();
+    if (!answer.is_object() || !json::member(answer, "receipt").is_object() ||
+        !json::member(answer, "rewardAccount").is_object() ||
+        !json::member(answer, "replayed").is_boolean())
+        refuseCommand();
     const Json& receipt = answer["receipt"];
     // 2. The new account, with its own messages.
     RewardAccountSnapshot account = RewardAccountSnapshot::fromJson(
         answer["rewardAccount"], command.studentSlug, snapshot.tenantId());
     // 3. The receipt names this command and the account it was issued for.
     const QString kind = command.kind();
-    const Json& version = member(receipt, "schemaVersion");
+    const Json& version = json::member(receipt, "schemaVersion");
     if (!version.is_number() || version != 1 || !textIs(receipt, "eventId", command.eventId) ||
         !textIs(receipt, "kind", kind) || !textIs(receipt, "source", QStringLiteral("cosmetic")) ||
         !textIs(receipt, "referenceId", command.itemId()) ||
@@ -155,7 +150,7 @@ RewardCommandResult RewardCommandResult::fromJson(const Json& answer,
         !snapshot.policyId() ||
         !textIs(receipt, "policyFingerprint",
                 json::toQString(command.command.value("policyFingerprint", Json()))))
-        refuse();
+        refuseCommand();
     // 4. The same account, under the receipt's policy.
     if (account.accountId() != snapshot.accountId() ||
         account.canonicalStudentId() != snapshot.canonicalStudentId() ||
@@ -163,7 +158,7 @@ RewardCommandResult RewardCommandResult::fromJson(const Json& answer,
         account.migrationId() != snapshot.migrationId() ||
         account.policyId() != json::toQString(receipt["policyId"]) ||
         account.policyFingerprint() != json::toQString(receipt["policyFingerprint"]))
-        refuse();
+        refuseCommand();
     // 5. Counters.
     std::map<std::string, qint64> n;
     for (const char* key :
@@ -171,59 +166,59 @@ RewardCommandResult RewardCommandResult::fromJson(const Json& answer,
           "balanceRazurUnits", "totalXp", "lessonXp", "arcadeXp", "accountRevision", "dayStreak"}) {
         const auto value = counterAt(receipt, key);
         if (!value)
-            refuse();
+            refuseCommand();
         n[key] = *value;
     }
     // 6. The reason belongs to the kind. A sold-out item closes the command like an
     // unavailable one: refusing it would leave the command open and re-sent for ever.
-    const QString reason = json::toQString(member(receipt, "reason"));
+    const QString reason = json::toQString(json::member(receipt, "reason"));
     static const QStringList purchaseReasons{"purchased", "already_owned", "insufficient_razur",
                                              "item_unavailable", "sold_out"};
     static const QStringList equipReasons{"equipped", "item_unavailable", "not_owned"};
-    if (!member(receipt, "reason").is_string() ||
+    if (!json::member(receipt, "reason").is_string() ||
         !(kind == QLatin1String("purchase") ? purchaseReasons : equipReasons).contains(reason))
-        refuse();
+        refuseCommand();
     // 7. A store command never awards.
     if (n["xpAwarded"] || n["razurProposedUnits"] || n["rudovIzuzoveDaded"])
-        refuse();
+        refuseCommand();
     // 8.
     if (n["totalXp"] != n["lessonXp"] + n["arcadeXp"])
-        refuse();
+        refuseCommand();
     // 9.
     if (account.revision() < n["accountRevision"] || account.totalXp() < n["totalXp"])
-        refuse();
+        refuseCommand();
     // 10. Only a purchase spends, and exactly the price the learner saw.
     const auto expected = counterAt(command.command, "expectedPriceUnits");
     const bool purchased =
         kind == QLatin1String("purchase") && reason == QLatin1String("purchased");
     if (n["razurSpentUnits"] != 0 && !purchased)
-        refuse();
+        refuseCommand();
     if (purchased && (!expected || n["razurSpentUnits"] != *expected))
-        refuse();
+        refuseCommand();
     // 11. Day and month.
     static const QRegularExpression dayPattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     static const QRegularExpression monthPattern(QStringLiteral("^\\d{4}-\\d{2}$"));
-    const Json& day = member(receipt, "day");
-    const Json& month = member(receipt, "month");
+    const Json& day = json::member(receipt, "day");
+    const Json& month = json::member(receipt, "month");
     if (!day.is_string() || !month.is_string())
-        refuse();
+        refuseCommand();
     const QString dayText = json::toQString(day);
     const QString monthText = json::toQString(month);
     if (!dayPattern.match(dayText).hasMatch() || !monthPattern.match(monthText).hasMatch() ||
         !dayText.startsWith(monthText + QLatin1Char('-')))
-        refuse();
-    const Json& earned = member(receipt, "earnedAchievements");
+        refuseCommand();
+    const Json& earned = json::member(receipt, "earnedAchievements");
     if (!earned.is_array())
-        refuse();
+        refuseCommand();
     for (const Json& code : earned)
         if (!code.is_string() || !rules::isIdentifier(code.get_ref<const std::string&>()))
-            refuse();
+            refuseCommand();
     // 12. A receipt of the account's own revision shows its totals.
     if (n["accountRevision"] == account.revision() &&
         (n["totalXp"] != account.totalXp() || n["lessonXp"] != account.lessonXp() ||
          n["arcadeXp"] != account.arcadeXp() ||
          n["balanceRazurUnits"] != account.balanceRazurUnits()))
-        refuse();
+        refuseCommand();
     return RewardCommandResult(receipt, std::move(account), answer["replayed"].get<bool>());
 }
 

@@ -25,17 +25,6 @@ qint64 figure(const QString& text) {
     return qint64(std::min(rounded, kMaxFigure));
 }
 
-Json member(const Json& object, const char* key) {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? Json(nullptr) : *it;
-}
-
-bool present(const Json& object, const char* key) {
-    return !member(object, key).is_null();
-}
-
 QCoro::Task<bool> hasCloudBinding(db::DBHelper& db, QString learner) {
     auto find = db.read([learner](db::ReadTx& tx) {
         const bool table =
@@ -65,11 +54,12 @@ QCoro::Task<void> checkRemoteXp(QString learner, QVariantMap progress, GameSumma
         const qint64 storedLesson = S::_int(progress.value(QStringLiteral("xp_lesson_total")));
         const qint64 storedGame = S::_int(progress.value(QStringLiteral("xp_game_total")));
         const qint64 storedTotal = S::_int(progress.value(QStringLiteral("xp_total")));
-        const qint64 lesson = std::max(storedLesson, S::_int(member(remote, "lessonXp")));
-        const qint64 game = std::max(storedGame, S::_int(member(remote, "gameXp")));
-        const Json remoteTotal = present(remote, "xpTotal")   ? member(remote, "xpTotal")
-                                 : present(remote, "totalXp") ? member(remote, "totalXp")
-                                                              : member(remote, "xp");
+        const qint64 lesson = std::max(storedLesson, S::_int(json::member(remote, "lessonXp")));
+        const qint64 game = std::max(storedGame, S::_int(json::member(remote, "gameXp")));
+        const Json remoteTotal = json::present(remote, "xpTotal") ? json::member(remote, "xpTotal")
+                                 : json::present(remote, "totalXp")
+                                     ? json::member(remote, "totalXp")
+                                     : json::member(remote, "xp");
         const qint64 total = std::max({storedTotal, S::_int(remoteTotal), lesson + game});
         if (storedTotal >= total && storedLesson >= lesson && storedGame >= game)
             co_return;
@@ -191,8 +181,8 @@ QCoro::Task<StudentGameSummary> StudentGameSummary::load(QString learner, bool r
     }
     s.gamesPlayed = _int(stats.value(QStringLiteral("games_played")));
     s.streak = _int(stats.value(QStringLiteral("streak")));
-    s.memoryLevel = int(std::clamp<qint64>(_int(member(memory, "highest_unlocked")), 1, 20));
-    const Json best = member(memory, "best_by_level");
+    s.memoryLevel = int(std::clamp<qint64>(_int(json::member(memory, "highest_unlocked")), 1, 20));
+    const Json best = json::member(memory, "best_by_level");
     s.memoryLevelsWithBest = best.is_object() ? qint64(best.size()) : 0;
     s.rewardScheme = state.has_value();
     s.unavailable = state.has_value() && !state->snapshot;

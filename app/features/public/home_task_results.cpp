@@ -35,10 +35,6 @@ Json valueOf(const Json& map, const char* key) {
     return v ? *v : Json();
 }
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
 } // namespace
 
 QList<Json> buildHomeTaskResultRows(const Json& assignment) {
@@ -51,7 +47,7 @@ QList<Json> buildHomeTaskResultRows(const Json& assignment) {
     QString assignmentId = firstNonBlank({at(assignment, "id")});
     if (assignmentId.isEmpty())
         assignmentId = QStringLiteral("remote");
-    const Json fallbackSession = str(QStringLiteral("remote:") + assignmentId);
+    const Json fallbackSession = json::str(QStringLiteral("remote:") + assignmentId);
     const QString sessionId = firstNonBlank({at(result, "sessionId"), &fallbackSession});
     const QString completedAt =
         firstNonBlank({at(result, "completedAt"), at(assignment, "completed_at"),
@@ -73,10 +69,10 @@ QList<Json> buildHomeTaskResultRows(const Json& assignment) {
                            at(payload, "story"), at(assignment, "title")});
         Json built = Json::object();
         built["type"] = "lesson_done";
-        built["story"] = str(story);
-        built["story_label"] = str(storyLabel);
-        built["date_taken"] = str(completedAt);
-        built["session_id"] = str(sessionId);
+        built["story"] = json::str(story);
+        built["story_label"] = json::str(storyLabel);
+        built["date_taken"] = json::str(completedAt);
+        built["session_id"] = json::str(sessionId);
         built["score"] = valueOf(result, "lessonAccuracyPercent");
         built["reading_wpm"] = valueOf(result, "readingWpm");
         built["wpm"] = valueOf(result, "readingWpm");
@@ -94,21 +90,21 @@ QList<Json> buildHomeTaskResultRows(const Json& assignment) {
         Json& row = rows[i];
         const auto own = [&row](const char* key, const QString& fallback) {
             const QString mine = firstNonBlank({at(row, key)});
-            return str(mine.isEmpty() ? fallback : mine);
+            return json::str(mine.isEmpty() ? fallback : mine);
         };
-        row["id"] = str(QStringLiteral("remote:%1:%2").arg(assignmentId).arg(i));
+        row["id"] = json::str(QStringLiteral("remote:%1:%2").arg(assignmentId).arg(i));
         row["student_slug"] = own("student_slug", studentSlug);
         row["session_id"] = own("session_id", sessionId);
         row["date_taken"] = own("date_taken", completedAt);
         row["lesson_context"] = "home";
         if (!row.contains("lesson_completed_at") || row["lesson_completed_at"].is_null())
-            row["lesson_completed_at"] = str(completedAt);
+            row["lesson_completed_at"] = json::str(completedAt);
         row["lesson_status"] = partial ? "partial" : "completed";
         if (sections && sections->is_array())
             row["lesson_sections_json"] = json::dump(*sections).toStdString();
         row["source"] = "remote_home_task";
         row["is_remote"] = true;
-        row["remote_assignment_id"] = str(assignmentId);
+        row["remote_assignment_id"] = json::str(assignmentId);
     }
     return rows;
 }

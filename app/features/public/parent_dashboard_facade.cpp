@@ -36,10 +36,6 @@ namespace {
 using StatePtr = std::shared_ptr<ParentDashboardFacade::State>;
 using WeakState = std::weak_ptr<ParentDashboardFacade::State>;
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
 // The first of the keys that is present, as it came; null when none is.
 Json firstValue(const Json& map, json::Keys keys) {
     const Json* v = json::find(map, keys);
@@ -264,21 +260,22 @@ Json ParentDashboardFacade::taskFromCatchup(const contract::Catchup& c) {
                               : *c.title();
     const bool fresh = status != u"completed";
     Json task = Json::object();
-    task["id"] = str(c.id());
-    task["student_slug"] = str(c.studentSlug());
-    task["status"] = str(status);
-    task["assigned_at"] = str(c.day());
-    task["created_at"] = str(c.day());
-    task["day"] = str(c.day());
+    task["id"] = json::str(c.id());
+    task["student_slug"] = json::str(c.studentSlug());
+    task["status"] = json::str(status);
+    task["assigned_at"] = json::str(c.day());
+    task["created_at"] = json::str(c.day());
+    task["day"] = json::str(c.day());
     task["task_type"] = "catchup_lesson";
-    task["title"] = str(title);
-    task["payload"] =
-        Json{{"day", str(c.day())}, {"slot", str(c.slot())}, {"target", str(c.target())}};
+    task["title"] = json::str(title);
+    task["payload"] = Json{{"day", json::str(c.day())},
+                           {"slot", json::str(c.slot())},
+                           {"target", json::str(c.target())}};
     task["notification_id"] = nullptr;
     task["is_new"] = fresh;
     task["isNew"] = fresh;
-    task["target"] = str(c.target());
-    task["slot"] = str(c.slot());
+    task["target"] = json::str(c.target());
+    task["slot"] = json::str(c.slot());
     return task;
 }
 
@@ -298,9 +295,9 @@ Json ParentDashboardFacade::normaliseTask(const Json& item) {
     const Json notificationId = task.contains("notification_id") ? task["notification_id"] : Json();
 
     Json out = task;
-    out["student_slug"] = str(slug);
-    out["studentSlug"] = str(slug);
-    out["status"] = str(status);
+    out["student_slug"] = json::str(slug);
+    out["studentSlug"] = json::str(slug);
+    out["status"] = json::str(status);
     out["assigned_at"] = firstValue(task, {"assignedAt", "assigned_at"});
     out["created_at"] = firstValue(task, {"createdAt", "created_at"});
     out["task_type"] = taskType.is_null() ? Json("catchup_lesson") : taskType;

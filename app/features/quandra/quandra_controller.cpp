@@ -24,15 +24,6 @@ Json texts(const QStringList& list) {
     return out;
 }
 
-QStringList textList(const Json& v) {
-    QStringList out;
-    if (v.is_array())
-        for (const Json& item : v)
-            if (item.is_string())
-                out.append(json::toQString(item));
-    return out;
-}
-
 QString newSessionId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -251,7 +242,7 @@ QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
                 Json next = current.is_object() ? current : Json::object();
                 QStringList deck;
                 if (next.value("deckList", "") == json::toStd(options_.wordListPath))
-                    for (const QString& w : textList(next.value("deck", Json())))
+                    for (const QString& w : json::stringsOf(next.value("deck", Json())))
                         if (words.contains(w))
                             deck.append(w); // a word no longer in the list does not come up
                 QStringList picked;

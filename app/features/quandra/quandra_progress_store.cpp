@@ -6,15 +6,6 @@ namespace tessaly::quandra {
 
 namespace {
 
-QStringList texts(const Json& v) {
-    QStringList out;
-    if (v.is_array())
-        for (const Json& item : v)
-            if (item.is_string())
-                out.append(json::toQString(item));
-    return out;
-}
-
 Json array(const QStringList& list) {
     Json out = Json::array();
     for (const QString& s : list)
@@ -40,11 +31,11 @@ std::optional<QuandraCheckpoint> QuandraCheckpoint::fromJson(const Json& json) {
         return std::nullopt;
     QuandraCheckpoint c;
     c.word = json::toQString(json["word"]);
-    c.guesses = texts(json.value("guesses", Json()));
+    c.guesses = json::stringsOf(json.value("guesses", Json()));
     c.elapsedMs = json::readInt(json, {"elapsedMs"}).value_or(0);
     c.sessionId = json::toQString(json["sessionId"]);
     c.stageIndex = int(json::readInt(json, {"stageIndex"}).value_or(0));
-    c.stageWords = texts(json.value("stageWords", Json()));
+    c.stageWords = json::stringsOf(json.value("stageWords", Json()));
     c.newRewards = json::readBool(json, {"newRewards"}, false);
     c.rewardOwner = json::readString(json, {"rewardOwner"});
     if (c.word.isEmpty() || c.sessionId.isEmpty())

@@ -1,14 +1,12 @@
 #include "app/features/reading/comprehension_state.h"
 
+#include "app/core/utf8_text.h"
+
 #include <algorithm>
 
 namespace tessaly::reading {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::optional<QString> optionText(const stories::BgpQuestion& q, const QString& letter) {
     for (const auto& [key, text] : q.options)

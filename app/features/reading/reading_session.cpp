@@ -1,5 +1,6 @@
 #include "app/features/reading/reading_session.h"
 
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/utils/reading_timing.h"
 
@@ -8,10 +9,6 @@
 namespace tessaly::reading {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 bool isAfrikaans(const QString& language) {
     const QString l = language.toLower();

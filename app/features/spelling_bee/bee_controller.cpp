@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "app/features/spelling_bee/bee_progress_store.h"
 #include "app/features/spelling_bee/bee_voice.h"
@@ -12,10 +13,6 @@
 namespace tessaly::spelling_bee {
 using namespace tessaly::json;
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class CoordinatorRewards : public BeeRewards {
 public:

@@ -1,5 +1,7 @@
 #include "app/features/spelling_bee/bee_models.h"
 
+#include "app/core/utf8_text.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -10,10 +12,6 @@ namespace tessaly::spelling_bee {
 namespace {
 
 const QString kInvalid = QStringLiteral("Invalid bee round");
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Letter + combining mark pairs the game composes, in this order.
 struct Pair {

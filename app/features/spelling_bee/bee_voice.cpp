@@ -6,16 +6,13 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 
 #include <QUrl>
 
 namespace tessaly::spelling_bee {
 using namespace tessaly::json;
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 bool afrikaansCode(const QString& code) {
     return code == QLatin1String("af-ZA");

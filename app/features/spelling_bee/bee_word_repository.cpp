@@ -1,5 +1,6 @@
 #include "app/features/spelling_bee/bee_word_repository.h"
 
+#include "app/core/utf8_text.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/utils/student_asset_utils.h"
 
@@ -12,10 +13,6 @@
 namespace tessaly::spelling_bee {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kRoundLength = 10;
 constexpr int kSentenceLimit = 280;

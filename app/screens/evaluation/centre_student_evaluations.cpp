@@ -26,7 +26,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.centre");
+const QString kCentreStudentEvaluationsLog = QStringLiteral("evaluation.centre");
 
 } // namespace
 
@@ -58,7 +58,7 @@ CentreStudentEvaluations::CentreStudentEvaluations(Args args, QWidget* parent)
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             &CentreStudentEvaluations::scopeChanged);
     rebuild();
-    async::detach(kLabel, _load());
+    async::detach(kCentreStudentEvaluationsLog, _load());
 }
 
 CentreStudentEvaluations::~CentreStudentEvaluations() = default;
@@ -84,7 +84,7 @@ void CentreStudentEvaluations::setStudent(QString studentId, QString displayName
     index_.reset();
     visible_ = kPage;
     rebuild();
-    async::detach(kLabel, _load());
+    async::detach(kCentreStudentEvaluationsLog, _load());
 }
 
 void CentreStudentEvaluations::scopeChanged() {
@@ -100,7 +100,7 @@ void CentreStudentEvaluations::scopeChanged() {
 
 void CentreStudentEvaluations::reload() {
     if (!loading_ && current())
-        async::detach(kLabel, _load());
+        async::detach(kCentreStudentEvaluationsLog, _load());
 }
 
 // What one load of the index gave.
@@ -164,7 +164,7 @@ void CentreStudentEvaluations::showMore() {
 
 void CentreStudentEvaluations::open(int i) {
     if (index_ && i >= 0 && i < index_->items.size())
-        async::detach(kLabel, _open(index_->items[i]));
+        async::detach(kCentreStudentEvaluationsLog, _open(index_->items[i]));
 }
 
 async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
@@ -189,11 +189,11 @@ async::OwnedTask CentreStudentEvaluations::_open(StudentEvaluation evaluation) {
     auto closed = shown.result();
     co_await std::move(closed);
     if (current() && args_.studentId == slug)
-        async::detach(kLabel, _load());
+        async::detach(kCentreStudentEvaluationsLog, _load());
 }
 
 void CentreStudentEvaluations::enterFirst() {
-    async::detach(kLabel, _new());
+    async::detach(kCentreStudentEvaluationsLog, _new());
 }
 
 async::OwnedTask CentreStudentEvaluations::_new() {
@@ -228,7 +228,7 @@ async::OwnedTask CentreStudentEvaluations::_new() {
     CentreIndexLoad loaded = co_await std::move(fetch);
     applyLoad(mine, std::move(loaded));
     if (current() && args_.studentId == slug)
-        async::detach(kLabel, _open(result.value<StudentEvaluation>()));
+        async::detach(kCentreStudentEvaluationsLog, _open(result.value<StudentEvaluation>()));
 }
 
 void CentreStudentEvaluations::recordAssessment() {

@@ -49,7 +49,7 @@ using T = EvaluationSectionType;
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.journey");
+const QString kEvaluationLinearScreenLog = QStringLiteral("evaluation.journey");
 
 QCoro::Task<void> done() {
     co_return;
@@ -265,7 +265,8 @@ EvaluationLinearScreen::EvaluationLinearScreen(
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &EvaluationLinearScreen::handleApplicationState);
     showRestoring();
-    QTimer::singleShot(0, this, [this] { async::detach(kLabel, _initializeJourney()); });
+    QTimer::singleShot(0, this,
+                       [this] { async::detach(kEvaluationLinearScreenLog, _initializeJourney()); });
 }
 
 EvaluationLinearScreen::~EvaluationLinearScreen() = default;
@@ -317,7 +318,7 @@ void EvaluationLinearScreen::buildRestoringView() {
     retry_ = new QPushButton(QStringLiteral("Retry"), view);
     retry_->setObjectName(QStringLiteral("journey-restore-retry"));
     connect(retry_, &QPushButton::clicked, this,
-            [this] { async::detach(kLabel, _initializeJourney()); });
+            [this] { async::detach(kEvaluationLinearScreenLog, _initializeJourney()); });
     retryRow->addStretch(1);
     retryRow->addWidget(retry_);
     retryRow->addStretch(1);
@@ -480,7 +481,7 @@ QFrame* EvaluationLinearScreen::buildBottomBar(QWidget* content) {
     connect(previous_, &QPushButton::clicked, this, &EvaluationLinearScreen::goPrevious);
     connect(next_, &QPushButton::clicked, this, [this] {
         if (currentPage_ == kPageCount - 1)
-            async::detach(kLabel, _openResults());
+            async::detach(kEvaluationLinearScreenLog, _openResults());
         else
             goNext();
     });
@@ -930,17 +931,17 @@ void EvaluationLinearScreen::retrySave() {
         auto save = screen->_saveProgress();
         co_await std::move(save);
     };
-    async::detach(kLabel, run(self));
+    async::detach(kEvaluationLinearScreenLog, run(self));
 }
 
 void EvaluationLinearScreen::goNext() {
-    async::detach(kLabel, _changePage(currentPage_ + 1));
+    async::detach(kEvaluationLinearScreenLog, _changePage(currentPage_ + 1));
 }
 
 void EvaluationLinearScreen::goPrevious() {
     if (currentPage_ == 0)
         return;
-    async::detach(kLabel, _changePage(currentPage_ - 1));
+    async::detach(kEvaluationLinearScreenLog, _changePage(currentPage_ - 1));
 }
 
 async::OwnedTask EvaluationLinearScreen::_changePage(int target) {
@@ -975,7 +976,7 @@ void EvaluationLinearScreen::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!restoring_)
-            async::detach(kLabel, _handleEnterAdvance());
+            async::detach(kEvaluationLinearScreenLog, _handleEnterAdvance());
         event->accept();
         return;
     }
@@ -1012,7 +1013,7 @@ async::OwnedTask EvaluationLinearScreen::_handleEnterAdvance() {
         if (!speed || *speed == 0) {
             startGradeReadingTest();
         } else if (page == kPageCount - 1) {
-            async::detach(kLabel, _openResults());
+            async::detach(kEvaluationLinearScreenLog, _openResults());
         } else {
             goNext();
         }
@@ -1022,7 +1023,7 @@ async::OwnedTask EvaluationLinearScreen::_handleEnterAdvance() {
     auto mark = n->markSectionCompleted(section);
     co_await std::move(mark);
     if (page == kPageCount - 1)
-        async::detach(kLabel, _openResults());
+        async::detach(kEvaluationLinearScreenLog, _openResults());
     else
         goNext();
 }
@@ -1046,7 +1047,7 @@ async::OwnedTask EvaluationLinearScreen::_openResults() {
 }
 
 void EvaluationLinearScreen::startNewEvaluation() {
-    async::detach(kLabel, _startNewEvaluation());
+    async::detach(kEvaluationLinearScreenLog, _startNewEvaluation());
 }
 
 async::OwnedTask EvaluationLinearScreen::_startNewEvaluation() {
@@ -1084,7 +1085,7 @@ async::OwnedTask EvaluationLinearScreen::_startNewEvaluation() {
 }
 
 void EvaluationLinearScreen::saveAndExit() {
-    async::detach(kLabel, _saveAndExit());
+    async::detach(kEvaluationLinearScreenLog, _saveAndExit());
 }
 
 async::OwnedTask EvaluationLinearScreen::_saveAndExit() {
@@ -1118,7 +1119,8 @@ void EvaluationLinearScreen::handleApplicationState(Qt::ApplicationState state) 
 }
 
 void EvaluationLinearScreen::_showEvaluationJourneyTip(const QString& title, const QString& text) {
-    async::detach(kLabel, askOver(this, title, text, QString(), QStringLiteral("Close"), true));
+    async::detach(kEvaluationLinearScreenLog,
+                  askOver(this, title, text, QString(), QStringLiteral("Close"), true));
 }
 
 // ---- the graded reading test ------------------------------------------------------------------

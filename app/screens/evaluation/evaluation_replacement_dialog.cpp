@@ -22,7 +22,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.replacement");
+const QString kEvaluationReplacementDialogLog = QStringLiteral("evaluation.replacement");
 
 QLabel* heading(const QString& text, QWidget* parent, const QString& name) {
     QLabel* label = wrapped(text, parent, name);
@@ -108,7 +108,7 @@ EvaluationReplacementDialog::EvaluationReplacementDialog(
     // The revision is captured as loading starts, which is now.
     scope_ = std::make_unique<EvaluationScope>(scopeLink_);
     render();
-    async::detach(kLabel, _load());
+    async::detach(kEvaluationReplacementDialogLog, _load());
 }
 
 EvaluationReplacementDialog::~EvaluationReplacementDialog() = default;
@@ -129,13 +129,13 @@ QString EvaluationReplacementDialog::labelLine(const QString& label,
 void EvaluationReplacementDialog::reload() {
     if (loading_ || !current())
         return;
-    async::detach(kLabel, _load());
+    async::detach(kEvaluationReplacementDialogLog, _load());
 }
 
 void EvaluationReplacementDialog::choose(int index) {
     if (loading_ || !current() || preview_ || index < 0 || index >= items_.size())
         return;
-    async::detach(kLabel, _select(items_[index].evaluationSlug));
+    async::detach(kEvaluationReplacementDialogLog, _select(items_[index].evaluationSlug));
 }
 
 void EvaluationReplacementDialog::chooseDifferent() {

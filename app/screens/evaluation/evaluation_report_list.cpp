@@ -34,7 +34,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.reports");
+const QString kEvaluationReportListLog = QStringLiteral("evaluation.reports");
 const QString kAll = QStringLiteral("All");
 
 const QStringList& syncLabels() {
@@ -523,7 +523,7 @@ void EvaluationReportList::startMeta(const EvaluationSession& s) {
     if (meta_.contains(s.id()))
         return;
     meta_.insert(s.id(), std::nullopt);
-    async::detach(kLabel, _loadStudentMeta(s));
+    async::detach(kEvaluationReportListLog, _loadStudentMeta(s));
 }
 
 async::OwnedTask EvaluationReportList::_loadStudentMeta(EvaluationSession s) {
@@ -625,7 +625,7 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
 
 void EvaluationReportList::openResults(const QString& id) {
     if (const auto s = sessionOf(id))
-        async::detach(kLabel, _openResults(*s));
+        async::detach(kEvaluationReportListLog, _openResults(*s));
 }
 
 async::OwnedTask EvaluationReportList::_openResults(EvaluationSession session) {
@@ -643,7 +643,7 @@ async::OwnedTask EvaluationReportList::_openResults(EvaluationSession session) {
 
 void EvaluationReportList::editEvaluation(const QString& id) {
     if (const auto s = sessionOf(id))
-        async::detach(kLabel, _editEvaluation(*s));
+        async::detach(kEvaluationReportListLog, _editEvaluation(*s));
 }
 
 async::OwnedTask EvaluationReportList::_editEvaluation(EvaluationSession session) {
@@ -669,19 +669,20 @@ void EvaluationReportList::reportCardDetails(const QString& id) {
     };
     hooks.openResults = [self](EvaluationSession saved) {
         if (self)
-            async::detach(kLabel, self->_openResults(std::move(saved)));
+            async::detach(kEvaluationReportListLog, self->_openResults(std::move(saved)));
     };
     hooks.notice = [self](QString text) {
         if (self)
             self->showNotice(text);
     };
     hooks.tone = evaluationRowTone(s->studentId());
-    async::detach(kLabel, syncCurrentProgressInfo(services_, *s, std::move(hooks)));
+    async::detach(kEvaluationReportListLog,
+                  syncCurrentProgressInfo(services_, *s, std::move(hooks)));
 }
 
 void EvaluationReportList::showReportCardOptions(const QString& id) {
     if (const auto s = sessionOf(id))
-        async::detach(kLabel, _showReportCardOptions(*s));
+        async::detach(kEvaluationReportListLog, _showReportCardOptions(*s));
 }
 
 async::OwnedTask EvaluationReportList::_showReportCardOptions(EvaluationSession session) {
@@ -723,12 +724,12 @@ async::OwnedTask EvaluationReportList::_showReportCardOptions(EvaluationSession 
     const std::optional<int> chosen = co_await std::move(wait);
     if (!chosen)
         co_return;
-    async::detach(kLabel, _downloadReportCard(session, *chosen));
+    async::detach(kEvaluationReportListLog, _downloadReportCard(session, *chosen));
 }
 
 void EvaluationReportList::downloadReportCard(const QString& id, int option) {
     if (const auto s = sessionOf(id))
-        async::detach(kLabel, _downloadReportCard(*s, option));
+        async::detach(kEvaluationReportListLog, _downloadReportCard(*s, option));
 }
 
 async::OwnedTask EvaluationReportList::_downloadReportCard(EvaluationSession session, int index) {
@@ -787,7 +788,7 @@ async::OwnedTask EvaluationReportList::_downloadReportCard(EvaluationSession ses
                                    QStringLiteral("Show downloaded file"));
     const std::optional<int> answer = co_await std::move(ask);
     if (answer == std::optional<int>(1))
-        async::detach(kLabel, _revealExportedFile(*path));
+        async::detach(kEvaluationReportListLog, _revealExportedFile(*path));
 }
 
 async::OwnedTask EvaluationReportList::_revealExportedFile(QString path) {
@@ -806,7 +807,7 @@ async::OwnedTask EvaluationReportList::_revealExportedFile(QString path) {
 
 void EvaluationReportList::deleteEvaluation(const QString& id) {
     if (const auto s = sessionOf(id))
-        async::detach(kLabel, _deleteEvaluation(*s));
+        async::detach(kEvaluationReportListLog, _deleteEvaluation(*s));
 }
 
 async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
@@ -838,7 +839,7 @@ async::OwnedTask EvaluationReportList::_deleteEvaluation(EvaluationSession s) {
 }
 
 void EvaluationReportList::deleteSelected() {
-    async::detach(kLabel, _deleteSelected());
+    async::detach(kEvaluationReportListLog, _deleteSelected());
 }
 
 async::OwnedTask EvaluationReportList::_deleteSelected() {

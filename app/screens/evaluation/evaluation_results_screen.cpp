@@ -44,10 +44,10 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.results");
+const QString kEvaluationResultsScreenLog = QStringLiteral("evaluation.results");
 constexpr int kSnackMs = 4000;
 
-QCoro::Task<void> done() {
+QCoro::Task<void> resultsDone() {
     co_return;
 }
 
@@ -181,7 +181,8 @@ EvaluationResultsScreen::EvaluationResultsScreen(
         connect(notifier_.get(), &EvaluationNotifier::stateChanged, this,
                 &EvaluationResultsScreen::refresh);
         if (notifier_->state().id() != opened_.id())
-            async::detach(kLabel, notifier_->loadExistingSession(opened_.id()));
+            async::detach(kEvaluationResultsScreenLog,
+                          notifier_->loadExistingSession(opened_.id()));
     } else {
         standaloneSession_ = opened_;
     }
@@ -246,8 +247,8 @@ EvaluationResultsScreen::EvaluationResultsScreen(
                         QString::fromUtf8(actions[i][2]),
                         [self, i](QWidget*) {
                             if (self)
-                                async::detach(kLabel, self->_coachmarks(i));
-                            return done();
+                                async::detach(kEvaluationResultsScreenLog, self->_coachmarks(i));
+                            return resultsDone();
                         },
                         {}});
     }
@@ -279,7 +280,8 @@ EvaluationResultsScreen::EvaluationResultsScreen(
     if (linked())
         remoteKnown_ = true;
     else
-        QTimer::singleShot(0, this, [this] { async::detach(kLabel, _checkCorvanta()); });
+        QTimer::singleShot(
+            0, this, [this] { async::detach(kEvaluationResultsScreenLog, _checkCorvanta()); });
     refresh();
 }
 
@@ -352,12 +354,12 @@ void EvaluationResultsScreen::goBack() {
 }
 
 void EvaluationResultsScreen::refreshCheck() {
-    async::detach(kLabel, _checkCorvanta());
+    async::detach(kEvaluationResultsScreenLog, _checkCorvanta());
 }
 
 void EvaluationResultsScreen::openReport() {
     if (const auto address = pageAddress(); address && !sending_)
-        async::detach(kLabel, _openCorvantaPage(*address));
+        async::detach(kEvaluationResultsScreenLog, _openCorvantaPage(*address));
 }
 
 void EvaluationResultsScreen::pressSend() {
@@ -369,9 +371,9 @@ void EvaluationResultsScreen::pressSend() {
     const bool choose = explicitReplace || (!linked() && remoteKnown_ == true);
     const bool known = linked() || explicitReplace || remoteKnown_.has_value();
     if (known)
-        async::detach(kLabel, _handleGenerateAndSync(s, choose));
+        async::detach(kEvaluationResultsScreenLog, _handleGenerateAndSync(s, choose));
     else
-        async::detach(kLabel, _checkCorvanta());
+        async::detach(kEvaluationResultsScreenLog, _checkCorvanta());
 }
 
 // ---- the remote check and the flow ------------------------------------------------------------

@@ -26,7 +26,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.detail");
+const QString kStudentEvaluationDetailLog = QStringLiteral("evaluation.detail");
 
 QString failureText(std::exception_ptr error, const QString& otherwise) {
     try {
@@ -159,7 +159,7 @@ StudentEvaluationDetail::StudentEvaluationDetail(Args args, QWidget* parent)
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             &StudentEvaluationDetail::scopeChanged);
     rebuild();
-    async::detach(kLabel, _load());
+    async::detach(kStudentEvaluationDetailLog, _load());
 }
 
 StudentEvaluationDetail::~StudentEvaluationDetail() = default;
@@ -180,7 +180,7 @@ void StudentEvaluationDetail::scopeChanged() {
 
 void StudentEvaluationDetail::refresh() {
     if (!loading_)
-        async::detach(kLabel, _load());
+        async::detach(kStudentEvaluationDetailLog, _load());
 }
 
 async::OwnedTask StudentEvaluationDetail::_load() {
@@ -211,7 +211,7 @@ async::OwnedTask StudentEvaluationDetail::_load() {
 void StudentEvaluationDetail::openReport(const QString& kind) {
     for (const auto& [k, label] : reports()) {
         if (k == kind) {
-            async::detach(kLabel, _report(k, label));
+            async::detach(kStudentEvaluationDetailLog, _report(k, label));
             return;
         }
     }
@@ -259,7 +259,7 @@ async::OwnedTask StudentEvaluationDetail::_report(QString kind, QString label) {
 }
 
 void StudentEvaluationDetail::remove() {
-    async::detach(kLabel, _delete());
+    async::detach(kStudentEvaluationDetailLog, _delete());
 }
 
 async::OwnedTask StudentEvaluationDetail::_delete() {
@@ -297,7 +297,7 @@ async::OwnedTask StudentEvaluationDetail::_delete() {
 }
 
 void StudentEvaluationDetail::edit() {
-    async::detach(kLabel, _edit());
+    async::detach(kStudentEvaluationDetailLog, _edit());
 }
 
 async::OwnedTask StudentEvaluationDetail::_edit() {

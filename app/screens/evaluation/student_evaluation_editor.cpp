@@ -32,7 +32,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-const QString kLabel = QStringLiteral("evaluation.editor");
+const QString kStudentEvaluationEditorLog = QStringLiteral("evaluation.editor");
 const QString kCheckScores = QStringLiteral("Check the highlighted scores.");
 const QString kEnterName = QStringLiteral("Enter an evaluation name.");
 const QString kWholeNumber = QStringLiteral("Enter a whole number of zero or more.");
@@ -410,11 +410,11 @@ void StudentEvaluationEditor::closeWith(std::optional<StudentEvaluation> result)
 }
 
 void StudentEvaluationEditor::save() {
-    async::detach(kLabel, _save());
+    async::detach(kStudentEvaluationEditorLog, _save());
 }
 
 void StudentEvaluationEditor::leave() {
-    async::detach(kLabel, _leave());
+    async::detach(kStudentEvaluationEditorLog, _leave());
 }
 
 async::OwnedTask StudentEvaluationEditor::_save() {

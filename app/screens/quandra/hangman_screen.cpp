@@ -24,7 +24,7 @@ using quandra::QuandraController;
 
 namespace {
 
-QString firstText(const QVariantMap& map, std::initializer_list<const char*> keys) {
+QString hangmanFirstText(const QVariantMap& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const QVariant v = map.value(QString::fromLatin1(key));
         const QString text = v.canConvert<QString>() ? v.toString().trimmed() : QString();
@@ -64,17 +64,17 @@ QString HangmanScreen::slugOf(const QVariantMap& arguments) {
     const QVariant student = arguments.value(QStringLiteral("student"));
     const QVariantMap learner =
         student.typeId() == QMetaType::QVariantMap ? student.toMap() : arguments;
-    QString slug = firstText(arguments, {"studentSlug"});
+    QString slug = hangmanFirstText(arguments, {"studentSlug"});
     if (slug.isEmpty())
-        slug = firstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
+        slug = hangmanFirstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
     if (!slug.isEmpty())
         return slug;
-    const QString id = firstText(learner, {"id"});
+    const QString id = hangmanFirstText(learner, {"id"});
     return id.isEmpty() ? QStringLiteral("arcade_guest") : QStringLiteral("arcade_player:") + id;
 }
 
 QString HangmanScreen::listOf(const QVariantMap& arguments) {
-    const QString path = firstText(arguments, {"hangmanPath"});
+    const QString path = hangmanFirstText(arguments, {"hangmanPath"});
     return path.isEmpty() ? kDefaultList : path;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
@@ -39,10 +40,6 @@ namespace P = play::LessonPalette;
 using stories::BgpQuestion;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QString rgb(const QColor& c) {
     return c.name(QColor::HexArgb);

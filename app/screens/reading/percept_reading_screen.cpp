@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
@@ -39,10 +40,6 @@ namespace P = play::LessonPalette;
 namespace RT = utils::ReadingTiming;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QStringList kPerceptReadingTypes{QStringLiteral("perceptual_reading"),
                                        QStringLiteral("perceptual_reading_lpm")};

@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
@@ -40,10 +41,6 @@ namespace tessaly::reading {
 namespace P = play::LessonPalette;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kBlankMs = 1000;
 

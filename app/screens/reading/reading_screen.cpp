@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/reading/reading_copy.h"
@@ -35,21 +36,17 @@ namespace RT = utils::ReadingTiming;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QString rgb(const QColor& c) {
+QString readingRgb(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour,
-              Qt::Alignment align = Qt::AlignCenter) {
+QLabel* readingLabel(const QString& text, const QFont& font, const QColor& colour,
+                     Qt::Alignment align = Qt::AlignCenter) {
     auto* l = new QLabel(text);
     l->setFont(font);
     l->setWordWrap(true);
     l->setAlignment(align);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgb(colour)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(readingRgb(colour)));
     return l;
 }
 
@@ -67,8 +64,8 @@ QWidget* chip(const QString& name, QLabel*& value, double scale) {
     column->setContentsMargins(10, 4, 10, 4);
     column->setSpacing(0);
     column->addWidget(
-        label(name, play::lessonFont(s("Sen"), 10 * scale, 600), QColor(0xC8, 0xE6, 0xC9)));
-    value = label(QString(), play::lessonFont(s("Sen"), 13 * scale, 800), Qt::white);
+        readingLabel(name, play::lessonFont(s("Sen"), 10 * scale, 600), QColor(0xC8, 0xE6, 0xC9)));
+    value = readingLabel(QString(), play::lessonFont(s("Sen"), 13 * scale, 800), Qt::white);
     column->addWidget(value);
     return box;
 }
@@ -205,7 +202,7 @@ void ReadingScreen::buildPage() {
     hudStrip_ = new QWidget;
     hudStrip_->setObjectName(s("readingHudStrip"));
     hudStrip_->setAttribute(Qt::WA_StyledBackground);
-    hudStrip_->setStyleSheet(s("#readingHudStrip { background: %1; }").arg(rgb(P::navy)));
+    hudStrip_->setStyleSheet(s("#readingHudStrip { background: %1; }").arg(readingRgb(P::navy)));
     hudStrip_->setFixedHeight(int((10 * scale + 13 * scale) * 1.5 + 24));
     auto* stripRow = new QHBoxLayout(hudStrip_);
     stripRow->setContentsMargins(16, 4, 16, 4);
@@ -271,14 +268,14 @@ QWidget* ReadingScreen::buildStartGate() {
     auto* card = new QWidget;
     auto* column = new QVBoxLayout(card);
     column->setSpacing(14);
-    auto* headline = label(text("startHeadline"), play::lessonFont(s("Kids"), 32), P::navy);
+    auto* headline = readingLabel(text("startHeadline"), play::lessonFont(s("Kids"), 32), P::navy);
     headline->setObjectName(s("startHeadline"));
     column->addWidget(headline);
     const char* mode = args_.mode() == ReadingMode::word   ? "mode.word"
                        : args_.mode() == ReadingMode::line ? "mode.line"
                                                            : "mode.page";
-    gateMode_ = label(text("startMode", {{s("mode"), text(mode)}}), play::lessonFont(s("Sen"), 17),
-                      P::slate);
+    gateMode_ = readingLabel(text("startMode", {{s("mode"), text(mode)}}),
+                             play::lessonFont(s("Sen"), 17), P::slate);
     gateMode_->setObjectName(s("startMode"));
     column->addWidget(gateMode_);
     auto* start = new QPushButton(glyphIcon(s("\u25B6"), Qt::white), text("startReading"));
@@ -388,8 +385,8 @@ void ReadingScreen::refresh() {
                      " padding: 0px; min-width: 56px; max-width: 56px; min-height: 96px;"
                      " max-height: 96px; }"
                      " QPushButton:disabled { background: %2; }")
-                .arg(rgb(background),
-                     rgb(QColor(background.red(), background.green(), background.blue(), 89)));
+                .arg(readingRgb(background), readingRgb(QColor(background.red(), background.green(),
+                                                               background.blue(), 89)));
         };
         previousPage_->setIcon(glyphIcon(
             s("\u2039"), previousPage_->isEnabled() ? Qt::white : QColor(255, 255, 255, 110)));

@@ -5,6 +5,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/gamification/rewards/spelling_reward_attempt.h"
@@ -47,10 +48,6 @@ namespace P = play::LessonPalette;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 const QString kNotVerified = QStringLiteral(
     "This Ticket assessment could not be verified. Return to the lesson and refresh.");
 const QString kSaveFailed = QStringLiteral("Your answer could not be saved. Please retry.");
@@ -60,7 +57,7 @@ const QString kGroupFailed =
     QStringLiteral("This group could not be loaded. Your previous ride is unchanged.");
 const QString kBackground = QStringLiteral("assets/ticket/farm_train_background.png");
 
-bool isEnter(int key) {
+bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
@@ -741,7 +738,7 @@ void TicketScreen::backToLesson() {
 }
 
 void TicketScreen::keyPressEvent(QKeyEvent* event) {
-    if (isEnter(event->key()) && waiting_ && !event->isAutoRepeat()) {
+    if (isEnterKey(event->key()) && waiting_ && !event->isAutoRepeat()) {
         beginRide();
         return event->accept();
     }

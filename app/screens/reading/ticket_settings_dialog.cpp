@@ -1,5 +1,6 @@
 #include "app/screens/reading/ticket_settings_dialog.h"
 
+#include "app/core/utf8_text.h"
 #include "app/screens/play/flash_speed_adjuster.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/reading/perception_widgets.h"
@@ -17,10 +18,6 @@ namespace tessaly::reading {
 namespace P = play::LessonPalette;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QString chipStyle() {
     return s("QPushButton { background: #EEF4FF; color: #1F2A56; border: 1px solid #B8C4E0;"

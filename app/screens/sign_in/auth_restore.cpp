@@ -2,6 +2,7 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/auth_step.h"
@@ -12,13 +13,9 @@
 namespace tessaly::screens {
 namespace {
 
-QString str(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 const QString kLastVersionKey = QStringLiteral("last_successful_app_version");
 
-QCoro::Task<void> openPreferences(std::shared_ptr<const AuthServices> s) {
+QCoro::Task<void> openRestorePreferences(std::shared_ptr<const AuthServices> s) {
     (void)s->preferences();
     co_return;
 }
@@ -115,9 +112,9 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
                                                       std::shared_ptr<const AuthServices> s,
                                                       bool centreAccount) {
     const AuthTimeouts t = s->timeouts;
-    setLoginPhase(self, str("STARTUP: reading saved login"));
+    setLoginPhase(self, s("STARTUP: reading saved login"));
     auto open = loginStep<void>(
-        self, str("Opening saved login preferences"), [s] { return openPreferences(s); },
+        self, s("Opening saved login preferences"), [s] { return openRestorePreferences(s); },
         t.openPreferences);
     co_await std::move(open);
     Preferences& prefs = s->preferences();
@@ -149,7 +146,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
 
     if (prefs.getBool(token_keys::skipAutoRestoreOnce).value_or(false)) {
         auto clear = loginStep<void>(
-            self, str("Clearing skipped restore flag"),
+            self, s("Clearing skipped restore flag"),
             [s] { return removePreference(s, token_keys::skipAutoRestoreOnce); }, t.clearSkipFlag);
         co_await std::move(clear);
         co_return;
@@ -157,7 +154,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
 
     auto storage = s->sessionStorage();
     auto readStep = loginStep<SessionData>(
-        self, str("Reading saved app session"), [storage] { return readSaved(storage); },
+        self, s("Reading saved app session"), [storage] { return readSaved(storage); },
         t.readSession);
     const SessionData saved = co_await std::move(readStep);
 
@@ -173,7 +170,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         }
         const bool institution = isInstitutionSession(saved);
         auto kind = loginStep<void>(
-            self, str("Restoring account type"),
+            self, s("Restoring account type"),
             [s, institution] { return restoreAccountType(s, institution); }, t.restoreAccountType);
         co_await std::move(kind);
         // The screen follows the saved session; the remembered choice stays as it was.
@@ -195,7 +192,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         auto bootstrap = s->bootstrap();
         QPointer<QWidget> context(self.data());
         auto gateway = loginStep<bool>(
-            self, str("Restoring gateway session"),
+            self, s("Restoring gateway session"),
             [bootstrap, context] { return restoreGateway(bootstrap, context); }, t.restoreGateway);
         co_await std::move(gateway);
         co_return;
@@ -204,11 +201,11 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
     // A family account's saved identity token finishes its sign-in in the post-login router.
     if (!centreAccount) {
         auto tokenStep = loginStep<QString>(
-            self, str("Reading parent saved token"), [s] { return readParentToken(s); },
+            self, s("Reading parent saved token"), [s] { return readParentToken(s); },
             t.readParentToken);
         const QString token = co_await std::move(tokenStep);
         if (!token.isEmpty() && self) {
-            setLoginPhase(self, str("Restoring parent session"));
+            setLoginPhase(self, s("Restoring parent session"));
             if (auto* nav = app::Navigator::of(self))
                 nav->pushScreenAndRemoveAll(QStringLiteral("PostLoginRouter"),
                                             {{QStringLiteral("restoredToken"), token}});
@@ -230,14 +227,14 @@ QCoro::Task<bool> AuthScreen::routeCachedStartupSession(QPointer<AuthScreen> sel
         debugLog(QStringLiteral("STARTUP: opening saved institution dashboard without contacting "
                                 "server franchise=") +
                  centre);
-        setLoginPhase(self, str("STARTUP: opening saved institution dashboard"));
+        setLoginPhase(self, s("STARTUP: opening saved institution dashboard"));
         const QString name = session.franchiseName.trimmed();
         if (self)
             s->postLogin->nav.toInstitutionDashboard(
                 self, centre, name.isEmpty() ? QStringLiteral("Center") : name);
         co_return true;
     }
-    setLoginPhase(self, str("STARTUP: opening saved parent dashboard"));
+    setLoginPhase(self, s("STARTUP: opening saved parent dashboard"));
     const QString centre = session.franchiseId.trimmed();
     if (self)
         s->postLogin->nav.toParentDashboard(

@@ -8,6 +8,7 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_feedback.h"
 #include "app/screens/sign_in/auth_step.h"
@@ -49,10 +50,6 @@ public:
     explicit SignInCheckFailed(QString message)
         : TessalyException(std::move(message), NotForUsers{}) {}
 };
-
-QString str(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The account the Google sign-in signed in; each part empty when it has none.
 struct GoogleAccountIdentity {
@@ -624,26 +621,26 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     const AuthTimeouts t = s->timeouts;
-    beginFlow(AuthProgress::signingIn, str("Starting login"));
+    beginFlow(AuthProgress::signingIn, s("Starting login"));
 
     std::exception_ptr failure;
     try {
         auto storage = s->sessionStorage();
         auto readStep = loginStep<SessionData>(
-            self, str("Reading saved session"), [storage] { return readSession(storage); },
+            self, s("Reading saved session"), [storage] { return readSession(storage); },
             t.readSession);
         const SessionData previous = co_await std::move(readStep);
 
         auto coordinator = s->coordinator();
         auto loginCall = loginStep<api::AuthCoordinatorResult>(
-            self, str("Contacting login server"),
+            self, s("Contacting login server"),
             [coordinator, email, password] { return signInCentre(coordinator, email, password); },
             t.contactLogin);
         const api::AuthCoordinatorResult result = co_await std::move(loginCall);
 
         const QString centre = result.session.franchiseSlug;
         auto cacheStep = loginStep<void>(
-            self, str("Checking centre cache"),
+            self, s("Checking centre cache"),
             [s, centre, previous] { return resetCentreScopedCacheIfNeeded(s, centre, previous); },
             t.centreCache);
         co_await std::move(cacheStep);
@@ -651,7 +648,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
         auto notifier = s->sessionNotifier();
         const api::AuthSession session = result.session;
         auto saveStep = loginStep<void>(
-            self, str("Saving session locally"),
+            self, s("Saving session locally"),
             [notifier, session, email] { return applySession(notifier, session, email); },
             t.saveSession);
         co_await std::move(saveStep);
@@ -661,12 +658,12 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
                  QStringLiteral(" studentCount=") + QString::number(session.studentSlugs.size()));
 
         auto openStep = loginStep<void>(
-            self, str("Opening local preferences"), [s] { return openPreferences(s); },
+            self, s("Opening local preferences"), [s] { return openPreferences(s); },
             t.openPreferences);
         co_await std::move(openStep);
         const bool institution = result.persona == u"institution";
         auto prefsStep = loginStep<void>(
-            self, str("Saving login preferences"),
+            self, s("Saving login preferences"),
             [s, email, institution] { return saveLoginPreferences(s, email, institution); },
             t.saveLoginPreferences);
         co_await std::move(prefsStep);
@@ -690,7 +687,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
         auto bootstrap = s->bootstrap();
         QPointer<QWidget> context(self.data());
         auto routeStep = loginStep<bool>(
-            self, str("Loading gateway profile"),
+            self, s("Loading gateway profile"),
             [bootstrap, context] { return bootstrapAndRoute(bootstrap, context); },
             t.gatewayProfile);
         co_await std::move(routeStep);
@@ -703,13 +700,13 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
 QCoro::Task<void> AuthScreen::loginLeads(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::signingIn, str("Starting parent login"));
+    beginFlow(AuthProgress::signingIn, s("Starting parent login"));
 
     std::exception_ptr failure;
     try {
         auto cloud = s->cloudAuth;
         auto signIn = loginStep<std::optional<app::cloud::CloudUser>>(
-            self, str("Contacting Firebase login"),
+            self, s("Contacting Firebase login"),
             [cloud, email, password] { return cloudSignIn(cloud, email, password); },
             s->timeouts.cloudLogin);
         const std::optional<app::cloud::CloudUser> user = co_await std::move(signIn);
@@ -734,7 +731,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
     const AuthTimeouts t = s->timeouts;
     auto cloud = s->cloudAuth;
     auto tokenStep = loginStep<QString>(
-        self, str("Getting Firebase token"), [cloud] { return cloudToken(cloud); }, t.cloudToken);
+        self, s("Getting Firebase token"), [cloud] { return cloudToken(cloud); }, t.cloudToken);
     const QString idToken = (co_await std::move(tokenStep)).trimmed();
     if (idToken.isEmpty())
         throw SignInCheckFailed(QStringLiteral("Firebase user did not return an ID token."));
@@ -744,7 +741,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
         displayName = fallbackDisplayName.value_or(QString()).trimmed();
 
     auto deviceStep = loginStep<QString>(
-        self, str("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
+        self, s("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
     const QString deviceId = co_await std::move(deviceStep);
     debugLog(QStringLiteral("[public-auth] firebase auth ok uidSuffix=") + lastSix(user.uid) +
              QStringLiteral(" hasEmail=") +
@@ -754,7 +751,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
     auto identity = s->identityApi();
     const QString name = displayName.isEmpty() ? email : displayName;
     auto resolveStep = loginStep<Json>(
-        self, str("Resolving Tessaly session"),
+        self, s("Resolving Tessaly session"),
         [identity, deviceId, name, idToken] {
             return resolveSession(identity, deviceId, name, idToken);
         },
@@ -767,14 +764,14 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
         throw SignInCheckFailed(QStringLiteral("Resolved public session did not return a token."));
     const bool affiliated = !textField(response, "centreId").isEmpty();
     auto saveStep = loginStep<void>(
-        self, str("Saving parent session"),
+        self, s("Saving parent session"),
         [s, token, affiliated] { return saveParentSession(s, token, affiliated); },
         t.saveParentSession);
     co_await std::move(saveStep);
 
     if (!self)
         co_return;
-    setLoginPhase(self, str("Opening your account"));
+    setLoginPhase(self, s("Opening your account"));
     auto bootstrap = s->bootstrap();
     auto route = bootstrapAndRoute(bootstrap, QPointer<QWidget>(self.data()));
     co_await std::move(route);
@@ -783,7 +780,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
 QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::clearingSavedSignIn, str("Resetting saved sign-in"));
+    beginFlow(AuthProgress::clearingSavedSignIn, s("Resetting saved sign-in"));
     std::exception_ptr failure;
     try {
         auto clear = s->clearSavedSignIn();
@@ -828,22 +825,22 @@ QCoro::Task<void> AuthScreen::registerFlow(QString email, QString password, QStr
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     // The whole registration, the session's completion included, reads as creating the account.
-    beginFlow(AuthProgress::creatingAccount, str("Creating account"));
+    beginFlow(AuthProgress::creatingAccount, s("Creating account"));
 
     const QString name = displayName.isEmpty() ? email : displayName;
     std::exception_ptr failure;
     try {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto create = cloud->createUserWithEmailAndPassword(email, password);
-        auto timedCreate = async::withTimeout(std::move(create), s->timeouts.createAccount,
-                                              str("Creating account"));
+        auto timedCreate =
+            async::withTimeout(std::move(create), s->timeouts.createAccount, s("Creating account"));
         const std::optional<app::cloud::CloudUser> user = co_await std::move(timedCreate);
         if (!user)
             throw SignInCheckFailed(
                 QStringLiteral("Registration succeeded but no Firebase user was returned."));
         auto rename = cloud->updateDisplayName(name);
         auto timedRename = async::withTimeout(std::move(rename), s->timeouts.createAccount,
-                                              str("Saving display name"));
+                                              s("Saving display name"));
         co_await std::move(timedRename);
         if (!self)
             co_return;
@@ -911,13 +908,13 @@ void AuthScreen::showCorvantaPasswordHelp() {
 QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::sendingReset, str("Sending password reset"));
+    beginFlow(AuthProgress::sendingReset, s("Sending password reset"));
     std::exception_ptr failure;
     try {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto send = cloud->sendPasswordResetEmail(email);
         auto timed = async::withTimeout(std::move(send), s->timeouts.passwordReset,
-                                        str("Sending password reset"));
+                                        s("Sending password reset"));
         co_await std::move(timed);
         if (self)
             self->setNotice(self->text("resetSent"));
@@ -951,7 +948,7 @@ QCoro::Task<void> AuthScreen::googleFlow() {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto signIn = cloud->signInWithCustomToken(customToken);
         auto timed = async::withTimeout(std::move(signIn), s->timeouts.customTokenSignIn,
-                                        str("Signing in with Google"));
+                                        s("Signing in with Google"));
         const std::optional<app::cloud::CloudUser> user = co_await std::move(timed);
         if (!user)
             throw api::StateError(QStringLiteral("Sign-in could not be confirmed."));

@@ -48,7 +48,7 @@ QCoro::Task<void> deviceStep(std::shared_ptr<api::GatewayApiClient> client, bool
     }
 }
 
-QString textOf(const Json& map, const char* key) {
+QString jsonTextAt(const Json& map, const char* key) {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
         return QString();
@@ -85,7 +85,7 @@ QCoro::Task<Json> GatewaySessionBootstrap::safeGetProfile(std::optional<QString>
     bool firebase = false;
     try {
         if (token)
-            firebase = textOf(JwtUtils::decodePayload(*token), "loginMode") == u"firebase";
+            firebase = jsonTextAt(JwtUtils::decodePayload(*token), "loginMode") == u"firebase";
     } catch (...) {
         firebase = false;
     }
@@ -139,7 +139,7 @@ GatewaySessionBootstrap::bootstrapAndRoute(QPointer<QWidget> context) {
         auto beforeApply = tokenUnchanged(token);
         if (!(co_await std::move(beforeApply)))
             co_return std::nullopt;
-        if (textOf(profile, "loginMode") == u"firebase")
+        if (jsonTextAt(profile, "loginMode") == u"firebase")
             co_await persistFirebaseProfile(profile, *token);
         manager->applyGatewaySession(session, config);
         async::detach(QStringLiteral("post-login"),
@@ -256,19 +256,19 @@ QCoro::Task<void> GatewaySessionBootstrap::routeOffline(QWidget* context, AppSes
 }
 
 QCoro::Task<void> GatewaySessionBootstrap::persistFirebaseProfile(Json profile, QString token) {
-    const QString uid = textOf(profile, "uid");
+    const QString uid = jsonTextAt(profile, "uid");
     const bool unchanged = co_await tokenUnchanged(token);
-    if (textOf(profile, "loginMode") != u"firebase" || uid.isEmpty() || !unchanged)
+    if (jsonTextAt(profile, "loginMode") != u"firebase" || uid.isEmpty() || !unchanged)
         throw api::StateError(QStringLiteral("Account changed before profile persistence."));
     api::AuthSession s;
     s.token = token;
-    s.role = profile.contains("role") && !profile["role"].is_null() ? textOf(profile, "role")
+    s.role = profile.contains("role") && !profile["role"].is_null() ? jsonTextAt(profile, "role")
                                                                     : QStringLiteral("parent");
-    s.franchiseSlug = textOf(profile, "centreId");
+    s.franchiseSlug = jsonTextAt(profile, "centreId");
     s.userSlug = uid;
-    s.franchiseName = textOf(profile, "centreName");
-    s.displayName = textOf(profile, "displayName");
-    const QString guardian = textOf(profile, "guardianId");
+    s.franchiseName = jsonTextAt(profile, "centreName");
+    s.displayName = jsonTextAt(profile, "displayName");
+    const QString guardian = jsonTextAt(profile, "guardianId");
     s.guardianId =
         profile.contains("guardianId") && !profile["guardianId"].is_null() ? guardian : uid;
     if (profile.contains("studentSlugs") && profile["studentSlugs"].is_array())

@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_adventure.h"
@@ -26,10 +27,6 @@ namespace tessaly::spelling {
 namespace P = play::LessonPalette;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kResultNotSaved = s("Your spelling result could not be saved on this device.");
 const QString kResultNotSavedAf =

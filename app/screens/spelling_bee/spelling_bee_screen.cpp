@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/arcade/lumarok_expedition.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/play/game_audio_controller.h"
@@ -46,11 +47,7 @@ namespace bee = spelling_bee::bee;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QString firstText(const QVariantMap& map, std::initializer_list<const char*> keys) {
+QString beeFirstText(const QVariantMap& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const QVariant v = map.value(QString::fromLatin1(key));
         if (!v.isValid() || v.isNull() || v.typeId() == QMetaType::QVariantMap ||
@@ -63,7 +60,7 @@ QString firstText(const QVariantMap& map, std::initializer_list<const char*> key
     return {};
 }
 
-QLabel* text(const QString& value, int size, QColor color = Qt::white, bool bold = false) {
+QLabel* beeText(const QString& value, int size, QColor color = Qt::white, bool bold = false) {
     auto* l = new QLabel(value);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3background:transparent;")
@@ -147,31 +144,31 @@ BeeScreenLearner SpellingBeeScreen::learnerOf(const QVariantMap& arguments) {
     const QVariantMap learner =
         student.typeId() == QMetaType::QVariantMap ? student.toMap() : arguments;
     BeeScreenLearner out;
-    out.playerKey = firstText(arguments, {"studentSlug"});
+    out.playerKey = beeFirstText(arguments, {"studentSlug"});
     if (out.playerKey.isEmpty())
         out.playerKey =
-            firstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
+            beeFirstText(learner, {"slug", "student_slug", "studentSlug", "studentNumber"});
     if (out.playerKey.isEmpty()) {
-        const QString id = firstText(learner, {"id"});
+        const QString id = beeFirstText(learner, {"id"});
         out.playerKey =
             id.isEmpty() ? QStringLiteral("arcade_guest") : QStringLiteral("arcade_player:") + id;
     }
-    out.name = firstText(learner, {"name", "screen_name"});
+    out.name = beeFirstText(learner, {"name", "screen_name"});
     if (out.name.isEmpty())
         out.name = QStringLiteral("Explorer");
-    const QString avatar = firstText(learner, {"avatar"});
+    const QString avatar = beeFirstText(learner, {"avatar"});
     if (!avatar.isEmpty())
         out.avatar = avatar;
-    QString language = firstText(arguments, {"language"});
+    QString language = beeFirstText(arguments, {"language"});
     if (language.isEmpty())
-        language = firstText(learner, {"learning_language", "language"});
+        language = beeFirstText(learner, {"learning_language", "language"});
     if (language.isEmpty())
         language = QStringLiteral("English");
     out.language =
         isAfrikaansLanguage(language) ? QStringLiteral("af-ZA") : QStringLiteral("en-ZA");
-    QString level = firstText(arguments, {"level"});
+    QString level = beeFirstText(arguments, {"level"});
     if (level.isEmpty())
-        level = firstText(learner, {"online_level"});
+        level = beeFirstText(learner, {"online_level"});
     const QRegularExpressionMatch digits = QRegularExpression(QStringLiteral("\\d+")).match(level);
     out.level = digits.hasMatch() ? digits.captured(0).toInt() : 1;
     return out;
@@ -503,11 +500,11 @@ QWidget* SpellingBeeScreen::header() {
     // One line each: a wrapping label in this narrow column breaks the caption under a short
     // title ("Spelby").
     auto* caption =
-        text(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey), true);
+        beeText(QStringLiteral("TESSALY \u00b7 SPACE ARCADE"), 11, bee::color(bee::kGrey), true);
     caption->setWordWrap(false);
     caption->setObjectName(QStringLiteral("beeHeaderCaption"));
     titles->addWidget(caption);
-    auto* title = text(bi("Spelling Bee", "Spelby"), 24, Qt::white, true);
+    auto* title = beeText(bi("Spelling Bee", "Spelby"), 24, Qt::white, true);
     title->setWordWrap(false);
     titles->addWidget(title);
     const bool effects = audio_->effectsOn();
@@ -537,7 +534,7 @@ QWidget* SpellingBeeScreen::errorPanel() {
     auto* panel = new spelling_bee::BeePanel(bee::color(bee::kCoral));
     panel->setObjectName(QStringLiteral("beeErrorPanel"));
     auto* l = new QHBoxLayout(panel);
-    auto* message = text(*controller_->error(), 15, bee::color(bee::kCoral), true);
+    auto* message = beeText(*controller_->error(), 15, bee::color(bee::kCoral), true);
     message->setObjectName(QStringLiteral("beeError"));
     l->addWidget(message, 1);
     const bool reload = controller_->stories().isEmpty();
@@ -570,13 +567,13 @@ QWidget* SpellingBeeScreen::lobbyView() {
                                                   bi("WELCOME TO THE HONEYCOMB GALAXY",
                                                      "WELKOM BY DIE HEUNINGKOEKSTERRESTELSEL"),
                                                   bee::color(bee::kGold))}));
-    auto* headline = text(bi("Little wings.\nMighty words.", "Klein vlerkies.\nGroot woorde."), 40,
-                          Qt::white, true);
+    auto* headline = beeText(bi("Little wings.\nMighty words.", "Klein vlerkies.\nGroot woorde."),
+                             40, Qt::white, true);
     headline->setObjectName(QStringLiteral("beeHeadline"));
     addTo(welcome, headline);
-    addTo(welcome, text(bi("Fly with Vessa. Listen, spell and power your word comet.",
-                           "Vlieg saam met Vessa. Luister, spel en gee jou woordkomeet krag."),
-                        16, bee::color(bee::kGrey)));
+    addTo(welcome, beeText(bi("Fly with Vessa. Listen, spell and power your word comet.",
+                              "Vlieg saam met Vessa. Luister, spel en gee jou woordkomeet krag."),
+                           16, bee::color(bee::kGrey)));
     addTo(welcome, new spelling_bee::BeeMascot(260, false));
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
@@ -600,9 +597,10 @@ QWidget* SpellingBeeScreen::lobbyView() {
     panel->setObjectName(QStringLiteral("beeMission"));
     auto* m = new QVBoxLayout(panel);
     m->setSpacing(12);
-    m->addWidget(text(bi("Choose your word mission", "Kies jou woordmissie"), 22, Qt::white, true));
-    m->addWidget(text(bi("One word. One little victory.", "Een woord. Een klein oorwinning."), 14,
-                      bee::color(bee::kGrey)));
+    m->addWidget(
+        beeText(bi("Choose your word mission", "Kies jou woordmissie"), 22, Qt::white, true));
+    m->addWidget(beeText(bi("One word. One little victory.", "Een woord. Een klein oorwinning."),
+                         14, bee::color(bee::kGrey)));
     const auto chooser = [this](BeeSelection next) {
         if (controller_)
             controller_->choose(std::move(next));
@@ -637,12 +635,12 @@ QWidget* SpellingBeeScreen::lobbyView() {
         auto* box = new spelling_bee::BeePanel(bee::color(bee::kLilac, 0.6));
         auto* b = new QVBoxLayout(box);
         b->addWidget(
-            text(bi("The champion challenge", "Die kampioenuitdaging"), 17, Qt::white, true));
-        b->addWidget(text(bi("Real competition words. Helpful clues. Ready for your next big "
-                             "challenge?",
-                             "Regte kompetisiewoorde. Nuttige leidrade. Gereed vir jou volgende "
-                             "groot uitdaging?"),
-                          14, bee::color(bee::kGrey)));
+            beeText(bi("The champion challenge", "Die kampioenuitdaging"), 17, Qt::white, true));
+        b->addWidget(beeText(bi("Real competition words. Helpful clues. Ready for your next big "
+                                "challenge?",
+                                "Regte kompetisiewoorde. Nuttige leidrade. Gereed vir jou volgende "
+                                "groot uitdaging?"),
+                             14, bee::color(bee::kGrey)));
         m->addWidget(box);
     } else {
         QList<int> levels;
@@ -678,15 +676,15 @@ QWidget* SpellingBeeScreen::lobbyView() {
                 sel.language, sel.level,
                 path == QLatin1String("all") ? std::nullopt : std::optional<QString>(path), false});
         });
-        m->addWidget(text(bi("Reading level", "Leesvlak"), 13, bee::color(bee::kGrey), true));
+        m->addWidget(beeText(bi("Reading level", "Leesvlak"), 13, bee::color(bee::kGrey), true));
         m->addWidget(levelList);
-        m->addWidget(text(bi("Story", "Storie"), 13, bee::color(bee::kGrey), true));
+        m->addWidget(beeText(bi("Story", "Storie"), 13, bee::color(bee::kGrey), true));
         m->addWidget(storyList);
     }
     m->addWidget(
-        text(bi("Up to 10 shuffled words per flight. Replay the voice as often as you need.",
-                "Tot 10 gemengde woorde per vlug. Luister weer so dikwels as wat jy wil."),
-             13, bee::color(bee::kGrey)));
+        beeText(bi("Up to 10 shuffled words per flight. Replay the voice as often as you need.",
+                   "Tot 10 gemengde woorde per vlug. Luister weer so dikwels as wat jy wil."),
+                13, bee::color(bee::kGrey)));
     const Json best =
         progress.is_object() ? progress.value("best_by_selection", Json::object()) : Json::object();
     const Json mine = best.is_object() ? best.value(toStd(sel.key()), Json()) : Json();
@@ -719,9 +717,9 @@ QWidget* SpellingBeeScreen::lobbyView() {
     start->setObjectName(QStringLiteral("beeStart"));
     m->addWidget(start);
     m->addWidget(
-        text(bi("English & Afrikaans pronunciation \u00b7 Progress saves automatically",
-                "Engelse en Afrikaanse uitspraak \u00b7 Vordering word outomaties gestoor"),
-             12, bee::color(bee::kGrey)));
+        beeText(bi("English & Afrikaans pronunciation \u00b7 Progress saves automatically",
+                   "Engelse en Afrikaanse uitspraak \u00b7 Vordering word outomaties gestoor"),
+                12, bee::color(bee::kGrey)));
 
     auto* lobby = new QWidget;
     lobby->setObjectName(QStringLiteral("beeLobby"));
@@ -740,12 +738,13 @@ QWidget* SpellingBeeScreen::stageReadyView() {
     panel->setObjectName(QStringLiteral("beeStageReady"));
     auto* l = new QVBoxLayout(panel);
     l->addWidget(new spelling_bee::BeeMascot(140, false), 0, Qt::AlignHCenter);
-    l->addWidget(text(bi("Ready to spell?", "Gereed om te spel?"), 24, Qt::white, true));
-    l->addWidget(text(bi("Listen to each word, type your answer, then check your spelling. Earn 2 "
-                         "stars to advance.",
-                         "Luister na elke woord, tik jou antwoord en kontroleer jou spelling. "
-                         "Verdien 2 sterre om aan te gaan."),
-                      15, bee::color(bee::kGrey)));
+    l->addWidget(beeText(bi("Ready to spell?", "Gereed om te spel?"), 24, Qt::white, true));
+    l->addWidget(
+        beeText(bi("Listen to each word, type your answer, then check your spelling. Earn 2 "
+                   "stars to advance.",
+                   "Luister na elke woord, tik jou antwoord en kontroleer jou spelling. "
+                   "Verdien 2 sterre om aan te gaan."),
+                15, bee::color(bee::kGrey)));
     const auto& round = controller_->round();
     const bool fresh = !round || controller_->completed();
     const bool busy = controller_->busy();
@@ -806,12 +805,12 @@ QWidget* SpellingBeeScreen::flightView() {
         caption = c.answered()
                       ? bi("Every word helps you grow.", "Elke woord help jou groei.")
                       : bi("Listen closely, little explorer.", "Luister mooi, klein verkenner.");
-    auto* captionLabel = text(caption, 16, Qt::white, true);
+    auto* captionLabel = beeText(caption, 16, Qt::white, true);
     captionLabel->setObjectName(QStringLiteral("beeCaption"));
     captionLabel->setAlignment(Qt::AlignHCenter);
     addTo(mascotColumn, captionLabel);
-    auto* under =
-        text(c.answered() ? r.current().source : r.selection.label(), 13, bee::color(bee::kGrey));
+    auto* under = beeText(c.answered() ? r.current().source : r.selection.label(), 13,
+                          bee::color(bee::kGrey));
     under->setObjectName(QStringLiteral("beeCaptionSource"));
     under->setAlignment(Qt::AlignHCenter);
     addTo(mascotColumn, under);
@@ -849,10 +848,10 @@ QWidget* SpellingBeeScreen::stageFlightView() {
         status = c.answered() ? bi("Keep your wings moving!", "Hou jou vlerkies aan die beweeg!")
                               : bi("Your turn to spell", "Jou beurt om te spel");
     auto* words =
-        column({text(bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) +
-                         QStringLiteral(" / ") + QString::number(r.words().size()),
-                     18, Qt::white, true),
-                text(status, 14, bee::color(bee::kGrey))},
+        column({beeText(bi("Word", "Woord") + QLatin1Char(' ') + QString::number(r.index + 1) +
+                            QStringLiteral(" / ") + QString::number(r.words().size()),
+                        18, Qt::white, true),
+                beeText(status, 14, bee::color(bee::kGrey))},
                2);
     // The two lines stay together beside the taller mascot.
     auto* lines = static_cast<QVBoxLayout*>(words->layout());
@@ -899,12 +898,12 @@ QWidget* SpellingBeeScreen::spellingPanel() {
     if (answer)
         heading = right ? bi("Brilliant spelling!", "Mooi gespel!")
                         : bi("A word to grow with", "\u2019n Woord om mee te groei");
-    auto* headingLabel = text(heading, 22, Qt::white, true);
+    auto* headingLabel = beeText(heading, 22, Qt::white, true);
     headingLabel->setObjectName(QStringLiteral("beeHeading"));
     l->addWidget(headingLabel);
-    l->addWidget(text(bi("Listen, then type the word. Take your time.",
-                         "Luister en tik dan die woord. Neem jou tyd."),
-                      14, bee::color(bee::kGrey)));
+    l->addWidget(beeText(bi("Listen, then type the word. Take your time.",
+                            "Luister en tik dan die woord. Neem jou tyd."),
+                         14, bee::color(bee::kGrey)));
     addListenControls(l);
     addAnswerField(l);
     if (!answered)
@@ -954,7 +953,7 @@ void SpellingBeeScreen::addListenControls(QVBoxLayout* l) {
                          "hul eie voorgelees word.");
         if (!word.sentence.isEmpty())
             note += s(" Probeer \u201cIn \u2019n sin\u201d vir meer konteks.");
-        l->addWidget(text(note, 13, bee::color(bee::kGrey)));
+        l->addWidget(beeText(note, 13, bee::color(bee::kGrey)));
     }
     if (voice && voice->notice()) {
         auto* retry = new arcade::SpaceButton(
@@ -962,18 +961,18 @@ void SpellingBeeScreen::addListenControls(QVBoxLayout* l) {
             listenable ? std::function<void()>(listen(false, false)) : std::function<void()>(),
             QStringLiteral("\u21bb"), bee::color(bee::kGold), 13);
         retry->setObjectName(QStringLiteral("beeRetryNarration"));
-        auto* notice = text(*voice->notice(), 13, bee::color(bee::kGold));
+        auto* notice = beeText(*voice->notice(), 13, bee::color(bee::kGold));
         notice->setObjectName(QStringLiteral("beeVoiceNotice"));
         l->addWidget(notice);
         l->addWidget(retry, 0, Qt::AlignLeft);
     }
     if (voice && voice->errorText()) {
-        auto* error = text(*voice->errorText(), 13, bee::color(bee::kCoral), true);
+        auto* error = beeText(*voice->errorText(), 13, bee::color(bee::kCoral), true);
         error->setObjectName(QStringLiteral("beeVoiceError"));
         l->addWidget(error);
     }
     if (voice && c.heard()) {
-        auto* label = text(voice->voiceLabel(), 11, bee::color(bee::kGrey));
+        auto* label = beeText(voice->voiceLabel(), 11, bee::color(bee::kGrey));
         label->setObjectName(QStringLiteral("beeVoiceLabel"));
         l->addWidget(label);
     }
@@ -986,8 +985,8 @@ void SpellingBeeScreen::addAnswerField(QVBoxLayout* l) {
     const bool answered = c.answered();
     if (!word.clue.isEmpty())
         l->addWidget(
-            text(bi("Clue", "Leidraad") + QStringLiteral(": ") + word.clue, 14, Qt::white));
-    l->addWidget(text(bi("Your spelling", "Jou spelling"), 13, bee::color(bee::kGrey), true));
+            beeText(bi("Clue", "Leidraad") + QStringLiteral(": ") + word.clue, 14, Qt::white));
+    l->addWidget(beeText(bi("Your spelling", "Jou spelling"), 13, bee::color(bee::kGrey), true));
     auto* field = new QLineEdit(r.draft);
     field->setObjectName(QStringLiteral("beeAnswer"));
     field->setAccessibleName(bi("Your spelling", "Jou spelling"));
@@ -1048,8 +1047,8 @@ void SpellingBeeScreen::addAnswerAids(QVBoxLayout* l) {
     }
     if (c.firstLetterShown() && !word.text.isEmpty()) {
         const QString first = word.text.left(word.text.at(0).isHighSurrogate() ? 2 : 1);
-        auto* hint = text(bi("Starts with", "Begin met") + QStringLiteral(": ") + first, 16,
-                          bee::color(bee::kGold), true);
+        auto* hint = beeText(bi("Starts with", "Begin met") + QStringLiteral(": ") + first, 16,
+                             bee::color(bee::kGold), true);
         hint->setObjectName(QStringLiteral("beeFirstLetterHint"));
         l->addWidget(hint);
     }
@@ -1092,9 +1091,9 @@ QWidget* SpellingBeeScreen::answerFeedback(bool right) {
                            .arg(tint.green())
                            .arg(tint.blue()));
     auto* b = new QVBoxLayout(box);
-    b->addWidget(text(bi("The word is", "Die woord is"), 13, bee::color(bee::kGrey)));
+    b->addWidget(beeText(bi("The word is", "Die woord is"), 13, bee::color(bee::kGrey)));
     auto* wordLabel =
-        text(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold), true);
+        beeText(word.text, 28, right ? bee::color(bee::kMint) : bee::color(bee::kGold), true);
     wordLabel->setObjectName(QStringLiteral("beeTheWord"));
     b->addWidget(wordLabel);
     QString line;
@@ -1110,7 +1109,7 @@ QWidget* SpellingBeeScreen::answerFeedback(bool right) {
                   "\u2019n Klein oorwinning vir jou korf. +2 RAZUR aan die einde van jou vlug.");
     else
         line = bi("A little victory for your hive.", "\u2019n Klein oorwinning vir jou korf.");
-    auto* lineLabel = text(line, 14, Qt::white);
+    auto* lineLabel = beeText(line, 14, Qt::white);
     lineLabel->setObjectName(QStringLiteral("beeFeedbackLine"));
     b->addWidget(lineLabel);
     const bool last = r.index + 1 >= r.words().size();
@@ -1140,21 +1139,21 @@ QWidget* SpellingBeeScreen::resultView() {
     QString stars;
     for (int i = 0; i < 3; ++i)
         stars += i < r.stars() ? QStringLiteral("\u2605") : QStringLiteral("\u2606");
-    auto* starLabel = text(stars, 34, bee::color(bee::kGold), true);
+    auto* starLabel = beeText(stars, 34, bee::color(bee::kGold), true);
     starLabel->setObjectName(QStringLiteral("beeStars"));
     starLabel->setAlignment(Qt::AlignHCenter);
     l->addWidget(starLabel);
     auto* title =
-        text(r.accuracy() >= 90 ? bi("You\u2019re the buzz!", "Jy laat dit gons!")
-                                : bi("Your word comet is ready!", "Jou woordkomeet is gereed!"),
-             26, Qt::white, true);
+        beeText(r.accuracy() >= 90 ? bi("You\u2019re the buzz!", "Jy laat dit gons!")
+                                   : bi("Your word comet is ready!", "Jou woordkomeet is gereed!"),
+                26, Qt::white, true);
     title->setAlignment(Qt::AlignHCenter);
     l->addWidget(title);
     auto* score =
-        text(QString::number(r.correct()) + QStringLiteral(" / ") +
-                 QString::number(r.words().size()) + QLatin1Char(' ') + bi("correct", "korrek") +
-                 QStringLiteral(" \u00b7 ") + QString::number(r.accuracy()) + QLatin1Char('%'),
-             16, bee::color(bee::kGrey));
+        beeText(QString::number(r.correct()) + QStringLiteral(" / ") +
+                    QString::number(r.words().size()) + QLatin1Char(' ') + bi("correct", "korrek") +
+                    QStringLiteral(" \u00b7 ") + QString::number(r.accuracy()) + QLatin1Char('%'),
+                16, bee::color(bee::kGrey));
     score->setObjectName(QStringLiteral("beeScore"));
     score->setAlignment(Qt::AlignHCenter);
     l->addWidget(score);
@@ -1162,7 +1161,7 @@ QWidget* SpellingBeeScreen::resultView() {
     const QString practice =
         bi("Practice saved \u00b7 no Razur awarded", "Oefening gestoor \u00b7 geen Razur toegeken");
     if (inputs_.localPracticeOnly) {
-        auto* line = text(practice, 15, bee::color(bee::kGold));
+        auto* line = beeText(practice, 15, bee::color(bee::kGold));
         line->setObjectName(QStringLiteral("beeRewardLine"));
         l->addWidget(line);
     } else if (r.newRewards) {
@@ -1183,7 +1182,7 @@ QWidget* SpellingBeeScreen::resultView() {
         amount->setObjectName(QStringLiteral("beeRewardAmount"));
         l->addWidget(amount, 0, Qt::AlignHCenter);
         // The guest's Razur are kept with its progress; only a learner's flight books XP.
-        auto* line = text(
+        auto* line = beeText(
             booksLocalXp() ? bi("Earned this flight \u00b7 ", "Verdien op hierdie vlug \u00b7 ") +
                                  QString::number(2 * r.correct()) + bi(" XP saved", " XP gestoor")
                            : bi("Earned this flight", "Verdien op hierdie vlug"),
@@ -1191,12 +1190,12 @@ QWidget* SpellingBeeScreen::resultView() {
         line->setObjectName(QStringLiteral("beeRewardLine"));
         l->addWidget(line);
     } else if (c.completed()) {
-        auto* line = text(practice, 15, bee::color(bee::kGold));
+        auto* line = beeText(practice, 15, bee::color(bee::kGold));
         line->setObjectName(QStringLiteral("beeRewardLine"));
         l->addWidget(line);
     } else {
-        auto* line = text(bi("Saving your flight\u2026", "Jou vlug word gestoor\u2026"), 15,
-                          bee::color(bee::kGrey));
+        auto* line = beeText(bi("Saving your flight\u2026", "Jou vlug word gestoor\u2026"), 15,
+                             bee::color(bee::kGrey));
         line->setObjectName(QStringLiteral("beeRewardLine"));
         l->addWidget(line);
     }
@@ -1217,7 +1216,7 @@ QWidget* SpellingBeeScreen::resultView() {
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color:#494363;"));
     l->addWidget(divider);
-    l->addWidget(text(bi("Your word collection", "Jou woordversameling"), 18, Qt::white, true));
+    l->addWidget(beeText(bi("Your word collection", "Jou woordversameling"), 18, Qt::white, true));
     const spelling_bee::BeeVoice* voice = c.voice();
     const bool speaking = voice && voice->speaking();
     for (int i = 0; i < r.words().size(); ++i) {
@@ -1234,10 +1233,10 @@ QWidget* SpellingBeeScreen::resultView() {
         else
             note = bi("You wrote", "Jy het geskryf") + QStringLiteral(": ") +
                    (a ? a->input : QString());
-        auto* mark = text(ok ? QStringLiteral("\u2713") : QStringLiteral("\u2661"), 18,
-                          ok ? bee::color(bee::kMint) : bee::color(bee::kCoral), true);
-        auto* words =
-            column({text(w.text, 16, Qt::white, true), text(note, 13, bee::color(bee::kGrey))}, 0);
+        auto* mark = beeText(ok ? QStringLiteral("\u2713") : QStringLiteral("\u2661"), 18,
+                             ok ? bee::color(bee::kMint) : bee::color(bee::kCoral), true);
+        auto* words = column(
+            {beeText(w.text, 16, Qt::white, true), beeText(note, 13, bee::color(bee::kGrey))}, 0);
         const QString language = r.selection.language;
         auto* hear = new arcade::SpaceButton(
             bi("Hear word", "Hoor woord"),
@@ -1255,7 +1254,7 @@ QWidget* SpellingBeeScreen::resultView() {
         l->addWidget(line);
     }
     if (voice && voice->errorText())
-        l->addWidget(text(*voice->errorText(), 13, bee::color(bee::kCoral), true));
+        l->addWidget(beeText(*voice->errorText(), 13, bee::color(bee::kCoral), true));
     return panel;
 }
 
@@ -1271,7 +1270,8 @@ QWidget* SpellingBeeScreen::stageCompletionView() {
                              : bi("Saving your stage\u2026", "Jou fase word gestoor\u2026");
     if (completionError_)
         heading = *completionError_;
-    auto* title = text(heading, 22, completionError_ ? bee::color(bee::kCoral) : Qt::white, true);
+    auto* title =
+        beeText(heading, 22, completionError_ ? bee::color(bee::kCoral) : Qt::white, true);
     title->setObjectName(QStringLiteral("beeStageHeading"));
     l->addWidget(title);
     auto retry = [this](bool tellAgain) {
@@ -1294,7 +1294,8 @@ QWidget* SpellingBeeScreen::stageCompletionView() {
         l->addWidget(retry(true));
     } else if (c.completed() || !c.error()) {
         if (isTold) {
-            auto* saved = text(bi("Stage saved", "Fase gestoor"), 15, bee::color(bee::kMint), true);
+            auto* saved =
+                beeText(bi("Stage saved", "Fase gestoor"), 15, bee::color(bee::kMint), true);
             saved->setObjectName(QStringLiteral("beeStageSaved"));
             l->addWidget(saved);
         } else {

@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/next_turn.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/screens/student_dashboard/student_dashboard_copy.h"
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
@@ -36,11 +37,6 @@ namespace {
 
 constexpr int kNoticeMs = 4000;
 
-QString textOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
 // A later turn of the event loop, as a task a screen's coroutine can await.
 QCoro::Task<void> laterTurn() {
     co_await async::NextTurn{};
@@ -65,7 +61,7 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     setObjectName(QStringLiteral("studentDashboardRoot"));
 
     const QVariantMap copy = studentData_;
-    QString slug = textOf(studentData_, "slug");
+    QString slug = mapText(studentData_, "slug");
     if (slug.isEmpty())
         slug = QStringLiteral("__new_") + QString::number(quintptr(&studentData_), 16) +
                QLatin1Char('_') +
@@ -80,7 +76,7 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     // The name every save stores; the page shows the learner's name, not this field.
     nameField_ = new QLineEdit(this);
     nameField_->setObjectName(QStringLiteral("studentDashboardName"));
-    nameField_->setText(textOf(studentData_, "name"));
+    nameField_->setText(mapText(studentData_, "name"));
     nameField_->hide();
 
     blocker_ = new QWidget(this);
@@ -166,8 +162,8 @@ void StudentDashboard::setBlocking(bool blocking, bool saving) {
 void StudentDashboard::onState(const StudentDashboardState& previous,
                                const StudentDashboardState& next) {
     // Only a changed learner name reaches the field, so what is typed there survives other edits.
-    const QString name = textOf(next.student, "name");
-    if (!name.isEmpty() && name != textOf(previous.student, "name") && name != nameField_->text())
+    const QString name = mapText(next.student, "name");
+    if (!name.isEmpty() && name != mapText(previous.student, "name") && name != nameField_->text())
         nameField_->setText(name);
     if (!previous.selectedLanguage.isEmpty() && next.selectedLanguage != previous.selectedLanguage)
         ui::runOn(this,
@@ -188,20 +184,20 @@ async::OwnedTask StudentDashboard::followLanguage(QString language,
 
 async::OwnedTask StudentDashboard::ensureLocalStudentRow() {
     co_await laterTurn();
-    QString key = textOf(studentData_, "slug");
+    QString key = mapText(studentData_, "slug");
     if (key.isEmpty())
-        key = textOf(studentData_, "student_slug");
+        key = mapText(studentData_, "student_slug");
     if (key.isEmpty())
-        key = textOf(studentData_, "studentNumber");
+        key = mapText(studentData_, "studentNumber");
     if (key.trimmed().isEmpty())
         co_return;
     auto read = services_->store->studentByNumber(key);
     const std::optional<db::LearnerRow> row = co_await std::move(read);
     if (row)
         co_return;
-    QString centre = textOf(studentData_, "franchise_id");
+    QString centre = mapText(studentData_, "franchise_id");
     if (centre.isEmpty())
-        centre = textOf(studentData_, "franchiseId");
+        centre = mapText(studentData_, "franchiseId");
     auto insert = services_->store->upsertStudentFromApi(studentData_, centre);
     co_await std::move(insert);
     auto reload = controller_->refreshStudentFromDb();
@@ -463,10 +459,10 @@ QCoro::Task<QStringList> StudentDashboard::assetKeys() {
 }
 
 QString StudentDashboard::studentFranchiseId() const {
-    const QString own = textOf(state().student, "franchise_id").trimmed();
+    const QString own = mapText(state().student, "franchise_id").trimmed();
     if (!own.isEmpty())
         return own;
-    return textOf(studentData_, "franchise_id").trimmed();
+    return mapText(studentData_, "franchise_id").trimmed();
 }
 
 void StudentDashboard::ensureStoryFilesFuture() {

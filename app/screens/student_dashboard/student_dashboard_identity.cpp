@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/student_sync/settings_repository.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -42,11 +43,6 @@
 namespace tessaly::screens {
 
 namespace {
-
-QString textOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 std::optional<QString> optionalText(const QVariantMap& map, const char* key) {
     const QVariant v = map.value(QLatin1String(key));
@@ -301,12 +297,12 @@ BigAvatar::BigAvatar(const widgets::LearnerComponentServices* services, const QV
     : QWidget(parent) {
     setObjectName(QStringLiteral("studentDashboardBigAvatar"));
     setFixedSize(kSize + 8, kSize + 8);
-    QString slug = textOf(student, "slug");
+    QString slug = mapText(student, "slug");
     if (slug.isEmpty())
-        slug = textOf(student, "student_slug");
+        slug = mapText(student, "student_slug");
     if (slug.isEmpty())
-        slug = textOf(student, "studentNumber");
-    const QString name = textOf(student, "name");
+        slug = mapText(student, "studentNumber");
+    const QString name = mapText(student, "name");
     if (services) {
         avatar_ = new widgets::PlayerAvatar(*services, slug, optionalText(student, "avatar"), name,
                                             kSize - 8, this);
@@ -391,7 +387,7 @@ bool MissionControlIdentity::afrikaans() const {
 
 void MissionControlIdentity::setStudent(const QVariantMap& student) {
     student_ = student;
-    const QString name = textOf(student_, "name");
+    const QString name = mapText(student_, "name");
     name_->setText(name.isEmpty() ? studentDashboardActionsCopy(afrikaans()).text("student")
                                   : name);
 }
@@ -491,7 +487,7 @@ void MissionControlIdentity::dashboardLookChanged() {
 // ---- The screen's identity block, avatar, speed entry and journey boxes ----
 
 std::shared_ptr<WalletState> StudentDashboard::walletState() {
-    const QString slug = textOf(state().student, "slug").trimmed();
+    const QString slug = mapText(state().student, "slug").trimmed();
     if (!services_->rewards || slug.isEmpty())
         return nullptr;
     if (!wallet_ || wallet_->slug() != slug)
@@ -525,7 +521,7 @@ QWidget* StudentDashboard::bigAvatar(QWidget* parent) {
 
 void StudentDashboard::editAvatar() {
     const QVariantMap student = state().student;
-    const QString slug = textOf(student, "slug");
+    const QString slug = mapText(student, "slug");
     if (slug.isEmpty()) {
         showNotice(actionText("avatar.noSlug"));
         return;

@@ -9,6 +9,7 @@
 #include "app/core/next_turn.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/core/variant_kind.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
@@ -36,15 +37,6 @@ namespace tessaly::screens {
 using student_dashboard::StudentDashboardState;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QString textOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 QVariant valueOf(const QVariantMap& map, const char* key) {
     const QVariant v = map.value(QLatin1String(key));
@@ -128,7 +120,7 @@ QDateTime StudentDashboard::now() const {
 }
 
 QString StudentDashboard::slugOfState() const {
-    return textOf(state().student, "slug");
+    return mapText(state().student, "slug");
 }
 
 // ---- The lesson ----
@@ -181,7 +173,7 @@ async::OwnedTask StudentDashboard::runPlay() {
         app::Navigator* navigator = app::Navigator::of(this);
         if (saved && navigator) {
             const StudentDashboardState state = controller->state();
-            const QString slug = textOf(state.student, "slug");
+            const QString slug = mapText(state.student, "slug");
             QVariantMap arguments{
                 {s("studentId"), slug},
                 {s("sessionId"), sessionId},
@@ -257,7 +249,7 @@ async::OwnedTask StudentDashboard::runSave() {
 int StudentDashboard::evaluationGrade(const QVariantMap& student) {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     for (const char* key : {"school_grade", "grade"}) {
-        const QString text = textOf(student, key).trimmed();
+        const QString text = mapText(student, key).trimmed();
         if (text.isEmpty())
             continue;
         // Grade R is grade 0 of the evaluations.
@@ -276,10 +268,10 @@ void StudentDashboard::evaluate() {
 
 async::OwnedTask StudentDashboard::runEvaluate() {
     if (openedByCentre_) {
-        const QString slug = textOf(state().student, "slug").trimmed();
+        const QString slug = mapText(state().student, "slug").trimmed();
         if (slug.isEmpty())
             co_return;
-        QString name = textOf(state().student, "name");
+        QString name = mapText(state().student, "name");
         if (name.isEmpty())
             name = actionText("student");
         if (!services_->centreEvaluations) {
@@ -332,8 +324,8 @@ async::OwnedTask StudentDashboard::runMarkOnline() {
     if (!saved)
         co_return;
     const QVariantMap student = state().student;
-    const QString slug = textOf(student, "slug");
-    const QString centre = textOf(student, "franchise_id");
+    const QString slug = mapText(student, "slug");
+    const QString centre = mapText(student, "franchise_id");
     if (slug.isEmpty() || centre.isEmpty()) {
         showNotice(actionText("home.missing"));
         co_return;
@@ -347,7 +339,7 @@ async::OwnedTask StudentDashboard::runMarkOnline() {
             services_->centreDashboard->makeFacade();
         QString guardian;
         for (const char* key : {"guardian_slug", "parent_slug", "guardianSlug", "parentSlug"}) {
-            guardian = textOf(student, key).trimmed();
+            guardian = mapText(student, key).trimmed();
             if (!guardian.isEmpty())
                 break;
         }
@@ -387,7 +379,7 @@ void StudentDashboard::openArcade(ArcadeTab tab) {
 
 async::OwnedTask StudentDashboard::runOpenArcade(ArcadeTab tab) {
     const QVariantMap learner = state().student;
-    QString slug = textOf(learner, "slug").trimmed();
+    QString slug = mapText(learner, "slug").trimmed();
     if (slug.isEmpty())
         slug = args_.slug.trimmed();
     if (slug.isEmpty() || slug.startsWith(QStringLiteral("__new_"))) {

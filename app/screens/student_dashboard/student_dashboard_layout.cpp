@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/core/variant_kind.h"
 #include "app/features/family/learning/school_paths.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/rewards_display.h"
@@ -43,12 +44,7 @@ namespace lumarok = student_dashboard::lumarok;
 
 namespace {
 
-constexpr int kNoticeMs = 4000;
-
-QString textOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
+constexpr int kLayoutNoticeMs = 4000;
 
 QString escaped(QString text) {
     return text.replace(u'&', QStringLiteral("&&"));
@@ -152,7 +148,7 @@ refreshNow(QPointer<StudentDashboard> screen,
     ui::SnackBarHost* host = ui::SnackBarHost::of(screen);
     if (!host)
         host = new ui::SnackBarHost(screen);
-    host->showNotice(done, kNoticeMs);
+    host->showNotice(done, kLayoutNoticeMs);
 }
 
 } // namespace
@@ -269,7 +265,7 @@ QString StudentDashboardLayout::text(const char* key) const {
 }
 
 QString StudentDashboardLayout::learnerName(const char* fallbackKey) const {
-    const QString name = textOf(dashboard_.state().student, "name");
+    const QString name = mapText(dashboard_.state().student, "name");
     return name.isEmpty() ? text(fallbackKey) : name;
 }
 
@@ -419,7 +415,7 @@ QWidget* StudentDashboardLayout::buildStats() {
 
 void StudentDashboardLayout::syncHero() {
     const StudentDashboardState& st = dashboard_.state();
-    const QString name = textOf(st.student, "name");
+    const QString name = mapText(st.student, "name");
     const QString story = st.selectedStoryLabel.value_or(st.selectedStory.value_or(QString()));
     if (hero_) {
         hero_->setName(name);
@@ -436,8 +432,8 @@ void StudentDashboardLayout::syncHero() {
     in.busy = dashboard_.launching();
     widgets::PlayerAvatar* avatar = nullptr;
     if (const auto components = dashboard_.screenServices().learnerComponents) {
-        const QString slug = textOf(st.student, "slug");
-        const QString picture = textOf(st.student, "avatar");
+        const QString slug = mapText(st.student, "slug");
+        const QString picture = mapText(st.student, "avatar");
         avatar = new widgets::PlayerAvatar(
             *components, slug, picture.isEmpty() ? std::nullopt : std::optional<QString>(picture),
             name, heroAvatarSize(LumarokHero::identityWidthFor(kContentWidth)));
@@ -573,7 +569,7 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                  text("action.evaluate.sub"), QStringLiteral("🎯"),
                  [this] { dashboard_.evaluate(); }});
     if (centre) {
-        const QString slug = textOf(dashboard_.state().student, "slug");
+        const QString slug = mapText(dashboard_.state().student, "slug");
         list.append({{},
                      text("action.schedule"),
                      text("action.schedule.sub"),

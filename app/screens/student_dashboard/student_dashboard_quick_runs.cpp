@@ -1,6 +1,7 @@
 #include "app/screens/student_dashboard/student_dashboard_quick_runs.h"
 
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
 #include "app/ui/navigator.h"
@@ -14,10 +15,6 @@ namespace tessaly::screens {
 using student_dashboard::StudentDashboardState;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariant orNull(const std::optional<QString>& value) {
     return value ? QVariant(*value) : QVariant();

@@ -62,7 +62,7 @@ StationChoices namesChoice(const QStringList& names, const std::optional<QString
     return c;
 }
 
-QComboBox* choiceBox(QWidget* parent, const QString& name) {
+QComboBox* stationChoiceBox(QWidget* parent, const QString& name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -71,7 +71,7 @@ QComboBox* choiceBox(QWidget* parent, const QString& name) {
     return box;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* stationCaption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     return l;
@@ -83,7 +83,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
-    v->addWidget(caption(label, w));
+    v->addWidget(stationCaption(label, w));
     v->addWidget(control);
     return w;
 }
@@ -110,10 +110,10 @@ ListArea listArea(QWidget* parent, const QString& label, const QString& boxName)
     bar->setTextVisible(false);
     bar->setMaximumHeight(6);
     a.stack->addWidget(bar);
-    a.message = caption({}, a.stack);
+    a.message = stationCaption({}, a.stack);
     a.message->setObjectName(boxName + QStringLiteral("Message"));
     a.stack->addWidget(a.message);
-    a.box = choiceBox(a.stack, boxName);
+    a.box = stationChoiceBox(a.stack, boxName);
     a.stack->addWidget(labelled(label, a.box, a.stack));
     return a;
 }
@@ -264,7 +264,7 @@ QWidget* StudentDashboardStations::buildBody(Station station) {
     switch (station) {
     case Station::eyes: {
         auto* body = new QWidget;
-        bodyLayout(body)->addWidget(caption(text("eyes.body"), body));
+        bodyLayout(body)->addWidget(stationCaption(text("eyes.body"), body));
         return body;
     }
     case Station::story:
@@ -305,7 +305,7 @@ QWidget* StudentDashboardStations::buildStory() {
     QVBoxLayout* v = bodyLayout(body);
     StudentDashboard& d = dashboard_;
 
-    s.language = choiceBox(body, QStringLiteral("studentDashboardLanguage"));
+    s.language = stationChoiceBox(body, QStringLiteral("studentDashboardLanguage"));
     QWidget* language = labelled(text("language.label"), s.language, body);
     d.guideControl(QStringLiteral("language")).bind(language);
     v->addWidget(language);
@@ -317,7 +317,7 @@ QWidget* StudentDashboardStations::buildStory() {
             mapSightWordsFileForLanguage(previous, language));
     });
 
-    s.level = choiceBox(body, QStringLiteral("studentDashboardLevel"));
+    s.level = stationChoiceBox(body, QStringLiteral("studentDashboardLevel"));
     QWidget* level = labelled(text("level.label"), s.level, body);
     d.guideControl(QStringLiteral("level")).bind(level);
     v->addWidget(level);
@@ -342,7 +342,7 @@ QWidget* StudentDashboardStations::buildStory() {
                                                   entry->value(QStringLiteral("TXT")), label);
     });
 
-    s.speedLine = caption({}, body);
+    s.speedLine = stationCaption({}, body);
     s.speedLine->setObjectName(QStringLiteral("studentDashboardReadingSpeedLine"));
     v->addWidget(s.speedLine);
     s.test = new TickBox(text("test.speed"), body);
@@ -356,7 +356,7 @@ QWidget* StudentDashboardStations::buildStory() {
         [this](int wpm) { dashboard_.controller().setReadingWpm(wpm); }, text("unit.wpm"), 10);
     v->addWidget(s.speed);
 
-    s.modeLine = caption({}, body);
+    s.modeLine = stationCaption({}, body);
     s.modeLine->setObjectName(QStringLiteral("studentDashboardReadingModeLine"));
     auto* modes = new QWidget(body);
     modes->setObjectName(QStringLiteral("studentDashboardReadingModes"));
@@ -475,7 +475,7 @@ QWidget* StudentDashboardStations::buildPerceptReading() {
         dashboard_.controller().setPerceptReadingStory(
             perceptReading_->files.box->itemData(index).toString());
     });
-    p.speedLine = caption({}, body);
+    p.speedLine = stationCaption({}, body);
     p.speedLine->setObjectName(QStringLiteral("studentDashboardPerceptSpeedLine"));
     v->addWidget(p.speedLine);
     p.test = new TickBox(text("test.speed"), body);
@@ -546,13 +546,13 @@ QWidget* StudentDashboardStations::buildPerceptSpelling() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    p.category = choiceBox(row, QStringLiteral("studentDashboardPerceptCategory"));
+    p.category = stationChoiceBox(row, QStringLiteral("studentDashboardPerceptCategory"));
     p.category->addItem(text("category.letters"), QStringLiteral("letters"));
     p.category->addItem(text("category.numbers"), QStringLiteral("numbers"));
     QWidget* category = labelled(text("category.label"), p.category, row);
     d.guideControl(QStringLiteral("perceptCategory")).bind(category);
     h->addWidget(category, 1);
-    p.group = choiceBox(row, QStringLiteral("studentDashboardPerceptGroup"));
+    p.group = stationChoiceBox(row, QStringLiteral("studentDashboardPerceptGroup"));
     for (int n = 1; n <= 7; ++n)
         p.group->addItem(text("group.item") + QString::number(n), QString::number(n));
     QWidget* group = labelled(text("group.label"), p.group, row);
@@ -679,7 +679,7 @@ QWidget* StudentDashboardStations::buildHangman() {
     hangman_ = std::make_unique<Hangman>();
     auto* body = new QWidget;
     QVBoxLayout* v = bodyLayout(body);
-    hangman_->level = choiceBox(body, QStringLiteral("studentDashboardHangmanLevel"));
+    hangman_->level = stationChoiceBox(body, QStringLiteral("studentDashboardHangmanLevel"));
     hangman_->level->addItem(text("hangman.primary"), QStringLiteral("Primary School"));
     hangman_->level->addItem(text("hangman.high"), QStringLiteral("High School"));
     QWidget* level = labelled(text("hangman.label"), hangman_->level, body);
@@ -706,7 +706,7 @@ QWidget* StudentDashboardStations::buildTicket() {
     auto* body = new QWidget;
     QVBoxLayout* v = bodyLayout(body);
     StudentDashboard& d = dashboard_;
-    t.mode = choiceBox(body, QStringLiteral("studentDashboardTicketMode"));
+    t.mode = stationChoiceBox(body, QStringLiteral("studentDashboardTicketMode"));
     t.mode->addItem(text("ticket.words"), QStringLiteral("words"));
     t.mode->addItem(text("ticket.pictures"), QStringLiteral("pictures"));
     QWidget* mode = labelled(text("ticket.mode"), t.mode, body);
@@ -715,7 +715,7 @@ QWidget* StudentDashboardStations::buildTicket() {
     connect(t.mode, &QComboBox::activated, this, [this](int index) {
         dashboard_.controller().setTicketMode(ticket_->mode->itemData(index).toString());
     });
-    t.group = choiceBox(body, QStringLiteral("studentDashboardTicketGroup"));
+    t.group = stationChoiceBox(body, QStringLiteral("studentDashboardTicketGroup"));
     for (int n = 1; n <= 6; ++n)
         t.group->addItem(QString::number(n), QString::number(n));
     QWidget* group = labelled(text("ticket.group"), t.group, body);

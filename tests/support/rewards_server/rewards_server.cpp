@@ -15,15 +15,15 @@ std::string digest(const std::string& text) {
         .toStdString();
 }
 
-Reply failure(int status, const char* message, const char* code) {
-    return Reply{status, Json{{"error", message}, {"code", code}}};
-}
-
 bool isHome(const std::string& id) {
     return id.rfind("home_", 0) == 0 && id.size() == 69;
 }
 
 } // namespace
+
+Reply failure(int status, const char* message, const char* code) {
+    return Reply{status, Json{{"error", message}, {"code", code}}};
+}
 
 std::string RewardsServer::lessonRewardPolicy() {
     return TESSALY_LESSON_REWARD_POLICY;

@@ -18,6 +18,9 @@ struct Reply {
     Json body = Json::object();
 };
 
+// The service's refusal: its status with the message and code the clients read.
+Reply failure(int status, const char* message, const char* code);
+
 // What a learner starts with on the service.
 struct LearnerSeed {
     std::string centreId = "c1"; // ignored for a home player

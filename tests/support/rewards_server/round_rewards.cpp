@@ -25,10 +25,6 @@ std::string canonicalDigest(const Json& value) {
         .toStdString();
 }
 
-Reply failure(int status, const char* message, const char* code) {
-    return Reply{status, Json{{"error", message}, {"code", code}}};
-}
-
 const std::vector<std::string> kEnglish = {"planet", "rocket", "garden", "forest",
                                            "silver", "window", "basket", "candle",
                                            "bridge", "pencil", "market", "orange"};

@@ -25,7 +25,7 @@ constexpr std::array<std::pair<const char*, RealField>, 8> kReals{{
 
 using BandField = QString EvaluationReport::*;
 
-constexpr std::array<std::pair<const char*, BandField>, 4> kBands{{
+constexpr std::array<std::pair<const char*, BandField>, 4> kBandFields{{
     {"formPerceptionBand", &EvaluationReport::formPerceptionBand},
     {"sequenceBand", &EvaluationReport::sequenceBand},
     {"spacialRelationsBand", &EvaluationReport::spacialRelationsBand},
@@ -41,7 +41,7 @@ Json EvaluationReport::toJson() const {
             out[key] = *v;
     }
     out["calculationVersion"] = calculationVersion;
-    for (const auto& [key, field] : kBands)
+    for (const auto& [key, field] : kBandFields)
         out[key] = json::toStd(this->*field);
     return out;
 }
@@ -51,7 +51,7 @@ EvaluationReport EvaluationReport::fromJson(const Json& json) {
     for (const auto& [key, field] : kReals)
         r.*field = json_read::real(json, key);
     r.calculationVersion = json_read::whole(json, "calculationVersion").value_or(0);
-    for (const auto& [key, field] : kBands)
+    for (const auto& [key, field] : kBandFields)
         r.*field = json_read::textOr(json, key, QString());
     return r;
 }

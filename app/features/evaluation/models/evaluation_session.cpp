@@ -6,7 +6,7 @@ namespace tessaly::evaluation {
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& v) {
+Json nullableText(const std::optional<QString>& v) {
     return v ? Json(json::toStd(*v)) : Json(nullptr);
 }
 
@@ -197,8 +197,8 @@ Json EvaluationSession::toJson() const {
     Json o = Json::object();
     o["id"] = json::toStd(id_);
     o["studentId"] = json::toStd(studentId_);
-    o["corvantaStudentSlug"] = textOrNull(corvantaStudentSlug_);
-    o["remoteEvaluationSlug"] = textOrNull(remoteEvaluationSlug_);
+    o["corvantaStudentSlug"] = nullableText(corvantaStudentSlug_);
+    o["remoteEvaluationSlug"] = nullableText(remoteEvaluationSlug_);
     o["studentName"] = json::toStd(studentName_);
     o["language"] = json::toStd(nameOf(language_));
     o["grade"] = grade_;
@@ -216,9 +216,9 @@ Json EvaluationSession::toJson() const {
     o["auditoryInputs"] = wholeArray(auditoryInputs_);
     o["auditoryTotal"] = numberOrNull(auditoryTotal_);
     o["auditoryBand"] = numberOrNull(auditoryBand_);
-    o["dominantEye"] = textOrNull(dominantEye_);
-    o["dominantEar"] = textOrNull(dominantEar_);
-    o["dominantHand"] = textOrNull(dominantHand_);
+    o["dominantEye"] = nullableText(dominantEye_);
+    o["dominantEar"] = nullableText(dominantEar_);
+    o["dominantHand"] = nullableText(dominantHand_);
     o["crossDominance"] = boolOrNull(crossDominance_);
     o["eyeMovementNote"] = json::toStd(eyeMovementNote_);
     o["spellingGrade"] = json::toStd(spellingGrade_);

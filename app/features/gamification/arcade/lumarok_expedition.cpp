@@ -1,15 +1,11 @@
 #include "app/features/gamification/arcade/lumarok_expedition.h"
 
+#include "app/core/utf8_text.h"
+
 #include <algorithm>
 
 namespace tessaly::arcade {
-namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 QString lumarokCrewName(LumarokCrew crew) {
     switch (crew) {

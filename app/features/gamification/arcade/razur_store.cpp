@@ -11,7 +11,7 @@ namespace tessaly::arcade {
 
 namespace {
 
-const QString kGuest = QStringLiteral("arcade_guest");
+const QString kRazurGuest = QStringLiteral("arcade_guest");
 const QString kCosmetics = QStringLiteral("arcade_cosmetics");
 
 qint64 toInt(const QVariant& value) {
@@ -36,7 +36,7 @@ QString readOnlyText(const DodarAderur& wallet, bool preferMiddle) {
 
 QCoro::Task<qint64> ArcadeXpStore::getTotal(QString slug) {
     slug = slug.trimmed();
-    if (slug.isEmpty() || slug == kGuest)
+    if (slug.isEmpty() || slug == kRazurGuest)
         co_return 0;
     auto readProgress = db_.getOrCreateStudentProgress(slug);
     const QVariantMap progress = co_await std::move(readProgress);
@@ -48,7 +48,7 @@ QCoro::Task<qint64> ArcadeXpStore::getTotal(QString slug) {
 }
 
 RazurStore::RazurStore(QString slug, RazurStoreLinks links)
-    : slug_(slug.trimmed().isEmpty() ? kGuest : slug.trimmed()), links_(links) {
+    : slug_(slug.trimmed().isEmpty() ? kRazurGuest : slug.trimmed()), links_(links) {
     if (!links_.database || !links_.accounts || !links_.cloud)
         throw TessalyException(QStringLiteral("The Razur store needs all its links."));
 }
@@ -86,7 +86,7 @@ QCoro::Task<DodarAderur> RazurStore::readWallet(bool withEarned) {
 }
 
 QCoro::Task<qint64> RazurStore::earned() {
-    if (slug_ == kGuest) {
+    if (slug_ == kRazurGuest) {
         qint64 sum = 0;
         for (const char* game : {"memory_match", "hangman", "spelling_bee"}) {
             auto progress = links_.database->getGameProgress(slug_, QString::fromLatin1(game));
@@ -157,7 +157,7 @@ QCoro::Task<DodarAderur> RazurStore::equip(QString itemId) {
     auto guard = requireLegacyStore();
     co_await std::move(guard);
     const ArcadeCosmetic item = cosmeticById(itemId);
-    if (slug_ != kGuest) {
+    if (slug_ != kRazurGuest) {
         auto session = links_.cloud->_session();
         const bool online = (co_await std::move(session)).has_value();
         if (online) {

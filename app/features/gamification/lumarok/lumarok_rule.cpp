@@ -9,11 +9,6 @@ namespace tessaly::gamification {
 
 namespace {
 
-bool present(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && !it->is_null();
-}
-
 bool integerIn(const Json& value, std::int64_t low, std::int64_t high) {
     if (value.is_number_unsigned())
         return high >= 0 && value.get<std::uint64_t>() <= std::uint64_t(high) &&
@@ -67,14 +62,15 @@ LumarokRule LumarokRule::fromJson(const Json& o) {
     for (const char* key : {"title", "description", "popupTitle", "popupMessage"})
         if (!shortText(o, key))
             throw fail();
-    if (present(o, "characterId") && !identifierAt(o, "characterId"))
+    if (json::present(o, "characterId") && !identifierAt(o, "characterId"))
         throw fail();
-    if (present(o, "worldId") &&
+    if (json::present(o, "worldId") &&
         (!o["worldId"].is_string() || !worldIds().contains(json::toQString(o["worldId"]))))
         throw fail();
-    if (o["rewardType"] == "WORLD" && (!present(o, "worldId") || o["rewardId"] != o["worldId"]))
+    if (o["rewardType"] == "WORLD" &&
+        (!json::present(o, "worldId") || o["rewardId"] != o["worldId"]))
         throw fail();
-    if (present(o, "artwork")) {
+    if (json::present(o, "artwork")) {
         static const QRegularExpression artwork(QStringLiteral(
             R"(^(assets/images/lumarok/[a-z_]+\.png|/store/assets/[a-f0-9]{64}\.(png|jpeg|webp))$)"));
         if (!o["artwork"].is_string() || !artwork.match(json::toQString(o["artwork"])).hasMatch())
@@ -90,7 +86,7 @@ int LumarokRule::order() const {
     return (*object_)["order"].get<int>();
 }
 std::optional<QString> LumarokRule::optionalText(const char* key) const {
-    if (!present(*object_, key))
+    if (!json::present(*object_, key))
         return std::nullopt;
     return json::toQString((*object_)[key]);
 }

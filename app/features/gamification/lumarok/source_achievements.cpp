@@ -21,7 +21,7 @@ const Json* memberOf(const Json& object, const char* key) {
 }
 
 // A JSON integer 0 to 2^53 - 1; a number with a fraction is none.
-std::optional<std::uint64_t> counter(const Json* value) {
+std::optional<std::uint64_t> achievementCounter(const Json* value) {
     if (!value)
         return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -122,12 +122,12 @@ SourceAchievements SourceAchievements::parse(const Json& doc,
         !textEquals(memberOf(*source, "migrationId"), migrationId))
         throw fail();
     // 3-4: the revision and the XP split.
-    const auto revision = counter(memberOf(doc, "revision"));
+    const auto revision = achievementCounter(memberOf(doc, "revision"));
     if (!revision || qint64(*revision) > account.revision())
         throw fail();
-    const auto globalXp = counter(memberOf(doc, "globalXp"));
-    const auto lessonXp = counter(memberOf(doc, "lessonXp"));
-    const auto arcadeXp = counter(memberOf(doc, "arcadeXp"));
+    const auto globalXp = achievementCounter(memberOf(doc, "globalXp"));
+    const auto lessonXp = achievementCounter(memberOf(doc, "lessonXp"));
+    const auto arcadeXp = achievementCounter(memberOf(doc, "arcadeXp"));
     if (!globalXp || !lessonXp || !arcadeXp || *globalXp != *lessonXp + *arcadeXp)
         throw fail();
     // 5-6: never above the account; equal to it at the account's own revision.
@@ -145,13 +145,13 @@ SourceAchievements SourceAchievements::parse(const Json& doc,
     for (auto it = games->begin(); it != games->end(); ++it)
         if (sourceGameName(QString::fromStdString(it.key())).isEmpty())
             throw fail();
-    const auto observed = counter(memberOf(*source, "observedArcadeXp"));
+    const auto observed = achievementCounter(memberOf(*source, "observedArcadeXp"));
     if (!observed || *observed != *arcadeXp)
         throw fail();
     std::uint64_t sum = 0;
     QHash<QString, qint64> gameXp;
     for (auto it = games->begin(); it != games->end(); ++it) {
-        const auto xp = counter(&it.value());
+        const auto xp = achievementCounter(&it.value());
         if (!xp)
             throw fail();
         sum += *xp;
@@ -159,7 +159,7 @@ SourceAchievements SourceAchievements::parse(const Json& doc,
             throw fail();
         gameXp.insert(QString::fromStdString(it.key()), qint64(*xp));
     }
-    const auto unattributed = counter(memberOf(*source, "unattributedArcadeXp"));
+    const auto unattributed = achievementCounter(memberOf(*source, "unattributedArcadeXp"));
     if (!unattributed || *unattributed + sum != *arcadeXp)
         throw fail();
     // 10-11: the lists, and the service's record of what was seen.
@@ -205,7 +205,7 @@ SourceAchievements SourceAchievements::parse(const Json& doc,
             throw fail();
         const Json* type = memberOf(*xpSource, "type");
         const QString sourceType = type && type->is_string() ? json::toQString(*type) : QString();
-        const auto required = counter(memberOf(*rule, "requiredXp"));
+        const auto required = achievementCounter(memberOf(*rule, "requiredXp"));
         if (!required || *required < 1)
             throw fail();
         std::uint64_t sourceXp = 0;
@@ -227,7 +227,7 @@ SourceAchievements SourceAchievements::parse(const Json& doc,
             if (!art->is_string() || !storeArtwork.match(json::toQString(*art)).hasMatch())
                 throw fail();
         }
-        const auto eligible = counter(memberOf(entry, "eligibleXp"));
+        const auto eligible = achievementCounter(memberOf(entry, "eligibleXp"));
         if (!eligible || *eligible != sourceXp)
             throw fail();
         const bool isUnlocked = unlocked->get<bool>();

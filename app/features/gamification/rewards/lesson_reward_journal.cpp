@@ -32,7 +32,7 @@ void ensureLessonRewardTables(const db::SchemaTx& tx) {
     tx.exec(kSectionsSchema);
 }
 
-[[noreturn]] void refuse(const QString& text) {
+[[noreturn]] void refuseJournal(const QString& text) {
     throw RewardStateError(text);
 }
 
@@ -98,7 +98,7 @@ QStringList orderedAnswers(const db::ReadTx& tx, const QString& owner, const QSt
     QStringList answers;
     for (const auto& [id, text] : answerRows(tx, owner, slug, sessionId, module)) {
         if (id != answers.size())
-            refuse(LessonRewardJournal::kIncomplete);
+            refuseJournal(LessonRewardJournal::kIncomplete);
         answers.push_back(text);
     }
     return answers;
@@ -159,7 +159,7 @@ QCoro::Task<void> LessonRewardJournal::save(QString owner, QString slug, QString
             {owner, slug, sessionId});
         if (existing.isValid()) {
             if (existing.toString() != text)
-                refuse(kSessionChanged);
+                refuseJournal(kSessionChanged);
             return;
         }
         tx.exec(QStringLiteral("INSERT INTO rewards_lesson_journal (owner, slug, session_id, "
@@ -190,7 +190,7 @@ QCoro::Task<void> LessonRewardJournal::answer(QString owner, QString slug, QStri
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
-            refuse(kMissingSession);
+            refuseJournal(kMissingSession);
         const Json* issued = issuedAssessment(row->session, module);
         const Json* count = nullptr;
         if (issued) {
@@ -199,16 +199,16 @@ QCoro::Task<void> LessonRewardJournal::answer(QString owner, QString slug, QStri
                 count = &*it;
         }
         if (!count || questionId < 0 || questionId >= count->get<qint64>() || answer.size() > 4096)
-            refuse(kInvalidAnswer);
+            refuseJournal(kInvalidAnswer);
         const auto existing = answerRows(tx, owner, slug, sessionId, module);
         if (questionId < existing.size()) {
             const auto& [id, text] = existing.at(questionId);
             if (id != questionId || text != answer)
-                refuse(kAnswerChanged);
+                refuseJournal(kAnswerChanged);
             return;
         }
         if (questionId != existing.size() || !row->completion.isNull())
-            refuse(kOutOfOrder);
+            refuseJournal(kOutOfOrder);
         if (module == QLatin1String("spelling"))
             tx.exec(QStringLiteral("INSERT INTO rewards_lesson_answers (owner, slug, session_id, "
                                    "question_id, answer) VALUES (?, ?, ?, ?, ?)"),
@@ -229,28 +229,28 @@ QCoro::Task<void> LessonRewardJournal::readingRound(QString owner, QString slug,
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
-            refuse(kMissingLesson);
+            refuseJournal(kMissingLesson);
         const Json* issued = issuedAssessment(row->session, QStringLiteral("reading"));
         const auto count = issued ? issued->find("questionCount") : Json::const_iterator();
         if (!issued || count == issued->end() || !count->is_number_integer() ||
             count->get<qint64>() != choices.size())
-            refuse(kInvalidChoices);
+            refuseJournal(kInvalidChoices);
         static const QStringList allowed{QString(), QStringLiteral("A"), QStringLiteral("B"),
                                          QStringLiteral("C"), QStringLiteral("D")};
         for (const QString& c : choices)
             if (!allowed.contains(c))
-                refuse(kInvalidChoices);
+                refuseJournal(kInvalidChoices);
         const auto existing = answerRows(tx, owner, slug, sessionId, QStringLiteral("reading"));
         if (!existing.isEmpty()) {
             bool same = existing.size() == choices.size();
             for (qsizetype i = 0; same && i < existing.size(); ++i)
                 same = existing[i].first == i && existing[i].second == choices[i];
             if (!same)
-                refuse(kChoicesChanged);
+                refuseJournal(kChoicesChanged);
             return;
         }
         if (!row->completion.isNull())
-            refuse(kAlreadyCompleted);
+            refuseJournal(kAlreadyCompleted);
         for (qsizetype i = 0; i < choices.size(); ++i)
             tx.exec(QStringLiteral("INSERT INTO rewards_lesson_module_answers (owner, slug, "
                                    "session_id, module, question_id, answer) VALUES (?, ?, ?, "
@@ -287,13 +287,13 @@ QCoro::Task<void> LessonRewardJournal::completeSection(QString owner, QString sl
             }
         }
         if (!assigned)
-            refuse(kMissingSection);
+            refuseJournal(kMissingSection);
         if (const Json* issued = issuedAssessment(row->session, module)) {
             const auto count = issued->find("questionCount");
             const qint64 expected =
                 count != issued->end() && count->is_number_integer() ? count->get<qint64>() : -1;
             if (orderedAnswers(tx, owner, slug, sessionId, module).size() != expected)
-                refuse(kEvidenceMissing);
+                refuseJournal(kEvidenceMissing);
         }
         tx.exec(QStringLiteral("INSERT OR IGNORE INTO rewards_lesson_sections (owner, slug, "
                                "session_id, module, receipt, settled) VALUES (?, ?, ?, ?, NULL, "
@@ -331,9 +331,9 @@ QCoro::Task<void> LessonRewardJournal::complete(QString owner, QString slug, QSt
     auto write = db_.write([&](db::WriteTx& tx) {
         const std::optional<JournalRow> row = journalRow(tx, owner, slug, sessionId);
         if (!row)
-            refuse(kNotSaved);
+            refuseJournal(kNotSaved);
         if (!row->completion.isNull() && row->completion.toString() != completion)
-            refuse(kCompletionChanged);
+            refuseJournal(kCompletionChanged);
         tx.exec(QStringLiteral("UPDATE rewards_lesson_journal SET completion = ? WHERE owner = ? "
                                "AND slug = ? AND session_id = ?"),
                 {completion, owner, slug, sessionId});

@@ -13,19 +13,11 @@ namespace {
     throw RewardFormatError(QStringLiteral("A reward lesson value has the wrong type."));
 }
 
-[[noreturn]] void fail(const QString& text) {
+[[noreturn]] void failSession(const QString& text) {
     throw RewardFormatError(text);
 }
 
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-std::optional<qint64> counter(const Json& v) {
+std::optional<qint64> sessionCounter(const Json& v) {
     if (v.is_number_unsigned() && v.get<std::uint64_t>() <= rules::kMaxCounter)
         return qint64(v.get<std::uint64_t>());
     if (v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
@@ -39,7 +31,7 @@ bool isText(const Json& v, const QString& expected) {
 }
 
 std::optional<QString> optionalText(const Json& object, const char* key) {
-    const Json& v = member(object, key);
+    const Json& v = json::member(object, key);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_string())
@@ -48,7 +40,7 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
 }
 
 QString requiredText(const Json& object, const char* key) {
-    const Json& v = member(object, key);
+    const Json& v = json::member(object, key);
     if (!v.is_string())
         wrongType();
     return json::toQString(v);
@@ -109,13 +101,13 @@ Json lessonRewardManifest(const QString& language, qint64 level, const QString& 
     std::sort(sorted.begin(), sorted.end());
     if (sorted.isEmpty() || QSet<QString>(sorted.begin(), sorted.end()).size() != sorted.size() ||
         !std::all_of(sorted.begin(), sorted.end(), isLessonModule))
-        fail(LessonRewardSession::kLessonNeedsVerification);
+        failSession(LessonRewardSession::kLessonNeedsVerification);
     static const QStringList readingFiles{QStringLiteral("ML51"), QStringLiteral("ML52"),
                                           QStringLiteral("ML53")};
     if ((language != QLatin1String("English") && language != QLatin1String("Afrikaans")) ||
         level < 1 || level > 100 || story.trimmed().isEmpty() ||
         !readingFiles.contains(perceptReadingFile))
-        fail(LessonRewardSession::kLessonNeedsVerification);
+        failSession(LessonRewardSession::kLessonNeedsVerification);
     Json names = Json::array();
     for (const QString& s : sorted)
         names.push_back(json::toStd(s));
@@ -137,14 +129,14 @@ Json lessonRewardManifest(const QString& language, qint64 level, const QString& 
 }
 
 QString lessonAssetPath(const Json& manifest, const QString& module) {
-    const QString language = json::toQString(member(manifest, "language"));
-    const Json& levelValue = member(manifest, "level");
+    const QString language = json::toQString(json::member(manifest, "language"));
+    const Json& levelValue = json::member(manifest, "level");
     const QString level = levelValue.is_number_integer() ? QString::number(levelValue.get<qint64>())
                                                          : json::toQString(levelValue);
     const QString folder = (language == QLatin1String("Afrikaans") ? QStringLiteral("VLAK")
                                                                    : QStringLiteral("LEVEL")) +
                            level;
-    const QString story = json::toQString(member(manifest, "story"));
+    const QString story = json::toQString(json::member(manifest, "story"));
     if (module == QLatin1String("spelling"))
         return QStringLiteral("assets/") + folder + QLatin1Char('/') + story +
                QStringLiteral(".SPL");
@@ -153,13 +145,15 @@ QString lessonAssetPath(const Json& manifest, const QString& module) {
                QStringLiteral(".BGP");
     if (module == QLatin1String("perceptual_spelling"))
         return QStringLiteral("assets/PERSEP/Pspelling/") +
-               json::toQString(member(manifest, "perceptSpellingFile")) + QStringLiteral(".SPL");
+               json::toQString(json::member(manifest, "perceptSpellingFile")) +
+               QStringLiteral(".SPL");
     if (module == QLatin1String("perceptual_spelling_adv"))
         return QStringLiteral("assets/PERSEP/Pspelling/") +
-               json::toQString(member(manifest, "perceptSpellingAdvFile")) + QStringLiteral(".SPL");
+               json::toQString(json::member(manifest, "perceptSpellingAdvFile")) +
+               QStringLiteral(".SPL");
     if (module == QLatin1String("ticket"))
         return QStringLiteral("assets/ticket/GROUPS.CKT#group-") +
-               json::toQString(member(manifest, "ticketGroup"));
+               json::toQString(json::member(manifest, "ticketGroup"));
     return {};
 }
 
@@ -177,29 +171,29 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
                            const std::optional<QString>& assignmentId, const Json& expectedManifest,
                            const QString& ownerScope, const QString& sessionId) {
     if (!document.is_object())
-        fail(kUnverified);
+        failSession(kUnverified);
     // S1: identity and times.
-    const Json& assignment = member(document, "assignmentId");
+    const Json& assignment = json::member(document, "assignmentId");
     const bool sameAssignment = assignment.is_null()
                                     ? !assignmentId
                                     : assignment.is_string() && assignmentId &&
                                           json::toQString(assignment) == *assignmentId;
-    const std::optional<qint64> issued = counter(member(document, "issuedAtMs"));
-    const std::optional<qint64> expires = counter(member(document, "expiresAtMs"));
-    if (!isText(member(document, "sessionId"), sessionId) || !sameAssignment ||
-        !isText(member(document, "accountId"), account.accountId()) ||
-        !isText(member(document, "schemeId"), account.schemeId()) ||
-        !isText(member(document, "migrationId"), account.migrationId()) ||
+    const std::optional<qint64> issued = sessionCounter(json::member(document, "issuedAtMs"));
+    const std::optional<qint64> expires = sessionCounter(json::member(document, "expiresAtMs"));
+    if (!isText(json::member(document, "sessionId"), sessionId) || !sameAssignment ||
+        !isText(json::member(document, "accountId"), account.accountId()) ||
+        !isText(json::member(document, "schemeId"), account.schemeId()) ||
+        !isText(json::member(document, "migrationId"), account.migrationId()) ||
         !account.policyFingerprint() ||
-        !isText(member(document, "policyFingerprint"), *account.policyFingerprint()) || !issued ||
-        !expires || *issued >= *expires)
-        fail(kUnverified);
+        !isText(json::member(document, "policyFingerprint"), *account.policyFingerprint()) ||
+        !issued || !expires || *issued >= *expires)
+        failSession(kUnverified);
 
     // S2: the manifest, rebuilt from its own keys.
-    const Json& issuedManifest = member(document, "manifest");
+    const Json& issuedManifest = json::member(document, "manifest");
     if (!issuedManifest.is_object())
-        fail(kUnverified);
-    const Json& sectionsValue = member(issuedManifest, "sections");
+        failSession(kUnverified);
+    const Json& sectionsValue = json::member(issuedManifest, "sections");
     if (!sectionsValue.is_array())
         wrongType();
     QStringList sectionNames;
@@ -208,7 +202,7 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
             wrongType();
         sectionNames.push_back(json::toQString(s));
     }
-    const Json& levelValue = member(issuedManifest, "level");
+    const Json& levelValue = json::member(issuedManifest, "level");
     if (!levelValue.is_number_integer())
         wrongType();
     const Json manifest = lessonRewardManifest(
@@ -218,69 +212,70 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
         optionalText(issuedManifest, "perceptSpellingFile"), sectionNames,
         requiredText(issuedManifest, "story"), optionalText(issuedManifest, "ticketGroup"));
     if (json::dump(manifest) != json::dump(expectedManifest))
-        fail(kLessonChanged);
+        failSession(kLessonChanged);
 
     // S3, S4: coverage of the assessed modules.
-    const bool local = isText(member(document, "localPreparation"), kLocalPreparation);
+    const bool local = isText(json::member(document, "localPreparation"), kLocalPreparation);
     QStringList assessed;
     for (const Json& s : manifest["sections"]) {
         const QString name = json::toQString(s);
         if (isAssessableLessonModule(name))
             assessed.push_back(name);
     }
-    const Json& assessmentsValue = member(document, "assessments");
+    const Json& assessmentsValue = json::member(document, "assessments");
     if (!assessmentsValue.is_null() && !assessmentsValue.is_object())
-        fail(kCoverage);
+        failSession(kCoverage);
     const Json issuedAssessments = assessmentsValue.is_null() ? Json::object() : assessmentsValue;
     QStringList unavailable;
     if (local) {
-        const Json& list = member(document, "unavailableAssessments");
+        const Json& list = json::member(document, "unavailableAssessments");
         if (!list.is_null() && !list.is_array())
-            fail(kCoverage);
+            failSession(kCoverage);
         if (list.is_array())
             for (const Json& entry : list) {
                 if (!entry.is_string())
-                    fail(kCoverage);
+                    failSession(kCoverage);
                 const QString name = json::toQString(entry);
                 if (unavailable.contains(name) || !assessed.contains(name))
-                    fail(kCoverage);
+                    failSession(kCoverage);
                 unavailable.push_back(name);
             }
     }
     if (qsizetype(issuedAssessments.size()) + unavailable.size() != assessed.size())
-        fail(kCoverage);
+        failSession(kCoverage);
     for (const auto& [key, value] : issuedAssessments.items()) {
         const QString name = json::toQString(key);
         if (!assessed.contains(name) || unavailable.contains(name))
-            fail(kCoverage);
+            failSession(kCoverage);
     }
 
     // S5 to S8: each issued assessment.
-    const Json& answerKeys = member(document, "localAnswerKeys");
+    const Json& answerKeys = json::member(document, "localAnswerKeys");
     if (local && !answerKeys.is_null() && !answerKeys.is_object())
         wrongType();
-    const bool ticketSix = local && isText(member(manifest, "ticketGroup"), QStringLiteral("6"));
+    const bool ticketSix =
+        local && isText(json::member(manifest, "ticketGroup"), QStringLiteral("6"));
     for (const QString& module : assessed) {
         if (unavailable.contains(module))
             continue;
-        const Json& entry = member(issuedAssessments, module.toStdString().c_str());
+        const Json& entry = json::member(issuedAssessments, module.toStdString().c_str());
         const bool ticketCase = ticketSix && module == QLatin1String("ticket");
         if (!entry.is_object() || entry.size() != (ticketCase ? 5u : 4u))
-            fail(kInvalidAssessment);
+            failSession(kInvalidAssessment);
         for (const auto& [key, value] : entry.items())
             if (key != "assetPath" && key != "assetSha256" && key != "contentHash" &&
                 key != "questionCount" && !(ticketCase && key == "ticketLetters"))
-                fail(kInvalidAssessment);
-        const Json& count = member(entry, "questionCount");
-        if (!isText(member(entry, "assetPath"), lessonAssetPath(manifest, module)) ||
-            !member(entry, "assetSha256").is_string() ||
-            !rules::isDigest(member(entry, "assetSha256").get<std::string>()) ||
-            !member(entry, "contentHash").is_string() ||
-            !rules::isDigest(member(entry, "contentHash").get<std::string>()) ||
+                failSession(kInvalidAssessment);
+        const Json& count = json::member(entry, "questionCount");
+        if (!isText(json::member(entry, "assetPath"), lessonAssetPath(manifest, module)) ||
+            !json::member(entry, "assetSha256").is_string() ||
+            !rules::isDigest(json::member(entry, "assetSha256").get<std::string>()) ||
+            !json::member(entry, "contentHash").is_string() ||
+            !rules::isDigest(json::member(entry, "contentHash").get<std::string>()) ||
             !count.is_number_integer() || count.get<qint64>() < 1 || count.get<qint64>() > 200)
-            fail(kInvalidAssessment);
+            failSession(kInvalidAssessment);
         if (ticketCase) {
-            const Json& letters = member(entry, "ticketLetters");
+            const Json& letters = json::member(entry, "ticketLetters");
             QSet<QString> seen;
             bool valid = letters.is_array() && letters.size() == 6 && count.get<qint64>() == 6;
             if (valid)
@@ -290,16 +285,16 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
                     seen.insert(json::toQString(letter));
                 }
             if (!valid)
-                fail(kInvalidTicket);
+                failSession(kInvalidTicket);
         }
         if (local) {
-            const Json& expected = member(answerKeys, module.toStdString().c_str());
+            const Json& expected = json::member(answerKeys, module.toStdString().c_str());
             bool valid = expected.is_array() && qint64(expected.size()) == count.get<qint64>();
             if (valid)
                 for (const Json& answer : expected)
                     valid = valid && answer.is_string();
             if (!valid)
-                fail(kInvalidEstimate);
+                failSession(kInvalidEstimate);
         }
     }
 
@@ -319,45 +314,46 @@ Json LessonRewardSession::toJson() const {
 }
 
 QString LessonRewardSession::sessionId() const {
-    return json::toQString(member(*document_, "sessionId"));
+    return json::toQString(json::member(*document_, "sessionId"));
 }
 
 std::optional<QString> LessonRewardSession::assignmentId() const {
-    const Json& v = member(*document_, "assignmentId");
+    const Json& v = json::member(*document_, "assignmentId");
     if (!v.is_string())
         return std::nullopt;
     return json::toQString(v);
 }
 
 QString LessonRewardSession::policyFingerprint() const {
-    return json::toQString(member(*document_, "policyFingerprint"));
+    return json::toQString(json::member(*document_, "policyFingerprint"));
 }
 
 const Json& LessonRewardSession::manifest() const {
-    return member(*document_, "manifest");
+    return json::member(*document_, "manifest");
 }
 
 QStringList LessonRewardSession::sections() const {
     QStringList names;
-    for (const Json& s : member(manifest(), "sections"))
+    for (const Json& s : json::member(manifest(), "sections"))
         names.push_back(json::toQString(s));
     return names;
 }
 
 Json LessonRewardSession::assessments() const {
-    const Json& v = member(*document_, "assessments");
+    const Json& v = json::member(*document_, "assessments");
     return v.is_object() ? v : Json::object();
 }
 
 std::optional<Json> LessonRewardSession::assessment(const QString& module) const {
-    const Json& v = member(member(*document_, "assessments"), module.toStdString().c_str());
+    const Json& v =
+        json::member(json::member(*document_, "assessments"), module.toStdString().c_str());
     if (!v.is_object())
         return std::nullopt;
     return v;
 }
 
 bool LessonRewardSession::isLocallyPrepared() const {
-    return isText(member(*document_, "localPreparation"), kLocalPreparation);
+    return isText(json::member(*document_, "localPreparation"), kLocalPreparation);
 }
 
 LessonRewardResult LessonRewardResult::parse(const Json& response,
@@ -366,19 +362,19 @@ LessonRewardResult LessonRewardResult::parse(const Json& response,
                                              const LessonRewardSession& session,
                                              const QString& studentSlug) {
     // R1
-    const Json& receipt = member(response, "receipt");
-    const Json& accountDocument = member(response, "rewardAccount");
-    const Json& replayed = member(response, "replayed");
+    const Json& receipt = json::member(response, "receipt");
+    const Json& accountDocument = json::member(response, "rewardAccount");
+    const Json& replayed = json::member(response, "replayed");
     if (!receipt.is_object() || !accountDocument.is_object() || !replayed.is_boolean())
-        fail(kUnverified);
+        failSession(kUnverified);
     // R2: the account's own failures pass through.
     const RewardAccountSnapshot next =
         RewardAccountSnapshot::fromJson(accountDocument, studentSlug, current.tenantId());
     // R3
     auto value = [&](const char* key) {
-        const std::optional<qint64> v = counter(member(receipt, key));
+        const std::optional<qint64> v = sessionCounter(json::member(receipt, key));
         if (!v)
-            fail(kUnverified);
+            failSession(kUnverified);
         return *v;
     };
     const qint64 xp = value("xpAwarded");
@@ -395,37 +391,38 @@ LessonRewardResult LessonRewardResult::parse(const Json& response,
     QStringList claimed = session.sections();
     if (section) {
         if (!claimed.contains(*section))
-            fail(kUnverified);
+            failSession(kUnverified);
         claimed = {*section};
     }
     // R5, R6
     const QString eventId = lessonRewardEventId(session.sessionId(), section);
-    const Json& earned = member(receipt, "earnedAchievements");
+    const Json& earned = json::member(receipt, "earnedAchievements");
     if (!earned.is_array())
-        fail(kUnverified);
+        failSession(kUnverified);
     const QSet<QString> achievements = next.achievements();
     for (const Json& code : earned)
         if (!code.is_string() || !achievements.contains(json::toQString(code)))
-            fail(kUnverified);
-    const Json& schema = member(receipt, "schemaVersion");
-    if (!isText(member(receipt, "eventId"), eventId) ||
-        !isText(member(receipt, "referenceId"), eventId) || !schema.is_number_integer() ||
-        schema.get<qint64>() != 1 || !isText(member(receipt, "kind"), QStringLiteral("award")) ||
-        !isText(member(receipt, "source"), QStringLiteral("journey")))
-        fail(kUnverified);
+            failSession(kUnverified);
+    const Json& schema = json::member(receipt, "schemaVersion");
+    if (!isText(json::member(receipt, "eventId"), eventId) ||
+        !isText(json::member(receipt, "referenceId"), eventId) || !schema.is_number_integer() ||
+        schema.get<qint64>() != 1 ||
+        !isText(json::member(receipt, "kind"), QStringLiteral("award")) ||
+        !isText(json::member(receipt, "source"), QStringLiteral("journey")))
+        failSession(kUnverified);
     // R7
     const std::optional<QString> policyId = current.policyId();
-    if (!isText(member(receipt, "accountId"), current.accountId()) ||
-        !isText(member(receipt, "schemeId"), current.schemeId()) ||
-        !isText(member(receipt, "migrationId"), current.migrationId()) || !policyId ||
-        !isText(member(receipt, "policyId"), *policyId) ||
-        !isText(member(receipt, "policyFingerprint"), session.policyFingerprint()) ||
+    if (!isText(json::member(receipt, "accountId"), current.accountId()) ||
+        !isText(json::member(receipt, "schemeId"), current.schemeId()) ||
+        !isText(json::member(receipt, "migrationId"), current.migrationId()) || !policyId ||
+        !isText(json::member(receipt, "policyId"), *policyId) ||
+        !isText(json::member(receipt, "policyFingerprint"), session.policyFingerprint()) ||
         next.accountId() != current.accountId() ||
         next.canonicalStudentId() != current.canonicalStudentId() ||
         next.schemeId() != current.schemeId() || next.migrationId() != current.migrationId() ||
         next.policyFingerprint() != std::optional(session.policyFingerprint()) ||
         next.policyId() != policyId)
-        fail(kUnverified);
+        failSession(kUnverified);
     // R8
     int weight = 0;
     bool questionsFree = true;
@@ -436,29 +433,29 @@ LessonRewardResult LessonRewardResult::parse(const Json& response,
     }
     const qint64 xpCap = questionsFree ? weight : qint64(weight) * 70 / 20;
     if (spent != 0 || xp > xpCap || proposed > qint64(weight) * 2500 || razur > proposed)
-        fail(kUnverified);
+        failSession(kUnverified);
     // R9
     static const QStringList reasons{QStringLiteral("eligible"), QStringLiteral("capped"),
                                      QStringLiteral("content_already_rewarded_today"),
                                      QStringLiteral("completion_already_processed")};
-    const Json& reason = member(receipt, "reason");
+    const Json& reason = json::member(receipt, "reason");
     if (totalXp != lessonXp + arcadeXp || next.revision() < revision || next.totalXp() < totalXp ||
         lessonXp < xp || !reason.is_string() || !reasons.contains(json::toQString(reason)))
-        fail(kUnverified);
+        failSession(kUnverified);
     // R10: only the account's latest event must match it.
     if (revision == next.revision() &&
         (balance != next.balanceRazurUnits() || totalXp != next.totalXp() ||
          arcadeXp != next.arcadeXp() || lessonXp != next.lessonXp()))
-        fail(kUnverified);
+        failSession(kUnverified);
     return LessonRewardResult(next, std::make_shared<const Json>(receipt), replayed.get<bool>());
 }
 
 qint64 LessonRewardResult::xpAwarded() const {
-    return counter(member(*receipt_, "xpAwarded")).value_or(0);
+    return sessionCounter(json::member(*receipt_, "xpAwarded")).value_or(0);
 }
 
 qint64 LessonRewardResult::razurAwardedUnits() const {
-    return counter(member(*receipt_, "rudovIzuzoveDaded")).value_or(0);
+    return sessionCounter(json::member(*receipt_, "rudovIzuzoveDaded")).value_or(0);
 }
 
 } // namespace tessaly::gamification

@@ -46,14 +46,6 @@ Json wordQuestion(const QString& prompt, const QString& answer) {
     return Json{{"kind", "word"}, {"prompt", json::toStd(prompt)}, {"answer", json::toStd(answer)}};
 }
 
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 } // namespace
 
 const PendingLessonEstimate PendingLessonEstimate::zero{};
@@ -109,7 +101,7 @@ QCoro::Task<LocalLessonRewardFactory::Built> LocalLessonRewardFactory::build(QSt
         if (!groups)
             throw UnavailableModule(kInvalidTicketGroups);
         bool numeric = false;
-        const int group = json::toQString(member(manifest, "ticketGroup")).toInt(&numeric);
+        const int group = json::toQString(json::member(manifest, "ticketGroup")).toInt(&numeric);
         QStringList chosen;
         if (numeric && group == 6) {
             QStringList pool;
@@ -163,7 +155,7 @@ LocalLessonRewardFactory::prepare(RewardAccountSnapshot account,
     Json assessments = Json::object();
     Json unavailable = Json::array();
     Json answerKeys = Json::object();
-    for (const Json& section : member(manifest, "sections")) {
+    for (const Json& section : json::member(manifest, "sections")) {
         const QString module = json::toQString(section);
         if (!isAssessableLessonModule(module))
             continue;
@@ -202,15 +194,17 @@ LocalLessonRewardFactory::prepare(RewardAccountSnapshot account,
 
 PendingLessonEstimate estimatePendingLessonData(const Json& session, const QString& module,
                                                 const QStringList& answers) {
-    if (json::toQString(member(session, "localPreparation")) !=
+    if (json::toQString(json::member(session, "localPreparation")) !=
             LessonRewardSession::kLocalPreparation ||
-        json::toQString(member(session, "policyFingerprint")) != lessonRewardPolicyFingerprint() ||
+        json::toQString(json::member(session, "policyFingerprint")) !=
+            lessonRewardPolicyFingerprint() ||
         !isLessonModule(module))
         return PendingLessonEstimate::zero;
     const qint64 w = lessonSectionWeight(module);
     if (!isAssessableLessonModule(module))
         return PendingLessonEstimate{w, w * 2500};
-    const Json& expected = member(member(session, "localAnswerKeys"), module.toStdString().c_str());
+    const Json& expected =
+        json::member(json::member(session, "localAnswerKeys"), module.toStdString().c_str());
     if (!expected.is_array() || expected.empty() || qsizetype(expected.size()) != answers.size())
         return PendingLessonEstimate::zero;
     const qint64 n = qint64(expected.size());

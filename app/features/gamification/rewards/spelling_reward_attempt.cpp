@@ -35,15 +35,15 @@ namespace {
 
 using State = SpellingRewardAttempt::State;
 
-[[noreturn]] void refuse(const QString& text) {
+[[noreturn]] void refuseAttempt(const QString& text) {
     throw RewardStateError(text);
 }
 
-QCoro::Task<void> checkScope(std::shared_ptr<State> s) {
+QCoro::Task<void> checkAttemptScope(std::shared_ptr<State> s) {
     auto read = s->scopeKey();
     const std::optional<QString> current = co_await std::move(read);
     if (!current || *current != s->session.ownerScope())
-        refuse(SpellingRewardAttempt::kAccountChanged);
+        refuseAttempt(SpellingRewardAttempt::kAccountChanged);
 }
 
 QString digestOf(const QByteArray& bytes) {
@@ -63,12 +63,12 @@ QStringList groupLines(const QString& text) {
 QCoro::Task<void> runSubmission(std::shared_ptr<State> s,
                                 std::shared_ptr<async::detail::Outcome<void>> out) {
     try {
-        auto before = checkScope(s);
+        auto before = checkAttemptScope(s);
         co_await std::move(before);
         auto submit = s->submit(s->module);
         SectionRewardFeedback feedback = co_await std::move(submit);
         s->feedback = feedback;
-        auto after = checkScope(s);
+        auto after = checkAttemptScope(s);
         co_await std::move(after);
         s->submitted = true;
         out->value = true;
@@ -128,7 +128,7 @@ bool SpellingRewardAttempt::submitted() const {
 
 QCoro::Task<QString> SpellingRewardAttempt::loadText() {
     const std::shared_ptr<State> s = state_;
-    auto first = checkScope(s);
+    auto first = checkAttemptScope(s);
     co_await std::move(first);
     const Json entry = key();
     const QString path = json::toQString(entry.value("assetPath", Json())).section('#', 0, 0);
@@ -158,13 +158,13 @@ QCoro::Task<QString> SpellingRewardAttempt::loadText() {
         }
     }
     if (digestOf(bytes) != issued)
-        refuse(kAssetChanged);
-    auto second = checkScope(s);
+        refuseAttempt(kAssetChanged);
+    auto second = checkAttemptScope(s);
     co_await std::move(second);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        refuse(kAssetChanged);
+        refuseAttempt(kAssetChanged);
     co_return text;
 }
 
@@ -184,15 +184,15 @@ QCoro::Task<QStringList> SpellingRewardAttempt::loadWords() {
             for (const Json& l : key().value("ticketLetters", Json::array())) {
                 const QString letter = json::toQString(l);
                 if (letter.size() != 1 || !pool.contains(letter) || seen.contains(letter))
-                    refuse(kInvalidSelection);
+                    refuseAttempt(kInvalidSelection);
                 seen.insert(letter);
                 words.push_back(letter);
             }
             if (words.size() != 6)
-                refuse(kInvalidSelection);
+                refuseAttempt(kInvalidSelection);
         } else {
             if (!numeric || g < 1 || g > 5 || lines.size() != 5)
-                refuse(kInvalidGroup);
+                refuseAttempt(kInvalidGroup);
             for (const QChar c : lines[g - 1])
                 words.push_back(QString(c));
         }
@@ -203,20 +203,20 @@ QCoro::Task<QStringList> SpellingRewardAttempt::loadWords() {
                                                : spelling::parseLegacySplWords(text);
     }
     if (words.size() != s->questionCount())
-        refuse(kCountChanged);
+        refuseAttempt(kCountChanged);
     co_return words;
 }
 
 QCoro::Task<QStringList> SpellingRewardAttempt::restore() {
     const std::shared_ptr<State> s = state_;
-    auto first = checkScope(s);
+    auto first = checkAttemptScope(s);
     co_await std::move(first);
     auto read =
         s->journal.answers(s->session.ownerScope(), s->slug, s->session.sessionId(), s->module);
     const QStringList answers = co_await std::move(read);
     if (answers.size() > s->questionCount())
-        refuse(kInvalidAnswers);
-    auto second = checkScope(s);
+        refuseAttempt(kInvalidAnswers);
+    auto second = checkAttemptScope(s);
     co_await std::move(second);
     if (answers.size() == s->questionCount()) {
         auto submit = submitOriginal();
@@ -227,12 +227,12 @@ QCoro::Task<QStringList> SpellingRewardAttempt::restore() {
 
 QCoro::Task<void> SpellingRewardAttempt::record(int index, QString answer) {
     const std::shared_ptr<State> s = state_;
-    auto first = checkScope(s);
+    auto first = checkAttemptScope(s);
     co_await std::move(first);
     auto write = s->journal.answer(s->session.ownerScope(), s->slug, s->session.sessionId(), index,
                                    answer, s->module);
     co_await std::move(write);
-    auto second = checkScope(s);
+    auto second = checkAttemptScope(s);
     co_await std::move(second);
     if (index + 1 == s->questionCount()) {
         auto submit = submitOriginal();
@@ -243,13 +243,13 @@ QCoro::Task<void> SpellingRewardAttempt::record(int index, QString answer) {
 QCoro::Task<void> SpellingRewardAttempt::recordReadingRound(QStringList choices) {
     const std::shared_ptr<State> s = state_;
     if (s->module != QLatin1String("reading"))
-        refuse(kUnexpected);
-    auto first = checkScope(s);
+        refuseAttempt(kUnexpected);
+    auto first = checkAttemptScope(s);
     co_await std::move(first);
     auto write =
         s->journal.readingRound(s->session.ownerScope(), s->slug, s->session.sessionId(), choices);
     co_await std::move(write);
-    auto second = checkScope(s);
+    auto second = checkAttemptScope(s);
     co_await std::move(second);
     auto submit = submitOriginal();
     co_await std::move(submit);

@@ -7,6 +7,7 @@
 
 namespace tessaly::gamification {
 
+using rounds::inRange;
 using rounds::integerAt;
 using rounds::member;
 
@@ -19,10 +20,6 @@ const QSet<QString> kGames{QStringLiteral("word_rocket"),      QStringLiteral("s
                            QStringLiteral("space_scan")};
 const QSet<QString> kCognitiveGames{QStringLiteral("cargo_recall"), QStringLiteral("space_scan"),
                                     QStringLiteral("space_radar"), QStringLiteral("colour_clash")};
-
-bool inRange(const std::optional<qint64>& v, qint64 low, qint64 high) {
-    return v && *v >= low && *v <= high;
-}
 
 bool textList(const Json& v, std::size_t minimum, std::size_t maximum) {
     if (!v.is_array() || v.size() < minimum || v.size() > maximum)

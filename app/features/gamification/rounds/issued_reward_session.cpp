@@ -35,12 +35,8 @@ QString RoundRewardResult::reason() const {
 
 namespace rounds {
 
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
+bool inRange(const std::optional<qint64>& v, qint64 low, qint64 high) {
+    return v && *v >= low && *v <= high;
 }
 
 bool isText(const Json& object, const char* key) {

@@ -85,7 +85,9 @@ RewardAccountSnapshot verifyRoundReceipt(const Json& answer, const RewardAccount
                                          const QString& studentSlug, const ReceiptRules& rules);
 
 // Readers for the document checks.
-const Json& member(const Json& object, const char* key);
+using json::member;
+// Whether a whole number was given and lies within [low, high].
+bool inRange(const std::optional<qint64>& v, qint64 low, qint64 high);
 bool isText(const Json& object, const char* key);
 bool textEquals(const Json& object, const char* key, const QString& expected);
 std::optional<qint64> integerAt(const Json& object, const char* key);

@@ -7,16 +7,11 @@
 namespace tessaly::gamification {
 
 using memory::MemoryTimedChallenge;
+using rounds::inRange;
 using rounds::integerAt;
 using rounds::member;
 
-namespace {
-
-bool inRange(const std::optional<qint64>& v, qint64 low, qint64 high) {
-    return v && *v >= low && *v <= high;
-}
-
-} // namespace
+namespace {} // namespace
 
 MemoryRewardSession MemoryRewardSession::parse(const Json& json,
                                                const RewardAccountSnapshot& account,

@@ -15,7 +15,7 @@ namespace tessaly::gamification {
 
 namespace {
 
-const QSet<QString> kStageCodes{
+const QSet<QString> kWordStageCodes{
     QStringLiteral("OFFLINE_AUTHORITATIVE"), QStringLiteral("REWARDS_STAGE_LOCKED"),
     QStringLiteral("REWARDS_TRACK_UNAVAILABLE"), QStringLiteral("REWARDS_UPDATE_REQUIRED")};
 
@@ -111,7 +111,7 @@ QCoro::Task<void> WordRewardCoordinator::prepare(QString sessionId, Json selecti
             rewardNotice_ = kOfflineStage;
             co_return;
         }
-        if (f.service && arcadeStage_ && f.code && kStageCodes.contains(*f.code)) {
+        if (f.service && arcadeStage_ && f.code && kWordStageCodes.contains(*f.code)) {
             auto checked = check();
             co_await std::move(checked);
             rewardNotice_ = kStageLocked;

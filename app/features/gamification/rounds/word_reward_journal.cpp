@@ -54,7 +54,7 @@ Json storedMoves(const QVariant& value) {
     return *decoded;
 }
 
-[[noreturn]] void fail(const QString& message) {
+[[noreturn]] void failJournal(const QString& message) {
     throw RewardStateError(message);
 }
 
@@ -208,7 +208,7 @@ QCoro::Task<void> WordRewardJournal::saveAt(Address at) {
             {at.owner, at.slug, at.sessionId});
         if (stored.isValid()) {
             if (stored.toString() != at.sessionText)
-                fail(kChanged);
+                failJournal(kChanged);
             return;
         }
         tx.exec(QStringLiteral("INSERT INTO %1 (owner, slug, session_id, session, moves) VALUES "
@@ -235,18 +235,18 @@ QCoro::Task<void> WordRewardJournal::appendAt(Address at, int index, Json move) 
                 .arg(table),
             {at.owner, at.slug, at.sessionId});
         if (rows.isEmpty())
-            fail(kMissingSession);
+            failJournal(kMissingSession);
         RowMoves moves(tx, table, at.owner, at.slug, at.sessionId,
                        rows.front().value(QStringLiteral("moves")));
         const int count = moves.count();
         if (index >= 0 && index < count) {
             if (moves.at(index) != text(move))
-                fail(kCannotChange);
+                failJournal(kCannotChange);
             return;
         }
         if (index != count || rows.front().value(QStringLiteral("complete")).toInt() != 0 ||
             index >= at.maximumMoves)
-            fail(kOrder);
+            failJournal(kOrder);
         moves.add(tx, index, text(move));
     });
     co_await std::move(write);
@@ -260,7 +260,7 @@ QCoro::Task<void> WordRewardJournal::snapshot(const QString& slug,
 
 QCoro::Task<void> WordRewardJournal::snapshotAt(Address at, Json moves, bool complete) {
     if (!moves.is_array() || moves.size() > 4096)
-        fail(kTooMuch);
+        failJournal(kTooMuch);
     auto ready = ensure();
     co_await std::move(ready);
     const QString table = QLatin1String(table_);
@@ -271,7 +271,7 @@ QCoro::Task<void> WordRewardJournal::snapshotAt(Address at, Json moves, bool com
                 .arg(table),
             {at.owner, at.slug, at.sessionId});
         if (rows.isEmpty())
-            fail(kMissingIssued);
+            failJournal(kMissingIssued);
         RowMoves stored(tx, table, at.owner, at.slug, at.sessionId,
                         rows.front().value(QStringLiteral("moves")));
         const int count = stored.count();
@@ -282,12 +282,12 @@ QCoro::Task<void> WordRewardJournal::snapshotAt(Address at, Json moves, bool com
                 ? json::dump(moves)
                 : json::dump(Json(moves.begin(), moves.begin() + std::ptrdiff_t(shared)));
         if (offered != stored.prefix(shared))
-            fail(kCannotChange);
+            failJournal(kCannotChange);
         if (int(moves.size()) < count)
             return;
         const bool wasComplete = rows.front().value(QStringLiteral("complete")).toInt() == 1;
         if (wasComplete && int(moves.size()) > count)
-            fail(kCompleted);
+            failJournal(kCompleted);
         for (int i = count; i < int(moves.size()); ++i)
             stored.add(tx, i, text(moves[std::size_t(i)]));
         tx.exec(QStringLiteral("UPDATE %1 SET complete = ? WHERE owner = ? AND slug = ? AND "
@@ -305,7 +305,7 @@ QCoro::Task<void> WordRewardJournal::mark(const QString& slug, const IssuedRewar
 
 QCoro::Task<void> WordRewardJournal::markAt(Address at, QString field, int value) {
     if (field != QLatin1String("complete") && field != QLatin1String("settled"))
-        fail(kField);
+        failJournal(kField);
     auto ready = ensure();
     co_await std::move(ready);
     // The column comes from the two names above, never from the caller's text.
@@ -334,7 +334,7 @@ QCoro::Task<Json> WordRewardJournal::movesAt(Address at) {
     auto found = row(at.owner, at.slug, at.sessionId);
     const std::optional<QVariantMap> r = co_await std::move(found);
     if (!r)
-        fail(kMissingSession);
+        failJournal(kMissingSession);
     Json moves = storedMoves(r->value(QStringLiteral("moves")));
     co_return moves;
 }

@@ -1,6 +1,8 @@
 #include "app/features/play/hub/lesson_completion_links.h"
 
 #include "app/cloud/document_store.h"
+#include "app/core/utf8_text.h"
+#include "app/features/play/hub/lesson_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +17,6 @@ using app::cloud::DocumentTransaction;
 using app::cloud::FieldMap;
 using app::cloud::FieldValue;
 using app::cloud::SetMode;
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-double clampPercent(double value) {
-    return std::clamp(value, 0.0, 100.0);
-}
 
 } // namespace
 

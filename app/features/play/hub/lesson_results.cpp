@@ -1,5 +1,6 @@
 #include "app/features/play/hub/lesson_results.h"
 
+#include "app/core/utf8_text.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/report_cards/lesson_history_metadata.h"
 
@@ -10,14 +11,6 @@
 namespace tessaly::play {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-double clampPercent(double value) {
-    return std::clamp(value, 0.0, 100.0);
-}
 
 Json speedJson(const std::optional<qint64>& speed) {
     return speed ? Json(*speed) : Json(nullptr);
@@ -88,6 +81,10 @@ QString nonEmpty(const std::optional<QString>& text) {
 }
 
 } // namespace
+
+double clampPercent(double value) {
+    return std::clamp(value, 0.0, 100.0);
+}
 
 Json sectionScoreMap(const db::LessonSectionScore& score) {
     Json map = Json::object();

@@ -102,4 +102,7 @@ QStringList assetStorySlugs(const QStringList& assetKeys, const QString& languag
 // Centre stories first (in their order), then asset stories, each slug once ignoring case.
 QStringList mergeStorySlugs(const QStringList& centre, const QStringList& assets);
 
+// A percentage held within 0 to 100.
+double clampPercent(double value);
+
 } // namespace tessaly::play

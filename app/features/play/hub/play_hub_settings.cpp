@@ -1,6 +1,7 @@
 #include "app/features/play/hub/play_hub_settings.h"
 
 #include "app/core/log.h"
+#include "app/core/utf8_text.h"
 #include "app/core/variant_kind.h"
 #include "app/db_helper/student_rows.h"
 #include "app/utils/lesson_sections.h"
@@ -13,14 +14,6 @@
 namespace tessaly::play {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-bool isSet(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
 
 bool isText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;

@@ -7,6 +7,8 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/result_row.h"
 #include "app/db_helper/student_result_metrics.h"
@@ -28,20 +30,12 @@ namespace {
 using gamification::LessonFinishStage;
 using gamification::LessonRewardSession;
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 const QVariantMap* sectionRowOf(const QList<QVariantMap>& rows, const QString& module) {
     for (const QVariantMap& row : rows) {
         if (row.value(s("module")).toString() == module)
             return &row;
     }
     return nullptr;
-}
-
-bool isSet(const QVariant& v) {
-    return v.isValid() && !v.isNull();
 }
 
 // A cloud document id from outside: one plain path segment.
@@ -55,7 +49,7 @@ int levelNumber(const QString& level) {
     return ok ? n : 1;
 }
 
-QString rounded(double value) {
+QString roundedText(double value) {
     return QString::number(std::llround(value));
 }
 
@@ -350,12 +344,12 @@ QCoro::Task<void> ZaveDovuduState::readSessionResults(Completion& c) {
     }
     c.comprehensionAccuracy = actualAccuracy(c.scores, s("comprehension"));
     c.spellingAccuracy = actualAccuracy(c.scores, s("spelling"));
-    c.details.append({s("Lesson Accuracy"), rounded(c.lessonAccuracy) + s("%")});
+    c.details.append({s("Lesson Accuracy"), roundedText(c.lessonAccuracy) + s("%")});
     if (c.previousAccuracy)
-        c.details.append({s("Previous Accuracy"), rounded(*c.previousAccuracy) + s("%")});
+        c.details.append({s("Previous Accuracy"), roundedText(*c.previousAccuracy) + s("%")});
     for (const db::LessonSectionScore& score : c.scores)
         c.details.append(
-            {lessonSectionLabel(score.type), rounded(score.accuracyPercent) + s("% (") +
+            {lessonSectionLabel(score.type), roundedText(score.accuracyPercent) + s("% (") +
                                                  QString::number(score.correctAnswers) + s("/") +
                                                  QString::number(score.totalQuestions) + s(")")});
 }
@@ -439,7 +433,7 @@ QCoro::Task<void> ZaveDovuduState::recordLocalAward(Completion& c) {
         progressRow.insert(s("last_completed_date"), streak.lastCompletedDate);
         c.breakdown = {
             {s("Lesson Complete"), 20},
-            {s("Accuracy Bonus (") + rounded(c.lessonAccuracy) + s("%)"), accuracyBonus},
+            {s("Accuracy Bonus (") + roundedText(c.lessonAccuracy) + s("%)"), accuracyBonus},
             {s("Improvement Bonus (") +
                  formatImprovementLabel(c.previousAccuracy, c.lessonAccuracy) + s(")"),
              improvementBonus},

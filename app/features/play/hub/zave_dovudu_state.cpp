@@ -7,6 +7,8 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
+#include "app/core/variant_kind.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
 #include "app/features/gamification/rewards/section_arguments.h"
@@ -23,14 +25,6 @@ namespace {
 
 using gamification::LessonRewardSession;
 using gamification::SectionRewardFeedback;
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-bool isSet(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
 
 std::optional<QString> textAt(const QVariantMap& map, const char* key) {
     const QVariant v = map.value(s(key));

@@ -44,8 +44,8 @@ bool present(const QVariantMap& map, const char* key) {
 }
 
 constexpr int kAnimationMs = 200;
-const QColor kDeepPurple = QColor::fromRgba(0xFF4A148C);
-const QColor kTeal = QColor::fromRgba(0xFF00897B);
+const QColor kRowPurple = QColor::fromRgba(0xFF4A148C);
+const QColor kRowTeal = QColor::fromRgba(0xFF00897B);
 const QColor kOnlineGreen = QColor::fromRgba(0xFF2E7D32);
 
 } // namespace
@@ -329,7 +329,7 @@ void DashboardActionIcon::paintEvent(QPaintEvent*) {
     const int side = 54;
     const QRectF square((width() - side) / 2.0, 4, side, side);
     const double h = highlight_;
-    const QColor accent = colourful ? kDeepPurple : palette.accent;
+    const QColor accent = colourful ? kRowPurple : palette.accent;
     if (h > 0) {
         for (int i = 4; i >= 1; --i) {
             QPainterPath shadow;
@@ -348,7 +348,7 @@ void DashboardActionIcon::paintEvent(QPaintEvent*) {
     p.setPen(QPen(mix(palette.panelBorder, accent), 1 + h));
     p.drawRoundedRect(square, 16, 16);
     const QColor unselectedIcon = colourful ? QColor(Qt::white) : palette.textSecondary;
-    const QColor selectedInk = colourful ? kDeepPurple : palette.textPrimary;
+    const QColor selectedInk = colourful ? kRowPurple : palette.textPrimary;
     QFont f = font();
     f.setPixelSize(24);
     p.setFont(f);
@@ -476,7 +476,7 @@ void InstitutionDashboardHeader::dashboardLookChanged() {
     const DashboardPalette& palette = *look.palette;
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textPrimary)));
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
-    const QColor tone = look.mode == DashboardViewMode::colourful ? kDeepPurple : palette.accent;
+    const QColor tone = look.mode == DashboardViewMode::colourful ? kRowPurple : palette.accent;
     const QString tonal =
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                        "border-radius: 14px; padding: 8px 16px; font-weight: 600; }")
@@ -625,7 +625,7 @@ void InstitutionStudentsPanel::dashboardLookChanged() {
     if (admin_)
         admin_->setStyleSheet(
             QStringLiteral("color: %1;")
-                .arg(css(look.mode == DashboardViewMode::classic ? palette.accent : kTeal)));
+                .arg(css(look.mode == DashboardViewMode::classic ? palette.accent : kRowTeal)));
     if (empty_)
         empty_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
     if (auto* field = findChild<QLineEdit*>(QStringLiteral("students-search")))

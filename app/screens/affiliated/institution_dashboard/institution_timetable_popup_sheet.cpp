@@ -38,7 +38,7 @@ QString css(const QColor& c) {
 
 // The chips' tasks are made by the screen's callbacks; a chip whose callback is missing does
 // nothing.
-QCoro::Task<void> nothing() {
+QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
@@ -317,10 +317,10 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
         auto remove = actions_.onDeleteTeachingSpace;
         QList<MiniActionChip*> chips{
             new MiniActionChip(QStringLiteral("✎"), copy.text("sheet.edit"),
-                               [edit, space] { return edit ? edit(space) : nothing(); }),
+                               [edit, space] { return edit ? edit(space) : nothingToDo(); }),
             new MiniActionChip(
                 QStringLiteral("🗑"), copy.text("sheet.delete"),
-                [remove, space] { return remove ? remove(space) : nothing(); }, false, true)};
+                [remove, space] { return remove ? remove(space) : nothingToDo(); }, false, true)};
         auto controller = controller_;
         auto* tile = new BubbleTile(
             !active.isEmpty() && slug == active, 94, QStringLiteral("🏫"),
@@ -356,13 +356,14 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
         QList<MiniActionChip*> chips{
             new MiniActionChip(
                 QStringLiteral("📌"), copy.text(selected ? "sheet.default" : "sheet.setDefault"),
-                [setDefault, session] { return setDefault ? setDefault(session) : nothing(); },
+                [setDefault, session] { return setDefault ? setDefault(session) : nothingToDo(); },
                 selected),
             new MiniActionChip(QStringLiteral("✎"), copy.text("sheet.edit"),
-                               [edit, session] { return edit ? edit(session) : nothing(); }),
+                               [edit, session] { return edit ? edit(session) : nothingToDo(); }),
             new MiniActionChip(
                 QStringLiteral("🗑"), copy.text("sheet.delete"),
-                [remove, session] { return remove ? remove(session) : nothing(); }, false, true)};
+                [remove, session] { return remove ? remove(session) : nothingToDo(); }, false,
+                true)};
         auto* tile = new BubbleTile(
             selected, 66, QStringLiteral("▣"), _parseColor(session.colour, kSessionFallback),
             session.name, session.code,

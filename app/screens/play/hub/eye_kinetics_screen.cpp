@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_dialog.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
@@ -32,10 +33,6 @@ namespace tessaly::play {
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The first present key of a map as text.
 QString firstText(const QVariantMap& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
@@ -46,8 +43,8 @@ QString firstText(const QVariantMap& map, std::initializer_list<const char*> key
     return {};
 }
 
-QLabel* label(const QString& text, const QFont& font, const QString& colour,
-              QWidget* parent = nullptr) {
+QLabel* kineticsLabel(const QString& text, const QFont& font, const QString& colour,
+                      QWidget* parent = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
     l->setWordWrap(true);
@@ -314,8 +311,8 @@ void EyeKineticsScreen::showInfoSheet() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(label(s("Eye Kinetics Info"), lessonFont(s("Kids"), 22), s("white")));
-    column->addWidget(label(plan_->intro, lessonFont(s("Sen"), 15), s("white")));
+    column->addWidget(kineticsLabel(s("Eye Kinetics Info"), lessonFont(s("Kids"), 22), s("white")));
+    column->addWidget(kineticsLabel(plan_->intro, lessonFont(s("Sen"), 15), s("white")));
     auto* done = new QPushButton(s("Klaar"), panel);
     done->setObjectName(s("EyeKineticsInfoDone"));
     done->setStyleSheet(s("QPushButton { background: transparent; color: #5EE6B5; border: none;"
@@ -376,7 +373,7 @@ QWidget* EyeKineticsScreen::buildBody() {
     if (error_) {
         layout->addStretch();
         for (const QString& text : {s("Kon nie die oogkinetika program laai nie."), *error_}) {
-            auto* l = label(text, lessonFont(s("Sen"), 16, 700), s("white"), page);
+            auto* l = kineticsLabel(text, lessonFont(s("Sen"), 16, 700), s("white"), page);
             l->setAlignment(Qt::AlignCenter);
             layout->addWidget(l);
         }
@@ -413,13 +410,15 @@ QWidget* EyeKineticsScreen::buildHeroCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
-    column->addWidget(label(s("Eye Kinetics"), lessonFont(s("Kids"), 26), s("white"), card));
-    column->addWidget(label(s("Week ") + QString::number(week_), lessonFont(s("Sen"), 16, 700),
-                            s("#D6E6FF"), card));
+    column->addWidget(
+        kineticsLabel(s("Eye Kinetics"), lessonFont(s("Kids"), 26), s("white"), card));
+    column->addWidget(kineticsLabel(s("Week ") + QString::number(week_),
+                                    lessonFont(s("Sen"), 16, 700), s("#D6E6FF"), card));
     auto* pills = new QWidget(card);
     auto* flow = new FlowLayout(10, 8, Qt::AlignLeft, pills);
     const auto pill = [&](const QString& name, const QString& value) {
-        auto* p = label(name + s(": ") + value, lessonFont(s("Sen"), 14, 700), s("white"), pills);
+        auto* p =
+            kineticsLabel(name + s(": ") + value, lessonFont(s("Sen"), 14, 700), s("white"), pills);
         p->setWordWrap(false);
         p->setObjectName(s("EyeKineticsPill"));
         p->setStyleSheet(s("color: white; background: rgba(255, 255, 255, 38); border-radius: 14px;"
@@ -468,18 +467,18 @@ QWidget* EyeKineticsScreen::buildExercisesSection(const QList<data::OogKinetikaR
             auto* c = new QVBoxLayout(card);
             c->setContentsMargins(16, 14, 16, 14);
             c->setSpacing(6);
-            c->addWidget(label(s("Oefening ") + QString::number(row.number),
-                               lessonFont(s("Kids"), 18), navy, card));
-            c->addWidget(label(row.exercise, lessonFont(s("Sen"), 15, 700), navy, card));
+            c->addWidget(kineticsLabel(s("Oefening ") + QString::number(row.number),
+                                       lessonFont(s("Kids"), 18), navy, card));
+            c->addWidget(kineticsLabel(row.exercise, lessonFont(s("Sen"), 15, 700), navy, card));
             if (!row.step.trimmed().isEmpty())
-                c->addWidget(label(row.step, lessonFont(s("Sen"), 14), s("#4A5578"), card));
+                c->addWidget(kineticsLabel(row.step, lessonFont(s("Sen"), 14), s("#4A5578"), card));
             auto* facts = new QHBoxLayout;
             if (!row.equipment.trimmed().isEmpty())
-                facts->addWidget(label(s("Apparaat: ") + row.equipment,
-                                       lessonFont(s("Sen"), 13, 700), s("#4A5578"), card));
+                facts->addWidget(kineticsLabel(s("Apparaat: ") + row.equipment,
+                                               lessonFont(s("Sen"), 13, 700), s("#4A5578"), card));
             if (!row.reps.trimmed().isEmpty())
-                facts->addWidget(label(s("Herhalings: ") + row.reps, lessonFont(s("Sen"), 13, 700),
-                                       s("#4A5578"), card));
+                facts->addWidget(kineticsLabel(s("Herhalings: ") + row.reps,
+                                               lessonFont(s("Sen"), 13, 700), s("#4A5578"), card));
             c->addLayout(facts);
             column->addWidget(card);
         }
@@ -489,8 +488,8 @@ QWidget* EyeKineticsScreen::buildExercisesSection(const QList<data::OogKinetikaR
     auto* outer = new QVBoxLayout(panel);
     outer->setContentsMargins(16, 16, 16, 16);
     if (rows.isEmpty()) {
-        outer->addWidget(label(s("Geen program vir dié week nie."), lessonFont(s("Sen"), 15),
-                               s("white"), panel));
+        outer->addWidget(kineticsLabel(s("Geen program vir dié week nie."),
+                                       lessonFont(s("Sen"), 15), s("white"), panel));
         return panel;
     }
     auto* scroll = new QScrollArea(panel);
@@ -508,8 +507,8 @@ QWidget* EyeKineticsScreen::buildExercisesSection(const QList<data::OogKinetikaR
     if (headings.isEmpty())
         headings = {s("#"), s("Oefening"), s("Stap"), s("Apparaat"), s("Herhalings")};
     const auto cell = [&](const QString& text, int r, int c, bool heading) {
-        auto* l = label(text, lessonFont(s("Sen"), heading ? 14 : 14, heading ? 800 : 400),
-                        s("white"), table);
+        auto* l = kineticsLabel(text, lessonFont(s("Sen"), heading ? 14 : 14, heading ? 800 : 400),
+                                s("white"), table);
         l->setStyleSheet(s("color: white; padding: 8px; border-right: %1; border-bottom: 1px solid"
                            " rgba(255, 255, 255, 46);")
                              .arg(c < 4 ? s("1px solid rgba(255, 255, 255, 46)") : s("none")));

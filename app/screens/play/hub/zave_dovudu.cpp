@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/utf8_text.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/game_audio_controller.h"
 #include "app/onboarding/lesson_guides.h"
@@ -43,10 +44,6 @@ namespace tessaly::play {
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 const char* kPage = "background: #0B1033; color: white;";
 
 struct StepText {
@@ -57,7 +54,7 @@ struct StepText {
     const char* primary;
 };
 
-const StepText kSteps[] = {
+const StepText kStepTexts[] = {
     {LessonSection::eyes, "Eye Kinetics", "Warm up your eyes with this week’s activities.",
      QStyle::SP_DesktopIcon, "Let’s go"},
     {LessonSection::perceptReading, "Perceptual Reading", "Spot it. Read it. Build your focus.",
@@ -770,7 +767,7 @@ QWidget* ZaveDovudu::buildHub() {
     cardHolder_ = new QWidget(column);
     auto* flow = new FlowLayout(16, 16, Qt::AlignLeft, cardHolder_);
     const bool busy = state_->launching() || state_->finishing();
-    for (const StepText& step : kSteps) {
+    for (const StepText& step : kStepTexts) {
         const int index = lessonSectionProgressIndex(step.section);
         const qsizetype position = required.indexOf(index);
         if (position < 0)

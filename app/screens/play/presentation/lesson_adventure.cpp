@@ -40,8 +40,8 @@ QPixmap bundlePicture(const QString& asset) {
     return QPixmap(QDir(utils::AssetManifestCache::bundleFolder()).filePath(asset));
 }
 
-QString rgba(const QColor& c, double alpha = 1.0) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
+QString adventureRgba(const QColor& c, double alpha = 1.0) {
+    return QStringLiteral("adventureRgba(%1, %2, %3, %4)")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())
@@ -144,7 +144,7 @@ void LessonAdventureBackdrop::paintEvent(QPaintEvent*) {
 LessonRazurGuide::LessonRazurGuide(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("LessonRazurGuide"));
     setStyleSheet(QStringLiteral("#LessonRazurGuide { background: #0B1033; border-radius: 22px;"
-                                 " border: 1px solid rgba(94, 234, 212, 89); }"
+                                 " border: 1px solid adventureRgba(94, 234, 212, 89); }"
                                  " QLabel { color: white; background: transparent; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -173,7 +173,7 @@ LessonRazurGuide::LessonRazurGuide(QWidget* parent) : QFrame(parent) {
                              this);
     bonus->setWordWrap(true);
     bonus->setFont(lessonFont(QStringLiteral("Sen"), 13));
-    bonus->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    bonus->setStyleSheet(QStringLiteral("color: adventureRgba(255, 255, 255, 178);"));
     column->addWidget(title);
     column->addWidget(rules);
     column->addWidget(bonus);
@@ -214,7 +214,7 @@ QLabel* addCelebrationText(QVBoxLayout* column, QWidget* parent, const QString& 
 }
 
 QString celebrationDim() {
-    return rgba(Qt::white, 0.7);
+    return adventureRgba(Qt::white, 0.7);
 }
 
 // What the lesson's reward record says, read once for the card's sections.
@@ -262,7 +262,7 @@ void addCelebrationHeading(QVBoxLayout* column, QWidget* parent,
     addCelebrationText(column, parent,
                        in.submitted ? QStringLiteral("Lesson submitted!")
                                     : QStringLiteral("Lesson saved on this device"),
-                       lessonFont(QStringLiteral("Sen"), 18, 800), rgba(kMint));
+                       lessonFont(QStringLiteral("Sen"), 18, 800), adventureRgba(kMint));
     column->addSpacing(8);
     addCelebrationText(
         column, parent,
@@ -305,13 +305,13 @@ QString razurLineText(const CelebrationReward& r) {
 }
 
 QFrame* razurBox(QWidget* parent, const CelebrationReward& r) {
-    const QString navy = rgba(LessonPalette::navy);
+    const QString navy = adventureRgba(LessonPalette::navy);
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("celebrationRazurBox"));
     box->setStyleSheet(
         QStringLiteral("#celebrationRazurBox { background: %1; border-radius: 22px; }"
                        " QLabel { background: transparent; }")
-            .arg(rgba(kCream)));
+            .arg(adventureRgba(kCream)));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(18, 18, 18, 18);
     boxColumn->setSpacing(0);
@@ -341,7 +341,8 @@ QFrame* razurBox(QWidget* parent, const CelebrationReward& r) {
         const QVariant bonus = reward.value(QStringLiteral("levelBonus"));
         if (isNumberValue(bonus) && bonus.toDouble() > 0)
             boxLine(QStringLiteral("New level bonus +25!"),
-                    lessonFont(QStringLiteral("Sen"), 14, 800), rgba(LessonPalette::purple));
+                    lessonFont(QStringLiteral("Sen"), 14, 800),
+                    adventureRgba(LessonPalette::purple));
         if (exactlyTrue(reward.value(QStringLiteral("capped")))) {
             boxColumn->addSpacing(8);
             boxLine(QStringLiteral("Today’s 100 lesson Razur limit applied."), small, navy);
@@ -370,7 +371,7 @@ QWidget* statChips(QWidget* parent, const LessonCelebrationInputs& in, const Cel
         chip->setFont(lessonFont(QStringLiteral("Sen"), 14, QFont::Bold));
         chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 20px;"
                                            " padding: 10px 14px;")
-                                .arg(rgba(Qt::white, 0.10)));
+                                .arg(adventureRgba(Qt::white, 0.10)));
         flow->addWidget(chip);
     }
     return chips;
@@ -381,7 +382,7 @@ void addUnlockAndHighlights(QVBoxLayout* column, QWidget* parent,
     if (in.unlockMessage) {
         column->addSpacing(18);
         addCelebrationText(column, parent, *in.unlockMessage,
-                           lessonFont(QStringLiteral("Kids"), 24), rgba(kMint));
+                           lessonFont(QStringLiteral("Kids"), 24), adventureRgba(kMint));
     }
     if (!in.highlights.isEmpty()) {
         column->addSpacing(12);
@@ -447,7 +448,7 @@ QPushButton* celebrationDoneButton(QWidget* parent, QWidget* card, std::function
     done->setFont(lessonFont(QStringLiteral("Sen"), 17, 800));
     done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                        " border-radius: 16px; padding: 14px 16px; }")
-                            .arg(rgba(kMint), rgba(LessonPalette::navy)));
+                            .arg(adventureRgba(kMint), adventureRgba(LessonPalette::navy)));
     QObject::connect(done, &QPushButton::clicked, card, [onDone = std::move(onDone)] {
         if (onDone)
             onDone();

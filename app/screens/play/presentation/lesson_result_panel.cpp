@@ -30,11 +30,11 @@ namespace P = LessonPalette;
 
 namespace {
 
-const QColor kMint{0x5E, 0xE6, 0xB5};
+const QColor kPanelMint{0x5E, 0xE6, 0xB5};
 const QColor kSparkle{0xFF, 0xCC, 0x80};
 const QColor kGrey{0x6B, 0x72, 0x80};
 
-QString rgb(const QColor& c) {
+QString panelRgb(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
 
@@ -44,7 +44,7 @@ QLabel* text(const QString& value, const QFont& font, const QColor& colour, QWid
     l->setFont(font);
     l->setWordWrap(true);
     l->setAlignment(align);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgb(colour)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(panelRgb(colour)));
     return l;
 }
 
@@ -171,11 +171,11 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(kSparkle);
         p.drawPath(starPath(QPointF(4 + 12.5, 12 + 12.5), 11, 3, 4));
-        p.setBrush(kMint);
+        p.setBrush(kPanelMint);
         p.drawPath(starPath(QPointF(width() - 6 - 15, height() - 14 - 15), 13, 5.5, 5));
         const QRectF circle = circleRect();
         p.setBrush(Qt::white);
-        p.setPen(QPen(kMint, 3));
+        p.setPen(QPen(kPanelMint, 3));
         p.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
         if (mascot_ || picture_.isNull())
             return;
@@ -224,12 +224,13 @@ LessonResultAction::LessonResultAction(QString label, std::function<QCoro::Task<
     setMinimumSize(48, 54);
     setFont(lessonFont(QStringLiteral("Sen"), 16, 800));
     setIconSize(QSize(20, 20));
-    const QColor back = secondary_ ? P::slate : kMint;
+    const QColor back = secondary_ ? P::slate : kPanelMint;
     const QColor fore = secondary_ ? QColor(Qt::white) : P::navy;
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                 " border-radius: 16px; padding: 15px 16px; }"
-                                 " QPushButton:disabled { background: %3; color: %4; }")
-                      .arg(rgb(back), rgb(fore), rgb(back.darker(115)), rgb(fore)));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 16px; padding: 15px 16px; }"
+                       " QPushButton:disabled { background: %3; color: %4; }")
+            .arg(panelRgb(back), panelRgb(fore), panelRgb(back.darker(115)), panelRgb(fore)));
     connect(this, &QPushButton::clicked, this,
             [this] { async::detach(QStringLiteral("lesson.resultAction"), press()); });
 }
@@ -283,15 +284,16 @@ QCoro::Task<void> LessonResultAction::run(QPointer<LessonResultAction> button,
 LessonResultPanel::LessonResultPanel(Inputs inputs, QWidget* parent)
     : QFrame(parent), in_(std::move(inputs)) {
     setObjectName(QStringLiteral("lessonResultPanel"));
-    setStyleSheet(QStringLiteral("#lessonResultPanel { border: 1px solid %1; border-radius: 30px;"
-                                 " background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1,"
-                                 " stop: 0 %2, stop: 1 %3); }")
-                      .arg(rgb(P::violet), rgb(P::blue), rgb(QColor(0x16, 0x1F, 0x4F))));
+    setStyleSheet(
+        QStringLiteral("#lessonResultPanel { border: 1px solid %1; border-radius: 30px;"
+                       " background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1,"
+                       " stop: 0 %2, stop: 1 %3); }")
+            .arg(panelRgb(P::violet), panelRgb(P::blue), panelRgb(QColor(0x16, 0x1F, 0x4F))));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(0);
 
-    auto* title = text(in_.title, lessonFont(QStringLiteral("Sen"), 14, 800), kMint, this);
+    auto* title = text(in_.title, lessonFont(QStringLiteral("Sen"), 14, 800), kPanelMint, this);
     title->setObjectName(QStringLiteral("lessonResultTitle"));
     column->addWidget(title);
     column->addSpacing(20);
@@ -424,7 +426,8 @@ QWidget* LessonResultPanel::buildRewardArea() {
         auto* holder = new QWidget(this);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 14);
-        status_ = text(*in_.statusText, lessonFont(QStringLiteral("Sen"), 15, 700), kMint, holder);
+        status_ =
+            text(*in_.statusText, lessonFont(QStringLiteral("Sen"), 15, 700), kPanelMint, holder);
         status_->setObjectName(QStringLiteral("lessonResultStatus"));
         column->addWidget(status_);
         return holder;
@@ -444,8 +447,8 @@ QWidget* LessonResultPanel::buildRewardArea() {
                 column->addWidget(new SectionPendingRewards(current, afrikaans, holder));
                 column->addSpacing(14);
             }
-            auto* line =
-                text(current.message(), lessonFont(QStringLiteral("Sen"), 15, 700), kMint, holder);
+            auto* line = text(current.message(), lessonFont(QStringLiteral("Sen"), 15, 700),
+                              kPanelMint, holder);
             line->setObjectName(QStringLiteral("lessonResultStatus"));
             column->addWidget(line);
             column->addSpacing(14);
@@ -475,7 +478,7 @@ QWidget* LessonResultPanel::buildScore() {
         column->addWidget(scoreBoxes_);
         QColor track(Qt::white);
         track.setAlphaF(0.12f);
-        bar_ = new LessonProgressBar(8, 8, kMint, track, holder);
+        bar_ = new LessonProgressBar(8, 8, kPanelMint, track, holder);
         bar_->setAccessibleName(accuracyLabel);
         bar_->setValue(accuracy());
         column->addWidget(bar_);

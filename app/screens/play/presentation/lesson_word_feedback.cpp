@@ -25,7 +25,7 @@ namespace P = LessonPalette;
 
 namespace {
 
-const QColor kGrey{0x6B, 0x72, 0x80};
+const QColor kFeedbackGrey{0x6B, 0x72, 0x80};
 const QColor kRed{0xDC, 0x26, 0x26};
 // As long as a dialog takes to leave the screen: an Enter pressed again in that time still
 // belongs to it.
@@ -35,7 +35,8 @@ bool isEnter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-QLabel* text(const QString& value, const QFont& font, const QColor& colour, QWidget* parent) {
+QLabel* feedbackText(const QString& value, const QFont& font, const QColor& colour,
+                     QWidget* parent) {
     auto* l = new QLabel(value, parent);
     l->setFont(font);
     l->setWordWrap(true);
@@ -149,29 +150,31 @@ LessonWordFeedback::LessonWordFeedback(LessonWordFeedbackInputs in,
     const QString headline =
         in.correct ? (af ? QStringLiteral("Mooi gespel!") : QStringLiteral("Well spelled!"))
                    : (af ? QStringLiteral("Hou aan oefen!") : QStringLiteral("Keep practising!"));
-    auto* title = text(headline, lessonFont(QStringLiteral("Kids"), 26), P::navy, this);
+    auto* title = feedbackText(headline, lessonFont(QStringLiteral("Kids"), 26), P::navy, this);
     title->setObjectName(QStringLiteral("wordFeedbackHeadline"));
     top->addWidget(title, 1);
     column->addLayout(top);
 
     column->addSpacing(20);
-    column->addWidget(text(af ? QStringLiteral("Korrekte woord") : QStringLiteral("Correct word"),
-                           lessonFont(QStringLiteral("Sen"), 14), kGrey, this));
+    column->addWidget(
+        feedbackText(af ? QStringLiteral("Korrekte woord") : QStringLiteral("Correct word"),
+                     lessonFont(QStringLiteral("Sen"), 14), kFeedbackGrey, this));
     column->addSpacing(6);
-    auto* word = text(in.word, lessonFont(QStringLiteral("Sen"), 28, 800), P::navy, this);
+    auto* word = feedbackText(in.word, lessonFont(QStringLiteral("Sen"), 28, 800), P::navy, this);
     word->setObjectName(QStringLiteral("wordFeedbackWord"));
     column->addWidget(word);
     if (!in.correct) {
         column->addSpacing(14);
-        auto* spelled = text(af ? QStringLiteral("Jy het gespel") : QStringLiteral("You spelled"),
-                             lessonFont(QStringLiteral("Sen"), 14), kGrey, this);
+        auto* spelled =
+            feedbackText(af ? QStringLiteral("Jy het gespel") : QStringLiteral("You spelled"),
+                         lessonFont(QStringLiteral("Sen"), 14), kFeedbackGrey, this);
         spelled->setObjectName(QStringLiteral("wordFeedbackSpelledLabel"));
         column->addWidget(spelled);
         column->addSpacing(6);
         const QString typed = in.answer.isEmpty() ? (af ? QStringLiteral("Geen antwoord")
                                                         : QStringLiteral("No answer"))
                                                   : in.answer;
-        auto* answer = text(typed, lessonFont(QStringLiteral("Sen"), 22), kRed, this);
+        auto* answer = feedbackText(typed, lessonFont(QStringLiteral("Sen"), 22), kRed, this);
         answer->setObjectName(QStringLiteral("wordFeedbackAnswer"));
         column->addWidget(answer);
     }
@@ -194,9 +197,9 @@ LessonWordFeedback::LessonWordFeedback(LessonWordFeedbackInputs in,
     });
     column->addWidget(button_);
     column->addSpacing(8);
-    auto* hint = text(af ? QStringLiteral("Druk Enter of tik om voort te gaan")
-                         : QStringLiteral("Press Enter or tap to continue"),
-                      lessonFont(QStringLiteral("Sen"), 13), kGrey, this);
+    auto* hint = feedbackText(af ? QStringLiteral("Druk Enter of tik om voort te gaan")
+                                 : QStringLiteral("Press Enter or tap to continue"),
+                              lessonFont(QStringLiteral("Sen"), 13), kFeedbackGrey, this);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
 }

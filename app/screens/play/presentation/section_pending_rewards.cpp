@@ -12,7 +12,7 @@ namespace tessaly::play {
 
 namespace {
 
-const QColor kMint{0x5E, 0xE6, 0xB5};
+const QColor kPendingMint{0x5E, 0xE6, 0xB5};
 const QColor kYellow{0xFF, 0xD9, 0x4A};
 
 // A rounded chip: an icon and a bold label in one colour.
@@ -99,7 +99,7 @@ SectionPendingRewards::SectionPendingRewards(gamification::SectionRewardFeedback
            << _razur(feedback.pendingRazurUnits()) +
                   (afrikaans ? QStringLiteral(" Razur hangend") : QStringLiteral(" Razur pending"));
     const QFont bold = lessonFont(QStringLiteral("Sen"), 15, QFont::Bold);
-    auto* xp = new RewardChip(chips_[0], kMint, false, row);
+    auto* xp = new RewardChip(chips_[0], kPendingMint, false, row);
     auto* razur = new RewardChip(chips_[1], kYellow, true, row);
     xp->setFont(bold);
     razur->setFont(bold);

@@ -20,8 +20,8 @@ namespace tessaly::play {
 
 namespace {
 
-const QColor kGold{0xFF, 0xC8, 0x4B};
-const QColor kMint{0x5E, 0xE6, 0xB5};
+const QColor kBurstGold{0xFF, 0xC8, 0x4B};
+const QColor kBurstMint{0x5E, 0xE6, 0xB5};
 constexpr int kFlightMs = 2200;
 constexpr int kPadX = 14;
 constexpr int kPadY = 22;
@@ -84,7 +84,7 @@ void paintStarFlight(QPainter& p, const QRectF& area, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // The ring.
-    QPen ring(withAlpha(kGold, 0.24 * f), 2.0 * (1.0 - t));
+    QPen ring(withAlpha(kBurstGold, 0.24 * f), 2.0 * (1.0 - t));
     p.setPen(ring);
     p.setBrush(Qt::NoBrush);
     const double radius = std::min(w, h) * b * 0.6 + 8;
@@ -99,7 +99,7 @@ void paintStarFlight(QPainter& p, const QRectF& area, double t) {
                           c.y() + std::sin(theta) * 0.55 * h * g * b + drop);
         const QPointF tail(c.x() + std::cos(theta) * 0.55 * w * g * tb,
                            c.y() + std::sin(theta) * 0.55 * h * g * tb + drop);
-        const QColor colour = i % 2 == 1 ? kGold : kMint;
+        const QColor colour = i % 2 == 1 ? kBurstGold : kBurstMint;
         const QRectF box = QRectF(tail, tip).normalized().adjusted(-1, -1, 1, 1);
         QLinearGradient shade(box.left(), 0, box.right(), 0);
         shade.setColorAt(0, Qt::transparent);
@@ -123,7 +123,7 @@ void paintStarFlight(QPainter& p, const QRectF& area, double t) {
         QPainterPath path(QPointF(area.left() - 20, area.top() + (0.7 - 0.4 * k) * h));
         path.quadTo(QPointF(area.left() + 0.45 * w, area.top() - 0.15 * h),
                     QPointF(area.left() + w + 20, area.top() + (0.2 + 0.5 * k) * h));
-        const QColor colour = k == 0 ? kGold : kMint;
+        const QColor colour = k == 0 ? kBurstGold : kBurstMint;
         const double length = path.length();
         const double at = length * progress;
         for (int j = 0; j < 8; ++j) {
@@ -358,7 +358,7 @@ void SectionRewardBurst::paintEvent(QPaintEvent*) {
     fill.setColorAt(0.5, QColor(0x2E, 0x17, 0x55));
     fill.setColorAt(1.0, QColor(0x0D, 0x4A, 0x52));
     p.fillPath(clip, fill);
-    p.setPen(QPen(withAlpha(kGold, 0.45), 1.5));
+    p.setPen(QPen(withAlpha(kBurstGold, 0.45), 1.5));
     p.drawPath(clip);
 
     const double t = t_;
@@ -380,9 +380,9 @@ void SectionRewardBurst::paintEvent(QPaintEvent*) {
     const QStringList labels = badgeLabels();
     int li = 0;
     if (xp() > 0)
-        badges.push_back({labels[li++], kMint, -1, false});
+        badges.push_back({labels[li++], kBurstMint, -1, false});
     if (units() > 0)
-        badges.push_back({labels[li++], kGold, +1, true});
+        badges.push_back({labels[li++], kBurstGold, +1, true});
     const int bw = badgeWidth(width());
     const bool side = badges.size() == 2 && bw < width() - 2 * kPadX;
     const int bh = badgeHeight();

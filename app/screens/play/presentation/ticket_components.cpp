@@ -1,6 +1,7 @@
 #include "app/screens/play/presentation/ticket_components.h"
 
 #include "app/core/platform/ui_platform.h"
+#include "app/core/utf8_text.h"
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
 #include "app/screens/play/presentation/section_pending_rewards.h"
@@ -25,18 +26,14 @@ namespace P = LessonPalette;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QColor kCream{0xFF, 0xF8, 0xE7};
-const QColor kGold{0xE0, 0xA8, 0x2E};
+const QColor kTicketCream{0xFF, 0xF8, 0xE7};
+const QColor kTicketGold{0xE0, 0xA8, 0x2E};
 const QColor kTeal{0x1F, 0x9E, 0x8F};
 const QColor kDarkTeal{0x0F, 0x4C, 0x5C};
 const QColor kBeige{0xEF, 0xE4, 0xCC};
 
-QLabel* text(const QString& t, const QFont& font, const QColor& colour,
-             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+QLabel* ticketText(const QString& t, const QFont& font, const QColor& colour,
+                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(t);
     l->setFont(font);
     l->setWordWrap(true);
@@ -47,7 +44,7 @@ QLabel* text(const QString& t, const QFont& font, const QColor& colour,
 }
 
 // A small icon drawn from one glyph.
-QIcon glyphIcon(const QString& glyph) {
+QIcon ticketGlyphIcon(const QString& glyph) {
     QPixmap pm(40, 40);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -149,7 +146,7 @@ TicketAdventureHeader::TicketAdventureHeader(int ticketNumber, int ticketCount, 
     setObjectName(s("ticketAdventureHeader"));
     setStyleSheet(s("#ticketAdventureHeader { background: %1; border: 2px solid %2;"
                     " border-radius: 20px; }")
-                      .arg(kCream.name(), kGold.name()));
+                      .arg(kTicketCream.name(), kTicketGold.name()));
     for (int i = 1; i <= ticketCount; ++i)
         segments_ << (i < ticketNumber    ? Segment::done
                       : i == ticketNumber ? Segment::current
@@ -158,11 +155,11 @@ TicketAdventureHeader::TicketAdventureHeader(int ticketNumber, int ticketCount, 
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(text(s("\U0001F682"), lessonFont(s("Sen"), 28), P::navy));
+    top->addWidget(ticketText(s("\U0001F682"), lessonFont(s("Sen"), 28), P::navy));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(text(s("All aboard!"), lessonFont(s("Kids"), 20), P::navy));
-    auto* prompt = text(promptText(), lessonFont(s("Sen"), 14, 600), P::slate);
+    lines->addWidget(ticketText(s("All aboard!"), lessonFont(s("Kids"), 20), P::navy));
+    auto* prompt = ticketText(promptText(), lessonFont(s("Sen"), 14, 600), P::slate);
     prompt->setObjectName(s("ticketPrompt"));
     lines->addWidget(prompt);
     top->addLayout(lines, 1);
@@ -171,12 +168,13 @@ TicketAdventureHeader::TicketAdventureHeader(int ticketNumber, int ticketCount, 
     strip->setAccessibleName(stripLabel());
     column->addWidget(strip);
     auto* bottom = new QHBoxLayout;
-    auto* count = text(countText(), lessonFont(s("Sen"), 14, 700), P::navy);
+    auto* count = ticketText(countText(), lessonFont(s("Sen"), 14, 700), P::navy);
     count->setObjectName(s("ticketCount"));
     bottom->addWidget(count);
     bottom->addStretch(1);
-    auto* starCount = text(s("\u2605 ") + QString::number(stars), lessonFont(s("Sen"), 14, 700),
-                           kGold, Qt::AlignRight | Qt::AlignVCenter);
+    auto* starCount =
+        ticketText(s("\u2605 ") + QString::number(stars), lessonFont(s("Sen"), 14, 700),
+                   kTicketGold, Qt::AlignRight | Qt::AlignVCenter);
     starCount->setObjectName(s("ticketStars"));
     bottom->addWidget(starCount);
     column->addLayout(bottom);
@@ -202,26 +200,26 @@ TicketRideComplete::TicketRideComplete(Inputs inputs, QWidget* parent)
     setObjectName(s("ticketRideComplete"));
     setStyleSheet(s("#ticketRideComplete { background: %1; border: 2px solid %2;"
                     " border-radius: 24px; }")
-                      .arg(kDarkTeal.name(), kGold.name()));
+                      .arg(kDarkTeal.name(), kTicketGold.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(12);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(text(s("\U0001F682"), lessonFont(s("Sen"), 30), Qt::white));
+    heading->addWidget(ticketText(s("\U0001F682"), lessonFont(s("Sen"), 30), Qt::white));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(text(s("Ride complete"), lessonFont(s("Sen"), 20, 800), Qt::white));
-    auto* choo = text(s("Choo choo!"), lessonFont(s("Kids"), 18), QColor(0xFF, 0xE0, 0x8A));
+    lines->addWidget(ticketText(s("Ride complete"), lessonFont(s("Sen"), 20, 800), Qt::white));
+    auto* choo = ticketText(s("Choo choo!"), lessonFont(s("Kids"), 18), QColor(0xFF, 0xE0, 0x8A));
     choo->setAccessibleDescription(s("live"));
     lines->addWidget(choo);
     heading->addLayout(lines, 1);
     column->addLayout(heading);
-    auto* summary = text(summaryText(), lessonFont(s("Sen"), 15, 600), Qt::white);
+    auto* summary = ticketText(summaryText(), lessonFont(s("Sen"), 15, 600), Qt::white);
     summary->setObjectName(s("rideSummary"));
     column->addWidget(summary);
     if (in_.practice) {
-        auto* practice = text(s("Practice round \u00B7 Original result unchanged"),
-                              lessonFont(s("Sen"), 13, 600), QColor(0xC8, 0xE6, 0xE0));
+        auto* practice = ticketText(s("Practice round \u00B7 Original result unchanged"),
+                                    lessonFont(s("Sen"), 13, 600), QColor(0xC8, 0xE6, 0xE0));
         practice->setObjectName(s("ridePractice"));
         column->addWidget(practice);
     }
@@ -235,24 +233,25 @@ TicketRideComplete::TicketRideComplete(Inputs inputs, QWidget* parent)
                     c->addWidget(new SectionRewardBurst(f, false));
                 else if (f.pendingXp() > 0 || f.pendingRazurUnits() > 0)
                     c->addWidget(new SectionPendingRewards(f, false));
-                c->addWidget(text(f.message(), lessonFont(s("Sen"), 14), Qt::white));
+                c->addWidget(ticketText(f.message(), lessonFont(s("Sen"), 14), Qt::white));
                 return box;
             }));
     } else if (in_.message) {
-        auto* message = text(*in_.message, lessonFont(s("Sen"), 14), Qt::white);
+        auto* message = ticketText(*in_.message, lessonFont(s("Sen"), 14), Qt::white);
         message->setObjectName(s("rideMessage"));
         column->addWidget(message);
     }
     auto* stars = new StarRow(in_.correct, in_.total);
     stars->setAccessibleName(starsLabel());
     column->addWidget(stars);
-    auto* score = text(scoreLine(), lessonFont(s("Sen"), 15, 700), Qt::white, Qt::AlignCenter);
+    auto* score =
+        ticketText(scoreLine(), lessonFont(s("Sen"), 15, 700), Qt::white, Qt::AlignCenter);
     score->setObjectName(s("rideScore"));
     column->addWidget(score);
     const auto action = [](const char* label, const char* glyph, bool secondary,
                            std::function<void()> run, const char* name) {
-        auto* b =
-            LessonResultAction::closing(s(label), std::move(run), glyphIcon(s(glyph)), secondary);
+        auto* b = LessonResultAction::closing(s(label), std::move(run), ticketGlyphIcon(s(glyph)),
+                                              secondary);
         b->setObjectName(s(name));
         return b;
     };

@@ -31,28 +31,17 @@ bool scopeSettled() {
            !SessionScopeChanges::signedOut() && !SessionScopeChanges::protectedReturnPending();
 }
 
-QList<Json> objectsOf(const Json& list) {
-    QList<Json> out;
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (item.is_object())
-                out.append(item);
-        }
-    }
-    return out;
-}
-
 QCoro::Task<QList<Json>> fetchAssignments(std::shared_ptr<api::NodeBackendApi> api,
                                           std::optional<QString> status) {
     auto fetch = api->getCatchupAssignments(QString(), status.value_or(QString()));
     const Json items = co_await std::move(fetch);
-    co_return objectsOf(items);
+    co_return institution::catchup::objectsOf(items);
 }
 
 QCoro::Task<QList<Json>> fetchHomeResults(std::shared_ptr<api::NodeBackendApi> api) {
     auto fetch = api->getCentreHomeLessonResults();
     const Json items = co_await std::move(fetch);
-    co_return objectsOf(items);
+    co_return institution::catchup::objectsOf(items);
 }
 
 // The account's sync scope, the scope revision and the centre, while the scope is settled and

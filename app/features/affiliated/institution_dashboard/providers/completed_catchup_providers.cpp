@@ -26,28 +26,13 @@ namespace {
 
 constexpr std::chrono::seconds kRemoteLimit{8};
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
-QString textOf(const Json& row, json::Keys keys) {
+QString catchupTextAt(const Json& row, json::Keys keys) {
     const Json* v = json::find(row, keys);
     return v ? institution::catchup::catchupText(*v) : QString();
 }
 
 QString slugOf(const Json& row) {
-    return textOf(row, {"student_slug", "studentSlug"});
-}
-
-QList<Json> objectsOf(const Json& list) {
-    QList<Json> out;
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (item.is_object())
-                out.append(item);
-        }
-    }
-    return out;
+    return catchupTextAt(row, {"student_slug", "studentSlug"});
 }
 
 QList<Json> jsonRows(const db::SqlRows& rows) {
@@ -74,7 +59,7 @@ QString completedKey(const QString& day, const QString& slot, const QString& slu
 QCoro::Task<QList<Json>> fetchStatus(std::shared_ptr<api::NodeBackendApi> api, QString status) {
     auto fetch = api->getCatchupAssignments(QString(), status);
     const Json items = co_await std::move(fetch);
-    co_return objectsOf(items);
+    co_return institution::catchup::objectsOf(items);
 }
 
 QCoro::Task<QList<Json>> completedRemote(std::shared_ptr<api::NodeBackendApi> api, QString centre) {
@@ -130,8 +115,8 @@ QCoro::Task<QList<Json>> onlineStudents(db::DBHelper* database, QString centre) 
     for (const db::SqlRow& row : rows) {
         const QVariant slug = row.value(QStringLiteral("student_slug"));
         const QVariant last = row.value(QStringLiteral("last_date"));
-        out.append(Json{{"student_slug", str(slug.isNull() ? QString() : slug.toString())},
-                        {"last_date", str(last.isNull() ? QString() : last.toString())}});
+        out.append(Json{{"student_slug", json::str(slug.isNull() ? QString() : slug.toString())},
+                        {"last_date", json::str(last.isNull() ? QString() : last.toString())}});
     }
     co_return out;
 }
@@ -157,10 +142,10 @@ QCoro::Task<QList<Json>> remoteDay(std::shared_ptr<api::NodeBackendApi> api, db:
         if (!institution::catchupBelongsToCentre(source, centre))
             continue;
         Json row = completed_catchups::activeRow(source);
-        const QString rowDay = textOf(row, {"day"});
-        if (textOf(row, {"student_slug"}).isEmpty() || (!rowDay.isEmpty() && rowDay != day))
+        const QString rowDay = catchupTextAt(row, {"day"});
+        if (catchupTextAt(row, {"student_slug"}).isEmpty() || (!rowDay.isEmpty() && rowDay != day))
             continue;
-        row["day"] = str(day);
+        row["day"] = json::str(day);
         kept.append(std::move(row));
     }
     co_return institution::mergeSavedCatchups(kept, local);
@@ -185,11 +170,11 @@ Json normalizeCatchupPayload(const Json& value) {
 Json identityRow(const Json& a) {
     Json row = Json::object();
     const Json* id = json::find(a, {"id"});
-    row["id"] = id ? str(institution::catchup::catchupText(*id)) : Json(nullptr);
-    row["student_slug"] = str(slugOf(a));
+    row["id"] = id ? json::str(institution::catchup::catchupText(*id)) : Json(nullptr);
+    row["student_slug"] = json::str(slugOf(a));
     const Json* completed = json::find(a, {"completed_at"});
     row["completed_at"] =
-        str(completed ? institution::catchup::catchupText(*completed) : QString());
+        json::str(completed ? institution::catchup::catchupText(*completed) : QString());
     if (const Json* submitted = json::find(a, {"submitted_at"});
         submitted && !institution::catchup::catchupText(*submitted).isEmpty())
         row["submitted_at"] = *submitted;
@@ -201,20 +186,20 @@ Json identityRow(const Json& a) {
 
 Json activeRow(const Json& a) {
     Json row = Json::object();
-    row["id"] = str(textOf(a, {"id"}));
-    row["student_slug"] = str(slugOf(a));
-    row["day"] = str(textOf(a, {"day"}));
-    row["slot"] = str(textOf(a, {"slot"}));
+    row["id"] = json::str(catchupTextAt(a, {"id"}));
+    row["student_slug"] = json::str(slugOf(a));
+    row["day"] = json::str(catchupTextAt(a, {"day"}));
+    row["slot"] = json::str(catchupTextAt(a, {"slot"}));
     const Json* target = json::find(a, {"target"});
-    row["target"] = str(target ? institution::catchup::catchupText(*target).toLower()
-                               : QStringLiteral("center"));
+    row["target"] = json::str(target ? institution::catchup::catchupText(*target).toLower()
+                                     : QStringLiteral("center"));
     if (const Json* title = json::find(a, {"title"});
         title && !institution::catchup::catchupText(*title).isEmpty())
         row["title"] = *title;
     if (a.is_object() && a.contains("payload"))
         row["payload"] = a.at("payload");
-    const QString status = textOf(a, {"status"}).toLower();
-    row["status"] = str(status.isEmpty() ? QStringLiteral("assigned") : status);
+    const QString status = catchupTextAt(a, {"status"}).toLower();
+    row["status"] = json::str(status.isEmpty() ? QStringLiteral("assigned") : status);
     return row;
 }
 
@@ -223,28 +208,28 @@ QList<Json> enrichHomeLessons(const QList<Json>& local, const QList<Json>& remot
     QHash<QString, Json> byKey;
     QHash<QString, Json> bySlug;
     for (const Json& source : remote) {
-        if (textOf(source, {"target"}).toLower() != u"home")
+        if (catchupTextAt(source, {"target"}).toLower() != u"home")
             continue;
         const QString centre =
-            textOf(source, {"franchiseId", "franchise_id", "centreId", "centre_id"});
+            catchupTextAt(source, {"franchiseId", "franchise_id", "centreId", "centre_id"});
         if (!centre.isEmpty() && centre != centreId)
             continue;
         const QString slug = slugOf(source);
         if (slug.isEmpty())
             continue;
         const Json payload = normalizeCatchupPayload(source.value("payload", Json()));
-        QString day = textOf(source, {"day"});
+        QString day = catchupTextAt(source, {"day"});
         if (day.isEmpty())
-            day = textOf(payload, {"day"});
-        QString slot = textOf(source, {"slot"});
+            day = catchupTextAt(payload, {"day"});
+        QString slot = catchupTextAt(source, {"slot"});
         if (slot.isEmpty())
-            slot = textOf(payload, {"slot"});
+            slot = catchupTextAt(payload, {"slot"});
         Json row = source;
         row["payload"] = payload;
         if (!day.isEmpty())
-            row["day"] = str(day);
+            row["day"] = json::str(day);
         if (!slot.isEmpty())
-            row["slot"] = str(slot);
+            row["slot"] = json::str(slot);
         if (!day.isEmpty() || !slot.isEmpty())
             byKey.insert(completedKey(day, slot, slug), row);
         if (!bySlug.contains(slug))
@@ -253,9 +238,9 @@ QList<Json> enrichHomeLessons(const QList<Json>& local, const QList<Json>& remot
     QList<Json> out;
     out.reserve(local.size());
     for (const Json& lesson : local) {
-        const QString slug = textOf(lesson, {"student_slug"});
-        const QString day = textOf(lesson, {"day"});
-        const QString slot = textOf(lesson, {"slot"});
+        const QString slug = catchupTextAt(lesson, {"student_slug"});
+        const QString day = catchupTextAt(lesson, {"day"});
+        const QString slot = catchupTextAt(lesson, {"slot"});
         const Json* found = nullptr;
         if (const auto k = byKey.constFind(completedKey(day, slot, slug)); k != byKey.constEnd())
             found = &*k;
@@ -268,14 +253,14 @@ QList<Json> enrichHomeLessons(const QList<Json>& local, const QList<Json>& remot
         const Json& match = *found;
         Json row = lesson;
         for (const char* key : {"completed_at", "submitted_at"}) {
-            if (!textOf(match, {key}).isEmpty())
+            if (!catchupTextAt(match, {key}).isEmpty())
                 row[key] = match.at(key);
         }
         if (match.contains("result"))
             row["result"] = match.at("result");
-        if (day.isEmpty() && !textOf(match, {"day"}).isEmpty())
+        if (day.isEmpty() && !catchupTextAt(match, {"day"}).isEmpty())
             row["day"] = match.at("day");
-        if (slot.isEmpty() && !textOf(match, {"slot"}).isEmpty())
+        if (slot.isEmpty() && !catchupTextAt(match, {"slot"}).isEmpty())
             row["slot"] = match.at("slot");
         row["payload"] = overlay(normalizeCatchupPayload(match.value("payload", Json())),
                                  normalizeCatchupPayload(lesson.value("payload", Json())));

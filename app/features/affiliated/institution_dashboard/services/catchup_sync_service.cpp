@@ -16,11 +16,7 @@ using catchup::catchupText;
 
 namespace {
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
-QString textOf(const Json& row, json::Keys keys) {
+QString syncTextAt(const Json& row, json::Keys keys) {
     const Json* v = json::find(row, keys);
     return v ? catchupText(*v) : QString();
 }
@@ -31,7 +27,7 @@ QString normalizedTarget(const Json& row) {
 }
 
 QString normalizedStatus(const Json& row) {
-    const QString status = textOf(row, {"status"}).toLower();
+    const QString status = syncTextAt(row, {"status"}).toLower();
     if (status == u"started")
         return QStringLiteral("in_progress");
     return status.isEmpty() ? QStringLiteral("assigned") : status;
@@ -42,7 +38,7 @@ bool openStatus(const QString& status) {
 }
 
 QString learnerKey(const Json& row) {
-    return textOf(row, {"student_slug"}).toLower() + u'|' + normalizedTarget(row);
+    return syncTextAt(row, {"student_slug"}).toLower() + u'|' + normalizedTarget(row);
 }
 
 // Rows by learner and target, in the order their keys first appeared.
@@ -78,13 +74,13 @@ CatchupSyncService::CatchupSyncService(std::unique_ptr<InstitutionDashboardFacad
 CatchupSyncService::~CatchupSyncService() = default;
 
 Json CatchupSyncService::toCatchupRow(const Json& source) {
-    return Json{{"id", str(textOf(source, {"id"}))},
-                {"student_slug", str(textOf(source, {"student_slug", "studentSlug"}))},
-                {"day", str(textOf(source, {"day"}))},
-                {"slot", str(textOf(source, {"slot"}))},
-                {"target", str(normalizedTarget(source))},
-                {"title", str(textOf(source, {"title"}))},
-                {"status", str(normalizedStatus(source))}};
+    return Json{{"id", json::str(syncTextAt(source, {"id"}))},
+                {"student_slug", json::str(syncTextAt(source, {"student_slug", "studentSlug"}))},
+                {"day", json::str(syncTextAt(source, {"day"}))},
+                {"slot", json::str(syncTextAt(source, {"slot"}))},
+                {"target", json::str(normalizedTarget(source))},
+                {"title", json::str(syncTextAt(source, {"title"}))},
+                {"status", json::str(normalizedStatus(source))}};
 }
 
 QCoro::Task<std::optional<QList<Json>>>
@@ -102,9 +98,9 @@ CatchupSyncService::loadRemoteActiveAssignments(QString day, ActiveLoader active
     OrderedRows kept;
     for (const Json& source : rows) {
         const Json row = toCatchupRow(source);
-        const QString rowDay = textOf(row, {"day"});
-        if (!openStatus(textOf(row, {"status"})) || textOf(row, {"student_slug"}).isEmpty() ||
-            (!rowDay.isEmpty() && rowDay != day))
+        const QString rowDay = syncTextAt(row, {"day"});
+        if (!openStatus(syncTextAt(row, {"status"})) ||
+            syncTextAt(row, {"student_slug"}).isEmpty() || (!rowDay.isEmpty() && rowDay != day))
             continue;
         kept.put(row, true);
     }
@@ -121,18 +117,18 @@ QCoro::Task<CatchupSyncResult> CatchupSyncService::loadCatchups(db::SqlRows /*st
 
     OrderedRows rows;
     for (const Json& row : remote.value_or(QList<Json>())) {
-        if (!textOf(row, {"student_slug", "studentSlug"}).isEmpty())
+        if (!syncTextAt(row, {"student_slug", "studentSlug"}).isEmpty())
             rows.put(row, true);
     }
     for (const db::SqlRow& source : local) {
         const Json row = toCatchupRow(db::rowToJson(source));
-        if (textOf(row, {"student_slug"}).isEmpty() || !openStatus(textOf(row, {"status"})))
+        if (syncTextAt(row, {"student_slug"}).isEmpty() || !openStatus(syncTextAt(row, {"status"})))
             continue;
         rows.put(row, false);
     }
     CatchupSyncResult result;
     for (const Json& row : rows.rows) {
-        const QString slug = textOf(row, {"student_slug"});
+        const QString slug = syncTextAt(row, {"student_slug"});
         if (!slug.isEmpty())
             result.targetBySlug.insert(slug, normalizedTarget(row));
     }

@@ -140,6 +140,17 @@ std::optional<QDateTime> parseCatchupTime(const QString& input) {
     return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
+QList<Json> objectsOf(const Json& list) {
+    QList<Json> out;
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (item.is_object())
+                out.append(item);
+        }
+    }
+    return out;
+}
+
 } // namespace catchup
 
 using catchup::catchupText;
@@ -211,10 +222,6 @@ QString lookup(const Json& raw, const Json& payload, const char* name, const cha
         }
     }
     return {};
-}
-
-Json str(const QString& text) {
-    return json::toStd(text);
 }
 
 // The existing row becomes the merged one in place: its fields overlaid by the new row's, then
@@ -323,19 +330,19 @@ CatchupRow normalizeCatchup(const Json& raw, bool local) {
         completedAt = lookup(raw, payload, "submitted_at", "submittedAt");
 
     out["payload"] = payload;
-    out["student_slug"] = str(lookup(raw, payload, "student_slug", "studentSlug"));
-    out["day"] = str(lookup(raw, payload, "day", nullptr));
-    out["slot"] = str(lookup(raw, payload, "slot", nullptr));
-    out["target"] = str(target);
-    out["status"] = str(status);
-    out["assigned_at"] = str(assignedAt);
-    out["completed_at"] = str(completedAt);
+    out["student_slug"] = json::str(lookup(raw, payload, "student_slug", "studentSlug"));
+    out["day"] = json::str(lookup(raw, payload, "day", nullptr));
+    out["slot"] = json::str(lookup(raw, payload, "slot", nullptr));
+    out["target"] = json::str(target);
+    out["status"] = json::str(status);
+    out["assigned_at"] = json::str(assignedAt);
+    out["completed_at"] = json::str(completedAt);
     if (local) {
         out["local_id"] = member(raw, "id");
-        out["remote_id"] = str(fieldText(raw, "remote_assignment_id"));
+        out["remote_id"] = json::str(fieldText(raw, "remote_assignment_id"));
     } else {
         const Json& remote = member(raw, "remote_id");
-        out["remote_id"] = str(catchupText(remote.is_null() ? member(raw, "id") : remote));
+        out["remote_id"] = json::str(catchupText(remote.is_null() ? member(raw, "id") : remote));
         out.erase("local_id");
     }
     return out;
@@ -386,7 +393,7 @@ CatchupRows reconcileCatchupWorkflow(const CatchupRows& local, const CatchupRows
     for (const Json& row : remote)
         mergeRow(normalizeCatchup(row, false));
     for (Json& row : out)
-        row["workflow_key"] = str(workflowKey(row));
+        row["workflow_key"] = json::str(workflowKey(row));
     return out;
 }
 

@@ -52,6 +52,8 @@ std::optional<qint64> catchupTimeMs(const QString& text);
 // A value as the rules read it: text trimmed, numbers and booleans as their JSON text, null "".
 QString catchupText(const Json& value);
 QString fieldText(const Json& row, const char* name);
+// The objects of a list, in order; anything else in it is skipped.
+QList<Json> objectsOf(const Json& list);
 } // namespace catchup
 
 } // namespace tessaly::institution

@@ -41,12 +41,8 @@ bool gRosterMirrorOn = true;
 const QString kUnavailable =
     QStringLiteral("Firestore mirror unavailable: Firebase.initializeApp() has not completed.");
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
 // The value under the first present key, as trimmed text.
-QString textOf(const Json& row, json::Keys keys) {
+QString trimmedTextAt(const Json& row, json::Keys keys) {
     if (const Json* v = json::find(row, keys))
         return json::asString(*v).value_or(QString()).trimmed();
     return {};
@@ -163,20 +159,20 @@ RosterRows rowsFromGateway(const contract::RosterDayDto& day, const QString& can
         if (slug.isEmpty())
             continue;
         Json row = Json::object();
-        row["franchise_id"] = str(canonicalId);
-        row["day"] = str(r.day.value_or(day.day));
-        row["week_day"] = str(r.weekDay.value_or(day.weekDay));
-        row["slot"] = str(r.slot);
+        row["franchise_id"] = json::str(canonicalId);
+        row["day"] = json::str(r.day.value_or(day.day));
+        row["week_day"] = json::str(r.weekDay.value_or(day.weekDay));
+        row["slot"] = json::str(r.slot);
         if (r.bookingFields)
             row["corvanta_booking"] = *r.bookingFields;
-        row["student_slug"] = str(slug);
+        row["student_slug"] = json::str(slug);
         const auto put = [&row](const char* key, const std::optional<QString>& value) {
             if (value && !value->trimmed().isEmpty())
-                row[key] = str(*value);
+                row[key] = json::str(*value);
         };
         put("student_number", r.studentNumber);
         put("display_name", r.displayName);
-        row["teaching_space_slug"] = str(r.teachingSpaceSlug.value_or(QString()));
+        row["teaching_space_slug"] = json::str(r.teachingSpaceSlug.value_or(QString()));
         put("class_session_slug", r.classSessionSlug);
         out << row;
     }
@@ -184,15 +180,15 @@ RosterRows rowsFromGateway(const contract::RosterDayDto& day, const QString& can
 }
 
 std::optional<Json> payloadRow(const Json& row) {
-    const QString slot = textOf(row, {"slot", "time"});
-    const QString slug = textOf(row, {"studentSlug", "student_slug"});
+    const QString slot = trimmedTextAt(row, {"slot", "time"});
+    const QString slug = trimmedTextAt(row, {"studentSlug", "student_slug"});
     if (slot.isEmpty() || slug.isEmpty())
         return std::nullopt;
-    Json out{{"slot", str(slot)}, {"studentSlug", str(slug)}};
+    Json out{{"slot", json::str(slot)}, {"studentSlug", json::str(slug)}};
     const auto put = [&](const char* key, json::Keys keys) {
-        const QString text = textOf(row, keys);
+        const QString text = trimmedTextAt(row, keys);
         if (!text.isEmpty())
-            out[key] = str(text);
+            out[key] = json::str(text);
     };
     put("teachingSpaceSlug", {"teachingSpaceSlug", "teaching_space_slug"});
     put("classSessionSlug", {"classSessionSlug", "class_session_slug"});
@@ -260,7 +256,7 @@ FieldMap mirrorFields(const Json& row, const QString& canonical, const QString& 
                     {QStringLiteral("student_slug"), FieldValue(slug)},
                     {QStringLiteral("teaching_space_slug"), FieldValue(space)}};
     const auto put = [&](const char* field, json::Keys keys) {
-        const QString text = textOf(row, keys);
+        const QString text = trimmedTextAt(row, keys);
         if (!text.isEmpty())
             fields.set(QString::fromLatin1(field), FieldValue(text));
     };
@@ -289,11 +285,11 @@ QCoro::Task<void> mirrorAlias(StatePtr s, QString alias, QString day, QString ca
     const QString updatedAt = QDateTime::fromMSecsSinceEpoch(s->deps.clockMs())
                                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     for (const Json& row : rows) {
-        const QString slot = textOf(row, {"slot", "time"});
-        const QString slug = textOf(row, {"studentSlug", "student_slug"});
+        const QString slot = trimmedTextAt(row, {"slot", "time"});
+        const QString slug = trimmedTextAt(row, {"studentSlug", "student_slug"});
         if (slot.isEmpty() || slug.isEmpty())
             continue;
-        const QString rowSpace = textOf(row, {"teachingSpaceSlug", "teaching_space_slug"});
+        const QString rowSpace = trimmedTextAt(row, {"teachingSpaceSlug", "teaching_space_slug"});
         batch.set(collection.doc(roster_day::mirrorDocumentId(weekDay, rowSpace, slot, slug)),
                   mirrorFields(row, canonical, day, weekDay, slot, slug, rowSpace, updatedAt));
     }
@@ -483,10 +479,10 @@ QCoro::Task<bool> InstitutionDashboardFacade::syncScheduleDay(QString day, QStri
         if (std::optional<Json> r = roster_day::payloadRow(row))
             payloadRows.push_back(std::move(*r));
     }
-    Json payload{{"day", str(day)},
-                 {"weekDay", str(weekDay)},
-                 {"franchiseId", str(canonical)},
-                 {"teachingSpaceSlug", str(space)},
+    Json payload{{"day", json::str(day)},
+                 {"weekDay", json::str(weekDay)},
+                 {"franchiseId", json::str(canonical)},
+                 {"teachingSpaceSlug", json::str(space)},
                  {"rows", std::move(payloadRows)}};
     auto send = s->queue->sendOrQueue(roster_day::entityId(canonical, day, space),
                                       QStringLiteral("schedule_day"), sync::ops::kScheduleSyncDay,
@@ -545,12 +541,12 @@ QCoro::Task<Json> InstitutionDashboardFacade::lessonPayloadFromSavedStudent(
     const std::optional<QVariantMap> row = co_await std::move(lookup);
     if (!row)
         throw TessalyException(kSaveLessonFirst);
-    Json payload{{"studentSlug", str(studentSlug)},
-                 {"franchiseSlug", str(franchiseId)},
-                 {"day", str(day)},
-                 {"slot", str(slot)},
+    Json payload{{"studentSlug", json::str(studentSlug)},
+                 {"franchiseSlug", json::str(franchiseId)},
+                 {"day", json::str(day)},
+                 {"slot", json::str(slot)},
                  {"target", "home"},
-                 {"source", str(source)},
+                 {"source", json::str(source)},
                  {"lessonSnapshotVersion", 1},
                  {"lessonSettingsSnapshot", orderedSnapshot(*row)},
                  {"requestedAtMs", s->deps.clockMs()}};
@@ -622,9 +618,9 @@ InstitutionDashboardFacade::createInstitutionHomeTask(QString franchiseId,
     try {
         api::NodeBackendApi::RosterCatchup c;
         c.studentSlug = studentSlug;
-        c.day = textOf(payload, {"day"});
-        c.slot = textOf(payload, {"slot"});
-        const QString target = textOf(payload, {"target"});
+        c.day = trimmedTextAt(payload, {"day"});
+        c.slot = trimmedTextAt(payload, {"slot"});
+        const QString target = trimmedTextAt(payload, {"target"});
         c.target = target.isEmpty() ? QStringLiteral("home") : target;
         c.taskType = QStringLiteral("reading");
         c.guardianId = guardianId.value_or(QString()).trimmed();

@@ -71,10 +71,10 @@ struct TimetableControllerRegistry::Lease::Hold {
 
 namespace {
 
-using CorePtr = std::shared_ptr<TimetableControllerRegistry::Core>;
+using RegistryCorePtr = std::shared_ptr<TimetableControllerRegistry::Core>;
 
 QCoro::Task<void> askScope(std::weak_ptr<TimetableControllerRegistry::Core> weak, bool first) {
-    CorePtr core = weak.lock();
+    RegistryCorePtr core = weak.lock();
     if (!core)
         co_return;
     const quint64 round = core->round;
@@ -140,7 +140,7 @@ TimetableControllerRegistry::Lease::~Lease() = default;
 
 std::shared_ptr<InstitutionTimetableController>
 TimetableControllerRegistry::Lease::controller() const {
-    const CorePtr core = hold_->core.lock();
+    const RegistryCorePtr core = hold_->core.lock();
     if (!core)
         return nullptr;
     const auto it = core->members.constFind(hold_->franchiseId);

@@ -16,10 +16,6 @@ namespace {
 
 using Profiles = QList<TimetableProfile>;
 
-Json str(const QString& text) {
-    return json::toStd(text);
-}
-
 // Shared by every repository of the run, by scope and centre.
 QHash<QString, std::shared_ptr<sync::SerialWork>>& queues() {
     static QHash<QString, std::shared_ptr<sync::SerialWork>> queues;
@@ -118,11 +114,11 @@ struct TimetableRepository::Core {
     Preferences& prefs() const { return *deps.preferences; }
 };
 
-using CorePtr = std::shared_ptr<TimetableRepository::Core>;
+using RepositoryCorePtr = std::shared_ptr<TimetableRepository::Core>;
 
 namespace {
 
-QCoro::Task<void> checkOwner(CorePtr c) {
+QCoro::Task<void> checkOwner(RepositoryCorePtr c) {
     auto resolve = c->deps.scopeResolver();
     const std::optional<QString> scope = co_await std::move(resolve);
     if (!scope)
@@ -133,33 +129,33 @@ QCoro::Task<void> checkOwner(CorePtr c) {
         throw api::StateError(TimetableRepository::kSessionChanged);
 }
 
-QCoro::Task<void> store(CorePtr c, QString key, QString value) {
+QCoro::Task<void> store(RepositoryCorePtr c, QString key, QString value) {
     co_await checkOwner(c);
     auto write = c->prefs().setString(key, value);
     co_await std::move(write);
 }
 
-QCoro::Task<void> removeKey(CorePtr c, QString key) {
+QCoro::Task<void> removeKey(RepositoryCorePtr c, QString key) {
     co_await checkOwner(c);
     auto write = c->prefs().remove(key);
     co_await std::move(write);
 }
 
-QCoro::Task<Profiles> cachedProfiles(CorePtr c, QString f) {
+QCoro::Task<Profiles> cachedProfiles(RepositoryCorePtr c, QString f) {
     co_await checkOwner(c);
     co_return readList<TimetableProfile>(
         c->prefs().getString(c->key("timetable_profiles_", f)),
         [](const Json& item) { return TimetableProfile::fromJson(item); });
 }
 
-QCoro::Task<std::optional<QString>> cachedActive(CorePtr c, QString f) {
+QCoro::Task<std::optional<QString>> cachedActive(RepositoryCorePtr c, QString f) {
     co_await checkOwner(c);
     const QString text =
         c->prefs().getString(c->key("timetable_active_", f)).value_or(QString()).trimmed();
     co_return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QCoro::Task<void> cacheProfilesOf(CorePtr c, QString f, Profiles profiles,
+QCoro::Task<void> cacheProfilesOf(RepositoryCorePtr c, QString f, Profiles profiles,
                                   std::optional<QString> active, bool preserve) {
     co_await checkOwner(c);
     auto write = store(c, c->key("timetable_profiles_", f),
@@ -178,7 +174,7 @@ QCoro::Task<void> cacheProfilesOf(CorePtr c, QString f, Profiles profiles,
     }
 }
 
-QCoro::Task<Profiles> pendingProfiles(CorePtr c, QString f) {
+QCoro::Task<Profiles> pendingProfiles(RepositoryCorePtr c, QString f) {
     co_await checkOwner(c);
     const std::optional<QString> text =
         c->prefs().getString(c->key("timetable_pending_profiles_", f));
@@ -203,7 +199,7 @@ QCoro::Task<Profiles> pendingProfiles(CorePtr c, QString f) {
     co_return out;
 }
 
-QCoro::Task<void> storePending(CorePtr c, QString f, Profiles pending) {
+QCoro::Task<void> storePending(RepositoryCorePtr c, QString f, Profiles pending) {
     const QString key = c->key("timetable_pending_profiles_", f);
     if (pending.isEmpty()) {
         auto drop = removeKey(c, key);
@@ -217,7 +213,7 @@ QCoro::Task<void> storePending(CorePtr c, QString f, Profiles pending) {
     co_await std::move(write);
 }
 
-QCoro::Task<void> cacheProfileUpdate(CorePtr c, QString f, TimetableProfile profile,
+QCoro::Task<void> cacheProfileUpdate(RepositoryCorePtr c, QString f, TimetableProfile profile,
                                      std::optional<QString> active) {
     auto read = cachedProfiles(c, f);
     Profiles cached = co_await std::move(read);
@@ -230,7 +226,7 @@ QCoro::Task<void> cacheProfileUpdate(CorePtr c, QString f, TimetableProfile prof
 }
 
 // The profile as sent: its own fields, not active, for the centre.
-QCoro::Task<QPair<TimetableProfile, QString>> sendProfile(CorePtr c, QString f,
+QCoro::Task<QPair<TimetableProfile, QString>> sendProfile(RepositoryCorePtr c, QString f,
                                                           TimetableProfile profile) {
     Json body = profile.toJson();
     body["active"] = false;
@@ -243,7 +239,7 @@ QCoro::Task<QPair<TimetableProfile, QString>> sendProfile(CorePtr c, QString f,
     co_return qMakePair(stored, active);
 }
 
-template <class T, class Task> QCoro::Task<T> ordered(CorePtr c, QString f, Task task) {
+template <class T, class Task> QCoro::Task<T> ordered(RepositoryCorePtr c, QString f, Task task) {
     co_await checkOwner(c);
     const QString key = c->prefix() + f;
     std::shared_ptr<sync::SerialWork>& queue = queues()[key];
@@ -263,7 +259,7 @@ template <class T, class Task> QCoro::Task<T> ordered(CorePtr c, QString f, Task
     co_return co_await std::move(job);
 }
 
-QCoro::Task<TimetableProfilesLoadResult> loadProfilesNow(CorePtr c, QString f) {
+QCoro::Task<TimetableProfilesLoadResult> loadProfilesNow(RepositoryCorePtr c, QString f) {
     auto readCached = cachedProfiles(c, f);
     const Profiles cached = co_await std::move(readCached);
     auto readActive = cachedActive(c, f);
@@ -314,7 +310,7 @@ QCoro::Task<TimetableProfilesLoadResult> loadProfilesNow(CorePtr c, QString f) {
     co_return result;
 }
 
-QCoro::Task<void> syncPendingNow(CorePtr c, QString f) {
+QCoro::Task<void> syncPendingNow(RepositoryCorePtr c, QString f) {
     auto read = pendingProfiles(c, f);
     const Profiles pending = co_await std::move(read);
     if (pending.isEmpty())
@@ -344,7 +340,7 @@ QCoro::Task<void> syncPendingNow(CorePtr c, QString f) {
     co_await std::move(write);
 }
 
-QCoro::Task<TimetableProfile> saveNow(CorePtr c, QString f, TimetableProfile profile,
+QCoro::Task<TimetableProfile> saveNow(RepositoryCorePtr c, QString f, TimetableProfile profile,
                                       QString profileId) {
     TimetableProfile copy = profile;
     copy.profileId = profileId;
@@ -383,22 +379,22 @@ QCoro::Task<TimetableProfile> saveNow(CorePtr c, QString f, TimetableProfile pro
 }
 
 Json spaceCacheForm(const TeachingSpaceSummary& s) {
-    return Json{{"slug", str(s.slug)},
-                {"name", str(s.name)},
+    return Json{{"slug", json::str(s.slug)},
+                {"name", json::str(s.name)},
                 {"capacity", s.capacity},
-                {"colour", str(s.colour)},
-                {"therapist_slug", str(s.therapistSlug)}};
+                {"colour", json::str(s.colour)},
+                {"therapist_slug", json::str(s.therapistSlug)}};
 }
 
 Json sessionCacheForm(const ClassSessionSummary& s) {
-    return Json{{"slug", str(s.slug)},
-                {"name", str(s.name)},
-                {"code", str(s.code)},
-                {"colour", str(s.colour)},
+    return Json{{"slug", json::str(s.slug)},
+                {"name", json::str(s.name)},
+                {"code", json::str(s.code)},
+                {"colour", json::str(s.colour)},
                 {"duration", s.duration},
-                {"language", str(s.language)},
-                {"level_code", str(s.levelCode)},
-                {"teaching_space_slug", str(s.teachingSpaceSlug)}};
+                {"language", json::str(s.language)},
+                {"level_code", json::str(s.levelCode)},
+                {"teaching_space_slug", json::str(s.teachingSpaceSlug)}};
 }
 
 QList<TeachingSpaceSummary> spacesOf(const Json& items) {
@@ -499,12 +495,12 @@ bool TimetableRepository::looksLikeClassSession(const Json& item) {
 }
 
 QCoro::Task<TimetableProfilesLoadResult> TimetableRepository::loadProfiles(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     return ordered<TimetableProfilesLoadResult>(c, f, [c, f] { return loadProfilesNow(c, f); });
 }
 
 QCoro::Task<void> TimetableRepository::syncPendingProfiles(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     return ordered<void>(c, f, [c, f] { return syncPendingNow(c, f); });
 }
 
@@ -512,7 +508,7 @@ QCoro::Task<TimetableProfile>
 TimetableRepository::saveRosterTime(QString f, TimetableProfile profile, QString profileId) {
     // An id that names no path segment could never be sent: refused before it is kept.
     api::pathSegment(profileId);
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     return ordered<TimetableProfile>(
         c, f, [c, f, profile, profileId] { return saveNow(c, f, profile, profileId); });
 }
@@ -524,7 +520,7 @@ QCoro::Task<bool> TimetableRepository::hasPendingProfiles(QString f) {
 }
 
 QCoro::Task<TimetableProfile> TimetableRepository::setActiveProfile(QString f, QString profileId) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     auto write = store(c, c->key("timetable_active_", f), profileId);
     co_await std::move(write);
     auto read = cachedProfiles(c, f);
@@ -533,7 +529,7 @@ QCoro::Task<TimetableProfile> TimetableRepository::setActiveProfile(QString f, Q
         if (p.profileId == profileId)
             co_return p;
     }
-    co_return TimetableProfile::fromJson(Json{{"profileId", str(profileId)}});
+    co_return TimetableProfile::fromJson(Json{{"profileId", json::str(profileId)}});
 }
 
 QCoro::Task<void> TimetableRepository::cacheProfiles(QString f, QList<TimetableProfile> profiles,
@@ -553,7 +549,7 @@ QCoro::Task<std::optional<QString>> TimetableRepository::loadCachedActiveProfile
 
 QCoro::Task<void> TimetableRepository::cacheTeachingSpaces(QString f,
                                                            QList<TeachingSpaceSummary> spaces) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     Json out = Json::array();
     for (const TeachingSpaceSummary& s : spaces)
@@ -565,7 +561,7 @@ QCoro::Task<void> TimetableRepository::cacheTeachingSpaces(QString f,
 
 QCoro::Task<void> TimetableRepository::cacheClassSessions(QString f,
                                                           QList<ClassSessionSummary> sessions) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     Json out = Json::array();
     for (const ClassSessionSummary& s : sessions)
@@ -576,7 +572,7 @@ QCoro::Task<void> TimetableRepository::cacheClassSessions(QString f,
 }
 
 QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadCachedTeachingSpaces(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     co_return readList<TeachingSpaceSummary>(
         c->prefs().getString(c->key("timetable_teaching_spaces_", f)),
@@ -584,7 +580,7 @@ QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadCachedTeaching
 }
 
 QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadCachedClassSessions(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     co_return readList<ClassSessionSummary>(
         c->prefs().getString(c->key("timetable_class_sessions_", f)),
@@ -609,7 +605,7 @@ QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadClassSessions(Q
 
 QCoro::Task<QList<TeachingSpaceSummary>>
 TimetableRepository::loadTeachingSpacesFromCorvanta(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->getTeachingSpaces(f);
     co_return spacesOf(co_await std::move(request));
@@ -617,14 +613,14 @@ TimetableRepository::loadTeachingSpacesFromCorvanta(QString f) {
 
 QCoro::Task<QList<ClassSessionSummary>>
 TimetableRepository::loadClassSessionsFromCorvanta(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->getClassSessions(f);
     co_return sessionsOf(co_await std::move(request));
 }
 
 QCoro::Task<QList<TimetableTherapist>> TimetableRepository::loadTherapists(QString f) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->getTherapists(f);
     const Json items = co_await std::move(request);
@@ -635,7 +631,7 @@ QCoro::Task<QList<TimetableTherapist>> TimetableRepository::loadTherapists(QStri
 }
 
 QCoro::Task<Json> TimetableRepository::createTeachingSpace(QString f, SpaceValues values) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->createTeachingSpace(f, spaceBody(values));
     co_return asMap(co_await std::move(request));
@@ -643,21 +639,21 @@ QCoro::Task<Json> TimetableRepository::createTeachingSpace(QString f, SpaceValue
 
 QCoro::Task<Json> TimetableRepository::patchTeachingSpace(QString f, QString slug,
                                                           SpaceValues values) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->patchTeachingSpace(slug, f, spaceBody(values));
     co_return asMap(co_await std::move(request));
 }
 
 QCoro::Task<Json> TimetableRepository::deleteTeachingSpace(QString f, QString slug) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->deleteTeachingSpace(slug, f);
     co_return asMap(co_await std::move(request));
 }
 
 QCoro::Task<Json> TimetableRepository::createClassSession(QString f, SessionValues values) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->createClassSession(f, sessionBody(values));
     co_return asMap(co_await std::move(request));
@@ -665,14 +661,14 @@ QCoro::Task<Json> TimetableRepository::createClassSession(QString f, SessionValu
 
 QCoro::Task<Json> TimetableRepository::patchClassSession(QString f, QString slug,
                                                          SessionValues values) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->patchClassSession(slug, f, sessionBody(values));
     co_return asMap(co_await std::move(request));
 }
 
 QCoro::Task<Json> TimetableRepository::deleteClassSession(QString f, QString slug) {
-    const CorePtr c = core_;
+    const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->deleteClassSession(slug, f);
     co_return asMap(co_await std::move(request));

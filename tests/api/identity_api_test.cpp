@@ -37,7 +37,7 @@ struct IdentityFixture : test::ApiFixture {
     std::optional<QString> stored(const QString& key) { return secure->values.value(key); }
 };
 
-template <class E> E expectThrow(auto task) {
+template <class E> E expectError(auto task) {
     try {
         test::runTask(std::move(task));
     } catch (const E& e) {
@@ -112,13 +112,13 @@ TEST(IdentityApi, MeWithTheGatewayTokenAndWithoutAnyToken) {
     f.secure->values.insert(token_keys::mainToken, test::jwtWith(Json{{"uid", "u1"}}));
     f.server.on("GET", "/v1/me", FakeResponse::json(401, Json::object()));
     IdentityApi api(f.options());
-    EXPECT_EQ(expectThrow<IdentityApiException>(api.me()).statusCode(), 401);
+    EXPECT_EQ(expectError<IdentityApiException>(api.me()).statusCode(), 401);
     EXPECT_EQ(f.stored(token_keys::identityParentToken), "id-token")
         << "the gateway token was sent";
 
     IdentityFixture empty;
     IdentityApi bare(empty.options());
-    EXPECT_EQ(expectThrow<TessalyException>(bare.me()).message(), "IDENTITY_NOT_LOGGED_IN");
+    EXPECT_EQ(expectError<TessalyException>(bare.me()).message(), "IDENTITY_NOT_LOGGED_IN");
     EXPECT_TRUE(empty.server.requests().isEmpty());
 }
 
@@ -130,7 +130,7 @@ TEST(IdentityApi, A401KeepsATokenANewerSignInStored) {
         return FakeResponse::json(401, Json::object());
     });
     IdentityApi api(f.options());
-    EXPECT_EQ(expectThrow<IdentitySessionExpiredException>(api.setUsername("ann")).message(),
+    EXPECT_EQ(expectError<IdentitySessionExpiredException>(api.setUsername("ann")).message(),
               "Identity parent session expired. Please sign in again.");
     EXPECT_EQ(f.stored(token_keys::identityParentToken), "new");
 }
@@ -140,15 +140,15 @@ TEST(IdentityApi, UsernameAnswers) {
     f.secure->values.insert(token_keys::identityParentToken, "id-token");
     IdentityApi api(f.options());
     f.server.queue("POST", "/v1/me/username", FakeResponse::json(201, Json::object()));
-    EXPECT_EQ(expectThrow<TessalyException>(api.setUsername("ann")).message(),
+    EXPECT_EQ(expectError<TessalyException>(api.setUsername("ann")).message(),
               "Set username failed: 201");
     f.server.queue("POST", "/v1/me/username",
                    FakeResponse::json(409, Json{{"suggestions", {"ann1", 2}}}));
-    EXPECT_EQ(expectThrow<UsernameTakenException>(api.setUsername("ann")).suggestions(),
+    EXPECT_EQ(expectError<UsernameTakenException>(api.setUsername("ann")).suggestions(),
               (QStringList{"ann1", "2"}));
     f.server.queue("POST", "/v1/me/username",
                    FakeResponse::json(422, Json{{"error", "too_short"}}));
-    EXPECT_EQ(expectThrow<IdentityApiException>(api.setUsername("a")).message(), "too_short");
+    EXPECT_EQ(expectError<IdentityApiException>(api.setUsername("a")).message(), "too_short");
 
     f.server.on("GET", "/v1/usernames/check",
                 FakeResponse::json(200, Json{{"available", true}, {"suggestions", Json::array()}}));
@@ -163,7 +163,7 @@ TEST(IdentityApi, SessionExchangeStoresTheTokenOrNothing) {
     f.server.queue("POST", "/v1/app/session", FakeResponse::json(200, Json{{"token", "  "}}));
     IdentityApi api(f.options());
     EXPECT_EQ(
-        expectThrow<TessalyException>(api.resolveFirebaseSession("d1", "Ann", "fb")).message(),
+        expectError<TessalyException>(api.resolveFirebaseSession("d1", "Ann", "fb")).message(),
         "Firebase session resolve response missing token");
     EXPECT_TRUE(f.secure->values.isEmpty());
 
@@ -180,7 +180,7 @@ TEST(IdentityApi, SessionExchangeStoresTheTokenOrNothing) {
     EXPECT_EQ(sent.json(), (Json{{"accountType", "parent"}, {"deviceId", "d1"}}));
 
     f.server.queue("POST", "/v1/app/session", FakeResponse::text(400, "{\"message\":\"bad\"}"));
-    EXPECT_EQ(expectThrow<IdentityApiException>(api.resolveFirebaseSession("", "", "fb")).message(),
+    EXPECT_EQ(expectError<IdentityApiException>(api.resolveFirebaseSession("", "", "fb")).message(),
               "Firebase session resolve failed: 400 (bad)");
 }
 

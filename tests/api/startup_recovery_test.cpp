@@ -55,7 +55,7 @@ std::exception_ptr profileFailure(const api::BackendConfig& config,
     return nullptr;
 }
 
-quint16 closedPort() {
+quint16 unusedPort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost);
     return s.serverPort();
@@ -134,7 +134,7 @@ TEST(StartupRecovery, SortsTheFailuresOfARealRequest) {
         if (c.answer)
             f.server.on("GET", "/v1/app/bootstrap", *c.answer);
         else
-            config.gatewayBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+            config.gatewayBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(unusedPort());
         const auto error = bootstrapFailure(config, f.links(), {2s, 2s, 200ms});
         ASSERT_TRUE(error);
         EXPECT_EQ(toString(StartupRecovery::classify(error)), toString(c.kind));

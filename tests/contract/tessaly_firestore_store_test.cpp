@@ -8,7 +8,7 @@ namespace {
 using tessaly::cloud::CloudFault;
 using CloudStoreTest = ContractTest;
 
-CatchupDto catchup(const QString& slug, const QString& student) {
+CatchupDto storedCatchup(const QString& slug, const QString& student) {
     CatchupDto c;
     c.slug = slug;
     c.studentSlug = student;
@@ -24,7 +24,7 @@ TEST_F(CloudStoreTest, WithoutTheCloudNothingIsAskedOrLogged) {
     EXPECT_TRUE(run(store->loadCatchups(kCentre)).empty());
     EXPECT_TRUE(run(store->loadTenantCatchupAssignments(kTenant)).empty());
     run(store->saveDashboardSnapshot(kCentre, "institution", {}));
-    run(store->saveCatchups(kCentre, {catchup("a", "a")}));
+    run(store->saveCatchups(kCentre, {storedCatchup("a", "a")}));
     EXPECT_FALSE(run(store->loadCentreStoryOverride(kCentre, "s1")));
     run(store->saveStoryReviewEvent(Json{{"event_id", "e1"}}, kCentre));
     EXPECT_EQ(cloudRequests(), 0);
@@ -81,12 +81,12 @@ TEST_F(CloudStoreTest, DashboardStoredUnderTheTenantIsFoundByTheCentre) {
 
 TEST_F(CloudStoreTest, CatchupsUnionAcrossAliasesWithoutBlankSlugs) {
     auto store = cloudStore();
-    run(store->saveCatchups(kCentre, {catchup("a", "first"), catchup("  ", "blank")}));
+    run(store->saveCatchups(kCentre, {storedCatchup("a", "first"), storedCatchup("  ", "blank")}));
     EXPECT_TRUE(stored(franchisePath(kTenant, "catchups/a")));
     EXPECT_EQ(server.count("", "catchups/ "), 0);
-    putJson(franchisePath(kTenant, "catchups/a"), catchup("a", "later").toJson());
-    putJson(franchisePath(kTenant, "catchups/b"), catchup("b", "b").toJson());
-    putJson(franchisePath(kTenant, "catchups/x"), catchup("", "no slug").toJson());
+    putJson(franchisePath(kTenant, "catchups/a"), storedCatchup("a", "later").toJson());
+    putJson(franchisePath(kTenant, "catchups/b"), storedCatchup("b", "b").toJson());
+    putJson(franchisePath(kTenant, "catchups/x"), storedCatchup("", "no slug").toJson());
     std::vector<std::pair<QString, QString>> got;
     for (const auto& c : run(store->loadCatchups(kCentre)))
         got.push_back({c.slug, c.studentSlug});
@@ -112,7 +112,7 @@ TEST_F(CloudStoreTest, RefusedIdSkipsOnlyItsOwnWrite) {
     run(store->saveDashboardSnapshot("a/b", "institution", {}));
     EXPECT_TRUE(stored(franchisePath(kCentre, "dashboards/institution")));
     EXPECT_TRUE(stored(franchisePath(kTenant, "dashboards/institution")));
-    run(store->saveCatchups(kCentre, {catchup("x/y", "bad"), catchup("ok", "good")}));
+    run(store->saveCatchups(kCentre, {storedCatchup("x/y", "bad"), storedCatchup("ok", "good")}));
     EXPECT_TRUE(stored(franchisePath(kTenant, "catchups/ok")));
     ASSERT_EQ(cloudLog.size(), 3) << cloudLog.join('\n').toStdString();
     EXPECT_TRUE(cloudLog[0].startsWith(

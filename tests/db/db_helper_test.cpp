@@ -25,7 +25,7 @@ struct LogCapture {
     QStringList matching(const QString& part) const { return lines.filter(part); }
 };
 
-QByteArray fixture(const QString& name) {
+QByteArray helperFixture(const QString& name) {
     QFile file(tessaly::test::sourceDir() + QStringLiteral("/tests/db/fixtures/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -348,7 +348,7 @@ TEST_P(CentrePurge, DeletesTheRowsOfTheGivenCentresOnly) {
     test::TempDatabase tmp;
     const QString script = QString::fromLatin1(GetParam());
     if (!script.isEmpty()) {
-        ASSERT_EQ(test::runSqlite3(tmp.path(), fixture(script)), QString());
+        ASSERT_EQ(test::runSqlite3(tmp.path(), helperFixture(script)), QString());
         // Start from the centres seeded below.
         tmp.exec(QStringLiteral("DELETE FROM students"));
     }

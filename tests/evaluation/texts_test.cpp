@@ -63,7 +63,7 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-EvaluationSession session(int grade = 4, AppLanguage language = AppLanguage::en) {
+EvaluationSession gradeSession(int grade = 4, AppLanguage language = AppLanguage::en) {
     return EvaluationSession::initial("a1b2c3d4-e5f6", "learner-7", grade, language);
 }
 
@@ -233,9 +233,9 @@ TEST(EvaluationTexts, Observations) {
 }
 
 TEST(EvaluationTexts, BasicSkillsNotesAndMissingFields) {
-    const EvaluationSession basic = session().copyWith({.path = EvaluationPath::basicSkills});
+    const EvaluationSession basic = gradeSession().copyWith({.path = EvaluationPath::basicSkills});
     EXPECT_EQ(basicSkillsUnassessedFields(basic), (QStringList{"speed_reading", "comprehension"}));
-    EXPECT_EQ(basicSkillsUnassessedFields(session()), QStringList());
+    EXPECT_EQ(basicSkillsUnassessedFields(gradeSession()), QStringList());
 
     const QString once = basicSkillsFeedback(basic, QStringLiteral("  Good work  "));
     EXPECT_EQ(once, u"Good work\n" + kSpeedNote + u"\n" + kComprehensionNote);
@@ -246,16 +246,16 @@ TEST(EvaluationTexts, BasicSkillsNotesAndMissingFields) {
                             kComprehensionNote + u"\nFirst\n\n  \n" + kSpeedNote + u"\nLast");
     EXPECT_EQ(moved, u"First\n  \nLast\n" + kComprehensionNote)
         << "notes go last, empty lines go, blank ones stay";
-    EXPECT_EQ(basicSkillsFeedback(session(), once), u"Good work");
-    EXPECT_EQ(basicSkillsFeedback(session(), QString()), u"");
+    EXPECT_EQ(basicSkillsFeedback(gradeSession(), once), u"Good work");
+    EXPECT_EQ(basicSkillsFeedback(gradeSession(), QString()), u"");
 
-    EXPECT_EQ(missingEvaluationSyncFields(session()),
+    EXPECT_EQ(missingEvaluationSyncFields(gradeSession()),
               (QStringList{"one minute reading", "reading speed", "form perception", "sequence",
                            "auditory", "spacial relations"}));
     EXPECT_EQ(missingEvaluationSyncFields(basic),
               (QStringList{"one minute reading", "form perception", "sequence", "auditory",
                            "spacial relations"}));
-    EXPECT_EQ(missingEvaluationSyncFields(session().copyWith({
+    EXPECT_EQ(missingEvaluationSyncFields(gradeSession().copyWith({
                   .oneMinuteReadingScore = 40,
                   .gradedReadingSpeed = 80.0,
                   .formPerceptionTotal = 0,
@@ -363,7 +363,7 @@ TEST(EvaluationTexts, GradeChecksInBothLanguages) {
         SCOPED_TRACE(std::to_string(c.grade) + " against " +
                      std::to_string(c.serverGrade.value_or(-99)));
         for (AppLanguage language : {AppLanguage::en, AppLanguage::af}) {
-            const EvaluationSession s = session(c.grade, language).copyWith(c.totals);
+            const EvaluationSession s = gradeSession(c.grade, language).copyWith(c.totals);
             const auto expected = language == AppLanguage::af ? c.afrikaans : c.english;
             const std::optional<QString> issue = evaluationGradeOrScoreIssue(s, c.serverGrade);
             if (expected) {

@@ -21,7 +21,7 @@ using test::runTask;
 
 namespace {
 
-QVariantMap map(std::initializer_list<std::pair<const char*, QVariant>> entries) {
+QVariantMap rowMap(std::initializer_list<std::pair<const char*, QVariant>> entries) {
     QVariantMap m;
     for (const auto& [k, v] : entries)
         m.insert(QString::fromLatin1(k), v);
@@ -114,30 +114,30 @@ TEST_F(LearnerRows, LessonDefaultsFromAnAssetFolder) {
     };
     const Case cases[] = {
         {"language and level",
-         map({{"learning_language", QStringLiteral("afr")},
-              {"online_level", QStringLiteral("Level 20")}}),
-         map({{"learning_language", QStringLiteral("Afrikaans")},
-              {"online_language", QStringLiteral("Afrikaans")},
-              {"online_level", QStringLiteral("14")},
-              {"online_story", QStringLiteral("Apple")},
-              {"online_story_label", QStringLiteral("Apple")},
-              {"online_percep_reading", QStringLiteral("ML51")},
-              {"online_percep_spelling", QStringLiteral("DA2")},
-              {"online_percep_spelling_adv", QStringLiteral("DA2")}})},
-        {"file code kept", map({{"online_percep_reading", QStringLiteral("ml52.txt")}}),
-         map({{"online_percep_reading", QStringLiteral("ML52")},
-              {"online_level", QStringLiteral("1")},
-              {"online_percep_spelling_adv", QStringLiteral("DE1")}})},
-        {"generic story name", map({{"online_percep_reading", QStringLiteral("STORY4")}}),
-         map({{"online_percep_reading", QStringLiteral("ML51")}})},
-        {"unknown file", map({{"online_percep_reading", QStringLiteral("AB1")}}),
-         map({{"online_percep_reading", QStringLiteral("ML51")}})},
+         rowMap({{"learning_language", QStringLiteral("afr")},
+                 {"online_level", QStringLiteral("Level 20")}}),
+         rowMap({{"learning_language", QStringLiteral("Afrikaans")},
+                 {"online_language", QStringLiteral("Afrikaans")},
+                 {"online_level", QStringLiteral("14")},
+                 {"online_story", QStringLiteral("Apple")},
+                 {"online_story_label", QStringLiteral("Apple")},
+                 {"online_percep_reading", QStringLiteral("ML51")},
+                 {"online_percep_spelling", QStringLiteral("DA2")},
+                 {"online_percep_spelling_adv", QStringLiteral("DA2")}})},
+        {"file code kept", rowMap({{"online_percep_reading", QStringLiteral("ml52.txt")}}),
+         rowMap({{"online_percep_reading", QStringLiteral("ML52")},
+                 {"online_level", QStringLiteral("1")},
+                 {"online_percep_spelling_adv", QStringLiteral("DE1")}})},
+        {"generic story name", rowMap({{"online_percep_reading", QStringLiteral("STORY4")}}),
+         rowMap({{"online_percep_reading", QStringLiteral("ML51")}})},
+        {"unknown file", rowMap({{"online_percep_reading", QStringLiteral("AB1")}}),
+         rowMap({{"online_percep_reading", QStringLiteral("ML51")}})},
         {"story label",
-         map({{"online_story", QStringLiteral("Farm Trip (Level 2)")},
-              {"online_story_label", QStringLiteral("")}}),
-         map({{"online_story", QStringLiteral("FARMTRIP")},
-              {"online_story_label", QStringLiteral("Farm Trip (Level 2)")},
-              {"online_language", QStringLiteral("English")}})},
+         rowMap({{"online_story", QStringLiteral("Farm Trip (Level 2)")},
+                 {"online_story_label", QStringLiteral("")}}),
+         rowMap({{"online_story", QStringLiteral("FARMTRIP")},
+                 {"online_story_label", QStringLiteral("Farm Trip (Level 2)")},
+                 {"online_language", QStringLiteral("English")}})},
     };
     for (const Case& c : cases) {
         const QVariantMap out = runTask(helper()._normalizeStudentLessonDefaults(c.row));
@@ -150,9 +150,9 @@ TEST_F(LearnerRows, LessonDefaultsFromAnAssetFolder) {
 
 TEST_F(LearnerRows, CreateFillsDefaultsDedupesAndRefusesUnknownColumns) {
     const qint64 first =
-        runTask(helper().createStudent(map({{"name", QStringLiteral("Ana")},
-                                            {"school_grade", QStringLiteral("3")},
-                                            {"learning_language", QStringLiteral("English")}})));
+        runTask(helper().createStudent(rowMap({{"name", QStringLiteral("Ana")},
+                                               {"school_grade", QStringLiteral("3")},
+                                               {"learning_language", QStringLiteral("English")}})));
     settle();
     const SqlRow row = tmp.rows(QStringLiteral("SELECT * FROM students")).value(0);
     const QString slug = row.value(QStringLiteral("slug")).toString();
@@ -167,10 +167,10 @@ TEST_F(LearnerRows, CreateFillsDefaultsDedupesAndRefusesUnknownColumns) {
     EXPECT_EQ(payloadOf(QStringLiteral("SAVE_STUDENT_SETTINGS")).value("name", ""), "Ana");
 
     const qint64 again =
-        runTask(helper().createStudent(map({{"slug", slug},
-                                            {"name", QStringLiteral("Ana B")},
-                                            {"school_grade", QStringLiteral("4")},
-                                            {"learning_language", QStringLiteral("English")}})));
+        runTask(helper().createStudent(rowMap({{"slug", slug},
+                                               {"name", QStringLiteral("Ana B")},
+                                               {"school_grade", QStringLiteral("4")},
+                                               {"learning_language", QStringLiteral("English")}})));
     EXPECT_EQ(again, first);
     EXPECT_EQ(count(QStringLiteral("students")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT name FROM students")).toString(), u"Ana B");
@@ -179,19 +179,19 @@ TEST_F(LearnerRows, CreateFillsDefaultsDedupesAndRefusesUnknownColumns) {
                   .size(),
               1);
 
-    EXPECT_THROW(
-        runTask(helper().createStudent(map({{"slug", QStringLiteral("x")},
-                                            {"name", QStringLiteral("X")},
-                                            {"name) VALUES ('a'); DROP TABLE students; --", 1}}))),
-        InvalidArgumentException);
+    EXPECT_THROW(runTask(helper().createStudent(
+                     rowMap({{"slug", QStringLiteral("x")},
+                             {"name", QStringLiteral("X")},
+                             {"name) VALUES ('a'); DROP TABLE students; --", 1}}))),
+                 InvalidArgumentException);
     EXPECT_EQ(count(QStringLiteral("students")), 1);
 
     // Two creations of one new learner at once still give one row.
     auto both = [&]() -> QCoro::Task<QList<qint64>> {
-        const QVariantMap learner = map({{"slug", QStringLiteral("twin")},
-                                         {"name", QStringLiteral("T")},
-                                         {"school_grade", QStringLiteral("")},
-                                         {"learning_language", QStringLiteral("English")}});
+        const QVariantMap learner = rowMap({{"slug", QStringLiteral("twin")},
+                                            {"name", QStringLiteral("T")},
+                                            {"school_grade", QStringLiteral("")},
+                                            {"learning_language", QStringLiteral("English")}});
         auto a = helper().createStudent(learner);
         auto b = helper().createStudent(learner);
         const qint64 ia = co_await std::move(a);
@@ -211,12 +211,12 @@ TEST_F(LearnerRows, CreateMatchedByNumberFollowsUpUnderTheNewSlug) {
                             "learning_language, franchise_id) VALUES ('old-slug', 'N-7', 'Ana', "
                             "'', 'English', 5)"));
     const qint64 id =
-        runTask(helper().createStudent(map({{"slug", QStringLiteral("new-slug")},
-                                            {"studentNumber", QStringLiteral("N-7")},
-                                            {"name", QStringLiteral("Ana B")},
-                                            {"school_grade", QStringLiteral("4")},
-                                            {"franchise_id", 5},
-                                            {"learning_language", QStringLiteral("English")}})));
+        runTask(helper().createStudent(rowMap({{"slug", QStringLiteral("new-slug")},
+                                               {"studentNumber", QStringLiteral("N-7")},
+                                               {"name", QStringLiteral("Ana B")},
+                                               {"school_grade", QStringLiteral("4")},
+                                               {"franchise_id", 5},
+                                               {"learning_language", QStringLiteral("English")}})));
     settle();
     EXPECT_EQ(value(QStringLiteral("SELECT id FROM students WHERE slug = 'new-slug'")).toLongLong(),
               id);
@@ -266,23 +266,23 @@ TEST_F(LearnerRows, ReadsBySlugOrNumber) {
 TEST_F(LearnerRows, UpdateWritesOnlyEditableColumns) {
     insertLearner(QStringLiteral("ana"));
     EXPECT_EQ(runTask(helper().updateStudentBySlug(QStringLiteral("ana"),
-                                                   map({{"studentNumber", QStringLiteral("9")},
-                                                        {"status", QStringLiteral("active")}}))),
+                                                   rowMap({{"studentNumber", QStringLiteral("9")},
+                                                           {"status", QStringLiteral("active")}}))),
               0);
     EXPECT_EQ(log.filter(QStringLiteral("⚠️ No valid fields to update for slug: ana")).size(),
               1);
     EXPECT_EQ(value(QStringLiteral("SELECT status FROM students")).toString(), u"pending");
 
     EXPECT_EQ(runTask(helper().updateStudentBySlug(QStringLiteral("nobody"),
-                                                   map({{"name", QStringLiteral("N")}}))),
+                                                   rowMap({{"name", QStringLiteral("N")}}))),
               0);
     settle();
     EXPECT_TRUE(roster.isEmpty());
     EXPECT_EQ(count(QStringLiteral("student_settings")), 0);
 
     EXPECT_EQ(runTask(helper().updateStudentBySlug(
-                  QStringLiteral("ana"), map({{"online_eye_kinetics", QStringLiteral("week 3")}}),
-                  false)),
+                  QStringLiteral("ana"),
+                  rowMap({{"online_eye_kinetics", QStringLiteral("week 3")}}), false)),
               1);
     settle();
     EXPECT_EQ(roster, QStringList{QStringLiteral("push ana")});
@@ -293,8 +293,8 @@ TEST_F(LearnerRows, UpdateWritesOnlyEditableColumns) {
 
     EXPECT_EQ(runTask(helper().updateStudentBySlug(
                   QStringLiteral("ana"),
-                  map({{"online_level", QStringLiteral("4")},
-                       {"online_lesson_sections", QStringLiteral("[\"reading\",\"eyes\"]")}}))),
+                  rowMap({{"online_level", QStringLiteral("4")},
+                          {"online_lesson_sections", QStringLiteral("[\"reading\",\"eyes\"]")}}))),
               1);
     settle();
     EXPECT_EQ(
@@ -339,13 +339,13 @@ TEST_F(LearnerRows, OnlyBlankPatchKeepsSetValues) {
                 co_await std::move(t);
             });
     };
-    runTask(
-        patch(true, map({{"online_ticket_selected", 1}, {"online_level", QStringLiteral("2")}})));
+    runTask(patch(true,
+                  rowMap({{"online_ticket_selected", 1}, {"online_level", QStringLiteral("2")}})));
     EXPECT_EQ(value(QStringLiteral("SELECT online_ticket_selected FROM students")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT online_level FROM students")).toString(), u"2");
-    runTask(patch(false, map({{"online_ticket_selected", 1}})));
+    runTask(patch(false, rowMap({{"online_ticket_selected", 1}})));
     EXPECT_EQ(value(QStringLiteral("SELECT online_ticket_selected FROM students")).toInt(), 1);
-    EXPECT_THROW(runTask(patch(false, map({{"bogus", 1}}))), InvalidArgumentException);
+    EXPECT_THROW(runTask(patch(false, rowMap({{"bogus", 1}}))), InvalidArgumentException);
 }
 
 TEST_F(LearnerRows, ServerLearnerMerge) {
@@ -381,118 +381,118 @@ TEST_F(LearnerRows, ServerLearnerMerge) {
     const Case cases[] = {
         {"learner number only",
          [] {},
-         map({{"student_number", 77}}),
+         rowMap({{"student_number", 77}}),
          {},
          true,
          QStringLiteral("77"),
-         map({{"studentNumber", QStringLiteral("77")},
-              {"name", QStringLiteral("Student")},
-              {"franchise_id", QStringLiteral("-1")},
-              {"status", QStringLiteral("active")}})},
+         rowMap({{"studentNumber", QStringLiteral("77")},
+                 {"name", QStringLiteral("Student")},
+                 {"franchise_id", QStringLiteral("-1")},
+                 {"status", QStringLiteral("active")}})},
         {"no slug at all",
          [] {},
-         map({{"name", QStringLiteral("Nobody")}}),
+         rowMap({{"name", QStringLiteral("Nobody")}}),
          {},
          false,
          QStringLiteral("Nobody"),
          {}},
         {"pending settings keep the local identity",
          pendingSettings("ana"),
-         map({{"slug", QStringLiteral("ana")},
-              {"name", QStringLiteral("Ana Server")},
-              {"franchise_id", 9},
-              {"parent_id", 8},
-              {"avatar", QStringLiteral("b.png")},
-              {"online_access", 0},
-              {"school_grade", QStringLiteral("Grade 4")},
-              {"online_reading_speed", 90},
-              {"online_spelling_speed", 700}}),
+         rowMap({{"slug", QStringLiteral("ana")},
+                 {"name", QStringLiteral("Ana Server")},
+                 {"franchise_id", 9},
+                 {"parent_id", 8},
+                 {"avatar", QStringLiteral("b.png")},
+                 {"online_access", 0},
+                 {"school_grade", QStringLiteral("Grade 4")},
+                 {"online_reading_speed", 90},
+                 {"online_spelling_speed", 700}}),
          {},
          true,
          QStringLiteral("ana"),
-         map({{"name", QStringLiteral("Ana Server")},
-              {"franchise_id", QStringLiteral("5")},
-              {"parent_id", QStringLiteral("3")},
-              {"avatar", QStringLiteral("assets/avatar/a.png")},
-              {"online_access", QStringLiteral("1")},
-              {"school_grade", QStringLiteral("4")},
-              {"online_reading_speed", QStringLiteral("150")},
-              {"online_spelling_speed", QStringLiteral("700")}})},
+         rowMap({{"name", QStringLiteral("Ana Server")},
+                 {"franchise_id", QStringLiteral("5")},
+                 {"parent_id", QStringLiteral("3")},
+                 {"avatar", QStringLiteral("assets/avatar/a.png")},
+                 {"online_access", QStringLiteral("1")},
+                 {"school_grade", QStringLiteral("4")},
+                 {"online_reading_speed", QStringLiteral("150")},
+                 {"online_spelling_speed", QStringLiteral("700")}})},
         {"no pending settings: the server's identity",
          existing("ana"),
-         map({{"slug", QStringLiteral("ana")},
-              {"franchise_id", QStringLiteral("centre-b")},
-              {"parent_id", QStringLiteral("8")},
-              {"avatar", QStringLiteral("b.png")},
-              {"online_access", QStringLiteral("no")},
-              {"online_reading_speed", QStringLiteral("90")}}),
+         rowMap({{"slug", QStringLiteral("ana")},
+                 {"franchise_id", QStringLiteral("centre-b")},
+                 {"parent_id", QStringLiteral("8")},
+                 {"avatar", QStringLiteral("b.png")},
+                 {"online_access", QStringLiteral("no")},
+                 {"online_reading_speed", QStringLiteral("90")}}),
          {},
          true,
          QStringLiteral("ana"),
-         map({{"name", QStringLiteral("Ana")},
-              {"franchise_id", QStringLiteral("centre-b")},
-              {"parent_id", QStringLiteral("8")},
-              {"avatar", QStringLiteral("assets/avatar/b.png")},
-              {"online_access", QStringLiteral("0")},
-              {"online_reading_speed", QStringLiteral("90")}})},
+         rowMap({{"name", QStringLiteral("Ana")},
+                 {"franchise_id", QStringLiteral("centre-b")},
+                 {"parent_id", QStringLiteral("8")},
+                 {"avatar", QStringLiteral("assets/avatar/b.png")},
+                 {"online_access", QStringLiteral("0")},
+                 {"online_reading_speed", QStringLiteral("90")}})},
         {"access yes; the given centre wins", [this] { insertLearner(QStringLiteral("ana")); },
-         map({{"slug", QStringLiteral("ana")},
-              {"online_access", QStringLiteral("yes")},
-              {"franchise_id", 9}}),
+         rowMap({{"slug", QStringLiteral("ana")},
+                 {"online_access", QStringLiteral("yes")},
+                 {"franchise_id", 9}}),
          QStringLiteral(" 12 "), true, QStringLiteral("ana"),
-         map({{"online_access", QStringLiteral("1")}, {"franchise_id", QStringLiteral("12")}})},
+         rowMap({{"online_access", QStringLiteral("1")}, {"franchise_id", QStringLiteral("12")}})},
         {"no access key and no centre leave both",
          existing("ana"),
-         map({{"slug", QStringLiteral("ana")}}),
+         rowMap({{"slug", QStringLiteral("ana")}}),
          {},
          true,
          QStringLiteral("ana"),
-         map({{"online_access", QStringLiteral("1")}, {"franchise_id", QStringLiteral("5")}})},
+         rowMap({{"online_access", QStringLiteral("1")}, {"franchise_id", QStringLiteral("5")}})},
         {"the device's snapshot beats the server",
          [this, existing] {
              existing("ana")();
              tmp.exec(QStringLiteral("INSERT INTO student_settings VALUES ('ana', "
                                      "'{\"readingWpm\": 110, \"online_level\": \"6\"}', 1)"));
          },
-         map({{"slug", QStringLiteral("ana")},
-              {"online_reading_speed", 90},
-              {"online_level", QStringLiteral("2")},
-              {"online_ticket_type", QStringLiteral("words")}}),
+         rowMap({{"slug", QStringLiteral("ana")},
+                 {"online_reading_speed", 90},
+                 {"online_level", QStringLiteral("2")},
+                 {"online_ticket_type", QStringLiteral("words")}}),
          {},
          true,
          QStringLiteral("ana"),
-         map({{"online_reading_speed", QStringLiteral("110")},
-              {"online_level", QStringLiteral("6")},
-              {"online_ticket_type", QStringLiteral("words")}})},
+         rowMap({{"online_reading_speed", QStringLiteral("110")},
+                 {"online_level", QStringLiteral("6")},
+                 {"online_ticket_type", QStringLiteral("words")}})},
         {"a new learner keeps the flag defaults",
          [] {},
-         map({{"slug", QStringLiteral("new")},
-              {"online_ticket_selected", 1},
-              {"narration_enabled", 1},
-              {"online_eye_kinetics", QStringLiteral("w2")},
-              {"online_story", QStringLiteral("Farm Trip (Level 2)")}}),
+         rowMap({{"slug", QStringLiteral("new")},
+                 {"online_ticket_selected", 1},
+                 {"narration_enabled", 1},
+                 {"online_eye_kinetics", QStringLiteral("w2")},
+                 {"online_story", QStringLiteral("Farm Trip (Level 2)")}}),
          {},
          true,
          QStringLiteral("new"),
-         map({{"online_ticket_selected", QStringLiteral("0")},
-              {"narration_enabled", QStringLiteral("0")},
-              {"online_eye_kinetics", QStringLiteral("w2")},
-              {"online_story", QStringLiteral("FARMTRIP")},
-              {"online_story_label", QStringLiteral("Farm Trip (Level 2)")}})},
+         rowMap({{"online_ticket_selected", QStringLiteral("0")},
+                 {"narration_enabled", QStringLiteral("0")},
+                 {"online_eye_kinetics", QStringLiteral("w2")},
+                 {"online_story", QStringLiteral("FARMTRIP")},
+                 {"online_story_label", QStringLiteral("Farm Trip (Level 2)")}})},
         {"found by number under another slug changes no row",
          [this] {
              tmp.exec(QStringLiteral("INSERT INTO students (slug, studentNumber, name, "
                                      "school_grade, learning_language, franchise_id) VALUES "
                                      "('old', '55', 'Old', '', 'English', 5)"));
          },
-         map({{"slug", QStringLiteral("renamed")},
-              {"student_number", 55},
-              {"name", QStringLiteral("New")},
-              {"online_level", QStringLiteral("3")}}),
+         rowMap({{"slug", QStringLiteral("renamed")},
+                 {"student_number", 55},
+                 {"name", QStringLiteral("New")},
+                 {"online_level", QStringLiteral("3")}}),
          {},
          true,
          QStringLiteral("old"),
-         map({{"name", QStringLiteral("Old")}, {"online_level", QString()}})},
+         rowMap({{"name", QStringLiteral("Old")}, {"online_level", QString()}})},
     };
     for (const Case& c : cases) {
         tmp.exec(QStringLiteral("DELETE FROM students"));
@@ -550,16 +550,16 @@ TEST_F(LearnerRows, ManyServerLearnersInOneWriteAsOneByOne) {
             "INSERT INTO student_settings VALUES ('ana', '{\"readingWpm\": 110}', 1)"));
     }
     QList<QVariantMap> sources{
-        map({{"slug", QStringLiteral("ana")},
-             {"name", QStringLiteral("Ana Server")},
-             {"online_reading_speed", 90},
-             {"school_grade", QStringLiteral("Grade 4")}}),
-        map({{"slug", QStringLiteral("refused")}, {"name", QStringLiteral("Refused")}}),
-        map({{"name", QStringLiteral("Nobody")}}),
-        map({{"student_slug", QStringLiteral("ben")},
-             {"student_number", 12},
-             {"online_level", QStringLiteral("3")},
-             {"online_story", QStringLiteral("Farm Trip (Level 2)")}}),
+        rowMap({{"slug", QStringLiteral("ana")},
+                {"name", QStringLiteral("Ana Server")},
+                {"online_reading_speed", 90},
+                {"school_grade", QStringLiteral("Grade 4")}}),
+        rowMap({{"slug", QStringLiteral("refused")}, {"name", QStringLiteral("Refused")}}),
+        rowMap({{"name", QStringLiteral("Nobody")}}),
+        rowMap({{"student_slug", QStringLiteral("ben")},
+                {"student_number", 12},
+                {"online_level", QStringLiteral("3")},
+                {"online_story", QStringLiteral("Farm Trip (Level 2)")}}),
     };
     QList<bool> single;
     for (const QVariantMap& source : sources) {
@@ -613,10 +613,10 @@ TEST_F(LearnerRows, ManyServerLearnersSeeWhatTheMergesBeforeThemChanged) {
         db->exec(rows);
     }
     const auto learner = [](const char* slug, const char* number, const char* name) {
-        return map({{"slug", QString::fromLatin1(slug)},
-                    {"studentNumber", QString::fromLatin1(number)},
-                    {"name", QString::fromLatin1(name)},
-                    {"online_level", QStringLiteral("4")}});
+        return rowMap({{"slug", QString::fromLatin1(slug)},
+                       {"studentNumber", QString::fromLatin1(number)},
+                       {"name", QString::fromLatin1(name)},
+                       {"online_level", QStringLiteral("4")}});
     };
     const QList<QVariantMap> sources{
         learner("cara2", "N-9", "Cara by number"), // finds cara by its number
@@ -666,10 +666,10 @@ TEST_F(LearnerRows, CentreIdsAsTextOnAnUpgradedFile) {
     runTask(db.open());
     EXPECT_TRUE(old.columns(QStringLiteral("students")).contains(u"online_eye_kinetics_program"));
     EXPECT_TRUE(runTask(
-        db.upsertStudentFromApi(map({{"slug", QStringLiteral("kim")},
-                                     {"online_eye_kinetics_program", QStringLiteral("p1")}}),
+        db.upsertStudentFromApi(rowMap({{"slug", QStringLiteral("kim")},
+                                        {"online_eye_kinetics_program", QStringLiteral("p1")}}),
                                 QStringLiteral("centre-x "))));
-    EXPECT_TRUE(runTask(db.upsertStudentFromApi(map({{"slug", QStringLiteral("kim")}}),
+    EXPECT_TRUE(runTask(db.upsertStudentFromApi(rowMap({{"slug", QStringLiteral("kim")}}),
                                                 QStringLiteral("centre-x"))));
     EXPECT_EQ(old.value(QStringLiteral("SELECT franchise_id || online_eye_kinetics_program FROM "
                                        "students WHERE slug = 'kim'"))
@@ -738,7 +738,7 @@ TEST_F(LearnerRows, TheDatabasesOutboxRowsAreStagedByTheOutbox) {
         SCOPED_TRACE(step.name);
         scope = step.scope;
         runTask(helper().updateStudentBySlug(
-            QStringLiteral("ana"), map({{"online_level", QString::fromLatin1(step.level)}})));
+            QStringLiteral("ana"), rowMap({{"online_level", QString::fromLatin1(step.level)}})));
         settle();
         const auto rows = settingsRows();
         ASSERT_EQ(int(rows.size()), step.rows);
@@ -803,8 +803,8 @@ TEST_F(LearnerRows, AFailedOutboxInsertLeavesNoHalfWrittenChange) {
         DatabaseException);
     EXPECT_EQ(count(QStringLiteral("selected_files")), 0);
 
-    EXPECT_EQ(runTask(helper().updateStudentBySlug(QStringLiteral("ana"),
-                                                   map({{"online_level", QStringLiteral("2")}}))),
+    EXPECT_EQ(runTask(helper().updateStudentBySlug(
+                  QStringLiteral("ana"), rowMap({{"online_level", QStringLiteral("2")}}))),
               1);
     settle();
     EXPECT_EQ(count(QStringLiteral("student_settings")), 0);
@@ -844,8 +844,8 @@ TEST_F(LearnerRows, AMirrorWaitingWhenItsDatabaseGoesRunsNoMore) {
     auto database = tmp.makeHelper();
     database->setLearnerOutboxScope([answered] { return scopeAfterAWait(answered); });
     runTask(database->open());
-    EXPECT_EQ(runTask(database->updateStudentBySlug(QStringLiteral("ana"),
-                                                    map({{"online_level", QStringLiteral("3")}}))),
+    EXPECT_EQ(runTask(database->updateStudentBySlug(
+                  QStringLiteral("ana"), rowMap({{"online_level", QStringLiteral("3")}}))),
               1);
     ASSERT_FALSE(*answered) << "the mirror waits for its scope";
     database.reset();
@@ -862,7 +862,7 @@ TEST_F(LearnerRows, DashboardSaveKeepsRowAndSnapshotTogether) {
     insertLearner(QStringLiteral("ana"));
     EXPECT_EQ(
         runTask(helper().saveStudentDashboardSettings(
-            map({{"online_ticket_group", QStringLiteral("A")}, {"online_ticket_selected", 1}}),
+            rowMap({{"online_ticket_group", QStringLiteral("A")}, {"online_ticket_selected", 1}}),
             QStringLiteral("ana"))),
         1);
     settle();
@@ -891,7 +891,7 @@ TEST_F(LearnerRows, ProfilePatchIsGuardedAndLimitedToGradeAndLanguage) {
     int calls = 0;
     auto guard = [&calls] { ++calls; };
     EXPECT_THROW(runTask(helper().cacheStudentProfilePatch(
-                     QStringLiteral("ana"), map({{"name", QStringLiteral("Bob")}}), guard)),
+                     QStringLiteral("ana"), rowMap({{"name", QStringLiteral("Bob")}}), guard)),
                  InvalidArgumentException);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT name FROM students")).toString(), u"Ana");
@@ -901,18 +901,18 @@ TEST_F(LearnerRows, ProfilePatchIsGuardedAndLimitedToGradeAndLanguage) {
             throw TessalyException(
                 QStringLiteral("Your account changed. Reopen the student profile."));
     };
-    EXPECT_THROW(
-        runTask(helper().cacheStudentProfilePatch(
-            QStringLiteral("ana"), map({{"school_grade", QStringLiteral("5")}}), changedAccount)),
-        TessalyException);
+    EXPECT_THROW(runTask(helper().cacheStudentProfilePatch(
+                     QStringLiteral("ana"), rowMap({{"school_grade", QStringLiteral("5")}}),
+                     changedAccount)),
+                 TessalyException);
     EXPECT_EQ(value(QStringLiteral("SELECT school_grade FROM students")).toString(), u"");
 
     calls = 10;
-    runTask(
-        helper().cacheStudentProfilePatch(QStringLiteral("ana"),
-                                          map({{"school_grade", QStringLiteral("5")},
-                                               {"learning_language", QStringLiteral("Afrikaans")}}),
-                                          guard));
+    runTask(helper().cacheStudentProfilePatch(
+        QStringLiteral("ana"),
+        rowMap({{"school_grade", QStringLiteral("5")},
+                {"learning_language", QStringLiteral("Afrikaans")}}),
+        guard));
     EXPECT_EQ(calls, 12);
     EXPECT_EQ(
         value(QStringLiteral("SELECT school_grade || learning_language FROM students")).toString(),

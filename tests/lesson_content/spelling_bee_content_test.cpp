@@ -33,7 +33,7 @@ void checkWord(const Json& object, const std::string& at, bool expert) {
         EXPECT_TRUE(w.alternatives.isEmpty()) << at;
 }
 
-QStringList unknownWords(const QString& dict, const QStringList& texts) {
+QStringList unknownBeeWords(const QString& dict, const QStringList& texts) {
     QProcess p;
     p.start(QStringLiteral("hunspell"), {QStringLiteral("-d"), dict, QStringLiteral("-l")});
     if (!p.waitForStarted(10000)) {
@@ -116,5 +116,5 @@ TEST(SpellingBeeContent, EveryWordClueAndSentenceIsSpelledRight) {
         for (const Json& w : expert.value(language, Json::array()))
             add(QString::fromLatin1(language), w);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        EXPECT_EQ(unknownWords(it.key(), it.value()), QStringList()) << it.key().toStdString();
+        EXPECT_EQ(unknownBeeWords(it.key(), it.value()), QStringList()) << it.key().toStdString();
 }

@@ -21,7 +21,7 @@ using tessaly::test::runTask;
 namespace {
 
 const QString kTasks = QStringLiteral("/v1/app/catchup-assignments");
-const QString kStudents = QStringLiteral("/v1/app/students");
+const QString kFacadeStudentsPath = QStringLiteral("/v1/app/students");
 
 // The gateway and the contract's clients of ContractTest, the tenant's cloud tasks on the local
 // cloud server, a real database for the learners.
@@ -225,7 +225,7 @@ TEST_F(Facade, LearnersFollowTheRole) {
     auto& f = make();
     for (const Case& c : cases) {
         gateway.clearRequests();
-        gateway.on("GET", kStudents, [](const RecordedRequest& r) {
+        gateway.on("GET", kFacadeStudentsPath, [](const RecordedRequest& r) {
             // The linked list asks with the tenant only; the staff list with the centre too.
             const bool linked = !r.query.hasQueryItem("franchiseId");
             return FakeResponse::json(200, Json::array({{{"slug", linked ? "linked" : "listed"}}}));
@@ -240,7 +240,7 @@ TEST_F(Facade, LearnersFollowTheRole) {
         EXPECT_EQ(tessaly::test::slugsOf(r.students), c.learners) << c.role;
         EXPECT_EQ(tessaly::test::slugsOf(r.guardianStudents), c.learners) << c.role;
         EXPECT_TRUE(r.franchiseStudents.isEmpty());
-        EXPECT_EQ(gateway.count("GET", kStudents), c.studentRequests) << c.role;
+        EXPECT_EQ(gateway.count("GET", kFacadeStudentsPath), c.studentRequests) << c.role;
     }
 }
 

@@ -10,7 +10,7 @@ using parent::ParentLinkedStudentsRepository;
 
 namespace {
 
-const QString kStudents = QStringLiteral("/v1/app/students");
+const QString kLinkedStudentsPath = QStringLiteral("/v1/app/students");
 const QString kScope = QStringLiteral(R"(["u1","t1","c1"])");
 
 struct Linked {
@@ -83,16 +83,16 @@ TEST(ParentLinked, SessionsThatAreNotASignedInParentOrHaveNoUsableScopeAreRefuse
 
 TEST(ParentLinked, TheGatewayAnswerIsCachedAndShownFirstNextTimeAnEmptyListIncluded) {
     Linked t;
-    t.f.server.queue("GET", kStudents,
+    t.f.server.queue("GET", kLinkedStudentsPath,
                      FakeResponse::json(200, Json::array({{{"slug", "a"}}, {{"slug", "b"}}})));
-    t.f.server.queue("GET", kStudents, FakeResponse::json(200, Json::array()));
+    t.f.server.queue("GET", kLinkedStudentsPath, FakeResponse::json(200, Json::array()));
 
     auto first = runTask(t.fetch());
     EXPECT_EQ(slugsOf(first.students), (QStringList{"a", "b"}));
     EXPECT_EQ(slugsOf(first.guardianStudents), (QStringList{"a", "b"}));
     EXPECT_FALSE(first.usedFranchiseFallback);
     EXPECT_TRUE(t.early.isEmpty()) << "nothing cached yet";
-    const auto asked = t.f.server.requestsTo(kStudents).first();
+    const auto asked = t.f.server.requestsTo(kLinkedStudentsPath).first();
     EXPECT_EQ(asked.query.queryItemValue("tenantId"), "t1");
     EXPECT_EQ(asked.query.queryItemValue("centreId"), "c1");
 
@@ -106,15 +106,15 @@ TEST(ParentLinked, TheGatewayAnswerIsCachedAndShownFirstNextTimeAnEmptyListInclu
 TEST(ParentLinked, ANullCentreAsksWithoutCentre) {
     Linked t;
     t.scope = R"(["u1","t1",null])";
-    t.f.server.on("GET", kStudents, FakeResponse::json(200, Json::array()));
+    t.f.server.on("GET", kLinkedStudentsPath, FakeResponse::json(200, Json::array()));
     runTask(t.fetch());
-    EXPECT_FALSE(t.f.server.requestsTo(kStudents).first().query.hasQueryItem("centreId"));
+    EXPECT_FALSE(t.f.server.requestsTo(kLinkedStudentsPath).first().query.hasQueryItem("centreId"));
 }
 
 TEST(ParentLinked, ASignOutDuringTheGatewayCallDropsTheAnswerAndLeavesTheCache) {
     Linked t;
     t.putCache(R"([{"slug":"a"}])");
-    t.f.server.on("GET", kStudents, [](const RecordedRequest&) {
+    t.f.server.on("GET", kLinkedStudentsPath, [](const RecordedRequest&) {
         SessionScopeChanges::sessionChanged(false);
         return FakeResponse::json(200, Json::array({{{"slug", "other"}}}));
     });
@@ -124,7 +124,7 @@ TEST(ParentLinked, ASignOutDuringTheGatewayCallDropsTheAnswerAndLeavesTheCache) 
 
 TEST(ParentLinked, AnotherScopeAfterTheCallIsAnAccountChange) {
     Linked t;
-    t.f.server.on("GET", kStudents, [&t](const RecordedRequest&) {
+    t.f.server.on("GET", kLinkedStudentsPath, [&t](const RecordedRequest&) {
         t.scope = R"(["u2","t1","c1"])";
         return FakeResponse::json(200, Json::array({{{"slug", "other"}}}));
     });
@@ -136,7 +136,7 @@ TEST(ParentLinked, ARefusedAccountClearsTheShownListAndRaises) {
     for (int status : {401, 403}) {
         Linked t;
         t.putCache(R"([{"slug":"a"}])");
-        t.f.server.on("GET", kStudents, FakeResponse::json(status, Json::object()));
+        t.f.server.on("GET", kLinkedStudentsPath, FakeResponse::json(status, Json::object()));
         try {
             runTask(t.fetch());
             ADD_FAILURE() << status;
@@ -170,7 +170,7 @@ TEST(ParentLinked, AFailedGatewayFallsBackToTheCacheElseTheSessionsLocalLearners
         t.f.insertLearner("ann", "Ann", "c1");
         t.f.insertLearner("bob", "Bob", "c1", "77");
         t.f.insertLearner("cid", "Cid", "c1");
-        t.f.server.on("GET", kStudents, FakeResponse::json(500, Json::object()));
+        t.f.server.on("GET", kLinkedStudentsPath, FakeResponse::json(500, Json::object()));
         if (c.cache)
             t.putCache(*c.cache);
         t.session.studentSlugs = c.sessionSlugs;

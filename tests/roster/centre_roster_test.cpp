@@ -30,14 +30,14 @@ using tessaly::test::waitUntil;
 namespace {
 
 const QString kTenant = QStringLiteral("t1");
-const QString kCentre = QStringLiteral("c1");
+const QString kRosterCentre = QStringLiteral("c1");
 
 AppSession sessionOf(UserRole role, bool authenticated = true) {
     AppSession::Fields f;
     f.userId = QStringLiteral("user-1");
     f.role = role;
     f.activeTenantId = kTenant;
-    f.centreId = kCentre;
+    f.centreId = kRosterCentre;
     f.isAuthenticated = authenticated;
     return AppSession(f);
 }
@@ -127,7 +127,7 @@ protected:
     }
 
     void addLearner(const QString& slug, const QString& name, const QString& extra = {},
-                    const QString& extraValues = {}, const QString& centre = kCentre) {
+                    const QString& extraValues = {}, const QString& centre = kRosterCentre) {
         tmp.exec(QStringLiteral("INSERT INTO students (slug, studentNumber, name, school_grade, "
                                 "learning_language, franchise_id, status") +
                      extra +
@@ -143,7 +143,7 @@ protected:
     }
     // Another device writes a learner document of the centre.
     void putLearner(const QString& slug, FieldMap fields) {
-        fields.set("centreId", kCentre);
+        fields.set("centreId", kRosterCentre);
         fields.set("studentSlug", slug);
         runTask(other->set(learnerDoc(slug), std::move(fields), SetMode::Merge));
     }
@@ -186,7 +186,7 @@ TEST_F(CentreRoster, SessionsWithoutAStaffScopeReadLocallyAndWriteNothing) {
         SCOPED_TRACE(c.name);
         session = c.session;
         cloudReady = c.cloudReady;
-        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), (QStringList{"ana", "zoe"}));
+        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), (QStringList{"ana", "zoe"}));
         const auto one = runTask(repo->loadStudent("zoe"));
         ASSERT_TRUE(one);
         EXPECT_EQ(one->value("name").toString(), "Zoe");
@@ -197,7 +197,7 @@ TEST_F(CentreRoster, SessionsWithoutAStaffScopeReadLocallyAndWriteNothing) {
         bySlugs.sort();
         EXPECT_EQ(bySlugs, (QStringList{"ana", "zoe"}));
         runTask(repo->syncStudentBySlug("zoe"));
-        runTask(repo->reconcileCentreRoster(kCentre));
+        runTask(repo->reconcileCentreRoster(kRosterCentre));
         runTask(repo->deactivateStudent("zoe"));
         settle();
     }
@@ -207,20 +207,20 @@ TEST_F(CentreRoster, SessionsWithoutAStaffScopeReadLocallyAndWriteNothing) {
 TEST_F(CentreRoster, AnEmptyCloudRosterListsNothingWhileTheReconciliationUploads) {
     addLearner("zoe", "Zoe Mkhize");
     addLearner("ana", "Ana");
-    EXPECT_TRUE(runTask(repo->loadRoster(kCentre)).isEmpty());
+    EXPECT_TRUE(runTask(repo->loadRoster(kRosterCentre)).isEmpty());
     settle();
     const auto zoe = cloudDoc("tenants/t1/students/zoe");
     ASSERT_TRUE(zoe.exists);
     EXPECT_TRUE(zoe.get("firstName") == FieldValue("Zoe"));
     EXPECT_TRUE(zoe.get("lastName") == FieldValue("Mkhize"));
-    EXPECT_TRUE(zoe.get("centreId") == FieldValue(kCentre));
+    EXPECT_TRUE(zoe.get("centreId") == FieldValue(kRosterCentre));
     EXPECT_TRUE(zoe.get("updatedBy") == FieldValue(identity->uid));
     EXPECT_TRUE(zoe.get("deviceId") == FieldValue("device-1"));
     EXPECT_TRUE(zoe.get("updatedAt").asTimestamp());
     const FieldValue payload = zoe.get("rawPayload");
     const FieldMap* raw = payload.asMap();
     ASSERT_TRUE(raw);
-    EXPECT_TRUE(raw->value("franchise_id") == FieldValue(kCentre));
+    EXPECT_TRUE(raw->value("franchise_id") == FieldValue(kRosterCentre));
     const auto meta = cloudDoc("tenants/t1/rosterMeta/current");
     EXPECT_TRUE(meta.get("localToFirestoreMigrationComplete") == FieldValue(true));
     EXPECT_TRUE(meta.get("localStudentCount") == FieldValue(2));
@@ -228,7 +228,7 @@ TEST_F(CentreRoster, AnEmptyCloudRosterListsNothingWhileTheReconciliationUploads
     EXPECT_TRUE(meta.get("activeStudentCount") == FieldValue(2));
     EXPECT_TRUE(cloudDoc("tenants/t1").get("updatedAtMs").asInteger());
 
-    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), (QStringList{"ana", "zoe"}));
+    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), (QStringList{"ana", "zoe"}));
     // The cloud copy is kept for an offline start.
     settle();
     const auto cached = Preferences::instance().getString("centre_roster_cache_t1_c1");
@@ -238,12 +238,12 @@ TEST_F(CentreRoster, AnEmptyCloudRosterListsNothingWhileTheReconciliationUploads
 
 TEST_F(CentreRoster, AReloadWithNothingChangedWritesNothingToTheCloud) {
     addLearner("zoe", "Zoe");
-    runTask(repo->loadRoster(kCentre));
+    runTask(repo->loadRoster(kRosterCentre));
     settle();
     const int before = commits();
     const auto stamp = server.document("tenants/t1/students/zoe")->at("updateTime");
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), QStringList{"zoe"});
+        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), QStringList{"zoe"});
         settle();
     }
     EXPECT_EQ(commits(), before);
@@ -256,7 +256,7 @@ TEST_F(CentreRoster, AReloadWithNothingChangedWritesNothingToTheCloud) {
                        FieldMap{{"localStudentCount", 0}}, SetMode::Merge));
     restart();
     const int restarted = commits();
-    runTask(repo->loadRoster(kCentre));
+    runTask(repo->loadRoster(kRosterCentre));
     settle();
     EXPECT_EQ(commits(), restarted + 1);
     EXPECT_TRUE(cloudDoc("tenants/t1/rosterMeta/current").get("localStudentCount") ==
@@ -267,8 +267,8 @@ TEST_F(CentreRoster, AReloadWithNothingChangedWritesNothingToTheCloud) {
 TEST_F(CentreRoster, TwoLoadsShareOneReconciliation) {
     for (const char* slug : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"})
         addLearner(slug, slug);
-    auto first = repo->loadRoster(kCentre);
-    auto second = repo->loadRoster(kCentre);
+    auto first = repo->loadRoster(kRosterCentre);
+    auto second = repo->loadRoster(kRosterCentre);
     runTask(std::move(first));
     runTask(std::move(second));
     settle();
@@ -285,7 +285,7 @@ TEST_F(CentreRoster, TheReconciliationNeverPushesAStaleRowOverAnotherDevicesDocu
     putLearner("ana", FieldMap{{"displayName", "Ana (new)"}, {"active", true}});
     runTask(other->set(learnerDoc("moved"), FieldMap{{"studentSlug", "moved"}, {"centreId", "c2"}},
                        SetMode::Merge));
-    runTask(repo->reconcileCentreRoster(kCentre));
+    runTask(repo->reconcileCentreRoster(kRosterCentre));
     settle();
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ana").get("displayName") == FieldValue("Ana (new)"));
     EXPECT_TRUE(cloudDoc("tenants/t1/students/moved").get("centreId") == FieldValue("c2"));
@@ -297,7 +297,7 @@ TEST_F(CentreRoster, TheReconciliationNeverPushesAStaleRowOverAnotherDevicesDocu
     runTask(repo->syncStudentBySlug("ben"));
     settle();
     server.setReachable(true);
-    runTask(repo->reconcileCentreRoster(kCentre));
+    runTask(repo->reconcileCentreRoster(kRosterCentre));
     settle();
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("name") == FieldValue("Ben B"));
     EXPECT_TRUE(log.filter("[centre.roster] sync failed tenant=t1 centre=c1 slug=ben").size() == 1);
@@ -307,7 +307,7 @@ TEST_F(CentreRoster, TheReconciliationNeverPushesAStaleRowOverAnotherDevicesDocu
 // cloud copy that load read first does not overwrite it locally.
 TEST_F(CentreRoster, AnOfflineEditReachesTheCloudAfterARestartAndStaysInTheLocalRow) {
     addLearner("ana", "Ana");
-    runTask(repo->loadRoster(kCentre));
+    runTask(repo->loadRoster(kRosterCentre));
     settle();
     ASSERT_TRUE(cloudDoc("tenants/t1/students/ana").get("name") == FieldValue("Ana"));
 
@@ -320,7 +320,7 @@ TEST_F(CentreRoster, AnOfflineEditReachesTheCloudAfterARestartAndStaysInTheLocal
 
     restart();
     server.setReachable(true);
-    runTask(repo->loadRoster(kCentre));
+    runTask(repo->loadRoster(kRosterCentre));
     settle();
     const auto ana = cloudDoc("tenants/t1/students/ana");
     EXPECT_TRUE(ana.get("name") == FieldValue("Ana Edited"));
@@ -343,7 +343,7 @@ TEST_F(CentreRoster, AnEditWithoutAScopeIsPushedOnceThereIsOneAndOtherDevicesEdi
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("displayName") == FieldValue("Ben"));
 
     cloudReady = true;
-    runTask(repo->loadRoster(kCentre));
+    runTask(repo->loadRoster(kRosterCentre));
     settle();
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ben").get("displayName") == FieldValue("Ben Edited"));
     EXPECT_EQ(localValue("name", "ben"), "Ben Edited");
@@ -411,7 +411,7 @@ TEST_F(CentreRoster, LearnerDocumentsFollowTheRowRules) {
     // A number 0 as `active` reads as inactive; class and group documents get safe ids.
     QVariantMap row{{"slug", "kid"},         {"name", "Kid One"},
                     {"active", 0},           {"class_name", "Grade 3 (A)"},
-                    {"group_id", "Group B"}, {"franchise_id", kCentre}};
+                    {"group_id", "Group B"}, {"franchise_id", kRosterCentre}};
     runTask(repo->syncStudentRow(row, std::nullopt));
     EXPECT_TRUE(cloudDoc("tenants/t1/students/kid").get("active") == FieldValue(false));
     const auto cls = cloudDoc("tenants/t1/classes/grade_3_a_");
@@ -429,7 +429,7 @@ TEST_F(CentreRoster, ASlugThatIsNoDocumentIdIsNeverPushed) {
     addLearner("a/b", "Slash");
     addLearner("..", "Dots");
     runTask(repo->syncStudentBySlug("a/b"));
-    runTask(repo->reconcileCentreRoster(kCentre));
+    runTask(repo->reconcileCentreRoster(kRosterCentre));
     runTask(repo->deactivateStudent("a/b"));
     settle();
     EXPECT_FALSE(cloudDoc("tenants/t1/students/a").exists);
@@ -446,24 +446,25 @@ TEST_F(CentreRoster, ACloudFailureFallsBackToTheCachedCopyElseTheLocalRows) {
     addLearner("gone", "Gone");
     tmp.exec("UPDATE students SET status = 'deleted' WHERE slug = 'gone'");
     server.setReachable(false);
-    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), (QStringList{"ana", "zoe"}));
+    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), (QStringList{"ana", "zoe"}));
     EXPECT_FALSE(log.filter("[centre.roster] remote load failed tenant=t1 centre=c1: ").isEmpty());
     settle();
 
     server.setReachable(true);
     putLearner("cloud-only", FieldMap{{"displayName", "Cloud Only"}, {"active", true}});
-    runTask(repo->loadRoster(kCentre)); // starts the upload of the local learners
+    runTask(repo->loadRoster(kRosterCentre)); // starts the upload of the local learners
     settle();
-    runTask(repo->loadRoster(kCentre)); // keeps the whole cloud roster
+    runTask(repo->loadRoster(kRosterCentre)); // keeps the whole cloud roster
     settle();
     tmp.exec("DELETE FROM students WHERE slug = 'cloud-only'");
     server.setReachable(false);
-    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))),
+    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))),
               (QStringList{"ana", "cloud-only", "zoe"}));
     // Broken cache texts read as no cache.
     for (const char* text : {"", "not json", "[]", "{\"items\": 3}"}) {
         runTask(Preferences::instance().setString("centre_roster_cache_t1_c1", text));
-        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), (QStringList{"ana", "zoe"})) << text;
+        EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), (QStringList{"ana", "zoe"}))
+            << text;
     }
     settle();
 }
@@ -471,7 +472,7 @@ TEST_F(CentreRoster, ACloudFailureFallsBackToTheCachedCopyElseTheLocalRows) {
 TEST_F(CentreRoster, DeactivatedLearnersStayOutOfTheRoster) {
     addLearner("zoe", "Zoe");
     addLearner("ana", "Ana");
-    runTask(repo->reconcileCentreRoster(kCentre));
+    runTask(repo->reconcileCentreRoster(kRosterCentre));
     settle();
     runTask(db().deleteStudentBySlug("zoe")); // tells the roster through the hook
     settle();
@@ -483,7 +484,7 @@ TEST_F(CentreRoster, DeactivatedLearnersStayOutOfTheRoster) {
     const FieldMap* raw = payload.asMap();
     ASSERT_TRUE(raw);
     EXPECT_TRUE(raw->value("status") == FieldValue("active"));
-    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kCentre))), QStringList{"ana"});
+    EXPECT_EQ(slugsOf(runTask(repo->loadRoster(kRosterCentre))), QStringList{"ana"});
     settle();
     const auto meta = cloudDoc("tenants/t1/rosterMeta/current");
     EXPECT_TRUE(meta.get("studentCount") == FieldValue(2));
@@ -506,13 +507,13 @@ TEST_F(CentreRoster, CloudDocumentsMapBackToLocalRows) {
                                {"rawPayload", FieldMap{{"name", "Old"}, {"online_level", "3"}}}});
     putLearner("noslug", FieldMap{{"displayName", "No slug"}});
     runTask(other->set(learnerDoc("noslug"), FieldMap{{"studentSlug", ""}}, SetMode::Merge));
-    const auto rows = runTask(repo->loadRoster(kCentre));
+    const auto rows = runTask(repo->loadRoster(kRosterCentre));
     ASSERT_EQ(slugsOf(rows), QStringList{"kid"});
     const QVariantMap kid = rows.first();
     EXPECT_EQ(kid.value("name").toString(), "Kid Cloud");
     EXPECT_EQ(kid.value("studentNumber").toString(), "N-7");
     EXPECT_EQ(kid.value("school_grade").toString(), "Grade 4");
-    EXPECT_EQ(kid.value("franchise_id").toString(), kCentre);
+    EXPECT_EQ(kid.value("franchise_id").toString(), kRosterCentre);
     EXPECT_EQ(kid.value("guardian_slug").toString(), "g1");
     EXPECT_EQ(kid.value("parent_slug").toString(), "p1");
     EXPECT_EQ(kid.value("class_name").toString(), "4B");
@@ -544,7 +545,7 @@ TEST_F(CentreRoster, UpdateTimesReadAsTheirLocalTime) {
     for (const auto& [slug, stamp] : learners)
         putLearner(slug, FieldMap{{"displayName", FieldValue(QStringLiteral("Learner ") + slug)},
                                   {"updatedAt", FieldValue(stamp.first)}});
-    const auto rows = runTask(repo->loadRoster(kCentre));
+    const auto rows = runTask(repo->loadRoster(kRosterCentre));
     ASSERT_EQ(rows.size(), qsizetype(learners.size()));
     for (const QVariantMap& row : rows) {
         const auto& [stamp, text] = learners.at(row.value("slug").toString());
@@ -595,7 +596,7 @@ TEST_F(CentreRoster, WatchingShowsAnotherDevicesChangeAndStopsWhenCancelled) {
     bool ended = false;
     std::vector<QStringList> local;
     repo->watchRoster(
-        &owner, kCentre, [&](const db::SqlRows& rows) { local.push_back(slugsOf(rows)); }, {},
+        &owner, kRosterCentre, [&](const db::SqlRows& rows) { local.push_back(slugsOf(rows)); }, {},
         [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     ASSERT_EQ(local.size(), 1u);
@@ -612,7 +613,7 @@ TEST_F(CentreRoster, StoresForwardToTheRosterAndTheDatabase) {
     EXPECT_EQ(runTask(students.getStudentsBySlugs({"ana", "zoe", "nobody"})).size(), 2);
     EXPECT_EQ(slugsOf(runTask(students.getStudentBySlug("ana"))), QStringList{"ana"});
     EXPECT_TRUE(runTask(students.getStudentBySlug("nobody")).isEmpty());
-    EXPECT_EQ(slugsOf(runTask(students.getStudentsForFranchise(kCentre))),
+    EXPECT_EQ(slugsOf(runTask(students.getStudentsForFranchise(kRosterCentre))),
               (QStringList{"ana", "zoe"}));
     EXPECT_EQ(runTask(students.updateStudentBySlug("ana", {{"name", "Ana B"}})), 1);
     runTask(students.deleteStudentBySlug("zoe"));
@@ -623,24 +624,26 @@ TEST_F(CentreRoster, StoresForwardToTheRosterAndTheDatabase) {
     session = sessionOf(UserRole::institutionStaff);
     putLearner("kid", FieldMap{{"displayName", "Kid"}, {"active", true}});
     EXPECT_EQ(slugsOf(runTask(students.getStudentBySlug("kid"))), QStringList{"kid"});
-    runTask(students.syncStudentsForFranchise(kCentre));
+    runTask(students.syncStudentsForFranchise(kRosterCentre));
     EXPECT_TRUE(cloudDoc("tenants/t1/students/ana").exists);
 
     storage::RosterStore roster(db());
+    runTask(roster.addCatchupRequest(kRosterCentre, "2024-05-06", "09:00", "ana", false, false,
+                                     "center"));
     runTask(
-        roster.addCatchupRequest(kCentre, "2024-05-06", "09:00", "ana", false, false, "center"));
-    runTask(roster.addCatchupRequest(kCentre, "2024-05-06", "10:00", "kid", true, true, "home"));
+        roster.addCatchupRequest(kRosterCentre, "2024-05-06", "10:00", "kid", true, true, "home"));
     runTask(db().setInstitutionCatchupStatus(
-        kCentre, tmp.value("SELECT id FROM catchup_requests WHERE slot = '10:00'").toLongLong(),
+        kRosterCentre,
+        tmp.value("SELECT id FROM catchup_requests WHERE slot = '10:00'").toLongLong(),
         "completed"));
     tmp.exec("INSERT INTO catchup_requests (franchise_id, day, slot, student_slug, target, status) "
              "VALUES ('c1', '2024-05-06', '08:00', 'x', 'center', 'in_progress'), "
              "('c1', '2024-05-06', '11:00', 'y', 'center', 'removed')");
     QStringList open;
-    for (const auto& r : runTask(roster.getCatchupsForDay(kCentre, "2024-05-06")))
+    for (const auto& r : runTask(roster.getCatchupsForDay(kRosterCentre, "2024-05-06")))
         open.append(r.value("status").toString());
     EXPECT_EQ(open, (QStringList{"in_progress", "assigned"}));
-    EXPECT_EQ(runTask(roster.getDoAtHomeAssignmentsForFranchise(kCentre)).size(), 1);
+    EXPECT_EQ(runTask(roster.getDoAtHomeAssignmentsForFranchise(kRosterCentre)).size(), 1);
 }
 
 TEST(CentreRosterRules, NamesIdsAndActivity) {

@@ -30,7 +30,7 @@ using test::runTask;
 
 namespace {
 
-const QString kAna = QStringLiteral("ana");
+const QString kCrashLearner = QStringLiteral("ana");
 const QString kToken = test::FakeRewardsService::token("u1", "t1", "c1");
 
 // One side's database, account store and arcade service on the shared file.
@@ -96,8 +96,8 @@ void playForever(const QString& file, const QString& origin) {
     Side side(file, origin);
     for (int round = 0;; ++round) {
         auto words = std::make_shared<WordRewardCoordinator>(
-            kAna, WordRewardCoordinator::Links{side.cloud.get(), side.accounts.get(),
-                                               &side.cloud->wordJournal(), side.scope()});
+            kCrashLearner, WordRewardCoordinator::Links{side.cloud.get(), side.accounts.get(),
+                                                        &side.cloud->wordJournal(), side.scope()});
         const Json selection{{"game", "quandra"},
                              {"contentVersion", "arcade-quandra-v1"},
                              {"language", "en"},
@@ -115,13 +115,14 @@ void playForever(const QString& file, const QString& origin) {
         runTask(words->finish());
 
         const auto board = runTask(side.cloud->startMemoryRewards(
-            kAna, std::nullopt, QStringLiteral("pictures"), std::nullopt, 2, std::nullopt, 3,
+            kCrashLearner, std::nullopt, QStringLiteral("pictures"), std::nullopt, 2, std::nullopt,
+            3,
             side.cloud->accounts().scopeKeyFor(QStringLiteral("u1"), QStringLiteral("t1"),
                                                QStringLiteral("c1")),
             QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt));
         auto memory = std::make_shared<MemoryRewardCoordinator>(
-            kAna, MemoryRewardCoordinator::Links{side.cloud.get(), &side.cloud->memoryJournal(),
-                                                 side.scope()});
+            kCrashLearner, MemoryRewardCoordinator::Links{
+                               side.cloud.get(), &side.cloud->memoryJournal(), side.scope()});
         Json turns = Json::array();
         const QList<int> faces = board.board();
         for (int face = 0; face < 3; ++face) {
@@ -148,7 +149,7 @@ TEST(RoundCrash, KilledRoundsAreSettledOnce) {
     test::TempDatabase tmp;
     {
         Side parent(tmp.path(), fake.origin());
-        runTask(parent.cloud->_syncRewardAccount(parent.session(), kAna, false));
+        runTask(parent.cloud->_syncRewardAccount(parent.session(), kCrashLearner, false));
     }
     QTemporaryDir runtime;
     int settled = 0;
@@ -171,7 +172,7 @@ TEST(RoundCrash, KilledRoundsAreSettledOnce) {
 
         const auto before = journalOf(tmp);
         Side parent(tmp.path(), fake.origin());
-        runTask(parent.cloud->_syncRewardAccount(parent.session(), kAna));
+        runTask(parent.cloud->_syncRewardAccount(parent.session(), kCrashLearner));
         const auto after = journalOf(tmp);
         settled = 0;
         for (const auto& [id, row] : after) {

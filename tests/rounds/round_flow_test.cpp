@@ -20,7 +20,7 @@ using test::runTask;
 
 namespace {
 
-const QString kAna = QStringLiteral("ana");
+const QString kFlowLearner = QStringLiteral("ana");
 
 Json bandSelection(int band = 2) {
     return Json{{"game", "quandra"},
@@ -29,7 +29,8 @@ Json bandSelection(int band = 2) {
                 {"band", band}};
 }
 
-std::shared_ptr<WordRewardCoordinator> words(test::RoundService& r, const QString& slug = kAna,
+std::shared_ptr<WordRewardCoordinator> words(test::RoundService& r,
+                                             const QString& slug = kFlowLearner,
                                              std::optional<Json> stage = std::nullopt) {
     return std::make_shared<WordRewardCoordinator>(slug, r.links(r.cloud->wordJournal()), stage);
 }
@@ -85,7 +86,7 @@ TEST(WordRoundFlow, ARoundIssuedJournalledAndSettled) {
     r.syncAccount();
     int told = 0;
     auto c = std::make_shared<WordRewardCoordinator>(
-        kAna, r.links(r.cloud->wordJournal()), std::nullopt, std::nullopt,
+        kFlowLearner, r.links(r.cloud->wordJournal()), std::nullopt, std::nullopt,
         [&told](gamification::WordRewardSession) -> QCoro::Task<void> {
             ++told;
             co_return;
@@ -182,7 +183,7 @@ TEST(WordRoundFlow, StartFailuresBecomeNoticesOrPassOn) {
     for (const Case& c : cases) {
         r.fake.http().queue("POST", start, c.response);
         // A drop may be retried by the transport once: two in a row.
-        auto coordinator = words(r, kAna, c.stage);
+        auto coordinator = words(r, kFlowLearner, c.stage);
         ++n;
         EXPECT_EQ(failureText([&] {
                       runTask(coordinator->prepare(QStringLiteral("t%1").arg(n), bandSelection(n)));
@@ -226,7 +227,7 @@ TEST(WordRoundFlow, FinishFailuresAndRecovery) {
     // The lost answers had been applied: the retries were replays, and the account counts each
     // round once.
     EXPECT_EQ(r.fake.server().settledRounds(), 2);
-    const auto state = runTask(r.accounts.read(kAna, r.owner()));
+    const auto state = runTask(r.accounts.read(kFlowLearner, r.owner()));
     EXPECT_EQ(state->snapshot->arcadeXp(), 20 + 12 + 12);
 }
 
@@ -246,10 +247,11 @@ TEST(MemoryRoundFlow, TurnsJournalledFinishedAndRecovered) {
     test::RoundService r;
     r.syncAccount();
     auto coordinator = std::make_shared<MemoryRewardCoordinator>(
-        kAna, MemoryRewardCoordinator::Links{r.cloud.get(), &r.cloud->memoryJournal(), r.scope()});
+        kFlowLearner,
+        MemoryRewardCoordinator::Links{r.cloud.get(), &r.cloud->memoryJournal(), r.scope()});
     const auto session = runTask(r.cloud->startMemoryRewards(
-        kAna, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2, r.owner(),
-        QStringLiteral("b1"), std::nullopt));
+        kFlowLearner, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2,
+        r.owner(), QStringLiteral("b1"), std::nullopt));
     const QList<int> board = session.board();
     Json solved = Json::array();
     for (int face = 0; face < 2; ++face) {
@@ -279,11 +281,11 @@ TEST(MemoryRoundFlow, TurnsJournalledFinishedAndRecovered) {
     // An expired board reaches the caller and is settled -1; recovery then passes it by and
     // settles a lost one after it.
     const auto expired = runTask(r.cloud->startMemoryRewards(
-        kAna, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2, r.owner(),
-        QStringLiteral("b2"), std::nullopt));
+        kFlowLearner, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2,
+        r.owner(), QStringLiteral("b2"), std::nullopt));
     const auto lost = runTask(r.cloud->startMemoryRewards(
-        kAna, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2, r.owner(),
-        QStringLiteral("b3"), std::nullopt));
+        kFlowLearner, std::nullopt, QStringLiteral("pictures"), std::nullopt, 1, std::nullopt, 2,
+        r.owner(), QStringLiteral("b3"), std::nullopt));
     const auto solve = [](const MemoryRewardSession& s) {
         Json t = Json::array();
         const QList<int> b = s.board();
@@ -315,8 +317,8 @@ TEST(MemoryRoundFlow, TimedBoardsCarryTheirChallenge) {
                      {"level", 2},
                      {"stage", 2}};
     const auto session = runTask(r.cloud->startMemoryRewards(
-        kAna, stage, QStringLiteral("symbols"), v3, 2, std::nullopt, challenge.pairs(), r.owner(),
-        QStringLiteral("t1"), std::nullopt));
+        kFlowLearner, stage, QStringLiteral("symbols"), v3, 2, std::nullopt, challenge.pairs(),
+        r.owner(), QStringLiteral("t1"), std::nullopt));
     EXPECT_EQ(session.challenge()->toJson(), challenge.toJson());
     Json turns = Json::array();
     const QList<int> b = session.board();
@@ -325,7 +327,8 @@ TEST(MemoryRoundFlow, TimedBoardsCarryTheirChallenge) {
         turns.push_back(Json::array({a, int(b.indexOf(face, a + 1))}));
     }
     auto coordinator = std::make_shared<MemoryRewardCoordinator>(
-        kAna, MemoryRewardCoordinator::Links{r.cloud.get(), &r.cloud->memoryJournal(), r.scope()});
+        kFlowLearner,
+        MemoryRewardCoordinator::Links{r.cloud.get(), &r.cloud->memoryJournal(), r.scope()});
     const auto result = runTask(coordinator->finish(session, turns));
     ASSERT_TRUE(result.elapsedMs());
     EXPECT_GT(result.xp(), 0); // a perfect board well inside the master time
@@ -334,7 +337,7 @@ TEST(MemoryRoundFlow, TimedBoardsCarryTheirChallenge) {
     otherStage["stage"] = 3;
     EXPECT_EQ(failureText([&] {
                   runTask(r.cloud->startMemoryRewards(
-                      kAna, otherStage, QStringLiteral("symbols"), v3, 2, std::nullopt,
+                      kFlowLearner, otherStage, QStringLiteral("symbols"), v3, 2, std::nullopt,
                       challenge.pairs(), r.owner(), QStringLiteral("t1"), session.toJson()));
               }),
               QStringLiteral("This reward session belongs to another Arcade stage."));
@@ -348,7 +351,8 @@ TEST(MissionRoundFlow, EightResponsesRecoveryAndExpiry) {
                          {"band", 2},
                          {"contentVersion", "arcade-missions-v1"}};
     const auto make = [&] {
-        return std::make_shared<ArcadeRewardService>(kAna, r.links(r.cloud->missionJournal()));
+        return std::make_shared<ArcadeRewardService>(kFlowLearner,
+                                                     r.links(r.cloud->missionJournal()));
     };
     const auto guest = std::make_shared<ArcadeRewardService>(QStringLiteral("arcade_guest"),
                                                              r.links(r.cloud->missionJournal()));
@@ -412,7 +416,8 @@ TEST(RoundRecovery, AnAccountSyncSettlesEveryKind) {
     r.fake.loseAnswers(2);
     runTask(c->finish());
     ASSERT_EQ(r.rows("rewards_word_journal"), QStringList{"w1:1:0"});
-    runTask(r.cloud->_syncRewardAccount(*arcade::ArcadeCloudSession::fromToken(r.token), kAna));
+    runTask(
+        r.cloud->_syncRewardAccount(*arcade::ArcadeCloudSession::fromToken(r.token), kFlowLearner));
     EXPECT_EQ(r.rows("rewards_word_journal"), QStringList{"w1:1:1"});
-    EXPECT_EQ(r.cloud->status(kAna), arcade::ArcadeSyncStatus::rewardsReady);
+    EXPECT_EQ(r.cloud->status(kFlowLearner), arcade::ArcadeSyncStatus::rewardsReady);
 }

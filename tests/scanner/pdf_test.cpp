@@ -24,7 +24,7 @@ Rendered renderFirstPage(const std::string& bytes) {
     return {source->decode(source->storedSize())};
 }
 
-std::string errorOf(const std::function<void()>& f) {
+std::string pdfErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -72,13 +72,13 @@ TEST(ScannerPdf, RotatedPagesRenderAsShown) {
 
 TEST(ScannerPdf, DocumentsThatCannotBeReadAreRefused) {
     const std::string encrypted = test::encryptedPdf();
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(pdfErrorOf([&] {
                   PdfDocument(reinterpret_cast<const std::uint8_t*>(encrypted.data()),
                               encrypted.size());
               }),
               "pdf_open");
     const std::string garbage = "%PDF-1.4\nnothing here";
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(pdfErrorOf([&] {
                   PdfDocument(reinterpret_cast<const std::uint8_t*>(garbage.data()),
                               garbage.size());
               }),
@@ -94,7 +94,7 @@ TEST(ScannerPdf, DocumentsThatCannotBeReadAreRefused) {
     PdfDocument document(reinterpret_cast<const std::uint8_t*>(missing.data()), missing.size());
     EXPECT_EQ(document.pageCount(), 5);
     EXPECT_NO_THROW(document.page(1));
-    EXPECT_EQ(errorOf([&] { document.page(2); }), "pdf_page");
+    EXPECT_EQ(pdfErrorOf([&] { document.page(2); }), "pdf_page");
 }
 
 } // namespace

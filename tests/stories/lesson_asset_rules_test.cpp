@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/stories/lesson_asset_rules.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@ using tessaly::stories::verifiedTicketGroups;
 
 namespace {
 
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using tessaly::s;
 
 TEST(LessonAssetRules, TicketGroupsAreFiveLinesOfSixDifferentLetters) {
     const QString good = s("abcdef\r\n\n ghijkl \nMNOPQR\nstuvwx\nyzabcd\n");

@@ -19,7 +19,7 @@ namespace {
 const QString kScopeA = QStringLiteral(R"(["u1","t1","c1"])");
 const QString kScopeB = QStringLiteral(R"(["u2","t1",null])");
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
+Json jsonObject(std::initializer_list<std::pair<const char*, Json>> members) {
     Json o = Json::object();
     for (const auto& [k, v] : members)
         o[k] = v;
@@ -92,10 +92,10 @@ struct LogCapture {
 TEST(OutboxEnqueue, RowIsStampedAndItsIdAndTimesFollowTheClock) {
     Outbox box([] { return qint64(1715000000123456); });
     EXPECT_FALSE(box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted,
-                          obj({{"studentSlug", "ana 1"}}), QStringLiteral("lesson")));
+                          jsonObject({{"studentSlug", "ana 1"}}), QStringLiteral("lesson")));
     box.scope.reset();
-    box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted, obj({{"studentSlug", "ana 1"}}),
-             QStringLiteral("lesson"));
+    box.send(QStringLiteral("ana 1"), sync::ops::kLessonCompleted,
+             jsonObject({{"studentSlug", "ana 1"}}), QStringLiteral("lesson"));
 
     const auto rows = box.rows();
     ASSERT_EQ(rows.size(), 2);
@@ -112,8 +112,8 @@ TEST(OutboxEnqueue, RowIsStampedAndItsIdAndTimesFollowTheClock) {
         EXPECT_TRUE(row.value(QStringLiteral("last_error")).isNull());
     }
     EXPECT_EQ(payloadOf(rows[0]),
-              obj({{"studentSlug", "ana 1"}, {"_syncScope", json::toStd(kScopeA)}}));
-    EXPECT_EQ(payloadOf(rows[1]), obj({{"studentSlug", "ana 1"}, {"_syncScope", nullptr}}));
+              jsonObject({{"studentSlug", "ana 1"}, {"_syncScope", json::toStd(kScopeA)}}));
+    EXPECT_EQ(payloadOf(rows[1]), jsonObject({{"studentSlug", "ana 1"}, {"_syncScope", nullptr}}));
 }
 
 TEST(OutboxEnqueue, ScheduleDaysReplaceTheirScopesOlderRowAndSupersedeUnstampedOnes) {
@@ -127,10 +127,10 @@ TEST(OutboxEnqueue, ScheduleDaysReplaceTheirScopesOlderRowAndSupersedeUnstampedO
     box.insertRaw(QStringLiteral("broken"), sync::ops::kScheduleSyncDay,
                   QStringLiteral("12|2024-05-14"), QStringLiteral("{not json"));
 
-    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 1}}),
-             QStringLiteral("schedule_day"));
-    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay, obj({{"rows", 2}}),
-             QStringLiteral("schedule_day"));
+    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay,
+             jsonObject({{"rows", 1}}), QStringLiteral("schedule_day"));
+    box.send(QStringLiteral("12|2024-05-14"), sync::ops::kScheduleSyncDay,
+             jsonObject({{"rows", 2}}), QStringLiteral("schedule_day"));
     EXPECT_EQ(box.service->scheduleRevision(), 2);
 
     QMap<QString, QString> statusById;
@@ -151,14 +151,14 @@ TEST(OutboxEnqueue, ScheduleDaysReplaceTheirScopesOlderRowAndSupersedeUnstampedO
 
 TEST(OutboxEnqueue, LearnerSettingsAreReplacedOnlyWithinTheirOwnScope) {
     Outbox box;
-    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, obj({{"v", 1}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, jsonObject({{"v", 1}}));
     box.scope = kScopeB;
-    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, obj({{"v", 2}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, jsonObject({{"v", 2}}));
     box.scope.reset();
-    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, obj({{"v", 3}}));
-    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, obj({{"v", 4}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, jsonObject({{"v", 3}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, jsonObject({{"v", 4}}));
     box.scope = kScopeA;
-    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, obj({{"v", 5}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kSaveStudentSettings, jsonObject({{"v", 5}}));
 
     QList<int> left;
     for (const auto& row : box.rows())
@@ -175,7 +175,7 @@ TEST(OutboxEnqueue, LearnerSettingsAreReplacedOnlyWithinTheirOwnScope) {
 TEST(OutboxEnqueue, ALessonCompletionReplacesTheWaitingOneOfItsLearnerAndSession) {
     Outbox box;
     const auto lesson = [](const char* slug, const char* session, int v) {
-        return obj({{"studentSlug", slug}, {"sessionId", session}, {"v", v}});
+        return jsonObject({{"studentSlug", slug}, {"sessionId", session}, {"v", v}});
     };
     const QString type = QStringLiteral("lesson");
     box.insertRaw(QStringLiteral("sent"), sync::ops::kLessonCompleted, QStringLiteral("ana:s1"),
@@ -206,11 +206,11 @@ TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
                   QStringLiteral("rewards_held"));
 
     box.send(QStringLiteral("ignored"), sync::ops::kXpAdd,
-             obj({{"studentSlug", " ana-1 "}, {"xp", 10}}));
-    box.send(QStringLiteral(" ana-1 "), sync::ops::kXpAdd, obj({{"xp", 5}}));
-    box.send(QStringLiteral("ben-2"), sync::ops::kXpAdd, obj({{"xp", 7}}));
+             jsonObject({{"studentSlug", " ana-1 "}, {"xp", 10}}));
+    box.send(QStringLiteral(" ana-1 "), sync::ops::kXpAdd, jsonObject({{"xp", 5}}));
+    box.send(QStringLiteral("ben-2"), sync::ops::kXpAdd, jsonObject({{"xp", 7}}));
     box.scope = kScopeB;
-    box.send(QStringLiteral("ana-1"), sync::ops::kXpAdd, obj({{"xp", 3}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kXpAdd, jsonObject({{"xp", 3}}));
 
     const auto rows = box.rows();
     ASSERT_EQ(rows.size(), 5);
@@ -228,7 +228,7 @@ TEST(OutboxEnqueue, XpForALearnerWithAHeldRowIsHeldInThatScopeOnly) {
     box.scope = kScopeA;
     box.upgradeFails = true;
     LogCapture log;
-    box.send(QStringLiteral("ana-1"), sync::ops::kXpAdd, obj({{"xp", 1}}));
+    box.send(QStringLiteral("ana-1"), sync::ops::kXpAdd, jsonObject({{"xp", 1}}));
     EXPECT_EQ(field(box.rows().last(), "status"), u"rewards_held");
     EXPECT_EQ(log.lines
                   .filter(QStringLiteral(
@@ -246,8 +246,8 @@ TEST(OutboxEnqueue, SettingsKnowWhenAFileSelectionOfTheSameScopeIsWaiting) {
     box.insertRaw(QStringLiteral("f2"), sync::ops::kSaveSelectedFile, QStringLiteral("ben-2"),
                   QStringLiteral("{oops"));
     auto queued = [&](const QString& learner) {
-        return test::runTask(box.service->queueRow(learner, QStringLiteral("student"),
-                                                   sync::ops::kSaveStudentSettings, obj({})));
+        return test::runTask(box.service->queueRow(
+            learner, QStringLiteral("student"), sync::ops::kSaveStudentSettings, jsonObject({})));
     };
     const auto record = queued(QStringLiteral("ana-1"));
     EXPECT_TRUE(record.hasOlderFileSelection);
@@ -263,12 +263,12 @@ TEST(OutboxEnqueue, SettingsKnowWhenAFileSelectionOfTheSameScopeIsWaiting) {
 TEST(OutboxEnqueue, HomeLessonCompletionsOfTheCurrentScopeRaiseTheLessonRevision) {
     Outbox box;
     QSignalSpy spy(box.service.get(), &sync::NodeSyncService::lessonRevisionChanged);
-    box.send(QStringLiteral("as-1"), sync::ops::kCatchupComplete, obj({}),
+    box.send(QStringLiteral("as-1"), sync::ops::kCatchupComplete, jsonObject({}),
              QStringLiteral("catchup_assignment"));
-    box.send(QStringLiteral("as-1"), sync::ops::kLessonCompleted, obj({}),
+    box.send(QStringLiteral("as-1"), sync::ops::kLessonCompleted, jsonObject({}),
              QStringLiteral("lesson"));
     box.scope.reset();
-    box.send(QStringLiteral("as-2"), sync::ops::kCatchupComplete, obj({}),
+    box.send(QStringLiteral("as-2"), sync::ops::kCatchupComplete, jsonObject({}),
              QStringLiteral("catchup_assignment"));
     EXPECT_EQ(box.service->lessonRevision(), 1);
     EXPECT_EQ(spy.count(), 1);
@@ -277,17 +277,17 @@ TEST(OutboxEnqueue, HomeLessonCompletionsOfTheCurrentScopeRaiseTheLessonRevision
 TEST(OutboxEnqueue, AFailedWriteWritesNothingAndTheChainGoesOn) {
     Outbox box([] { return qint64(1715000000000000); });
     EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, Json::array()), TessalyException);
-    EXPECT_THROW(
-        box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"name", std::string("\xff\xfe")}})),
-        TessalyException);
-    box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 1}}));
+    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd,
+                          jsonObject({{"name", std::string("\xff\xfe")}})),
+                 TessalyException);
+    box.send(QStringLiteral("a"), sync::ops::kXpAdd, jsonObject({{"xp", 1}}));
     // The id the next row will get is taken already: that write fails, the one after it does not.
     const QString taken =
         QStringLiteral("1715000000000001_%5B%22u1%22%2C%22t1%22%2C%22c1%22%5D_XP_ADD_a");
     box.insertRaw(taken, sync::ops::kXpAdd, QStringLiteral("a"), QStringLiteral("{}"));
-    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 2}})),
+    EXPECT_THROW(box.send(QStringLiteral("a"), sync::ops::kXpAdd, jsonObject({{"xp", 2}})),
                  db::DatabaseException);
-    box.send(QStringLiteral("a"), sync::ops::kXpAdd, obj({{"xp", 3}}));
+    box.send(QStringLiteral("a"), sync::ops::kXpAdd, jsonObject({{"xp", 3}}));
     QList<int> xp;
     for (const auto& row : box.rows())
         xp.append(payloadOf(row).value("xp", 0));
@@ -309,7 +309,7 @@ TEST(OutboxEnqueue, AThousandInterleavedWritesKeepCallOrderAndNeverShareAnId) {
             const int seq = calls++;
             pending.push_back(box.service->sendOrQueue(
                 QStringLiteral("learner-") + QString::number(seq % 7), QStringLiteral("lesson"),
-                sync::ops::kLessonCompleted, obj({{"seq", seq}})));
+                sync::ops::kLessonCompleted, jsonObject({{"seq", seq}})));
             if (QRandomGenerator::global()->bounded(4) == 0)
                 co_await async::delay(0ms);
         }
@@ -347,7 +347,7 @@ TEST(OutboxEnqueue, TheOutboxTableIsMadeWhenTheServiceFirstSeesAnOpenedFile) {
     Outbox box;
     test::runTask(box.tmp.helper().open());
     box.tmp.exec(QStringLiteral("DROP TABLE sync_queue"));
-    box.send(QStringLiteral("a"), sync::ops::kLessonCompleted, obj({}));
+    box.send(QStringLiteral("a"), sync::ops::kLessonCompleted, jsonObject({}));
     EXPECT_EQ(box.rows().size(), 1);
 }
 
@@ -358,7 +358,7 @@ TEST(OutboxEnqueue, TheSharedOutboxRefusesToWriteUntilTheSessionConnectsItsScope
     db::DBHelper::setUpInstance(test::applicationSchema({}));
     try {
         test::runTask(sync::NodeSyncService::instance().sendOrQueue(
-            QStringLiteral("a"), QStringLiteral("student"), sync::ops::kXpAdd, obj({})));
+            QStringLiteral("a"), QStringLiteral("student"), sync::ops::kXpAdd, jsonObject({})));
         ADD_FAILURE() << "an unconnected outbox must not write";
     } catch (const TessalyException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("sync scope")));
@@ -386,8 +386,9 @@ TEST(OutboxStaging, TheLocalChangeAndItsRowCommitTogetherOrNotAtAll) {
     };
     for (const Case c : {Case{"kept", false}, Case{"dropped", true}}) {
         const QString learner = QString::fromLatin1(c.learner);
-        const sync::OutboxRow row = test::runTask(box.service->prepareRow(
-            learner, QStringLiteral("student"), sync::ops::kCatchupComplete, obj({{"n", 1}})));
+        const sync::OutboxRow row = test::runTask(
+            box.service->prepareRow(learner, QStringLiteral("student"), sync::ops::kCatchupComplete,
+                                    jsonObject({{"n", 1}})));
         auto write = helper.write([&](db::WriteTx& tx) {
             tx.exec(settings, {learner});
             sync::StagedRow staged = box.service->stage(tx, row);

@@ -46,7 +46,7 @@ std::optional<int> rounded(std::optional<double> value) {
 }
 
 // A whole number, a leading "+" allowed.
-std::optional<int> wholeNumber(const QString& text) {
+std::optional<int> signedWholeNumber(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^\\+?(-?\\d{1,9})$"));
     const auto m = whole.match(text.trimmed());
     if (!m.hasMatch())
@@ -112,8 +112,8 @@ EvaluationSession savedReportCardSession(const EvaluationSession& session,
     const TextMap manual = info.updatedManualValues(t.manual);
     // The two progress keys keep their place when they stay.
     TextMap ordered;
-    const auto comprehension = wholeNumber(t.progressComprehension);
-    const auto level = wholeNumber(t.progressLevel);
+    const auto comprehension = signedWholeNumber(t.progressComprehension);
+    const auto level = signedWholeNumber(t.progressLevel);
     for (const auto& [key, value] : manual) {
         if (key == u"progress_comprehension") {
             if (comprehension)
@@ -134,13 +134,13 @@ EvaluationSession savedReportCardSession(const EvaluationSession& session,
     EvaluationSession::Changes c;
     c.infoExtras = ordered;
     c.infoCurrentReadingSpeed = ReadingReportInfo::parseCurrent(t.currentSpeed);
-    c.infoProgressReadingSpeed = wholeNumber(t.progressSpeed);
+    c.infoProgressReadingSpeed = signedWholeNumber(t.progressSpeed);
     const auto comprehensionNow = ReadingReportInfo::parseCurrent(t.currentComprehension, 100);
     c.infoCurrentComprehension =
         comprehensionNow ? std::optional<double>(*comprehensionNow) : std::nullopt;
-    c.infoTestLevel = notNegative(wholeNumber(t.testLevel));
+    c.infoTestLevel = notNegative(signedWholeNumber(t.testLevel));
     c.infoCurrentLevel = ReadingReportProgress::parseLevel(t.currentLevel);
-    c.infoNoClasses = notNegative(wholeNumber(t.classes));
+    c.infoNoClasses = notNegative(signedWholeNumber(t.classes));
     c.infoFeedback = t.comment.trimmed();
     c.studentName = session.studentName();
     c.syncStatus = QStringLiteral("pending");

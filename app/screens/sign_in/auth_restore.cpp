@@ -2,7 +2,6 @@
 
 #include "app/auth/token_store.h"
 #include "app/core/preferences.h"
-#include "app/core/utf8_text.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/auth_step.h"
@@ -112,10 +111,10 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
                                                       std::shared_ptr<const AuthServices> s,
                                                       bool centreAccount) {
     const AuthTimeouts t = s->timeouts;
-    setLoginPhase(self, s("STARTUP: reading saved login"));
+    setLoginPhase(self, QStringLiteral("STARTUP: reading saved login"));
     auto open = loginStep<void>(
-        self, s("Opening saved login preferences"), [s] { return openRestorePreferences(s); },
-        t.openPreferences);
+        self, QStringLiteral("Opening saved login preferences"),
+        [s] { return openRestorePreferences(s); }, t.openPreferences);
     co_await std::move(open);
     Preferences& prefs = s->preferences();
 
@@ -146,7 +145,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
 
     if (prefs.getBool(token_keys::skipAutoRestoreOnce).value_or(false)) {
         auto clear = loginStep<void>(
-            self, s("Clearing skipped restore flag"),
+            self, QStringLiteral("Clearing skipped restore flag"),
             [s] { return removePreference(s, token_keys::skipAutoRestoreOnce); }, t.clearSkipFlag);
         co_await std::move(clear);
         co_return;
@@ -154,7 +153,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
 
     auto storage = s->sessionStorage();
     auto readStep = loginStep<SessionData>(
-        self, s("Reading saved app session"), [storage] { return readSaved(storage); },
+        self, QStringLiteral("Reading saved app session"), [storage] { return readSaved(storage); },
         t.readSession);
     const SessionData saved = co_await std::move(readStep);
 
@@ -170,7 +169,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         }
         const bool institution = isInstitutionSession(saved);
         auto kind = loginStep<void>(
-            self, s("Restoring account type"),
+            self, QStringLiteral("Restoring account type"),
             [s, institution] { return restoreAccountType(s, institution); }, t.restoreAccountType);
         co_await std::move(kind);
         // The screen follows the saved session; the remembered choice stays as it was.
@@ -192,7 +191,7 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
         auto bootstrap = s->bootstrap();
         QPointer<QWidget> context(self.data());
         auto gateway = loginStep<bool>(
-            self, s("Restoring gateway session"),
+            self, QStringLiteral("Restoring gateway session"),
             [bootstrap, context] { return restoreGateway(bootstrap, context); }, t.restoreGateway);
         co_await std::move(gateway);
         co_return;
@@ -201,11 +200,11 @@ QCoro::Task<void> AuthScreen::restorePersistedSession(QPointer<AuthScreen> self,
     // A family account's saved identity token finishes its sign-in in the post-login router.
     if (!centreAccount) {
         auto tokenStep = loginStep<QString>(
-            self, s("Reading parent saved token"), [s] { return readParentToken(s); },
+            self, QStringLiteral("Reading parent saved token"), [s] { return readParentToken(s); },
             t.readParentToken);
         const QString token = co_await std::move(tokenStep);
         if (!token.isEmpty() && self) {
-            setLoginPhase(self, s("Restoring parent session"));
+            setLoginPhase(self, QStringLiteral("Restoring parent session"));
             if (auto* nav = app::Navigator::of(self))
                 nav->pushScreenAndRemoveAll(QStringLiteral("PostLoginRouter"),
                                             {{QStringLiteral("restoredToken"), token}});
@@ -227,14 +226,14 @@ QCoro::Task<bool> AuthScreen::routeCachedStartupSession(QPointer<AuthScreen> sel
         debugLog(QStringLiteral("STARTUP: opening saved institution dashboard without contacting "
                                 "server franchise=") +
                  centre);
-        setLoginPhase(self, s("STARTUP: opening saved institution dashboard"));
+        setLoginPhase(self, QStringLiteral("STARTUP: opening saved institution dashboard"));
         const QString name = session.franchiseName.trimmed();
         if (self)
             s->postLogin->nav.toInstitutionDashboard(
                 self, centre, name.isEmpty() ? QStringLiteral("Center") : name);
         co_return true;
     }
-    setLoginPhase(self, s("STARTUP: opening saved parent dashboard"));
+    setLoginPhase(self, QStringLiteral("STARTUP: opening saved parent dashboard"));
     const QString centre = session.franchiseId.trimmed();
     if (self)
         s->postLogin->nav.toParentDashboard(

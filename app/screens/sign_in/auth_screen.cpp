@@ -8,7 +8,6 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
-#include "app/core/utf8_text.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_feedback.h"
 #include "app/screens/sign_in/auth_step.h"
@@ -621,26 +620,26 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     const AuthTimeouts t = s->timeouts;
-    beginFlow(AuthProgress::signingIn, s("Starting login"));
+    beginFlow(AuthProgress::signingIn, QStringLiteral("Starting login"));
 
     std::exception_ptr failure;
     try {
         auto storage = s->sessionStorage();
         auto readStep = loginStep<SessionData>(
-            self, s("Reading saved session"), [storage] { return readSession(storage); },
-            t.readSession);
+            self, QStringLiteral("Reading saved session"),
+            [storage] { return readSession(storage); }, t.readSession);
         const SessionData previous = co_await std::move(readStep);
 
         auto coordinator = s->coordinator();
         auto loginCall = loginStep<api::AuthCoordinatorResult>(
-            self, s("Contacting login server"),
+            self, QStringLiteral("Contacting login server"),
             [coordinator, email, password] { return signInCentre(coordinator, email, password); },
             t.contactLogin);
         const api::AuthCoordinatorResult result = co_await std::move(loginCall);
 
         const QString centre = result.session.franchiseSlug;
         auto cacheStep = loginStep<void>(
-            self, s("Checking centre cache"),
+            self, QStringLiteral("Checking centre cache"),
             [s, centre, previous] { return resetCentreScopedCacheIfNeeded(s, centre, previous); },
             t.centreCache);
         co_await std::move(cacheStep);
@@ -648,7 +647,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
         auto notifier = s->sessionNotifier();
         const api::AuthSession session = result.session;
         auto saveStep = loginStep<void>(
-            self, s("Saving session locally"),
+            self, QStringLiteral("Saving session locally"),
             [notifier, session, email] { return applySession(notifier, session, email); },
             t.saveSession);
         co_await std::move(saveStep);
@@ -658,12 +657,12 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
                  QStringLiteral(" studentCount=") + QString::number(session.studentSlugs.size()));
 
         auto openStep = loginStep<void>(
-            self, s("Opening local preferences"), [s] { return openPreferences(s); },
+            self, QStringLiteral("Opening local preferences"), [s] { return openPreferences(s); },
             t.openPreferences);
         co_await std::move(openStep);
         const bool institution = result.persona == u"institution";
         auto prefsStep = loginStep<void>(
-            self, s("Saving login preferences"),
+            self, QStringLiteral("Saving login preferences"),
             [s, email, institution] { return saveLoginPreferences(s, email, institution); },
             t.saveLoginPreferences);
         co_await std::move(prefsStep);
@@ -687,7 +686,7 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
         auto bootstrap = s->bootstrap();
         QPointer<QWidget> context(self.data());
         auto routeStep = loginStep<bool>(
-            self, s("Loading gateway profile"),
+            self, QStringLiteral("Loading gateway profile"),
             [bootstrap, context] { return bootstrapAndRoute(bootstrap, context); },
             t.gatewayProfile);
         co_await std::move(routeStep);
@@ -700,13 +699,13 @@ QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
 QCoro::Task<void> AuthScreen::loginLeads(QString email, QString password) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::signingIn, s("Starting parent login"));
+    beginFlow(AuthProgress::signingIn, QStringLiteral("Starting parent login"));
 
     std::exception_ptr failure;
     try {
         auto cloud = s->cloudAuth;
         auto signIn = loginStep<std::optional<app::cloud::CloudUser>>(
-            self, s("Contacting Firebase login"),
+            self, QStringLiteral("Contacting Firebase login"),
             [cloud, email, password] { return cloudSignIn(cloud, email, password); },
             s->timeouts.cloudLogin);
         const std::optional<app::cloud::CloudUser> user = co_await std::move(signIn);
@@ -731,7 +730,8 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
     const AuthTimeouts t = s->timeouts;
     auto cloud = s->cloudAuth;
     auto tokenStep = loginStep<QString>(
-        self, s("Getting Firebase token"), [cloud] { return cloudToken(cloud); }, t.cloudToken);
+        self, QStringLiteral("Getting Firebase token"), [cloud] { return cloudToken(cloud); },
+        t.cloudToken);
     const QString idToken = (co_await std::move(tokenStep)).trimmed();
     if (idToken.isEmpty())
         throw SignInCheckFailed(QStringLiteral("Firebase user did not return an ID token."));
@@ -741,7 +741,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
         displayName = fallbackDisplayName.value_or(QString()).trimmed();
 
     auto deviceStep = loginStep<QString>(
-        self, s("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
+        self, QStringLiteral("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
     const QString deviceId = co_await std::move(deviceStep);
     debugLog(QStringLiteral("[public-auth] firebase auth ok uidSuffix=") + lastSix(user.uid) +
              QStringLiteral(" hasEmail=") +
@@ -751,7 +751,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
     auto identity = s->identityApi();
     const QString name = displayName.isEmpty() ? email : displayName;
     auto resolveStep = loginStep<Json>(
-        self, s("Resolving Tessaly session"),
+        self, QStringLiteral("Resolving Tessaly session"),
         [identity, deviceId, name, idToken] {
             return resolveSession(identity, deviceId, name, idToken);
         },
@@ -764,14 +764,14 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
         throw SignInCheckFailed(QStringLiteral("Resolved public session did not return a token."));
     const bool affiliated = !textField(response, "centreId").isEmpty();
     auto saveStep = loginStep<void>(
-        self, s("Saving parent session"),
+        self, QStringLiteral("Saving parent session"),
         [s, token, affiliated] { return saveParentSession(s, token, affiliated); },
         t.saveParentSession);
     co_await std::move(saveStep);
 
     if (!self)
         co_return;
-    setLoginPhase(self, s("Opening your account"));
+    setLoginPhase(self, QStringLiteral("Opening your account"));
     auto bootstrap = s->bootstrap();
     auto route = bootstrapAndRoute(bootstrap, QPointer<QWidget>(self.data()));
     co_await std::move(route);
@@ -780,7 +780,7 @@ AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
 QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::clearingSavedSignIn, s("Resetting saved sign-in"));
+    beginFlow(AuthProgress::clearingSavedSignIn, QStringLiteral("Resetting saved sign-in"));
     std::exception_ptr failure;
     try {
         auto clear = s->clearSavedSignIn();
@@ -825,22 +825,22 @@ QCoro::Task<void> AuthScreen::registerFlow(QString email, QString password, QStr
     QPointer<AuthScreen> self(this);
     const auto s = services_;
     // The whole registration, the session's completion included, reads as creating the account.
-    beginFlow(AuthProgress::creatingAccount, s("Creating account"));
+    beginFlow(AuthProgress::creatingAccount, QStringLiteral("Creating account"));
 
     const QString name = displayName.isEmpty() ? email : displayName;
     std::exception_ptr failure;
     try {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto create = cloud->createUserWithEmailAndPassword(email, password);
-        auto timedCreate =
-            async::withTimeout(std::move(create), s->timeouts.createAccount, s("Creating account"));
+        auto timedCreate = async::withTimeout(std::move(create), s->timeouts.createAccount,
+                                              QStringLiteral("Creating account"));
         const std::optional<app::cloud::CloudUser> user = co_await std::move(timedCreate);
         if (!user)
             throw SignInCheckFailed(
                 QStringLiteral("Registration succeeded but no Firebase user was returned."));
         auto rename = cloud->updateDisplayName(name);
         auto timedRename = async::withTimeout(std::move(rename), s->timeouts.createAccount,
-                                              s("Saving display name"));
+                                              QStringLiteral("Saving display name"));
         co_await std::move(timedRename);
         if (!self)
             co_return;
@@ -908,13 +908,13 @@ void AuthScreen::showCorvantaPasswordHelp() {
 QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
-    beginFlow(AuthProgress::sendingReset, s("Sending password reset"));
+    beginFlow(AuthProgress::sendingReset, QStringLiteral("Sending password reset"));
     std::exception_ptr failure;
     try {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto send = cloud->sendPasswordResetEmail(email);
         auto timed = async::withTimeout(std::move(send), s->timeouts.passwordReset,
-                                        s("Sending password reset"));
+                                        QStringLiteral("Sending password reset"));
         co_await std::move(timed);
         if (self)
             self->setNotice(self->text("resetSent"));
@@ -948,7 +948,7 @@ QCoro::Task<void> AuthScreen::googleFlow() {
         const auto cloud = configuredCloud(s->cloudAuth);
         auto signIn = cloud->signInWithCustomToken(customToken);
         auto timed = async::withTimeout(std::move(signIn), s->timeouts.customTokenSignIn,
-                                        s("Signing in with Google"));
+                                        QStringLiteral("Signing in with Google"));
         const std::optional<app::cloud::CloudUser> user = co_await std::move(timed);
         if (!user)
             throw api::StateError(QStringLiteral("Sign-in could not be confirmed."));

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
+#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/widgets/dashboard_furniture.h"
@@ -27,14 +28,6 @@ namespace {
 const QColor kViolet = QColor::fromRgba(0xFF8F7BFF);
 const QColor kSpaceFallback = QColor::fromRgba(0xFF673AB7);
 const QColor kSessionFallback = QColor::fromRgba(0xFF5FBF3F);
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF(), 0, 'f', 3);
-}
 
 // The chips' tasks are made by the screen's callbacks; a chip whose callback is missing does
 // nothing.

@@ -22,8 +22,9 @@ namespace {
 
 const QString kOpened =
     QStringLiteral("Update check opened. Follow the updater window for the result.");
-const QString kFailed = QStringLiteral("The updater could not open. Keep your installed app and "
-                                       "contact support with the version shown above.");
+const QString kUpdateFailed =
+    QStringLiteral("The updater could not open. Keep your installed app and "
+                   "contact support with the version shown above.");
 const QString kNoHandler =
     QStringLiteral("Update checking is available in installed Windows and macOS desktop releases.");
 
@@ -99,7 +100,7 @@ TEST_F(DesktopUpdates, EachHostAnswerHasItsTextAndTheButtonComesBack) {
         {"host error",
          MethodReply::error(QStringLiteral("updater_unavailable"),
                             QStringLiteral("Update check could not be opened.")),
-         kFailed},
+         kUpdateFailed},
         {"no handler", MethodReply::notImplemented(), kNoHandler},
     };
     for (const Case& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(DesktopUpdates, WithTheHostsHandlerOnePressStartsTheUpdaterOnce) {
 
     ASSERT_TRUE(h.click(QStringLiteral("desktop-updates-check")));
     ASSERT_TRUE(test::waitUntil([&] { return checkButton(h)->isEnabled(); }));
-    EXPECT_EQ(message(h), kFailed) << "the updater still runs";
+    EXPECT_EQ(message(h), kUpdateFailed) << "the updater still runs";
     test::pump(200);
     EXPECT_EQ(lines().size(), 1) << "started once";
 }

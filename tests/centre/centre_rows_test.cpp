@@ -15,7 +15,7 @@ using namespace tessaly::institution;
 
 namespace {
 
-template <class W> std::unique_ptr<QWidget> shownAt(W* widget, int width) {
+template <class W> std::unique_ptr<QWidget> rowShownAt(W* widget, int width) {
     auto host = std::make_unique<QWidget>();
     auto* box = new QVBoxLayout(host.get());
     box->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +143,7 @@ TEST(CentreRows, TileActionsMoveUnderTheIdentityBelow700) {
         auto* actions = new QLabel("actions");
         auto* tile = new InstitutionStudentListTile(c.services(), "ann", "Ann", std::nullopt, true,
                                                     new QLabel("Grade 3"), actions);
-        auto host = shownAt(tile, width);
+        auto host = rowShownAt(tile, width);
         EXPECT_EQ(tile->actionsShownBeside(), beside) << width;
         if (beside)
             EXPECT_GT(actions->x(), tile->width() / 2) << width;
@@ -202,7 +202,7 @@ TEST(CentreRows, PanelShowsLoadingMessageOrList) {
             co_return;
         };
         auto* panel = new InstitutionStudentsPanel(in);
-        auto host = shownAt(panel, 800);
+        auto host = rowShownAt(panel, 800);
         ASSERT_TRUE(panel->list());
         EXPECT_TRUE(test::waitUntil([&] { return panel->list()->built() == 3; }));
         EXPECT_EQ(panel->refreshButton()->toolTip(), "Refresh from Corvanta");
@@ -229,7 +229,7 @@ TEST(CentreRows, LazyListBuildsOnlyWhatNearsTheView) {
         ++refreshes;
         co_return;
     });
-    auto host = shownAt(list, 400);
+    auto host = rowShownAt(list, 400);
     host->resize(400, 400);
     test::waitUntil([&] { return built > 0; });
     test::pump(20);

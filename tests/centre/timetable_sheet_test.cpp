@@ -21,8 +21,8 @@ TeachingSpaceSummary space(const QString& slug, const QString& name, int capacit
     return s;
 }
 
-ClassSessionSummary session(const QString& slug, const QString& name, const QString& spaceSlug,
-                            const QString& code = "011") {
+ClassSessionSummary sessionSummary(const QString& slug, const QString& name,
+                                   const QString& spaceSlug, const QString& code = "011") {
     ClassSessionSummary s;
     s.slug = slug;
     s.name = name;
@@ -92,7 +92,7 @@ TEST_F(TimetableSheet, ListsSpacesAndTheSessionsOfTheSelectedOne) {
     EXPECT_EQ(sheet.panel()->height(), 720 * 82 / 100);
 
     InstitutionTimetableState none;
-    none.classSessions = {session("s1", "Morning", "a"), session("s2", "Noon", "b")};
+    none.classSessions = {sessionSummary("s1", "Morning", "a"), sessionSummary("s2", "Noon", "b")};
     sheet.render(none);
     EXPECT_EQ(sheet.placeholders(), QStringList{"No teaching spaces yet"});
     EXPECT_EQ(titles(sheet.sessionTiles()), (QStringList{"Morning", "Noon"}))
@@ -107,7 +107,7 @@ TEST_F(TimetableSheet, ListsSpacesAndTheSessionsOfTheSelectedOne) {
     spaces.teachingSpaces = {space("a", "Old room"), space(" a ", "Room A", 12),
                              space("  ", "Nameless"), space("b", "Room B")};
     spaces.activeTeachingSpaceSlug = QStringLiteral(" b");
-    spaces.classSessions = {session("s1", "Morning", "a")};
+    spaces.classSessions = {sessionSummary("s1", "Morning", "a")};
     sheet.render(spaces);
     ASSERT_EQ(sheet.spaceTiles().size(), 2) << "one bubble a slug; a blank slug nowhere";
     EXPECT_FALSE(sheet.spaceTiles()[0]->selected());
@@ -136,7 +136,8 @@ TEST_F(TimetableSheet, TheDefaultSessionIsActiveAndItsChipCallsAgain) {
     state.activeProfileId = QStringLiteral("roster_time");
     state.teachingSpaces = {space("a", "Room A")};
     state.activeTeachingSpaceSlug = QStringLiteral("a");
-    state.classSessions = {session("s1", "Morning", "a", "M1"), session("s2", "Noon", "a", "N2")};
+    state.classSessions = {sessionSummary("s1", "Morning", "a", "M1"),
+                           sessionSummary("s2", "Noon", "a", "N2")};
     state.loading = true;
     sheet.render(state);
     EXPECT_TRUE(sheet.loadingShown());

@@ -19,7 +19,7 @@ namespace tt = tessaly::test;
 
 namespace {
 
-const QString kLearner = QStringLiteral("learner-7");
+const QString kEditorLearner = QStringLiteral("learner-7");
 const QString kPath = QStringLiteral("/v1/app/students/learner-7/corvanta-evaluations");
 
 // The editor on a test page, its result kept when it closes.
@@ -39,7 +39,7 @@ protected:
         StudentEvaluationEditor::Args a;
         a.api = remote.corvanta();
         a.scope = tt::applicationLinks().scope;
-        a.studentSlug = kLearner;
+        a.studentSlug = kEditorLearner;
         a.displayName = QStringLiteral("Thandi Dlamini");
         a.grade = grade;
         a.existing = std::move(existing);
@@ -123,7 +123,7 @@ TEST_F(Editor, EachFieldsOwnCheck) {
 }
 
 TEST_F(Editor, ACreateSendsTrimmedValuesAndReturnsTheEvaluation) {
-    remote.grade(kLearner.toStdString(), 4);
+    remote.grade(kEditorLearner.toStdString(), 4);
     open(4);
     fillRequired();
     type("speed_reading", " 7 ");
@@ -159,10 +159,10 @@ TEST_F(Editor, ALocalFailureSendsNothing) {
 
 TEST_F(Editor, AnEarlierObservationIsKeptByABlankField) {
     const std::string slug = remote.remote(
-        kLearner.toStdString(), "February",
+        kEditorLearner.toStdString(), "February",
         {{"wilkins_test", std::string(25, 'w')}, {"sequence", 9}, {"language", "afrikaans"}});
     const StudentEvaluation existing =
-        tt::runTask(remote.corvanta()->show(kLearner, QString::fromStdString(slug)));
+        tt::runTask(remote.corvanta()->show(kEditorLearner, QString::fromStdString(slug)));
     open(4, existing);
     EXPECT_TRUE(editor->field("wilkins_test")->text().isEmpty());
     EXPECT_EQ(editor->field("sequence")->text(), QStringLiteral("9"));
@@ -185,7 +185,7 @@ TEST_F(Editor, AnEarlierObservationIsKeptByABlankField) {
 }
 
 TEST_F(Editor, ASecondEvaluationIsRefused) {
-    remote.remote(kLearner.toStdString(), "First");
+    remote.remote(kEditorLearner.toStdString(), "First");
     open(4);
     fillRequired();
     saveAndWait();

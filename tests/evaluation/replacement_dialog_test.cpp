@@ -20,7 +20,7 @@ namespace tt = tessaly::test;
 
 namespace {
 
-const std::string kLearner = "learner-7";
+const std::string kReplacementLearner = "learner-7";
 
 // The dialog over a plain page, its outcome kept when it closes.
 struct Opened {
@@ -83,8 +83,8 @@ EvaluationSession unlinked() {
 } // namespace
 
 TEST_F(ReplacementDialog, ALinkedSessionIsOfferedOnlyItsOwnEvaluation) {
-    remote.remote(kLearner, "Other", {}, std::nullopt);
-    const std::string own = remote.remote(kLearner, "Own");
+    remote.remote(kReplacementLearner, "Other", {}, std::nullopt);
+    const std::string own = remote.remote(kReplacementLearner, "Own");
     open(evaluation::test::fullSession().copyWith(
         {.remoteEvaluationSlug = QString::fromStdString(own)}));
     ASSERT_TRUE(loaded());
@@ -103,7 +103,7 @@ TEST_F(ReplacementDialog, ALinkedSessionIsOfferedOnlyItsOwnEvaluation) {
 }
 
 TEST_F(ReplacementDialog, TwoConfirmationsShareTheFingerprintNotTheId) {
-    const std::string slug = remote.remote(kLearner, "Earlier", {}, std::nullopt);
+    const std::string slug = remote.remote(kReplacementLearner, "Earlier", {}, std::nullopt);
     std::vector<EvaluationReplacement> confirmed;
     for (int i = 0; i < 2; ++i) {
         auto opened = open(unlinked());
@@ -138,7 +138,7 @@ TEST_F(ReplacementDialog, TwoConfirmationsShareTheFingerprintNotTheId) {
 }
 
 TEST_F(ReplacementDialog, ACapitalFingerprintIsRefused) {
-    const std::string slug = remote.remote(kLearner, "Earlier");
+    const std::string slug = remote.remote(kReplacementLearner, "Earlier");
     auto opened = open(unlinked());
     ASSERT_TRUE(loaded());
     Json item = {{"evaluationSlug", slug}, {"name", "Earlier"}, {"fields", Json::object()}};
@@ -156,7 +156,7 @@ TEST_F(ReplacementDialog, ACapitalFingerprintIsRefused) {
 }
 
 TEST_F(ReplacementDialog, AScopeChangeLeavesOnlyCancel) {
-    remote.remote(kLearner, "Earlier");
+    remote.remote(kReplacementLearner, "Earlier");
     auto opened = open(unlinked());
     ASSERT_TRUE(loaded());
     dialog()->choose(0);
@@ -179,7 +179,7 @@ TEST_F(ReplacementDialog, AScopeChangeLeavesOnlyCancel) {
 }
 
 TEST_F(ReplacementDialog, OpenedDuringACredentialChangeItNeverLoads) {
-    remote.remote(kLearner, "Earlier");
+    remote.remote(kReplacementLearner, "Earlier");
     SessionScopeChanges::beginCredentialChange();
     auto opened = open(unlinked());
     tt::pump(50);
@@ -195,7 +195,7 @@ TEST_F(ReplacementDialog, OpenedDuringACredentialChangeItNeverLoads) {
 
 TEST_F(ReplacementDialog, NotTestedInBothLanguagesUnderEnglishLabels) {
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::af}) {
-        remote.remote(kLearner, "Earlier");
+        remote.remote(kReplacementLearner, "Earlier");
         const EvaluationSession basic = unlinked().copyWith({.language = language,
                                                              .path = EvaluationPath::basicSkills,
                                                              .gradedReadingSpeed = std::nullopt});

@@ -15,7 +15,7 @@ namespace {
 
 const QVariant kNullText = QVariant(QMetaType::fromType<QString>());
 
-QVariantMap map(std::initializer_list<std::pair<const char*, QVariant>> entries) {
+QVariantMap learnerMap(std::initializer_list<std::pair<const char*, QVariant>> entries) {
     QVariantMap m;
     for (const auto& [k, v] : entries)
         m.insert(QString::fromLatin1(k), v);
@@ -65,16 +65,17 @@ TEST_F(LearnerRowRoundTrip, RowsComeBackAsTheyWentIn) {
         {"a stored row", bySlug.first()},
         {"a stored row with the look-up's figures", *byNumber},
         {"no columns", {}},
-        {"some columns missing", map({{"slug", QStringLiteral("ben")}, {"name", "Ben"}})},
-        {"NULL of each kind", map({{"avatar", kNullText},
-                                   {"parent_id", QVariant(QMetaType::fromType<qlonglong>())},
-                                   {"online_level", kNullText}})},
-        {"keys without a value", map({{"avatar", QVariant()}, {"nickname", QVariant()}})},
-        {"keys of no column", map({{"slug", QStringLiteral("cy")},
-                                   {"franchise_name", QStringLiteral("North")},
-                                   {"stats", map({{"lessons", 4}})}})},
+        {"some columns missing", learnerMap({{"slug", QStringLiteral("ben")}, {"name", "Ben"}})},
+        {"NULL of each kind", learnerMap({{"avatar", kNullText},
+                                          {"parent_id", QVariant(QMetaType::fromType<qlonglong>())},
+                                          {"online_level", kNullText}})},
+        {"keys without a value", learnerMap({{"avatar", QVariant()}, {"nickname", QVariant()}})},
+        {"keys of no column", learnerMap({{"slug", QStringLiteral("cy")},
+                                          {"franchise_name", QStringLiteral("North")},
+                                          {"stats", learnerMap({{"lessons", 4}})}})},
         {"numbers and text in any column",
-         map({{"franchise_id", 12}, {"online_access", QStringLiteral("1")}, {"id", qlonglong(3)}})},
+         learnerMap(
+             {{"franchise_id", 12}, {"online_access", QStringLiteral("1")}, {"id", qlonglong(3)}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +104,8 @@ TEST(LearnerRow, FieldsSetInCodeBecomeTheirColumns) {
     learner.parentId = -1;
     learner.extra.insert(QStringLiteral("slug"), QStringLiteral("stale"));
     // A field wins over an extra key of the same name; unset fields name no column.
-    EXPECT_EQ(learner.toRow(), map({{"slug", QStringLiteral("dee")},
-                                    {"online_percep_spelling_adv_speed", QStringLiteral("50")},
-                                    {"parent_id", -1}}));
+    EXPECT_EQ(learner.toRow(),
+              learnerMap({{"slug", QStringLiteral("dee")},
+                          {"online_percep_spelling_adv_speed", QStringLiteral("50")},
+                          {"parent_id", -1}}));
 }

@@ -13,7 +13,7 @@ namespace {
 QString t(const char* text) {
     return QString::fromUtf8(text);
 }
-QVariantMap map(std::initializer_list<std::pair<const char*, QVariant>> entries) {
+QVariantMap settingsMap(std::initializer_list<std::pair<const char*, QVariant>> entries) {
     QVariantMap m;
     for (const auto& [k, v] : entries)
         m.insert(QString::fromLatin1(k), v);
@@ -91,15 +91,15 @@ TEST(PlayHubResolution, Cases) {
          }},
         {"online row: fallbacks chain from the speeds and files",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = map({{"online_language", t("")},
-                        {"learning_language", t("Afrikaans")},
-                        {"online_story_label", t("The Cat (Level 2)")},
-                        {"online_reading_speed", t("180.6")},
-                        {"online_spelling_speed", t("700")},
-                        {"online_percep_spelling", t("DA3")},
-                        {"online_ticket_type", t("Pictures")},
-                        {"online_ticket_selected", t("yes")},
-                        {"online_reading_method", t("sideways")}});
+             row = settingsMap({{"online_language", t("")},
+                                {"learning_language", t("Afrikaans")},
+                                {"online_story_label", t("The Cat (Level 2)")},
+                                {"online_reading_speed", t("180.6")},
+                                {"online_spelling_speed", t("700")},
+                                {"online_percep_spelling", t("DA3")},
+                                {"online_ticket_type", t("Pictures")},
+                                {"online_ticket_selected", t("yes")},
+                                {"online_reading_method", t("sideways")}});
              applyOnlineLessonSettings(s, row);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
@@ -117,11 +117,11 @@ TEST(PlayHubResolution, Cases) {
          }},
         {"offline row: the learning language first, a bracketed story becomes its slug",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = map({{"online_language", t("English")},
-                        {"learning_language", t("Afrikaans")},
-                        {"online_story", t(" Die Hond (Vlak 1) ")},
-                        {"online_spelling_speed", t("fast")}});
-             applyOfflineLessonSettings(s, row, map({{"mode", t("line")}}));
+             row = settingsMap({{"online_language", t("English")},
+                                {"learning_language", t("Afrikaans")},
+                                {"online_story", t(" Die Hond (Vlak 1) ")},
+                                {"online_spelling_speed", t("fast")}});
+             applyOfflineLessonSettings(s, row, settingsMap({{"mode", t("line")}}));
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_EQ(s.language, t("Afrikaans"));
@@ -133,7 +133,8 @@ TEST(PlayHubResolution, Cases) {
         {"offline row: a label already given stays",
          [](PlayHubSettings& s, QVariantMap& row) {
              s.storyLabel = t("Opener label");
-             row = map({{"online_story", t("Story (x)")}, {"online_story_label", t("Row label")}});
+             row = settingsMap(
+                 {{"online_story", t("Story (x)")}, {"online_story_label", t("Row label")}});
              applyOfflineLessonSettings(s, row, std::nullopt);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
@@ -141,11 +142,11 @@ TEST(PlayHubResolution, Cases) {
          }},
         {"selected files fill only what the row leaves unset",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = map({{"online_percep_spelling_adv_speed", 900}});
+             row = settingsMap({{"online_percep_spelling_adv_speed", 900}});
              applyOnlineLessonSettings(s, row);
              s.ticketGroup = t("0");
-             applySelectedFiles(s, row, map({{"file_name", t("DE4")}, {"speed_ms", 300}}),
-                                map({{"file_name", t("3")}}));
+             applySelectedFiles(s, row, settingsMap({{"file_name", t("DE4")}, {"speed_ms", 300}}),
+                                settingsMap({{"file_name", t("3")}}));
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_EQ(s.perceptSpellingAdvFile, t("DE4"));
@@ -157,7 +158,8 @@ TEST(PlayHubResolution, Cases) {
              applyOnlineLessonSettings(s, row);
              applyLessonOverrides(
                  s, row,
-                 map({{"lessonOverrides", map({{"level", t("4")}, {"story", t("NESTED")}})},
+                 settingsMap(
+                     {{"lessonOverrides", settingsMap({{"level", t("4")}, {"story", t("NESTED")}})},
                       {"story", t("TOP")},
                       {"readingMode", t("word-for-word")},
                       {"perceptReadingStory", t("ml53")},
@@ -188,7 +190,7 @@ TEST(PlayHubResolution, Cases) {
         {"overrides: an unknown reading method keeps the current one",
          [](PlayHubSettings& s, QVariantMap& row) {
              s.readingMode = t("line");
-             applyLessonOverrides(s, row, map({{"mode", t("sideways")}}), {});
+             applyLessonOverrides(s, row, settingsMap({{"mode", t("sideways")}}), {});
          },
          [](const PlayHubSettings& s, const QVariantMap& row) {
              EXPECT_EQ(s.readingMode, t("line"));
@@ -197,16 +199,17 @@ TEST(PlayHubResolution, Cases) {
         {"home lesson: the top level over the nested map over the snapshot; row takes columns",
          [](PlayHubSettings& s, QVariantMap& row) {
              s.assignmentId = t("task-1");
-             applyLessonOverrides(s, row,
-                                  map({{"lessonSettingsSnapshot",
-                                        map({{"online_level", t("2")},
-                                             {"online_percep_spelling", t("DA5")},
-                                             {"online_ticket_type", t("pictures")},
-                                             {"online_lesson_sections", t("[\"ticket\"]")}})},
-                                       {"lessonOverrides", map({{"level", t("3")}})},
-                                       {"lessonSections", QVariantList{t("reading")}},
-                                       {"ticketMode", t("words")}}),
-                                  {});
+             applyLessonOverrides(
+                 s, row,
+                 settingsMap({{"lessonSettingsSnapshot",
+                               settingsMap({{"online_level", t("2")},
+                                            {"online_percep_spelling", t("DA5")},
+                                            {"online_ticket_type", t("pictures")},
+                                            {"online_lesson_sections", t("[\"ticket\"]")}})},
+                              {"lessonOverrides", settingsMap({{"level", t("3")}})},
+                              {"lessonSections", QVariantList{t("reading")}},
+                              {"ticketMode", t("words")}}),
+                 {});
          },
          [](const PlayHubSettings& s, const QVariantMap& row) {
              EXPECT_EQ(s.level, t("3"));
@@ -221,9 +224,10 @@ TEST(PlayHubResolution, Cases) {
         {"narration: a home lesson starts from the fixed base; the row can still switch it on",
          [](PlayHubSettings& s, QVariantMap& row) {
              s.assignmentId = t("task-1");
-             row = map({{"narration_enabled", 1}});
-             applyNarrationSettings(s, row, map({{"lessonOverrides", map({{"preferredWpm", 90}})}}),
-                                    NarrationBase{});
+             row = settingsMap({{"narration_enabled", 1}});
+             applyNarrationSettings(
+                 s, row, settingsMap({{"lessonOverrides", settingsMap({{"preferredWpm", 90}})}}),
+                 NarrationBase{});
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_TRUE(s.narrationEnabled);
@@ -232,9 +236,10 @@ TEST(PlayHubResolution, Cases) {
          }},
         {"narration: an override wins over the row and the base",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = map({{"narration_enabled", true}, {"narration_language", t("en-ZA")}});
+             row = settingsMap({{"narration_enabled", true}, {"narration_language", t("en-ZA")}});
              applyNarrationSettings(
-                 s, row, map({{"narrationEnabled", t("no")}, {"narrationLanguage", t(" af-ZA ")}}),
+                 s, row,
+                 settingsMap({{"narrationEnabled", t("no")}, {"narrationLanguage", t(" af-ZA ")}}),
                  NarrationBase{true, t("en-ZA"), 150});
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
@@ -269,16 +274,16 @@ TEST(PlayHubResolution, OverrideFilesStayInsideTheCentreStoryFolder) {
     PlayHubSettings s;
     QVariantMap row;
     applyLessonOverrides(s, row,
-                         map({{"txtPath", QVariant(root + t("/F1/EN/2/../2/CAT.TXT"))},
-                              {"bgpPath", link},
-                              {"splPath", sibling}}),
+                         settingsMap({{"txtPath", QVariant(root + t("/F1/EN/2/../2/CAT.TXT"))},
+                                      {"bgpPath", link},
+                                      {"splPath", sibling}}),
                          root);
     EXPECT_EQ(s.txtPath, QFileInfo(inside).canonicalFilePath());
     EXPECT_FALSE(s.bgpPath.has_value());
     EXPECT_FALSE(s.splPath.has_value());
 
     PlayHubSettings outsider;
-    applyLessonOverrides(outsider, row, map({{"txtPath", outside}}), root);
+    applyLessonOverrides(outsider, row, settingsMap({{"txtPath", outside}}), root);
     EXPECT_FALSE(outsider.txtPath.has_value());
     EXPECT_FALSE(lessonFileInside(root + t("/F1/EN/2/MISSING.TXT"), root).has_value());
     EXPECT_FALSE(lessonFileInside(root + t("/F1"), root).has_value()); // a folder is no file

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "tests/play/play_hub_fakes.h"
 #include "tests/support/coro.h"
@@ -12,17 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString t(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QVariantMap learner(QVariantMap extra = {}) {
-    QVariantMap row{{t("slug"), t("amy")},
-                    {t("name"), t("Amy Lee")},
-                    {t("online_language"), t("English")},
-                    {t("online_level"), t("2")},
-                    {t("online_story"), t("the_cat")},
-                    {t("online_spelling_speed"), t("600")}};
+    QVariantMap row{{s("slug"), s("amy")},
+                    {s("name"), s("Amy Lee")},
+                    {s("online_language"), s("English")},
+                    {s("online_level"), s("2")},
+                    {s("online_story"), s("the_cat")},
+                    {s("online_spelling_speed"), s("600")}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         row.insert(it.key(), it.value());
     return row;
@@ -46,7 +43,7 @@ protected:
         test::runTask(hub->initFromArgs());
         return hub;
     }
-    static ZaveDovuduOpening opening(QString slug = t("amy")) {
+    static ZaveDovuduOpening opening(QString slug = s("amy")) {
         ZaveDovuduOpening o;
         o.studentSlug = std::move(slug);
         return o;
@@ -69,8 +66,8 @@ TEST_F(PlayHubStateTest, NoLearnerLeavesTheWaitingStateWithTheMissingDataNotice)
         SCOPED_TRACE(c.name);
         host->notices.clear();
         gateway->saveFailure =
-            c.rowFails ? std::make_exception_ptr(TessalyException(t("disk I/O error"))) : nullptr;
-        auto hub = started(opening(t(c.slug)));
+            c.rowFails ? std::make_exception_ptr(TessalyException(s("disk I/O error"))) : nullptr;
+        auto hub = started(opening(s(c.slug)));
         EXPECT_FALSE(hub->loading());
         EXPECT_EQ(host->notices, QStringList{ZaveDovuduState::kStudentMissing});
         EXPECT_TRUE(hub->student().isEmpty());
@@ -89,11 +86,11 @@ TEST_F(PlayHubStateTest, StartUpFindsTheLearnerFromArgumentsOverridesOrRows) {
     const std::vector<Case> cases = {
         {"a stored row by slug", {}, std::nullopt, "Amy Lee"},
         {"the route's student map",
-         QVariantMap{{t("student"), QVariantMap{{t("slug"), t("amy")}, {t("name"), t("Route")}}}},
+         QVariantMap{{s("student"), QVariantMap{{s("slug"), s("amy")}, {s("name"), s("Route")}}}},
          std::nullopt, "Route"},
         {"the overrides' student map",
          {},
-         QVariantMap{{t("student"), QVariantMap{{t("slug"), t("amy")}, {t("name"), t("Over")}}}},
+         QVariantMap{{s("student"), QVariantMap{{s("slug"), s("amy")}, {s("name"), s("Over")}}}},
          "Over"},
     };
     for (const Case& c : cases) {
@@ -103,34 +100,34 @@ TEST_F(PlayHubStateTest, StartUpFindsTheLearnerFromArgumentsOverridesOrRows) {
         o.lessonOverrides = c.overrides;
         auto hub = started(o);
         EXPECT_FALSE(hub->loading());
-        EXPECT_EQ(hub->student().value(t("name")).toString(), t(c.expectedName));
-        EXPECT_EQ(hub->resolvedStudentSlug(), t("amy"));
+        EXPECT_EQ(hub->student().value(s("name")).toString(), s(c.expectedName));
+        EXPECT_EQ(hub->resolvedStudentSlug(), s("amy"));
         hub->dispose();
     }
 }
 
 // Overrides go in before and after the stored progress is read, so they win over it.
 TEST_F(PlayHubStateTest, OverridesWinOverRestoredProgressAndUnknownSectionsAreDropped) {
-    gateway->rows = {learner({{t("online_lesson_sections"), t("[\"spelling\",\"nope\"]")}})};
-    const QString scope = playProgressScope(t("amy"), {}, QStringList{t("spelling")});
-    PlayProgressState stored = PlayProgressState::initial(t("old"));
+    gateway->rows = {learner({{s("online_lesson_sections"), s("[\"spelling\",\"nope\"]")}})};
+    const QString scope = playProgressScope(s("amy"), {}, QStringList{s("spelling")});
+    PlayProgressState stored = PlayProgressState::initial(s("old"));
     stored.practiceSpellingMs = 900;
     stored.perceptSpellingAdvMs = 777;
     test::runTask(
         prefs->setString(playProgressKey(scope), QString::fromUtf8(json::dump(stored.toJson()))));
 
     ZaveDovuduOpening o = opening();
-    o.lessonOverrides = QVariantMap{{t("practiceSpellingMs"), 1200}};
+    o.lessonOverrides = QVariantMap{{s("practiceSpellingMs"), 1200}};
     auto hub = started(o);
     EXPECT_EQ(hub->settings().practiceSpellingMs, 1200);
     EXPECT_EQ(hub->settings().perceptSpellingAdvMs, 777); // restored, no override for it
-    EXPECT_EQ(hub->lessonSections(), QStringList{t("spelling")});
+    EXPECT_EQ(hub->lessonSections(), QStringList{s("spelling")});
     EXPECT_EQ(hub->requiredProgressIndices(), QList<int>{2});
 }
 
 // A stored flash time takes over the hub's only above 0; the record keeps what it holds.
 TEST_F(PlayHubStateTest, RestoredFlashTimesCountOnlyAboveZero) {
-    gateway->rows = {learner({{t("online_percep_spelling_adv_speed"), t("450")}})};
+    gateway->rows = {learner({{s("online_percep_spelling_adv_speed"), s("450")}})};
     struct Case {
         const char* name;
         qint64 stored;
@@ -143,10 +140,10 @@ TEST_F(PlayHubStateTest, RestoredFlashTimesCountOnlyAboveZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         progress = std::make_shared<PlayProgressRegistry>();
-        PlayProgressState stored = PlayProgressState::initial(t("old"));
+        PlayProgressState stored = PlayProgressState::initial(s("old"));
         stored.practiceSpellingMs = c.stored;
         stored.perceptSpellingAdvMs = c.stored;
-        test::runTask(prefs->setString(playProgressKey(t("amy")),
+        test::runTask(prefs->setString(playProgressKey(s("amy")),
                                        QString::fromUtf8(json::dump(stored.toJson()))));
         auto hub = started(opening());
         EXPECT_EQ(hub->settings().practiceSpellingMs, c.practiceMs);
@@ -158,18 +155,18 @@ TEST_F(PlayHubStateTest, RestoredFlashTimesCountOnlyAboveZero) {
 
 TEST_F(PlayHubStateTest, AHomeLessonSkipsSelectedFilesAndTheCloudMerge) {
     gateway->rows = {learner()};
-    gateway->cloudSettings = QVariantMap{{t("online_level"), t("9")}};
+    gateway->cloudSettings = QVariantMap{{s("online_level"), s("9")}};
     ZaveDovuduOpening o = opening();
-    o.lessonOverrides = QVariantMap{{t("assignmentId"), t("task-7")}};
+    o.lessonOverrides = QVariantMap{{s("assignmentId"), s("task-7")}};
     auto hub = started(o);
     test::runTask(hub->refreshLaunchDataInBackground());
-    EXPECT_EQ(gateway->calls.value(t("selectedFile")), 0);
-    EXPECT_EQ(gateway->calls.value(t("loadStudentSettings")), 0);
-    EXPECT_EQ(gateway->calls.value(t("narrationSettings")), 0);
-    EXPECT_EQ(hub->settings().level, t("2"));
+    EXPECT_EQ(gateway->calls.value(s("selectedFile")), 0);
+    EXPECT_EQ(gateway->calls.value(s("loadStudentSettings")), 0);
+    EXPECT_EQ(gateway->calls.value(s("narrationSettings")), 0);
+    EXPECT_EQ(hub->settings().level, s("2"));
     EXPECT_FALSE(hub->settings().narrationEnabled);
-    EXPECT_EQ(hub->settings().narrationLanguage, t("en-ZA"));
-    EXPECT_TRUE(hub->progressScope().endsWith(t(":home:task-7")));
+    EXPECT_EQ(hub->settings().narrationLanguage, s("en-ZA"));
+    EXPECT_TRUE(hub->progressScope().endsWith(s(":home:task-7")));
 }
 
 // A merge whose answer arrives after the lesson moved on changes nothing.
@@ -185,11 +182,11 @@ TEST_F(PlayHubStateTest, ALateCloudMergeChangesNothing) {
          [](ZaveDovuduState& hub, test::FakeHubGateway&) { hub.progressCtrl()->markDone(2); },
          false},
         {"the scope changed",
-         [](ZaveDovuduState&, test::FakeHubGateway& g) { g.scopeKey = t("scope-b"); }, false},
+         [](ZaveDovuduState&, test::FakeHubGateway& g) { g.scopeKey = s("scope-b"); }, false},
         {"a newer merge started",
          [](ZaveDovuduState& hub, test::FakeHubGateway& g) {
              g.cloudSettings.reset();
-             test::runTask(hub.mergeFirestoreStudentSettings(t("amy")));
+             test::runTask(hub.mergeFirestoreStudentSettings(s("amy")));
          },
          false},
     };
@@ -202,7 +199,7 @@ TEST_F(PlayHubStateTest, ALateCloudMergeChangesNothing) {
         auto hub = started(opening());
         test::runTask(hub->awaitOptionalLaunchRefresh());
         gateway->cloudSettings =
-            QVariantMap{{t("online_level"), t("5")}, {t("online_language"), t("  ")}};
+            QVariantMap{{s("online_level"), s("5")}, {s("online_language"), s("  ")}};
         auto* g = gateway.get();
         auto* h = hub.get();
         gateway->onSettingsLoad = [g, h, &c] {
@@ -210,23 +207,23 @@ TEST_F(PlayHubStateTest, ALateCloudMergeChangesNothing) {
             c.meanwhile(*h, *g);
             g->cloudSettings = answer;
         };
-        test::runTask(hub->mergeFirestoreStudentSettings(t("amy")));
-        EXPECT_EQ(hub->settings().level, c.applies ? t("5") : t("2"));
-        EXPECT_EQ(hub->settings().language, t("English")) << "blank text is not merged";
+        test::runTask(hub->mergeFirestoreStudentSettings(s("amy")));
+        EXPECT_EQ(hub->settings().level, c.applies ? s("5") : s("2"));
+        EXPECT_EQ(hub->settings().language, s("English")) << "blank text is not merged";
         hub->dispose();
     }
 }
 
 TEST_F(PlayHubStateTest, TheBackgroundRefreshGivesUpAfterItsTimeLimit) {
     gateway->rows = {learner()};
-    gateway->cloudSettings = QVariantMap{{t("online_level"), t("5")}};
+    gateway->cloudSettings = QVariantMap{{s("online_level"), s("5")}};
     gateway->settingsDelay = 400ms;
     ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 100ms};
     deps.completion = test::noCompletion();
     auto hub = std::make_shared<ZaveDovuduState>(opening(), deps);
     test::runTask(hub->initFromArgs());
     test::runTask(hub->refreshLaunchDataInBackground());
-    EXPECT_EQ(hub->settings().level, t("2"));
+    EXPECT_EQ(hub->settings().level, s("2"));
     EXPECT_TRUE(hub->settings().narrationEnabled); // the narration part still ran
     test::pump(500); // the late merge lands on a hub that already moved on
 }
@@ -236,9 +233,9 @@ TEST_F(PlayHubStateTest, TheBackgroundRefreshGivesUpAfterItsTimeLimit) {
 TEST_F(PlayHubStateTest, FinishedSectionsSurviveARestartWithAFreshOpenerId) {
     gateway->rows = {learner()};
     ZaveDovuduOpening first = opening();
-    first.sessionId = t("run-1");
+    first.sessionId = s("run-1");
     auto hub = started(first);
-    EXPECT_EQ(hub->progressRead().sessionId, t("run-1"));
+    EXPECT_EQ(hub->progressRead().sessionId, s("run-1"));
     hub->progressCtrl()->markDone(2);
     hub->progressCtrl()->markDone(4);
     test::runTask(hub->saveProgress());
@@ -246,17 +243,17 @@ TEST_F(PlayHubStateTest, FinishedSectionsSurviveARestartWithAFreshOpenerId) {
 
     progress = std::make_shared<PlayProgressRegistry>(); // a new run of the application
     ZaveDovuduOpening second = opening();
-    second.sessionId = t("run-2");
+    second.sessionId = s("run-2");
     auto again = started(second);
     EXPECT_TRUE(again->progressRead().done.at(2));
     EXPECT_TRUE(again->progressRead().done.at(4));
-    EXPECT_EQ(again->progressRead().sessionId, t("run-1"));
+    EXPECT_EQ(again->progressRead().sessionId, s("run-1"));
 
     // Without a finished section the opener's id is taken.
     progress = std::make_shared<PlayProgressRegistry>();
     test::runTask(prefs->remove(again->progressKey()));
     auto fresh = started(second);
-    EXPECT_EQ(fresh->progressRead().sessionId, t("run-2"));
+    EXPECT_EQ(fresh->progressRead().sessionId, s("run-2"));
 }
 
 // A record kept after its lesson was submitted (the arcade's finish) is over: the next opening,
@@ -276,7 +273,7 @@ TEST_F(PlayHubStateTest, ASubmittedRecordGivesTheNextOpeningANewSession) {
         progress = std::make_shared<PlayProgressRegistry>();
         prefs = makeMemoryPreferences();
         ZaveDovuduOpening first = opening();
-        first.sessionId = t("run-1");
+        first.sessionId = s("run-1");
         auto hub = started(first);
         hub->progressCtrl()->markDone(2);
         hub->progressCtrl()->setPracticeSpellingMs(900);
@@ -288,20 +285,20 @@ TEST_F(PlayHubStateTest, ASubmittedRecordGivesTheNextOpeningANewSession) {
             progress = std::make_shared<PlayProgressRegistry>();
         ZaveDovuduOpening second = opening();
         if (c.openerId)
-            second.sessionId = t(c.openerId);
+            second.sessionId = s(c.openerId);
         auto again = started(second);
         const PlayProgressState now = again->progressRead();
         EXPECT_EQ(now.done, QList<bool>(PlayProgressState::kSlots, false));
         EXPECT_FALSE(now.submitted);
-        EXPECT_NE(now.sessionId, t("run-1"));
+        EXPECT_NE(now.sessionId, s("run-1"));
         if (c.openerId) {
-            EXPECT_EQ(now.sessionId, t(c.openerId));
+            EXPECT_EQ(now.sessionId, s(c.openerId));
         }
         EXPECT_EQ(again->settings().practiceSpellingMs, 600) << "the old lesson's choice went";
         // The new lesson is what the store holds now, so a further restart resumes it.
         const auto kept = json::parse(prefs->getString(again->progressKey())->toUtf8());
         ASSERT_TRUE(kept.has_value());
-        EXPECT_EQ(PlayProgressState::fromJson(*kept, t("none")), now);
+        EXPECT_EQ(PlayProgressState::fromJson(*kept, s("none")), now);
         again->dispose();
     }
 }
@@ -316,6 +313,6 @@ TEST_F(PlayHubStateTest, LifecycleAndDisposal) {
     EXPECT_EQ(host->audio, (QList<bool>{false, true}));
     hub->dispose();
     hub->dispose();
-    EXPECT_EQ(gateway->calls.value(t("disposePresence")), 1);
-    EXPECT_EQ(rewards->calls.value(t("recover")), 1);
+    EXPECT_EQ(gateway->calls.value(s("disposePresence")), 1);
+    EXPECT_EQ(rewards->calls.value(s("recover")), 1);
 }

@@ -10,6 +10,7 @@
 #include "tests/support/fake_rewards_service.h"
 #include "tests/support/printers.h"
 #include "tests/support/reward_documents.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@ using arcade::ArcadeSyncStatus;
 using gamification::RewardAccountStore;
 
 namespace {
-
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 
 Json frame(int n, int price) {
     Json item = test::storeItem(test::storeItemId(n), price);

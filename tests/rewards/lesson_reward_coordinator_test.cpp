@@ -11,6 +11,7 @@
 #include "tests/support/fake_rewards_service.h"
 #include "tests/support/lesson_reward_documents.h"
 #include "tests/support/printers.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <QDir>
@@ -31,8 +32,6 @@ using gamification::LessonRewardSession;
 using gamification::RewardAccountStore;
 
 namespace {
-
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 
 QString sha256sum(const QByteArray& text) {
     QProcess p;

@@ -11,6 +11,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/fake_rewards_service.h"
 #include "tests/support/lesson_reward_documents.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,6 @@ const char* kOriginVar = "TESSALY_LESSON_CRASH_ORIGIN";
 const char* kAssetsVar = "TESSALY_LESSON_CRASH_ASSETS";
 const char* kRoundVar = "TESSALY_LESSON_CRASH_ROUND";
 const QString kToken = FakeRewardsService::token("u1", "t1", "c1");
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 
 QString answerOf(const QString& sessionId, int q) {
     return sessionId.right(3) + QStringLiteral("-") + QString::number(q);

@@ -15,23 +15,23 @@ using gamification::LessonRewardJournal;
 
 namespace {
 
-const QString kOwner = QStringLiteral(R"(["u1","t1","c1"])");
+const QString kLessonOwner = QStringLiteral(R"(["u1","t1","c1"])");
 
-struct Journal {
+struct LessonJournal {
     test::TempDatabase tmp;
     QStringList announced;
     LessonRewardJournal journal{tmp.helper(),
                                 [this](const QString& slug) { announced.append(slug); }};
     Json session;
 
-    Journal() {
+    LessonJournal() {
         test::runTask(tmp.helper().open());
         test::runTask(tmp.helper().ensureGameProgressTable());
         const Json manifest =
             test::lessonManifest({"eye_kinetics", "reading", "spelling", "ticket"});
         session = test::serverLessonSession(manifest, "s1", 5);
-        session["ownerScope"] = kOwner.toStdString();
-        run(journal.save(kOwner, "ana", "s1", session));
+        session["ownerScope"] = kLessonOwner.toStdString();
+        run(journal.save(kLessonOwner, "ana", "s1", session));
     }
     template <class T> T run(QCoro::Task<T> task) { return test::runTask(std::move(task)); }
     QString refusal(QCoro::Task<void> task) {
@@ -44,7 +44,7 @@ struct Journal {
     }
     QCoro::Task<void> answer(int q, const QString& text,
                              const QString& module = QStringLiteral("spelling")) {
-        return journal.answer(kOwner, "ana", "s1", q, text, module);
+        return journal.answer(kLessonOwner, "ana", "s1", q, text, module);
     }
     int count(const QString& table) const {
         return tmp.value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
@@ -54,113 +54,126 @@ struct Journal {
 } // namespace
 
 TEST(LessonRewardJournal, KeepsOriginalAnswersImmutableAndInOrder) {
-    Journal j;
+    LessonJournal j;
     struct Step {
         const char* name;
-        std::function<QCoro::Task<void>(Journal&)> run;
+        std::function<QCoro::Task<void>(LessonJournal&)> run;
         QString refusal;
     };
     const QString long4096(4096, QLatin1Char('x'));
     const std::vector<Step> steps = {
-        {"question 0", [](Journal& j) { return j.answer(0, "kite"); }, {}},
-        {"question 0 again, same answer", [](Journal& j) { return j.answer(0, "kite"); }, {}},
-        {"question 0 changed", [](Journal& j) { return j.answer(0, "kit"); },
+        {"question 0", [](LessonJournal& j) { return j.answer(0, "kite"); }, {}},
+        {"question 0 again, same answer", [](LessonJournal& j) { return j.answer(0, "kite"); }, {}},
+        {"question 0 changed", [](LessonJournal& j) { return j.answer(0, "kit"); },
          LessonRewardJournal::kAnswerChanged},
-        {"a gap", [](Journal& j) { return j.answer(2, "red"); }, LessonRewardJournal::kOutOfOrder},
-        {"4096 characters", [&](Journal& j) { return j.answer(1, long4096); }, {}},
-        {"4097 characters", [&](Journal& j) { return j.answer(2, long4096 + QLatin1Char('x')); },
+        {"a gap", [](LessonJournal& j) { return j.answer(2, "red"); },
+         LessonRewardJournal::kOutOfOrder},
+        {"4096 characters", [&](LessonJournal& j) { return j.answer(1, long4096); }, {}},
+        {"4097 characters",
+         [&](LessonJournal& j) { return j.answer(2, long4096 + QLatin1Char('x')); },
          LessonRewardJournal::kInvalidAnswer},
-        {"question id at the count", [](Journal& j) { return j.answer(5, "x"); },
+        {"question id at the count", [](LessonJournal& j) { return j.answer(5, "x"); },
          LessonRewardJournal::kInvalidAnswer},
         {"ticket question id at the count",
-         [](Journal& j) { return j.answer(6, "a", QStringLiteral("ticket")); },
+         [](LessonJournal& j) { return j.answer(6, "a", QStringLiteral("ticket")); },
          LessonRewardJournal::kInvalidAnswer},
         {"a module without an assessment",
-         [](Journal& j) { return j.answer(0, "x", QStringLiteral("eye_kinetics")); },
+         [](LessonJournal& j) { return j.answer(0, "x", QStringLiteral("eye_kinetics")); },
          LessonRewardJournal::kInvalidAnswer},
         {"ticket question 0 in its own table",
-         [](Journal& j) { return j.answer(0, "s", QStringLiteral("ticket")); },
+         [](LessonJournal& j) { return j.answer(0, "s", QStringLiteral("ticket")); },
          {}},
         {"another session",
-         [](Journal& j) { return j.journal.answer(kOwner, "ana", "s9", 0, "x", "spelling"); },
+         [](LessonJournal& j) {
+             return j.journal.answer(kLessonOwner, "ana", "s9", 0, "x", "spelling");
+         },
          LessonRewardJournal::kMissingSession},
         {"four choices for five questions",
-         [](Journal& j) {
-             return j.journal.readingRound(kOwner, "ana", "s1", {"A", "B", "C", "D"});
+         [](LessonJournal& j) {
+             return j.journal.readingRound(kLessonOwner, "ana", "s1", {"A", "B", "C", "D"});
          },
          LessonRewardJournal::kInvalidChoices},
         {"a choice E",
-         [](Journal& j) {
-             return j.journal.readingRound(kOwner, "ana", "s1", {"A", "B", "C", "D", "E"});
+         [](LessonJournal& j) {
+             return j.journal.readingRound(kLessonOwner, "ana", "s1", {"A", "B", "C", "D", "E"});
          },
          LessonRewardJournal::kInvalidChoices},
         {"a reading round",
-         [](Journal& j) {
-             return j.journal.readingRound(kOwner, "ana", "s1", {"A", "", "C", "D", "B"});
+         [](LessonJournal& j) {
+             return j.journal.readingRound(kLessonOwner, "ana", "s1", {"A", "", "C", "D", "B"});
          },
          {}},
         {"the same round again",
-         [](Journal& j) {
-             return j.journal.readingRound(kOwner, "ana", "s1", {"A", "", "C", "D", "B"});
+         [](LessonJournal& j) {
+             return j.journal.readingRound(kLessonOwner, "ana", "s1", {"A", "", "C", "D", "B"});
          },
          {}},
         {"another round",
-         [](Journal& j) {
-             return j.journal.readingRound(kOwner, "ana", "s1", {"A", "A", "C", "D", "B"});
+         [](LessonJournal& j) {
+             return j.journal.readingRound(kLessonOwner, "ana", "s1", {"A", "A", "C", "D", "B"});
          },
          LessonRewardJournal::kChoicesChanged},
         {"section with unfinished answers",
-         [](Journal& j) { return j.journal.completeSection(kOwner, "ana", "s1", "spelling"); },
+         [](LessonJournal& j) {
+             return j.journal.completeSection(kLessonOwner, "ana", "s1", "spelling");
+         },
          LessonRewardJournal::kEvidenceMissing},
         {"section not in the manifest",
-         [](Journal& j) { return j.journal.completeSection(kOwner, "ana", "s1", "writing"); },
+         [](LessonJournal& j) {
+             return j.journal.completeSection(kLessonOwner, "ana", "s1", "writing");
+         },
          LessonRewardJournal::kMissingSection},
         {"a section without assessment",
-         [](Journal& j) { return j.journal.completeSection(kOwner, "ana", "s1", "eye_kinetics"); },
+         [](LessonJournal& j) {
+             return j.journal.completeSection(kLessonOwner, "ana", "s1", "eye_kinetics");
+         },
          {}},
         {"the same section again",
-         [](Journal& j) { return j.journal.completeSection(kOwner, "ana", "s1", "eye_kinetics"); },
+         [](LessonJournal& j) {
+             return j.journal.completeSection(kLessonOwner, "ana", "s1", "eye_kinetics");
+         },
          {}},
         {"settle before completion changes nothing",
-         [](Journal& j) { return j.journal.settle(kOwner, "ana", "s1"); },
+         [](LessonJournal& j) { return j.journal.settle(kLessonOwner, "ana", "s1"); },
          {}},
         {"whole lesson in another order",
-         [](Journal& j) {
-             return j.journal.complete(kOwner, "ana", "s1",
+         [](LessonJournal& j) {
+             return j.journal.complete(kLessonOwner, "ana", "s1",
                                        {"ticket", "spelling", "reading", "eye_kinetics"});
          },
          {}},
         {"the same claim again, sorted",
-         [](Journal& j) {
-             return j.journal.complete(kOwner, "ana", "s1",
+         [](LessonJournal& j) {
+             return j.journal.complete(kLessonOwner, "ana", "s1",
                                        {"eye_kinetics", "reading", "spelling", "ticket"});
          },
          {}},
         {"one module more",
-         [](Journal& j) {
+         [](LessonJournal& j) {
              return j.journal.complete(
-                 kOwner, "ana", "s1", {"eye_kinetics", "reading", "spelling", "ticket", "writing"});
+                 kLessonOwner, "ana", "s1",
+                 {"eye_kinetics", "reading", "spelling", "ticket", "writing"});
          },
          LessonRewardJournal::kCompletionChanged},
-        {"an answer after the claim", [](Journal& j) { return j.answer(2, "red"); },
+        {"an answer after the claim", [](LessonJournal& j) { return j.answer(2, "red"); },
          LessonRewardJournal::kOutOfOrder},
         {"a saved session may not change",
-         [](Journal& j) {
+         [](LessonJournal& j) {
              Json changed = j.session;
              changed["expiresAtMs"] = 3000;
-             return j.journal.save(kOwner, "ana", "s1", changed);
+             return j.journal.save(kLessonOwner, "ana", "s1", changed);
          },
          LessonRewardJournal::kSessionChanged},
         {"the same session again",
-         [](Journal& j) { return j.journal.save(kOwner, "ana", "s1", j.session); },
+         [](LessonJournal& j) { return j.journal.save(kLessonOwner, "ana", "s1", j.session); },
          {}},
     };
     for (const Step& s : steps)
         EXPECT_EQ(j.refusal(s.run(j)), s.refusal) << s.name;
 
-    EXPECT_EQ(j.run(j.journal.answers(kOwner, "ana", "s1", "spelling")),
+    EXPECT_EQ(j.run(j.journal.answers(kLessonOwner, "ana", "s1", "spelling")),
               (QStringList{"kite", QString(4096, 'x')}));
-    EXPECT_EQ(j.run(j.journal.answers(kOwner, "ana", "s1", "reading")),
+    EXPECT_EQ(j.run(j.journal.answers(kLessonOwner, "ana", "s1", "reading")),
               (QStringList{"A", "", "C", "D", "B"}));
     EXPECT_EQ(j.count("rewards_lesson_answers"), 2);
     EXPECT_EQ(j.count("rewards_lesson_module_answers"), 6);
@@ -175,7 +188,7 @@ TEST(LessonRewardJournal, KeepsOriginalAnswersImmutableAndInOrder) {
     // A gap in what is on disk is refused when read.
     j.tmp.exec("DELETE FROM rewards_lesson_answers WHERE question_id = 0");
     try {
-        j.run(j.journal.answers(kOwner, "ana", "s1", "spelling"));
+        j.run(j.journal.answers(kLessonOwner, "ana", "s1", "spelling"));
         ADD_FAILURE() << "a gap was read";
     } catch (const gamification::RewardStateError& e) {
         EXPECT_EQ(e.message(), LessonRewardJournal::kIncomplete);
@@ -187,30 +200,30 @@ TEST(LessonRewardJournal, WorksOnADatabaseWhoseGameTablesAreNotMadeYet) {
     test::TempDatabase tmp;
     test::runTask(tmp.helper().open());
     LessonRewardJournal journal{tmp.helper(), [](const QString&) {}};
-    EXPECT_TRUE(test::runTask(journal.pendingStudents(kOwner)).isEmpty());
+    EXPECT_TRUE(test::runTask(journal.pendingStudents(kLessonOwner)).isEmpty());
     const Json session = test::serverLessonSession(test::lessonManifest({"reading"}), "s1", 5);
-    test::runTask(journal.save(kOwner, "ana", "s1", session));
-    EXPECT_EQ(*test::runTask(journal.read(kOwner, "ana", "s1")), session);
+    test::runTask(journal.save(kLessonOwner, "ana", "s1", session));
+    EXPECT_EQ(*test::runTask(journal.read(kLessonOwner, "ana", "s1")), session);
 }
 
 TEST(LessonRewardJournal, SettlesAndListsWhatIsPending) {
-    Journal j;
-    j.run(j.journal.save(kOwner, "ben", "s2", j.session));
+    LessonJournal j;
+    j.run(j.journal.save(kLessonOwner, "ben", "s2", j.session));
     j.run(j.journal.save(QStringLiteral(R"(["u2","t1",null])"), "cat", "s3", j.session));
-    j.run(j.journal.completeSection(kOwner, "ana", "s1", "eye_kinetics"));
-    j.run(
-        j.journal.complete(kOwner, "ben", "s2", {"eye_kinetics", "reading", "spelling", "ticket"}));
-    j.run(j.journal.completeSection(kOwner, "ben", "s2", "eye_kinetics"));
-    // Journal learners first, then section learners, each once.
-    EXPECT_EQ(j.run(j.journal.pendingStudents(kOwner)), (QStringList{"ben", "ana"}));
-    EXPECT_EQ(j.run(j.journal.pending(kOwner, "ben")).size(), 1);
+    j.run(j.journal.completeSection(kLessonOwner, "ana", "s1", "eye_kinetics"));
+    j.run(j.journal.complete(kLessonOwner, "ben", "s2",
+                             {"eye_kinetics", "reading", "spelling", "ticket"}));
+    j.run(j.journal.completeSection(kLessonOwner, "ben", "s2", "eye_kinetics"));
+    // LessonJournal learners first, then section learners, each once.
+    EXPECT_EQ(j.run(j.journal.pendingStudents(kLessonOwner)), (QStringList{"ben", "ana"}));
+    EXPECT_EQ(j.run(j.journal.pending(kLessonOwner, "ben")).size(), 1);
 
     const Json receipt{{"xpAwarded", 1}, {"rudovIzuzoveDaded", 2500}};
-    j.run(j.journal.settleSection(kOwner, "ana", "s1", "eye_kinetics", receipt));
-    j.run(j.journal.settle(kOwner, "ben", "s2", true));
-    j.run(j.journal.settleSection(kOwner, "ben", "s2", "eye_kinetics", std::nullopt, true));
-    EXPECT_TRUE(j.run(j.journal.pendingStudents(kOwner)).isEmpty());
-    const auto rows = j.run(j.journal.sectionRows(kOwner, "ana", QStringLiteral("s1")));
+    j.run(j.journal.settleSection(kLessonOwner, "ana", "s1", "eye_kinetics", receipt));
+    j.run(j.journal.settle(kLessonOwner, "ben", "s2", true));
+    j.run(j.journal.settleSection(kLessonOwner, "ben", "s2", "eye_kinetics", std::nullopt, true));
+    EXPECT_TRUE(j.run(j.journal.pendingStudents(kLessonOwner)).isEmpty());
+    const auto rows = j.run(j.journal.sectionRows(kLessonOwner, "ana", QStringLiteral("s1")));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("settled").toInt(), 1);
     EXPECT_EQ(rows[0].value("receipt").toString().toUtf8(), json::dump(receipt));
@@ -218,7 +231,7 @@ TEST(LessonRewardJournal, SettlesAndListsWhatIsPending) {
               -1);
     EXPECT_EQ(j.tmp.value("SELECT settled FROM rewards_lesson_sections WHERE slug = 'ben'").toInt(),
               -1);
-    EXPECT_TRUE(j.run(j.journal.read(kOwner, "cat", "s3")) == std::nullopt);
+    EXPECT_TRUE(j.run(j.journal.read(kLessonOwner, "cat", "s3")) == std::nullopt);
     EXPECT_EQ(*j.run(j.journal.read(QStringLiteral(R"(["u2","t1",null])"), "cat", "s3")),
               j.session);
     EXPECT_EQ(j.tmp.integrityCheck(), u"ok");

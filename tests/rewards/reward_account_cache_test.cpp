@@ -5,6 +5,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/reward_documents.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <QFile>
@@ -18,7 +19,6 @@ using gamification::RewardAccountStore;
 
 namespace {
 
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 const QString kOtherUser = QStringLiteral(R"(["u2","t1","c1"])");
 
 struct Cache {

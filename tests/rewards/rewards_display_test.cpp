@@ -13,6 +13,7 @@
 #include "tests/support/fake_gateway.h"
 #include "tests/support/printers.h"
 #include "tests/support/reward_documents.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ using gamification::StudentGameSummary;
 
 namespace {
 
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 const QString kOtherUser = QStringLiteral(R"(["u2","t1","c1"])");
 const QString kAna = QStringLiteral("ana");
 

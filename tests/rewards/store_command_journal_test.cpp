@@ -17,7 +17,7 @@ using gamification::RewardCommandStore;
 
 namespace {
 
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
+const QString kCommandKey = QStringLiteral(R"(["u1","t1","c1"])");
 const QString kFingerprint = QString::fromStdString(test::hex64('d'));
 
 struct Journal {

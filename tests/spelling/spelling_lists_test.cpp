@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/features/stories/word_loader.h"
 #include "app/utils/student_asset_utils.h"
@@ -10,15 +11,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using tessaly::s;
 using tessaly::spelling::parseLegacySplWords;
 using tessaly::spelling::parseSplWords;
 using tessaly::spelling::SpellingFormatError;
 
 namespace {
-
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 struct ListCase {
     const char* name;

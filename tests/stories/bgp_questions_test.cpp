@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/stories/bgp_questions.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,7 @@ using tessaly::stories::StoryFormatError;
 
 namespace {
 
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using tessaly::s;
 
 QString strictFailure(const QString& text) {
     try {

@@ -153,7 +153,7 @@ protected:
     std::optional<bool> evaluationAnswer;
 };
 
-const QVariantMap kAna{{"slug", "ana"}, {"name", "Ana"}, {"franchise_id", "c1"}};
+const QVariantMap kActionsAna{{"slug", "ana"}, {"name", "Ana"}, {"franchise_id", "c1"}};
 
 } // namespace
 
@@ -267,7 +267,7 @@ TEST(SchoolRecords, TheStaffPathEncodesTheSlug) {
 
 TEST_F(Actions, PlayOpensOneLessonAndStoresTheTestedSpeedItReturns) {
     addLearnerRow("ana", {{"online_level", "2"}, {"online_ticket_selected", 1}});
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     screen->setPickedTicketGroup(QStringLiteral("5"));
     screen->play();
     screen->play();
@@ -321,7 +321,7 @@ TEST_F(Actions, SendingHomeAssignsTheLessonAndRecordsTheHomeRow) {
         tmp.exec(QStringLiteral("INSERT INTO catchup_requests (franchise_id, day, slot, "
                                 "student_slug, target, status, is_do_at_home) VALUES "
                                 "('c1', '2024-05-01', 'Online', 'ana', 'home', 'assigned', 1)"));
-        StudentDashboard* screen = open(kAna, true);
+        StudentDashboard* screen = open(kActionsAna, true);
         screen->controller().setLevel("3");
         screen->markOnlineStudent();
         ASSERT_TRUE(waitUntil([&] { return !screen->lastNotice().isEmpty(); }, 15000)) << c.name;
@@ -354,7 +354,7 @@ TEST_F(Actions, SendingHomeShowsTheRefusalOrWhatIsMissing) {
     addLearnerRow("ana");
     gateway.queue(test::FakeGateway::kCatchups,
                   test::FakeResponse::json(400, Json{{"error", "No guardian linked to student."}}));
-    StudentDashboard* screen = open(kAna, true);
+    StudentDashboard* screen = open(kActionsAna, true);
     screen->markOnlineStudent();
     ASSERT_TRUE(waitUntil([&] { return !screen->lastNotice().isEmpty(); }, 15000));
     EXPECT_EQ(screen->lastNotice(), "No guardian linked to student.");
@@ -370,7 +370,7 @@ TEST_F(Actions, SendingHomeShowsTheRefusalOrWhatIsMissing) {
 
 TEST_F(Actions, EvaluatingFromTheCentreNeedsTheDialogsButton) {
     addLearnerRow("ana", {{"school_grade", "R"}});
-    StudentDashboard* screen = open(kAna, true);
+    StudentDashboard* screen = open(kActionsAna, true);
     screen->controller().setLevel("5");
     screen->evaluate();
     ASSERT_TRUE(waitUntil([&] { return evaluationsAsked.size() == 1; }));
@@ -388,7 +388,7 @@ TEST_F(Actions, EvaluatingFromTheCentreNeedsTheDialogsButton) {
 
 TEST_F(Actions, ReportsAndTheArcadeOpenTheirAreas) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     screen->reportCard();
     EXPECT_EQ(last("/reportCard")->arguments, (QVariantMap{{"studentId", "ana"}}));
     screen->openArcade(StudentDashboard::ArcadeTab::store);
@@ -409,7 +409,7 @@ TEST_F(Actions, ReportsAndTheArcadeOpenTheirAreas) {
 
 TEST_F(Actions, QuickRunsPushTheirRoutesWithTheStationsSettings) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     auto& c = screen->controller();
     const auto run = [&](const char* id) {
         const int before = pushes.size();
@@ -508,7 +508,7 @@ TEST(QuickRunWordLists, FollowLanguageAndLevelExactly) {
 
 TEST_F(Actions, ASpellingRunRefreshesOnlyWhenCompleted) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     screen->controller().setStorySelection(std::nullopt, s("assets/LEVEL1/STORY1.SPL"), s("STORY1"),
                                            std::nullopt);
     const qsizetype shown = screen->state().results.value.size();
@@ -591,7 +591,7 @@ TEST(SpeedEntry, ClampsWhatIsTypedAndStepsByTheDivisions) {
 
 TEST_F(Actions, TheLastJourneyBoxStaysTickedAndSectionsKeepTheirOrder) {
     addLearnerRow("ana", {{"online_lesson_sections", R"(["reading"])"}});
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     auto* reading = screen->journeyCheckbox(s("reading"), screen);
     auto* ticket = screen->journeyCheckbox(s("ticket"), screen);
     auto* eyes = screen->journeyCheckbox(s("eye_kinetics"), screen);
@@ -617,7 +617,7 @@ TEST_F(Actions, TheLastJourneyBoxStaysTickedAndSectionsKeepTheirOrder) {
 
 TEST_F(Actions, AHundredStepTicketDragSavesOneAtATimeAndEndsWithTheLastValue) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     screen->pickTicketGroup(s("3"));
     for (int step = 0; step < 100; ++step) {
         screen->changeTicketSpeed(10 + 5 * step);
@@ -669,7 +669,7 @@ TEST(LatestValueSaves, CarryEveryRequestMadeDuringASaveByOneMore) {
 
 TEST_F(Actions, AvatarValuesAreStoredWithOrWithoutAPicture) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     widgets::EditedStudent noPicture;
     noPicture.level = s("4");
     noPicture.schoolGrade = s("Grade 5");
@@ -735,7 +735,7 @@ TEST(IdentityLines, FollowTheWallet) {
 
 TEST_F(Actions, GuideKeysStayTheSameAndOneGuideRunsAtATime) {
     addLearnerRow("ana");
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     EXPECT_TRUE(screen->guideControl(s("ticketSpeed")) == screen->guideControl(s("ticketSpeed")));
     EXPECT_FALSE(screen->guideControl(s("level")) == screen->guideControl(s("story")));
     const auto targets = screen->guideTargets();
@@ -790,7 +790,7 @@ TEST(LevelChoice, AStoredLevelOutsideTheChoicesIsKeptAsItsOwnItem) {
 
 TEST_F(Actions, AStoredLevelOutsideTheChoicesIsSavedUnchanged) {
     addLearnerRow("ana", {{"online_level", "12"}});
-    StudentDashboard* screen = open(kAna);
+    StudentDashboard* screen = open(kActionsAna);
     EXPECT_EQ(
         levelChoices(screen->state().selectedLevel, screen->state().selectedLanguage).selected,
         "12");

@@ -3,6 +3,7 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@ using namespace tessaly;
 using gamification::RewardAccountStore;
 
 namespace {
-
-const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");
 
 struct Store {
     test::TempDatabase tmp;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The owner key of the reward documents of the learner the reward tests play as.
+inline const QString kKey = QStringLiteral(R"(["u1","t1","c1"])");

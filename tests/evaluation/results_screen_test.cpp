@@ -74,7 +74,7 @@ TEST_P(Results, WhatTheCheckAtStartDecides) {
     for (const Case& c : cases) {
         World w;
         if (c.remoteBefore)
-            w.remote.remote(kResultsLearner.toStdString(), "Earlier");
+            w.remote.remote(kLearner.toStdString(), "Earlier");
         w.open(c.session, bound);
         EXPECT_EQ(w.sendLabel(), c.label) << c.what << bind(bound).toStdString();
         EXPECT_EQ(w.listings(), c.listings) << c.what;
@@ -101,7 +101,7 @@ TEST_P(Results, AFailedCheckOrAGradeIssueSendsNothing) {
     // The server keeps the learner in the other grade group, or knows no grade.
     for (const std::optional<int> serverGrade : {std::optional<int>(2), std::optional<int>()}) {
         World w;
-        w.remote.grade(kResultsLearner.toStdString(), serverGrade);
+        w.remote.grade(kLearner.toStdString(), serverGrade);
         w.open(unlinkedSession(), bound);
         const auto issue = evaluationGradeOrScoreIssue(unlinkedSession(), serverGrade);
         ASSERT_TRUE(issue);
@@ -156,7 +156,7 @@ TEST_P(Results, MissingTestsAskFirstAndContinueReloads) {
     ASSERT_TRUE(tt::waitUntil([&] { return !w.text("results-missing-text").isEmpty(); }));
     ASSERT_TRUE(w.harness->click(QStringLiteral("results-missing-confirm")));
     ASSERT_TRUE(tt::waitUntil([&] { return !w.journeyOptions.empty(); }));
-    EXPECT_EQ(w.journeyOptions[0].value("studentId"), kResultsLearner);
+    EXPECT_EQ(w.journeyOptions[0].value("studentId"), kLearner);
     EXPECT_EQ(w.journeyOptions[0].value("grade"), 4);
     EXPECT_EQ(w.journeyOptions[0].value("evaluationSessionId"), noOneMinute.id());
     EXPECT_FALSE(w.screen->busy());
@@ -190,11 +190,11 @@ TEST_P(Results, ALaterOneChoosesWhichReportToReplace) {
     // None at the check, one by the press: the flow's own listing takes the replacement path.
     open(unlinkedSession().copyWith({.studentName = QStringLiteral(" ")}), bound);
     EXPECT_EQ(sendLabel(), QStringLiteral("Send first evaluation to Corvanta"));
-    const std::string earlier = remote.remote(kResultsLearner.toStdString(), "Earlier");
+    const std::string earlier = remote.remote(kLearner.toStdString(), "Earlier");
     screen->pressSend();
     ASSERT_TRUE(tt::waitUntil([&] { return dialog() && !dialog()->loading(); }));
     // Without a name or a learner row, the learner id is the name saved and sent.
-    EXPECT_EQ(stored(unlinkedSession().id()).studentName(), kResultsLearner);
+    EXPECT_EQ(stored(unlinkedSession().id()).studentName(), kLearner);
     ASSERT_TRUE(harness->click(QStringLiteral("replacement-cancel")));
     idle();
     EXPECT_EQ(sends(), 0);
@@ -214,13 +214,13 @@ TEST_P(Results, ALaterOneChoosesWhichReportToReplace) {
     EXPECT_EQ(replaced[0].json()["replacement"]["evaluationSlug"], earlier);
     const EvaluationSession row = stored(unlinkedSession().id());
     EXPECT_EQ(row.syncStatus(), QStringLiteral("synced"));
-    EXPECT_EQ(row.studentName(), kResultsLearner);
-    EXPECT_EQ(remote.service.server().evaluationsOf(kResultsLearner.toStdString()).size(), 1u);
+    EXPECT_EQ(row.studentName(), kLearner);
+    EXPECT_EQ(remote.service.server().evaluationsOf(kLearner.toStdString()).size(), 1u);
 }
 
 TEST_P(Results, TheExplicitFlagAlwaysReplaces) {
     const bool bound = GetParam();
-    remote.remote(kResultsLearner.toStdString(), "Earlier");
+    remote.remote(kLearner.toStdString(), "Earlier");
     const EvaluationSession linked = evaluation::test::fullSession();
     open(linked.copyWith({.infoExtras = linked.infoExtras().with(
                               EvaluationSyncService::replacementKey(), QStringLiteral("true"))}),
@@ -261,7 +261,7 @@ TEST_P(Results, SendingBlocksBackAndTheReportButton) {
 
 TEST_P(Results, ACentreSwitchMidFlowStopsSilently) {
     const bool bound = GetParam();
-    remote.remote(kResultsLearner.toStdString(), "Earlier");
+    remote.remote(kLearner.toStdString(), "Earlier");
     open(unlinkedSession(), bound);
     screen->pressSend();
     ASSERT_TRUE(tt::waitUntil([&] { return dialog() && !dialog()->loading(); }));

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
 #include "app/features/gamification/rewards/section_arguments.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
@@ -18,21 +19,17 @@ using gamification::RewardAccountState;
 
 namespace {
 
-QString t(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 RewardAccountState account(bool canEarn = true) {
     Json doc = test::rewardAccountDocument();
     if (!canEarn)
         doc["capabilities"]["earn"] = false;
-    return RewardAccountState{RewardAccountSnapshot::fromJson(doc, t("ana"), t("t1")), false};
+    return RewardAccountState{RewardAccountSnapshot::fromJson(doc, s("ana"), s("t1")), false};
 }
 
-LessonRewardSession sessionFor(const Json& manifest, const QString& owner = t("scope-a")) {
+LessonRewardSession sessionFor(const Json& manifest, const QString& owner = s("scope-a")) {
     const Json doc = test::serverLessonSession(manifest);
     return LessonRewardSession::parse(doc, *account().snapshot, std::nullopt, manifest, owner,
-                                      t("s1"));
+                                      s("s1"));
 }
 
 class PlayHubLaunchTest : public test::ProcessStateFixture {
@@ -44,19 +41,19 @@ protected:
     std::shared_ptr<PlayProgressRegistry> progress = std::make_shared<PlayProgressRegistry>();
 
     std::shared_ptr<ZaveDovuduState> hub(QVariantMap overrides = {}, QVariantMap row = {}) {
-        QVariantMap learner{{t("slug"), t("amy")},
-                            {t("online_language"), t("English")},
-                            {t("online_level"), t("3")},
-                            {t("online_story"), t("KITE")},
-                            {t("online_spelling_speed"), t("600")},
-                            {t("online_percep_reading_speed"), t("0")},
-                            {t("online_ticket_selected"), true}};
+        QVariantMap learner{{s("slug"), s("amy")},
+                            {s("online_language"), s("English")},
+                            {s("online_level"), s("3")},
+                            {s("online_story"), s("KITE")},
+                            {s("online_spelling_speed"), s("600")},
+                            {s("online_percep_reading_speed"), s("0")},
+                            {s("online_ticket_selected"), true}};
         for (auto it = row.cbegin(); it != row.cend(); ++it)
             learner.insert(it.key(), it.value());
         gateway->rows = {learner};
         ZaveDovuduOpening o;
-        o.studentSlug = t("amy");
-        o.sessionId = t("sess-1");
+        o.studentSlug = s("amy");
+        o.sessionId = s("sess-1");
         if (!overrides.isEmpty())
             o.lessonOverrides = overrides;
         ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
@@ -72,7 +69,7 @@ protected:
 
 // Each launcher, key by key: the route it opens, what it hands over and which answers count.
 TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
-    const QVariant mapDone = QVariantMap{{t("completed"), true}};
+    const QVariant mapDone = QVariantMap{{s("completed"), true}};
     struct Case {
         const char* name;
         LessonSection section;
@@ -86,11 +83,11 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
         {"perceptual reading at speed 0 times by hand", LessonSection::perceptReading, mapDone,
          "/perceptReading", true,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("ms")).toInt(), 0);
-             EXPECT_EQ(a.value(t("mode")), t("full"));
-             EXPECT_EQ(a.value(t("story")), t("ML51"));
-             EXPECT_EQ(a.value(t("title")), t("ML51"));
-             EXPECT_EQ(a.value(t("session_id")), t("sess-1"));
+             EXPECT_EQ(a.value(s("ms")).toInt(), 0);
+             EXPECT_EQ(a.value(s("mode")), s("full"));
+             EXPECT_EQ(a.value(s("story")), s("ML51"));
+             EXPECT_EQ(a.value(s("title")), s("ML51"));
+             EXPECT_EQ(a.value(s("session_id")), s("sess-1"));
              EXPECT_TRUE(gamification::sectionCompletionArgument(a));
          }},
         {"perceptual reading at a positive speed",
@@ -98,56 +95,56 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
          true,
          "/perceptReading",
          true,
-         [](const QVariantMap& a) { EXPECT_EQ(a.value(t("ms")).toInt(), 1); },
-         {{t("online_percep_reading_speed"), t("90")}}},
+         [](const QVariantMap& a) { EXPECT_EQ(a.value(s("ms")).toInt(), 1); },
+         {{s("online_percep_reading_speed"), s("90")}}},
         {"perceptual spelling needs exactly true", LessonSection::perceptSpelling, mapDone,
          "/perceptSpelling", false,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("story")), t("DA1"));
-             EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 600);
-             EXPECT_FALSE(a.contains(t(gamification::kRewardAttemptArgument.name)));
+             EXPECT_EQ(a.value(s("story")), s("DA1"));
+             EXPECT_EQ(a.value(s("spellingMs")).toLongLong(), 600);
+             EXPECT_FALSE(a.contains(s(gamification::kRewardAttemptArgument.name)));
          }},
         {"spelling", LessonSection::spelling,
-         QVariantMap{{t("completed"), true}, {t("section"), t("spelling")}}, "/spelling", true,
+         QVariantMap{{s("completed"), true}, {s("section"), s("spelling")}}, "/spelling", true,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 600);
-             EXPECT_EQ(a.value(t("readingWpm")).toLongLong(), 200);
-             EXPECT_TRUE(a.contains(t("splPath")));
-             EXPECT_EQ(a.value(t("student_slug")), t("amy"));
+             EXPECT_EQ(a.value(s("spellingMs")).toLongLong(), 600);
+             EXPECT_EQ(a.value(s("readingWpm")).toLongLong(), 200);
+             EXPECT_TRUE(a.contains(s("splPath")));
+             EXPECT_EQ(a.value(s("student_slug")), s("amy"));
              EXPECT_TRUE(gamification::sectionCompletionArgument(a));
          }},
         {"ticket gets the lesson's language", LessonSection::ticket, mapDone, "/ticket", true,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("language")), t("English"));
-             EXPECT_EQ(a.value(t("group")), t("1"));
-             EXPECT_EQ(a.value(t("ticketMs")).toLongLong(), 2000);
-             EXPECT_EQ(a.value(t("mode")), t("words"));
+             EXPECT_EQ(a.value(s("language")), s("English"));
+             EXPECT_EQ(a.value(s("group")), s("1"));
+             EXPECT_EQ(a.value(s("ticketMs")).toLongLong(), 2000);
+             EXPECT_EQ(a.value(s("mode")), s("words"));
          }},
         {"an Afrikaans lesson's ticket",
          LessonSection::ticket,
          mapDone,
          "/ticket",
          true,
-         [](const QVariantMap& a) { EXPECT_EQ(a.value(t("language")), t("Afrikaans")); },
-         {{t("online_language"), t("Afrikaans")}}},
+         [](const QVariantMap& a) { EXPECT_EQ(a.value(s("language")), s("Afrikaans")); },
+         {{s("online_language"), s("Afrikaans")}}},
         {"reading hands the mode three times", LessonSection::reading, false, "/reading", false,
          [](const QVariantMap& a) {
              for (const char* key : {"mode", "readingMode", "reading_mode"})
-                 EXPECT_EQ(a.value(t(key)), t("full")) << key;
-             EXPECT_TRUE(a.contains(t("txtPath")));
-             EXPECT_TRUE(a.contains(t("bgpPath")));
+                 EXPECT_EQ(a.value(s(key)), s("full")) << key;
+             EXPECT_TRUE(a.contains(s("txtPath")));
+             EXPECT_TRUE(a.contains(s("bgpPath")));
          }},
         {"sight words need exactly true", LessonSection::kito, mapDone, "/perceptSpellingAdvanced",
          false,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("story")), t("DE2"));
-             EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 333);
-             EXPECT_FALSE(a.contains(t(gamification::kSectionCompletedArgument.name)));
+             EXPECT_EQ(a.value(s("story")), s("DE2"));
+             EXPECT_EQ(a.value(s("spellingMs")).toLongLong(), 333);
+             EXPECT_FALSE(a.contains(s(gamification::kSectionCompletedArgument.name)));
          }},
         {"eye kinetics needs exactly true", LessonSection::eyes, mapDone, "eye_kinetics", false,
          [](const QVariantMap& a) {
-             EXPECT_EQ(a.value(t("student_slug")), t("amy"));
-             EXPECT_EQ(a.value(t("story")), t("KITE"));
+             EXPECT_EQ(a.value(s("student_slug")), s("amy"));
+             EXPECT_EQ(a.value(s("story")), s("KITE"));
          }},
     };
     for (const Case& c : cases) {
@@ -156,18 +153,18 @@ TEST_F(PlayHubLaunchTest, LaunchersHandOverTheirSettingsAndReadTheAnswer) {
         prefs = makeMemoryPreferences();
         host = std::make_shared<test::FakeHubHost>();
         host->answer = c.answer;
-        host->sightWords = test::FakeHubHost::SightWordsChoice{t("DE2"), 333};
+        host->sightWords = test::FakeHubHost::SightWordsChoice{s("DE2"), 333};
         auto h = hub({}, c.row);
         const int index = lessonSectionProgressIndex(c.section);
         test::runTask(h->startStep(index));
         ASSERT_EQ(host->pushes.size(), 1);
-        EXPECT_EQ(host->pushes.first().first, t(c.route));
+        EXPECT_EQ(host->pushes.first().first, s(c.route));
         c.check(host->pushes.first().second);
         EXPECT_EQ(h->progressRead().done.at(index), c.completed);
         EXPECT_FALSE(h->launching());
-        EXPECT_EQ(host->cues.contains(t("complete")), c.completed);
+        EXPECT_EQ(host->cues.contains(s("complete")), c.completed);
         if (c.section == LessonSection::spelling)
-            EXPECT_TRUE(h->sectionReviewDetails().contains(t("spelling")));
+            EXPECT_TRUE(h->sectionReviewDetails().contains(s("spelling")));
         h->dispose();
     }
 }
@@ -178,17 +175,17 @@ TEST_F(PlayHubLaunchTest, PracticeSpellingClampsItsDialogAndNeverPassesASession)
         progress = std::make_shared<PlayProgressRegistry>();
         host = std::make_shared<test::FakeHubHost>();
         host->practice = 700;
-        auto h = hub({{t("practiceSpellingMs"), stored}});
+        auto h = hub({{s("practiceSpellingMs"), stored}});
         test::runTask(h->startStep(lessonSectionProgressIndex(LessonSection::practice)));
         EXPECT_EQ(host->practiceAskedAt, shown);
         ASSERT_EQ(host->pushes.size(), 1);
         const QVariantMap a = host->pushes.first().second;
-        EXPECT_FALSE(a.contains(t("student_slug")));
-        EXPECT_FALSE(a.contains(t(gamification::kRewardAttemptArgument.name)));
-        EXPECT_TRUE(a.contains(t("session_id")));
-        EXPECT_TRUE(a.value(t("session_id")).isNull());
-        EXPECT_TRUE(a.value(t("practice")).toBool());
-        EXPECT_EQ(a.value(t("spellingMs")).toLongLong(), 700);
+        EXPECT_FALSE(a.contains(s("student_slug")));
+        EXPECT_FALSE(a.contains(s(gamification::kRewardAttemptArgument.name)));
+        EXPECT_TRUE(a.contains(s("session_id")));
+        EXPECT_TRUE(a.value(s("session_id")).isNull());
+        EXPECT_TRUE(a.value(s("practice")).toBool());
+        EXPECT_EQ(a.value(s("spellingMs")).toLongLong(), 700);
         EXPECT_EQ(h->progressRead().practiceSpellingMs, 700);
         EXPECT_TRUE(h->progressRead().done.at(6));
         h->dispose();
@@ -208,29 +205,29 @@ TEST_F(PlayHubLaunchTest, TwoQuickPressesOpenOneActivity) {
     test::runTask(h->startStep(4));
     test::runTask(std::move(first));
     ASSERT_EQ(host->pushes.size(), 1);
-    EXPECT_EQ(host->pushes.first().first, t("/spelling"));
+    EXPECT_EQ(host->pushes.first().first, s("/spelling"));
 }
 
 TEST_F(PlayHubLaunchTest, AFailedRouteCountsAsNotCompletedWithItsNotice) {
     host->routeFails = true;
     auto h = hub();
     test::runTask(h->startStep(4));
-    EXPECT_EQ(host->notices, QStringList{t("Reading screen not found.")});
+    EXPECT_EQ(host->notices, QStringList{s("Reading screen not found.")});
     EXPECT_FALSE(h->progressRead().done.at(4));
     EXPECT_FALSE(h->launching());
 }
 
 TEST_F(PlayHubLaunchTest, TheWritingPromptWritesOneRowPerSession) {
-    gateway->files.insert(t("assets/LEVEL3/KITE.SPL"), t("kite\nstring\nwind\n"));
+    gateway->files.insert(s("assets/LEVEL3/KITE.SPL"), s("kite\nstring\nwind\n"));
     auto h = hub();
     for (int i = 0; i < 2; ++i)
         test::runTask(h->startStep(3));
-    EXPECT_EQ(host->writingWords, (QStringList{t("kite"), t("string"), t("wind")}));
+    EXPECT_EQ(host->writingWords, (QStringList{s("kite"), s("string"), s("wind")}));
     ASSERT_EQ(gateway->results.size(), 1);
     const QVariantMap row = gateway->results.first().second;
-    EXPECT_EQ(row.value(t("type")), t("write_words_done"));
-    EXPECT_EQ(row.value(t("session_id")), t("sess-1"));
-    EXPECT_EQ(row.value(t("score")).toDouble(), 1.0);
+    EXPECT_EQ(row.value(s("type")), s("write_words_done"));
+    EXPECT_EQ(row.value(s("session_id")), s("sess-1"));
+    EXPECT_EQ(row.value(s("score")).toDouble(), 1.0);
     EXPECT_EQ(host->writingResults, 2);
     EXPECT_TRUE(h->progressRead().done.at(3));
 
@@ -242,18 +239,18 @@ TEST_F(PlayHubLaunchTest, TheWritingPromptWritesOneRowPerSession) {
     auto other = hub();
     test::runTask(other->startStep(3));
     ASSERT_EQ(host->pushes.size(), 1);
-    EXPECT_EQ(host->pushes.first().first, t("/spelling"));
+    EXPECT_EQ(host->pushes.first().first, s("/spelling"));
     EXPECT_FALSE(other->progressRead().done.at(3));
 }
 
 TEST_F(PlayHubLaunchTest, SpellingWordsFallBackFromTheFileToTheAssetInLowerCase) {
-    gateway->files.insert(t("assets/LEVEL3/KITE.spl"), t("one\ntwo\n"));
+    gateway->files.insert(s("assets/LEVEL3/KITE.spl"), s("one\ntwo\n"));
     auto h = hub();
-    EXPECT_EQ(h->resolveSpellingAssetPath(), t("assets/LEVEL3/KITE.SPL"));
-    EXPECT_EQ(test::runTask(h->loadSpellingWords()), (QStringList{t("one"), t("two")}));
-    auto af = hub({{t("language"), t("Afrikaans")}, {t("story"), t("the_cat.spl")}});
-    EXPECT_EQ(af->resolveSpellingAssetPath(), t("assets/VLAK3/THE_CAT.SPL"));
-    auto sneaky = hub({{t("story"), t("../../secret")}});
+    EXPECT_EQ(h->resolveSpellingAssetPath(), s("assets/LEVEL3/KITE.SPL"));
+    EXPECT_EQ(test::runTask(h->loadSpellingWords()), (QStringList{s("one"), s("two")}));
+    auto af = hub({{s("language"), s("Afrikaans")}, {s("story"), s("the_cat.spl")}});
+    EXPECT_EQ(af->resolveSpellingAssetPath(), s("assets/VLAK3/THE_CAT.SPL"));
+    auto sneaky = hub({{s("story"), s("../../secret")}});
     EXPECT_TRUE(test::runTask(sneaky->loadSpellingWords()).isEmpty());
 }
 
@@ -294,7 +291,7 @@ TEST_F(PlayHubLaunchTest, RewardPreparationBranches) {
          [](test::FakeHubRewards& r, test::FakeHubGateway&) {
              r.state = account();
              r.onPrepare = [](const Json&) {
-                 return sessionFor(test::lessonManifest({t("reading")}));
+                 return sessionFor(test::lessonManifest({s("reading")}));
              };
          },
          false,
@@ -303,24 +300,24 @@ TEST_F(PlayHubLaunchTest, RewardPreparationBranches) {
          nullptr},
         {"content not approved",
          fail(std::make_exception_ptr(
-             arcade::ArcadeCloudException(t("no"), 409, t("REWARDS_CONTENT_UNAVAILABLE")))),
+             arcade::ArcadeCloudException(s("no"), 409, s("REWARDS_CONTENT_UNAVAILABLE")))),
          false, nullptr,
          "This lesson includes content not approved for rewards yet "
          "(REWARDS_CONTENT_UNAVAILABLE)."},
         {"settings still syncing",
          fail(std::make_exception_ptr(
-             arcade::ArcadeCloudException(t("no"), 409, t("REWARDS_ASSIGNMENT_CHANGED")))),
+             arcade::ArcadeCloudException(s("no"), 409, s("REWARDS_ASSIGNMENT_CHANGED")))),
          false, "Your lesson settings are still syncing. Tap the activity again to retry.",
          nullptr},
-        {"a time-out", fail(std::make_exception_ptr(StepTimeoutException(t("rewards")))), false,
+        {"a time-out", fail(std::make_exception_ptr(StepTimeoutException(s("rewards")))), false,
          nullptr, "Rewards could not connect. Tap the activity again to retry."},
         {"the account changed meanwhile",
          [](test::FakeHubRewards& r, test::FakeHubGateway& g) {
              r.state = account();
              auto* gw = &g;
              r.onPrepare = [gw](const Json&) -> std::optional<LessonRewardSession> {
-                 gw->scopeKey = t("scope-b");
-                 throw TessalyException(t("late"));
+                 gw->scopeKey = s("scope-b");
+                 throw TessalyException(s("late"));
              };
          },
          false, "Your account changed. Reopen this learner’s lesson.", nullptr},
@@ -336,9 +333,9 @@ TEST_F(PlayHubLaunchTest, RewardPreparationBranches) {
         auto h = hub();
         test::runTask(h->startStep(4));
         EXPECT_EQ(host->pushes.size(), c.opens ? 1 : 0);
-        EXPECT_EQ(host->notices, c.notice ? QStringList{t(c.notice)} : QStringList());
-        EXPECT_EQ(host->offers, c.offer ? QStringList{t(c.offer)} : QStringList());
-        if (QString(c.name).startsWith(t("progress began")))
+        EXPECT_EQ(host->notices, c.notice ? QStringList{s(c.notice)} : QStringList());
+        EXPECT_EQ(host->offers, c.offer ? QStringList{s(c.offer)} : QStringList());
+        if (QString(c.name).startsWith(s("progress began")))
             EXPECT_EQ(h->rewardNotice(), ZaveDovuduState::kPracticeBeforeSession);
         h->dispose();
     }
@@ -349,48 +346,48 @@ TEST_F(PlayHubLaunchTest, ThePracticeActionIsGuarded) {
     auto h = hub();
     test::runTask(h->startStep(4));
     ASSERT_TRUE(host->lastOffer);
-    gateway->scopeKey = t("scope-b"); // the account changed since the offer
+    gateway->scopeKey = s("scope-b"); // the account changed since the offer
     host->lastOffer();
     test::pump(20);
     EXPECT_FALSE(h->practiceOnly());
 
-    gateway->scopeKey = t("scope-a");
+    gateway->scopeKey = s("scope-a");
     host->lastOffer();
     test::pump(20);
     EXPECT_TRUE(h->practiceOnly());
     EXPECT_EQ(h->rewardNotice(), ZaveDovuduState::kPracticeSelected);
-    EXPECT_EQ(host->notices.last(), t("Practice selected. Tap your activity to start."));
+    EXPECT_EQ(host->notices.last(), s("Practice selected. Tap your activity to start."));
     test::runTask(h->startStep(4));
     EXPECT_EQ(host->pushes.size(), 1);
-    const auto feedback = test::runTask(h->saveSectionReward(t("reading")));
-    EXPECT_EQ(feedback.message(), t("Section saved · Practice only; rewards unavailable."));
+    const auto feedback = test::runTask(h->saveSectionReward(s("reading")));
+    EXPECT_EQ(feedback.message(), s("Section saved · Practice only; rewards unavailable."));
 }
 
 TEST_F(PlayHubLaunchTest, ARandomTicketGroupIsSentAsSixAndTwoSavesMakeOneClaim) {
     rewards->state = account();
     rewards->onPrepare = [](const Json& manifest) { return sessionFor(manifest); };
     rewards->claimDelay = 60ms;
-    auto h = hub({{t("ticketGroup"), t("Random")}});
+    auto h = hub({{s("ticketGroup"), s("Random")}});
     EXPECT_TRUE(test::runTask(h->prepareLessonReward()));
     ASSERT_TRUE(rewards->manifestSeen);
     EXPECT_EQ((*rewards->manifestSeen)["ticketGroup"], "6");
     ASSERT_TRUE(h->rewardSession());
 
-    const auto first = test::runTask(h->saveSectionReward(t("writing")));
-    const auto second = test::runTask(h->saveSectionReward(t("writing")));
+    const auto first = test::runTask(h->saveSectionReward(s("writing")));
+    const auto second = test::runTask(h->saveSectionReward(s("writing")));
     EXPECT_TRUE(first.sameAs(second));
     EXPECT_TRUE(first.isPending());
     EXPECT_TRUE(first.celebrate());
-    EXPECT_EQ(first.message(), t("Saved on this device · Syncs automatically"));
+    EXPECT_EQ(first.message(), s("Saved on this device · Syncs automatically"));
     EXPECT_EQ(first.pendingXp(), 40);
     EXPECT_TRUE(h->progressRead().done.at(3));
     test::pump(150);
-    EXPECT_EQ(rewards->calls.value(t("claim")), 1);
+    EXPECT_EQ(rewards->calls.value(s("claim")), 1);
 
     // A section declined earlier says so without a claim.
-    rewards->rows = {{{t("module"), t("writing")}, {t("settled"), -1}}};
-    const auto declined = test::runTask(h->saveSectionReward(t("writing")));
-    EXPECT_EQ(declined.message(), t("Section saved · Rewards unavailable for this session."));
+    rewards->rows = {{{s("module"), s("writing")}, {s("settled"), -1}}};
+    const auto declined = test::runTask(h->saveSectionReward(s("writing")));
+    EXPECT_EQ(declined.message(), s("Section saved · Rewards unavailable for this session."));
 }
 
 TEST_F(PlayHubLaunchTest, ReceiptLines) {
@@ -412,7 +409,7 @@ TEST_F(PlayHubLaunchTest, ReceiptLines) {
     };
     for (const Case& c : cases) {
         const auto f = ZaveDovuduState::sectionReceiptStatus(c.receipt, true);
-        EXPECT_EQ(f.message(), t(c.line));
+        EXPECT_EQ(f.message(), s(c.line));
         EXPECT_EQ(f.xpAwarded(), c.receipt["xpAwarded"].get<qint64>());
         EXPECT_TRUE(f.flight()->celebrate);
     }

@@ -11,6 +11,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/lesson_reward_documents.h"
 #include "tests/support/printers.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/test_paths.h"
 
 #include <QDir>
@@ -32,8 +33,6 @@ using gamification::RewardAccountSnapshot;
 using gamification::SectionRewardFeedback;
 
 namespace {
-
-const QString kOwner = QStringLiteral(R"(["u1","t1","c1"])");
 
 template <class E> std::exception_ptr error(E e) {
     return std::make_exception_ptr(std::move(e));
@@ -225,8 +224,8 @@ LessonRewardSession prepare(const QString& folder, const Json& manifest,
                             QDateTime now = QDateTime::currentDateTimeUtc()) {
     const LocalLessonRewardFactory factory(gamification::bundleAssetReader(folder),
                                            QRandomGenerator::system(), [now] { return now; });
-    return test::runTask(factory.prepare(policyAccount(test::hex64('d')), std::nullopt, manifest,
-                                         kOwner, "local-1"));
+    return test::runTask(
+        factory.prepare(policyAccount(test::hex64('d')), std::nullopt, manifest, kKey, "local-1"));
 }
 
 } // namespace

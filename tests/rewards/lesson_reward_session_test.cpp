@@ -4,6 +4,7 @@
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 #include "tests/support/lesson_reward_documents.h"
 #include "tests/support/printers.h"
+#include "tests/support/reward_owner_key.h"
 
 #include <QProcess>
 #include <functional>
@@ -16,8 +17,6 @@ using gamification::RewardAccountSnapshot;
 using test::hex64;
 
 namespace {
-
-const QString kOwner = QStringLiteral(R"(["u1","t1","c1"])");
 
 RewardAccountSnapshot account(const Json& doc = test::rewardAccountDocument()) {
     return RewardAccountSnapshot::fromJson(doc, QStringLiteral("ana"), QStringLiteral("t1"));
@@ -143,7 +142,7 @@ TEST(LessonRewardSession, VerifiesIssuedSessions) {
         Json doc = test::serverLessonSession(manifest);
         c.change(doc);
         EXPECT_EQ(failureOf([&] {
-                      LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kOwner,
+                      LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kKey,
                                                  QStringLiteral("s1"));
                   }),
                   c.failure)
@@ -156,11 +155,11 @@ TEST(LessonRewardSession, VerifiesIssuedSessions) {
         Json::array({"spelling", "reading", "perceptual_spelling", "eye_kinetics"});
     doc["ownerScope"] = "[\"someone\",\"else\",null]";
     const LessonRewardSession s =
-        LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kOwner, "s1");
+        LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kKey, "s1");
     EXPECT_EQ(s.document()["manifest"], manifest);
     EXPECT_FALSE(s.document().contains("ownerScope"));
     const Json stored = s.toJson();
-    EXPECT_EQ(stored.back(), kOwner.toStdString());
+    EXPECT_EQ(stored.back(), kKey.toStdString());
     EXPECT_EQ(std::prev(stored.end()).key(), "ownerScope");
     EXPECT_FALSE(s.isLocallyPrepared());
     EXPECT_EQ(s.sections(),
@@ -205,7 +204,7 @@ TEST(LessonRewardSession, ChecksTheDevicesOwnParts) {
         Json doc = local();
         change(doc);
         EXPECT_EQ(failureOf([&] {
-                      LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kOwner,
+                      LessonRewardSession::parse(doc, account(), std::nullopt, manifest, kKey,
                                                  "s1");
                   }),
                   failure)
@@ -216,7 +215,7 @@ TEST(LessonRewardSession, ChecksTheDevicesOwnParts) {
 TEST(LessonRewardResult, VerifiesReceiptsWithinTheSectionsCaps) {
     const Json manifest = test::lessonManifest({"eye_kinetics", "reading", "spelling"});
     const LessonRewardSession session = LessonRewardSession::parse(
-        test::serverLessonSession(manifest), account(), std::nullopt, manifest, kOwner, "s1");
+        test::serverLessonSession(manifest), account(), std::nullopt, manifest, kKey, "s1");
     const QString readingEvent = gamification::lessonRewardEventId("s1", QStringLiteral("reading"));
     EXPECT_EQ(readingEvent,
               QStringLiteral("section_") + sha256Outside(QByteArrayLiteral(R"(["s1","reading"])")));

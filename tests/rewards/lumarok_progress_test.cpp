@@ -23,8 +23,8 @@ using gamification::SourceAchievements;
 
 namespace {
 
-Json rule(const std::string& id, int xp = 100, int order = 0, bool active = true,
-          bool celebrate = true) {
+Json progressRule(const std::string& id, int xp = 100, int order = 0, bool active = true,
+                  bool celebrate = true) {
     return Json{{"id", id},
                 {"rewardId", id},
                 {"xp", xp},
@@ -66,13 +66,14 @@ LumarokUnlock unlock(const Json& r, bool seen = false) {
 } // namespace
 
 TEST(LumarokRules, ResolvesACandidateOverTheBuiltInList) {
-    const QList<LumarokRule> builtIn = rules({rule("a"), rule("b"), rule("c")});
+    const QList<LumarokRule> builtIn =
+        rules({progressRule("a"), progressRule("b"), progressRule("c")});
     Json many = Json::array();
     for (int i = 0; i < 100; ++i)
-        many.push_back(rule("n" + std::to_string(i)));
+        many.push_back(progressRule("n" + std::to_string(i)));
     Json tooMany = many;
-    tooMany.push_back(rule("n100"));
-    Json replaced = rule("b", 900);
+    tooMany.push_back(progressRule("n100"));
+    Json replaced = progressRule("b", 900);
     replaced["title"] = "From the service";
     struct Row {
         const char* name;
@@ -83,11 +84,11 @@ TEST(LumarokRules, ResolvesACandidateOverTheBuiltInList) {
         {"an object", Json{{"rules", Json::array()}}, "a,b,c"},
         {"100 rules are merged", many, QString()},
         {"101 rules", tooMany, "a,b,c"},
-        {"one bad rule", Json::array({rule("x"), Json{{"id", "y"}}}), "a,b,c"},
-        {"an entry that is no object", Json::array({rule("x"), 5}), "a,b,c"},
-        {"two rules with one id", Json::array({rule("x"), rule("x")}), "a,b,c"},
-        {"a built-in id keeps its place, a new one goes last", Json::array({rule("z"), replaced}),
-         "a,b,c,z"},
+        {"one bad rule", Json::array({progressRule("x"), Json{{"id", "y"}}}), "a,b,c"},
+        {"an entry that is no object", Json::array({progressRule("x"), 5}), "a,b,c"},
+        {"two rules with one id", Json::array({progressRule("x"), progressRule("x")}), "a,b,c"},
+        {"a built-in id keeps its place, a new one goes last",
+         Json::array({progressRule("z"), replaced}), "a,b,c,z"},
         {"an empty list", Json::array(), "a,b,c"},
     };
     for (const Row& r : rows) {
@@ -100,23 +101,25 @@ TEST(LumarokRules, ResolvesACandidateOverTheBuiltInList) {
         }
     }
     const QList<LumarokRule> merged =
-        LumarokProgress::resolveRules(Json::array({rule("z"), replaced}), builtIn);
+        LumarokProgress::resolveRules(Json::array({progressRule("z"), replaced}), builtIn);
     EXPECT_EQ(merged.at(1).title(), QStringLiteral("From the service"));
     EXPECT_EQ(gamification::lumarokXp(merged.at(1)), 900);
 }
 
 TEST(LumarokRules, JourneyAndPendingGroups) {
-    const Json inactive = rule("sleeping", 300, 0, false);
-    const Json inactiveUnlocked = rule("kept", 50, 0, false);
-    const Json serviceOnly = rule("service", 700);
-    const Json quiet = rule("quiet", 10, 0, true, false);
+    const Json inactive = progressRule("sleeping", 300, 0, false);
+    const Json inactiveUnlocked = progressRule("kept", 50, 0, false);
+    const Json serviceOnly = progressRule("service", 700);
+    const Json quiet = progressRule("quiet", 10, 0, true, false);
     const LumarokProgress progress(
         600,
-        rules({rule("late", 500, 2), rule("early", 200), rule("first", 500, 1), inactive,
-               inactiveUnlocked, quiet, rule("seenThere", 100), rule("seenHere", 150)}),
-        {unlock(rule("late", 500, 2)), unlock(rule("early", 200)), unlock(rule("first", 500, 1)),
-         unlock(inactiveUnlocked), unlock(serviceOnly), unlock(quiet),
-         unlock(rule("seenThere", 100), true), unlock(rule("seenHere", 150))});
+        rules({progressRule("late", 500, 2), progressRule("early", 200),
+               progressRule("first", 500, 1), inactive, inactiveUnlocked, quiet,
+               progressRule("seenThere", 100), progressRule("seenHere", 150)}),
+        {unlock(progressRule("late", 500, 2)), unlock(progressRule("early", 200)),
+         unlock(progressRule("first", 500, 1)), unlock(inactiveUnlocked), unlock(serviceOnly),
+         unlock(quiet), unlock(progressRule("seenThere", 100), true),
+         unlock(progressRule("seenHere", 150))});
     // Inactive rules stay out unless unlocked; a service-only unlock comes in; by XP then order.
     EXPECT_EQ(ids(progress.journey()).join(QLatin1Char(',')),
               QStringLiteral("quiet,kept,seenThere,seenHere,early,first,late,service"));

@@ -19,8 +19,6 @@ using gamification::RewardAccountStore;
 
 namespace {
 
-const QString kOtherUser = QStringLiteral(R"(["u2","t1","c1"])");
-
 struct Cache {
     test::TempDatabase tmp;
     QStringList changed;

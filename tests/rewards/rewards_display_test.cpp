@@ -30,12 +30,11 @@ using gamification::StudentGameSummary;
 
 namespace {
 
-const QString kOtherUser = QStringLiteral(R"(["u2","t1","c1"])");
 const QString kAna = QStringLiteral("ana");
 
 // A learner's figures, the rewards account cache, a gateway that answers "/xp/{slug}", a clock
 // the test moves, and an arcade cloud service without a session.
-struct Display {
+struct DisplayFixture {
     test::FakeGateway gateway;
     test::TempDatabase tmp;
     std::optional<QString> scope = kKey;
@@ -53,7 +52,7 @@ struct Display {
     std::shared_ptr<api::NodeBackendApi> api;
     std::chrono::milliseconds remoteTimeout{std::chrono::seconds(3)};
 
-    Display() {
+    DisplayFixture() {
         test::runTask(tmp.helper().open());
         test::runTask(tmp.helper().ensureTablesExist());
         test::runTask(tmp.helper().ensureGameProgressTable());
@@ -161,18 +160,18 @@ TEST(StudentGameSummary, FiguresComeFromTheConfirmedAccountOrTheLocalTables) {
     struct Case {
         const char* name;
         QString learner;
-        std::function<void(Display&)> setup;
+        std::function<void(DisplayFixture&)> setup;
         Figures expected;
     };
     const std::vector<Case> cases{
         {"guest",
          QStringLiteral("arcade_guest"),
-         [](Display& d) { d.stats(50, 3, 2); },
+         [](DisplayFixture& d) { d.stats(50, 3, 2); },
          {0, 0, 0, 0, 0, 1, 0, false, false}},
-        {"empty slug", QString(), [](Display&) {}, {0, 0, 0, 0, 0, 1, 0, false, false}},
+        {"empty slug", QString(), [](DisplayFixture&) {}, {0, 0, 0, 0, 0, 1, 0, false, false}},
         {"scheme figures win over higher local ones",
          kAna,
-         [](Display& d) {
+         [](DisplayFixture& d) {
              d.progress(900, 800, 100);
              d.stats(400, 6, 2);
              d.saveAccount();
@@ -180,7 +179,7 @@ TEST(StudentGameSummary, FiguresComeFromTheConfirmedAccountOrTheLocalTables) {
          {100, 20, 120, 6, 2, 1, 0, true, false}},
         {"scheme without a usable account keeps local games",
          kAna,
-         [](Display& d) {
+         [](DisplayFixture& d) {
              d.progress(900, 800, 100);
              d.stats(400, 6, 2);
              d.memory(R"({"highest_unlocked":4,"best_by_level":{"1":3,"2":5}})");
@@ -189,7 +188,7 @@ TEST(StudentGameSummary, FiguresComeFromTheConfirmedAccountOrTheLocalTables) {
          {0, 0, 0, 6, 2, 4, 2, true, true}},
         {"account of another scope",
          kAna,
-         [](Display& d) {
+         [](DisplayFixture& d) {
              d.stats(400, 6, 2);
              d.saveAccount();
              d.scope = kOtherUser;
@@ -197,26 +196,26 @@ TEST(StudentGameSummary, FiguresComeFromTheConfirmedAccountOrTheLocalTables) {
          {0, 0, 0, 0, 0, 1, 0, true, true}},
         {"local 300/200/50 with arcade 120",
          kAna,
-         [](Display& d) {
+         [](DisplayFixture& d) {
              d.progress(300, 200, 50);
              d.stats(120, 1, 0);
          },
          {200, 120, 320, 1, 0, 1, 0, false, false}},
         {"memory level 0",
          kAna,
-         [](Display& d) { d.memory(R"({"highest_unlocked":0})"); },
+         [](DisplayFixture& d) { d.memory(R"({"highest_unlocked":0})"); },
          {0, 0, 0, 0, 0, 1, 0, false, false}},
         {"memory level 27",
          kAna,
-         [](Display& d) { d.memory(R"({"highest_unlocked":27})"); },
+         [](DisplayFixture& d) { d.memory(R"({"highest_unlocked":27})"); },
          {0, 0, 0, 0, 0, 20, 0, false, false}},
         {"texts 12.6, -4 and abc",
          kAna,
-         [](Display& d) { d.progress(QStringLiteral("abc"), QStringLiteral("12.6"), "-4"); },
+         [](DisplayFixture& d) { d.progress(QStringLiteral("abc"), QStringLiteral("12.6"), "-4"); },
          {13, 0, 13, 0, 0, 1, 0, false, false}},
     };
     for (const Case& c : cases) {
-        Display d;
+        DisplayFixture d;
         c.setup(d);
         expectFigures(d.load(c.learner, false), c.expected, c.name);
         EXPECT_EQ(d.xpRequests(), 0) << c.name;
@@ -224,7 +223,7 @@ TEST(StudentGameSummary, FiguresComeFromTheConfirmedAccountOrTheLocalTables) {
 }
 
 TEST(StudentGameSummary, RemoteCheckRunsEveryFiveMinutesAndNeverLowersFigures) {
-    Display d;
+    DisplayFixture d;
     d.progress(100, 60, 40);
     d.gateway.on(test::FakeGateway::kXp, [](const test::FakeGateway::Call&) {
         return test::FakeResponse::json(200, Json{{"lessonXp", 90}, {"gameXp", 30}, {"xp", 500}});
@@ -256,7 +255,7 @@ TEST(StudentGameSummary, RemoteCheckRunsEveryFiveMinutesAndNeverLowersFigures) {
 }
 
 TEST(StudentGameSummary, RemoteCheckGivesUpAfterThreeSecondsAndSkipsSchemeLearners) {
-    Display d;
+    DisplayFixture d;
     d.remoteTimeout = std::chrono::milliseconds(300);
     d.progress(100, 60, 40);
     d.gateway.on(test::FakeGateway::kXp,
@@ -265,7 +264,7 @@ TEST(StudentGameSummary, RemoteCheckGivesUpAfterThreeSecondsAndSkipsSchemeLearne
     EXPECT_EQ(hung.totalXp, 100) << "the local figures stand";
     EXPECT_EQ(d.xpRequests(), 1);
 
-    Display scheme;
+    DisplayFixture scheme;
     scheme.saveAccount();
     scheme.load();
     EXPECT_EQ(scheme.xpRequests(), 0) << "a learner on the scheme is never checked remotely";
@@ -327,7 +326,7 @@ TEST(PlayerHonours, ConfirmedXpDecidesTheThousandBadgeForSchemeLearners) {
               (QStringList{"First Mission", "1,000 XP", "Level Up"}))
         << "in the order of the badge list";
 
-    Display d;
+    DisplayFixture d;
     d.progress(100, 60, 40);
     test::runTask(d.tmp.helper().unlockAchievement(kAna, QStringLiteral("STREAK_3")));
     d.cosmetics(R"({"purchases":{"title_moon":{"price":100}},"equipped":{"title":"title_moon"}})");
@@ -370,7 +369,7 @@ TEST(RazurWallet, UnitsOwnershipAndTheSelectedLook) {
 }
 
 TEST(RazurStore, EquipFollowsTheLearnersRoad) {
-    Display d;
+    DisplayFixture d;
     d.cosmetics(R"({"purchases":{"frame_orbit":{"price":80}},"lessonEarned":3})");
     RazurStore store(kAna, d.storeLinks());
     const DodarAderur worn = test::runTask(store.equip(QStringLiteral("frame_orbit")));
@@ -393,7 +392,7 @@ TEST(RazurStore, EquipFollowsTheLearnersRoad) {
         EXPECT_EQ(e.message(), RazurStore::kSignInToChange);
     }
 
-    Display scheme;
+    DisplayFixture scheme;
     scheme.saveAccount([](Json& doc) { doc["capabilities"]["equip"] = false; });
     RazurStore onAccount(kAna, scheme.storeLinks());
     try {

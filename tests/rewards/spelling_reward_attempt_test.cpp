@@ -7,6 +7,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/lesson_reward_documents.h"
 #include "tests/support/printers.h"
+#include "tests/support/reward_owner_key.h"
 #include "tests/support/temp_database.h"
 
 #include <QCryptographicHash>
@@ -22,8 +23,6 @@ using gamification::SpellingRewardAttempt;
 
 namespace {
 
-const QString kOwner = QStringLiteral(R"(["u1","t1","c1"])");
-
 std::string digest(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
@@ -32,7 +31,7 @@ struct Evidence {
     test::TempDatabase tmp;
     LessonRewardJournal journal{tmp.helper(), {}};
     QHash<QString, QByteArray> assets;
-    QString scope = kOwner;
+    QString scope = kKey;
     int submits = 0;
 
     Evidence() {
@@ -59,8 +58,8 @@ struct Evidence {
         const auto account =
             RewardAccountSnapshot::fromJson(test::rewardAccountDocument(), "ana", "t1");
         LessonRewardSession s = LessonRewardSession::parse(doc, account, std::nullopt, manifest,
-                                                           kOwner, QString::fromStdString(id));
-        test::runTask(journal.save(kOwner, "ana", QString::fromStdString(id), s.toJson()));
+                                                           kKey, QString::fromStdString(id));
+        test::runTask(journal.save(kKey, "ana", QString::fromStdString(id), s.toJson()));
         return s;
     }
     std::unique_ptr<SpellingRewardAttempt> attempt(const LessonRewardSession& s,
@@ -139,7 +138,7 @@ TEST(SpellingRewardAttempt, TicketLettersFollowTheSession) {
     doc["localAnswerKeys"] = {{"ticket", Json::array({"q", "s", "m", "o", "z", "b"})}};
     const auto account =
         RewardAccountSnapshot::fromJson(test::rewardAccountDocument(), "ana", "t1");
-    const auto local = LessonRewardSession::parse(doc, account, std::nullopt, six, kOwner, "s1");
+    const auto local = LessonRewardSession::parse(doc, account, std::nullopt, six, kKey, "s1");
     EXPECT_EQ(test::runTask(e.attempt(local, "ticket")->loadWords()),
               (QStringList{"q", "s", "m", "o", "z", "b"}));
     // The same letters under a server session cannot be played.

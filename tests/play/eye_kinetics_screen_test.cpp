@@ -1,4 +1,5 @@
 #include "app/core/preferences.h"
+#include "app/core/utf8_text.h"
 #include "app/features/play/lesson_fonts.h"
 #include "app/screens/play/hub/eye_kinetics_screen.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
@@ -23,10 +24,6 @@ using play::EyeKineticsScreen;
 
 namespace {
 
-QString t(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 class EyeKineticsTest : public ::testing::Test {
 protected:
     std::shared_ptr<Preferences> prefs = makeMemoryPreferences();
@@ -36,7 +33,7 @@ protected:
     bool failLoading = false;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(9, 30));
 
-    void SetUp() override { play::registerLessonFonts(test::binDir() + t("/data")); }
+    void SetUp() override { play::registerLessonFonts(test::binDir() + s("/data")); }
     void TearDown() override { qApp->setStyleSheet({}); }
 
     EyeKineticsScreen::Deps deps() {
@@ -49,7 +46,7 @@ protected:
         d.loadProgramme = [this]() -> QCoro::Task<data::OogKinetikaGenerator> {
             if (failLoading)
                 throw std::runtime_error("programme missing");
-            auto load = data::OogKinetikaGenerator::load(test::binDir() + t("/data/") +
+            auto load = data::OogKinetikaGenerator::load(test::binDir() + s("/data/") +
                                                          data::OogKinetikaGenerator::kAssetPath);
             co_return co_await std::move(load);
         };
@@ -61,7 +58,7 @@ protected:
             ++settled;
             if (failSettling)
                 throw std::runtime_error("claim failed");
-            co_return SectionRewardFeedback(t("Saved on this device · Syncs automatically"));
+            co_return SectionRewardFeedback(s("Saved on this device · Syncs automatically"));
         };
     }
     std::unique_ptr<EyeKineticsScreen> open(QVariantMap args, QSize size = {1280, 720},
@@ -78,7 +75,7 @@ protected:
         QTest::mouseClick(screen.completeButton(), Qt::LeftButton);
         QPushButton* back = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {
-            back = screen.window()->findChild<QPushButton*>(t("BackToLesson"));
+            back = screen.window()->findChild<QPushButton*>(s("BackToLesson"));
             return back != nullptr;
         }));
         if (back)
@@ -89,16 +86,16 @@ protected:
     }
 };
 
-const QVariantMap kAmy{{t("student_slug"), t("amy")},
-                       {t("story"), t("kite")},
-                       {t("storyLabel"), t("Kite (Level 3)")},
-                       {t("session_id"), t(" s-1 ")}};
+const QVariantMap kAmy{{s("student_slug"), s("amy")},
+                       {s("story"), s("kite")},
+                       {s("storyLabel"), s("Kite (Level 3)")},
+                       {s("session_id"), s(" s-1 ")}};
 
 } // namespace
 
 TEST_F(EyeKineticsTest, IsoWeeksMatchTheSystemCalendar) {
     QTemporaryDir dir;
-    QFile list(dir.filePath(t("dates")));
+    QFile list(dir.filePath(s("dates")));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     QList<QDate> days;
     for (QDate d(2020, 1, 1); d <= QDate(2030, 12, 31); d = d.addDays(1)) {
@@ -107,7 +104,7 @@ TEST_F(EyeKineticsTest, IsoWeeksMatchTheSystemCalendar) {
     }
     list.close();
     QProcess date;
-    date.start(t("date"), {t("-f"), list.fileName(), t("+%V")});
+    date.start(s("date"), {s("-f"), list.fileName(), s("+%V")});
     ASSERT_TRUE(date.waitForFinished(20000));
     const QStringList weeks =
         QString::fromLatin1(date.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -134,13 +131,13 @@ TEST_F(EyeKineticsTest, TheChosenWeekIsKeptForTheDevice) {
     Q_EMIT screen->weekPicker()->activated(9);
     EXPECT_TRUE(test::waitUntil([&] { return screen->week() == 10 && !screen->switchingWeek(); }));
     EXPECT_EQ(prefs->getInt(EyeKineticsScreen::kWeekKey), 10);
-    EXPECT_EQ(prefs->getString(EyeKineticsScreen::kDateKey), t("2026-03-02T00:00:00"));
+    EXPECT_EQ(prefs->getString(EyeKineticsScreen::kDateKey), s("2026-03-02T00:00:00"));
     EXPECT_EQ(screen->selectedDate(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     ASSERT_TRUE(screen->plan());
     EXPECT_FALSE(screen->plan()->rows.isEmpty());
     // Another learner on this device, weeks later, opens on week 10; a bad stored week clamps.
     now = QDateTime(QDate(2026, 6, 1), QTime(8, 0));
-    EXPECT_EQ(open({{t("slug"), t("ben")}})->week(), 10);
+    EXPECT_EQ(open({{s("slug"), s("ben")}})->week(), 10);
     test::runTask(prefs->setInt(EyeKineticsScreen::kWeekKey, 70));
     EXPECT_EQ(open(kAmy)->week(), 52);
 }
@@ -148,25 +145,25 @@ TEST_F(EyeKineticsTest, TheChosenWeekIsKeptForTheDevice) {
 TEST_F(EyeKineticsTest, TheBodyFollowsTheWindowAndTheLoad) {
     ui::applyApplicationTheme(ui::ThemeOptions{});
     auto wide = open(kAmy, {760, 700});
-    EXPECT_EQ(wide->bodyKind(), t("table"));
+    EXPECT_EQ(wide->bodyKind(), s("table"));
     EXPECT_EQ(test::clippedButtons(wide.get()), QStringList());
     if (const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR"); !folder.isEmpty()) {
         wide->resize(1280, 720);
         test::pump(30);
-        wide->grab().save(QDir(folder).filePath(t("eye_kinetics_1280.png")));
+        wide->grab().save(QDir(folder).filePath(s("eye_kinetics_1280.png")));
     }
     auto narrow = open(kAmy, {759, 700});
-    EXPECT_EQ(narrow->bodyKind(), t("cards"));
+    EXPECT_EQ(narrow->bodyKind(), s("cards"));
 
     failLoading = true;
     auto broken = open(kAmy);
-    EXPECT_EQ(broken->bodyKind(), t("error"));
+    EXPECT_EQ(broken->bodyKind(), s("error"));
     EXPECT_TRUE(broken->completeButton()->isEnabled());
     failLoading = false;
-    auto* retry = broken->findChild<QPushButton*>(t("EyeKineticsRetry"));
+    auto* retry = broken->findChild<QPushButton*>(s("EyeKineticsRetry"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    EXPECT_TRUE(test::waitUntil([&] { return broken->bodyKind() == t("table"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return broken->bodyKind() == s("table"); }));
 }
 
 TEST_F(EyeKineticsTest, ARoundWritesItsRowAndSettlesTheSection) {
@@ -177,17 +174,17 @@ TEST_F(EyeKineticsTest, ARoundWritesItsRowAndSettlesTheSection) {
         QVariant session;
     };
     const std::vector<Case> cases{
-        {"label and story", kAmy, t("Kite (Level 3)"), t("s-1")},
+        {"label and story", kAmy, s("Kite (Level 3)"), s("s-1")},
         {"story without label",
-         {{t("studentSlug"), t("amy")}, {t("story"), t("kite")}, {t("storyLabel"), QString()}},
-         t("kite"),
+         {{s("studentSlug"), s("amy")}, {s("story"), s("kite")}, {s("storyLabel"), QString()}},
+         s("kite"),
          QVariant()},
-        {"empty story", {{t("slug"), t("amy")}, {t("story"), QString()}}, QString(), QVariant()},
+        {"empty story", {{s("slug"), s("amy")}, {s("story"), QString()}}, QString(), QVariant()},
         {"neither",
-         {{t("student"), QVariantMap{{t("slug"), t("amy")}}}},
-         t("eye_kinetics"),
+         {{s("student"), QVariantMap{{s("slug"), s("amy")}}}},
+         s("eye_kinetics"),
          QVariant()},
-        {"no learner", {{t("story"), t("kite")}}, std::nullopt, QVariant()},
+        {"no learner", {{s("story"), s("kite")}}, std::nullopt, QVariant()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,16 +198,16 @@ TEST_F(EyeKineticsTest, ARoundWritesItsRowAndSettlesTheSection) {
             continue;
         }
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0].first, QStringList{t("eye_kinetics_done")});
+        EXPECT_EQ(rows[0].first, QStringList{s("eye_kinetics_done")});
         const QVariantMap& row = rows[0].second;
-        EXPECT_EQ(row.value(t("student_slug")), t("amy"));
-        EXPECT_EQ(row.value(t("type")), t("eye_kinetics_done"));
-        EXPECT_EQ(row.value(t("story")).toString(), *c.story);
-        EXPECT_EQ(row.value(t("session_id")), c.session);
-        EXPECT_EQ(row.value(t("score")), 1.0);
-        EXPECT_EQ(row.value(t("date_taken")), t("2026-03-04T09:30:00"));
-        EXPECT_EQ(row.value(t("total_questions")), 0);
-        EXPECT_EQ(row.value(t("correct_answers")), 0);
+        EXPECT_EQ(row.value(s("student_slug")), s("amy"));
+        EXPECT_EQ(row.value(s("type")), s("eye_kinetics_done"));
+        EXPECT_EQ(row.value(s("story")).toString(), *c.story);
+        EXPECT_EQ(row.value(s("session_id")), c.session);
+        EXPECT_EQ(row.value(s("score")), 1.0);
+        EXPECT_EQ(row.value(s("date_taken")), s("2026-03-04T09:30:00"));
+        EXPECT_EQ(row.value(s("total_questions")), 0);
+        EXPECT_EQ(row.value(s("correct_answers")), 0);
     }
 }
 
@@ -219,16 +216,16 @@ TEST_F(EyeKineticsTest, TwoQuickPressesCompleteOnceAndAFailedSettleCanBeRetried)
     QTest::mouseClick(screen->completeButton(), Qt::LeftButton);
     ui::runOn(screen.get(), screen->completeRound());
     EXPECT_TRUE(test::waitUntil(
-        [&] { return screen->window()->findChild<QPushButton*>(t("BackToLesson")) != nullptr; }));
+        [&] { return screen->window()->findChild<QPushButton*>(s("BackToLesson")) != nullptr; }));
     test::pump(20);
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(settled, 1);
     auto* panel = screen->window()->findChild<play::LessonResultPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->headlineText(), t("Eyes on the prize!"));
-    EXPECT_EQ(panel->metrics(), QStringList{t("Round complete|Week 10")});
-    EXPECT_EQ(panel->rewardLine(), t("Saved on this device · Syncs automatically"));
-    QTest::mouseClick(screen->window()->findChild<QPushButton*>(t("BackToLesson")), Qt::LeftButton);
+    EXPECT_EQ(panel->headlineText(), s("Eyes on the prize!"));
+    EXPECT_EQ(panel->metrics(), QStringList{s("Round complete|Week 10")});
+    EXPECT_EQ(panel->rewardLine(), s("Saved on this device · Syncs automatically"));
+    QTest::mouseClick(screen->window()->findChild<QPushButton*>(s("BackToLesson")), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil(
         [&] { return screen->window()->findChild<play::LessonResultPanel*>() == nullptr; }));
 
@@ -240,7 +237,7 @@ TEST_F(EyeKineticsTest, TwoQuickPressesCompleteOnceAndAFailedSettleCanBeRetried)
     EXPECT_TRUE(test::waitUntil([&] { return settled == 2 && !failing->completing(); }));
     EXPECT_EQ(rows.size(), 1);
     EXPECT_TRUE(failing->completeButton()->isEnabled());
-    EXPECT_EQ(failing->window()->findChild<QPushButton*>(t("BackToLesson")), nullptr);
+    EXPECT_EQ(failing->window()->findChild<QPushButton*>(s("BackToLesson")), nullptr);
     // No callback at all ends the same way.
     auto alone = open(kAmy, {1280, 720}, false);
     QTest::mouseClick(alone->completeButton(), Qt::LeftButton);
@@ -251,10 +248,10 @@ TEST_F(EyeKineticsTest, TwoQuickPressesCompleteOnceAndAFailedSettleCanBeRetried)
 TEST_F(EyeKineticsTest, TheInfoSheetNeedsAnInfoText) {
     auto screen = open(kAmy);
     ASSERT_TRUE(screen->plan());
-    auto* info = screen->findChild<QWidget*>(t("EyeKineticsInfo"));
+    auto* info = screen->findChild<QWidget*>(s("EyeKineticsInfo"));
     ASSERT_NE(info, nullptr);
     QTest::mouseClick(info, Qt::LeftButton);
     test::pump(10);
-    const bool sheet = screen->findChild<QWidget*>(t("EyeKineticsInfoSheet")) != nullptr;
+    const bool sheet = screen->findChild<QWidget*>(s("EyeKineticsInfoSheet")) != nullptr;
     EXPECT_EQ(sheet, !screen->plan()->intro.trimmed().isEmpty());
 }

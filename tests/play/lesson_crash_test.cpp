@@ -1,6 +1,7 @@
 // Lessons completed in a process killed at random moments, then finished again after a restart,
 // leave one award, one completion row per session and totals that match the awards.
 
+#include "app/core/utf8_text.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
 #include "app/sync/node_sync_service.h"
 #include "tests/play/play_hub_fakes.h"
@@ -26,15 +27,11 @@ namespace {
 const char* kDbVar = "TESSALY_LESSON_CRASH_DB";
 const char* kRoundVar = "TESSALY_LESSON_CRASH_ROUND";
 
-QString t(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 std::unique_ptr<sync::NodeSyncService> quietOutbox(db::DBHelper& helper) {
     sync::NodeSyncService::Dependencies deps;
     deps.database = &helper;
     deps.syncScope = []() -> QCoro::Task<std::optional<QString>> {
-        co_return std::optional<QString>(t(R"(["u1","t1","c1"])"));
+        co_return std::optional<QString>(s(R"(["u1","t1","c1"])"));
     };
     // No gateway: every row stays queued.
     return std::make_unique<sync::NodeSyncService>(std::move(deps));
@@ -43,16 +40,16 @@ std::unique_ptr<sync::NodeSyncService> quietOutbox(db::DBHelper& helper) {
 // One lesson of "amy" with reading and spelling, completed to its end.
 void completeLesson(db::DBHelper& helper, sync::NodeSyncService& outbox, const QString& session) {
     auto gateway = std::make_shared<test::FakeHubGateway>();
-    gateway->rows = {{{t("slug"), t("amy")},
-                      {t("online_language"), t("English")},
-                      {t("online_level"), t("2")},
-                      {t("online_story"), t("KITE")},
-                      {t("online_lesson_sections"), t("[\"reading\",\"spelling\"]")}}};
+    gateway->rows = {{{s("slug"), s("amy")},
+                      {s("online_language"), s("English")},
+                      {s("online_level"), s("2")},
+                      {s("online_story"), s("KITE")},
+                      {s("online_lesson_sections"), s("[\"reading\",\"spelling\"]")}}};
     auto links = std::make_shared<LessonCompletionLinks>();
     links->database = &helper;
     links->outbox = &outbox;
     ZaveDovuduOpening opening;
-    opening.studentSlug = t("amy");
+    opening.studentSlug = s("amy");
     opening.sessionId = session;
     ZaveDovuduState::Deps deps{gateway,
                                std::make_shared<test::FakeHubRewards>(),
@@ -70,13 +67,13 @@ void completeLesson(db::DBHelper& helper, sync::NodeSyncService& outbox, const Q
 
 void addResults(db::DBHelper& helper, const QString& session) {
     for (const auto& [type, correct] : {std::pair{"reading", 4}, std::pair{"spelling", 9}})
-        test::runTask(helper.replaceResultForSession({t(type)}, {{t("student_slug"), t("amy")},
-                                                                 {t("type"), t(type)},
-                                                                 {t("story"), t("KITE")},
-                                                                 {t("total_questions"), 10},
-                                                                 {t("correct_answers"), correct},
-                                                                 {t("score"), correct * 10},
-                                                                 {t("session_id"), session}}));
+        test::runTask(helper.replaceResultForSession({s(type)}, {{s("student_slug"), s("amy")},
+                                                                 {s("type"), s(type)},
+                                                                 {s("story"), s("KITE")},
+                                                                 {s("total_questions"), 10},
+                                                                 {s("correct_answers"), correct},
+                                                                 {s("score"), correct * 10},
+                                                                 {s("session_id"), session}}));
 }
 
 // The child's side: lessons in a loop until it is killed; each says when it starts and ends.
@@ -88,7 +85,7 @@ TEST(LessonCrash, ChildLoop) {
     db::DBHelper helper(test::applicationSchema(path));
     auto outbox = quietOutbox(helper);
     for (int i = 0;; ++i) {
-        const QString session = t("r") + round + QLatin1Char('-') + QString::number(i);
+        const QString session = s("r") + round + QLatin1Char('-') + QString::number(i);
         addResults(helper, session);
         std::fprintf(stderr, "start %s\n", session.toUtf8().constData());
         std::fflush(stderr);
@@ -102,14 +99,14 @@ TEST(LessonCrash, KilledCompletionsFinishOnce) {
     test::TempDatabase tmp;
     test::runTask(tmp.helper().open());
     tmp.reopen();
-    const QString runtime = tmp.dir() + t("/runtime");
+    const QString runtime = tmp.dir() + s("/runtime");
     QSet<QString> sessions;
     for (int round = 0; round < 20; ++round) {
         QProcessEnvironment env = test::childEnvironment(runtime);
         env.insert(QString::fromLatin1(kDbVar), tmp.path());
         env.insert(QString::fromLatin1(kRoundVar), QString::number(round));
         test::ChildProcess child(QCoreApplication::applicationFilePath(),
-                                 {t("--gtest_filter=LessonCrash.ChildLoop")}, env);
+                                 {s("--gtest_filter=LessonCrash.ChildLoop")}, env);
         ASSERT_TRUE(child.start());
         QElapsedTimer waited;
         waited.start();
@@ -125,12 +122,12 @@ TEST(LessonCrash, KilledCompletionsFinishOnce) {
         // After the restart the lesson that was running is finished again.
         const QString err = QString::fromUtf8(child.standardError());
         QString unfinished;
-        static const QRegularExpression line(t("^(start|done) (\\S+)$"),
+        static const QRegularExpression line(s("^(start|done) (\\S+)$"),
                                              QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(err); it.hasNext();) {
             const auto m = it.next();
             sessions.insert(m.captured(2));
-            unfinished = m.captured(1) == t("start") ? m.captured(2) : QString();
+            unfinished = m.captured(1) == s("start") ? m.captured(2) : QString();
         }
         if (!unfinished.isEmpty()) {
             db::DBHelper helper(test::applicationSchema(tmp.path()));
@@ -138,25 +135,25 @@ TEST(LessonCrash, KilledCompletionsFinishOnce) {
             completeLesson(helper, *outbox, unfinished);
         }
 
-        EXPECT_EQ(tmp.value(t("SELECT COUNT(*) FROM (SELECT session_id FROM results WHERE "
+        EXPECT_EQ(tmp.value(s("SELECT COUNT(*) FROM (SELECT session_id FROM results WHERE "
                               "type = 'lesson_done' AND xp_awarded > 0 GROUP BY session_id "
                               "HAVING COUNT(*) > 1)"))
                       .toInt(),
                   0)
             << "round " << round;
-        EXPECT_EQ(tmp.value(t("SELECT xp_lesson_total FROM student_progress WHERE student_slug "
+        EXPECT_EQ(tmp.value(s("SELECT xp_lesson_total FROM student_progress WHERE student_slug "
                               "= 'amy'"))
                       .toLongLong(),
-                  tmp.value(t("SELECT COALESCE(SUM(xp_awarded), 0) FROM results WHERE type = "
+                  tmp.value(s("SELECT COALESCE(SUM(xp_awarded), 0) FROM results WHERE type = "
                               "'lesson_done' AND student_slug = 'amy'"))
                       .toLongLong())
             << "round " << round;
         // Every session has its completion queued once: a lesson finished again after a kill
         // replaces the one still waiting.
         for (const QString& session : std::as_const(sessions))
-            EXPECT_EQ(tmp.value(t("SELECT COUNT(*) FROM sync_queue WHERE op = "
+            EXPECT_EQ(tmp.value(s("SELECT COUNT(*) FROM sync_queue WHERE op = "
                                   "'LESSON_COMPLETED' AND entity_id = ?"),
-                                {QString(t("amy:") + session)})
+                                {QString(s("amy:") + session)})
                           .toInt(),
                       1)
                 << session.toStdString() << " round " << round;

@@ -10,7 +10,7 @@
 using namespace tessaly::play;
 
 namespace {
-QString t(const char* text) {
+QString settingsText(const char* text) {
     return QString::fromUtf8(text);
 }
 QVariantMap settingsMap(std::initializer_list<std::pair<const char*, QVariant>> entries) {
@@ -30,21 +30,23 @@ void touch(const QString& path) {
 TEST(PlayHubValues, HelpersReadLooseValues) {
     EXPECT_TRUE(playTruthy(true));
     EXPECT_TRUE(playTruthy(2));
-    EXPECT_TRUE(playTruthy(t(" Yes ")));
-    EXPECT_FALSE(playTruthy(t("no")));
+    EXPECT_TRUE(playTruthy(settingsText(" Yes ")));
+    EXPECT_FALSE(playTruthy(settingsText("no")));
     EXPECT_FALSE(playTruthy(QVariant()));
     EXPECT_FALSE(playTruthy(QVariantMap()));
 
     EXPECT_EQ(parseIntWithFallback(7, 1), 7);
     EXPECT_EQ(parseIntWithFallback(180.6, 1), 181);
-    EXPECT_EQ(parseIntWithFallback(t(" 42 "), 1), 42);
-    EXPECT_EQ(parseIntWithFallback(t("12.5"), 1), 13);
-    EXPECT_EQ(parseIntWithFallback(t(""), 9), 9);
-    EXPECT_EQ(parseIntWithFallback(t("fast"), 9), 9);
+    EXPECT_EQ(parseIntWithFallback(settingsText(" 42 "), 1), 42);
+    EXPECT_EQ(parseIntWithFallback(settingsText("12.5"), 1), 13);
+    EXPECT_EQ(parseIntWithFallback(settingsText(""), 9), 9);
+    EXPECT_EQ(parseIntWithFallback(settingsText("fast"), 9), 9);
     EXPECT_EQ(parseIntWithFallback(true, 9), 9);
 
-    EXPECT_EQ(firstNonEmptyString({QVariant(), t("  "), t(" b "), t("c")}), t("b"));
-    EXPECT_EQ(stringOrFallback({QVariant()}, t("z")), t("z"));
+    EXPECT_EQ(firstNonEmptyString(
+                  {QVariant(), settingsText("  "), settingsText(" b "), settingsText("c")}),
+              settingsText("b"));
+    EXPECT_EQ(stringOrFallback({QVariant()}, settingsText("z")), settingsText("z"));
 
     const std::pair<const char*, const char*> modes[] = {
         {"Word-for-word", "word"}, {"wfw", "word"},  {"the word for word way", "word"},
@@ -52,15 +54,17 @@ TEST(PlayHubValues, HelpersReadLooseValues) {
         {"FULL", "full"},          {"sideways", ""}, {"", ""},
     };
     for (const auto& [given, expected] : modes)
-        EXPECT_EQ(normalizeReadingModeOrNull(t(given)).value_or(QString()), t(expected)) << given;
-    EXPECT_EQ(normalizeReadingMode(t("sideways")), t("full"));
+        EXPECT_EQ(normalizeReadingModeOrNull(settingsText(given)).value_or(QString()),
+                  settingsText(expected))
+            << given;
+    EXPECT_EQ(normalizeReadingMode(settingsText("sideways")), settingsText("full"));
 
-    EXPECT_EQ(normalizePerceptReadingStory(t(" ml52 ")), t("ML52"));
-    EXPECT_EQ(normalizePerceptReadingStory(t("ML54")), t("ML51"));
+    EXPECT_EQ(normalizePerceptReadingStory(settingsText(" ml52 ")), settingsText("ML52"));
+    EXPECT_EQ(normalizePerceptReadingStory(settingsText("ML54")), settingsText("ML51"));
 
     for (const char* bad : {"..", "a/b", "a\\b", "../x"})
-        EXPECT_FALSE(isSafeLessonAssetName(t(bad))) << bad;
-    EXPECT_TRUE(isSafeLessonAssetName(t("THE_CAT")));
+        EXPECT_FALSE(isSafeLessonAssetName(settingsText(bad))) << bad;
+    EXPECT_TRUE(isSafeLessonAssetName(settingsText("THE_CAT")));
 }
 
 // One case per rule of the resolution; each names the step it runs and what it must give.
@@ -75,155 +79,158 @@ TEST(PlayHubResolution, Cases) {
         {"nothing anywhere gives English, level 1 and N/A",
          [](PlayHubSettings& s, QVariantMap& row) { applyOnlineLessonSettings(s, row); },
          [](const PlayHubSettings& s, const QVariantMap&) {
-             EXPECT_EQ(s.language, t("English"));
-             EXPECT_EQ(s.level, t("1"));
-             EXPECT_EQ(s.story, t("N/A"));
-             EXPECT_EQ(s.storyLabel, t("N/A"));
+             EXPECT_EQ(s.language, settingsText("English"));
+             EXPECT_EQ(s.level, settingsText("1"));
+             EXPECT_EQ(s.story, settingsText("N/A"));
+             EXPECT_EQ(s.storyLabel, settingsText("N/A"));
              EXPECT_EQ(s.readingWpm, 200);
              EXPECT_EQ(s.perceptReadingWpm, 200);
              EXPECT_EQ(s.spellingMs, 500);
              EXPECT_EQ(s.practiceSpellingMs, 500);
-             EXPECT_EQ(s.perceptSpellingFile, t("DA1"));
-             EXPECT_EQ(s.perceptSpellingAdvFile, t("DA1"));
-             EXPECT_EQ(s.perceptReadingStory, t("ML51"));
-             EXPECT_EQ(s.ticketGroup, t("1"));
+             EXPECT_EQ(s.perceptSpellingFile, settingsText("DA1"));
+             EXPECT_EQ(s.perceptSpellingAdvFile, settingsText("DA1"));
+             EXPECT_EQ(s.perceptReadingStory, settingsText("ML51"));
+             EXPECT_EQ(s.ticketGroup, settingsText("1"));
              EXPECT_EQ(s.ticketSpeedMs, 2000);
          }},
         {"online row: fallbacks chain from the speeds and files",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"online_language", t("")},
-                                {"learning_language", t("Afrikaans")},
-                                {"online_story_label", t("The Cat (Level 2)")},
-                                {"online_reading_speed", t("180.6")},
-                                {"online_spelling_speed", t("700")},
-                                {"online_percep_spelling", t("DA3")},
-                                {"online_ticket_type", t("Pictures")},
-                                {"online_ticket_selected", t("yes")},
-                                {"online_reading_method", t("sideways")}});
+             row = settingsMap({{"online_language", settingsText("")},
+                                {"learning_language", settingsText("Afrikaans")},
+                                {"online_story_label", settingsText("The Cat (Level 2)")},
+                                {"online_reading_speed", settingsText("180.6")},
+                                {"online_spelling_speed", settingsText("700")},
+                                {"online_percep_spelling", settingsText("DA3")},
+                                {"online_ticket_type", settingsText("Pictures")},
+                                {"online_ticket_selected", settingsText("yes")},
+                                {"online_reading_method", settingsText("sideways")}});
              applyOnlineLessonSettings(s, row);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
-             EXPECT_EQ(s.language, t("Afrikaans"));
-             EXPECT_EQ(s.story, t("THECAT"));
-             EXPECT_EQ(s.storyLabel, t("The Cat (Level 2)"));
-             EXPECT_EQ(s.readingMode, t("full"));
+             EXPECT_EQ(s.language, settingsText("Afrikaans"));
+             EXPECT_EQ(s.story, settingsText("THECAT"));
+             EXPECT_EQ(s.storyLabel, settingsText("The Cat (Level 2)"));
+             EXPECT_EQ(s.readingMode, settingsText("full"));
              EXPECT_EQ(s.readingWpm, 181);
              EXPECT_EQ(s.perceptReadingWpm, 181);
              EXPECT_EQ(s.perceptSpellingMs, 700);
              EXPECT_EQ(s.perceptSpellingAdvMs, 700);
-             EXPECT_EQ(s.perceptSpellingAdvFile, t("DA3"));
-             EXPECT_EQ(s.ticketType, t("pictures"));
+             EXPECT_EQ(s.perceptSpellingAdvFile, settingsText("DA3"));
+             EXPECT_EQ(s.ticketType, settingsText("pictures"));
              EXPECT_TRUE(s.ticketSelected);
          }},
         {"offline row: the learning language first, a bracketed story becomes its slug",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"online_language", t("English")},
-                                {"learning_language", t("Afrikaans")},
-                                {"online_story", t(" Die Hond (Vlak 1) ")},
-                                {"online_spelling_speed", t("fast")}});
-             applyOfflineLessonSettings(s, row, settingsMap({{"mode", t("line")}}));
+             row = settingsMap({{"online_language", settingsText("English")},
+                                {"learning_language", settingsText("Afrikaans")},
+                                {"online_story", settingsText(" Die Hond (Vlak 1) ")},
+                                {"online_spelling_speed", settingsText("fast")}});
+             applyOfflineLessonSettings(s, row, settingsMap({{"mode", settingsText("line")}}));
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
-             EXPECT_EQ(s.language, t("Afrikaans"));
-             EXPECT_EQ(s.story, t("DIEHOND"));
-             EXPECT_EQ(s.storyLabel, t("Die Hond (Vlak 1)"));
-             EXPECT_EQ(s.readingMode, t("line"));
+             EXPECT_EQ(s.language, settingsText("Afrikaans"));
+             EXPECT_EQ(s.story, settingsText("DIEHOND"));
+             EXPECT_EQ(s.storyLabel, settingsText("Die Hond (Vlak 1)"));
+             EXPECT_EQ(s.readingMode, settingsText("line"));
              EXPECT_EQ(s.spellingMs, 500);
          }},
         {"offline row: a label already given stays",
          [](PlayHubSettings& s, QVariantMap& row) {
-             s.storyLabel = t("Opener label");
-             row = settingsMap(
-                 {{"online_story", t("Story (x)")}, {"online_story_label", t("Row label")}});
+             s.storyLabel = settingsText("Opener label");
+             row = settingsMap({{"online_story", settingsText("Story (x)")},
+                                {"online_story_label", settingsText("Row label")}});
              applyOfflineLessonSettings(s, row, std::nullopt);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
-             EXPECT_EQ(s.storyLabel, t("Opener label"));
+             EXPECT_EQ(s.storyLabel, settingsText("Opener label"));
          }},
         {"selected files fill only what the row leaves unset",
          [](PlayHubSettings& s, QVariantMap& row) {
              row = settingsMap({{"online_percep_spelling_adv_speed", 900}});
              applyOnlineLessonSettings(s, row);
-             s.ticketGroup = t("0");
-             applySelectedFiles(s, row, settingsMap({{"file_name", t("DE4")}, {"speed_ms", 300}}),
-                                settingsMap({{"file_name", t("3")}}));
+             s.ticketGroup = settingsText("0");
+             applySelectedFiles(
+                 s, row, settingsMap({{"file_name", settingsText("DE4")}, {"speed_ms", 300}}),
+                 settingsMap({{"file_name", settingsText("3")}}));
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
-             EXPECT_EQ(s.perceptSpellingAdvFile, t("DE4"));
+             EXPECT_EQ(s.perceptSpellingAdvFile, settingsText("DE4"));
              EXPECT_EQ(s.perceptSpellingAdvMs, 900);
-             EXPECT_EQ(s.ticketGroup, t("3"));
+             EXPECT_EQ(s.ticketGroup, settingsText("3"));
          }},
         {"overrides: the top level over the nested map, modes and ticket rules",
          [](PlayHubSettings& s, QVariantMap& row) {
              applyOnlineLessonSettings(s, row);
              applyLessonOverrides(
                  s, row,
-                 settingsMap(
-                     {{"lessonOverrides", settingsMap({{"level", t("4")}, {"story", t("NESTED")}})},
-                      {"story", t("TOP")},
-                      {"readingMode", t("word-for-word")},
-                      {"perceptReadingStory", t("ml53")},
-                      {"ticketMode", t("Words please")},
-                      {"ticketSelected", t("1")},
-                      {"spellingMs", t("650.4")},
-                      {"practiceSpellingMs", 800},
-                      {"narrationEnabled", QVariant()},
-                      {"preferredWpm", 140.2},
-                      {"lessonSections", QVariantList{t("reading"), t("spelling")}}}),
+                 settingsMap({{"lessonOverrides", settingsMap({{"level", settingsText("4")},
+                                                               {"story", settingsText("NESTED")}})},
+                              {"story", settingsText("TOP")},
+                              {"readingMode", settingsText("word-for-word")},
+                              {"perceptReadingStory", settingsText("ml53")},
+                              {"ticketMode", settingsText("Words please")},
+                              {"ticketSelected", settingsText("1")},
+                              {"spellingMs", settingsText("650.4")},
+                              {"practiceSpellingMs", 800},
+                              {"narrationEnabled", QVariant()},
+                              {"preferredWpm", 140.2},
+                              {"lessonSections",
+                               QVariantList{settingsText("reading"), settingsText("spelling")}}}),
                  {});
          },
          [](const PlayHubSettings& s, const QVariantMap& row) {
-             EXPECT_EQ(s.level, t("4"));
-             EXPECT_EQ(s.story, t("TOP"));
-             EXPECT_EQ(s.readingMode, t("word"));
-             EXPECT_EQ(row.value(t("online_reading_method")), t("word"));
-             EXPECT_EQ(s.perceptReadingStory, t("ML53"));
-             EXPECT_EQ(s.ticketType, t("words"));
+             EXPECT_EQ(s.level, settingsText("4"));
+             EXPECT_EQ(s.story, settingsText("TOP"));
+             EXPECT_EQ(s.readingMode, settingsText("word"));
+             EXPECT_EQ(row.value(settingsText("online_reading_method")), settingsText("word"));
+             EXPECT_EQ(s.perceptReadingStory, settingsText("ML53"));
+             EXPECT_EQ(s.ticketType, settingsText("words"));
              EXPECT_TRUE(s.ticketSelected);
              EXPECT_EQ(s.spellingMs, 650);
              EXPECT_EQ(s.practiceSpellingMs, 800);
-             EXPECT_TRUE(row.contains(t("narration_enabled")));
-             EXPECT_EQ(row.value(t("preferred_wpm")), t("140"));
-             EXPECT_EQ(row.value(t("online_lesson_sections")).toStringList(),
-                       (QStringList{t("spelling"), t("reading")}));
+             EXPECT_TRUE(row.contains(settingsText("narration_enabled")));
+             EXPECT_EQ(row.value(settingsText("preferred_wpm")), settingsText("140"));
+             EXPECT_EQ(row.value(settingsText("online_lesson_sections")).toStringList(),
+                       (QStringList{settingsText("spelling"), settingsText("reading")}));
          }},
         {"overrides: an unknown reading method keeps the current one",
          [](PlayHubSettings& s, QVariantMap& row) {
-             s.readingMode = t("line");
-             applyLessonOverrides(s, row, settingsMap({{"mode", t("sideways")}}), {});
+             s.readingMode = settingsText("line");
+             applyLessonOverrides(s, row, settingsMap({{"mode", settingsText("sideways")}}), {});
          },
          [](const PlayHubSettings& s, const QVariantMap& row) {
-             EXPECT_EQ(s.readingMode, t("line"));
-             EXPECT_FALSE(row.contains(t("online_reading_method")));
+             EXPECT_EQ(s.readingMode, settingsText("line"));
+             EXPECT_FALSE(row.contains(settingsText("online_reading_method")));
          }},
         {"home lesson: the top level over the nested map over the snapshot; row takes columns",
          [](PlayHubSettings& s, QVariantMap& row) {
-             s.assignmentId = t("task-1");
+             s.assignmentId = settingsText("task-1");
              applyLessonOverrides(
                  s, row,
-                 settingsMap({{"lessonSettingsSnapshot",
-                               settingsMap({{"online_level", t("2")},
-                                            {"online_percep_spelling", t("DA5")},
-                                            {"online_ticket_type", t("pictures")},
-                                            {"online_lesson_sections", t("[\"ticket\"]")}})},
-                              {"lessonOverrides", settingsMap({{"level", t("3")}})},
-                              {"lessonSections", QVariantList{t("reading")}},
-                              {"ticketMode", t("words")}}),
+                 settingsMap(
+                     {{"lessonSettingsSnapshot",
+                       settingsMap({{"online_level", settingsText("2")},
+                                    {"online_percep_spelling", settingsText("DA5")},
+                                    {"online_ticket_type", settingsText("pictures")},
+                                    {"online_lesson_sections", settingsText("[\"ticket\"]")}})},
+                      {"lessonOverrides", settingsMap({{"level", settingsText("3")}})},
+                      {"lessonSections", QVariantList{settingsText("reading")}},
+                      {"ticketMode", settingsText("words")}}),
                  {});
          },
          [](const PlayHubSettings& s, const QVariantMap& row) {
-             EXPECT_EQ(s.level, t("3"));
-             EXPECT_EQ(s.perceptSpellingFile, t("DA5"));
-             EXPECT_EQ(s.ticketType, t("words"));
-             EXPECT_EQ(row.value(t("online_level")), t("3"));
-             EXPECT_EQ(row.value(t("online_percep_spelling")), t("DA5"));
+             EXPECT_EQ(s.level, settingsText("3"));
+             EXPECT_EQ(s.perceptSpellingFile, settingsText("DA5"));
+             EXPECT_EQ(s.ticketType, settingsText("words"));
+             EXPECT_EQ(row.value(settingsText("online_level")), settingsText("3"));
+             EXPECT_EQ(row.value(settingsText("online_percep_spelling")), settingsText("DA5"));
              // The snapshot's sections win for a home lesson.
-             EXPECT_EQ(row.value(t("online_lesson_sections")).toStringList(),
-                       QStringList{t("ticket")});
+             EXPECT_EQ(row.value(settingsText("online_lesson_sections")).toStringList(),
+                       QStringList{settingsText("ticket")});
          }},
         {"narration: a home lesson starts from the fixed base; the row can still switch it on",
          [](PlayHubSettings& s, QVariantMap& row) {
-             s.assignmentId = t("task-1");
+             s.assignmentId = settingsText("task-1");
              row = settingsMap({{"narration_enabled", 1}});
              applyNarrationSettings(
                  s, row, settingsMap({{"lessonOverrides", settingsMap({{"preferredWpm", 90}})}}),
@@ -231,20 +238,21 @@ TEST(PlayHubResolution, Cases) {
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_TRUE(s.narrationEnabled);
-             EXPECT_EQ(s.narrationLanguage, t("en-ZA"));
+             EXPECT_EQ(s.narrationLanguage, settingsText("en-ZA"));
              EXPECT_EQ(s.preferredWpm, 90);
          }},
         {"narration: an override wins over the row and the base",
          [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"narration_enabled", true}, {"narration_language", t("en-ZA")}});
-             applyNarrationSettings(
-                 s, row,
-                 settingsMap({{"narrationEnabled", t("no")}, {"narrationLanguage", t(" af-ZA ")}}),
-                 NarrationBase{true, t("en-ZA"), 150});
+             row = settingsMap(
+                 {{"narration_enabled", true}, {"narration_language", settingsText("en-ZA")}});
+             applyNarrationSettings(s, row,
+                                    settingsMap({{"narrationEnabled", settingsText("no")},
+                                                 {"narrationLanguage", settingsText(" af-ZA ")}}),
+                                    NarrationBase{true, settingsText("en-ZA"), 150});
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_FALSE(s.narrationEnabled);
-             EXPECT_EQ(s.narrationLanguage, t("af-ZA"));
+             EXPECT_EQ(s.narrationLanguage, settingsText("af-ZA"));
              EXPECT_EQ(s.preferredWpm, 150);
          }},
     };
@@ -261,23 +269,24 @@ TEST(PlayHubResolution, Cases) {
 // centre's own story folder.
 TEST(PlayHubResolution, OverrideFilesStayInsideTheCentreStoryFolder) {
     QTemporaryDir dir;
-    const QString root = dir.filePath(t("CENTRE_STORIES"));
-    const QString inside = root + t("/F1/EN/2/CAT.TXT");
-    const QString outside = dir.filePath(t("elsewhere/secret.TXT"));
-    const QString sibling = dir.filePath(t("CENTRE_STORIES_OLD/CAT.SPL"));
+    const QString root = dir.filePath(settingsText("CENTRE_STORIES"));
+    const QString inside = root + settingsText("/F1/EN/2/CAT.TXT");
+    const QString outside = dir.filePath(settingsText("elsewhere/secret.TXT"));
+    const QString sibling = dir.filePath(settingsText("CENTRE_STORIES_OLD/CAT.SPL"));
     touch(inside);
     touch(outside);
     touch(sibling);
-    const QString link = root + t("/F1/EN/2/LINK.BGP");
+    const QString link = root + settingsText("/F1/EN/2/LINK.BGP");
     ASSERT_TRUE(QFile::link(outside, link));
 
     PlayHubSettings s;
     QVariantMap row;
-    applyLessonOverrides(s, row,
-                         settingsMap({{"txtPath", QVariant(root + t("/F1/EN/2/../2/CAT.TXT"))},
-                                      {"bgpPath", link},
-                                      {"splPath", sibling}}),
-                         root);
+    applyLessonOverrides(
+        s, row,
+        settingsMap({{"txtPath", QVariant(root + settingsText("/F1/EN/2/../2/CAT.TXT"))},
+                     {"bgpPath", link},
+                     {"splPath", sibling}}),
+        root);
     EXPECT_EQ(s.txtPath, QFileInfo(inside).canonicalFilePath());
     EXPECT_FALSE(s.bgpPath.has_value());
     EXPECT_FALSE(s.splPath.has_value());
@@ -285,7 +294,8 @@ TEST(PlayHubResolution, OverrideFilesStayInsideTheCentreStoryFolder) {
     PlayHubSettings outsider;
     applyLessonOverrides(outsider, row, settingsMap({{"txtPath", outside}}), root);
     EXPECT_FALSE(outsider.txtPath.has_value());
-    EXPECT_FALSE(lessonFileInside(root + t("/F1/EN/2/MISSING.TXT"), root).has_value());
-    EXPECT_FALSE(lessonFileInside(root + t("/F1"), root).has_value()); // a folder is no file
+    EXPECT_FALSE(lessonFileInside(root + settingsText("/F1/EN/2/MISSING.TXT"), root).has_value());
+    EXPECT_FALSE(
+        lessonFileInside(root + settingsText("/F1"), root).has_value()); // a folder is no file
     EXPECT_FALSE(lessonFileInside(inside, {}).has_value());
 }

@@ -1,3 +1,4 @@
+#include "app/core/utf8_text.h"
 #include "app/onboarding/coachmark_runner.h"
 #include "app/screens/play/hub/zave_dovudu.h"
 #include "app/screens/play/lesson_widgets.h"
@@ -24,10 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString t(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 class PlayHubScreenTest : public test::ProcessStateFixture {
 protected:
     std::shared_ptr<test::FakeHubGateway> gateway = std::make_shared<test::FakeHubGateway>();
@@ -47,7 +44,7 @@ protected:
         services.progress = progress;
         services.completion = test::noCompletion();
         ZaveDovuduOpening o;
-        o.studentSlug = row.value(t("slug")).toString();
+        o.studentSlug = row.value(s("slug")).toString();
         if (!overrides.isEmpty())
             o.lessonOverrides = overrides;
         auto screen = std::make_unique<ZaveDovudu>(ui::ScreenContext{}, services, o);
@@ -58,17 +55,17 @@ protected:
         return screen;
     }
     static QString eyebrow(QWidget* card) {
-        auto* label = card->findChild<QLabel*>(t("lesson-step-eyebrow"));
+        auto* label = card->findChild<QLabel*>(s("lesson-step-eyebrow"));
         return label ? label->text() : QString();
     }
 };
 
 QVariantMap amy(QVariantMap extra = {}) {
-    QVariantMap row{{t("slug"), t("amy")},
-                    {t("name"), t("  Amy Lee ")},
-                    {t("online_language"), t("English")},
-                    {t("online_level"), t("2")},
-                    {t("online_story"), t("KITE")}};
+    QVariantMap row{{s("slug"), s("amy")},
+                    {s("name"), s("  Amy Lee ")},
+                    {s("online_language"), s("English")},
+                    {s("online_level"), s("2")},
+                    {s("online_story"), s("KITE")}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         row.insert(it.key(), it.value());
     return row;
@@ -77,16 +74,16 @@ QVariantMap amy(QVariantMap extra = {}) {
 } // namespace
 
 TEST_F(PlayHubScreenTest, CardsFollowTheRequiredSectionsAndTheWidth) {
-    auto screen = open(amy({{t("online_lesson_sections"), t("[\"reading\",\"spelling\"]")}}));
+    auto screen = open(amy({{s("online_lesson_sections"), s("[\"reading\",\"spelling\"]")}}));
     ASSERT_TRUE(screen->card(LessonSection::spelling));
     ASSERT_TRUE(screen->card(LessonSection::reading));
     EXPECT_FALSE(screen->card(LessonSection::eyes));
-    EXPECT_EQ(eyebrow(screen->card(LessonSection::spelling)), t("ACTIVITY 1"));
-    EXPECT_EQ(eyebrow(screen->card(LessonSection::reading)), t("ACTIVITY 2"));
+    EXPECT_EQ(eyebrow(screen->card(LessonSection::spelling)), s("ACTIVITY 1"));
+    EXPECT_EQ(eyebrow(screen->card(LessonSection::reading)), s("ACTIVITY 2"));
     EXPECT_FALSE(screen->finishButton()->isEnabled()); // nothing done yet
     EXPECT_FALSE(screen->arcadeButton()->isEnabled());
     EXPECT_EQ(screen->arcadeButton()->toolTip(),
-              t("Complete your activities to unlock the arcade"));
+              s("Complete your activities to unlock the arcade"));
 
     // Two columns once the list is at least 740 wide, else one.
     for (const auto& [pageWidth, twoColumns] : {std::pair{1000, true}, std::pair{700, false}}) {
@@ -116,28 +113,28 @@ TEST_F(PlayHubScreenTest, ArcadeUnlocksAt180XpOrTwoQuests) {
 }
 
 TEST_F(PlayHubScreenTest, DetailLinesAndTexts) {
-    EXPECT_EQ(hub_text::firstName(t("  Amy Lee ")), t("Amy"));
-    EXPECT_EQ(hub_text::firstName(t("")), t("Explorer"));
-    EXPECT_EQ(hub_text::fileName(t(" /x\\y/cat.spl ")), t("cat.spl"));
-    EXPECT_EQ(hub_text::fileName(t("stories\\")), t(""));
-    EXPECT_FALSE(hub_text::fileName(t("  ")).has_value());
-    EXPECT_EQ(hub_text::formatPercent(t("87")), t("87%"));
-    EXPECT_EQ(hub_text::formatPercent(t("87.25")), t("87.3%"));
-    EXPECT_EQ(hub_text::formatPercent(t("90%")), t("90%"));
-    EXPECT_EQ(hub_text::formatPercent(t("good")), t("good"));
+    EXPECT_EQ(hub_text::firstName(s("  Amy Lee ")), s("Amy"));
+    EXPECT_EQ(hub_text::firstName(s("")), s("Explorer"));
+    EXPECT_EQ(hub_text::fileName(s(" /x\\y/cat.spl ")), s("cat.spl"));
+    EXPECT_EQ(hub_text::fileName(s("stories\\")), s(""));
+    EXPECT_FALSE(hub_text::fileName(s("  ")).has_value());
+    EXPECT_EQ(hub_text::formatPercent(s("87")), s("87%"));
+    EXPECT_EQ(hub_text::formatPercent(s("87.25")), s("87.3%"));
+    EXPECT_EQ(hub_text::formatPercent(s("90%")), s("90%"));
+    EXPECT_EQ(hub_text::formatPercent(s("good")), s("good"));
 
-    auto na = open(amy({{t("last_comp_score"), t("N/A")}}));
+    auto na = open(amy({{s("last_comp_score"), s("N/A")}}));
     const QStringList hidden = na->detailLines(LessonSection::reading);
-    EXPECT_FALSE(hidden.join(t("|")).contains(t("Last comprehension")));
-    EXPECT_TRUE(hidden.contains(t("Narration: On • Afrikaans • 150 WPM")));
+    EXPECT_FALSE(hidden.join(s("|")).contains(s("Last comprehension")));
+    EXPECT_TRUE(hidden.contains(s("Narration: On • Afrikaans • 150 WPM")));
     na.reset();
 
-    auto scored = open(amy({{t("last_comp_score"), 75}, {t("comp_prev_score"), t("null")}}));
-    EXPECT_TRUE(scored->detailLines(LessonSection::reading).contains(t("Last comprehension: 75%")));
-    EXPECT_TRUE(scored->detailLines(LessonSection::ticket).contains(t("Enabled: No")));
+    auto scored = open(amy({{s("last_comp_score"), 75}, {s("comp_prev_score"), s("null")}}));
+    EXPECT_TRUE(scored->detailLines(LessonSection::reading).contains(s("Last comprehension: 75%")));
+    EXPECT_TRUE(scored->detailLines(LessonSection::ticket).contains(s("Enabled: No")));
     const QStringList pills = scored->setupPills();
-    EXPECT_EQ(pills.first(), t("English • Level 2"));
-    EXPECT_TRUE(pills.contains(t("Read 200 WPM")));
+    EXPECT_EQ(pills.first(), s("English • Level 2"));
+    EXPECT_TRUE(pills.contains(s("Read 200 WPM")));
 }
 
 TEST_F(PlayHubScreenTest, ButtonsWaitWhileAnActivityRuns) {
@@ -171,17 +168,17 @@ TEST_F(PlayHubScreenTest, Screenshots) {
 }
 
 TEST_F(PlayHubScreenTest, HelpWalksThroughTheChosenPartOfThePage) {
-    auto screen = open(amy({{t("online_lesson_sections"), t("[\"reading\",\"spelling\"]")}}));
-    QTest::mouseClick(screen->findChild<QWidget*>(t("HubHelp")), Qt::LeftButton);
+    auto screen = open(amy({{s("online_lesson_sections"), s("[\"reading\",\"spelling\"]")}}));
+    QTest::mouseClick(screen->findChild<QWidget*>(s("HubHelp")), Qt::LeftButton);
     support::VessaHelpPopup* popup = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         popup = screen->findChild<support::VessaHelpPopup*>();
         return popup != nullptr;
     }));
-    EXPECT_EQ(popup->visibleTitles(), (QStringList{t("How this lesson works"), t("Spelling"),
-                                                   t("Reading & Comprehension")}));
+    EXPECT_EQ(popup->visibleTitles(), (QStringList{s("How this lesson works"), s("Spelling"),
+                                                   s("Reading & Comprehension")}));
     // The reading card's walkthrough shows its coach mark over that card.
-    QTest::mouseClick(popup->findChild<QPushButton*>(t("vessa-help-action-2")), Qt::LeftButton);
+    QTest::mouseClick(popup->findChild<QPushButton*>(s("vessa-help-action-2")), Qt::LeftButton);
     onboarding::CoachmarkOverlay* mark = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (auto* o : screen->findChildren<onboarding::CoachmarkOverlay*>())
@@ -201,7 +198,7 @@ TEST_F(PlayHubScreenTest, HelpWalksThroughTheChosenPartOfThePage) {
 }
 
 TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel) {
-    utils::AssetManifestCache::setBundleFolder(test::binDir() + t("/data"));
+    utils::AssetManifestCache::setBundleFolder(test::binDir() + s("/data"));
     auto screen = open(amy());
     auto* guide = screen->findChild<LessonRazurGuide*>();
     ASSERT_NE(guide, nullptr);
@@ -211,7 +208,7 @@ TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel
     auto run = screen->state().startStep(3);
     QPushButton* done = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        done = screen->findChild<QPushButton*>(t("MarkCompleted"));
+        done = screen->findChild<QPushButton*>(s("MarkCompleted"));
         return done != nullptr && done->isVisible();
     }));
     // Clicked from inside the event loop, as a learner's click comes: a dialog deleted on close
@@ -222,10 +219,10 @@ TEST_F(PlayHubScreenTest, TheRewardsGuideShowsTheCoinAndTheWritingResultItsPanel
         panel = screen->findChild<LessonResultPanel*>();
         return panel != nullptr;
     }));
-    EXPECT_EQ(panel->headlineText(), t("Words worth celebrating!"));
+    EXPECT_EQ(panel->headlineText(), s("Words worth celebrating!"));
     ASSERT_EQ(panel->metrics().size(), 1);
-    EXPECT_TRUE(panel->metrics()[0].endsWith(t("|Words in this lesson")));
-    QTest::mouseClick(screen->findChild<QPushButton*>(t("BackToLesson")), Qt::LeftButton);
+    EXPECT_TRUE(panel->metrics()[0].endsWith(s("|Words in this lesson")));
+    QTest::mouseClick(screen->findChild<QPushButton*>(s("BackToLesson")), Qt::LeftButton);
     test::runTask(std::move(run), 5000);
     EXPECT_TRUE(screen->state().progressRead().done.at(3));
 }

@@ -99,6 +99,28 @@ void BM_RememberOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RememberOneChange)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Where a change's time goes: the section's text parsed alone, and stored alone.
+void BM_SectionTextParsed(benchmark::State& state) {
+    Centre centre(int(state.range(0)));
+    const QByteArray text =
+        centre.store->getString(centre.cache.keyOf(QStringLiteral("institution-reports")))
+            ->toUtf8();
+    for (auto _ : state) {
+        std::optional<Json> parsed = json::parse(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_SectionTextParsed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SectionTextStored(benchmark::State& state) {
+    Centre centre(int(state.range(0)));
+    const QString key = centre.cache.keyOf(QStringLiteral("institution-reports"));
+    const QString text = *centre.store->getString(key);
+    for (auto _ : state)
+        bench::run(centre.store->setString(key, text));
+}
+BENCHMARK(BM_SectionTextStored)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

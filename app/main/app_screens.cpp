@@ -10,6 +10,7 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
+#include "app/features/report_cards/report_card_services.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
 #include "app/features/stories/story_file_loader.h"
@@ -214,6 +215,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
+    if (services.reportCardServices)
+        s.put(report_cards::kReportCardServices, services.reportCardServices);
     return s;
 }
 

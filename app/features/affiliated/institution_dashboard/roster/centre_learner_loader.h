@@ -69,9 +69,9 @@ struct LearnerLoadOutcome {
     int generation = 0;
     std::optional<QSet<QString>> knownStudentSlugs;
     std::optional<LearnerList> published;
-    // The load failed as a whole (the device-only reload failed too): the list is empty and the
-    // loading cell goes off; `published` then holds the empty list.
-    bool failed = false;
+    // The loading cell goes off: a current load published or failed (a failed centre-roster load
+    // publishes nothing and leaves the list as it was).
+    bool stopLoading = false;
 };
 
 // Loads the centre's learners for one dashboard. Loads may overlap; only the newest publishes.
@@ -105,7 +105,9 @@ public:
     ~CentreLearnerLoader();
 
     int generation() const;
-    // _loadStudentsByFranchise: raises the generation at once (before its first wait).
+    // _loadStudentsByFranchise: raises the generation at once (before its first wait). Its step 2
+    // (guardian state, notice and home-lesson set cleared, loading cell on) is the caller's,
+    // right before the call.
     QCoro::Task<LearnerLoadOutcome> loadStudentsByFranchise();
     // _loadStudentsFromLocal with the given session, under the current generation.
     QCoro::Task<LearnerLoadOutcome> loadStudentsFromLocal(SessionData session);

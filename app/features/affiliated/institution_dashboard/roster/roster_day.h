@@ -61,7 +61,7 @@ bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments);
 // Sets "scheduledSlot" (the clock label of the learner's slot) or removes it.
 void updateStudentScheduledTags(QList<QVariantMap>& students,
                                 const QHash<QString, int>& studentSlotIndex,
-                                const QList<QDateTime>& slots);
+                                const QList<QDateTime>& slotList);
 // The first learner of the lowest occupied slot.
 std::optional<QString> computeFirstRosterSlug(const SlotAssignments& assignments);
 // Drops selected keys no longer placed; the selection mode goes off with an empty selection.
@@ -83,6 +83,9 @@ QStringList scheduleFranchiseIdFallbacks(const QString& franchiseId,
                                          const session::FranchiseSessionIds& session);
 // The fallbacks, then the ids `franchises` holds for them; the fallbacks when the read fails.
 QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database, QStringList fallbacks);
+// The columns and indexes the schedule writes need are the database's ensure steps when the file
+// opens (never an ALTER per write): this only makes sure it is open.
+QCoro::Task<void> ensureScheduleWriteSchema(db::DBHelper& database);
 // The day's rows through the weekly roster store, normalised, by slot.
 QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(db::DBHelper& database, QDate day,
                                                      QStringList franchiseIds,

@@ -69,6 +69,9 @@ struct RosterDataDeps {
     std::function<session::FranchiseSessionIds()> sessionIds;
     RosterLoadLimits limits;
 };
+// The deps over the facade's roster-day access and the session's sync scope now.
+RosterDataDeps rosterDataDeps(const RosterDayAccess& access,
+                              std::function<std::optional<QString>()> currentSyncScope);
 
 // The authoritative roster day pull (16.123's _queueRosterCloudSeed, _seedRosterFromFirestore,
 // _replaceRosterRowsFromCloud).

@@ -51,7 +51,7 @@ bool isSameCalendarDay(const QDateTime& a, const QDateTime& b);
 bool isViewingToday(const QDateTime& now, const QDate& selectedDay);
 // The slot that holds now (start inclusive, end exclusive): the exact slot's end where there is
 // one, else start plus the slot length; -1 when none.
-int currentSlotIndex(const QDateTime& now, const QList<QDateTime>& slots,
+int currentSlotIndex(const QDateTime& now, const QList<QDateTime>& slotList,
                      const QList<roster::ExactRosterSlotPtr>& exactSlots,
                      std::chrono::minutes slotLength);
 

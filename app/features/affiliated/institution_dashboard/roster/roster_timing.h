@@ -65,15 +65,20 @@ struct DaySpecialSession {
 int specialSessionSortKey(const QString& startTime);
 // By start, ties by title in lower case.
 QList<TimetableSpecialSession> sortSpecialSessions(const QList<TimetableSpecialSession>& sessions);
+// The profile's special sessions on the day, by start; none without a profile.
 QList<DaySpecialSession> specialSessionsForDay(const QDate& day,
                                                const std::optional<TimetableProfile>& profile,
                                                const RosterTiming& timing);
 
-// The day's template slot starts: from the profile's start (else the timing's) in steps of the
-// slot length up to 17:00, a slot laid only where it ends by the next special session's start,
-// slots going on at the special's end.
-QList<QDateTime> buildDaySlots(const QDate& day, const std::optional<TimetableProfile>& profile,
-                               const RosterTiming& timing);
+// The day's template slot starts: from the timing profile's start and length (else the
+// timing's) in steps of the slot length up to 17:00, a slot laid only where it ends by the next
+// special session's start, slots going on at the special's end. Without a timing profile the
+// special sessions are those of `currentRosterProfile` (_rosterTimingProfile of the timetable
+// now).
+QList<QDateTime> buildDaySlots(const QDate& day,
+                               const std::optional<TimetableProfile>& timingProfile,
+                               const RosterTiming& timing,
+                               const std::optional<TimetableProfile>& currentRosterProfile = {});
 
 // What applying a profile changes on the roster (the state part of
 // _applyRosterTimingFromProfile): the new timing and template slots, and whether that differs

@@ -68,6 +68,20 @@ struct ScheduleDayWrite {
     std::function<void(const db::WriteTx&)> change;
 };
 
+// The facade's roster-day operations as functions that keep what they use alive, for work that
+// may end after the facade itself (a day still sent after its screen closed).
+struct RosterDayAccess {
+    db::DBHelper* database = nullptr;
+    std::function<QCoro::Task<std::optional<RosterRows>>(QString day, QString franchiseId)>
+        loadScheduleDayFromCloud;
+    std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
+    // The outbox's unsent days, its SCHEDULE_SYNC_DAY count and a drain (limit 50).
+    std::function<QCoro::Task<bool>(QString day, QString centreId)> hasPendingSchedule;
+    std::function<int()> scheduleRevision;
+    std::function<QCoro::Task<void>()> drainOutbox;
+    std::function<session::FranchiseSessionIds()> sessionIds;
+};
+
 // How the roster-day watch paces itself.
 struct RosterWatchTiming {
     std::chrono::milliseconds debounce{250};
@@ -167,6 +181,7 @@ public:
     // follow the commit and run to their end even when the caller goes. Fails, with nothing
     // stored, when the write fails; answers whether the outbox sent the day.
     QCoro::Task<bool> syncScheduleDay(ScheduleDayWrite write);
+    RosterDayAccess rosterDayAccess() const;
     RosterDayWatch watchScheduleDayFromCloud(QObject* owner, QString day, QString franchiseId,
                                              std::function<void(const RosterRows&)> onNext,
                                              std::function<void()> onEnd = {});

@@ -42,6 +42,8 @@ namespace tessaly::institution {
 
 namespace {
 
+constexpr int kOnboardingSettleMs = 600;
+
 const QString kCentreBadge = QStringLiteral("assets/images/centre_badge.png");
 
 // The centre badge at a size, decoded once per size.
@@ -289,15 +291,30 @@ void InstitutionDashboard::initTourControllerIfNeeded() {
 void InstitutionDashboard::buildPage() {
     const InstitutionDashboardState& s = controller_->state();
     auto* backdrop = new CentreBackdrop;
-    auto* column = new QVBoxLayout(backdrop);
+    auto* outer = new QVBoxLayout(backdrop);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The header scrolls away with the page, so the roster keeps its room on a short window.
+    auto* scroll = new QScrollArea(backdrop);
+    scroll->setObjectName(QStringLiteral("institution-dashboard-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("institution-dashboard-content"));
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(12);
-    headerHost_ = new QWidget(backdrop);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    headerHost_ = new QWidget(content);
     auto* headerBox = new QVBoxLayout(headerHost_);
     headerBox->setContentsMargins(0, 0, 0, 0);
     column->addWidget(headerHost_);
 
-    stack_ = new QStackedWidget(backdrop);
+    stack_ = new QStackedWidget(content);
     stack_->setObjectName(QStringLiteral("institution-dashboard-tabs"));
     RosterTourKeys keys{targets_.rosterDate,
                         targets_.rosterSpace,
@@ -319,6 +336,7 @@ void InstitutionDashboard::buildPage() {
         stack_->addWidget(page);
     }
     stack_->setCurrentIndex(s.currentTab);
+    stack_->setMinimumHeight(640);
     column->addWidget(stack_, 1);
 
     onboarding::VessaAssistantWidget::Options help;
@@ -482,11 +500,19 @@ void InstitutionDashboard::showEvent(QShowEvent* event) {
     firstShown_ = true;
     // The first frame is up once this turn of the event loop has painted it.
     QTimer::singleShot(0, this, [this] {
+        // A page covered or closed before its first frame starts its work when shown again.
+        if (!controller_->dashboardVisible()) {
+            firstShown_ = false;
+            return;
+        }
         controller_->runAfterFirstFrame();
-        if (tour_ && services_->preferences)
-            async::detach(QStringLiteral("dashboard.onboarding"),
-                          runOnboarding(services_->preferences, QPointer<QWidget>(this),
-                                        controller_->args().franchiseId, *tour_));
+        // The welcome waits until the page has settled: one left at once never shows it.
+        QTimer::singleShot(kOnboardingSettleMs, this, [this] {
+            if (tour_ && services_->preferences && controller_->dashboardVisible())
+                async::detach(QStringLiteral("dashboard.onboarding"),
+                              runOnboarding(services_->preferences, QPointer<QWidget>(this),
+                                            controller_->args().franchiseId, *tour_));
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 #include "tests/evaluation/journey_fixture.h"
 #include "tests/support/printers.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -160,6 +161,28 @@ TEST_F(Journey, StartUpRestoresPageAndProfile) {
         EXPECT_EQ(j->learnerRow().has_value(), c.name != std::string("no learner row keeps the "
                                                                      "defaults") &&
                                                    !id.has_value());
+        harness.reset();
+    }
+}
+
+// The ready view is laid out with its texts when it first shows: a check made in the same turn
+// of the event loop, as a person's first frame is, finds no button cut down to its empty size.
+TEST_F(Journey, TheReadyViewShowsItsButtonsWholeOnTheTurnItAppears) {
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::af}) {
+        SCOPED_TRACE(int(language));
+        const QString learner =
+            language == AppLanguage::en ? QStringLiteral("first-en") : QStringLiteral("first-af");
+        tt::runTask(store->saveSession(
+            EvaluationSession::initial(QStringLiteral("saved-") + learner, learner, 4, language)));
+        EvaluationLinearScreen* j = start(learner, 4);
+        QElapsedTimer waited;
+        waited.start();
+        while (j->restoring() && j->restoreError().isEmpty() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(j->restoring());
+        auto* saveExit = find(j, QStringLiteral("journey-save-exit"));
+        ASSERT_TRUE(saveExit->isVisible());
+        EXPECT_EQ(tt::clippedButtons(j), QStringList());
         harness.reset();
     }
 }

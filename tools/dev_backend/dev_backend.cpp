@@ -161,11 +161,15 @@ Json cloudField(const Json& value) {
 // The learners of each centre; the family's two children are at the first centre. Maya has no
 // story yet, so the graded reading test asks for one.
 Json learnersOf(const QString& centre) {
-    if (centre == QLatin1String("hillcrest"))
-        return Json::array({learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest",
-                                    "English", 5, {"BRIDGE", "full", "", ""}),
-                            learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest",
-                                    "Afrikaans", 2, {"FIETS", "word", "60", "72"})});
+    if (centre == QLatin1String("hillcrest")) {
+        Json all = Json::array({learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest",
+                                        "English", 5, {"BRIDGE", "full", "", ""}),
+                                learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest",
+                                        "Afrikaans", 2, {"FIETS", "word", "60", "72"})});
+        for (const Json& l : CentreDesk::rosterOnlyLearners(centre))
+            all.push_back(l);
+        return all;
+    }
     return Json::array({learner("kiran-naidoo", "Kiran", "Naidoo", "3", "riverside", "English", 4,
                                 {"MARKET", "line", "80", ""}),
                         learner("maya-naidoo", "Maya", "Naidoo", "1", "riverside", "English", 1),

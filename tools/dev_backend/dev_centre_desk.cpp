@@ -39,7 +39,7 @@ CentreDesk::Answer notFound(const QString& method, const QString& path) {
 // Whether the learner is one of the centre's roster-only learners.
 bool rosterOnly(const QString& centre, const QString& slug) {
     for (const Json& l : CentreDesk::rosterOnlyLearners(centre))
-        if (text(l, "student_slug") == slug)
+        if (textOrNumber(l, "student_slug") == slug)
             return true;
     return false;
 }
@@ -155,7 +155,7 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     Json demo = Json::array();
     Json extra = Json::array();
     for (const Json& l : learners)
-        (rosterOnly(id, text(l, "student_slug")) ? extra : demo).push_back(l);
+        (rosterOnly(id, textOrNumber(l, "student_slug")) ? extra : demo).push_back(l);
     const char* times[] = {"08:00", "08:45", "08:00"};
     for (size_t i = 0; i < demo.size() && i < 3; ++i) {
         const Json& l = demo[i];
@@ -169,12 +169,12 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
                                             : std::string(c.sessions[2]["class_session_slug"])}});
     }
     for (size_t i = 0; i < extra.size() && i < 9; ++i)
-        c.placements.push_back(Json{
-            {"slot", "08:00"},
-            {"student_slug", extra[i].value("student_slug", "")},
-            {"display_name", u8(text(extra[i], "first_name") + u' ' + text(extra[i], "surname"))},
-            {"teaching_space_slug", roomA},
-            {"class_session_slug", phonics}});
+        c.placements.push_back(Json{{"slot", "08:00"},
+                                    {"student_slug", extra[i].value("student_slug", "")},
+                                    {"display_name", u8(textOrNumber(extra[i], "first_name") +
+                                                        u' ' + textOrNumber(extra[i], "surname"))},
+                                    {"teaching_space_slug", roomA},
+                                    {"class_session_slug", phonics}});
     // Two parents answered bookings of the 08:00 slot: one attends, one asks for home.
     if (!demo.empty() && !extra.empty()) {
         const auto request = [&](const Json& l, const char* type, const char* status) {

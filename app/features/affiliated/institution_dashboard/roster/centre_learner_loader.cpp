@@ -11,19 +11,19 @@ namespace tessaly::institution::dashboard {
 
 namespace {
 
-bool isNone(const QVariant& v) {
+bool isAbsent(const QVariant& v) {
     return !v.isValid() || v.typeId() == QMetaType::Nullptr;
 }
 
-QString text(const QVariant& v) {
-    return isNone(v) ? QString() : v.toString();
+QString absentOrText(const QVariant& v) {
+    return isAbsent(v) ? QString() : v.toString();
 }
 
 // The learner key in lower case ("slug", else "student_slug", else "studentNumber").
 QString keyOf(const QVariantMap& row) {
     for (const char* key : {"slug", "student_slug", "studentNumber"}) {
         const QVariant v = row.value(QString::fromLatin1(key));
-        if (!isNone(v))
+        if (!isAbsent(v))
             return v.toString().trimmed().toLower();
     }
     return {};
@@ -31,9 +31,9 @@ QString keyOf(const QVariantMap& row) {
 
 // "slug", else "studentNumber", trimmed and lower case.
 QString slugOrNumber(const QVariantMap& row) {
-    QString slug = text(row.value(QStringLiteral("slug"))).trimmed();
+    QString slug = absentOrText(row.value(QStringLiteral("slug"))).trimmed();
     if (slug.isEmpty())
-        slug = text(row.value(QStringLiteral("studentNumber"))).trimmed();
+        slug = absentOrText(row.value(QStringLiteral("studentNumber"))).trimmed();
     return slug.toLower();
 }
 
@@ -98,12 +98,12 @@ QVariantMap mergeStudentRows(const QVariantMap& deviceRow, const QVariantMap& ga
     };
     for (const QString& key : lessonSettingKeys()) {
         const QVariant gateway = gatewayRow.value(key);
-        const bool gatewayHas = gatewayRow.contains(key) && !isNone(gateway) &&
+        const bool gatewayHas = gatewayRow.contains(key) && !isAbsent(gateway) &&
                                 !(isText(gateway) && gateway.toString().trimmed().isEmpty());
         if (gatewayHas)
             continue;
         const auto device = deviceRow.constFind(key);
-        if (device == deviceRow.constEnd() || isNone(device.value()))
+        if (device == deviceRow.constEnd() || isAbsent(device.value()))
             continue;
         if (!isText(device.value()) || !device.value().toString().trimmed().isEmpty())
             merged.insert(key, device.value());
@@ -124,7 +124,7 @@ std::optional<bool> guardianSelectionFlag(const QVariantMap& row, const QString&
         const QVariant value = row.value(key);
         if (const std::optional<bool> flag = coerceBool(value))
             return flag;
-        const QString named = text(value).trimmed();
+        const QString named = absentOrText(value).trimmed();
         if (!named.isEmpty() && !slug.isEmpty())
             return named.toLower() == slug.toLower();
     }
@@ -134,7 +134,7 @@ std::optional<bool> guardianSelectionFlag(const QVariantMap& row, const QString&
 std::optional<QString> guardianSelectedSlugFromRow(const QVariantMap& row) {
     for (const QString& key : selectedLearnerKeys()) {
         const QVariant value = row.value(key);
-        if (isNone(value))
+        if (isAbsent(value))
             continue;
         const std::optional<bool> flag = coerceBool(value);
         if (!flag) {
@@ -144,9 +144,9 @@ std::optional<QString> guardianSelectedSlugFromRow(const QVariantMap& row) {
             continue;
         }
         if (*flag) {
-            QString own = text(row.value(QStringLiteral("student_slug"))).trimmed();
+            QString own = absentOrText(row.value(QStringLiteral("student_slug"))).trimmed();
             if (own.isEmpty())
-                own = text(row.value(QStringLiteral("slug"))).trimmed();
+                own = absentOrText(row.value(QStringLiteral("slug"))).trimmed();
             if (!own.isEmpty())
                 return own;
         }
@@ -159,8 +159,9 @@ QList<QVariantMap> filterStudents(const QList<QVariantMap>& rows, const QString&
     const QString needle = query.toLower();
     QList<QVariantMap> out;
     for (const QVariantMap& row : rows) {
-        const bool matches = text(row.value(QStringLiteral("name"))).toLower().contains(needle) ||
-                             text(row.value(QStringLiteral("slug"))).toLower().contains(needle);
+        const bool matches =
+            absentOrText(row.value(QStringLiteral("name"))).toLower().contains(needle) ||
+            absentOrText(row.value(QStringLiteral("slug"))).toLower().contains(needle);
         if (!matches)
             continue;
         if (mode != QLatin1String("all")) {

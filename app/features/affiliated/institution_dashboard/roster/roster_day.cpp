@@ -2,7 +2,9 @@
 
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/centre_learner_loader.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/roster/weekly_roster_cache.h"
@@ -14,17 +16,6 @@ namespace tessaly::institution::dashboard {
 
 namespace {
 
-QString text(const QVariant& v) {
-    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
-}
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 // The learner of a placed entry: "slug", else "studentNumber", trimmed.
 QString entryKey(const QVariantMap& entry) {
     return rosterStudentKey(entry).trimmed();
@@ -33,12 +24,13 @@ QString entryKey(const QVariantMap& entry) {
 } // namespace
 
 QVariantMap normalizedRosterRow(const QVariantMap& row) {
-    const QString rawSlot = text(row.value(QStringLiteral("slot")));
+    const QString rawSlot = variantText(row.value(QStringLiteral("slot")));
     QVariantMap out;
     out.insert(QStringLiteral("slot"), normalizeSlot(rawSlot).value_or(rawSlot));
-    out.insert(QStringLiteral("studentNumber"), text(row.value(QStringLiteral("student_slug"))));
+    out.insert(QStringLiteral("studentNumber"),
+               variantText(row.value(QStringLiteral("student_slug"))));
     out.insert(QStringLiteral("_rosterSessionSlug"),
-               text(row.value(QStringLiteral("class_session_slug"))));
+               variantText(row.value(QStringLiteral("class_session_slug"))));
     if (std::optional<QVariantMap> booking =
             decodeCorvantaBooking(row.value(QStringLiteral("corvanta_booking"))))
         out.insert(QStringLiteral("corvanta_booking"), *booking);
@@ -64,14 +56,14 @@ RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templat
     }
     for (int i = 0; i < layout.exactSlots.size(); ++i) {
         for (const QVariantMap& row : layout.exactSlots[i]->students) {
-            QString key = text(row.value(QStringLiteral("studentNumber")));
+            QString key = variantText(row.value(QStringLiteral("studentNumber")));
             if (key.isEmpty())
-                key = text(row.value(QStringLiteral("student_number")));
+                key = variantText(row.value(QStringLiteral("student_number")));
             if (key.isEmpty())
-                key = text(row.value(QStringLiteral("slug")));
-            QString slot = text(row.value(QStringLiteral("slot")));
+                key = variantText(row.value(QStringLiteral("slug")));
+            QString slot = variantText(row.value(QStringLiteral("slot")));
             if (slot.isEmpty())
-                slot = text(row.value(QStringLiteral("time")));
+                slot = variantText(row.value(QStringLiteral("time")));
             if (key.isEmpty() || slot.isEmpty())
                 continue;
             model.studentSlotIndex.insert(key, i);
@@ -84,7 +76,7 @@ RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templat
                 entry.insert(QStringLiteral("name"), key);
             }
             entry.insert(QStringLiteral("_rosterSessionSlug"),
-                         text(row.value(QStringLiteral("_rosterSessionSlug"))));
+                         variantText(row.value(QStringLiteral("_rosterSessionSlug"))));
             entry.insert(QStringLiteral("_corvantaBooking"),
                          row.value(QStringLiteral("corvanta_booking")));
             model.slotAssignments[i].append(entry);
@@ -134,10 +126,10 @@ bool hydrateSlotAssignmentsWithStudents(SlotAssignments& assignments,
             QVariantMap next = entry;
             for (auto f = learner->constBegin(); f != learner->constEnd(); ++f)
                 next.insert(f.key(), f.value());
-            if (text(next.value(QStringLiteral("name"))) !=
-                    text(entry.value(QStringLiteral("name"))) ||
-                text(next.value(QStringLiteral("avatar"))) !=
-                    text(entry.value(QStringLiteral("avatar"))))
+            if (variantText(next.value(QStringLiteral("name"))) !=
+                    variantText(entry.value(QStringLiteral("name"))) ||
+                variantText(next.value(QStringLiteral("avatar"))) !=
+                    variantText(entry.value(QStringLiteral("avatar"))))
                 changed = true;
             entry = std::move(next);
         }
@@ -151,7 +143,7 @@ bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments) {
             const QString key = entryKey(entry);
             if (key.isEmpty())
                 continue;
-            const QString name = text(entry.value(QStringLiteral("name"))).trimmed();
+            const QString name = variantText(entry.value(QStringLiteral("name"))).trimmed();
             if (name.isEmpty() || name == key)
                 return true;
         }
@@ -222,7 +214,7 @@ QList<QVariantMap> sharedRosterRows(const QList<QVariantMap>& current,
             merged << index.value(slug);
     }
     const auto nameOf = [](const QVariantMap& learner) {
-        const QString name = text(learner.value(QStringLiteral("name")));
+        const QString name = variantText(learner.value(QStringLiteral("name")));
         return (name.isEmpty() ? studentSlug(learner) : name).toLower();
     };
     std::stable_sort(merged.begin(), merged.end(), [&](const QVariantMap& a, const QVariantMap& b) {
@@ -256,7 +248,7 @@ QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database,
         co_return fallbacks;
     QStringList ids = fallbacks;
     try {
-        const QString list = placeholders(fallbacks.size());
+        const QString list = db::placeholders(fallbacks.size());
         QVariantList args;
         for (int round = 0; round < 3; ++round) {
             for (const QString& id : fallbacks)
@@ -275,7 +267,7 @@ QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database,
             if (id.isValid() && !id.isNull() && !ids.contains(id.toString()))
                 ids << id.toString();
             for (const char* column : {"franchise_id", "slug"}) {
-                const QString value = text(row.value(QString::fromLatin1(column)));
+                const QString value = variantText(row.value(QString::fromLatin1(column)));
                 if (!value.isEmpty() && !ids.contains(value))
                     ids << value;
             }

@@ -6,7 +6,9 @@
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/roster/weekly_roster_cache.h"
 
@@ -16,26 +18,15 @@ namespace tessaly::institution::dashboard {
 
 namespace {
 
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
-QString text(const QVariant& v) {
-    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
-}
-
 // '' for a null text: the columns are compared through COALESCE(column, '').
 QString nonNull(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
 
 QString firstText(const QVariantMap& row, const char* a, const char* b) {
-    QString value = text(row.value(QString::fromLatin1(a)));
+    QString value = variantText(row.value(QString::fromLatin1(a)));
     if (value.isEmpty() && b)
-        value = text(row.value(QString::fromLatin1(b)));
+        value = variantText(row.value(QString::fromLatin1(b)));
     return value;
 }
 
@@ -123,7 +114,7 @@ QCoro::Task<void> replaceDay(std::shared_ptr<RosterCloudPull::State> s, QStringL
     int otherDays = 0;
     for (const Json& pulled : rows) {
         QVariantMap row = index.localScheduleRow(json::toVariantMap(pulled));
-        const QString rowDay = text(row.value(QStringLiteral("day")));
+        const QString rowDay = variantText(row.value(QStringLiteral("day")));
         // The pull cleared only its own day; a row of another day would be added to that day
         // again at every pull, as the table has no unique key.
         if (!rowDay.isEmpty() && rowDay != day) {
@@ -142,7 +133,7 @@ QCoro::Task<void> replaceDay(std::shared_ptr<RosterCloudPull::State> s, QStringL
         if (!stillCurrent())
             co_return;
         co_await database.open();
-        const QString list = placeholders(ids.size());
+        const QString list = db::placeholders(ids.size());
         QVariantList idArgs;
         for (const QString& id : ids)
             idArgs << id;
@@ -157,7 +148,7 @@ QCoro::Task<void> replaceDay(std::shared_ptr<RosterCloudPull::State> s, QStringL
                     list + u')',
                 twice);
             for (const QVariantMap& row : known) {
-                const QString slug = text(row.value(QStringLiteral("teaching_space_slug")));
+                const QString slug = variantText(row.value(QStringLiteral("teaching_space_slug")));
                 if (!spaces.contains(slug))
                     spaces << slug;
             }
@@ -177,10 +168,10 @@ QCoro::Task<void> replaceDay(std::shared_ptr<RosterCloudPull::State> s, QStringL
                     continue;
                 QVariantMap values;
                 values.insert(QStringLiteral("franchise_id"), canonical);
-                QString rowWeekDay = text(row.value(QStringLiteral("week_day")));
+                QString rowWeekDay = variantText(row.value(QStringLiteral("week_day")));
                 values.insert(QStringLiteral("week_day"),
                               rowWeekDay.isEmpty() ? weekDay : rowWeekDay);
-                QString rowDay = text(row.value(QStringLiteral("day")));
+                QString rowDay = variantText(row.value(QStringLiteral("day")));
                 values.insert(QStringLiteral("day"), rowDay.isEmpty() ? day : rowDay);
                 values.insert(QStringLiteral("slot"), slot);
                 const QVariant booking = row.value(QStringLiteral("corvanta_booking"));

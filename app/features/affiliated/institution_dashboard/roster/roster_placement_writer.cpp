@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/roster/weekly_roster_cache.h"
 
@@ -13,13 +14,6 @@
 namespace tessaly::institution::dashboard {
 
 namespace {
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
 
 // A text bound as '' rather than NULL, which COALESCE(teaching_space_slug, '') = ? never equals.
 QString bound(const QString& text) {
@@ -57,7 +51,7 @@ void writeSlotRows(const db::WriteTx& tx, const QStringList& franchiseIds,
                    const QString& canonicalId, const QString& day, const QString& weekDay,
                    const QString& teachingSpaceSlug, const QString& slotLabel,
                    const QStringList& studentSlugs, const QString& classSessionSlug) {
-    const QString list = placeholders(franchiseIds.size());
+    const QString list = db::placeholders(franchiseIds.size());
     const QVariantList ids = asArgs(franchiseIds);
     roster::WeeklyRosterCache::materialize(tx, franchiseIds, canonicalId, day, teachingSpaceSlug);
     tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") + list +
@@ -85,7 +79,7 @@ void writeSlotRows(const db::WriteTx& tx, const QStringList& franchiseIds,
 db::SqlRows readScheduleDayRows(const db::ReadTx& tx, const QStringList& franchiseIds,
                                 const QString& day, const QString& teachingSpaceSlug) {
     return tx.select(QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
-                         placeholders(franchiseIds.size()) +
+                         db::placeholders(franchiseIds.size()) +
                          QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
                      asArgs(franchiseIds) + QVariantList{day, bound(teachingSpaceSlug)});
 }

@@ -11,7 +11,7 @@ namespace tessaly::institution::dashboard {
 
 namespace {
 
-bool isNone(const QVariant& value) {
+bool isAbsentValue(const QVariant& value) {
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
 
@@ -44,7 +44,7 @@ const std::array<QString, 7> kWeekdayLabels{
 } // namespace
 
 std::optional<bool> coerceBool(const QVariant& value) {
-    if (isNone(value))
+    if (isAbsentValue(value))
         return std::nullopt;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
@@ -69,7 +69,7 @@ std::optional<bool> coerceBool(const QVariant& value) {
 QString studentSlug(const QVariantMap& record) {
     for (const char* key : {"slug", "student_slug", "studentNumber"}) {
         const auto it = record.constFind(QString::fromLatin1(key));
-        if (it != record.constEnd() && !isNone(it.value()))
+        if (it != record.constEnd() && !isAbsentValue(it.value()))
             return it.value().toString().trimmed();
     }
     return {};
@@ -77,10 +77,10 @@ QString studentSlug(const QVariantMap& record) {
 
 QString rosterStudentKey(const QVariantMap& record) {
     const QVariant slug = record.value(QStringLiteral("slug"));
-    if (!isNone(slug))
+    if (!isAbsentValue(slug))
         return slug.toString();
     const QVariant number = record.value(QStringLiteral("studentNumber"));
-    return isNone(number) ? QString() : number.toString();
+    return isAbsentValue(number) ? QString() : number.toString();
 }
 
 std::optional<QString> normalizeSlot(const QString& text) {
@@ -105,7 +105,7 @@ std::optional<QString> normalizeSlot(const QString& text) {
 }
 
 std::optional<QVariantMap> decodeCorvantaBooking(const QVariant& value) {
-    if (isNone(value))
+    if (isAbsentValue(value))
         return std::nullopt;
     QVariantMap map;
     if (value.typeId() == QMetaType::QVariantMap) {

@@ -507,10 +507,10 @@ QCoro::Task<bool> stagedScheduleDay(StatePtr s, ScheduleDayWrite write) {
     const QString weekDay = write.weekDay;
     const QStringList ids =
         write.franchiseIds.isEmpty() ? QStringList{canonical} : write.franchiseIds;
-    Json payload{{"day", str(day)},
-                 {"weekDay", str(weekDay)},
-                 {"franchiseId", str(canonical)},
-                 {"teachingSpaceSlug", str(space)},
+    Json payload{{"day", json::str(day)},
+                 {"weekDay", json::str(weekDay)},
+                 {"franchiseId", json::str(canonical)},
+                 {"teachingSpaceSlug", json::str(space)},
                  {"rows", Json::array()}};
     // The scope is resolved before the write: nothing may be awaited inside it.
     auto prepare = s->deps.outbox->prepareRow(roster_day::entityId(canonical, day, space),

@@ -85,7 +85,7 @@ struct Files {
     }
 };
 
-template <class F> QString failureOf(F run) {
+template <class F> QString fileFailureOf(F run) {
     try {
         run();
     } catch (const TessalyException& e) {
@@ -159,14 +159,14 @@ TEST(ReportCardFiles, SavesUserCopiesUnderFreeNames) {
 TEST(ReportCardFiles, AWriteCutShortLeavesNothingUnderTheFinalName) {
     Files f;
     f.failMidWrite = true;
-    EXPECT_TRUE(failureOf([&] {
+    EXPECT_TRUE(fileFailureOf([&] {
                     test::runTask(f.service.saveDownloadedFile({"r.pdf", kPdf}));
                 }).startsWith("Unable to save report card PDF: disk full"));
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(fileFailureOf([&] {
                   test::runTask(f.service.cacheDownloadedFile({"r.pdf", kPdf}, "rc-1", "ana"));
               }),
               "disk full");
-    EXPECT_EQ(failureOf([&] { test::runTask(f.service.saveInTermFolder(f.report())); }),
+    EXPECT_EQ(fileFailureOf([&] { test::runTask(f.service.saveInTermFolder(f.report())); }),
               "disk full");
     EXPECT_EQ(f.everyFile(), QStringList()) << "no partial file and no temporary one";
 
@@ -208,7 +208,7 @@ TEST(ReportCardFiles, TermExportsLandOnceByRevisionAndBytes) {
         SCOPED_TRACE(c.name);
         TermReportExport r = f.report();
         c.change(r);
-        EXPECT_EQ(failureOf([&] { test::runTask(f.service.saveInTermFolder(r)); }), c.text);
+        EXPECT_EQ(fileFailureOf([&] { test::runTask(f.service.saveInTermFolder(r)); }), c.text);
     }
     EXPECT_EQ(f.everyFile(), QStringList());
 
@@ -240,7 +240,7 @@ TEST(ReportCardFiles, TermExportsLandOnceByRevisionAndBytes) {
     ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
     changed.write("%PDF tampered");
     changed.close();
-    EXPECT_EQ(failureOf([&] { test::runTask(f.service.saveInTermFolder(f.report())); }),
+    EXPECT_EQ(fileFailureOf([&] { test::runTask(f.service.saveInTermFolder(f.report())); }),
               ReportCardFileService::kSavedFileChanged);
 
     struct Name {
@@ -327,14 +327,15 @@ TEST(ReportCardFiles, AnEmptyPdfFromTheServerIsCachedByteForByte) {
 TEST(ReportCardFiles, HandsFilesAndFoldersToTheDesktop) {
     Files f;
     ASSERT_TRUE(QDir().mkpath(f.documents));
-    EXPECT_EQ(failureOf([&] { test::runTask(f.service.openDirectory(f.root.filePath("gone"))); }),
-              ReportCardFileService::kFolderGone);
+    EXPECT_EQ(
+        fileFailureOf([&] { test::runTask(f.service.openDirectory(f.root.filePath("gone"))); }),
+        ReportCardFileService::kFolderGone);
     test::runTask(f.service.openDirectory(f.documents));
     test::runTask(f.service.revealFile(f.documents + "/a b;rm -rf.pdf"));
     EXPECT_EQ(f.opened, QStringList({f.documents, "reveal " + f.documents + "/a b;rm -rf.pdf"}));
     f.revealFailure = QStringLiteral("xdg-open was not found");
-    EXPECT_EQ(failureOf([&] { test::runTask(f.service.revealFile("x.pdf")); }),
+    EXPECT_EQ(fileFailureOf([&] { test::runTask(f.service.revealFile("x.pdf")); }),
               "Could not reveal report card PDF: xdg-open was not found");
-    EXPECT_EQ(failureOf([&] { test::runTask(f.service.shareFile("x.pdf", "Term 1")); }),
+    EXPECT_EQ(fileFailureOf([&] { test::runTask(f.service.shareFile("x.pdf", "Term 1")); }),
               "sharing is not available on this desktop");
 }

@@ -31,7 +31,7 @@ namespace {
 
 const QColor kDefaultSpace = QColor::fromRgba(0xFF673AB7);
 
-QString css(const QColor& c) {
+QString hexArgb(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
@@ -118,7 +118,7 @@ QPushButton* headerChip(QWidget* context, const QColor& accent, const QString& i
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; "
                                        "border-radius: 16px; padding: 6px 14px; color: %3; "
                                        "font-weight: 700; }")
-                            .arg(css(fill), css(border), css(ink)));
+                            .arg(hexArgb(fill), hexArgb(border), hexArgb(ink)));
     QObject::connect(chip, &QPushButton::clicked, chip, std::move(onTap));
     return chip;
 }
@@ -239,7 +239,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     info_ = new QLabel(text("roster.info"), page);
     info_->setObjectName(QStringLiteral("roster-info"));
     info_->setWordWrap(true);
-    info_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
+    info_->setStyleSheet(QStringLiteral("color: %1;").arg(hexArgb(palette.textSecondary)));
     texts->addWidget(info_);
     if (s.rosterImportStatus) {
         status_ = new QLabel(*s.rosterImportStatus, page);
@@ -247,7 +247,7 @@ QWidget* InstitutionRosterTab::buildCard() {
         status_->setAccessibleName(*s.rosterImportStatus);
         status_->setWordWrap(true);
         status_->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 700;").arg(css(palette.textPrimary)));
+            QStringLiteral("color: %1; font-weight: 700;").arg(hexArgb(palette.textPrimary)));
         texts->addWidget(status_);
     }
     infoRow->addLayout(texts, 1);
@@ -340,7 +340,7 @@ QWidget* InstitutionRosterTab::buildCaption() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    const QString style = QStringLiteral("color: %1;").arg(css(palette.textPrimary));
+    const QString style = QStringLiteral("color: %1;").arg(hexArgb(palette.textPrimary));
     const InstitutionTimetableState* timetable = controller_.timetableState();
     if (timetable && timetable->loading) {
         auto* loading = new QLabel(text("caption.loading"), box);

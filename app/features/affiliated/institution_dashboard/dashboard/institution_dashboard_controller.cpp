@@ -77,12 +77,15 @@ void InstitutionDashboardController::start() {
     s_.initialTimetableLoadQueued = true;
     QPointer<InstitutionDashboardController> self(this);
     timetable_ = deps_.centre->timetables->watch(
-        args_.franchiseId, [self](const std::shared_ptr<InstitutionTimetableController>&) {
-            // A new sign-in scope rebuilt the centre's timetable: listen to the new one.
-            if (self && self->mounted_)
-                self->onTimetableChanged(*self->timetableState());
+        args_.franchiseId, [self](const std::shared_ptr<InstitutionTimetableController>& c) {
+            // A new sign-in scope rebuilt the centre's timetable: listen to the new one. The
+            // registry can answer inside watch(), before the lease is kept, so the controller it
+            // hands over is the one read.
+            if (self && self->mounted_ && c)
+                self->onTimetableChanged(c->state());
         });
-    onTimetableChanged(*timetableState());
+    if (const InstitutionTimetableState* state = timetableState())
+        onTimetableChanged(*state);
 
     s_.slotStarts =
         dashboard::buildDaySlots(s_.selectedDay.toLocalTime().date(), std::nullopt,

@@ -11,6 +11,52 @@
 
 namespace tessaly::institution {
 
+namespace {
+
+using Alive = QPointer<InstitutionDashboardController>;
+
+// A load still running when the dashboard has closed reads nothing: the facade went with it.
+QCoro::Task<db::SqlRows> facadeStudentsBySlugs(Alive alive, QStringList slugs) {
+    if (!alive)
+        co_return db::SqlRows{};
+    auto read = alive->facade().getStudentsBySlugs(std::move(slugs));
+    db::SqlRows rows = co_await std::move(read);
+    co_return rows;
+}
+
+QCoro::Task<db::SqlRows> facadeStudentsForFranchise(Alive alive, QString id) {
+    if (!alive)
+        co_return db::SqlRows{};
+    auto read = alive->facade().getStudentsForFranchise(std::move(id));
+    db::SqlRows rows = co_await std::move(read);
+    co_return rows;
+}
+
+QCoro::Task<db::SqlRows> storedStudentsForFranchise(Alive alive, QString id) {
+    if (!alive)
+        co_return db::SqlRows{};
+    auto read = alive->facade().studentStore().getStudentsForFranchise(std::move(id));
+    db::SqlRows rows = co_await std::move(read);
+    co_return rows;
+}
+
+QCoro::Task<void> dumpStoredStudent(Alive alive, QString key) {
+    if (!alive)
+        co_return;
+    auto dump = alive->facade().studentStore().debugDumpStudent(std::move(key));
+    co_await std::move(dump);
+}
+
+QCoro::Task<std::optional<RosterRows>> cloudScheduleDay(Alive alive, QString day, QString id) {
+    if (!alive)
+        co_return std::nullopt;
+    auto load = alive->facade().loadScheduleDayFromCloud(std::move(day), std::move(id));
+    std::optional<RosterRows> rows = co_await std::move(load);
+    co_return rows;
+}
+
+} // namespace
+
 StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
                                          InstitutionDashboardController& dashboard)
     : services_(std::move(services)), dashboard_(dashboard), alive_(&dashboard) {
@@ -38,8 +84,8 @@ StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
 
     dashboard::RosterDataDeps data;
     data.database = &facade.database();
-    data.loadScheduleDayFromCloud = [&facade](QString day, QString id) {
-        return facade.loadScheduleDayFromCloud(std::move(day), std::move(id));
+    data.loadScheduleDayFromCloud = [alive](QString day, QString id) {
+        return cloudScheduleDay(alive, std::move(day), std::move(id));
     };
     data.hasPendingSchedule = s.hasPendingSchedule;
     data.scheduleRevision = s.scheduleRevision;
@@ -53,18 +99,16 @@ StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
     l.storedSession = s.storedSession;
     l.appSession = s.appSession;
     l.listStudents = s.listStudents;
-    l.studentsBySlugs = [&facade](QStringList slugs) {
-        return facade.getStudentsBySlugs(std::move(slugs));
+    l.studentsBySlugs = [alive](QStringList slugs) {
+        return facadeStudentsBySlugs(alive, std::move(slugs));
     };
-    l.studentsForFranchise = [&facade](QString id) {
-        return facade.getStudentsForFranchise(std::move(id));
+    l.studentsForFranchise = [alive](QString id) {
+        return facadeStudentsForFranchise(alive, std::move(id));
     };
-    l.storeStudentsForFranchise = [&facade](QString id) {
-        return facade.studentStore().getStudentsForFranchise(std::move(id));
+    l.storeStudentsForFranchise = [alive](QString id) {
+        return storedStudentsForFranchise(alive, std::move(id));
     };
-    l.debugDumpStudent = [&facade](QString key) {
-        return facade.studentStore().debugDumpStudent(std::move(key));
-    };
+    l.debugDumpStudent = [alive](QString key) { return dumpStoredStudent(alive, std::move(key)); };
     l.listFreshParents = s.listFreshParents;
     l.shown = [alive] { return alive && alive->mounted(); };
     learners_ = std::make_unique<dashboard::CentreLearnerLoader>(std::move(l), centre);

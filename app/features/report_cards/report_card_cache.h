@@ -167,8 +167,10 @@ async::OwnedTask runSection(QObject* anchor, std::shared_ptr<SectionLoad<T>> run
 template <class T> SectionWatch loadSection(QObject* owner, SectionLoad<T> load) {
     auto* anchor = new QObject(owner);
     auto run = std::make_shared<SectionLoad<T>>(std::move(load));
+    // Watched before the load starts: its first emission can already cancel it.
+    SectionWatch watch(anchor);
     async::detach(QStringLiteral("report_cards.section"), detail::runSection<T>(anchor, run));
-    return SectionWatch(anchor);
+    return watch;
 }
 
 using SectionLoader = std::function<QCoro::Task<QList<Json>>()>;

@@ -168,8 +168,9 @@ SectionWatch afterOpening(QObject* owner, std::function<QCoro::Task<ReportCardCa
     auto run = std::make_shared<OpenThen>();
     run->open = std::move(open);
     run->start = std::move(start);
+    SectionWatch watch(anchor);
     async::detach(QStringLiteral("report_cards.open"), openThenStart(anchor, run));
-    return SectionWatch(anchor);
+    return watch;
 }
 
 // The load's end also lets its outer anchor go.

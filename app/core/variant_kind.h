@@ -46,6 +46,11 @@ inline bool isSet(const QVariant& v) {
     return v.isValid() && !v.isNull();
 }
 
+// The value as text; a missing or null value gives empty text.
+inline QString variantText(const QVariant& v) {
+    return isSet(v) ? v.toString() : QString();
+}
+
 // The value under key as text; a missing or null value gives empty text.
 inline QString mapText(const QVariantMap& map, const char* key) {
     const QVariant v = map.value(QLatin1String(key));

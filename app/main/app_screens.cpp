@@ -1,15 +1,18 @@
 #include "app/main/app_screens.h"
 
+#include "app/api/gateway_client.h"
 #include "app/core/errors.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/account/account_services.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/standard_roster_logic.h"
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
+#include "app/features/report_cards/report_card_services.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
 #include "app/features/stories/story_file_loader.h"
@@ -22,9 +25,13 @@
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/repositories/gateway_parent_repository.h"
+#include "app/repositories/gateway_student_repository.h"
 #include "app/screens/account/account_copy.h"
 #include "app/screens/account/account_screens.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/evaluation/evaluation_results_screen.h"
 #include "app/screens/evaluation/evaluation_screens.h"
 #include "app/screens/legal/legal_policies_screen.h"
@@ -50,6 +57,12 @@
 #include "app/screens/student_dashboard/student_stats/student_stats_copy.h"
 #include "app/screens/student_dashboard/widgets/lumarok_copy.h"
 #include "app/screens/support/support_copy.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
+#include "app/session/session_storage.h"
+#include "app/session/tenant/active_tenant_store.h"
+#include "app/session/tenant/franchise_scope.h"
+#include "app/sync/node_sync_service.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
@@ -78,7 +91,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
                                           reading::registerPerceptionScreens,
-                                          screens::registerStudentDashboardScreens};
+                                          screens::registerStudentDashboardScreens,
+                                          institution::registerInstitutionDashboardScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -96,6 +110,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      screens::registerStudentDashboardActionsCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
+                                     institution::registerInstitutionDashboardCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,
                                      widgets::registerStudentStatsCopy,
                                      reading::registerReadingCopy};
@@ -184,6 +199,102 @@ std::shared_ptr<const reading::PerceptionServices> perceptionServices(const AppS
     return s;
 }
 
+std::optional<AppSession> signedInSession() {
+    if (SessionManager* manager = SessionRuntime::manager())
+        return manager->session();
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>>
+loadSavedLearnerSettings(std::weak_ptr<repositories::SettingsRepository> settings, QString slug) {
+    std::shared_ptr<repositories::SettingsRepository> repository = settings.lock();
+    if (!repository)
+        co_return std::nullopt;
+    auto read = repository->loadLocal(std::move(slug));
+    const std::optional<repositories::StudentSettings> saved = co_await std::move(read);
+    if (!saved)
+        co_return std::nullopt;
+    const Json data = saved->data;
+    co_return data;
+}
+
+// A repository of its own for every call, so the list is always asked of the gateway.
+QCoro::Task<QList<repositories::GatewayParent>> listParentsFresh(api::BackendConfig backend,
+                                                                 api::SessionLinks links) {
+    api::GatewayClient::Options g;
+    g.config = backend;
+    g.links = links;
+    repositories::GatewayParentRepository::Deps d;
+    d.client = std::make_shared<api::GatewayClient>(g);
+    d.tenants = &session::ActiveTenantStore::instance();
+    d.tokens = links.tokens;
+    d.preferences = &Preferences::instance;
+    repositories::GatewayParentRepository parents(std::move(d));
+    auto list = parents.listParents(true);
+    const QList<repositories::GatewayParent> found = co_await std::move(list);
+    co_return found;
+}
+
+QCoro::Task<SessionData> readStoredSession() {
+    SessionStorage storage;
+    auto read = storage.read();
+    const SessionData session = co_await std::move(read);
+    co_return session;
+}
+
+// The centre dashboard: its facades and timetables, and the roster's loads and writes over the
+// process-wide learners, outbox and session.
+std::shared_ptr<const institution::InstitutionDashboardScreenServices>
+institutionDashboardServices(const AppServices& services) {
+    auto s = std::make_shared<institution::InstitutionDashboardScreenServices>();
+    s->centre = services.centreDashboard;
+    s->look = services.dashboardLook;
+    s->learnerComponents = services.learnerComponents;
+    s->preferences = []() -> Preferences& { return Preferences::instance(); };
+
+    api::GatewayClient::Options g;
+    g.config = services.backend;
+    g.links = services.links;
+    repositories::GatewayStudentRepository::Deps r;
+    r.client = std::make_shared<api::GatewayClient>(g);
+    r.tenants = &session::ActiveTenantStore::instance();
+    r.database = &db::DBHelper::instance();
+    r.session = [] { return signedInSession(); };
+    r.legacySession = [] { return readStoredSession(); };
+    r.startRosterPush = repositories::rosterPushStarter(services.roster);
+    std::weak_ptr<repositories::SettingsRepository> settings = services.settings;
+    r.loadSavedSettings = [settings](QString slug) {
+        return loadSavedLearnerSettings(settings, std::move(slug));
+    };
+    const auto students = std::make_shared<repositories::GatewayStudentRepository>(std::move(r));
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+
+    institution::StandardRosterServices l;
+    l.storedSession = [] { return readStoredSession(); };
+    l.appSession = [] { return signedInSession(); };
+    l.listStudents = [students](std::optional<QString> tenant, QString centre) {
+        repositories::GatewayStudentRepository::ListOptions o;
+        o.tenantIdOverride = std::move(tenant);
+        o.centreIdOverride = std::move(centre);
+        return students->listStudents(std::move(o));
+    };
+    l.listFreshParents = [backend, links]() { return listParentsFresh(backend, links); };
+    l.hasPendingSchedule = [](QString day, QString centre) {
+        return sync::NodeSyncService::instance().hasPendingSchedule(std::move(day),
+                                                                    std::move(centre));
+    };
+    l.scheduleRevision = [] { return sync::NodeSyncService::instance().scheduleRevision(); };
+    l.drainOutbox = [] { return sync::NodeSyncService::instance().drainPending(50); };
+    l.currentSyncScope = [] { return currentSyncScope(); };
+    l.sessionIds = [] { return session::currentFranchiseSessionIds(); };
+    l.userSlug = [] {
+        return Preferences::instance().getString(session_keys::userSlug).value_or(QString());
+    };
+    s->makeRosterLogic = institution::standardRosterLogic(std::move(l));
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -214,6 +325,10 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
     s.put(reading::kPerceptionServices, perceptionServices(services));
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
+    if (services.reportCardServices)
+        s.put(report_cards::kReportCardServices, services.reportCardServices);
+    if (services.centreDashboard)
+        s.put(institution::kInstitutionDashboardServices, institutionDashboardServices(services));
     return s;
 }
 
@@ -226,19 +341,12 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("InstitutionDashboard"),
-        QStringLiteral("ReportCardScreen"),
-        QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }
@@ -254,6 +362,8 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("SchoolProgressScreen"),
         QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),
+        // The centre leaderboard of the centre dashboard's header.
+        QStringLiteral("ArcadeLeaderboardScreen"),
     };
     return names;
 }

@@ -21,6 +21,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/http/http_transport.h"
 #include "app/core/log.h"
+#include "app/core/platform/reveal_file.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
@@ -596,7 +597,7 @@ centreDashboardServices(const AppServices& services) {
         institution::TimetableRepository::Deps r;
         r.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
         r.scopeResolver = defaultSyncScopeResolver();
-        r.preferences = &Preferences::instance();
+        r.preferences = []() -> Preferences& { return Preferences::instance(); };
         return std::make_unique<institution::TimetableRepository>(std::move(r));
     };
     t.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -751,8 +752,7 @@ gatewayParentRepository(const AppServices& services) {
     return std::make_unique<repositories::GatewayParentRepository>(
         repositories::GatewayParentRepository::Deps{gatewayClient(services.backend, services.links),
                                                     &session::ActiveTenantStore::instance(),
-                                                    services.links.tokens,
-                                                    &Preferences::instance()});
+                                                    services.links.tokens, &Preferences::instance});
 }
 
 std::unique_ptr<parent::ParentTenantService>
@@ -844,6 +844,7 @@ void buildLearnerComponents(AppServices& services, const engine::PluginRegistry*
     files.openWithDesktop = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
+    files.reveal = [](QString path) { return platform::revealFile(std::move(path)); };
     // The share slot holds its own interface, also where it says it is unavailable.
     files.share =
         plugins ? plugins->get<plugins::SharePlugin>(QString::fromLatin1(plugins::kShare.name))
@@ -973,6 +974,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         services->backend, config::legacyWebBaseUrl(config::BackendUrls::current()),
         services->links, plugins);
     buildLearnerComponents(*services, plugins);
+    buildReportCardServices(*services);
     services->savedEvaluations = savedEvaluationServices(*services);
     services->playHub = playHubServices(*services, lessonJournal);
     if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)

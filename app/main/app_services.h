@@ -84,7 +84,8 @@ class VideoAssetControllerFactory;
 } // namespace tessaly::shared
 namespace tessaly::report_cards {
 class ReportCardFileService;
-}
+struct ReportCardServices;
+} // namespace tessaly::report_cards
 namespace tessaly::play {
 struct PlayHubServices;
 }
@@ -176,6 +177,8 @@ struct AppServices {
     std::shared_ptr<arcade::StoreAssetCache> storeArtwork;
     std::shared_ptr<shared::DashboardViewModeController> dashboardLook;
     std::shared_ptr<report_cards::ReportCardFileService> reportCardFiles;
+    // The report card repository, learner streams, files and the parents' document lists.
+    std::shared_ptr<const report_cards::ReportCardServices> reportCardServices;
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
@@ -194,6 +197,10 @@ struct AppServices {
 
 // The centre dashboard's catch-up providers and learner list state (centre_catchup_services.cpp).
 void buildCentreCatchupProviders(AppServices& services);
+
+// The report screens' services over one application-API client (report_card_services.cpp);
+// after the report files.
+void buildReportCardServices(AppServices& services);
 
 // The one loader of rewards displays, over the process-wide database, account cache and arcade
 // cloud service and the gateway's application API.

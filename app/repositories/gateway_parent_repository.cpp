@@ -80,7 +80,7 @@ QString GatewayParentRepository::cacheKey(const QString& tenantId,
 }
 
 QList<GatewayParent> GatewayParentRepository::readCache(const QString& key) const {
-    const auto text = deps_.preferences->getString(key);
+    const auto text = deps_.preferences().getString(key);
     if (!text || text->isEmpty())
         return {};
     const auto decoded = json::parse(text->toUtf8());
@@ -121,7 +121,7 @@ QCoro::Task<QList<GatewayParent>> GatewayParentRepository::listParents(bool requ
         }
         if (list.is_null())
             list = co_await deps_.client->getJsonList(QStringLiteral("/app/parents"), query);
-        auto store = deps_.preferences->setString(key, QString::fromUtf8(json::dump(list)));
+        auto store = deps_.preferences().setString(key, QString::fromUtf8(json::dump(list)));
         if (!co_await std::move(store))
             throw std::runtime_error("the guardian cache could not be written");
         co_return parentsOf(list);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,8 @@ public:
         std::shared_ptr<api::GatewayClient> client;
         session::ActiveTenantStore* tenants = nullptr;
         std::shared_ptr<api::BearerSource> tokens;
-        Preferences* preferences = nullptr;
+        // Asked at each use, so a store replaced meanwhile is never read dead.
+        std::function<Preferences&()> preferences;
     };
 
     // Refuses missing parts (std::invalid_argument).

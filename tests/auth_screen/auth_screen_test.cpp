@@ -29,6 +29,7 @@
 #include "tests/support/widget_harness.h"
 #include "tools/dev_backend/dev_backend.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -134,24 +135,30 @@ TEST_F(SignInRoad, AfterSignInTheOutboxDeliversAHomeLesson) {
     }
 }
 
-// Until the homes are built, their page is the way back to the sign-in form.
-TEST_F(SignInRoad, SignOutOnTheUnbuiltHomeReturnsToTheFormAlsoAfterARestart) {
+// The centre signs out from its badge's menu; the family's home, not built yet, offers the way
+// back on its page.
+TEST_F(SignInRoad, SignOutFromEachHomeReturnsToTheFormAlsoAfterARestart) {
     struct Row {
         const char* kind;
         bool centre;
         const char* home;
         QString token;
+        const char* signOut;
     };
-    for (const Row& row :
-         {Row{"centre staff", true, "/institutionDashboard", token_keys::nodeToken},
-          Row{"family", false, "/parentDashboard", token_keys::identityParentToken}}) {
+    for (const Row& row : {Row{"centre staff", true, "/institutionDashboard", token_keys::nodeToken,
+                               "institution-dashboard-sign-out"},
+                           Row{"family", false, "/parentDashboard", token_keys::identityParentToken,
+                               "not-built-sign-out"}}) {
         SCOPED_TRACE(row.kind);
         const devbackend::DevAccount a = account(row.kind);
         openRoute(s("/apiLogin"));
         signIn(row.centre, a.email, a.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000));
         ASSERT_TRUE(secret(row.token).has_value());
-        ASSERT_TRUE(harness->click(s("not-built-sign-out")));
+        if (auto* action = navigator->currentPage()->findChild<QAction*>(s(row.signOut)))
+            action->trigger();
+        else
+            ASSERT_TRUE(harness->click(s(row.signOut)));
         ASSERT_TRUE(test::waitUntil(
             [&] { return navigator->routeNames() == QStringList{s("/apiLogin")}; }, 20000))
             << navigator->routeNames().join(u' ').toStdString();

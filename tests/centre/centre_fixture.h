@@ -69,8 +69,9 @@ protected:
         d.cloudInitialised = [this] { return cloudReady; };
         d.sessionIds = [this] { return ids; };
         d.guardians = std::make_shared<repositories::GatewayParentRepository>(
-            repositories::GatewayParentRepository::Deps{std::make_shared<api::GatewayClient>(g),
-                                                        &tenants, tokens, prefs.get()});
+            repositories::GatewayParentRepository::Deps{
+                std::make_shared<api::GatewayClient>(g), &tenants, tokens,
+                [p = prefs]() -> Preferences& { return *p; }});
         d.clearLocalSession = [this]() -> QCoro::Task<void> {
             ++signOuts;
             co_return;

@@ -252,7 +252,7 @@ TEST(TimetableRegistry, OneControllerPerWatchedCentreRebuiltOnEveryScopeChange) 
         institution::TimetableRepository::Deps r;
         r.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
         r.scopeResolver = d.identity;
-        r.preferences = prefs.get();
+        r.preferences = [p = prefs]() -> Preferences& { return *p; };
         return std::make_unique<institution::TimetableRepository>(std::move(r));
     };
     d.clockMs = [] { return qint64(1); };

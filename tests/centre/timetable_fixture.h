@@ -35,7 +35,7 @@ protected:
             std::optional<QString> now = scope;
             co_return now;
         };
-        d.preferences = prefs.get();
+        d.preferences = [p = prefs]() -> Preferences& { return *p; };
         return std::make_unique<institution::TimetableRepository>(std::move(d));
     }
     static affiliated::TimetableProfile profile(const QString& id, const QString& start = "08:00",

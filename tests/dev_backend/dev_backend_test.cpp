@@ -438,6 +438,45 @@ TEST(DevBackend, LessonSettingsSelectedFilesAndPresence) {
 
 namespace tessaly::devbackend {
 
+// Hillcrest's roster-only learners fill the Blue room's first slot, and two parents have
+// answered bookings of it.
+TEST(DevBackend, HillcrestFillsItsFirstSlotAndParentsAnswerTwoBookings) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const DevAccount staff = accountOf(backend, QStringLiteral("centre staff"), 1);
+    ASSERT_EQ(staff.email, "staff@hillcrest.example");
+    const Answer login = call(
+        "POST", backend.legacyBase() + "/auth/login",
+        Json{{"email", staff.email.toStdString()}, {"password", staff.password.toStdString()}});
+    const QString jwt = str(call("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
+                                 Json{{"sanctumToken", str(login.body, "token").toStdString()},
+                                      {"email", staff.email.toStdString()}})
+                                .body,
+                            "tessalyJwt");
+    ASSERT_FALSE(jwt.isEmpty());
+    const Json rows =
+        call("GET", backend.origin() + "/app/roster/day?franchiseId=hillcrest&day=2024-05-06",
+             nullptr, jwt)
+            .body["rows"];
+    int first = 0;
+    for (const Json& r : rows)
+        first += r["slot"] == "08:00" && r["teaching_space_slug"] == "hillcrest-room-a";
+    EXPECT_EQ(first, 10);
+    const Json answers =
+        call("GET", backend.origin() + "/v1/app/schedule-requests?day=2024-05-06", nullptr, jwt)
+            .body["items"];
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["requestType"], "attending");
+    EXPECT_EQ(answers[1]["requestType"], "do_at_home");
+    EXPECT_EQ(answers[1]["day"], "2024-05-06");
+    EXPECT_TRUE(
+        call("GET", backend.origin() + "/v1/app/schedule-requests?day=2024-05-04", nullptr, jwt)
+            .body["items"]
+            .empty())
+        << "no bookings at weekends";
+}
+
 // The centre's staff sign in without a cloud user, so a centre device cannot read the learners'
 // cloud results: the same lessons come back as completed home lessons with their result rows.
 TEST(DevBackend, TheSeededLessonsOfACentresLearnersReachItsStaffAsReportedHomeLessons) {

@@ -102,6 +102,15 @@ struct JourneyFixture : tessaly::test::ProcessStateFixture {
     // Opens the journey on a navigator and waits for its start-up to end.
     EvaluationLinearScreen* open(const QString& learner, int grade,
                                  std::optional<QString> sessionId = {}, QSize size = {1280, 720}) {
+        EvaluationLinearScreen* journey = start(learner, grade, std::move(sessionId), size);
+        EXPECT_TRUE(tessaly::test::waitUntil(
+            [journey] { return !journey->restoring() || !journey->restoreError().isEmpty(); }));
+        tessaly::test::pump(20);
+        return journey;
+    }
+    // Opens the journey on a navigator; its start-up runs with the events the test lets through.
+    EvaluationLinearScreen* start(const QString& learner, int grade,
+                                  std::optional<QString> sessionId = {}, QSize size = {1280, 720}) {
         auto* navigator = new app::Navigator(
             [this](const app::RouteSettings& route) -> QWidget* {
                 if (route.name == u"/reading") {
@@ -123,9 +132,6 @@ struct JourneyFixture : tessaly::test::ProcessStateFixture {
         nav->push([] { return new QWidget; }, QStringLiteral("evaluations"));
         auto* journey = new EvaluationLinearScreen(services, learner, grade, std::move(sessionId));
         nav->push([journey] { return journey; }, QStringLiteral("journey"));
-        EXPECT_TRUE(tessaly::test::waitUntil(
-            [journey] { return !journey->restoring() || !journey->restoreError().isEmpty(); }));
-        tessaly::test::pump(20);
         return journey;
     }
 

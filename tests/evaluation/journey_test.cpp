@@ -6,6 +6,7 @@
 #include "tests/evaluation/journey_fixture.h"
 #include "tests/support/printers.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -164,6 +165,28 @@ TEST_F(Journey, StartUpRestoresPageAndProfile) {
     }
 }
 
+// The ready view is laid out with its texts when it first shows: a check made in the same turn
+// of the event loop, as a person's first frame is, finds no button cut down to its empty size.
+TEST_F(Journey, TheReadyViewShowsItsButtonsWholeOnTheTurnItAppears) {
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::af}) {
+        SCOPED_TRACE(int(language));
+        const QString learner =
+            language == AppLanguage::en ? QStringLiteral("first-en") : QStringLiteral("first-af");
+        tt::runTask(store->saveSession(
+            EvaluationSession::initial(QStringLiteral("saved-") + learner, learner, 4, language)));
+        EvaluationLinearScreen* j = start(learner, 4);
+        QElapsedTimer waited;
+        waited.start();
+        while (j->restoring() && j->restoreError().isEmpty() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(j->restoring());
+        auto* saveExit = find(j, QStringLiteral("journey-save-exit"));
+        ASSERT_TRUE(saveExit->isVisible());
+        EXPECT_EQ(tt::clippedButtons(j), QStringList());
+        harness.reset();
+    }
+}
+
 TEST_F(Journey, AVanishedEvaluationFailsAgainOnRetry) {
     EvaluationLinearScreen* j = open(QStringLiteral("ana"), 4, QStringLiteral("gone"));
     EXPECT_TRUE(j->restoring());
@@ -298,8 +321,9 @@ TEST_F(Journey, StartNewAndSaveAndExitDialogs) {
     EXPECT_TRUE(tt::waitUntil([this] { return !dialogTitle().isEmpty(); }));
     EXPECT_EQ(dialogTitle(), QStringLiteral("Start another Tessaly assessment?"));
     ASSERT_TRUE(answer("journey-dialog-confirm"));
-    ASSERT_TRUE(tt::waitUntil([&] { return j->notifier().state().id() != first; }));
-    EXPECT_EQ(j->currentPage(), 0);
+    // The new session is in the state before its save ends and the page goes back.
+    ASSERT_TRUE(tt::waitUntil(
+        [&] { return j->notifier().state().id() != first && j->currentPage() == 0; }));
     EXPECT_EQ(j->notifier().state().studentName(), QStringLiteral("Ana"));
     EXPECT_EQ(j->notifier().state().language(), AppLanguage::en);
     EXPECT_EQ(storedPage(first), 2);

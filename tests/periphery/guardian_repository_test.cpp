@@ -25,7 +25,8 @@ struct GuardianFixture : test::ApiFixture {
     }
 
     GatewayParentRepository repository() {
-        return GatewayParentRepository({client, &tenants, tokens, prefs.get()});
+        return GatewayParentRepository(
+            {client, &tenants, tokens, [p = prefs]() -> Preferences& { return *p; }});
     }
     void profile(const Json& body) {
         server.on("GET", "/api/profile", FakeResponse::json(200, body));

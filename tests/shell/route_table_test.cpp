@@ -200,6 +200,22 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
     EXPECT_EQ(notBuilt.size(), notBuiltList.size());
 }
 
+TEST(RouteTable, TheCentreDashboardIsBuiltAndItsLeaderboardIsNot) {
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    EXPECT_TRUE(screens.names().contains(s("InstitutionDashboard")));
+    EXPECT_FALSE(tessaly::app::notBuiltScreens().contains(s("InstitutionDashboard")));
+    EXPECT_TRUE(tessaly::app::notBuiltPushedScreens().contains(s("ArcadeLeaderboardScreen")));
+    // Built without its services, the dashboard names the key it lacks.
+    try {
+        tessaly::app::buildRoutePage(screens, tessaly::ui::ScreenContext(),
+                                     s("/institutionDashboard"), page("InstitutionDashboard"));
+        ADD_FAILURE() << "built without its services";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("institution_dashboard"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     const tessaly::ui::ScreenContext context;

@@ -103,8 +103,9 @@ protected:
         d.cloudInitialised = [] { return false; };
         d.sessionIds = [] { return session::FranchiseSessionIds{s("c1"), s("t1")}; };
         d.guardians = std::make_shared<repositories::GatewayParentRepository>(
-            repositories::GatewayParentRepository::Deps{std::make_shared<api::GatewayClient>(g),
-                                                        &tenants, bearer, prefs.get()});
+            repositories::GatewayParentRepository::Deps{
+                std::make_shared<api::GatewayClient>(g), &tenants, bearer,
+                [p = prefs]() -> Preferences& { return *p; }});
         d.clearLocalSession = []() -> QCoro::Task<void> { co_return; };
         return std::make_unique<institution::InstitutionDashboardFacade>(d);
     }

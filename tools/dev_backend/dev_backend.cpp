@@ -2,6 +2,7 @@
 
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/evaluation_server/evaluation_server.h"
+#include "tests/support/report_card_server/report_card_server.h"
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
@@ -10,6 +11,7 @@
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_registration.h"
+#include "tools/dev_backend/dev_report_cards.h"
 #include "tools/dev_backend/dev_student_dashboard.h"
 #include "tools/dev_backend/dev_text.h"
 
@@ -159,11 +161,15 @@ Json cloudField(const Json& value) {
 // The learners of each centre; the family's two children are at the first centre. Maya has no
 // story yet, so the graded reading test asks for one.
 Json learnersOf(const QString& centre) {
-    if (centre == QLatin1String("hillcrest"))
-        return Json::array({learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest",
-                                    "English", 5, {"BRIDGE", "full", "", ""}),
-                            learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest",
-                                    "Afrikaans", 2, {"FIETS", "word", "60", "72"})});
+    if (centre == QLatin1String("hillcrest")) {
+        Json all = Json::array({learner("thandi-dlamini", "Thandi", "Dlamini", "4", "hillcrest",
+                                        "English", 5, {"BRIDGE", "full", "", ""}),
+                                learner("pieter-botha", "Pieter", "Botha", "2", "hillcrest",
+                                        "Afrikaans", 2, {"FIETS", "word", "60", "72"})});
+        for (const Json& l : CentreDesk::rosterOnlyLearners(centre))
+            all.push_back(l);
+        return all;
+    }
     return Json::array({learner("kiran-naidoo", "Kiran", "Naidoo", "3", "riverside", "English", 4,
                                 {"MARKET", "line", "80", ""}),
                         learner("maya-naidoo", "Maya", "Naidoo", "1", "riverside", "English", 1),
@@ -277,6 +283,13 @@ struct DevBackend::Impl {
                                                       const QUrlQuery& query,
                                                       const QByteArray& body,
                                                       const QByteArray& authorization);
+    // The report cards of every learner: staff manage their centre's, a family reads what its
+    // children's centre shared. They live for the run.
+    reportcards::ReportCardServer reportCards;
+    std::optional<reportcards::Reply> reportCardRoute(const QString& method, const QString& path,
+                                                      const QUrlQuery& query,
+                                                      const QByteArray& body,
+                                                      const QByteArray& authorization);
     QStringList revoked; // session ids signed out
     // The learners' lesson settings as the gateway keeps them, with what the devices synced, and
     // their selected files; both live for the run.
@@ -380,6 +393,12 @@ protected:
             answer =
                 d_->evaluationRoute(method, request.url().path(QUrl::FullyEncoded), request.query(),
                                     request.body(), request.value("Authorization"));
+        if (!answer) {
+            if (auto card = d_->reportCardRoute(method, request.url().path(QUrl::FullyEncoded),
+                                                request.query(), request.body(),
+                                                request.value("Authorization")))
+                answer = evaluations::Reply{card->status, card->headers, card->body};
+        }
         if (answer) {
             d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
             QHttpServerResponder responder = makeResponder(request, socket);
@@ -694,6 +713,29 @@ DevBackend::Impl::evaluationRoute(const QString& method, const QString& path,
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
         items.append({key, value});
     return evaluationService.handle(method, path, items, body);
+}
+
+std::optional<reportcards::Reply>
+DevBackend::Impl::reportCardRoute(const QString& method, const QString& path,
+                                  const QUrlQuery& query, const QByteArray& body,
+                                  const QByteArray& authorization) {
+    if (!reportcards::ReportCardServer::handles(path))
+        return std::nullopt;
+    const Account* a = bearerAccount(authorization);
+    if (!a)
+        return reportcards::Reply::failure(401, "invalid token", "BAD_TOKEN");
+    reportcards::Caller caller;
+    caller.bearer = a->email;
+    caller.canManage = !a->family();
+    caller.name = a->displayName();
+    QStringList learners;
+    for (const Json& l : visibleLearners(*a))
+        learners << QString::fromStdString(l["student_slug"]);
+    caller.learners = learners;
+    QList<QPair<QString, QString>> items;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+        items.append({key, value});
+    return reportCards.handle(method, path, items, body, caller);
 }
 
 Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,
@@ -1036,6 +1078,7 @@ bool DevBackend::listen() {
         return false;
     d->seedRewards();
     seedEvaluations(d->evaluationService);
+    seedReportCards(d->reportCards);
     cloud::CloudServerOptions cloudOptions;
     cloudOptions.projectId = d->options.projectId;
     cloudOptions.apiKey = d->options.apiKey;

@@ -36,7 +36,44 @@ CentreDesk::Answer notFound(const QString& method, const QString& path) {
     return {404, Json{{"message", u8(QStringLiteral("Cannot ") + method + u' ' + path)}}};
 }
 
+// Whether the learner is one of the centre's roster-only learners.
+bool rosterOnly(const QString& centre, const QString& slug) {
+    for (const Json& l : CentreDesk::rosterOnlyLearners(centre))
+        if (textOrNumber(l, "student_slug") == slug)
+            return true;
+    return false;
+}
+
 } // namespace
+
+Json CentreDesk::rosterOnlyLearners(const QString& centre) {
+    if (centre != QLatin1String("hillcrest"))
+        return Json::array();
+    static const char* const names[][2] = {
+        {"Ayanda", "Khumalo"}, {"Lerato", "Mokoena"}, {"Johan", "Pretorius"}, {"Sipho", "Ndlovu"},
+        {"Anika", "Venter"},   {"Musa", "Zulu"},      {"Zanele", "Mthembu"},  {"Ruan", "Steyn"},
+        {"Naledi", "Molefe"},  {"Kagiso", "Sithole"}, {"Elsa", "Jacobs"},     {"Tumi", "Radebe"}};
+    Json out = Json::array();
+    int n = 0;
+    for (const auto& [first, last] : names) {
+        const QString slug =
+            QString::fromLatin1(first).toLower() + u'-' + QString::fromLatin1(last).toLower();
+        const std::string grade = std::to_string(1 + (n++ % 5));
+        out.push_back(Json{{"student_slug", u8(slug)},
+                           {"first_name", first},
+                           {"surname", last},
+                           {"name", std::string(first) + " " + last},
+                           {"grade", grade},
+                           {"school_grade", grade},
+                           {"franchise_id", u8(centre)},
+                           {"online_language", "English"},
+                           {"learning_language", "English"},
+                           {"online_level", 1},
+                           {"online_access", "yes"},
+                           {"status", "active"}});
+    }
+    return out;
+}
 
 CentreDesk::CentreDesk(PutDocument putDocument) : putDocument_(std::move(putDocument)) {}
 
@@ -113,9 +150,15 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     c.therapists = Json::array({{{"therapist_slug", u8(id + QStringLiteral("-therapist"))},
                                  {"name", "Demo therapist"},
                                  {"role", "therapist"}}});
+    // The demo learners carry the seeded catch-ups, lessons and guardian; the roster-only ones
+    // fill the first slot.
+    Json demo = Json::array();
+    Json extra = Json::array();
+    for (const Json& l : learners)
+        (rosterOnly(id, textOrNumber(l, "student_slug")) ? extra : demo).push_back(l);
     const char* times[] = {"08:00", "08:45", "08:00"};
-    for (size_t i = 0; i < learners.size() && i < 3; ++i) {
-        const Json& l = learners[i];
+    for (size_t i = 0; i < demo.size() && i < 3; ++i) {
+        const Json& l = demo[i];
         c.placements.push_back(Json{
             {"slot", times[i]},
             {"student_slug", l.value("student_slug", "")},
@@ -125,15 +168,36 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
                                    : i == 0 ? phonics
                                             : std::string(c.sessions[2]["class_session_slug"])}});
     }
-    if (!learners.empty())
+    for (size_t i = 0; i < extra.size() && i < 9; ++i)
+        c.placements.push_back(Json{{"slot", "08:00"},
+                                    {"student_slug", extra[i].value("student_slug", "")},
+                                    {"display_name", u8(textOrNumber(extra[i], "first_name") +
+                                                        u' ' + textOrNumber(extra[i], "surname"))},
+                                    {"teaching_space_slug", roomA},
+                                    {"class_session_slug", phonics}});
+    // Two parents answered bookings of the 08:00 slot: one attends, one asks for home.
+    if (!demo.empty() && !extra.empty()) {
+        const auto request = [&](const Json& l, const char* type, const char* status) {
+            return Json{{"studentSlug", l.value("student_slug", "")},
+                        {"slot", "08:00"},
+                        {"teachingSpaceSlug", roomA},
+                        {"classSessionSlug", phonics},
+                        {"requestType", type},
+                        {"status", status},
+                        {"updatedAt", u8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
+        };
+        c.scheduleRequests.push_back(request(demo[0], "attending", "pending"));
+        c.scheduleRequests.push_back(request(extra[0], "do_at_home", "approved"));
+    }
+    if (!demo.empty())
         c.guardians =
             Json::array({{{"guardianId", u8(QStringLiteral("guardian-") + id)},
-                          {"studentSlugs", Json::array({learners[0].value("student_slug", "")})},
+                          {"studentSlugs", Json::array({demo[0].value("student_slug", "")})},
                           {"hasLoggedIn", true}}});
-    CatchupSeed seed = seedCatchups(id, learners, QDate::currentDate());
+    CatchupSeed seed = seedCatchups(id, demo, QDate::currentDate());
     c.assignments = std::move(seed.assignments);
     c.homeResults = std::move(seed.homeResults);
-    for (const Json& l : learners)
+    for (const Json& l : demo)
         for (Json lesson : demoReportedLessons(l.value("student_slug", ""))) {
             lesson["franchise_id"] = u8(id);
             lesson["result"]["xpAwarded"] = 30;
@@ -190,8 +254,17 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
     const QString sub = path.startsWith(QStringLiteral("/v1/app")) ? path.mid(7) : path;
     if (get && sub == u"/app/roster/day")
         return {200, rosterDay(c, id, day)};
-    if (get && sub == u"/schedule-requests")
-        return {200, Json{{"items", Json::array()}}};
+    if (get && sub == u"/schedule-requests") {
+        // The answers stand for every weekday's bookings.
+        const QDate date = QDate::fromString(day, Qt::ISODate);
+        Json items = Json::array();
+        if (date.isValid() && date.dayOfWeek() <= 5)
+            for (Json r : c.scheduleRequests) {
+                r["day"] = u8(day);
+                items.push_back(std::move(r));
+            }
+        return {200, Json{{"items", items}}};
+    }
     if (post && sub == u"/schedule/sync-day") {
         const QString syncDay = textOrNumber(body, "day");
         const QString space = textOrNumber(body, "teachingSpaceSlug");

@@ -26,6 +26,10 @@ public:
 
     explicit CentreDesk(PutDocument putDocument);
 
+    // Learners a centre has beyond its demo learners: on the roster only, without results. The
+    // gateway lists them with the others; Hillcrest's fill the Blue room's 08:00 slot.
+    static Json rosterOnlyLearners(const QString& centre);
+
     // Whether the path is one of these calls ("/app/roster/day", "/v1/app/timetable/...").
     static bool handles(const QString& path);
     // The answer for a signed-in member of the centre; its learners as the gateway lists them.
@@ -44,6 +48,7 @@ private:
         QHash<QString, Json> days;        // "day|space" -> roster rows sent by a day sync
         Json assignments = Json::array(); // seeded per centre, then what the calls add
         Json homeResults = Json::array();
+        Json scheduleRequests = Json::array(); // parents' answers to weekday bookings
         int created = 0;
     };
     Centre& centre(const QString& id, const Json& learners);

@@ -4,22 +4,38 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
+#include "app/core/serial_work.h"
 #include "app/core/user_errors.h"
 
 namespace tessaly::report_cards {
 
+async::SerialWork& SectionWrites::of(const QString& key) {
+    for (auto it = queues_.begin(); it != queues_.end();) {
+        if (it.key() != key && it.value()->idle())
+            it = queues_.erase(it);
+        else
+            ++it;
+    }
+    auto& queue = queues_[key];
+    if (!queue)
+        queue = std::make_shared<async::SerialWork>();
+    return *queue;
+}
+
 ReportCardCache::ReportCardCache(Preferences* preferences, std::optional<QString> syncScope,
-                                 QString scope)
-    : preferences_(preferences), syncScope_(std::move(syncScope)), scope_(std::move(scope)) {}
+                                 QString scope, std::shared_ptr<SectionWrites> writes)
+    : preferences_(preferences), syncScope_(std::move(syncScope)), scope_(std::move(scope)),
+      writes_(std::move(writes)) {}
 
 QCoro::Task<ReportCardCache> ReportCardCache::forStudent(QString scope, Preferences* preferences,
-                                                         SyncScopeResolver resolveScope) {
+                                                         SyncScopeResolver resolveScope,
+                                                         std::shared_ptr<SectionWrites> writes) {
     std::optional<QString> syncScope;
     if (resolveScope) {
         auto resolve = resolveScope();
         syncScope = co_await std::move(resolve);
     }
-    ReportCardCache cache(preferences, std::move(syncScope), std::move(scope));
+    ReportCardCache cache(preferences, std::move(syncScope), std::move(scope), std::move(writes));
     co_return cache;
 }
 
@@ -69,79 +85,56 @@ QCoro::Task<void> ReportCardCache::write(QString section, Json value) const {
     }
 }
 
+QCoro::Task<void> ReportCardCache::changeNow(QString section,
+                                             std::function<QList<Json>(QList<Json>)> change) const {
+    auto reading = rows(section);
+    QList<Json> current = co_await std::move(reading);
+    const QList<Json> changed = change(std::move(current));
+    Json array = Json::array();
+    for (const Json& row : changed)
+        array.push_back(row);
+    auto writing = write(std::move(section), std::move(array));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> ReportCardCache::update(QString section,
+                                          std::function<QList<Json>(QList<Json>)> change) const {
+    if (!syncScope_ || !preferences_)
+        co_return;
+    if (!writes_) {
+        auto now = changeNow(std::move(section), std::move(change));
+        co_await std::move(now);
+        co_return;
+    }
+    // The job holds a copy of this cache: the caller's may be gone when it runs.
+    const ReportCardCache self = *this;
+    auto job = [self, section, change]() { return self.changeNow(section, change); };
+    auto queued = writes_->of(keyOf(section)).run(std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<void> ReportCardCache::writeRows(QString section, QList<Json> rows) const {
+    auto replace = [rows](QList<Json>) { return rows; };
+    auto queued = update(std::move(section), std::move(replace));
+    co_await std::move(queued);
+}
+
 void SectionWatch::cancel() {
     if (anchor_)
         delete anchor_.data();
 }
 
-namespace {
-
-struct SectionRun {
-    QList<Json> fallback;
-    SectionLoader readSaved;
-    SectionLoader fetchOnline;
-    SectionHandler onSection;
-    std::function<void()> onEnd;
-    SectionLimits limits;
-};
-
-QCoro::Task<QList<Json>> callLoader(SectionLoader loader) {
-    auto task = loader();
-    co_return co_await std::move(task);
-}
-
-async::OwnedTask runSection(QObject* anchor, std::shared_ptr<SectionRun> run) {
-    RowsSection first;
-    try {
-        auto saved = async::withTimeout(callLoader(run->readSaved), run->limits.saved,
-                                        QStringLiteral("saved section"));
-        first.value = co_await std::move(saved);
-    } catch (...) {
-        first.value = run->fallback;
-        first.cacheFailed = true;
-    }
-    first.loading = true;
-    const QPointer<QObject> alive(anchor);
-    if (run->onSection)
-        run->onSection(first);
-    // A listener that went with the first emission asks for nothing online.
-    if (!alive)
-        co_return;
-    RowsSection second;
-    try {
-        auto online = async::withTimeout(callLoader(run->fetchOnline), run->limits.online,
-                                         QStringLiteral("online section"));
-        second.value = co_await std::move(online);
-    } catch (...) {
-        second.value = first.value;
-        second.remoteFailed = true;
-        second.cacheFailed = first.cacheFailed;
-    }
-    if (run->onSection)
-        run->onSection(second);
-    if (!alive)
-        co_return;
-    if (run->onEnd)
-        run->onEnd();
-    if (alive)
-        alive->deleteLater();
-}
-
-} // namespace
-
 SectionWatch loadReportCardSection(QObject* owner, QList<Json> fallback, SectionLoader readSaved,
                                    SectionLoader fetchOnline, SectionHandler onSection,
                                    std::function<void()> onEnd, SectionLimits limits) {
-    auto* anchor = new QObject(owner);
-    auto run = std::make_shared<SectionRun>();
-    run->fallback = std::move(fallback);
-    run->readSaved = std::move(readSaved);
-    run->fetchOnline = std::move(fetchOnline);
-    run->onSection = std::move(onSection);
-    run->onEnd = std::move(onEnd);
-    run->limits = limits;
-    async::detach(QStringLiteral("report_cards.section"), runSection(anchor, run));
-    return SectionWatch(anchor);
+    SectionLoad<QList<Json>> load;
+    load.fallback = std::move(fallback);
+    load.readSaved = std::move(readSaved);
+    load.fetchOnline = std::move(fetchOnline);
+    load.onSection = std::move(onSection);
+    load.onEnd = std::move(onEnd);
+    load.limits = limits;
+    return loadSection(owner, std::move(load));
 }
 
 } // namespace tessaly::report_cards

@@ -857,9 +857,10 @@ async::OwnedTask EvaluationLinearScreen::_initializeJourney() {
         showRestoring();
         co_return;
     }
-    showReady();
+    // The texts go in before the view shows, so its first layout is made with them.
     buildPages();
     rebuild();
+    showReady();
     const int page = currentPage_;
     QPointer<EvaluationLinearScreen> self(this);
     QTimer::singleShot(0, this, [self, page] {

@@ -8,6 +8,7 @@
 #include "app/cloud/document_store.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
+#include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
@@ -491,6 +492,103 @@ QCoro::Task<bool> InstitutionDashboardFacade::syncScheduleDay(QString day, QStri
     auto mirror = queuedMirror(s, day, canonical, rows, space, weekDay);
     co_await std::move(mirror);
     co_return sent;
+}
+
+namespace {
+
+// The staged day over the facade's state, so a send outlives the facade that started it.
+QCoro::Task<bool> stagedScheduleDay(StatePtr s, ScheduleDayWrite write) {
+    const QString canonical =
+        session::resolveCanonicalFranchiseId(write.franchiseId, s->deps.sessionIds());
+    // '' rather than a null text, which the read-back's COALESCE comparison would never equal.
+    const QString space =
+        write.teachingSpaceSlug.isNull() ? QStringLiteral("") : write.teachingSpaceSlug.trimmed();
+    const QString day = write.day;
+    const QString weekDay = write.weekDay;
+    const QStringList ids =
+        write.franchiseIds.isEmpty() ? QStringList{canonical} : write.franchiseIds;
+    Json payload{{"day", json::str(day)},
+                 {"weekDay", json::str(weekDay)},
+                 {"franchiseId", json::str(canonical)},
+                 {"teachingSpaceSlug", json::str(space)},
+                 {"rows", Json::array()}};
+    // The scope is resolved before the write: nothing may be awaited inside it.
+    auto prepare = s->deps.outbox->prepareRow(roster_day::entityId(canonical, day, space),
+                                              QStringLiteral("schedule_day"),
+                                              sync::ops::kScheduleSyncDay, std::move(payload));
+    const sync::OutboxRow prepared = co_await std::move(prepare);
+    QList<Json> stored;
+    sync::NodeSyncService* outbox = s->deps.outbox;
+    const std::function<void(const db::WriteTx&)> change = write.change;
+    auto commit = s->deps.database->write([&](db::WriteTx& tx) {
+        if (change)
+            change(tx);
+        QVariantList args;
+        for (const QString& id : ids)
+            args << id;
+        QStringList marks;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            marks << QStringLiteral("?");
+        args << day << space;
+        const db::SqlRows rows =
+            tx.select(QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
+                          marks.join(QStringLiteral(", ")) +
+                          QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
+                      args);
+        sync::OutboxRow row = prepared;
+        Json payloadRows = Json::array();
+        for (const QVariantMap& r : rows) {
+            const Json asJson = json::fromVariantMap(r);
+            stored << asJson;
+            if (std::optional<Json> p = roster_day::payloadRow(asJson))
+                payloadRows.push_back(std::move(*p));
+        }
+        row.stampedPayload["rows"] = std::move(payloadRows);
+        return outbox->stage(tx, row);
+    });
+    const sync::StagedRow staged = co_await std::move(commit);
+    bool sent = false;
+    try {
+        auto send = outbox->sendStaged(staged);
+        sent = co_await std::move(send);
+    } catch (...) {
+        // The row is committed; a later drain sends it.
+        debugLog(QStringLiteral("[warn] schedule day send failed: ") +
+                 logErrorText(std::current_exception()));
+    }
+    auto mirror = queuedMirror(s, day, canonical, stored, space, weekDay);
+    co_await std::move(mirror);
+    co_return sent;
+}
+
+} // namespace
+
+QCoro::Task<bool> InstitutionDashboardFacade::syncScheduleDay(ScheduleDayWrite write) {
+    return stagedScheduleDay(s_, std::move(write));
+}
+
+RosterDayAccess InstitutionDashboardFacade::rosterDayAccess() const {
+    const StatePtr s = s_;
+    RosterDayAccess a;
+    a.database = s->deps.database;
+    a.loadScheduleDayFromCloud = [s](QString day, QString franchiseId) {
+        return readRosterDay(s, std::move(day), std::move(franchiseId));
+    };
+    a.syncScheduleDay = [s](ScheduleDayWrite write) {
+        return stagedScheduleDay(s, std::move(write));
+    };
+    sync::NodeSyncService* outbox = s->deps.outbox;
+    a.hasPendingSchedule = [outbox](QString day, QString centreId) {
+        return outbox->hasPendingSchedule(std::move(day), std::move(centreId));
+    };
+    a.scheduleRevision = [outbox] { return outbox->scheduleRevision(); };
+    a.drainOutbox = [outbox] { return outbox->drainPending(); };
+    a.sessionIds = s->deps.sessionIds;
+    return a;
+}
+
+storage::StudentStore& InstitutionDashboardFacade::studentStore() const {
+    return *s_->students;
 }
 
 RosterDayWatch InstitutionDashboardFacade::watchScheduleDayFromCloud(

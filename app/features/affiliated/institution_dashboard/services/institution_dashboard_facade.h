@@ -28,7 +28,8 @@ class NodeBackendApi;
 }
 namespace tessaly::db {
 class DBHelper;
-}
+class WriteTx;
+} // namespace tessaly::db
 namespace tessaly::sync {
 class NodeSyncService;
 }
@@ -54,6 +55,32 @@ namespace tessaly::institution {
 // corvanta_booking, student_slug, student_number, display_name, teaching_space_slug,
 // class_session_slug).
 using RosterRows = QList<Json>;
+
+// A local change of a roster day that is sent as the day's SCHEDULE_SYNC_DAY row.
+struct ScheduleDayWrite {
+    QString day;         // yyyy-MM-dd
+    QString franchiseId; // made canonical for the row
+    QString teachingSpaceSlug;
+    QString weekDay;
+    // Every id the day's rows may be stored under (read back over all of them).
+    QStringList franchiseIds;
+    // The change itself, inside the write; a failure rolls back the change and the row.
+    std::function<void(const db::WriteTx&)> change;
+};
+
+// The facade's roster-day operations as functions that keep what they use alive, for work that
+// may end after the facade itself (a day still sent after its screen closed).
+struct RosterDayAccess {
+    db::DBHelper* database = nullptr;
+    std::function<QCoro::Task<std::optional<RosterRows>>(QString day, QString franchiseId)>
+        loadScheduleDayFromCloud;
+    std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
+    // The outbox's unsent days, its SCHEDULE_SYNC_DAY count and a drain (limit 50).
+    std::function<QCoro::Task<bool>(QString day, QString centreId)> hasPendingSchedule;
+    std::function<int()> scheduleRevision;
+    std::function<QCoro::Task<void>()> drainOutbox;
+    std::function<session::FranchiseSessionIds()> sessionIds;
+};
 
 // How the roster-day watch paces itself.
 struct RosterWatchTiming {
@@ -122,6 +149,8 @@ public:
     QCoro::Task<void> deleteStudentBySlug(QString slug);
     QCoro::Task<std::optional<db::SqlRow>> getFranchiseById(QString franchiseId);
     db::DBHelper& database() const;
+    // The learner store the facade works through.
+    storage::StudentStore& studentStore() const;
 
     // Catch-ups on the device.
     QCoro::Task<db::SqlRows> getCatchupsForDay(QString franchiseId, QString day);
@@ -147,6 +176,12 @@ public:
     // Whether the outbox sent the day now; a failed mirror is only logged.
     QCoro::Task<bool> syncScheduleDay(QString day, QString franchiseId, QList<Json> rows,
                                       QString teachingSpaceSlug, QString weekDay);
+    // The staged form: the change, the day's rows read back and its SCHEDULE_SYNC_DAY row (older
+    // pending or failed rows of the same key superseded) in one write; the send and the mirror
+    // follow the commit and run to their end even when the caller goes. Fails, with nothing
+    // stored, when the write fails; answers whether the outbox sent the day.
+    QCoro::Task<bool> syncScheduleDay(ScheduleDayWrite write);
+    RosterDayAccess rosterDayAccess() const;
     RosterDayWatch watchScheduleDayFromCloud(QObject* owner, QString day, QString franchiseId,
                                              std::function<void(const RosterRows&)> onNext,
                                              std::function<void()> onEnd = {});

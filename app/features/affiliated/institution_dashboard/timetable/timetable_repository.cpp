@@ -111,7 +111,7 @@ struct TimetableRepository::Core {
     QString key(const char* suffix, const QString& f) const {
         return prefix() + QString::fromLatin1(suffix) + f;
     }
-    Preferences& prefs() const { return *deps.preferences; }
+    Preferences& prefs() const { return deps.preferences(); }
 };
 
 using RepositoryCorePtr = std::shared_ptr<TimetableRepository::Core>;

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,7 +40,8 @@ public:
     struct Deps {
         std::shared_ptr<api::NodeBackendApi> api;
         SyncScopeResolver scopeResolver;
-        Preferences* preferences = nullptr;
+        // Asked at each read and write, so a store replaced meanwhile is never read dead.
+        std::function<Preferences&()> preferences;
     };
 
     static inline const QString kWaitingForSession =

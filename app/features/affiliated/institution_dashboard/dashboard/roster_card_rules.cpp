@@ -1,0 +1,174 @@
+#include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
+
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
+
+#include <array>
+
+namespace tessaly::institution::roster_card {
+
+QString learnerKey(const QVariantMap& learner) {
+    return dashboard::rosterStudentKey(learner);
+}
+
+QRgb toneFromKey(const QString& key) {
+    return dashboard::toneFromKey(key);
+}
+
+bool isViewingToday(const QDateTime& now, const QDateTime& selectedDay) {
+    return dashboard::isViewingToday(now, selectedDay.toLocalTime().date());
+}
+
+QString dayLabel(const QDateTime& day) {
+    return dashboard::dayLabel(day.toLocalTime().date());
+}
+
+QString dayTitle(const QDateTime& day, const QString& spaceName) {
+    QString title = dayLabel(day);
+    const QString space = spaceName.trimmed();
+    if (!space.isEmpty())
+        title += QStringLiteral(" • ") + space;
+    return title + QStringLiteral(" • Week ") +
+           QString::number(dashboard::weekOfYear(day.toLocalTime().date()));
+}
+
+QString slotTimeString(const InstitutionDashboardState& s, int index) {
+    if (index >= 0 && index < s.exactSlots.size() && s.exactSlots[index])
+        return s.exactSlots[index]->slot();
+    if (index >= 0 && index < s.slotStarts.size())
+        return roster::rosterClockLabel(s.slotStarts[index]);
+    return QString();
+}
+
+qint64 slotMinutes(const InstitutionDashboardState& s, int index) {
+    if (index >= 0 && index < s.exactSlots.size() && s.exactSlots[index])
+        return std::chrono::duration_cast<std::chrono::minutes>(s.exactSlots[index]->duration())
+            .count();
+    return s.slotLength.count();
+}
+
+int currentSlotIndex(const QDateTime& now, const InstitutionDashboardState& s) {
+    return dashboard::currentSlotIndex(now, s.slotStarts, s.exactSlots, s.slotLength);
+}
+
+std::optional<affiliated::ClassSessionSummary>
+rosterSessionForSlot(const RosterTimetable& t, const InstitutionDashboardState& s, int index) {
+    if (index < 0 || index >= s.slotStarts.size())
+        return std::nullopt;
+    const QList<affiliated::ClassSessionSummary> sessions =
+        t.timetable ? t.timetable->classSessions : QList<affiliated::ClassSessionSummary>();
+    auto bySlug = [&](const QString& slug) -> std::optional<affiliated::ClassSessionSummary> {
+        for (const auto& session : sessions)
+            if (session.slug.trimmed() == slug)
+                return session;
+        return std::nullopt;
+    };
+    if (index < s.exactSlots.size() && s.exactSlots[index] &&
+        !s.exactSlots[index]->students.isEmpty()) {
+        const roster::ExactRosterSlot& exact = *s.exactSlots[index];
+        const QString slug = exact.sessionSlug().trimmed();
+        const std::optional<affiliated::ClassSessionSummary> matched = bySlug(slug);
+        if (exact.fromCorvanta()) {
+            if (slug.isEmpty())
+                return std::nullopt;
+            const QVariantMap booking = exact.booking().value_or(QVariantMap());
+            affiliated::ClassSessionSummary made;
+            made.slug = exact.sessionSlug();
+            const QString bookedName = booking.value(QStringLiteral("classSessionName")).toString();
+            made.name = !bookedName.isEmpty() ? bookedName
+                        : matched             ? matched->name
+                                              : QStringLiteral("Scheduled session");
+            made.code = matched ? matched->code : QString();
+            const QString bookedColour =
+                booking.value(QStringLiteral("classSessionColour")).toString();
+            made.colour = !bookedColour.isEmpty() ? bookedColour
+                          : matched               ? matched->colour
+                                                  : QStringLiteral("#5FBF3F");
+            made.duration = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::minutes>(exact.duration()).count());
+            made.language = matched ? matched->language : QString();
+            made.levelCode = matched ? matched->levelCode : QString();
+            made.teachingSpaceSlug = t.activeSpaceSlug;
+            return made;
+        }
+        if (matched)
+            return matched;
+    }
+    const affiliated::SlotAssignments assignments =
+        t.rosterProfile ? t.rosterProfile->assignments() : affiliated::SlotAssignments();
+    const QString slug =
+        affiliated::recurringSlotSession(assignments, s.selectedDay, slotTimeString(s, index))
+            .trimmed();
+    if (slug.isEmpty())
+        return std::nullopt;
+    return bySlug(slug);
+}
+
+std::optional<affiliated::TeachingSpaceSummary>
+rosterLinkedTeachingSpace(const RosterTimetable& t) {
+    if (!t.timetable)
+        return std::nullopt;
+    return dashboard::rosterLinkedTeachingSpace(*t.timetable);
+}
+
+RosterTimetable rosterTimetableOf(const InstitutionTimetableState* timetable) {
+    RosterTimetable t;
+    t.timetable = timetable;
+    if (timetable) {
+        t.rosterProfile = dashboard::rosterTimingProfile(*timetable);
+        t.activeSpaceSlug = dashboard::activeRosterTeachingSpaceSlug(*timetable);
+    }
+    return t;
+}
+
+QList<int> availableRosterSessionSlots(const RosterTimetable& t,
+                                       const InstitutionDashboardState& s) {
+    QList<int> found;
+    for (int i = 0; i < s.slotStarts.size(); ++i) {
+        if (!s.slotAssignments.value(i).isEmpty() || rosterSessionForSlot(t, s, i))
+            found.append(i);
+    }
+    if (!found.isEmpty())
+        return found;
+    for (int i = 0; i < s.slotStarts.size(); ++i)
+        found.append(i);
+    return found;
+}
+
+int resolvedRosterSessionFocus(const RosterTimetable& t, const InstitutionDashboardState& s,
+                               const QDateTime& now) {
+    const QList<int> available = availableRosterSessionSlots(t, s);
+    if (available.isEmpty())
+        return -1;
+    if (available.contains(s.focusedSessionIndex))
+        return s.focusedSessionIndex;
+    if (isViewingToday(now, s.selectedDay)) {
+        const int current = currentSlotIndex(now, s);
+        if (available.contains(current))
+            return current;
+    }
+    return available.first();
+}
+
+RosterAnchor rosterAnchor(const InstitutionDashboardState& s, int focus) {
+    RosterAnchor anchor;
+    if (s.rosterViewMode == DashboardRosterView::session) {
+        if (focus >= 0)
+            anchor.slotIndex = focus;
+    } else {
+        for (auto it = s.slotAssignments.cbegin(); it != s.slotAssignments.cend(); ++it) {
+            if (!it.value().isEmpty()) {
+                anchor.slotIndex = it.key();
+                break;
+            }
+        }
+    }
+    if (anchor.slotIndex) {
+        const QList<QVariantMap> learners = s.slotAssignments.value(*anchor.slotIndex);
+        if (!learners.isEmpty())
+            anchor.slug = learnerKey(learners.first());
+    }
+    return anchor;
+}
+
+} // namespace tessaly::institution::roster_card

@@ -1,0 +1,336 @@
+#include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
+
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/core/variant_kind.h"
+#include "app/db_helper/db_helper.h"
+#include "app/db_helper/sql.h"
+#include "app/features/affiliated/institution_dashboard/roster/centre_learner_loader.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
+#include "app/roster/weekly_roster_cache.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tessaly::institution::dashboard {
+
+namespace {
+
+// The learner of a placed entry: "slug", else "studentNumber", trimmed.
+QString entryKey(const QVariantMap& entry) {
+    return rosterStudentKey(entry).trimmed();
+}
+
+} // namespace
+
+QVariantMap normalizedRosterRow(const QVariantMap& row) {
+    const QString rawSlot = variantText(row.value(QStringLiteral("slot")));
+    QVariantMap out;
+    out.insert(QStringLiteral("slot"), normalizeSlot(rawSlot).value_or(rawSlot));
+    out.insert(QStringLiteral("studentNumber"),
+               variantText(row.value(QStringLiteral("student_slug"))));
+    out.insert(QStringLiteral("_rosterSessionSlug"),
+               variantText(row.value(QStringLiteral("class_session_slug"))));
+    if (std::optional<QVariantMap> booking =
+            decodeCorvantaBooking(row.value(QStringLiteral("corvanta_booking"))))
+        out.insert(QStringLiteral("corvanta_booking"), *booking);
+    return out;
+}
+
+RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templateSlots,
+                               std::chrono::minutes slotLength, const QList<QVariantMap>& rows,
+                               const QList<QVariantMap>& students) {
+    RosterDayModel model;
+    const roster::ExactRosterLayout layout =
+        roster::ExactRosterLayout::build(templateSlots, day, slotLength, rows);
+    model.exactSlots = layout.exactSlots;
+    model.invalidBookingCount = int(layout.unplaced.size());
+    for (const roster::ExactRosterSlotPtr& slot : layout.exactSlots)
+        model.slotStarts << slot->start();
+
+    QHash<QString, qsizetype> learnerAt;
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        const QString key = rosterStudentKey(students[i]);
+        if (!learnerAt.contains(key))
+            learnerAt.insert(key, i);
+    }
+    for (int i = 0; i < layout.exactSlots.size(); ++i) {
+        for (const QVariantMap& row : layout.exactSlots[i]->students) {
+            QString key = variantText(row.value(QStringLiteral("studentNumber")));
+            if (key.isEmpty())
+                key = variantText(row.value(QStringLiteral("student_number")));
+            if (key.isEmpty())
+                key = variantText(row.value(QStringLiteral("slug")));
+            QString slot = variantText(row.value(QStringLiteral("slot")));
+            if (slot.isEmpty())
+                slot = variantText(row.value(QStringLiteral("time")));
+            if (key.isEmpty() || slot.isEmpty())
+                continue;
+            model.studentSlotIndex.insert(key, i);
+            QVariantMap entry;
+            const auto at = learnerAt.constFind(key);
+            if (at != learnerAt.constEnd()) {
+                entry = students[at.value()];
+            } else {
+                entry.insert(QStringLiteral("slug"), key);
+                entry.insert(QStringLiteral("name"), key);
+            }
+            entry.insert(QStringLiteral("_rosterSessionSlug"),
+                         variantText(row.value(QStringLiteral("_rosterSessionSlug"))));
+            entry.insert(QStringLiteral("_corvantaBooking"),
+                         row.value(QStringLiteral("corvanta_booking")));
+            model.slotAssignments[i].append(entry);
+        }
+    }
+    return model;
+}
+
+void applyLoadedRoster(RosterDayModel& model, QList<QVariantMap>& students, const QDate& day,
+                       const QList<QDateTime>& templateSlots, std::chrono::minutes slotLength,
+                       const QList<QVariantMap>& rows) {
+    model = layoutRosterDay(day, templateSlots, slotLength, rows, students);
+    if (!students.isEmpty())
+        hydrateSlotAssignmentsWithStudents(model.slotAssignments, students);
+    for (QVariantMap& learner : students) {
+        const auto at = model.studentSlotIndex.constFind(rosterStudentKey(learner));
+        if (at != model.studentSlotIndex.constEnd() && at.value() < model.slotStarts.size())
+            learner.insert(QStringLiteral("scheduledSlot"),
+                           roster::rosterClockLabel(model.slotStarts[at.value()]));
+        else
+            learner.remove(QStringLiteral("scheduledSlot"));
+    }
+    if (!students.isEmpty() && slotAssignmentsContainFallbackNames(model.slotAssignments) &&
+        hydrateSlotAssignmentsWithStudents(model.slotAssignments, students))
+        updateStudentScheduledTags(students, model.studentSlotIndex, model.slotStarts);
+}
+
+bool hydrateSlotAssignmentsWithStudents(SlotAssignments& assignments,
+                                        const QList<QVariantMap>& students) {
+    if (assignments.isEmpty() || students.isEmpty())
+        return false;
+    QHash<QString, QVariantMap> byKey;
+    for (const QVariantMap& learner : students) {
+        const QString key = entryKey(learner);
+        if (!key.isEmpty())
+            byKey.insert(key, learner);
+    }
+    if (byKey.isEmpty())
+        return false;
+    bool changed = false;
+    for (auto it = assignments.begin(); it != assignments.end(); ++it) {
+        for (QVariantMap& entry : it.value()) {
+            const QString key = entryKey(entry);
+            const auto learner = byKey.constFind(key);
+            if (key.isEmpty() || learner == byKey.constEnd())
+                continue;
+            QVariantMap next = entry;
+            for (auto f = learner->constBegin(); f != learner->constEnd(); ++f)
+                next.insert(f.key(), f.value());
+            if (variantText(next.value(QStringLiteral("name"))) !=
+                    variantText(entry.value(QStringLiteral("name"))) ||
+                variantText(next.value(QStringLiteral("avatar"))) !=
+                    variantText(entry.value(QStringLiteral("avatar"))))
+                changed = true;
+            entry = std::move(next);
+        }
+    }
+    return changed;
+}
+
+bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments) {
+    for (const QList<QVariantMap>& entries : assignments) {
+        for (const QVariantMap& entry : entries) {
+            const QString key = entryKey(entry);
+            if (key.isEmpty())
+                continue;
+            const QString name = variantText(entry.value(QStringLiteral("name"))).trimmed();
+            if (name.isEmpty() || name == key)
+                return true;
+        }
+    }
+    return false;
+}
+
+void updateStudentScheduledTags(QList<QVariantMap>& students,
+                                const QHash<QString, int>& studentSlotIndex,
+                                const QList<QDateTime>& slotList) {
+    for (QVariantMap& learner : students) {
+        const auto at = studentSlotIndex.constFind(rosterStudentKey(learner));
+        if (at != studentSlotIndex.constEnd() && at.value() >= 0 && at.value() < slotList.size())
+            learner.insert(QStringLiteral("scheduledSlot"),
+                           roster::rosterClockLabel(slotList[at.value()]));
+        else
+            learner.remove(QStringLiteral("scheduledSlot"));
+    }
+}
+
+std::optional<QString> computeFirstRosterSlug(const SlotAssignments& assignments) {
+    // QMap iterates its slot indices in ascending order.
+    for (const QList<QVariantMap>& entries : assignments) {
+        if (entries.isEmpty())
+            continue;
+        const QString key = entryKey(entries.first());
+        if (!key.isEmpty())
+            return key;
+    }
+    return std::nullopt;
+}
+
+void pruneRosterSelection(const SlotAssignments& assignments, QSet<QString>& selected,
+                          bool& selectionMode) {
+    QSet<QString> placed;
+    for (const QList<QVariantMap>& entries : assignments) {
+        for (const QVariantMap& entry : entries) {
+            const QString key = entryKey(entry);
+            if (!key.isEmpty())
+                placed.insert(key);
+        }
+    }
+    selected.intersect(placed);
+    if (selected.isEmpty())
+        selectionMode = false;
+}
+
+QList<QVariantMap> sharedRosterRows(const QList<QVariantMap>& current,
+                                    const QList<QVariantMap>& incoming,
+                                    const QSet<QString>& knownStudentSlugs) {
+    QHash<QString, QVariantMap> index;
+    for (const QVariantMap& learner : current)
+        index.insert(studentSlug(learner).toLower(), learner);
+    QList<QVariantMap> merged;
+    QSet<QString> mergedSlugs;
+    for (const QVariantMap& row : incoming) {
+        const QString key = studentSlug(row).toLower();
+        const auto known = index.constFind(key);
+        merged << (known != index.constEnd() ? mergeStudentRows(known.value(), row) : row);
+    }
+    for (const QVariantMap& learner : merged) {
+        const QString key = studentSlug(learner).toLower();
+        if (!key.isEmpty())
+            mergedSlugs.insert(key);
+    }
+    for (const QString& slug : knownStudentSlugs) {
+        if (!mergedSlugs.contains(slug) && index.contains(slug))
+            merged << index.value(slug);
+    }
+    const auto nameOf = [](const QVariantMap& learner) {
+        const QString name = variantText(learner.value(QStringLiteral("name")));
+        return (name.isEmpty() ? studentSlug(learner) : name).toLower();
+    };
+    std::stable_sort(merged.begin(), merged.end(), [&](const QVariantMap& a, const QVariantMap& b) {
+        return nameOf(a) < nameOf(b);
+    });
+    return merged;
+}
+
+void cacheRosterDay(roster::RosterViewCache& cache, const QString& key,
+                    const RosterDayModel& model) {
+    cache.save(key, model.exactSlots, model.slotAssignments);
+}
+
+QStringList scheduleFranchiseIdFallbacks(const QString& franchiseId,
+                                         const session::FranchiseSessionIds& session) {
+    QStringList out;
+    for (const QString& id : session::resolveFranchiseAliasIds(franchiseId, session)) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !out.contains(trimmed))
+            out << trimmed;
+    }
+    const QString canonical = session::resolveCanonicalFranchiseId(franchiseId, session).trimmed();
+    if (!canonical.isEmpty() && !out.contains(canonical))
+        out << canonical;
+    return out;
+}
+
+QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database,
+                                                     QStringList fallbacks) {
+    if (fallbacks.isEmpty())
+        co_return fallbacks;
+    QStringList ids = fallbacks;
+    try {
+        const QString list = db::placeholders(fallbacks.size());
+        QVariantList args;
+        for (int round = 0; round < 3; ++round) {
+            for (const QString& id : fallbacks)
+                args << id;
+        }
+        auto read = database.read([&](db::ReadTx& tx) {
+            return tx.select(QStringLiteral("SELECT id, franchise_id, slug FROM franchises WHERE "
+                                            "id IN (") +
+                                 list + QStringLiteral(") OR franchise_id IN (") + list +
+                                 QStringLiteral(") OR slug IN (") + list + u')',
+                             args);
+        });
+        const db::SqlRows rows = co_await std::move(read);
+        for (const QVariantMap& row : rows) {
+            const QVariant id = row.value(QStringLiteral("id"));
+            if (id.isValid() && !id.isNull() && !ids.contains(id.toString()))
+                ids << id.toString();
+            for (const char* column : {"franchise_id", "slug"}) {
+                const QString value = variantText(row.value(QString::fromLatin1(column)));
+                if (!value.isEmpty() && !ids.contains(value))
+                    ids << value;
+            }
+        }
+    } catch (...) {
+        debugLog(QStringLiteral("⚠️ roster centre ids: keeping the fallbacks: ") +
+                 logErrorText(std::current_exception()));
+        co_return fallbacks;
+    }
+    co_return ids;
+}
+
+QCoro::Task<void> ensureScheduleWriteSchema(db::DBHelper& database) {
+    co_await database.open();
+}
+
+QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(db::DBHelper& database, QDate day,
+                                                     QStringList franchiseIds,
+                                                     QString teachingSpaceSlug, QString scheduleKey,
+                                                     QString weekDay) {
+    co_await database.open();
+    const QString iso = isoDate(day);
+    auto read = database.read([&](db::ReadTx& tx) {
+        return roster::WeeklyRosterCache::read(tx, franchiseIds, iso, teachingSpaceSlug);
+    });
+    const db::SqlRows rows = co_await std::move(read);
+    QList<QVariantMap> out;
+    out.reserve(rows.size());
+    for (const QVariantMap& row : rows)
+        out << normalizedRosterRow(row);
+    debugLog(QStringLiteral("📅 roster day ") + iso + u' ' + weekDay + QStringLiteral(" key=") +
+             scheduleKey + QStringLiteral(" space=") + teachingSpaceSlug +
+             QStringLiteral(" rows=") + QString::number(out.size()));
+    co_return out;
+}
+
+QCoro::Task<void> migrateLegacyScheduleFranchiseIds(db::DBHelper& database, QString canonicalId,
+                                                    QStringList franchiseIds) {
+    const QString target = canonicalId.trimmed();
+    if (!target.contains(u'-'))
+        co_return;
+    auto locked = database.withDbWriteLock(
+        [&database, target, franchiseIds](const db::DbLockToken&) -> QCoro::Task<void> {
+            for (const QString& id : franchiseIds) {
+                if (id.isEmpty() || id == target)
+                    continue;
+                try {
+                    auto move = database.write([&](db::WriteTx& tx) {
+                        return tx.exec(QStringLiteral("UPDATE schedule SET franchise_id = ? "
+                                                      "WHERE franchise_id = ?"),
+                                       {target, id});
+                    });
+                    const int moved = co_await std::move(move);
+                    if (moved > 0)
+                        debugLog(QStringLiteral("🔁 moved ") + QString::number(moved) +
+                                 QStringLiteral(" schedule rows from ") + id);
+                } catch (...) {
+                    debugLog(QStringLiteral("⚠️ schedule id move skipped ") + id +
+                             QStringLiteral(": ") + logErrorText(std::current_exception()));
+                }
+            }
+        });
+    co_await std::move(locked);
+}
+
+} // namespace tessaly::institution::dashboard

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/db_helper/sql.h"
+#include "app/roster/exact_roster_layout.h"
+#include "app/roster/roster_student_index.h"
+#include "app/session/tenant/franchise_scope.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <chrono>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+}
+
+// A roster day as the dashboard shows it: its exact slots, the learners placed in each and the
+// rules that join them to the centre's learner list. Pure over the values it is given.
+namespace tessaly::institution::dashboard {
+
+using SlotAssignments = QMap<int, QList<QVariantMap>>;
+
+// The shown day's roster fields of the dashboard state.
+struct RosterDayModel {
+    QList<QDateTime> slotStarts; // not `slots`: Qt reserves the word
+    QList<roster::ExactRosterSlotPtr> exactSlots;
+    SlotAssignments slotAssignments;
+    QHash<QString, int> studentSlotIndex;
+    int invalidBookingCount = 0;
+};
+
+// One row of a day as _fetchScheduleFromAws gives it: "slot" (normalised), "studentNumber",
+// "_rosterSessionSlug", "corvanta_booking" (a map or absent).
+QVariantMap normalizedRosterRow(const QVariantMap& scheduleRow);
+
+// Steps 10.1 to 10.4 of a load: lays the rows out on the day's template slots and places each
+// learner (a copy of its learner record, else {"slug": key, "name": key}) in its slot.
+RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templateSlots,
+                               std::chrono::minutes slotLength, const QList<QVariantMap>& rows,
+                               const QList<QVariantMap>& students);
+
+// Steps 10.1 to 10.6 and 10.8 of applying a load on the state's fields: the day laid out, the
+// learners joined and tagged with their slots.
+void applyLoadedRoster(RosterDayModel& model, QList<QVariantMap>& students, const QDate& day,
+                       const QList<QDateTime>& templateSlots, std::chrono::minutes slotLength,
+                       const QList<QVariantMap>& rows);
+
+// Replaces each placed entry by the entry with its learner's record laid over it; true when a
+// name or avatar changed.
+bool hydrateSlotAssignmentsWithStudents(SlotAssignments& assignments,
+                                        const QList<QVariantMap>& students);
+bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments);
+// Sets "scheduledSlot" (the clock label of the learner's slot) or removes it.
+void updateStudentScheduledTags(QList<QVariantMap>& students,
+                                const QHash<QString, int>& studentSlotIndex,
+                                const QList<QDateTime>& slotList);
+// The first learner of the lowest occupied slot.
+std::optional<QString> computeFirstRosterSlug(const SlotAssignments& assignments);
+// Drops selected keys no longer placed; the selection mode goes off with an empty selection.
+void pruneRosterSelection(const SlotAssignments& assignments, QSet<QString>& selected,
+                          bool& selectionMode);
+
+// _applySharedRosterRows' list: incoming rows merged over the current learners, current learners
+// of the last server list kept, sorted by name.
+QList<QVariantMap> sharedRosterRows(const QList<QVariantMap>& current,
+                                    const QList<QVariantMap>& incoming,
+                                    const QSet<QString>& knownStudentSlugs);
+
+// The view cache's copies of a day (_cacheCurrentRosterAssignments).
+void cacheRosterDay(roster::RosterViewCache& cache, const QString& key,
+                    const RosterDayModel& model);
+
+// The centre's ids: resolveFranchiseAliasIds of the screen's id, then the canonical id.
+QStringList scheduleFranchiseIdFallbacks(const QString& franchiseId,
+                                         const session::FranchiseSessionIds& session);
+// The fallbacks, then the ids `franchises` holds for them; the fallbacks when the read fails.
+QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database, QStringList fallbacks);
+// The columns and indexes the schedule writes need are the database's ensure steps when the file
+// opens (never an ALTER per write): this only makes sure it is open.
+QCoro::Task<void> ensureScheduleWriteSchema(db::DBHelper& database);
+// The day's rows through the weekly roster store, normalised, by slot.
+QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(db::DBHelper& database, QDate day,
+                                                     QStringList franchiseIds,
+                                                     QString teachingSpaceSlug, QString scheduleKey,
+                                                     QString weekDay);
+// Moves rows stored under the other ids to the canonical id, under the write lock; only for a
+// UUID canonical id. A failure for one id is logged and the next tried.
+QCoro::Task<void> migrateLegacyScheduleFranchiseIds(db::DBHelper& database, QString canonicalId,
+                                                    QStringList franchiseIds);
+
+} // namespace tessaly::institution::dashboard

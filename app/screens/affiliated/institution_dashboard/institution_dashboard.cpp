@@ -1,0 +1,519 @@
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
+
+#include "app/core/detach.h"
+#include "app/core/log.h"
+#include "app/core/preferences.h"
+#include "app/core/user_errors.h"
+#include "app/onboarding/assistant_widget.h"
+#include "app/onboarding/coachmark_runner.h"
+#include "app/onboarding/onboarding_launcher.h"
+#include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
+#include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
+#include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
+#include "app/screens/not_built_page.h"
+#include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
+#include "app/ui/screen_task.h"
+#include "app/ui/snack_bar.h"
+#include "app/utils/student_asset_utils.h"
+#include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/player_portrait.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace tessaly::institution {
+
+namespace {
+
+constexpr int kOnboardingSettleMs = 600;
+
+const QString kCentreBadge = QStringLiteral("assets/images/centre_badge.png");
+
+// The centre badge at a size, decoded once per size.
+QPixmap centreBadge(int side) {
+    const QString key = QStringLiteral("centre-dashboard-badge|%1").arg(side);
+    QPixmap out;
+    if (QPixmapCache::find(key, &out))
+        return out;
+    QImage image(QDir(utils::AssetManifestCache::bundleFolder()).filePath(kCentreBadge));
+    if (image.isNull())
+        return out;
+    out =
+        QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmapCache::insert(key, out);
+    return out;
+}
+
+// What the dashboard sits on: the space garden in the colourful look; in the classic look the
+// palette's page and veil gradients with the badge as a faint watermark. The badge stands in
+// the top right corner in both.
+class CentreBackdrop : public student_dashboard::LumarokBackdrop {
+public:
+    using LumarokBackdrop::LumarokBackdrop;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const shared::DashboardLook look = shared::DashboardViewScope::of(this);
+        const bool classic = look.mode == shared::DashboardViewMode::classic;
+        if (classic) {
+            QPainter p(this);
+            const shared::DashboardPalette& palette = *look.palette;
+            QLinearGradient page(0, 0, 0, height());
+            page.setColorAt(0, palette.pageTop);
+            page.setColorAt(1, palette.pageBottom);
+            p.fillRect(rect(), page);
+            QLinearGradient veil(0, 0, 0, height());
+            veil.setColorAt(0, palette.veilTop);
+            veil.setColorAt(1, palette.veilBottom);
+            p.fillRect(rect(), veil);
+            if (palette.watermarkOpacity > 0) {
+                const QPixmap mark = centreBadge(320);
+                if (!mark.isNull()) {
+                    p.setOpacity(palette.watermarkOpacity);
+                    p.drawPixmap((width() - mark.width()) / 2, (height() - mark.height()) / 2,
+                                 mark);
+                    p.setOpacity(1);
+                }
+            }
+        } else {
+            LumarokBackdrop::paintEvent(event);
+        }
+        QPainter p(this);
+        const QPixmap badge = centreBadge(120);
+        if (!badge.isNull()) {
+            p.setOpacity(classic ? 0.75 : 1.0);
+            p.drawPixmap(width() - badge.width(), 0, badge);
+        }
+    }
+};
+
+// A tab whose page comes with a later part of the dashboard: it says so plainly.
+class TabStandIn : public QWidget {
+public:
+    explicit TabStandIn(QWidget* parent) : QWidget(parent) {
+        auto* outer = new QVBoxLayout(this);
+        outer->addStretch(1);
+        auto* card = new QFrame(this);
+        card->setObjectName(QStringLiteral("dashboard-tab-stand-in"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#dashboard-tab-stand-in { background: #F8FAFC; "
+                                           "border-radius: 22px; } QLabel { color: #1F2937; }"));
+        card->setFixedWidth(480);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(28, 24, 28, 24);
+        title_ = new QLabel(card);
+        title_->setObjectName(QStringLiteral("dashboard-tab-stand-in-title"));
+        title_->setAlignment(Qt::AlignCenter);
+        title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+        text_ = new QLabel(card);
+        text_->setObjectName(QStringLiteral("dashboard-tab-stand-in-text"));
+        text_->setAlignment(Qt::AlignCenter);
+        text_->setWordWrap(true);
+        column->addWidget(title_);
+        column->addWidget(text_);
+        outer->addWidget(card, 0, Qt::AlignHCenter);
+        outer->addStretch(2);
+    }
+    void setTexts(const QString& title, const QString& text) {
+        title_->setText(title);
+        text_->setText(text);
+    }
+    QString title() const { return title_->text(); }
+
+private:
+    QLabel* title_;
+    QLabel* text_;
+};
+
+QCoro::Task<void> tourTabChange(QPointer<InstitutionDashboard> screen, int tab) {
+    if (!screen)
+        co_return;
+    screen->selectTab(tab);
+    // The tour goes on once the page has settled.
+    QTimer settle;
+    settle.setSingleShot(true);
+    settle.start(350);
+    co_await qCoro(settle).waitForTimeout();
+}
+
+QCoro::Task<void> tourReveal(QPointer<InstitutionDashboard> screen, onboarding::TargetKey key) {
+    if (!screen || screen->controller().state().currentTab != kRosterTab)
+        co_return;
+    QScrollArea* list = nullptr;
+    if (InstitutionRosterTab* roster = screen->rosterTab())
+        if (QWidget* slotList = roster->findChild<QWidget*>(QStringLiteral("roster-slot-list")))
+            for (QWidget* w = slotList; w && !list; w = w->parentWidget())
+                list = qobject_cast<QScrollArea*>(w);
+    if (!list)
+        co_return;
+    auto reveal = onboarding::CoachmarkRunner::revealLazyTarget(std::move(key), list);
+    co_await std::move(reveal);
+}
+
+QCoro::Task<void> runOnboarding(std::function<Preferences&()> preferences, QPointer<QWidget> page,
+                                QString key, onboarding::DashboardTourController tour) {
+    if (!page)
+        co_return;
+    onboarding::OnboardingService service(preferences());
+    onboarding::OnboardingLauncher launcher(service);
+    auto start = launcher.maybeStart(page, std::move(key), std::move(tour));
+    co_await std::move(start);
+}
+
+QCoro::Task<void> openGuide(QWidget* context) {
+    auto guide = gamification::showLumarokRewardsGuide(context, true);
+    co_await std::move(guide);
+}
+
+QCoro::Task<bool> confirmOn(QPointer<InstitutionDashboard> screen, int count) {
+    if (!screen)
+        co_return false;
+    auto ask = screen->confirmRemove(count);
+    const bool yes = co_await std::move(ask);
+    co_return yes;
+}
+
+const char* const kTabLabels[] = {"tab.roster", "tab.students", "tab.catchup", "tab.reports",
+                                  "tab.stories"};
+
+} // namespace
+
+InstitutionDashboard::InstitutionDashboard(
+    std::shared_ptr<const InstitutionDashboardScreenServices> services,
+    InstitutionDashboardController::Args args, const QString& openingLanguage, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    if (!services_ || !services_->makeRosterLogic || !services_->learnerComponents)
+        throw std::invalid_argument("InstitutionDashboard needs its services");
+    setObjectName(QStringLiteral("institution-dashboard"));
+    ui::opensInLanguage(this, openingLanguage);
+
+    QPointer<InstitutionDashboard> self(this);
+    InstitutionDashboardController::Deps d;
+    d.centre = services_->centre;
+    const auto make = services_->makeRosterLogic;
+    d.makeLogic = [make](InstitutionDashboardController& c) { return make(c); };
+    d.now = services_->now ? services_->now : [] { return QDateTime::currentDateTime(); };
+    d.timers = services_->timers ? services_->timers : eventLoopTimers();
+    d.routeOnTop = [self] {
+        if (!self)
+            return false;
+        if (app::Navigator* nav = app::Navigator::of(self))
+            return nav->currentPage() == self.data();
+        return self->isVisible();
+    };
+    d.applicationActive = [] {
+        const Qt::ApplicationState state = QGuiApplication::applicationState();
+        return state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended;
+    };
+    d.showSnackBar = [self](const QString& text) {
+        if (self)
+            self->showDashboardSnackBar(text);
+    };
+    d.confirmRemoveSelected = [self](int count) { return confirmOn(self, count); };
+    d.text = [self](const QString& key) {
+        return dashboardCopy(self && self->afrikaans()).text(key.toUtf8().constData());
+    };
+    controller_ = std::make_unique<InstitutionDashboardController>(std::move(d), args);
+
+    initTourControllerIfNeeded();
+    buildPage();
+    connect(controller_.get(), &InstitutionDashboardController::changed, this, [this] {
+        if (syncQueued_)
+            return;
+        syncQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            syncQueued_ = false;
+            syncFromState();
+        });
+    });
+    connect(controller_.get(), &InstitutionDashboardController::clockTicked, this, [this] {
+        if (roster_)
+            roster_->clockTicked();
+    });
+    if (services_->look)
+        connect(services_->look.get(), &shared::DashboardViewModeController::changed, this,
+                [this](shared::DashboardViewMode) { applyLook(); });
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        const support::CopyLookup notBuilt(screens::notBuiltCopyRows(), afrikaans());
+        for (int i = 1; i < kDashboardTabCount; ++i)
+            if (auto* page = dynamic_cast<TabStandIn*>(stack_->widget(i)))
+                page->setTexts(centreCopy(afrikaans()).text(kTabLabels[i]),
+                               notBuilt.text("notBuilt"));
+        if (signOut_)
+            signOut_->setText(text("badge.signOut"));
+    });
+
+    controller_->start();
+    controller_->routeArgumentsChanged({{QStringLiteral("franchiseId"), args.franchiseId}});
+}
+
+InstitutionDashboard::~InstitutionDashboard() {
+    // The page's widgets call into the controller: they go first.
+    controller_->dispose();
+    delete scope_;
+    scope_ = nullptr;
+}
+
+QString InstitutionDashboard::text(const char* key) const {
+    return dashboardCopy(afrikaans()).text(key);
+}
+
+bool InstitutionDashboard::afrikaans() const {
+    return support::CopyLookup::afrikaansFor(this);
+}
+
+void InstitutionDashboard::initTourControllerIfNeeded() {
+    if (tour_)
+        return;
+    QPointer<InstitutionDashboard> self(this);
+    tour_.emplace(
+        targets_, [self](int tab) { return tourTabChange(self, tab); },
+        [self](onboarding::TargetKey key) { return tourReveal(self, std::move(key)); });
+}
+
+void InstitutionDashboard::buildPage() {
+    const InstitutionDashboardState& s = controller_->state();
+    auto* backdrop = new CentreBackdrop;
+    auto* outer = new QVBoxLayout(backdrop);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The header scrolls away with the page, so the roster keeps its room on a short window.
+    auto* scroll = new QScrollArea(backdrop);
+    scroll->setObjectName(QStringLiteral("institution-dashboard-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
+                       "background: transparent; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("institution-dashboard-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    headerHost_ = new QWidget(content);
+    auto* headerBox = new QVBoxLayout(headerHost_);
+    headerBox->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(headerHost_);
+
+    stack_ = new QStackedWidget(content);
+    stack_->setObjectName(QStringLiteral("institution-dashboard-tabs"));
+    RosterTourKeys keys{targets_.rosterDate,
+                        targets_.rosterSpace,
+                        targets_.rosterSlots,
+                        targets_.rosterEdit,
+                        targets_.rosterPlay,
+                        targets_.rosterCatchUp,
+                        targets_.rosterHome,
+                        targets_.rosterRemove,
+                        {},
+                        {},
+                        {}};
+    roster_ = new InstitutionRosterTab(*controller_, services_->learnerComponents, keys, stack_);
+    stack_->addWidget(roster_);
+    for (int i = 1; i < kDashboardTabCount; ++i) {
+        // Each of these tabs comes with its own part of the dashboard.
+        auto* page = new TabStandIn(stack_);
+        page->setObjectName(QStringLiteral("institution-dashboard-tab-%1").arg(i));
+        stack_->addWidget(page);
+    }
+    stack_->setCurrentIndex(s.currentTab);
+    stack_->setMinimumHeight(640);
+    column->addWidget(stack_, 1);
+
+    onboarding::VessaAssistantWidget::Options help;
+    help.tourController = tour_;
+    help.tab = s.currentTab;
+    support::VessaScreenHelpAction rewards;
+    rewards.title = text("help.rewards.title");
+    rewards.description = text("help.rewards.description");
+    rewards.icon = QStringLiteral("✨");
+    rewards.action = [](QWidget* context) { return openGuide(context); };
+    rewards.keywords = {QStringLiteral("xp"),      QStringLiteral("razur"),
+                        QStringLiteral("rewards"), QStringLiteral("unlock"),
+                        QStringLiteral("glow"),    QStringLiteral("characters"),
+                        QStringLiteral("worlds")};
+    help.helpActions.push_back(std::move(rewards));
+    help.bottom = 24;
+    assistant_ = new onboarding::VessaAssistantWidget(backdrop, std::move(help));
+    const shared::DashboardViewMode mode =
+        services_->look ? services_->look->mode() : shared::DashboardViewMode::colourful;
+    scope_ = new shared::DashboardViewScope(mode, assistant_, this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(scope_);
+    new ui::SnackBarHost(this);
+    rebuildHeader();
+    roster_->rebuild();
+}
+
+QWidget* InstitutionDashboard::buildAvatar() {
+    // The centre badge; its menu signs out until the centre's settings arrive.
+    auto* avatar = new QToolButton;
+    avatar->setObjectName(QStringLiteral("institution-dashboard-avatar"));
+    avatar->setIcon(QIcon(centreBadge(72)));
+    avatar->setIconSize(QSize(64, 64));
+    avatar->setAutoRaise(true);
+    avatar->setCursor(Qt::PointingHandCursor);
+    avatar->setPopupMode(QToolButton::InstantPopup);
+    avatar->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                         "QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(avatar);
+    signOut_ = menu->addAction(text("badge.signOut"));
+    signOut_->setObjectName(QStringLiteral("institution-dashboard-sign-out"));
+    connect(signOut_, &QAction::triggered, this, [this] { ui::runOn(this, signOut()); });
+    avatar->setMenu(menu);
+    return avatar;
+}
+
+void InstitutionDashboard::rebuildHeader() {
+    const InstitutionDashboardState& s = controller_->state();
+    headerName_ = s.franchiseName;
+    headerAvatar_ = s.franchiseAvatar;
+    if (header_) {
+        header_->hide();
+        header_->deleteLater();
+    }
+    InstitutionDashboardHeader::Inputs in;
+    in.centreName = s.franchiseName;
+    in.subtitle = roster_card::dayLabel(s.selectedDay);
+    in.avatar = buildAvatar();
+    in.selectedIndex = s.currentTab;
+    in.onTab = [this](int index) { selectTab(index); };
+    in.onGuide = [this] { ui::runOn(this, openRewardsGuide()); };
+    in.onLeaderboard = [this] {
+        if (auto* nav = app::Navigator::of(this))
+            nav->pushScreen(QStringLiteral("ArcadeLeaderboardScreen"),
+                            {{QStringLiteral("rewardsLeaderboard"), true},
+                             {QStringLiteral("gameId"), QString()}});
+    };
+    for (int i = 0; i < kDashboardTabCount; ++i)
+        in.tabKeys[std::size_t(i)] = tabKeys_[std::size_t(i)];
+    header_ = new InstitutionDashboardHeader(std::move(in), headerHost_);
+    header_->setObjectName(QStringLiteral("institution-dashboard-header"));
+    headerHost_->layout()->addWidget(header_);
+}
+
+async::OwnedTask InstitutionDashboard::openRewardsGuide() {
+    auto guide = gamification::showLumarokRewardsGuide(this, true);
+    co_await std::move(guide);
+}
+
+QWidget* InstitutionDashboard::tabPage(int index) const {
+    return stack_ ? stack_->widget(index) : nullptr;
+}
+
+void InstitutionDashboard::selectTab(int index) {
+    if (index < 0 || index >= kDashboardTabCount)
+        return;
+    controller_->setCurrentTab(index);
+    stack_->setCurrentIndex(index);
+    if (header_)
+        for (int i = 0; i < header_->tabs().size(); ++i)
+            header_->tabs()[i]->setSelected(i == index);
+    if (assistant_)
+        assistant_->setTab(index);
+}
+
+void InstitutionDashboard::syncFromState() {
+    const InstitutionDashboardState& s = controller_->state();
+    if (s.franchiseName != headerName_ || s.franchiseAvatar != headerAvatar_)
+        rebuildHeader();
+    if (stack_->currentIndex() != s.currentTab)
+        selectTab(s.currentTab);
+    if (roster_)
+        roster_->rebuild();
+}
+
+void InstitutionDashboard::applyLook() {
+    if (!scope_ || !services_->look)
+        return;
+    const shared::DashboardViewMode mode = services_->look->mode();
+    scope_->install(mode, shared::DashboardPalette::forMode(mode));
+    if (roster_)
+        roster_->rebuild();
+    update();
+}
+
+void InstitutionDashboard::showDashboardSnackBar(const QString& message) {
+    if (!controller_ || !controller_->mounted())
+        return;
+    lastSnackBar_ = message;
+    if (auto* host = ui::SnackBarHost::of(this))
+        host->showNotice(message, 4000);
+}
+
+QCoro::Task<bool> InstitutionDashboard::confirmRemove(int count) {
+    auto* layer =
+        new ConfirmLayer(this, text("remove.title"),
+                         text(count == 1 ? "remove.textOne" : "remove.textMany").arg(count),
+                         text("remove.cancel"), text("remove.confirm"));
+    layer->open();
+    auto answered = support::ModalLayer::wait(layer->state());
+    const std::optional<int> answer = co_await std::move(answered);
+    co_return answer == 1;
+}
+
+async::OwnedTask InstitutionDashboard::signOut() {
+    if (signingOut_)
+        co_return;
+    signingOut_ = true;
+    std::exception_ptr failure;
+    try {
+        auto clear = controller_->facade().clearLocalAuthSession();
+        co_await std::move(clear);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    signingOut_ = false;
+    if (failure) {
+        debugLog(QStringLiteral("[dashboard] sign-out failed: ") + logErrorText(failure));
+        showDashboardSnackBar(text("badge.signOutFailed"));
+        co_return;
+    }
+    if (auto* nav = app::Navigator::of(this))
+        nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
+}
+
+void InstitutionDashboard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (firstShown_)
+        return;
+    firstShown_ = true;
+    // The first frame is up once this turn of the event loop has painted it.
+    QTimer::singleShot(0, this, [this] {
+        // A page covered or closed before its first frame starts its work when shown again.
+        if (!controller_->dashboardVisible()) {
+            firstShown_ = false;
+            return;
+        }
+        controller_->runAfterFirstFrame();
+        // The welcome waits until the page has settled: one left at once never shows it.
+        QTimer::singleShot(kOnboardingSettleMs, this, [this] {
+            if (tour_ && services_->preferences && controller_->dashboardVisible())
+                async::detach(QStringLiteral("dashboard.onboarding"),
+                              runOnboarding(services_->preferences, QPointer<QWidget>(this),
+                                            controller_->args().franchiseId, *tour_));
+        });
+    });
+}
+
+} // namespace tessaly::institution

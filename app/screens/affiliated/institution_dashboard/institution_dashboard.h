@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
+#include "app/onboarding/dashboard_tours.h"
+#include "app/ui/screen_registry.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QStackedWidget;
+
+namespace tessaly {
+class Preferences;
+}
+namespace tessaly::shared {
+class DashboardViewModeController;
+class DashboardViewScope;
+} // namespace tessaly::shared
+namespace tessaly::widgets {
+struct LearnerComponentServices;
+}
+namespace tessaly::onboarding {
+class VessaAssistantWidget;
+}
+
+namespace tessaly::institution {
+
+class InstitutionDashboardHeader;
+class InstitutionRosterTab;
+
+// What the centre dashboard works over.
+struct InstitutionDashboardScreenServices {
+    std::shared_ptr<const CentreDashboardServices> centre; // required
+    // The roster's loads and writes for one dashboard (required).
+    std::function<std::shared_ptr<DashboardRosterLogic>(InstitutionDashboardController&)>
+        makeRosterLogic;
+    // The look all dashboards share; colourful without it.
+    std::shared_ptr<shared::DashboardViewModeController> look;
+    // The avatars of the learner pills (required).
+    std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
+    // Where the first-run onboarding is remembered; none offers no onboarding.
+    std::function<Preferences&()> preferences;
+    // Local time now and the dashboard's beats; the clock and the event loop when empty.
+    std::function<QDateTime()> now;
+    DashboardTimers timers;
+};
+inline constexpr ui::ScreenServiceKey<InstitutionDashboardScreenServices>
+    kInstitutionDashboardServices{"institution_dashboard"};
+
+void registerInstitutionDashboardScreens(ui::ScreenRegistry& registry);
+
+// The centre dashboard: the header with its five tabs over the roster and the tabs still to
+// come, the backdrop of the look, the assistant and its tours. The controller holds the state;
+// the screen draws it again whenever it changes.
+class InstitutionDashboard : public QWidget {
+    Q_OBJECT
+public:
+    InstitutionDashboard(std::shared_ptr<const InstitutionDashboardScreenServices> services,
+                         InstitutionDashboardController::Args args,
+                         const QString& openingLanguage = {}, QWidget* parent = nullptr);
+    ~InstitutionDashboard() override;
+
+    InstitutionDashboardController& controller() const { return *controller_; }
+    InstitutionRosterTab* rosterTab() const { return roster_; }
+    InstitutionDashboardHeader* header() const { return header_; }
+    QWidget* tabPage(int index) const;
+    QStackedWidget* tabs() const { return stack_; }
+    const onboarding::DashboardTourTargets& tourTargets() const { return targets_; }
+    const std::optional<onboarding::DashboardTourController>& tourController() const {
+        return tour_;
+    }
+    // The centre badge's menu entry that signs out.
+    QAction* signOutAction() const { return signOut_; }
+
+    void selectTab(int index);
+    // A short message on the dashboard's snack bar; nothing once the screen has closed.
+    void showDashboardSnackBar(const QString& text);
+    QString lastSnackBar() const { return lastSnackBar_; }
+
+    QCoro::Task<bool> confirmRemove(int count);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildPage();
+    void rebuildHeader();
+    void syncFromState();
+    void applyLook();
+    void initTourControllerIfNeeded();
+    QWidget* buildAvatar();
+    async::OwnedTask signOut();
+    async::OwnedTask openRewardsGuide();
+    QString text(const char* key) const;
+    bool afrikaans() const;
+
+    std::shared_ptr<const InstitutionDashboardScreenServices> services_;
+    std::unique_ptr<InstitutionDashboardController> controller_;
+    onboarding::DashboardTourTargets targets_;
+    std::array<onboarding::TargetKey, 5> tabKeys_;
+    std::optional<onboarding::DashboardTourController> tour_;
+    shared::DashboardViewScope* scope_ = nullptr;
+    onboarding::VessaAssistantWidget* assistant_ = nullptr;
+    QWidget* page_ = nullptr;
+    QWidget* headerHost_ = nullptr;
+    InstitutionDashboardHeader* header_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    InstitutionRosterTab* roster_ = nullptr;
+    QAction* signOut_ = nullptr;
+    QString headerName_;
+    QString headerAvatar_;
+    QString lastSnackBar_;
+    bool firstShown_ = false;
+    bool syncQueued_ = false;
+    bool signingOut_ = false;
+};
+
+} // namespace tessaly::institution

@@ -1,0 +1,515 @@
+#include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
+
+#include "app/core/detach.h"
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/ui_capabilities.h"
+#include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/roster_card.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessaly::institution {
+
+namespace {
+
+const QColor kDefaultSpace = QColor::fromRgba(0xFF673AB7);
+
+QString hexArgb(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
+
+widgets::RosterViewMode cardView(DashboardRosterView view) {
+    return view == DashboardRosterView::session ? widgets::RosterViewMode::session
+                                                : widgets::RosterViewMode::day;
+}
+
+DashboardRosterView stateView(widgets::RosterViewMode view) {
+    return view == widgets::RosterViewMode::session ? DashboardRosterView::session
+                                                    : DashboardRosterView::day;
+}
+
+// Starts the drag of a pill once the pointer has moved far enough with the button held, and
+// keeps the tab from building again until the drop has been handled.
+class PillDragStarter : public QObject {
+public:
+    PillDragStarter(QWidget* pill, QString key, int slot, std::function<void(bool)> dragging)
+        : QObject(pill), pill_(pill), key_(std::move(key)), slot_(slot),
+          dragging_(std::move(dragging)) {
+        pill->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != pill_)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton)
+                pressedAt_ = e->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressedAt_.reset();
+        } else if (event->type() == QEvent::MouseMove && pressedAt_) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if ((e->buttons() & Qt::LeftButton) &&
+                (e->position().toPoint() - *pressedAt_).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                pressedAt_.reset();
+                drag();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void drag() {
+        dragging_(true);
+        // The pill left in place shows faintly while it is carried.
+        auto* faint = new QGraphicsOpacityEffect(pill_);
+        faint->setOpacity(0.4);
+        pill_->setGraphicsEffect(faint);
+        widgets::startRosterDrag(pill_, key_, slot_);
+        pill_->setGraphicsEffect(nullptr);
+        dragging_(false);
+    }
+
+    QWidget* pill_;
+    QString key_;
+    int slot_;
+    std::function<void(bool)> dragging_;
+    std::optional<QPoint> pressedAt_;
+};
+
+// A pill-shaped chip above the slots: the accent's tint, its icon and bold label.
+QPushButton* headerChip(QWidget* context, const QColor& accent, const QString& icon,
+                        const QString& label, std::function<void()> onTap) {
+    auto* chip = new QPushButton(icon + QStringLiteral("  ") + label);
+    chip->setCursor(Qt::PointingHandCursor);
+    const shared::DashboardLook look = shared::DashboardViewScope::of(context);
+    QColor fill, border, ink;
+    if (look.mode == shared::DashboardViewMode::classic) {
+        fill = look.palette->surfaceFor(accent, 0.16);
+        border = look.palette->borderFor(accent, 0.45);
+        ink = look.palette->textPrimary;
+    } else {
+        fill = accent;
+        fill.setAlphaF(0.22);
+        border = accent;
+        border.setAlphaF(0.55);
+        ink = QColor::fromRgba(0xFFF8FAFC);
+    }
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; "
+                                       "border-radius: 16px; padding: 6px 14px; color: %3; "
+                                       "font-weight: 700; }")
+                            .arg(hexArgb(fill), hexArgb(border), hexArgb(ink)));
+    QObject::connect(chip, &QPushButton::clicked, chip, std::move(onTap));
+    return chip;
+}
+
+} // namespace
+
+InstitutionRosterTab::InstitutionRosterTab(
+    InstitutionDashboardController& controller,
+    std::shared_ptr<const widgets::LearnerComponentServices> learners, RosterTourKeys keys,
+    QWidget* parent)
+    : QWidget(parent), controller_(controller), learners_(std::move(learners)),
+      keys_(std::move(keys)) {
+    setObjectName(QStringLiteral("roster-tab"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) { rebuild(); });
+}
+
+QString InstitutionRosterTab::text(const char* key) const {
+    return dashboardCopy(support::CopyLookup::afrikaansFor(this)).text(key);
+}
+
+QList<InstitutionStudentActionPill*> InstitutionRosterTab::pills() const {
+    QList<InstitutionStudentActionPill*> out;
+    for (const auto& p : pills_)
+        if (p)
+            out.append(p.data());
+    return out;
+}
+
+void InstitutionRosterTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The look may have changed while another tab was shown.
+    if (card_ && afrikaansBuilt_ != support::CopyLookup::afrikaansFor(this))
+        rebuild();
+}
+
+void InstitutionRosterTab::notBuilt(const QString& message) {
+    controller_.showSnackBar(message);
+}
+
+void InstitutionRosterTab::clockTicked() {
+    const bool today = controller_.isViewingToday();
+    const int current = today ? controller_.currentSlotIndex() : -1;
+    if (current != builtCurrentSlot_ || today != builtToday_)
+        rebuild();
+}
+
+void InstitutionRosterTab::rebuild() {
+    if (dragging_) {
+        rebuildPending_ = true;
+        return;
+    }
+    rebuildPending_ = false;
+    ++builds_;
+    afrikaansBuilt_ = support::CopyLookup::afrikaansFor(this);
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    pills_.clear();
+    info_ = status_ = invalid_ = failure_ = nullptr;
+    card_ = nullptr;
+    try {
+        column_->addWidget(buildCard(), 1);
+    } catch (...) {
+        debugLog(QStringLiteral("❌ ROSTER BUILD threw: ") + logErrorText(std::current_exception()));
+        while (QLayoutItem* item = column_->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        failure_ = new QLabel(text("roster.failed"), this);
+        failure_->setObjectName(QStringLiteral("roster-failed"));
+        failure_->setAlignment(Qt::AlignCenter);
+        column_->addWidget(failure_, 1);
+    }
+}
+
+QWidget* InstitutionRosterTab::buildCard() {
+    InstitutionDashboardController& c = controller_;
+    const InstitutionDashboardState& s = c.state();
+    const roster_card::RosterTimetable timetable = c.rosterTimetable();
+    const bool today = c.isViewingToday();
+    const int current = today ? c.currentSlotIndex() : -1;
+    builtToday_ = today;
+    builtCurrentSlot_ = current;
+    const std::optional<affiliated::TeachingSpaceSummary> space =
+        roster_card::rosterLinkedTeachingSpace(timetable);
+    const int focus = c.resolvedRosterSessionFocus();
+    c.takeRosterAnchor();
+
+    const shared::DashboardPalette& palette = shared::DashboardViewScope::paletteOf(this);
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    // The information line.
+    auto* infoRow = new QHBoxLayout;
+    infoRow->setSpacing(8);
+    if (s.sharedRosterRefreshing) {
+        auto* busy = new QProgressBar(page);
+        busy->setRange(0, 0);
+        busy->setFixedSize(18, 18);
+        busy->setTextVisible(false);
+        infoRow->addWidget(busy, 0, Qt::AlignTop);
+    } else {
+        auto* icon = new QLabel(QStringLiteral("ℹ️"), page);
+        infoRow->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    info_ = new QLabel(text("roster.info"), page);
+    info_->setObjectName(QStringLiteral("roster-info"));
+    info_->setWordWrap(true);
+    info_->setStyleSheet(QStringLiteral("color: %1;").arg(hexArgb(palette.textSecondary)));
+    texts->addWidget(info_);
+    if (s.rosterImportStatus) {
+        status_ = new QLabel(*s.rosterImportStatus, page);
+        status_->setObjectName(QStringLiteral("roster_import_status"));
+        status_->setAccessibleName(*s.rosterImportStatus);
+        status_->setWordWrap(true);
+        status_->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 700;").arg(hexArgb(palette.textPrimary)));
+        texts->addWidget(status_);
+    }
+    infoRow->addLayout(texts, 1);
+    column->addLayout(infoRow);
+
+    if (s.invalidBookingCount > 0) {
+        invalid_ = new QLabel(text("roster.invalid").arg(s.invalidBookingCount), page);
+        invalid_->setObjectName(QStringLiteral("roster-invalid"));
+        invalid_->setWordWrap(true);
+        invalid_->setStyleSheet(QStringLiteral("color: #EF6C00; font-weight: 700;"));
+        column->addWidget(invalid_);
+    }
+
+    widgets::RosterCardInputs in;
+    in.slotTimes = s.slotStarts;
+    in.slotMinutes = [&c](int i) { return roster_card::slotMinutes(c.state(), i); };
+    if (timetable.rosterProfile)
+        in.specialSessions = timetable.rosterProfile->specialSessions;
+    in.accentColour = space ? affiliated::_parseColor(space->colour, kDefaultSpace) : kDefaultSpace;
+    in.slotCapacity = kSlotCapacity;
+    in.currentSlotIndex = current;
+    for (auto it = s.slotAssignments.cbegin(); it != s.slotAssignments.cend(); ++it)
+        in.studentsBySlot.insert(it.key(), it.value());
+    in.isLoading = s.rosterLoading;
+    in.dayLabel = roster_card::dayTitle(s.selectedDay, space ? space->name : QString());
+    in.isToday = today;
+    in.buildStudentPill = [this](const QVariantMap& learner, int slot) {
+        return slotStudentPill(learner, slot);
+    };
+    in.selectionMode = s.rosterSelectionMode;
+    in.selectedCount = s.selectedRosterSlugs.size();
+    const QString days = text("notBuilt.days");
+    in.onPickDay = [this, days] { notBuilt(days); };
+    in.onToday = [this, days] { notBuilt(days); };
+    in.onPreviousDay = [this, days] { notBuilt(days); };
+    in.onNextDay = [this, days] { notBuilt(days); };
+    in.hasLinkedSpace = space.has_value();
+    in.spaceColour = space ? space->colorValue() : kDefaultSpace;
+    const QString spaceText = text("notBuilt.space");
+    in.onOpenSpaceLink = [this, spaceText] { notBuilt(spaceText); };
+    in.viewMode = cardView(s.rosterViewMode);
+    in.onViewModeChanged = [&c](widgets::RosterViewMode mode) {
+        c.setRosterViewMode(stateView(mode));
+    };
+    in.sessionFocus = std::max(0, focus);
+    in.onPreviousSession = [&c] { c.moveRosterSessionFocus(-1); };
+    in.onNextSession = [&c] { c.moveRosterSessionFocus(+1); };
+    in.onFocusNow = [&c] { c.focusCurrentRosterSession(); };
+    in.onAddToSlot = [this](int slot) { return openAddToSlotDialog(slot); };
+    const QString sessionText = text("notBuilt.session");
+    in.onOpenSlotSession = [this, sessionText](int) -> QCoro::Task<void> {
+        notBuilt(sessionText);
+        co_return;
+    };
+    in.onMoveStudent = [&c](const QString& slug, int from, int to) {
+        c.moveStudentToSlot(slug, from, to);
+    };
+    in.onRemoveStudent = [&c](const QString& slug, int from) {
+        if (!slug.isEmpty())
+            c.removeStudentByDrag(slug, from);
+    };
+    const QString bins = text("notBuilt.bins");
+    in.onCatchUpDrop = [this, bins](int, const QString&) { notBuilt(bins); };
+    in.onHomeDrop = [this, bins](int, const QString&) { notBuilt(bins); };
+    in.onCatchUpSelected = [this, bins] { notBuilt(bins); };
+    in.onHomeSelected = [this, bins] { notBuilt(bins); };
+    in.onRemoveSelected = [&c] {
+        async::detach(QStringLiteral("roster.removeSelected"), c.removeSelectedRosterStudents());
+    };
+    in.toneFromKey = [](const QString& key) {
+        return QColor::fromRgba(roster_card::toneFromKey(key));
+    };
+    in.sessionForSlot = [&c](int i) { return c.rosterSessionForSlot(i); };
+    in.headerControls = buildChips();
+    in.headerCaption = buildCaption();
+    in.lowPower = ui::UiCapabilities::lowPowerUi();
+
+    auto* card = new widgets::RosterCard(std::move(in), page);
+    card->setObjectName(QStringLiteral("roster-card"));
+    card_ = card;
+    column->addWidget(card, 1);
+    bindTourKeys();
+    return page;
+}
+
+QWidget* InstitutionRosterTab::buildCaption() {
+    const shared::DashboardPalette& palette = shared::DashboardViewScope::paletteOf(this);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("roster-caption"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QString style = QStringLiteral("color: %1;").arg(hexArgb(palette.textPrimary));
+    const InstitutionTimetableState* timetable = controller_.timetableState();
+    if (timetable && timetable->loading) {
+        auto* loading = new QLabel(text("caption.loading"), box);
+        loading->setStyleSheet(style);
+        column->addWidget(loading);
+    }
+    const std::optional<affiliated::TimetableProfile> profile =
+        controller_.rosterTimetable().rosterProfile;
+    auto* line = new QLabel(
+        profile ? text("caption.time").arg(profile->startTime).arg(profile->durationMinutes)
+                : text("caption.none"),
+        box);
+    line->setObjectName(QStringLiteral("roster-caption-time"));
+    line->setWordWrap(true);
+    line->setStyleSheet(style);
+    column->addWidget(line);
+    return box;
+}
+
+QWidget* InstitutionRosterTab::buildChips() {
+    const InstitutionDashboardState& s = controller_.state();
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("roster-chips"));
+    auto* flow = new widgets::FlowLayout(box, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto standIn = [this](const char* key) {
+        const QString message = text("notBuilt.action").arg(text(key));
+        return [this, message] { notBuilt(message); };
+    };
+    struct Chip {
+        QRgb accent;
+        const char* icon;
+        const char* label;
+        std::function<void()> tap;
+        const char* name;
+    };
+    QList<Chip> chips{
+        {0xFFFFA726, "🕒", "chip.setTime", standIn("chip.setTime"), "roster-chip-time"},
+        {0xFF26C6DA, "🗂", "chip.spaces", standIn("chip.spaces"), "roster-chip-spaces"},
+        {0xFF9CCC65, "🔄", "chip.refresh", standIn("chip.refresh"), "roster-chip-refresh"},
+        {0xFFEC407A, "📅", "chip.generate", standIn("chip.generate"), "roster-chip-generate"},
+    };
+    InstitutionDashboardController& c = controller_;
+    for (const Chip& chip : chips) {
+        QPushButton* b = headerChip(this, QColor::fromRgba(chip.accent),
+                                    QString::fromUtf8(chip.icon), text(chip.label), chip.tap);
+        b->setObjectName(QString::fromLatin1(chip.name));
+        flow->addWidget(b);
+    }
+    const int selected = s.selectedRosterSlugs.size();
+    const QString selectLabel = !s.rosterSelectionMode ? text("chip.select")
+                                : selected == 0        ? text("chip.done")
+                                                       : text("chip.doneCount").arg(selected);
+    QPushButton* select =
+        headerChip(this, QColor::fromRgba(0xFFFFC107),
+                   s.rosterSelectionMode ? QStringLiteral("☑") : QStringLiteral("☐"), selectLabel,
+                   [&c] { c.toggleRosterSelectionMode(); });
+    select->setObjectName(QStringLiteral("roster-chip-select"));
+    flow->addWidget(select);
+    if (s.rosterSelectionMode && selected > 0) {
+        QPushButton* clear = headerChip(this, QColor::fromRgba(0xFFEF5350), QStringLiteral("✖"),
+                                        text("chip.clear"), [&c] { c.clearRosterSelection(); });
+        clear->setObjectName(QStringLiteral("roster-chip-clear"));
+        flow->addWidget(clear);
+    }
+    return box;
+}
+
+QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int slotIndex) {
+    const InstitutionDashboardState& s = controller_.state();
+    const QString key = roster_card::learnerKey(learner);
+    QString name = learner.value(QStringLiteral("name")).toString();
+    if (name.isEmpty())
+        name = learner.value(QStringLiteral("slug")).toString();
+    if (name.isEmpty())
+        name = text("pill.student");
+    const QColor tone = QColor::fromRgba(roster_card::toneFromKey(key.isEmpty() ? name : key));
+    const bool anchor = s.firstRosterSlotIndex == slotIndex && s.firstRosterSlug == key;
+
+    InstitutionStudentActionPill::Inputs in;
+    in.name = name;
+    in.learnerKey = key;
+    in.accent = tone;
+    const QString avatar = learner.value(QStringLiteral("avatar")).toString();
+    if (!avatar.isEmpty())
+        in.avatar = avatar;
+    const QString playText = text("notBuilt.action").arg(text("pill.play"));
+    const QString editText = text("notBuilt.action").arg(text("pill.edit"));
+    InstitutionActionOrb* play = InstitutionStudentActionPill::buildActionOrb(
+        QColor::fromRgba(0xFF6C63FF), QStringLiteral("▶"), [this, playText] { notBuilt(playText); },
+        text("pill.play"), 44, 22);
+    in.actions.append(play);
+    if (studentHasTicket(learner))
+        in.actions.append(new StudentTicketAction(learner));
+    InstitutionActionOrb* edit = InstitutionStudentActionPill::buildActionOrb(
+        QColor::fromRgba(0xFF5AB0F7), QStringLiteral("✎"), [this, editText] { notBuilt(editText); },
+        text("pill.edit"), 44, 22);
+    in.actions.append(edit);
+    in.selected = s.selectedRosterSlugs.contains(key);
+    if (s.rosterSelectionMode) {
+        InstitutionDashboardController& c = controller_;
+        in.onSelect = [&c, key] { c.toggleRosterStudentSelection(key); };
+    }
+    auto* pill = new InstitutionStudentActionPill(*learners_, std::move(in));
+    pill->setObjectName(QStringLiteral("roster-pill-") + key);
+    pill->setMaximumWidth(360);
+    if (anchor) {
+        keys_.playAction.bind(play);
+        keys_.editAction.bind(edit);
+        keys_.firstPill.bind(pill);
+    }
+    pills_.append(pill);
+    if (!s.rosterSelectionMode) {
+        QPointer<InstitutionRosterTab> tab(this);
+        new PillDragStarter(pill, key, slotIndex, [tab](bool on) {
+            if (!tab)
+                return;
+            tab->dragging_ = on;
+            if (!on && tab->rebuildPending_)
+                QTimer::singleShot(0, tab.data(), [tab] {
+                    if (tab)
+                        tab->rebuild();
+                });
+        });
+    }
+    return pill;
+}
+
+void InstitutionRosterTab::bindTourKeys() {
+    if (!card_)
+        return;
+    if (auto* day = card_->findChild<QWidget*>(QStringLiteral("roster-day-pill")))
+        keys_.dayPicker.bind(day);
+    if (auto* toggle = card_->findChild<QWidget*>(QStringLiteral("roster-view-toggle")))
+        keys_.teachingSpace.bind(toggle);
+    if (auto* list = card_->findChild<QWidget*>(QStringLiteral("roster-slot-list")))
+        keys_.slotList.bind(list);
+    if (auto* bins = card_->findChild<QWidget*>(QStringLiteral("roster-bins")))
+        keys_.dropBins.bind(bins);
+    if (auto* bin = card_->bin(QStringLiteral("Catch-Up")))
+        keys_.catchupBin.bind(bin);
+    if (auto* bin = card_->bin(QStringLiteral("Do-At-Home")))
+        keys_.homeBin.bind(bin);
+    if (auto* bin = card_->bin(QStringLiteral("Remove")))
+        keys_.removeBin.bind(bin);
+    const std::optional<int> anchor = controller_.state().firstRosterSlotIndex;
+    if (anchor)
+        if (QWidget* tile = card_->slotTile(*anchor))
+            keys_.firstSlot.bind(tile);
+}
+
+QCoro::Task<void> InstitutionRosterTab::openAddToSlotDialog(int slotIndex) {
+    QPointer<InstitutionRosterTab> self(this);
+    InstitutionDashboardController* c = &controller_;
+    QPointer<InstitutionDashboardController> alive(c);
+    auto* dialog = new AddToSlotDialog(
+        this, controller_.pickListFor(slotIndex),
+        [alive, slotIndex](const QString& key) {
+            return alive && alive->placedElsewhere(key, slotIndex);
+        },
+        support::CopyLookup::afrikaansFor(this));
+    const std::shared_ptr<QStringList> chosen = dialog->chosen();
+    dialog->open();
+    auto answered = support::ModalLayer::wait(dialog->state());
+    const std::optional<int> answer = co_await std::move(answered);
+    if (!self || !alive || answer != 1 || chosen->isEmpty())
+        co_return;
+    auto place = alive->assignStudentsToSlot(slotIndex, *chosen);
+    co_await std::move(place);
+}
+
+} // namespace tessaly::institution

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tessaly::reportcards {
+class ReportCardServer;
+}
+
+namespace tessaly::devbackend {
+
+// Each demo learner's report cards: a published one, a draft, an archived one, a published one
+// without its file and an unapproved one; the family's child Kiran also has a newly shared one.
+void seedReportCards(reportcards::ReportCardServer& server);
+
+} // namespace tessaly::devbackend

@@ -27,18 +27,32 @@ endfunction()
 
 # Precompiled headers of Qt that every Qt target reuses: one for the logic, which sees no widget,
 # and one with the widget base for the screens.
-add_library(tessaly_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(tessaly_pch PUBLIC tessaly_options Qt6::Core Qt6::Gui)
-target_precompile_headers(tessaly_pch PUBLIC
+set(_tessaly_pch_headers
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
   <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QDebug>
   <memory> <functional> <vector> <optional> <string>)
-add_library(tessaly_pch_ui OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(tessaly_pch_ui PUBLIC tessaly_options Qt6::Core Qt6::Gui Qt6::Widgets)
-target_precompile_headers(tessaly_pch_ui PUBLIC
-  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
-  <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QDebug> <QtWidgets/QWidget>
-  <memory> <functional> <vector> <optional> <string>)
+function(tessaly_pch_target name)
+  add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_dummy.cpp)
+  target_link_libraries(${name} PUBLIC tessaly_options ${ARGN})
+  set(_headers ${_tessaly_pch_headers})
+  if("Qt6::Widgets" IN_LIST ARGN)
+    list(APPEND _headers <QtWidgets/QWidget>)
+  endif()
+  target_precompile_headers(${name} PUBLIC ${_headers})
+endfunction()
+tessaly_pch_target(tessaly_pch Qt6::Core Qt6::Gui)
+tessaly_pch_target(tessaly_pch_ui Qt6::Core Qt6::Gui Qt6::Widgets)
+
+# Test code may compile at an optimisation of its own: at -O0 a batch of tests compiles in less
+# than half the time it takes at -O1, while the code under test keeps the build's own level.
+set(TESSALY_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test programs alone, e.g. -O0")
+if(TESSALY_TEST_OPTIMIZE)
+  # A precompiled header is only taken by units compiled with its own optimisation.
+  tessaly_pch_target(tessaly_pch_test Qt6::Core Qt6::Gui)
+  tessaly_pch_target(tessaly_pch_test_ui Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_compile_options(tessaly_pch_test PRIVATE ${TESSALY_TEST_OPTIMIZE})
+  target_compile_options(tessaly_pch_test_ui PRIVATE ${TESSALY_TEST_OPTIMIZE})
+endif()
 
 # tessaly_use_pch(<target> [UI]): UI for a target that links Qt Widgets.
 function(tessaly_use_pch target)
@@ -46,6 +60,20 @@ function(tessaly_use_pch target)
     target_precompile_headers(${target} REUSE_FROM tessaly_pch_ui)
   else()
     target_precompile_headers(${target} REUSE_FROM tessaly_pch)
+  endif()
+endfunction()
+
+# tessaly_test_code(<target> [UI]): a test program or test library, at the tests' optimisation.
+function(tessaly_test_code target)
+  if(NOT TESSALY_TEST_OPTIMIZE)
+    tessaly_use_pch(${target} ${ARGN})
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${TESSALY_TEST_OPTIMIZE})
+  if("UI" IN_LIST ARGN)
+    target_precompile_headers(${target} REUSE_FROM tessaly_pch_test_ui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM tessaly_pch_test)
   endif()
 endfunction()
 
@@ -64,10 +92,10 @@ function(tessaly_test name)
   endforeach()
   if(_ui)
     target_link_libraries(${name} PRIVATE tessaly_test_support_ui ${T_LIBS})
-    tessaly_use_pch(${name} UI)
+    tessaly_test_code(${name} UI)
   else()
     target_link_libraries(${name} PRIVATE tessaly_test_support tessaly_test_main ${T_LIBS})
-    tessaly_use_pch(${name})
+    tessaly_test_code(${name})
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -8,6 +8,11 @@ target_compile_options(tessaly_options INTERFACE -Wall -Wextra -Wno-unused-param
   -Wno-missing-field-initializers)
 target_compile_definitions(tessaly_options INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+# clang stamps a precompiled header with the time it was made, and the compiler cache refuses
+# every unit that uses such a header: without this no clang unit is ever taken from the cache.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(tessaly_options INTERFACE "SHELL:-Xclang -fno-pch-timestamp")
+endif()
 if(TESSALY_SANITIZE)
   target_compile_options(tessaly_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -7,10 +7,21 @@
 namespace tessaly::plugins {
 namespace {
 
+constexpr char kFinished[] = "tessalyJobFinished";
+
+// A job whose caller went away before it finished (the program quitting during a read) still has
+// the store's answer to come, and that answer reads the job: it is deleted only once finished.
 template <class JobT> std::unique_ptr<JobT, void (*)(JobT*)> makeJob(const QString& service) {
     auto* job = new JobT(service);
     job->setAutoDelete(false);
-    return {job, [](JobT* j) { j->deleteLater(); }};
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [job] { job->setProperty(kFinished, true); });
+    return {job, [](JobT* j) {
+                if (j->property(kFinished).toBool())
+                    j->deleteLater();
+                else
+                    QObject::connect(j, &QKeychain::Job::finished, j, &QObject::deleteLater);
+            }};
 }
 
 template <class JobT> QCoro::Task<void> runJob(JobT* job) {

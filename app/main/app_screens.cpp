@@ -1,17 +1,21 @@
 #include "app/main/app_screens.h"
 
 #include "app/api/gateway_client.h"
+#include "app/app_contract/tessaly_repository.h"
 #include "app/core/errors.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/account/account_services.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/standard_roster_logic.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/startup_chain.h"
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
+#include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_services.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
@@ -25,6 +29,7 @@
 #include "app/onboarding/registration_copy.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/onboarding/tours_copy.h"
+#include "app/providers/contract_providers.h"
 #include "app/repositories/gateway_parent_repository.h"
 #include "app/repositories/gateway_student_repository.h"
 #include "app/screens/account/account_copy.h"
@@ -32,6 +37,7 @@
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 #include "app/screens/evaluation/evaluation_results_screen.h"
 #include "app/screens/evaluation/evaluation_screens.h"
 #include "app/screens/legal/legal_policies_screen.h"
@@ -42,6 +48,8 @@
 #include "app/screens/reading/perception_screens.h"
 #include "app/screens/reading/reading_copy.h"
 #include "app/screens/reading/reading_screens.h"
+#include "app/screens/report_cards/lesson_history_copy.h"
+#include "app/screens/report_cards/report_card_screens.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_feedback.h"
@@ -92,7 +100,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerSpellingBeeScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
-                                          institution::registerInstitutionDashboardScreens};
+                                          institution::registerInstitutionDashboardScreens,
+                                          report_cards::registerReportCardScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
@@ -111,9 +120,27 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      evaluation::registerEvaluationScreensCopy,
                                      institution::registerCentreWidgetsCopy,
                                      institution::registerInstitutionDashboardCopy,
+                                     institution::registerInstitutionDayCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,
                                      widgets::registerStudentStatsCopy,
-                                     reading::registerReadingCopy};
+                                     reading::registerReadingCopy,
+                                     report_cards::registerLessonHistoryCopy};
+
+// The lesson history reads the learner streams and the learner's name in the local database.
+std::shared_ptr<const report_cards::LessonHistoryServices>
+lessonHistoryServices(const AppServices& services) {
+    auto s = std::make_shared<report_cards::LessonHistoryServices>();
+    s->providers = services.reportCardServices->providers;
+    s->learnerName = [](QString slug) -> QCoro::Task<std::optional<QString>> {
+        auto read = db::DBHelper::instance().getStudentBySlug(std::move(slug));
+        const db::SqlRows rows = co_await std::move(read);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        const QString name = rows.first().value(QStringLiteral("name")).toString();
+        co_return name;
+    };
+    return s;
+}
 
 std::shared_ptr<const evaluation::EvaluationJourneyServices>
 evaluationJourneyServices(const AppServices& services) {
@@ -242,6 +269,16 @@ QCoro::Task<SessionData> readStoredSession() {
     co_return session;
 }
 
+// The repository is held while it answers.
+QCoro::Task<contract::DashboardSnapshot>
+loadCentreContract(std::shared_ptr<providers::ContractProviders> contract, QString day,
+                   QString centre) {
+    const std::shared_ptr<contract::TessalyRepository> repository = contract->tessalyRepository();
+    auto load = repository->loadInstitutionDashboard(std::move(day), std::move(centre));
+    contract::DashboardSnapshot snapshot = co_await std::move(load);
+    co_return snapshot;
+}
+
 // The centre dashboard: its facades and timetables, and the roster's loads and writes over the
 // process-wide learners, outbox and session.
 std::shared_ptr<const institution::InstitutionDashboardScreenServices>
@@ -292,6 +329,26 @@ institutionDashboardServices(const AppServices& services) {
         return Preferences::instance().getString(session_keys::userSlug).value_or(QString());
     };
     s->makeRosterLogic = institution::standardRosterLogic(std::move(l));
+
+    auto live = std::make_shared<institution::DashboardLiveServices>();
+    const std::shared_ptr<providers::ContractProviders> contract = services.contract;
+    if (contract)
+        live->loadInstitutionDashboard = [contract](QString day, QString centre) {
+            return loadCentreContract(contract, std::move(day), std::move(centre));
+        };
+    live->currentSyncScope = [] { return currentSyncScope(); };
+    live->students = services.centreStudents;
+    s->live = std::move(live);
+
+    auto day = std::make_shared<institution::CentreDayServices>();
+    day->catchups = services.centreCatchups;
+    day->catchupViews = services.centreCatchupViews;
+    day->students = services.centreStudents;
+    day->outbox = &sync::NodeSyncService::instance();
+    day->preferences = &Preferences::instance();
+    day->currentSyncScope = [] { return currentSyncScope(); };
+    day->resolveSyncScope = defaultSyncScopeResolver();
+    s->day = std::move(day);
     return s;
 }
 
@@ -327,6 +384,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
     if (services.reportCardServices)
         s.put(report_cards::kReportCardServices, services.reportCardServices);
+    if (services.reportCardServices)
+        s.put(report_cards::kLessonHistoryServices, lessonHistoryServices(services));
     if (services.centreDashboard)
         s.put(institution::kInstitutionDashboardServices, institutionDashboardServices(services));
     return s;
@@ -357,7 +416,6 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("PlayerPairingScreen"),
         QStringLiteral("PlayerReconnectScreen"),
         // Opened from the student dashboard's mission control.
-        QStringLiteral("LessonHistoryScreen"),
         QStringLiteral("CentreStudentSchedule"),
         QStringLiteral("SchoolProgressScreen"),
         QStringLiteral("CentreLearningAssignmentsScreen"),

@@ -10,6 +10,9 @@
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -46,6 +49,130 @@ const QColor kSpecialFallback = QColor::fromRgba(0xFFEF6C00);
 const QColor kTeal = QColor::fromRgba(0xFF009688);
 const QColor kCurrent = QColor::fromRgba(0xFF9C27B0);
 const QColor kDragBlue = QColor::fromRgba(0xFF2196F3);
+
+// A row whose leading items stand side by side and whose last item, a wrapping row of its own,
+// follows them on the same line when it fits there whole and otherwise takes the full width of
+// a line of its own below them.
+class LeadThenWrapLayout : public QLayout {
+public:
+    explicit LeadThenWrapLayout(QWidget* parent) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(6);
+    }
+    ~LeadThenWrapLayout() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        int width = 0;
+        int height = 0;
+        for (const QLayoutItem* item : items_) {
+            width += item->sizeHint().width() + (width ? spacing() : 0);
+            height = std::max(height, item->sizeHint().height());
+        }
+        return {width, height};
+    }
+    QSize minimumSize() const override {
+        int lead = 0;
+        int trailing = 0;
+        for (int i = 0; i < items_.size(); ++i) {
+            if (i + 1 == items_.size() && items_.size() > 1)
+                trailing = items_[i]->minimumSize().width();
+            else
+                lead += items_[i]->sizeHint().width() + (lead ? spacing() : 0);
+        }
+        return {std::max(lead, trailing), 0};
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        if (items_.isEmpty())
+            return 0;
+        const int trailingIndex = items_.size() > 1 ? int(items_.size()) - 1 : -1;
+        int x = rect.x();
+        int leadHeight = 0;
+        for (int i = 0; i < items_.size(); ++i)
+            if (i != trailingIndex)
+                leadHeight = std::max(leadHeight, items_[i]->sizeHint().height());
+        for (int i = 0; i < items_.size(); ++i) {
+            if (i == trailingIndex)
+                continue;
+            const QSize s = items_[i]->sizeHint();
+            if (apply)
+                items_[i]->setGeometry(
+                    QRect(QPoint(x, rect.y() + (leadHeight - s.height()) / 2), s));
+            x += s.width() + spacing();
+        }
+        if (trailingIndex < 0)
+            return leadHeight;
+        QLayoutItem* trailing = items_[trailingIndex];
+        const QSize one = trailing->sizeHint();
+        const int room = rect.right() + 1 - x;
+        if (one.width() <= room) {
+            const int height = std::max(leadHeight, one.height());
+            if (apply)
+                trailing->setGeometry(
+                    QRect(QPoint(x, rect.y() + (height - one.height()) / 2), one));
+            return height;
+        }
+        const int width = rect.width();
+        const int height =
+            trailing->hasHeightForWidth() ? trailing->heightForWidth(width) : one.height();
+        if (apply)
+            trailing->setGeometry(
+                QRect(rect.x(), rect.y() + leadHeight + spacing(), width, height));
+        return leadHeight + spacing() + height;
+    }
+
+    QList<QLayoutItem*> items_;
+};
+
+// Keeps a sideways-scrolling row as tall as its contents at the width it is given, so chips that
+// wrap onto a second line are shown whole instead of squeezed.
+class FitRowHeight : public QObject {
+public:
+    FitRowHeight(QScrollArea* area, QWidget* row, std::function<void()> changed)
+        : QObject(area), area_(area), row_(row), changed_(std::move(changed)) {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit() {
+        const int width = area_->viewport()->width();
+        const int wanted = std::max(row_->sizeHint().height(),
+                                    row_->hasHeightForWidth() ? row_->heightForWidth(width) : 0) +
+                           4;
+        if (area_->height() == wanted)
+            return;
+        area_->setFixedHeight(wanted);
+        if (changed_)
+            changed_();
+    }
+
+    QScrollArea* area_;
+    QWidget* row_;
+    std::function<void()> changed_;
+};
 
 QColor alpha(QColor c, double a) {
     c.setAlphaF(std::clamp(a, 0.0, 1.0));
@@ -101,11 +228,13 @@ QToolButton* roundButton(const QString& glyph, const QString& tip, const QColor&
     b->setText(glyph);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(255,255,255,0.12); "
-                                    "border: 1px solid rgba(255,255,255,0.25); border-radius: "
+    // Drawn in the ink's own tone, so it reads on a light card as on a dark one.
+    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; "
+                                    "border: 1px solid %3; border-radius: "
                                     "16px; min-width: 32px; min-height: 32px; font-size: 15px; } "
-                                    "QToolButton:disabled { color: rgba(255,255,255,0.3); }")
-                         .arg(cardCss(ink)));
+                                    "QToolButton:disabled { color: %4; }")
+                         .arg(cardCss(ink), cardCss(alpha(ink, 0.12)), cardCss(alpha(ink, 0.25)),
+                              cardCss(alpha(ink, 0.3))));
     return b;
 }
 
@@ -126,6 +255,15 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         arrange(width(), true);
         updateGeometry();
+    }
+    // A child that grows after it was placed (a pill whose parts arrive later) asks again.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            arrange(width(), true);
+            updateGeometry();
+            return true;
+        }
+        return QWidget::event(event);
     }
 
 private:
@@ -154,9 +292,11 @@ private:
         }
         int y = 0;
         for (QWidget* c : children_) {
-            const int ch = childHeight(c, w);
+            // Measured at the width it will get: a narrower maximum wraps its text sooner.
+            const int cw = std::min(w, c->maximumWidth());
+            const int ch = childHeight(c, cw);
             if (apply)
-                c->setGeometry(0, y, w, ch);
+                c->setGeometry(0, y, cw, ch);
             y += ch + 8;
         }
         return y;
@@ -184,8 +324,10 @@ public:
     static constexpr int kEstimatedRowHeight = 96;
 
     LazyRowList(QScrollArea* scroll, std::vector<std::function<QWidget*()>> builders,
-                std::optional<int> eagerRow)
+                std::optional<int> eagerRow, int restoreTo = 0)
         : scroll_(scroll), builders_(std::move(builders)) {
+        if (restoreTo > 0)
+            restore_ = restoreTo;
         setObjectName(QStringLiteral("roster-slot-list"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +346,8 @@ public:
             buildRow(*eagerRow);
         connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
         scroll_->viewport()->installEventFilter(this);
+        // Between the tiles a dragged learner still scrolls the list at its edges.
+        setAcceptDrops(true);
         QTimer::singleShot(0, this, [this] { fill(); });
     }
 
@@ -213,9 +357,10 @@ public:
         filling_ = true;
         for (std::size_t guard = 0; guard <= holders_.size(); ++guard) {
             layout()->activate();
-            const int from = scroll_->verticalScrollBar()->value() - kPrebuiltExtent;
-            const int to = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() +
-                           kPrebuiltExtent;
+            // A list built again comes back to where the last one was scrolled.
+            const int at = restore_ ? *restore_ : scroll_->verticalScrollBar()->value();
+            const int from = at - kPrebuiltExtent;
+            const int to = at + scroll_->viewport()->height() + kPrebuiltExtent;
             std::optional<int> next;
             for (std::size_t i = 0; i < holders_.size() && !next; ++i)
                 if (builders_[i] && holders_[i]->y() <= to &&
@@ -226,9 +371,20 @@ public:
             buildRow(*next);
         }
         filling_ = false;
+        if (restore_ && scroll_->viewport()->height() > 0) {
+            const int target = *restore_;
+            restore_.reset();
+            // The scroll range follows the rows just built once their layouts have run.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            scroll_->verticalScrollBar()->setValue(target);
+        }
     }
+    bool restoring() const { return restore_.has_value(); }
+    std::function<void()> onDragHeld;
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { held(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { held(event); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
             QTimer::singleShot(0, this, [this] { fill(); });
@@ -236,6 +392,11 @@ protected:
     }
 
 private:
+    void held(QDragMoveEvent* event) {
+        if (readRosterDrag(event->mimeData()) && onDragHeld)
+            onDragHeld();
+        event->ignore();
+    }
     void buildRow(int i) {
         if (i < 0 || std::size_t(i) >= builders_.size() || !builders_[i])
             return;
@@ -251,6 +412,7 @@ private:
     std::vector<std::function<QWidget*()>> builders_;
     std::vector<QWidget*> holders_;
     bool filling_ = false;
+    std::optional<int> restore_;
 };
 
 class SlotTile : public QWidget {
@@ -268,17 +430,20 @@ public:
         setObjectName(QStringLiteral("slot_%1").arg(index));
         if (!look.lowPower)
             setAttribute(Qt::WA_StaticContents); // its own repaint layer
-        if (look.current && !look.simplified && !look.lowPower) {
-            auto* glow = new QGraphicsDropShadowEffect(this);
-            glow->setColor(alpha(QColor::fromRgba(0xFFE040FB), 0.22));
-            glow->setBlurRadius(24);
-            glow->setOffset(0, 0);
-            setGraphicsEffect(glow);
-        } else if (look.current) {
-            ui::applyCardShadow(this);
-        }
+        applyCurrentEffect();
     }
     bool hovered() const { return hovered_; }
+    bool current() const { return look_.current; }
+    // The clock's mark moves in place: the tile's effect, frame and time line, nothing else.
+    void setCurrent(bool current, QLabel* time, const QString& range) {
+        if (time)
+            time->setText((current ? QStringLiteral("◉ ") : QStringLiteral("🕒 ")) + range);
+        if (look_.current == current)
+            return;
+        look_.current = current;
+        applyCurrentEffect();
+        update();
+    }
     bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
     int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
 
@@ -314,12 +479,38 @@ protected:
     void dropEvent(QDropEvent* event) override {
         setHovered(false);
         event->acceptProposedAction();
-        card_->dropOnSlot(index_, event->mimeData());
+        card_->stopDragScroll();
+        // The list may have scrolled under a pointer held still since the last move: the
+        // learner goes where the pointer is now.
+        int index = index_;
+        if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
+            SlotTile* tile = nullptr;
+            for (QWidget* w = under; w && !tile; w = w->parentWidget())
+                tile = dynamic_cast<SlotTile*>(w);
+            if (tile && tile->card_ == card_)
+                index = tile->index_;
+        }
+        card_->dropOnSlot(index, event->mimeData());
     }
 
 private:
+    void applyCurrentEffect() {
+        if (look_.current && !look_.simplified && !look_.lowPower) {
+            auto* glow = new QGraphicsDropShadowEffect(this);
+            glow->setColor(alpha(QColor::fromRgba(0xFFE040FB), 0.22));
+            glow->setBlurRadius(24);
+            glow->setOffset(0, 0);
+            setGraphicsEffect(glow);
+        } else if (look_.current) {
+            ui::applyCardShadow(this);
+        } else if (graphicsEffect()) {
+            setGraphicsEffect(nullptr);
+        }
+    }
     void consider(QDragMoveEvent* event) {
         const auto payload = readRosterDrag(event->mimeData());
+        if (payload)
+            card_->dragHeldOverList();
         if (payload && slotOffersDrop(*payload, index_, placed_)) {
             event->acceptProposedAction();
             setHovered(true);
@@ -603,13 +794,29 @@ void RosterCard::resizeEvent(QResizeEvent* event) {
     // The header block and the bins never take more than two thirds of the card.
     if (auto* top = findChild<QScrollArea*>(QStringLiteral("roster-top")))
         top->setMaximumHeight(std::max(120, height() * 2 / 3));
+    fitTopArea();
     if (auto* veil = findChild<QWidget*>(QStringLiteral("roster-loading-veil")))
         veil->setGeometry(content_->rect());
 }
 
+QString RosterCard::say(const QString& english) const {
+    if (!in_.copy)
+        return english;
+    const QString shown = in_.copy(english);
+    return shown.isEmpty() ? english : shown;
+}
+
+void RosterCard::fitTopArea() {
+    QScrollArea* top = topArea_;
+    if (!top || !top->widget())
+        return;
+    top->setMinimumHeight(
+        std::min(top->widget()->sizeHint().height(), std::max(120, height() * 2 / 3)));
+}
+
 QString RosterCard::rangeLabel(int index, const QString& separator) const {
     if (index < 0 || index >= in_.slotTimes.size())
-        return QStringLiteral("No session");
+        return say(QStringLiteral("No session"));
     const QDateTime start = in_.slotTimes[index];
     const qint64 minutes = in_.slotMinutes ? in_.slotMinutes(index) : 0;
     return clockLabel(start) + separator + clockLabel(start.addSecs(minutes * 60));
@@ -648,6 +855,8 @@ void RosterCard::showEvent(QShowEvent* event) {
 
 void RosterCard::build() {
     builtMode_ = shared::DashboardViewScope::of(this).mode;
+    stopDragScroll();
+    dayScroll_ = nullptr;
     tiles_.clear();
     bins_.clear();
     rows_.clear();
@@ -670,6 +879,7 @@ void RosterCard::build() {
     topColumn->addWidget(buildBins());
     auto* topScroll = new QScrollArea(inner);
     topScroll->setObjectName(QStringLiteral("roster-top"));
+    topArea_ = topScroll;
     topScroll->setWidget(top);
     topScroll->setWidgetResizable(true);
     topScroll->setFrameShape(QFrame::NoFrame);
@@ -678,8 +888,7 @@ void RosterCard::build() {
                        "background: transparent; }"));
     topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     topScroll->setMaximumHeight(std::max(120, height() * 2 / 3));
-    topScroll->setMinimumHeight(
-        std::min(top->sizeHint().height(), std::max(120, height() * 2 / 3)));
+    fitTopArea();
     column->addWidget(topScroll);
     QWidget* slotArea =
         in_.viewMode == RosterViewMode::session ? buildSessionView() : buildDayView();
@@ -723,15 +932,16 @@ QWidget* RosterCard::buildHeader() {
     column->setSpacing(8);
 
     auto* first = new QHBoxLayout;
-    auto* previous = roundButton(QStringLiteral("‹"), QStringLiteral("Previous day"), ink, header);
+    auto* previous =
+        roundButton(QStringLiteral("‹"), say(QStringLiteral("Previous day")), ink, header);
     connect(previous, &QToolButton::clicked, this, [this] {
         if (in_.onPreviousDay)
             in_.onPreviousDay();
     });
     auto* day = new QPushButton(header);
     day->setObjectName(QStringLiteral("roster-day-pill"));
-    day->setText(QStringLiteral("📅 ") + primaryDayLabel(in_.dayLabel) +
-                 (in_.isToday ? QStringLiteral("   Today") : QString()));
+    day->setText(QStringLiteral("📅 ") + say(primaryDayLabel(in_.dayLabel)) +
+                 (in_.isToday ? QStringLiteral("   ") + say(QStringLiteral("Today")) : QString()));
     day->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
                        "%3; border-radius: 16px; padding: 6px 14px; font-weight: "
@@ -742,7 +952,7 @@ QWidget* RosterCard::buildHeader() {
         if (in_.onPickDay)
             in_.onPickDay();
     });
-    auto* next = roundButton(QStringLiteral("›"), QStringLiteral("Next day"), ink, header);
+    auto* next = roundButton(QStringLiteral("›"), say(QStringLiteral("Next day")), ink, header);
     connect(next, &QToolButton::clicked, this, [this] {
         if (in_.onNextDay)
             in_.onNextDay();
@@ -751,7 +961,7 @@ QWidget* RosterCard::buildHeader() {
     first->addWidget(day, 1);
     first->addWidget(next);
     const auto todayButton = [this, header, ink] {
-        auto* today = new QPushButton(QStringLiteral("Today"), header);
+        auto* today = new QPushButton(say(QStringLiteral("Today")), header);
         today->setObjectName(QStringLiteral("roster-today"));
         today->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: "
                                             "rgba(255,255,255,0.1); border: 1px solid "
@@ -776,8 +986,7 @@ QWidget* RosterCard::buildHeader() {
     column->addLayout(first);
 
     auto* secondRow = new QWidget;
-    auto* second = new QHBoxLayout(secondRow);
-    second->setContentsMargins(0, 0, 0, 0);
+    auto* second = new LeadThenWrapLayout(secondRow);
     auto* toggle = new QWidget(secondRow);
     toggle->setObjectName(QStringLiteral("roster-view-toggle"));
     auto* chips = new QHBoxLayout(toggle);
@@ -811,13 +1020,13 @@ QWidget* RosterCard::buildHeader() {
     auto* space = chip(QStringLiteral("Space"), QStringLiteral("roster-space-chip"),
                        in_.hasLinkedSpace, in_.spaceColour, in_.onOpenSpaceLink);
     space->setText((in_.hasLinkedSpace ? QStringLiteral("🚪 ") : QStringLiteral("🏢 ")) +
-                   QStringLiteral("Space"));
-    chip(QStringLiteral("Day"), QStringLiteral("roster-day-chip"),
+                   say(QStringLiteral("Space")));
+    chip(say(QStringLiteral("Day")), QStringLiteral("roster-day-chip"),
          in_.viewMode == RosterViewMode::day, QColor(), [this] {
              if (in_.onViewModeChanged)
                  in_.onViewModeChanged(RosterViewMode::day);
          });
-    chip(QStringLiteral("Session"), QStringLiteral("roster-session-chip"),
+    chip(say(QStringLiteral("Session")), QStringLiteral("roster-session-chip"),
          in_.viewMode == RosterViewMode::session, QColor(), [this] {
              if (in_.onViewModeChanged)
                  in_.onViewModeChanged(RosterViewMode::session);
@@ -828,13 +1037,13 @@ QWidget* RosterCard::buildHeader() {
         second->addWidget(todayButton());
     if (in_.headerControls)
         second->addWidget(in_.headerControls);
-    second->addStretch();
     auto* sideways = new QScrollArea;
     sideways->setWidget(secondRow);
     sideways->setWidgetResizable(true);
     sideways->setFrameShape(QFrame::NoFrame);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->setFixedHeight(secondRow->sizeHint().height() + 4);
+    new FitRowHeight(sideways, secondRow, [this] { fitTopArea(); });
     sideways->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { "
                        "background: transparent; }"));
@@ -846,31 +1055,31 @@ QWidget* RosterCard::buildHeader() {
         const int shown = sessions.contains(in_.sessionFocus) ? in_.sessionFocus : sessions.first();
         const int position = int(sessions.indexOf(shown)) + 1;
         auto* navigator = new QHBoxLayout;
-        auto* label =
-            new QLabel(QStringLiteral("Session %1/%2 • %3")
-                               .arg(position)
-                               .arg(sessions.size())
-                               .arg(rangeLabel(shown, QStringLiteral(" • "))) +
-                           (in_.isToday && shown == in_.currentSlotIndex ? QStringLiteral(" • Now")
-                                                                         : QString()),
-                       header);
+        auto* label = new QLabel(say(QStringLiteral("Session %1/%2 • %3"))
+                                         .arg(position)
+                                         .arg(sessions.size())
+                                         .arg(rangeLabel(shown, QStringLiteral(" • "))) +
+                                     (in_.isToday && shown == in_.currentSlotIndex
+                                          ? QStringLiteral(" • ") + say(QStringLiteral("Now"))
+                                          : QString()),
+                                 header);
         label->setObjectName(QStringLiteral("roster-session-navigator"));
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cardCss(ink)));
         auto* prev =
-            roundButton(QStringLiteral("‹"), QStringLiteral("Previous session"), ink, header);
+            roundButton(QStringLiteral("‹"), say(QStringLiteral("Previous session")), ink, header);
         prev->setEnabled(position > 1);
         connect(prev, &QToolButton::clicked, this, [this] {
             if (in_.onPreviousSession)
                 in_.onPreviousSession();
         });
         auto* nextSession =
-            roundButton(QStringLiteral("›"), QStringLiteral("Next session"), ink, header);
+            roundButton(QStringLiteral("›"), say(QStringLiteral("Next session")), ink, header);
         nextSession->setEnabled(position < sessions.size());
         connect(nextSession, &QToolButton::clicked, this, [this] {
             if (in_.onNextSession)
                 in_.onNextSession();
         });
-        auto* now = new QPushButton(QStringLiteral("Now"), header);
+        auto* now = new QPushButton(say(QStringLiteral("Now")), header);
         now->setObjectName(QStringLiteral("roster-focus-now"));
         connect(now, &QPushButton::clicked, this, [this] {
             if (in_.onFocusNow)
@@ -924,13 +1133,13 @@ QWidget* RosterCard::buildBins() {
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
         auto* target =
-            new RoundDropTarget(b.label, b.picture, b.colour, b.drop, in_.lowPower, cell);
+            new RoundDropTarget(say(b.label), b.picture, b.colour, b.drop, in_.lowPower, cell);
         target->setObjectName(b.name);
         bins_.insert(b.label, target);
         column->addWidget(target, 0, Qt::AlignHCenter);
         if (in_.selectionMode && in_.selectedCount > 0 && b.selected) {
-            auto* use =
-                new QPushButton(QStringLiteral("Use selected (%1)").arg(in_.selectedCount), cell);
+            auto* use = new QPushButton(
+                say(QStringLiteral("Use selected (%1)")).arg(in_.selectedCount), cell);
             use->setObjectName(b.name + QStringLiteral("-selected"));
             use->setFixedHeight(28);
             connect(use, &QPushButton::clicked, this, b.selected);
@@ -952,8 +1161,12 @@ QWidget* RosterCard::buildSessionTag(const ClassSessionSummary& session) {
         if (!p.trimmed().isEmpty())
             parts << p.trimmed();
     parts << formatSessionLanguage(session.language) << formatSessionLevel(session.levelCode);
+    // The fill is a light wash of the colour: on the classic look's light card the words take
+    // a deep shade of it.
+    const bool classic =
+        shared::DashboardViewScope::paletteOf(this).mode == shared::DashboardViewMode::classic;
     auto* tag = pill(parts.join(QStringLiteral(" • ")), alpha(colour, 0.26), alpha(colour, 0.8),
-                     readableForeground(colour), nullptr);
+                     classic ? colour.darker(300) : readableForeground(colour), nullptr);
     tag->setObjectName(QStringLiteral("roster-session-tag"));
     tag->setWordWrap(true);
     tag->setMaximumHeight(tag->fontMetrics().lineSpacing() * 2 + 8);
@@ -983,6 +1196,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* time = new QLabel((look.current ? QStringLiteral("◉ ") : QStringLiteral("🕒 ")) +
                                 rangeLabel(index, QStringLiteral(" - ")),
                             left);
+    time->setObjectName(QStringLiteral("roster-slot-time"));
     time->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(cardCss(ink)));
     leftColumn->addWidget(time);
     if (session)
@@ -996,7 +1210,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* middle = new FlowBox;
     auto* flow = new FlowLayout(middle, 6);
     if (learners.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No students scheduled"), middle);
+        auto* none = new QLabel(say(QStringLiteral("No students scheduled")), middle);
         none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(alpha(ink, 0.7))));
         flow->addWidget(none);
     }
@@ -1011,16 +1225,16 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     const QColor sessionInk =
-        session ? _parseColor(session->colour, kSessionFallback) : alpha(Qt::white, 0.7);
+        session ? _parseColor(session->colour, kSessionFallback) : alpha(ink, 0.7);
     auto* sessionButton =
         roundButton(QStringLiteral("▦"),
-                    session ? QStringLiteral("Change session") : QStringLiteral("Add session"),
+                    say(session ? QStringLiteral("Change session") : QStringLiteral("Add session")),
                     sessionInk, right);
     sessionButton->setObjectName(QStringLiteral("roster-slot-session"));
     connect(sessionButton, &QToolButton::clicked, this, [this, index] {
         awaitCallback(in_.onOpenSlotSession, index, QStringLiteral("openAssignSessionDialog"));
     });
-    auto* add = roundButton(QStringLiteral("+"), QStringLiteral("Add students"), ink, right);
+    auto* add = roundButton(QStringLiteral("+"), say(QStringLiteral("Add students")), ink, right);
     add->setObjectName(QStringLiteral("roster-slot-add"));
     add->setEnabled(learners.size() < kSlotLimit);
     connect(add, &QToolButton::clicked, this, [this, index] {
@@ -1031,8 +1245,9 @@ QWidget* RosterCard::buildSlotTile(int index) {
 
     auto* row = new ResponsiveRow({left, middle, right}, tile);
     auto* layout = new QVBoxLayout(tile);
-    const int pad = look.current ? 16 : 12;
-    layout->setContentsMargins(pad, pad, pad, pad);
+    // One padding for every tile: the clock moving the current slot repaints two tiles and
+    // moves none.
+    layout->setContentsMargins(14, 14, 14, 14);
     layout->addWidget(row);
     tiles_.insert(index, tile);
     return tile;
@@ -1069,7 +1284,7 @@ QWidget* RosterCard::buildSpecialCard(const RosterDisplayRow& row) {
     line->addWidget(badge);
     line->addLayout(texts, 1);
     line->addWidget(
-        pill(QStringLiteral("Special Session"), alpha(ink, 0.12), alpha(ink, 0.4), ink, card));
+        pill(say(QStringLiteral("Special Session")), alpha(ink, 0.12), alpha(ink, 0.4), ink, card));
     return card;
 }
 
@@ -1088,8 +1303,16 @@ QWidget* RosterCard::buildDayView() {
         else
             builders.push_back([this, row] { return buildSpecialCard(row); });
     }
-    auto* list = new LazyRowList(scroll, std::move(builders), focusRow);
+    auto* list = new LazyRowList(scroll, std::move(builders), focusRow, in_.slotListScroll);
+    list->onDragHeld = [this] { dragHeldOverList(); };
+    dayScroll_ = scroll;
     scroll->setWidget(list);
+    if (in_.onSlotListScrolled)
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [list, report = in_.onSlotListScrolled](int value) {
+                    if (!list->restoring())
+                        report(value);
+                });
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1105,7 +1328,7 @@ QWidget* RosterCard::buildSessionView() {
     const bool classic = palette.mode == shared::DashboardViewMode::classic;
     const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
     if (in_.slotTimes.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No sessions available for this day."));
+        auto* none = new QLabel(say(QStringLiteral("No sessions available for this day.")));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
         return none;
@@ -1142,16 +1365,17 @@ QWidget* RosterCard::buildSessionView() {
     range->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
     top->addWidget(range);
     if (current)
-        top->addWidget(
-            pill(QStringLiteral("Now"), alpha(kCurrent, 0.3), alpha(kCurrent, 0.8), ink, panel));
+        top->addWidget(pill(say(QStringLiteral("Now")), alpha(kCurrent, 0.3), alpha(kCurrent, 0.8),
+                            ink, panel));
     top->addStretch();
-    auto* sessionButton = roundButton(
-        QStringLiteral("▦"),
-        session ? QStringLiteral("Change session") : QStringLiteral("Add session"), ink, panel);
+    auto* sessionButton =
+        roundButton(QStringLiteral("▦"),
+                    say(session ? QStringLiteral("Change session") : QStringLiteral("Add session")),
+                    ink, panel);
     connect(sessionButton, &QToolButton::clicked, this, [this, index] {
         awaitCallback(in_.onOpenSlotSession, index, QStringLiteral("openAssignSessionDialog"));
     });
-    auto* add = roundButton(QStringLiteral("+"), QStringLiteral("Add students"), ink, panel);
+    auto* add = roundButton(QStringLiteral("+"), say(QStringLiteral("Add students")), ink, panel);
     add->setEnabled(learners.size() < kSlotLimit);
     connect(add, &QToolButton::clicked, this, [this, index] {
         awaitCallback(in_.onAddToSlot, index, QStringLiteral("openAddToSlotDialog"));
@@ -1159,14 +1383,21 @@ QWidget* RosterCard::buildSessionView() {
     top->addWidget(sessionButton);
     top->addWidget(add);
     column->addLayout(top);
-    if (session)
-        column->addWidget(buildSessionTag(*session), 0, Qt::AlignLeft);
-    else
-        column->addWidget(pill(QStringLiteral("No session linked yet"), palette.chipSurface,
+    if (session) {
+        // The panel is wide: the tag reads on one line, which its own height fits.
+        QWidget* tag = buildSessionTag(*session);
+        if (auto* label = qobject_cast<QLabel*>(tag)) {
+            label->setWordWrap(false);
+            label->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        column->addWidget(tag, 0, Qt::AlignLeft);
+    } else
+        column->addWidget(pill(say(QStringLiteral("No session linked yet")), palette.chipSurface,
                                palette.panelBorder, ink, panel),
                           0, Qt::AlignLeft);
-    auto* count = pill(QStringLiteral("%1/%2 students").arg(learners.size()).arg(in_.slotCapacity),
-                       palette.chipSurface, palette.panelBorder, ink, panel);
+    auto* count =
+        pill(say(QStringLiteral("%1/%2 students")).arg(learners.size()).arg(in_.slotCapacity),
+             palette.chipSurface, palette.panelBorder, ink, panel);
     count->setObjectName(QStringLiteral("roster-session-count"));
     column->addWidget(count, 0, Qt::AlignLeft);
     auto* pills = new FlowBox(panel);
@@ -1174,7 +1405,7 @@ QWidget* RosterCard::buildSessionView() {
     auto* flow = new FlowLayout(pills, 6);
     if (learners.isEmpty()) {
         flow->addWidget(
-            new QLabel(QStringLiteral("No students scheduled in this session."), pills));
+            new QLabel(say(QStringLiteral("No students scheduled in this session.")), pills));
     }
     for (int i = 0; i < std::min<int>(kSlotLimit, learners.size()); ++i)
         if (in_.buildStudentPill)
@@ -1183,7 +1414,7 @@ QWidget* RosterCard::buildSessionView() {
                 flow->addWidget(p);
             }
     if (learners.size() > kSlotLimit) {
-        auto* more = pill(QStringLiteral("+%1 more").arg(learners.size() - kSlotLimit),
+        auto* more = pill(say(QStringLiteral("+%1 more")).arg(learners.size() - kSlotLimit),
                           palette.chipSurface, palette.panelBorder, ink, pills);
         more->setObjectName(QStringLiteral("roster-session-more"));
         flow->addWidget(more);
@@ -1200,6 +1431,79 @@ QWidget* RosterCard::buildSessionView() {
     return scroll;
 }
 
+void RosterCard::dragHeldOverList() {
+    if (!dragScrollTimer_) {
+        dragScrollTimer_ = new QTimer(this);
+        dragScrollTimer_->setInterval(30);
+        connect(dragScrollTimer_, &QTimer::timeout, this, [this] {
+            const int step = dragScrollStep();
+            if (step == 0 || !dayScroll_) {
+                dragScrollTimer_->stop();
+                return;
+            }
+            QScrollBar* bar = dayScroll_->verticalScrollBar();
+            bar->setValue(bar->value() + step);
+        });
+    }
+    if (dragScrollStep() != 0 && !dragScrollTimer_->isActive())
+        dragScrollTimer_->start();
+}
+
+void RosterCard::stopDragScroll() {
+    if (dragScrollTimer_)
+        dragScrollTimer_->stop();
+}
+
+int RosterCard::dragScrollStep() const {
+    // Within 56 of the list's top or bottom edge, faster the nearer the edge.
+    constexpr int kEdge = 56;
+    if (!dayScroll_)
+        return 0;
+    const QWidget* view = dayScroll_->viewport();
+    const QPoint at = view->mapFromGlobal(QCursor::pos());
+    if (at.x() < 0 || at.x() >= view->width() || at.y() < 0 || at.y() >= view->height())
+        return 0;
+    if (at.y() < kEdge)
+        return -std::max(4, (kEdge - at.y()) / 2);
+    if (at.y() >= view->height() - kEdge)
+        return std::max(4, (at.y() - (view->height() - kEdge)) / 2);
+    return 0;
+}
+
+bool RosterCard::moveCurrentSlot(int index) {
+    const int before = in_.currentSlotIndex;
+    if (index == before)
+        return true;
+    if (in_.viewMode == RosterViewMode::session) {
+        // The shown session carries its "Now" marks in its panel and navigator.
+        if (in_.slotTimes.isEmpty())
+            return false;
+        const QList<int> sessions =
+            sessionSlotIndices(int(in_.slotTimes.size()), in_.studentsBySlot, in_.sessionForSlot);
+        const int shown = sessions.contains(in_.sessionFocus) ? in_.sessionFocus : sessions.first();
+        if (shown == before || shown == index)
+            return false;
+        in_.currentSlotIndex = index;
+        return true;
+    }
+    in_.currentSlotIndex = index;
+    // Tiles not built yet take the new mark when they come into view.
+    for (const int i : {before, index})
+        if (auto* tile = static_cast<SlotTile*>(tiles_.value(i)))
+            tile->setCurrent(i == index,
+                             tile->findChild<QLabel*>(QStringLiteral("roster-slot-time")),
+                             rangeLabel(i, QStringLiteral(" - ")));
+    const int anchorBefore = std::max(0, before);
+    const int anchorNow = std::max(0, index);
+    if (anchorBefore != anchorNow) {
+        if (QWidget* tile = tiles_.value(anchorBefore))
+            tile->setProperty("tourAnchor", QVariant());
+        if (QWidget* tile = tiles_.value(anchorNow))
+            tile->setProperty("tourAnchor", QStringLiteral("roster-focus-slot"));
+    }
+    return true;
+}
+
 void RosterCard::dropOnSlot(int index, const QMimeData* data) {
     const auto payload = readRosterDrag(data);
     if (!payload || payload->slug.isEmpty() || payload->from == index)
@@ -1209,7 +1513,7 @@ void RosterCard::dropOnSlot(int index, const QMimeData* data) {
             in_.onMoveStudent(payload->slug, payload->from, index);
         return;
     }
-    showNotice(kSlotFull);
+    showNotice(say(kSlotFull));
 }
 
 } // namespace tessaly::widgets

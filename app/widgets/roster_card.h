@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -19,6 +20,8 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class QScrollArea;
+class QTimer;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -102,6 +105,12 @@ struct RosterCardInputs {
     QWidget* headerCaption = nullptr;
     // The simplified look of the low-power UI.
     bool lowPower = false;
+    // Where the day's slot list stands scrolled, kept by the dashboard across builds.
+    int slotListScroll = 0;
+    std::function<void(int)> onSlotListScrolled;
+    // The card's own words in the user's language: given the English text (a format's text
+    // before its arguments), the text to show. Absent, the card speaks English.
+    std::function<QString(const QString&)> copy;
 };
 
 // A round bin that takes every learner dropped on it.
@@ -112,6 +121,8 @@ public:
                     std::function<void(const RosterDragPayload&)> onAccept, bool lowPower,
                     QWidget* parent = nullptr);
     bool hovered() const { return hovered_; }
+    // The name drawn under the bin.
+    const QString& label() const { return label_; }
     // 0 at rest, 1 while something is dragged over it.
     double growth() const { return growth_; }
     void acceptDrop(const QMimeData* data);
@@ -155,6 +166,14 @@ public:
     void showNotice(const QString& text);
     // A drop on a slot tile, as the tile gets it.
     void dropOnSlot(int index, const QMimeData* data);
+    // The clock moved the current slot (-1 for none): the day view marks the two tiles
+    // concerned in place. False when that is not enough (the session shown is one of them):
+    // the card has to be built again.
+    bool moveCurrentSlot(int index);
+    // A dragged learner held near the day list's top or bottom edge scrolls the list until it
+    // leaves the edge, is dropped, or the drag ends.
+    void dragHeldOverList();
+    void stopDragScroll();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -163,6 +182,10 @@ protected:
 
 private:
     void build();
+    // The English text in the user's language (the inputs' copy).
+    QString say(const QString& english) const;
+    // The header block's least height: all of it, up to two thirds of the card.
+    void fitTopArea();
     QWidget* buildHeader();
     QWidget* buildBins();
     QWidget* buildDayView();
@@ -184,6 +207,10 @@ private:
     QHash<int, QWidget*> tiles_;
     QHash<QString, RoundDropTarget*> bins_;
     QList<std::optional<int>> rows_;
+    QPointer<QScrollArea> topArea_;
+    int dragScrollStep() const;
+    QPointer<QScrollArea> dayScroll_;
+    QTimer* dragScrollTimer_ = nullptr;
 };
 
 } // namespace tessaly::widgets

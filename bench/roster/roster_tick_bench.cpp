@@ -1,6 +1,8 @@
-// The centre dashboard's 3-second roster beat at 1280x720: the roster tab of 13 slots with 10
-// learners each built again and painted, as the beat does when the current slot moves on; and
-// the beat when nothing it shows has moved (no build). Target: 16 ms for the redraw.
+// The centre dashboard's 3-second roster beat at 1280x720 over 13 slots of 10 learners, the
+// day shown being today: the beat when the clock moves the current slot on (the card marks the
+// two slots concerned in place and paints them; target 16 ms), the beat when nothing it shows
+// has moved, and, to compare, the whole tab built again and the page painted, as the beat did
+// before it marked slots in place.
 // Run by hand: QT_QPA_PLATFORM=offscreen build-clang/bench/bench_roster_tick.
 
 #include "app/core/preferences.h"
@@ -9,8 +11,12 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/ui/screen_registry.h"
+#include "app/widgets/roster_card.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -20,14 +26,29 @@ using namespace tessaly;
 
 namespace {
 
+// A weekday at 09:10: slot 2 (09:00 to 09:45) is the current one.
+QDateTime weekdayMorning() {
+    QDate day = QDate::currentDate();
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(1);
+    return QDateTime(day, QTime(9, 10), Qt::LocalTime);
+}
+
 struct Dashboard {
     std::shared_ptr<const app::AppServices> services = app::AppServices::standard();
     ui::ScreenServices screenServices = app::screenServices(*services);
     ui::CopyCatalog copy = app::appCopy();
     ui::ScreenRegistry screens = app::appScreens();
+    std::shared_ptr<QDateTime> clock = std::make_shared<QDateTime>(weekdayMorning());
     std::unique_ptr<QWidget> page;
 
     Dashboard() {
+        auto dashboardServices = std::make_shared<institution::InstitutionDashboardScreenServices>(
+            *screenServices.get(institution::kInstitutionDashboardServices));
+        dashboardServices->now = [clock = clock] { return *clock; };
+        // No first-run welcome over the roster.
+        dashboardServices->preferences = nullptr;
+        screenServices.put(institution::kInstitutionDashboardServices, dashboardServices);
         ui::ScreenContext context;
         context.copy = &copy;
         context.services = &screenServices;
@@ -38,10 +59,11 @@ struct Dashboard {
                              QStringLiteral("/institutionDashboard")));
         page->resize(1280, 720);
         page->show();
-        QApplication::processEvents();
+        // The start-up loads find an empty day first; the bench's day replaces it.
+        settle();
         auto* dashboard = static_cast<institution::InstitutionDashboard*>(page.get());
         institution::InstitutionDashboardState& s = dashboard->controller().mutableState();
-        const QDateTime first(QDate::currentDate(), QTime(7, 30), Qt::LocalTime);
+        const QDateTime first(clock->date(), QTime(7, 30), Qt::LocalTime);
         s.slotStarts.clear();
         s.slotAssignments.clear();
         for (int slot = 0; slot < 13; ++slot) {
@@ -55,10 +77,65 @@ struct Dashboard {
             }
         }
         dashboard->rosterTab()->rebuild();
-        QApplication::processEvents();
+        settle();
+        // The slots the clock moves through are in view: the page scrolled down to the card,
+        // the slot list to the 09:00 slot.
+        if (auto* outer =
+                page->findChild<QScrollArea*>(QStringLiteral("institution-dashboard-scroll")))
+            outer->verticalScrollBar()->setValue(outer->verticalScrollBar()->maximum());
+        settle();
+        // Its tiles have their heights once laid out: the list is scrolled after that.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (QWidget* tile = dashboard->rosterTab()->card()->slotTile(2))
+                for (QWidget* w = tile; w; w = w->parentWidget())
+                    if (auto* list = qobject_cast<QScrollArea*>(w)) {
+                        list->verticalScrollBar()->setValue(
+                            tile->mapTo(list->widget(), QPoint(0, 0)).y() + tile->height() -
+                            list->viewport()->height() / 2);
+                        break;
+                    }
+            settle();
+        }
+    }
+    // Runs the event loop until the start-up loads have stopped building the tab and its height
+    // has settled (5 s at most).
+    void settle() const {
+        QElapsedTimer quiet, total;
+        total.start();
+        int builds = tab().builds();
+        quiet.start();
+        while (quiet.elapsed() < 600 && total.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (tab().builds() != builds) {
+                builds = tab().builds();
+                quiet.restart();
+            }
+        }
+    }
+    // Paints what is waiting to be painted now rather than at the window's next frame.
+    void paintNow() const {
+        QEvent update(QEvent::UpdateRequest);
+        QApplication::sendEvent(page.get(), &update);
     }
     institution::InstitutionRosterTab& tab() const {
         return *static_cast<institution::InstitutionDashboard*>(page.get())->rosterTab();
+    }
+};
+
+// Counts the widgets painted, to show what a beat repaints.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    int tiles = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (watched->objectName().startsWith(QStringLiteral("slot_")))
+                ++tiles;
+        }
+        return false;
     }
 };
 
@@ -67,24 +144,55 @@ Dashboard& shared() {
     return *d;
 }
 
-void BM_RosterTickRedraw(benchmark::State& state) {
+// The clock crosses a slot's end at each beat: 09:10 in slot 2, then 09:50 in slot 3.
+void BM_RosterTickSlotMoves(benchmark::State& state) {
     Dashboard& d = shared();
+    const QDateTime morning = weekdayMorning();
+    bool later = false;
+    const int builds = d.tab().builds();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     for (auto _ : state) {
-        d.tab().rebuild();
+        later = !later;
+        *d.clock = morning.addSecs(later ? 40 * 60 : 0);
+        d.tab().clockTicked();
         QApplication::processEvents();
-        d.page->repaint();
+        d.paintNow();
     }
+    qApp->removeEventFilter(&counter);
+    const double beats = double(state.iterations());
+    QWidget* tile = d.tab().card() ? d.tab().card()->slotTile(2) : nullptr;
+    state.counters["slot2_shown_px"] = tile ? tile->visibleRegion().boundingRect().height() : -1;
+    state.counters["builds"] = d.tab().builds() - builds;
+    state.counters["tiles_painted"] = counter.tiles / beats;
+    state.counters["widgets_painted"] = counter.paints / beats;
 }
-BENCHMARK(BM_RosterTickRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RosterTickSlotMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RosterTickUnchanged(benchmark::State& state) {
     Dashboard& d = shared();
     for (auto _ : state) {
         d.tab().clockTicked();
         QApplication::processEvents();
+        d.paintNow();
     }
 }
 BENCHMARK(BM_RosterTickUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What every beat that moved the slot cost before: the tab built again, the page painted.
+void BM_RosterFullRebuild(benchmark::State& state) {
+    Dashboard& d = shared();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    for (auto _ : state) {
+        d.tab().rebuild();
+        QApplication::processEvents();
+        d.page->repaint();
+    }
+    qApp->removeEventFilter(&counter);
+    state.counters["widgets_painted"] = counter.paints / double(state.iterations());
+}
+BENCHMARK(BM_RosterFullRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -4,14 +4,20 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
 #include "app/widgets/roster_card.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QCursor>
+#include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -69,9 +75,7 @@ protected:
         s->makeRosterLogic = [this](InstitutionDashboardController&) { return logic; };
         s->learnerComponents =
             std::make_shared<widgets::LearnerComponentServices>(components.services());
-        s->now = [] {
-            return QDateTime(QDate(2026, 1, 5), QTime(8, 15), Qt::LocalTime); // a Monday
-        };
+        s->now = [this] { return now; };
         s->timers = [](std::chrono::milliseconds, std::function<void()>) {
             return std::make_unique<QObject>();
         };
@@ -99,7 +103,35 @@ protected:
         return chip ? chip->text() : QString();
     }
 
+    // Slots of 45 minutes from 07:30 on the shown day.
+    static void daySlots(InstitutionDashboard& d, int count) {
+        InstitutionDashboardState& s = d.controller().mutableState();
+        s.slotStarts.clear();
+        const QDateTime first(s.selectedDay.date(), QTime(7, 30), Qt::LocalTime);
+        for (int i = 0; i < count; ++i)
+            s.slotStarts << first.addSecs(i * 45 * 60);
+    }
+
+    static InstitutionStudentActionPill* pillOf(InstitutionDashboard& d, const QString& key) {
+        return d.rosterTab()->findChild<InstitutionStudentActionPill*>(
+            QStringLiteral("roster-pill-") + key);
+    }
+
+    static QString slotTime(InstitutionDashboard& d, int slot) {
+        QWidget* tile = d.rosterTab()->card()->slotTile(slot);
+        auto* label = tile ? tile->findChild<QLabel*>(QStringLiteral("roster-slot-time")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    static QStringList badgesOf(QWidget* pill) {
+        QStringList out;
+        for (auto* b : pill->findChildren<roster_pill::PillBadge*>())
+            out << b->glyph() + u'|' + b->label();
+        return out;
+    }
+
     test::Components components;
+    QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(8, 15), Qt::LocalTime); // a Monday
     std::shared_ptr<NoLogic> logic = std::make_shared<NoLogic>();
     std::unique_ptr<test::WidgetHarness> harness;
 };
@@ -139,4 +171,422 @@ TEST_F(DashboardScreenTest, TheOtherTabsSayPlainlyTheyAreNotBuiltYet) {
     EXPECT_EQ(text->text(), QStringLiteral("This part of Tessaly is not built yet"));
     d->selectTab(kRosterTab);
     EXPECT_EQ(d->tabs()->currentIndex(), kRosterTab);
+}
+
+TEST_F(DashboardScreenTest, TheBeatMarksTheCurrentSlotInPlaceAndBuildsAgainOnlyWhenItMust) {
+    InstitutionDashboard* d = open();
+    InstitutionRosterTab* tab = d->rosterTab();
+    daySlots(*d, 8);
+    place(*d, {{1, {"ana"}}, {2, {"ben"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return tab->pills().size() == 2; }));
+    ASSERT_TRUE(slotTime(*d, 1).startsWith(QStringLiteral("◉ 08:15")))
+        << slotTime(*d, 1).toStdString();
+    const int built = tab->builds();
+    const QPointer<InstitutionStudentActionPill> ana = pillOf(*d, QStringLiteral("ana"));
+
+    // 09:05: the 09:00 slot is the current one; the pills stay as they were.
+    now = now.addSecs(50 * 60);
+    tab->clockTicked();
+    EXPECT_EQ(tab->builds(), built);
+    EXPECT_TRUE(ana);
+    EXPECT_TRUE(slotTime(*d, 2).startsWith(QStringLiteral("◉ 09:00")))
+        << slotTime(*d, 2).toStdString();
+    EXPECT_TRUE(slotTime(*d, 1).startsWith(QStringLiteral("🕒 08:15")))
+        << slotTime(*d, 1).toStdString();
+    EXPECT_EQ(tab->card()->inputs().currentSlotIndex, 2);
+    EXPECT_EQ(tab->card()->slotTile(2)->property("tourAnchor").toString(),
+              QStringLiteral("roster-focus-slot"));
+    EXPECT_FALSE(tab->card()->slotTile(1)->property("tourAnchor").isValid());
+    // The same beat again changes nothing.
+    tab->clockTicked();
+    EXPECT_EQ(tab->builds(), built);
+
+    // The session view shows the 09:00 session with its "Now": leaving it builds again, a slot
+    // change elsewhere does not.
+    d->controller().setRosterViewMode(DashboardRosterView::session);
+    ASSERT_TRUE(test::waitUntil([&] { return tab->builds() > built; }));
+    int sessionBuilt = tab->builds();
+    now = now.addSecs(45 * 60); // 09:50
+    tab->clockTicked();
+    EXPECT_EQ(tab->builds(), sessionBuilt + 1);
+    sessionBuilt = tab->builds();
+    now = now.addSecs(45 * 60); // 10:35
+    tab->clockTicked();
+    EXPECT_EQ(tab->builds(), sessionBuilt);
+    EXPECT_EQ(tab->card()->inputs().currentSlotIndex, 4);
+
+    // The next morning the shown day is no longer today: the card is built again without it.
+    now = QDateTime(QDate(2026, 1, 6), QTime(8, 0), Qt::LocalTime);
+    tab->clockTicked();
+    EXPECT_EQ(tab->builds(), sessionBuilt + 1);
+    EXPECT_FALSE(tab->card()->inputs().isToday);
+    EXPECT_EQ(tab->card()->inputs().currentSlotIndex, -1);
+}
+
+TEST_F(DashboardScreenTest, PillsCarryTheHomeLessonBadgeAndTheParentsAnswer) {
+    InstitutionDashboard* d = open();
+    daySlots(*d, 4);
+    d->controller().mutableState().homeLessonEligibleSlugs = {QStringLiteral("ana")};
+    schedule::AttendanceResponse attending;
+    attending.studentSlug = QStringLiteral("ben");
+    attending.day = QStringLiteral("2026-01-05");
+    attending.slot = QStringLiteral("08:15");
+    attending.teachingSpaceSlug = d->controller().rosterTimetable().activeSpaceSlug;
+    attending.requestType = schedule::kAttending;
+    schedule::AttendanceResponse otherDay = attending;
+    otherDay.studentSlug = QStringLiteral("cai");
+    otherDay.day = QStringLiteral("2026-01-06");
+    d->rosterTab()->setAttendanceResponses([=] { return QList{attending, otherDay}; });
+    place(*d, {{1, {"Ana", "ben", "cai"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 3; }));
+
+    EXPECT_EQ(badgesOf(pillOf(*d, QStringLiteral("Ana"))),
+              QStringList{QStringLiteral("|CAN RECEIVE HOME LESSONS")});
+    EXPECT_EQ(badgesOf(pillOf(*d, QStringLiteral("ben"))),
+              QStringList{QStringLiteral("✓|Parent: Attending")});
+    EXPECT_TRUE(badgesOf(pillOf(*d, QStringLiteral("cai"))).isEmpty());
+}
+
+TEST(RosterPillBadges, TheAnswersLabelAndToneFollowItsKindAndStatus) {
+    struct Case {
+        const char* type;
+        const char* status;
+        const char* english;
+        const char* afrikaans;
+        roster_pill::RequestTone tone;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        {"attending", "pending", "Parent: Attending", "Ouer: Woon by",
+         roster_pill::RequestTone::attending, "✓"},
+        {"not_attending", "declined", "Parent: Can’t make it · declined",
+         "Ouer: Kan nie kom nie · afgewys", roster_pill::RequestTone::other, "!"},
+        {"do_at_home", "approved", "Home requested · Approved", "Tuis versoek · Goedgekeur",
+         roster_pill::RequestTone::home, "⌂"},
+        {"do_at_home", "cancelled", "Parent: Home requested · cancelled",
+         "Ouer: Tuis versoek · gekanselleer", roster_pill::RequestTone::home, "⌂"},
+    };
+    for (const Case& c : cases) {
+        schedule::AttendanceResponse r;
+        r.requestType = QString::fromUtf8(c.type);
+        r.status = QString::fromUtf8(c.status);
+        EXPECT_EQ(roster_pill::scheduleRequestLabel(r, false), QString::fromUtf8(c.english));
+        EXPECT_EQ(roster_pill::scheduleRequestLabel(r, true), QString::fromUtf8(c.afrikaans));
+        std::unique_ptr<roster_pill::PillBadge> badge(
+            roster_pill::guardianScheduleRequestBadge(r, false));
+        EXPECT_EQ(badge->glyph(), QString::fromUtf8(c.glyph)) << c.type;
+        EXPECT_EQ(roster_pill::requestTone(r.requestType), c.tone) << c.type;
+    }
+    EXPECT_EQ(roster_pill::requestTone(QStringLiteral(" Do-At-Home ")),
+              roster_pill::RequestTone::home);
+    EXPECT_EQ(roster_pill::requestTone(QStringLiteral("home")), roster_pill::RequestTone::home);
+}
+
+TEST_F(DashboardScreenTest, ADraggedPillShowsItsCompactChipAtNinetyPercent) {
+    InstitutionDashboard* d = open();
+    daySlots(*d, 4);
+    place(*d, {{1, {"ana"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 1; }));
+    InstitutionStudentActionPill* pill = pillOf(*d, QStringLiteral("ana"));
+    const QColor tone = QColor::fromRgba(roster_card::toneFromKey(QStringLiteral("ana")));
+    const QPixmap chip =
+        roster_pill::compactDragChip(components.services(), pill, QStringLiteral("ana"),
+                                     std::nullopt, QStringLiteral("ANA"), tone);
+    const QImage image = chip.toImage();
+    const double ratio = chip.devicePixelRatio();
+    EXPECT_EQ(qRound(image.height() / ratio), 40);
+    EXPECT_LT(image.width() / ratio, pill->width());
+    // A rounded chip: its corners are clear, its fill is the tone at nine tenths.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    const QRgb fill = image.pixel(image.width() - int(6 * ratio), image.height() / 2);
+    EXPECT_NEAR(qAlpha(fill), 230, 3);
+    // The portrait sits at the start.
+    EXPECT_GT(qAlpha(image.pixel(int(20 * ratio), image.height() / 2)), 200);
+}
+
+TEST_F(DashboardScreenTest, TheRosterBindsTheToursKeysToTheirControls) {
+    InstitutionDashboard* d = open();
+    daySlots(*d, 6);
+    place(*d, {{3, {"cai"}}, {2, {"ana", "ben"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 3; }));
+    const onboarding::DashboardTourTargets& t = d->tourTargets();
+    const auto name = [](const onboarding::TargetKey& key) {
+        return key.widget() ? key.widget()->objectName() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(name(t.rosterDate), QStringLiteral("roster-day-pill"));
+    EXPECT_EQ(name(t.rosterSpace), QStringLiteral("roster-space-chip"));
+    EXPECT_EQ(name(t.rosterSlots), QStringLiteral("roster-slot-list"));
+    EXPECT_EQ(name(t.rosterCatchUp), QStringLiteral("roster-bin-catchup"));
+    EXPECT_EQ(name(t.rosterHome), QStringLiteral("roster-bin-home"));
+    EXPECT_EQ(name(t.rosterRemove), QStringLiteral("roster-bin-remove"));
+    // The first learner of the lowest slot with learners carries the pill's keys.
+    InstitutionStudentActionPill* ana = pillOf(*d, QStringLiteral("ana"));
+    ASSERT_NE(t.rosterPlay.widget(), nullptr);
+    ASSERT_NE(t.rosterEdit.widget(), nullptr);
+    EXPECT_TRUE(ana->isAncestorOf(t.rosterPlay.widget()));
+    EXPECT_TRUE(ana->isAncestorOf(t.rosterEdit.widget()));
+    EXPECT_NE(t.rosterPlay.widget(), t.rosterEdit.widget());
+    const RosterTourKeys& keys = d->rosterTab()->tourKeys();
+    EXPECT_EQ(keys.firstPill.widget(), ana);
+    EXPECT_EQ(name(keys.dropBins), QStringLiteral("roster-bins"));
+    EXPECT_EQ(keys.firstSlot.widget(), d->rosterTab()->card()->slotTile(2));
+}
+
+TEST(CentreHeaderGreeting, ACentreWhoseNameEndsInCentreIsNotGreetedTwice) {
+    const QList<QPair<QString, QString>> cases{
+        {"Hillcrest", "Welcome, Hillcrest Centre"},
+        {"Hillcrest Learning Centre", "Welcome, Hillcrest Learning Centre"},
+        {"Riverside Reading center ", "Welcome, Riverside Reading center"},
+        {"Hoërskool Leessentrum", "Welcome, Hoërskool Leessentrum Centre"},
+        {"Kaapse Lees-sentrum", "Welcome, Kaapse Lees-sentrum"},
+        {"Centrepoint Kids", "Welcome, Centrepoint Kids Centre"},
+        {"Center", "Welcome, Center Centre"},
+    };
+    for (const auto& [name, greeting] : cases) {
+        InstitutionDashboardHeader::Inputs in;
+        in.centreName = name;
+        InstitutionDashboardHeader header(in);
+        EXPECT_EQ(header.title()->text(), greeting) << name.toStdString();
+    }
+}
+
+TEST_F(DashboardScreenTest, AReloadThatFindsTheDayAsItWasLeavesTheCardAndItsScrollAlone) {
+    InstitutionDashboard* d = open();
+    InstitutionRosterTab* tab = d->rosterTab();
+    daySlots(*d, 10);
+    QMap<int, QStringList> placed;
+    for (int slot = 0; slot < 10; ++slot)
+        placed[slot] = {QStringLiteral("a%1").arg(slot), QStringLiteral("b%1").arg(slot),
+                        QStringLiteral("c%1").arg(slot)};
+    place(*d, placed);
+    ASSERT_TRUE(test::waitUntil([&] { return tab->card() && tab->card()->slotTile(0); }));
+    auto listScroll = [&]() -> QScrollBar* {
+        auto* list = tab->findChild<QWidget*>(QStringLiteral("roster-slot-list"));
+        for (QWidget* w = list; w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    ASSERT_NE(listScroll(), nullptr);
+    test::pump(450); // the tab's height settles
+    ASSERT_GT(listScroll()->maximum(), 600);
+    listScroll()->setValue(600);
+    test::pump(0);
+    const int built = tab->builds();
+    const QPointer<widgets::RosterCard> card = tab->card();
+
+    // The same day again (as a periodic reload writes it): nothing is built.
+    d->controller().notifyChanged();
+    test::pump(20);
+    EXPECT_EQ(tab->builds(), built);
+    EXPECT_EQ(tab->card(), card.data());
+
+    // A learner more: the card is built again and the list stays where it was.
+    place(*d, {{9, {"d9"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return tab->builds() == built + 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return listScroll() && listScroll()->value() == 600; }))
+        << (listScroll() ? listScroll()->value() : -1);
+}
+
+TEST_F(DashboardScreenTest, ALearnerHeldAtTheListsEdgeScrollsItToFarSlots) {
+    InstitutionDashboard* d = open();
+    InstitutionRosterTab* tab = d->rosterTab();
+    daySlots(*d, 10);
+    QMap<int, QStringList> placed;
+    for (int slot = 0; slot < 10; ++slot)
+        placed[slot] = {QStringLiteral("a%1").arg(slot), QStringLiteral("b%1").arg(slot)};
+    place(*d, placed);
+    ASSERT_TRUE(test::waitUntil([&] { return tab->card() && tab->card()->slotTile(0); }));
+    test::pump(450); // the tab's height settles
+    QScrollArea* area = nullptr;
+    for (QWidget* w = tab->findChild<QWidget*>(QStringLiteral("roster-slot-list")); w && !area;
+         w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    QWidget* view = area->viewport();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+
+    // Held in the middle: nothing moves.
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2)));
+    tab->card()->dragHeldOverList();
+    test::pump(120);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    // Held at the bottom edge: the list runs down until the learner leaves the edge.
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() - 8)));
+    tab->card()->dragHeldOverList();
+    ASSERT_TRUE(test::waitUntil([&] { return area->verticalScrollBar()->value() > 60; }, 3000));
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2)));
+    test::pump(80);
+    const int stopped = area->verticalScrollBar()->value();
+    test::pump(120);
+    EXPECT_EQ(area->verticalScrollBar()->value(), stopped);
+    // At the top edge it runs back; the end of the drag stops it.
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, 4)));
+    tab->card()->dragHeldOverList();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return area->verticalScrollBar()->value() < stopped; }, 3000));
+    tab->card()->stopDragScroll();
+    const int ended = area->verticalScrollBar()->value();
+    test::pump(120);
+    EXPECT_EQ(area->verticalScrollBar()->value(), ended);
+}
+
+TEST_F(DashboardScreenTest, ChipsThatWrapOntoASecondLineAreShownWhole) {
+    InstitutionDashboard* d = open();
+    place(*d, {{1, {"ana", "ben"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 2; }));
+    test::pump(50);
+    const auto chips = [&] {
+        return test::windowRect(
+            d->rosterTab()->findChild<QWidget*>(QStringLiteral("roster-chips")));
+    };
+    const auto toggle = [&] {
+        return test::windowRect(
+            d->rosterTab()->findChild<QWidget*>(QStringLiteral("roster-view-toggle")));
+    };
+    // Wide: one line, and the row no taller than its chips.
+    EXPECT_LT(chips().top(), toggle().bottom());
+    auto* row =
+        qobject_cast<QScrollArea*>(d->rosterTab()
+                                       ->findChild<QWidget*>(QStringLiteral("roster-view-toggle"))
+                                       ->parentWidget()
+                                       ->parentWidget()
+                                       ->parentWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), std::max(chips().height(), toggle().height()) + 4);
+
+    harness->resize(QSize(900, 720));
+    d->controller().toggleRosterSelectionMode();
+    d->controller().toggleRosterStudentSelection(QStringLiteral("ana"));
+    ASSERT_TRUE(test::waitUntil([&] { return !chipText(*d, "roster-chip-clear").isEmpty(); }));
+    test::pump(50);
+    for (const char* name : {"roster-space-chip", "roster-day-chip", "roster-session-chip",
+                             "roster-chip-time", "roster-chip-select", "roster-chip-clear"}) {
+        auto* w = d->rosterTab()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(test::shownWhole(w)) << name;
+    }
+    // Too wide to sit beside the view toggle: the chips take a line of their own.
+    EXPECT_GT(chips().top(), toggle().bottom());
+}
+
+TEST_F(DashboardScreenTest, ThePageStaysWhereItWasScrolledWhenTheCardIsBuiltAgain) {
+    InstitutionDashboard* d = open();
+    daySlots(*d, 6);
+    QMap<int, QStringList> placed;
+    for (int slot = 0; slot < 6; ++slot)
+        placed[slot] = {QStringLiteral("a%1").arg(slot), QStringLiteral("b%1").arg(slot)};
+    place(*d, placed);
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 12; }));
+    test::pump(50);
+    QScrollArea* page = nullptr;
+    for (QWidget* up = d->rosterTab()->parentWidget(); up && !page; up = up->parentWidget())
+        page = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 120);
+    page->verticalScrollBar()->setValue(120);
+    const int builds = d->rosterTab()->builds();
+
+    d->controller().toggleRosterSelectionMode();
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->builds() > builds; }));
+    test::pump(50);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 120);
+}
+
+TEST(RosterSessionView, TheSessionTagReadsWholeOnOneLine) {
+    widgets::RosterCardInputs in;
+    const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
+    in.slotTimes = {first, first.addSecs(45 * 60)};
+    in.slotMinutes = [](int) { return qint64(45); };
+    in.viewMode = widgets::RosterViewMode::session;
+    in.studentsBySlot[0] = {{{QStringLiteral("slug"), QStringLiteral("ana")}}};
+    in.buildStudentPill = [](const QVariantMap& learner, int) {
+        return new QLabel(learner.value(QStringLiteral("slug")).toString());
+    };
+    affiliated::ClassSessionSummary session;
+    session.slug = QStringLiteral("phonics");
+    session.name = QStringLiteral("Phonics");
+    in.sessionForSlot = [session](int slot) {
+        return slot == 0 ? std::optional(session) : std::nullopt;
+    };
+    auto* card = new widgets::RosterCard(std::move(in));
+    test::WidgetHarness harness(card, QSize(900, 720));
+    test::pump(50);
+    auto* tag = card->findChild<QLabel*>(QStringLiteral("roster-session-tag"));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->text(), QStringLiteral("Phonics • 011 • English • Grade 2"));
+    EXPECT_GE(tag->width(), tag->sizeHint().width());
+    EXPECT_GE(tag->height(), tag->sizeHint().height());
+    EXPECT_LT(tag->height(), tag->fontMetrics().lineSpacing() * 2);
+}
+
+TEST(RosterDayView, ANarrowCardShowsTheWholeSessionTagOfASlot) {
+    widgets::RosterCardInputs in;
+    const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
+    in.slotTimes = {first, first.addSecs(45 * 60)};
+    in.slotMinutes = [](int) { return qint64(45); };
+    affiliated::ClassSessionSummary session;
+    session.slug = QStringLiteral("phonics");
+    session.name = QStringLiteral("Phonics");
+    in.sessionForSlot = [session](int slot) {
+        return slot == 0 ? std::optional(session) : std::nullopt;
+    };
+    auto* card = new widgets::RosterCard(std::move(in));
+    test::WidgetHarness harness(card, QSize(520, 720));
+    test::pump(50);
+    auto* tag = card->findChild<QLabel*>(QStringLiteral("roster-session-tag"));
+    ASSERT_NE(tag, nullptr);
+    ASSERT_TRUE(tag->wordWrap());
+    EXPECT_GE(tag->height(), tag->heightForWidth(tag->width()));
+}
+
+TEST(RosterCardCopy, TheCardSaysItsOwnWordsThroughTheCopyItIsGiven) {
+    widgets::RosterCardInputs in;
+    const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
+    in.slotTimes = {first};
+    in.slotMinutes = [](int) { return qint64(45); };
+    in.dayLabel = QStringLiteral("Monday • Week 2");
+    in.isToday = true;
+    in.copy = [](const QString& english) {
+        static const QHash<QString, QString> af{
+            {QStringLiteral("Monday"), QStringLiteral("Maandag")},
+            {QStringLiteral("Today"), QStringLiteral("Vandag")},
+            {QStringLiteral("Day"), QStringLiteral("Dag")},
+            {QStringLiteral("Session"), QStringLiteral("Sessie")},
+            {QStringLiteral("Remove"), QStringLiteral("Verwyder")}};
+        return af.value(english, english);
+    };
+    auto* card = new widgets::RosterCard(std::move(in));
+    test::WidgetHarness harness(card, QSize(1000, 720));
+    test::pump(20);
+    const QString shown = harness.visibleText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Maandag"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Vandag")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Dag")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Sessie")));
+    // The bins keep their English names for the dashboard to find them by.
+    ASSERT_NE(card->bin(QStringLiteral("Remove")), nullptr);
+    EXPECT_EQ(card->bin(QStringLiteral("Remove"))->label(), QStringLiteral("Verwyder"));
+}
+
+TEST(RosterDayView, APillThatGrowsAfterItWasPlacedIsShownWhole) {
+    widgets::RosterCardInputs in;
+    const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
+    in.slotTimes = {first, first.addSecs(45 * 60)};
+    in.slotMinutes = [](int) { return qint64(45); };
+    in.studentsBySlot[0] = {{{QStringLiteral("slug"), QStringLiteral("ana")}}};
+    QPointer<QLabel> pill;
+    in.buildStudentPill = [&pill](const QVariantMap&, int) {
+        pill = new QLabel(QStringLiteral("ANA"));
+        return pill.data();
+    };
+    auto* card = new widgets::RosterCard(std::move(in));
+    test::WidgetHarness harness(card, QSize(1000, 720));
+    ASSERT_TRUE(test::waitUntil([&] { return !pill.isNull() && pill->isVisible(); }));
+    test::pump(50);
+    // Its parts arrive: four lines taller.
+    pill->setText(QStringLiteral("ANA\nline\nline\nline\nline"));
+    test::pump(50);
+    EXPECT_GE(pill->height(), pill->sizeHint().height());
+    EXPECT_TRUE(test::shownWhole(pill));
 }

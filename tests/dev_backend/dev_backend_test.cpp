@@ -509,3 +509,71 @@ TEST(DevBackend, TheSeededLessonsOfACentresLearnersReachItsStaffAsReportedHomeLe
 }
 
 } // namespace tessaly::devbackend
+
+namespace tessaly::devbackend {
+
+// The centre dashboard's live reads: the play hub's pings list a learner for a minute (another
+// centre never sees it, a ping with "active" off takes it off), and the contract snapshot gives
+// the centre's learners, its open catch-ups and the asked day's roster.
+TEST(DevBackend, PresenceFromThePlayHubsPingsAndTheCentresContractSnapshot) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const QString riverside = staffJwt(backend, 0);
+    const QString hillcrest = staffJwt(backend, 1);
+    const QString presence = backend.origin() + "/v1/app/institution/student-presence";
+    EXPECT_EQ(call("GET", presence).status, 401);
+    const Answer none = call("GET", presence, nullptr, riverside);
+    ASSERT_EQ(none.status, 200);
+    EXPECT_TRUE(none.body["items"].empty());
+    EXPECT_FALSE(str(none.body, "serverTime").isEmpty());
+
+    const QString ping = backend.origin() + "/v1/app/students/kiran-naidoo/presence";
+    ASSERT_EQ(call("POST", ping,
+                   Json{{"sessionId", "s-1"}, {"active", true}, {"activity", "lesson"}}, riverside)
+                  .status,
+              200);
+    const Answer one = call("GET", presence, nullptr, riverside);
+    ASSERT_EQ(one.body["items"].size(), 1u);
+    const Json& item = one.body["items"][0];
+    EXPECT_EQ(item["studentSlug"], "kiran-naidoo");
+    EXPECT_EQ(item["activity"], "lesson");
+    const QDateTime server = QDateTime::fromString(str(one.body, "serverTime"), Qt::ISODateWithMs);
+    const QDateTime expires = QDateTime::fromString(str(item, "expiresAt"), Qt::ISODateWithMs);
+    ASSERT_TRUE(server.isValid() && expires.isValid());
+    EXPECT_NEAR(server.secsTo(expires), 60, 2);
+    EXPECT_TRUE(call("GET", presence, nullptr, hillcrest).body["items"].empty())
+        << "another centre's learner";
+    call("POST", ping, Json{{"sessionId", "s-1"}, {"active", false}}, riverside);
+    EXPECT_TRUE(call("GET", presence, nullptr, riverside).body["items"].empty());
+
+    const QString snapshot = backend.origin() + "/app/institution/dashboard?franchiseId=";
+    EXPECT_EQ(call("GET", snapshot + "hillcrest&day=2024-05-06").status, 401);
+    EXPECT_EQ(call("GET", snapshot + "riverside&day=2024-05-06", nullptr, hillcrest).status, 403);
+    const Answer hill = call("GET", snapshot + "hillcrest&day=2024-05-06", nullptr, hillcrest);
+    ASSERT_EQ(hill.status, 200);
+    EXPECT_EQ(hill.body["summary"]["kind"], "institution");
+    QStringList slugs;
+    for (const Json& l : hill.body["students"])
+        slugs << str(l, "slug");
+    EXPECT_TRUE(slugs.contains("thandi-dlamini") && slugs.contains("pieter-botha"))
+        << slugs.join(',').toStdString();
+    EXPECT_EQ(hill.body["students"][0]["display_name"], "Thandi Dlamini");
+    const Json day =
+        call("GET", backend.origin() + "/app/roster/day?franchiseId=hillcrest&day=2024-05-06",
+             nullptr, hillcrest)
+            .body;
+    EXPECT_EQ(hill.body["rosterDay"]["rows"], day["rows"]) << "the asked day's roster";
+    EXPECT_FALSE(hill.body["rosterDay"]["rows"].empty());
+    for (const Json& c : hill.body["catchups"])
+        EXPECT_FALSE(str(c, "studentSlug").isEmpty());
+    const Answer river = call("GET", snapshot + "riverside", nullptr, riverside);
+    ASSERT_EQ(river.status, 200);
+    EXPECT_FALSE(river.body.contains("rosterDay")) << "no day asked";
+    bool maya = false;
+    for (const Json& c : river.body["catchups"])
+        maya = maya || c["studentSlug"] == "maya-naidoo";
+    EXPECT_TRUE(maya) << "the open home lesson";
+}
+
+} // namespace tessaly::devbackend

@@ -63,7 +63,8 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
           FakeGateway::kCatchupList, FakeGateway::kXpAdd, FakeGateway::kNotifications,
           FakeGateway::kScheduleRequests, FakeGateway::kHomeLessonResults, FakeGateway::kGuardians,
           FakeGateway::kProfiles, FakeGateway::kSpaces, FakeGateway::kCreateSpace,
-          FakeGateway::kSessions, FakeGateway::kCreateSession, FakeGateway::kTherapists}) {
+          FakeGateway::kSessions, FakeGateway::kCreateSession, FakeGateway::kTherapists,
+          FakeGateway::kStudentPresence}) {
         if (route == fixed)
             return fixed;
     }
@@ -261,6 +262,16 @@ std::optional<FakeResponse> FakeGateway::centreAnswer(const Call& call, const QS
         return ok(Json{{"class_sessions", sessions_}});
     if (call.route == kTherapists)
         return ok(listed(therapists_));
+    if (call.route == kStudentPresence) {
+        Json body{{"items", presence_}};
+        if (!presenceServerTime_.isEmpty())
+            body["serverTime"] = json::toStd(presenceServerTime_);
+        return ok(body);
+    }
+    if (call.route == kInstitutionDashboard) {
+        const QString centre = call.query.queryItemValue(QStringLiteral("franchiseId"));
+        return ok(institutionDashboards_.value(centre, Json::object()));
+    }
     if (call.route == kCreateSpace || call.route == kCreateSession) {
         const bool space = call.route == kCreateSpace;
         Json item = call.body.is_object() ? call.body : Json::object();
@@ -293,10 +304,12 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
     Call call;
     call.method = request.method;
     // The contract and the profile sit at the host's root, the rest below the base.
-    if (request.path == u"/app/roster/day" || request.path == u"/api/profile") {
+    if (request.path == u"/app/roster/day" || request.path == u"/api/profile" ||
+        request.path == u"/app/institution/dashboard") {
         call.path = request.path;
         call.route = call.method + u' ' + call.path;
-        if (call.route != kRosterDay && call.route != kProfile)
+        if (call.route != kRosterDay && call.route != kProfile &&
+            call.route != kInstitutionDashboard)
             call.route.clear();
     } else if (!request.path.startsWith(kBase + u'/')) {
         return FakeResponse::json(404, Json{{"error", "not_found"}});

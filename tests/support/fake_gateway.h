@@ -86,6 +86,17 @@ public:
     // list (GET /franchise/{id}/class_sessions) always answers.
     void setClassSessionListStatus(int status) { classSessionListStatus_ = status; }
 
+    // The centre dashboard's live reads. GET /institution/student-presence answers the items
+    // with "serverTime" (left out when empty); the app-contract snapshot is served at the host's
+    // root ("/app/institution/dashboard") by centre, {} for a centre not set.
+    void setStudentPresence(Json items, QString serverTime) {
+        presence_ = std::move(items);
+        presenceServerTime_ = std::move(serverTime);
+    }
+    void setInstitutionDashboard(const QString& franchiseId, Json body) {
+        institutionDashboards_.insert(franchiseId, std::move(body));
+    }
+
     const QList<Call>& calls() const { return calls_; }
     QList<Call> callsTo(const QString& route) const;
     // Operations applied (accepted and not repeats), in arrival order.
@@ -127,6 +138,10 @@ public:
     static inline const QString kPatchSession = QStringLiteral("PATCH /class-session/{id}");
     static inline const QString kDeleteSession = QStringLiteral("DELETE /class-session/{id}");
     static inline const QString kTherapists = QStringLiteral("GET /therapists");
+    static inline const QString kStudentPresence =
+        QStringLiteral("GET /institution/student-presence");
+    static inline const QString kInstitutionDashboard =
+        QStringLiteral("GET /app/institution/dashboard");
 
 private:
     FakeResponse answer(const RecordedRequest& request);
@@ -150,6 +165,9 @@ private:
     Json sessions_ = Json::array();
     Json therapists_ = Json::array();
     int classSessionListStatus_ = 200;
+    Json presence_ = Json::array();
+    QString presenceServerTime_;
+    QHash<QString, Json> institutionDashboards_;
     int created_ = 0;
     QList<Call> calls_;
     QStringList applied_;

@@ -6,6 +6,7 @@
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_centre_desk.h"
+#include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
@@ -310,6 +311,8 @@ struct DevBackend::Impl {
         if (cloud)
             cloud->putDocument(path, fields);
     }};
+    // The play hub's presence pings and the centre's contract snapshot, for the run.
+    CentreLive centreLive;
     // A finished lesson's XP, completions and arcade lesson rewards; they live for the run.
     LessonCompletions lessonCompletions;
     // The legacy learners' cloud progress (their XP as the lesson mirror raises it).
@@ -826,7 +829,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     const bool authenticated =
         path.startsWith(QLatin1String("/v1/app/")) || path.startsWith(QLatin1String("/v1/me")) ||
         path == QLatin1String("/api/profile") || path == QLatin1String("/v1/auth/logout") ||
-        path == QLatin1String("/app/roster/day");
+        path == QLatin1String("/app/roster/day") ||
+        path == QLatin1String("/app/institution/dashboard");
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
@@ -882,6 +886,36 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         }
         if (post && path.startsWith(QLatin1String("/v1/app/devices/")))
             return {200, Json{{"ok", true}}};
+        // The centre dashboard's live reads: who is in a lesson, and the centre's snapshot with
+        // its learners, open catch-ups and the asked day's roster.
+        if (get && !a->family() && path == QLatin1String("/v1/app/institution/student-presence"))
+            return {200, centreLive.presence(a->centre, QDateTime::currentDateTimeUtc(),
+                                             learnersOf(a->centre))};
+        if (get && !a->family() && path == QLatin1String("/app/institution/dashboard")) {
+            const QString centre = query.queryItemValue(QStringLiteral("franchiseId")).trimmed();
+            if (!centre.isEmpty() && centre != a->centre)
+                return error(403, QStringLiteral("Not permitted."));
+            const QString day = query.queryItemValue(QStringLiteral("day")).trimmed();
+            const QString tenant = QString::fromLatin1(centreOf(a->centre).tenant);
+            const Json learners = learnersOf(a->centre);
+            QUrlQuery open;
+            open.addQueryItem(QStringLiteral("status"), QStringLiteral("assigned"));
+            const CentreDesk::Answer catchups = centreDesk.handle(
+                QStringLiteral("GET"), QStringLiteral("/v1/app/catchup-assignments"), open,
+                Json::object(), a->centre, tenant, learners);
+            Json rosterDay;
+            if (!day.isEmpty()) {
+                QUrlQuery asked;
+                asked.addQueryItem(QStringLiteral("day"), day);
+                rosterDay = centreDesk
+                                .handle(QStringLiteral("GET"), QStringLiteral("/app/roster/day"),
+                                        asked, Json::object(), a->centre, tenant, learners)
+                                .body;
+            }
+            return {200, CentreLive::snapshot(QString::fromLatin1(centreOf(a->centre).name), day,
+                                              learners, catchups.body.value("items", Json::array()),
+                                              rosterDay)};
+        }
         if (!a->family() && CentreDesk::handles(path)) {
             const CentreDesk::Answer r = centreDesk.handle(
                 method, path, query, body, a->centre,
@@ -931,6 +965,7 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             const QString slug = path.section(u'/', 4, 4);
             if (!sees(*a, slug))
                 return error(404, QStringLiteral("Student not found."));
+            centreLive.ping(a->centre, slug, body, QDateTime::currentDateTimeUtc());
             return {200, Json{{"ok", true}}};
         }
         if (get && path == QLatin1String("/v1/app/students")) {

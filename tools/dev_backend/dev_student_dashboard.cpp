@@ -47,6 +47,45 @@ void addLesson(std::vector<DashboardResult>& out, const char* tenant, const char
     add("done", done);
 }
 
+// Thandi's February records that the lesson history shows apart: a lesson left part-way (its
+// comprehension never done), a session whose rows name two contexts, and a spelling practice
+// outside any session. They come before her March lessons, so her latest figures stay.
+void addHistoryRecords(std::vector<DashboardResult>& out) {
+    const auto add = [&](const std::string& id, Json row) {
+        row["student_slug"] = "thandi-dlamini";
+        out.push_back({"tenant-hillcrest", "thandi-dlamini", id, std::move(row)});
+    };
+    const Json sections = Json::array({{{"key", "spelling"}, {"completed", true}},
+                                       {{"key", "perceptual_spelling"}, {"completed", true}},
+                                       {{"key", "comprehension"}, {"completed", false}}});
+    const auto partial = [&](const char* type, const char* time, int score) {
+        return Json{{"type", type},
+                    {"session_id", "history-partial-lesson"},
+                    {"story", "GARDEN"},
+                    {"date_taken", std::string("2026-02-24T") + time},
+                    {"score", score},
+                    {"lesson_context", "home"},
+                    {"lesson_status", "partial"},
+                    {"lesson_sections_json", sections.dump()}};
+    };
+    add("history-partial-lesson-spelling", partial("spelling", "15:05:00", 64));
+    add("history-partial-lesson-perceptual", partial("perceptual_spelling", "15:12:00", 58));
+    add("history-mixed-lesson-comprehension", Json{{"type", "comprehension"},
+                                                   {"session_id", "history-mixed-lesson"},
+                                                   {"story", "KITE"},
+                                                   {"date_taken", "2026-02-26T10:15:00"},
+                                                   {"score", 72},
+                                                   {"lesson_context", "class"}});
+    add("history-mixed-lesson-done", Json{{"type", "lesson_done"},
+                                          {"session_id", "history-mixed-lesson"},
+                                          {"story", "KITE"},
+                                          {"date_taken", "2026-02-26T16:40:00"},
+                                          {"lesson_context", "home"},
+                                          {"lesson_status", "completed"}});
+    add("history-unlinked-spelling",
+        Json{{"type", "spelling"}, {"date_taken", "2026-02-20T11:00:00"}, {"score", 61}});
+}
+
 } // namespace
 
 std::vector<DashboardResult> demoDashboardResults() {
@@ -74,13 +113,15 @@ std::vector<DashboardResult> demoDashboardResults() {
         addLesson(out, "tenant-hillcrest", "pieter-botha", "pieter-lesson-" + std::to_string(i + 1),
                   "2026-02-1" + std::to_string(i * 2), i < 3 ? "KAT" : "FIETS", pieterWpm[i],
                   62 + i * 5, 55 + i * 6, 40 + i * 4, i % 2 ? 70 + i * 3 : -1);
+    addHistoryRecords(out);
     return out;
 }
 
 Json demoReportedLessons(const std::string& slug) {
     std::map<std::string, Json> rowsBySession;
+    // A row outside any session was no lesson.
     const auto take = [&](const Json& row) {
-        if (row.value("student_slug", "") == slug)
+        if (row.value("student_slug", "") == slug && !row.value("session_id", "").empty())
             rowsBySession[row.value("session_id", "")].push_back(row);
     };
     for (const auto& [id, row] : demoCloudResults())
@@ -93,6 +134,14 @@ Json demoReportedLessons(const std::string& slug) {
         for (const Json& row : rows)
             last = std::max(last, row.value("date_taken", std::string()));
         const std::string day = last.substr(0, 10);
+        Json result{{"sessionId", session}, {"reportRows", rows}};
+        // A lesson left part-way says so, with the sections it reached.
+        for (const Json& row : rows)
+            if (row.value("lesson_status", "") == "partial") {
+                result["allStepsDone"] = false;
+                result["sectionStatusSummary"] =
+                    Json::parse(row.value("lesson_sections_json", "[]"), nullptr, false);
+            }
         lessons.push_back(Json{{"id", "reported-" + session},
                                {"student_slug", slug},
                                {"day", day},
@@ -101,7 +150,7 @@ Json demoReportedLessons(const std::string& slug) {
                                {"status", "completed"},
                                {"title", "Home reading lesson"},
                                {"completed_at", last + "Z"},
-                               {"result", {{"sessionId", session}, {"reportRows", rows}}}});
+                               {"result", std::move(result)}});
     }
     return lessons;
 }

@@ -8,6 +8,7 @@ const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
     static const std::vector<ui::CopyRow> rows{
         // Header and tabs.
         {"header.welcome", "Welcome, %1 Centre", "Welkom, %1-sentrum"},
+        {"header.welcomeNamed", "Welcome, %1", "Welkom, %1"},
         {"header.guide", "XP & Razur guide", "XP- en Razur-gids"},
         {"header.leaderboard", "Centre leaderboard", "Sentrum se ranglys"},
         {"tab.roster", "Roster", "Rooster"},

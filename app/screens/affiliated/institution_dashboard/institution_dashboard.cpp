@@ -8,9 +8,12 @@
 #include "app/onboarding/coachmark_runner.h"
 #include "app/onboarding/onboarding_launcher.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_catchup_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
+#include "app/screens/affiliated/institution_dashboard/institution_students_tab.h"
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
 #include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
 #include "app/screens/not_built_page.h"
@@ -190,6 +193,41 @@ QCoro::Task<bool> confirmOn(QPointer<InstitutionDashboard> screen, int count) {
     co_return yes;
 }
 
+// The Students and Catch up tabs' questions and pages, each holding the screen by a weak pointer.
+QCoro::Task<bool> askDeleteStudent(QPointer<InstitutionDashboard> screen, QString name) {
+    if (!screen)
+        co_return false;
+    auto ask = screen->confirmDeleteStudent(std::move(name));
+    const bool yes = co_await std::move(ask);
+    co_return yes;
+}
+
+QCoro::Task<bool> askRemoveLessons(QPointer<InstitutionDashboard> screen, int count, bool allDone) {
+    if (!screen)
+        co_return false;
+    auto ask = screen->confirmRemoveLessons(count, allDone);
+    const bool yes = co_await std::move(ask);
+    co_return yes;
+}
+
+QCoro::Task<bool> playOn(QPointer<InstitutionDashboard> screen, QVariantMap arguments) {
+    if (!screen)
+        co_return false;
+    auto play = screen->playLesson(std::move(arguments));
+    const bool done = co_await std::move(play);
+    co_return done;
+}
+
+QCoro::Task<void> openStudentDashboardOn(QPointer<InstitutionDashboard> screen,
+                                         QVariantMap learner) {
+    if (screen)
+        if (auto* nav = app::Navigator::of(screen))
+            nav->pushScreen(QStringLiteral("StudentDashboard"),
+                            {{QStringLiteral("studentData"), learner},
+                             {QStringLiteral("openedByCentre"), true}});
+    co_return;
+}
+
 const char* const kTabLabels[] = {"tab.roster", "tab.students", "tab.catchup", "tab.reports",
                                   "tab.stories"};
 
@@ -228,8 +266,26 @@ InstitutionDashboard::InstitutionDashboard(
     };
     d.confirmRemoveSelected = [self](int count) { return confirmOn(self, count); };
     d.text = [self](const QString& key) {
-        return dashboardCopy(self && self->afrikaans()).text(key.toUtf8().constData());
+        const bool afrikaans = self && self->afrikaans();
+        // The Students and Catch up tabs keep their texts in a table of their own.
+        if (key.startsWith(QLatin1String("day.")))
+            return dayCopy(afrikaans).text(key.toUtf8().constData());
+        return dashboardCopy(afrikaans).text(key.toUtf8().constData());
     };
+    d.day = services_->day;
+    d.dayHooks.playLesson = [self](QVariantMap arguments) {
+        return playOn(self, std::move(arguments));
+    };
+    d.dayHooks.openStudentDashboard = [self](QVariantMap learner) {
+        return openStudentDashboardOn(self, std::move(learner));
+    };
+    d.dayHooks.confirmDeleteStudent = [self](QString name) {
+        return askDeleteStudent(self, std::move(name));
+    };
+    d.dayHooks.confirmRemoveLessons = [self](int count, bool allDone) {
+        return askRemoveLessons(self, count, allDone);
+    };
+    d.live = services_->live;
     controller_ = std::make_unique<InstitutionDashboardController>(std::move(d), args);
 
     initTourControllerIfNeeded();
@@ -329,7 +385,45 @@ void InstitutionDashboard::buildPage() {
                         {}};
     roster_ = new InstitutionRosterTab(*controller_, services_->learnerComponents, keys, stack_);
     stack_->addWidget(roster_);
-    for (int i = 1; i < kDashboardTabCount; ++i) {
+    if (LearnersTab* learners = controller_->learnersTab()) {
+        QPointer<LearnersTab> held(learners);
+        roster_->setAttendanceResponses([held] {
+            return held ? held->attendanceResponses() : QList<schedule::AttendanceResponse>();
+        });
+        // The tile's own key is no tour target: it has a key of its own.
+        StudentsTourKeys studentKeys;
+        studentKeys.search = targets_.studentSearch;
+        studentKeys.records = targets_.studentRecords;
+        studentKeys.dashboard = targets_.studentDashboardButton;
+        studentKeys.evaluate = targets_.studentEvaluate;
+        studentKeys.remove = targets_.studentDelete;
+        studentKeys.play = targets_.studentPlay;
+        students_ = new InstitutionStudentsTab(*controller_, services_->learnerComponents,
+                                               std::move(studentKeys), stack_);
+        students_->setObjectName(QStringLiteral("institution-dashboard-tab-1"));
+        stack_->addWidget(students_);
+    }
+    if (controller_->catchupTab()) {
+        CatchupBoardKeys boardKeys;
+        boardKeys.panel = onboarding::TargetKey();
+        boardKeys.classCard = targets_.catchupClassTodo;
+        boardKeys.homeCard = targets_.catchupHomeTodo;
+        boardKeys.completedHomeCard = targets_.catchupHomeDone;
+        boardKeys.completedClassCard = targets_.catchupClassDone;
+        boardKeys.startLesson = targets_.catchupStartClass;
+        boardKeys.completedRow = onboarding::TargetKey();
+        boardKeys.viewResults = targets_.catchupViewReport;
+        boardKeys.viewAdjust = onboarding::TargetKey();
+        boardKeys.clearFromList = onboarding::TargetKey();
+        catchups_ = new InstitutionCatchupTab(*controller_, services_->learnerComponents,
+                                              std::move(boardKeys), stack_);
+    }
+    for (int i = stack_->count(); i < kDashboardTabCount; ++i) {
+        if (i == kCatchupTab && catchups_) {
+            catchups_->setObjectName(QStringLiteral("institution-dashboard-tab-2"));
+            stack_->addWidget(catchups_);
+            continue;
+        }
         // Each of these tabs comes with its own part of the dashboard.
         auto* page = new TabStandIn(stack_);
         page->setObjectName(QStringLiteral("institution-dashboard-tab-%1").arg(i));
@@ -439,8 +533,9 @@ void InstitutionDashboard::syncFromState() {
         rebuildHeader();
     if (stack_->currentIndex() != s.currentTab)
         selectTab(s.currentTab);
+    // Only what changed on the roster builds it again.
     if (roster_)
-        roster_->rebuild();
+        roster_->refresh();
 }
 
 void InstitutionDashboard::applyLook() {
@@ -459,6 +554,42 @@ void InstitutionDashboard::showDashboardSnackBar(const QString& message) {
     lastSnackBar_ = message;
     if (auto* host = ui::SnackBarHost::of(this))
         host->showNotice(message, 4000);
+}
+
+QCoro::Task<bool> InstitutionDashboard::confirmDeleteStudent(QString name) {
+    const support::CopyLookup copy = dayCopy(afrikaans());
+    auto* layer = new ConfirmLayer(this, copy.text("day.delete.title"),
+                                   copy.text("day.delete.text").arg(name),
+                                   copy.text("day.delete.cancel"), copy.text("day.delete.confirm"));
+    layer->setObjectName(QStringLiteral("students-delete-confirm"));
+    layer->open();
+    auto answered = support::ModalLayer::wait(layer->state());
+    const std::optional<int> answer = co_await std::move(answered);
+    co_return answer == 1;
+}
+
+QCoro::Task<bool> InstitutionDashboard::confirmRemoveLessons(int count, bool allDone) {
+    const support::CopyLookup copy = dayCopy(afrikaans());
+    auto* layer = new ConfirmLayer(
+        this, copy.text(allDone ? "day.remove.clearTitle" : "day.remove.removeTitle"),
+        copy.text(allDone ? "day.remove.clearText" : "day.remove.removeText").arg(count),
+        copy.text("day.remove.cancel"),
+        copy.text(allDone ? "day.remove.clearConfirm" : "day.remove.removeConfirm"));
+    layer->setObjectName(QStringLiteral("catchup-remove-confirm"));
+    layer->open();
+    auto answered = support::ModalLayer::wait(layer->state());
+    const std::optional<int> answer = co_await std::move(answered);
+    co_return answer == 1;
+}
+
+QCoro::Task<bool> InstitutionDashboard::playLesson(QVariantMap arguments) {
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!nav)
+        co_return false;
+    const app::RouteHandle handle = nav->pushNamed(QStringLiteral("/play"), arguments);
+    auto closed = handle.result();
+    const QVariant result = co_await std::move(closed);
+    co_return result.toBool() && result.typeId() == QMetaType::Bool;
 }
 
 QCoro::Task<bool> InstitutionDashboard::confirmRemove(int count) {

@@ -30,8 +30,10 @@ class VessaAssistantWidget;
 
 namespace tessaly::institution {
 
+class InstitutionCatchupTab;
 class InstitutionDashboardHeader;
 class InstitutionRosterTab;
+class InstitutionStudentsTab;
 
 // What the centre dashboard works over.
 struct InstitutionDashboardScreenServices {
@@ -48,6 +50,11 @@ struct InstitutionDashboardScreenServices {
     // Local time now and the dashboard's beats; the clock and the event loop when empty.
     std::function<QDateTime()> now;
     DashboardTimers timers;
+    // The contract snapshot, sync scope and learner lists of the start-up and live refreshes.
+    std::shared_ptr<const DashboardLiveServices> live;
+    // The catch-up providers, learner cells and outbox of the Students and Catch up tabs;
+    // without them those tabs stay stand-ins.
+    std::shared_ptr<const CentreDayServices> day;
 };
 inline constexpr ui::ScreenServiceKey<InstitutionDashboardScreenServices>
     kInstitutionDashboardServices{"institution_dashboard"};
@@ -67,6 +74,8 @@ public:
 
     InstitutionDashboardController& controller() const { return *controller_; }
     InstitutionRosterTab* rosterTab() const { return roster_; }
+    InstitutionStudentsTab* studentsTab() const { return students_; }
+    InstitutionCatchupTab* catchupTab() const { return catchups_; }
     InstitutionDashboardHeader* header() const { return header_; }
     QWidget* tabPage(int index) const;
     QStackedWidget* tabs() const { return stack_; }
@@ -83,6 +92,10 @@ public:
     QString lastSnackBar() const { return lastSnackBar_; }
 
     QCoro::Task<bool> confirmRemove(int count);
+    QCoro::Task<bool> confirmDeleteStudent(QString name);
+    QCoro::Task<bool> confirmRemoveLessons(int count, bool allDone);
+    // "/play" pushed and awaited: whether the lesson page closed after a finished lesson.
+    QCoro::Task<bool> playLesson(QVariantMap arguments);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,6 +124,8 @@ private:
     InstitutionDashboardHeader* header_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     InstitutionRosterTab* roster_ = nullptr;
+    InstitutionStudentsTab* students_ = nullptr;
+    InstitutionCatchupTab* catchups_ = nullptr;
     QAction* signOut_ = nullptr;
     QString headerName_;
     QString headerAvatar_;

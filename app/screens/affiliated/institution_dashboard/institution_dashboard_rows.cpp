@@ -34,6 +34,18 @@ using shared::DashboardViewScope;
 
 namespace {
 
+// "Welcome, X Centre", unless X already ends in the word: a centre called "… Learning Centre"
+// is not greeted as "… Centre Centre".
+QString headerWelcomeLine(const support::CopyLookup& c, const QString& centreName) {
+    const QString name = centreName.trimmed();
+    const QString last = name.section(QLatin1Char(' '), -1).section(QLatin1Char('-'), -1);
+    static const QStringList words{QStringLiteral("centre"), QStringLiteral("center"),
+                                   QStringLiteral("sentrum")};
+    if (name.contains(QLatin1Char(' ')) && words.contains(last.toLower()))
+        return c.text("header.welcomeNamed").arg(name);
+    return c.text("header.welcome").arg(centreName);
+}
+
 QString escapeAmpersands(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -173,6 +185,18 @@ void LazyWidgetList::reveal(int index) {
     column_->activate();
     if (QWidget* w = item(index))
         ensureWidgetVisible(w);
+}
+
+void LazyWidgetList::reset(int count) {
+    for (QWidget* w : items_) {
+        column_->removeWidget(w);
+        w->hide();
+    }
+    items_.clear();
+    builtHeight_ = 0;
+    count_ = std::max(0, count);
+    if (isVisible())
+        fill();
 }
 
 void LazyWidgetList::showEvent(QShowEvent* event) {
@@ -435,7 +459,7 @@ InstitutionDashboardHeader::InstitutionDashboardHeader(Inputs inputs, QWidget* p
     placeTabs();
 
     bindCentreCopy(this, [this](const support::CopyLookup& c) {
-        title_->setText(c.text("header.welcome").arg(in_.centreName));
+        title_->setText(headerWelcomeLine(c, in_.centreName));
         guide_->setText(QStringLiteral("✨  ") + escapeAmpersands(c.text("header.guide")));
         guide_->setAccessibleName(c.text("header.guide"));
         leaderboard_->setText(QStringLiteral("🏆  ") + c.text("header.leaderboard"));
@@ -586,6 +610,14 @@ InstitutionStudentsPanel::InstitutionStudentsPanel(Inputs inputs, QWidget* paren
     dashboardLookChanged();
 }
 
+bool InstitutionStudentsPanel::setStudents(QList<QVariantMap> students) {
+    if (!list_ || in_.loading || students.isEmpty())
+        return false;
+    in_.students = std::move(students);
+    list_->reset(int(in_.students.size()));
+    return true;
+}
+
 QCoro::Task<void> InstitutionStudentsPanel::runRefresh() {
     QPointer<InstitutionStudentsPanel> self(this);
     refreshing_ = true;
@@ -633,8 +665,9 @@ void InstitutionStudentsPanel::dashboardLookChanged() {
             QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: "
                            "14px; padding: 9px 14px; color: %3; }")
                 .arg(css(palette.inputFill), css(palette.inputBorder), css(palette.textPrimary)));
-    refresh_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; border: "
-                                           "none; padding: 6px; }")
+    // Transparent: the application's look would fill the button white under a light glyph.
+    refresh_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; "
+                                           "font-size: 18px; border: none; padding: 6px; }")
                                 .arg(css(palette.textPrimary)));
 }
 

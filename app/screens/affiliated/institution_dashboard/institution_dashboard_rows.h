@@ -76,6 +76,9 @@ public:
     QWidget* item(int index) const { return index < int(items_.size()) ? items_[index] : nullptr; }
     // Builds every item up to the index and scrolls it into view.
     void reveal(int index);
+    // Starts again with that many items: the built ones leave the list hidden, still its
+    // content's children, for the builder to hand back (shown) or their owner to delete.
+    void reset(int count);
     void setRefresh(std::function<QCoro::Task<void>()> refresh);
     bool refreshing() const { return refreshing_; }
     // What the pull, the wheel and F5 do.
@@ -198,6 +201,9 @@ public:
     };
     explicit InstitutionStudentsPanel(Inputs inputs, QWidget* parent = nullptr);
 
+    // The list shown again for other learners, the rest of the panel as it is; false, and
+    // nothing changed, while the panel shows no list (loading or empty) or for no learners.
+    bool setStudents(QList<QVariantMap> students);
     QToolButton* refreshButton() const { return refresh_; }
     QWidget* listArea() const { return listArea_; }
     LazyWidgetList* list() const { return list_; }

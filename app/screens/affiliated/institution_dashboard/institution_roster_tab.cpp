@@ -3,22 +3,33 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/catchup_tab.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/lesson_start.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/screens/affiliated/institution_dashboard/roster_day_picker.h"
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
+#include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/screen_task.h"
 #include "app/ui/ui_capabilities.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/roster_card.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDataStream>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,11 +57,13 @@ DashboardRosterView stateView(widgets::RosterViewMode view) {
 }
 
 // Starts the drag of a pill once the pointer has moved far enough with the button held, and
-// keeps the tab from building again until the drop has been handled.
+// keeps the tab from building again until the drop has been handled. The pointer carries the
+// learner's compact chip.
 class PillDragStarter : public QObject {
 public:
-    PillDragStarter(QWidget* pill, QString key, int slot, std::function<void(bool)> dragging)
-        : QObject(pill), pill_(pill), key_(std::move(key)), slot_(slot),
+    PillDragStarter(QWidget* pill, QString key, int slot, std::function<QPixmap()> chip,
+                    std::function<void(bool)> dragging)
+        : QObject(pill), pill_(pill), key_(std::move(key)), slot_(slot), chip_(std::move(chip)),
           dragging_(std::move(dragging)) {
         pill->installEventFilter(this);
     }
@@ -81,18 +94,22 @@ protected:
 private:
     void drag() {
         dragging_(true);
+        const QPixmap chip = chip_();
         // The pill left in place shows faintly while it is carried.
+        QPointer<QWidget> pill(pill_);
         auto* faint = new QGraphicsOpacityEffect(pill_);
         faint->setOpacity(0.4);
         pill_->setGraphicsEffect(faint);
-        widgets::startRosterDrag(pill_, key_, slot_);
-        pill_->setGraphicsEffect(nullptr);
+        roster_pill::startCompactRosterDrag(pill_, chip, key_, slot_);
+        if (pill)
+            pill->setGraphicsEffect(nullptr);
         dragging_(false);
     }
 
     QWidget* pill_;
     QString key_;
     int slot_;
+    std::function<QPixmap()> chip_;
     std::function<void(bool)> dragging_;
     std::optional<QPoint> pressedAt_;
 };
@@ -121,6 +138,46 @@ QPushButton* headerChip(QWidget* context, const QColor& accent, const QString& i
                             .arg(hexArgb(fill), hexArgb(border), hexArgb(ink)));
     QObject::connect(chip, &QPushButton::clicked, chip, std::move(onTap));
     return chip;
+}
+
+// The copy key of each of the roster card's own English words.
+const QHash<QString, const char*>& cardCopyKeys() {
+    static const QHash<QString, const char*> keys{
+        {QStringLiteral("Today"), "card.today"},
+        {QStringLiteral("Previous day"), "card.previousDay"},
+        {QStringLiteral("Next day"), "card.nextDay"},
+        {QStringLiteral("Space"), "card.space"},
+        {QStringLiteral("Day"), "card.day"},
+        {QStringLiteral("Session"), "card.session"},
+        {QStringLiteral("Session %1/%2 • %3"), "card.sessionOf"},
+        {QStringLiteral("Now"), "card.now"},
+        {QStringLiteral("Previous session"), "card.previousSession"},
+        {QStringLiteral("Next session"), "card.nextSession"},
+        {QStringLiteral("No session"), "card.noSession"},
+        {QStringLiteral("Catch-Up"), "card.binCatchUp"},
+        {QStringLiteral("Do-At-Home"), "card.binHome"},
+        {QStringLiteral("Remove"), "card.binRemove"},
+        {QStringLiteral("Use selected (%1)"), "card.useSelected"},
+        {QStringLiteral("No students scheduled"), "card.noStudents"},
+        {QStringLiteral("Change session"), "card.changeSession"},
+        {QStringLiteral("Add session"), "card.addSession"},
+        {QStringLiteral("Add students"), "card.addStudents"},
+        {QStringLiteral("Special Session"), "card.special"},
+        {QStringLiteral("No sessions available for this day."), "card.noSessionsDay"},
+        {QStringLiteral("No session linked yet"), "card.noSessionLinked"},
+        {QStringLiteral("%1/%2 students"), "card.studentsCount"},
+        {QStringLiteral("No students scheduled in this session."), "card.noStudentsSession"},
+        {QStringLiteral("+%1 more"), "card.more"},
+        {QStringLiteral("This slot is full."), "card.full"},
+        {QStringLiteral("Monday"), "card.monday"},
+        {QStringLiteral("Tuesday"), "card.tuesday"},
+        {QStringLiteral("Wednesday"), "card.wednesday"},
+        {QStringLiteral("Thursday"), "card.thursday"},
+        {QStringLiteral("Friday"), "card.friday"},
+        {QStringLiteral("Saturday"), "card.saturday"},
+        {QStringLiteral("Sunday"), "card.sunday"},
+    };
+    return keys;
 }
 
 } // namespace
@@ -161,11 +218,71 @@ void InstitutionRosterTab::notBuilt(const QString& message) {
     controller_.showSnackBar(message);
 }
 
+void InstitutionRosterTab::setAttendanceResponses(
+    std::function<QList<schedule::AttendanceResponse>()> responses) {
+    attendance_ = std::move(responses);
+}
+
 void InstitutionRosterTab::clockTicked() {
     const bool today = controller_.isViewingToday();
     const int current = today ? controller_.currentSlotIndex() : -1;
-    if (current != builtCurrentSlot_ || today != builtToday_)
-        rebuild();
+    if (current == builtCurrentSlot_ && today == builtToday_)
+        return;
+    // Only the current slot moved: the card marks it in place rather than building every pill
+    // again. The session view shows another session when its focus follows the clock.
+    const bool sameSession = controller_.state().rosterViewMode != DashboardRosterView::session ||
+                             controller_.resolvedRosterSessionFocus() == builtFocus_;
+    if (card_ && today == builtToday_ && sameSession && card_->moveCurrentSlot(current)) {
+        builtCurrentSlot_ = current;
+        return;
+    }
+    rebuild();
+}
+
+void InstitutionRosterTab::refresh() {
+    if (card_ && !failure_ && shownSignature() == builtSignature_)
+        return;
+    rebuild();
+}
+
+QByteArray InstitutionRosterTab::shownSignature() {
+    // Everything the card and its pills are built from; the beat's current slot is marked in
+    // place and left out.
+    const InstitutionDashboardState& s = controller_.state();
+    const roster_card::RosterTimetable timetable = controller_.rosterTimetable();
+    QByteArray out;
+    QDataStream d(&out, QIODevice::WriteOnly);
+    d << support::CopyLookup::afrikaansFor(this) << int(shared::DashboardViewScope::of(this).mode)
+      << ui::UiCapabilities::lowPowerUi() << controller_.isViewingToday() << s.selectedDay
+      << s.slotStarts << s.slotAssignments << s.rosterLoading << s.sharedRosterRefreshing
+      << s.rosterImportStatus.has_value() << s.rosterImportStatus.value_or(QString())
+      << s.invalidBookingCount << int(s.rosterViewMode)
+      << (s.rosterViewMode == DashboardRosterView::session
+              ? controller_.resolvedRosterSessionFocus()
+              : -1)
+      << s.rosterSelectionMode << s.selectedRosterSlugs << s.homeLessonEligibleSlugs;
+    for (int i = 0; i < s.slotStarts.size(); ++i) {
+        d << roster_card::slotTimeString(s, i) << roster_card::slotMinutes(s, i);
+        if (const auto session = controller_.rosterSessionForSlot(i))
+            d << session->slug << session->name << session->code << session->colour
+              << session->language << session->levelCode << session->duration;
+        else
+            d << QStringLiteral("-");
+    }
+    const InstitutionTimetableState* state = controller_.timetableState();
+    d << (state && state->loading);
+    if (const auto space = roster_card::rosterLinkedTeachingSpace(timetable))
+        d << space->slug << space->name << space->colour;
+    if (timetable.rosterProfile) {
+        d << timetable.rosterProfile->startTime << timetable.rosterProfile->durationMinutes;
+        for (const auto& special : timetable.rosterProfile->specialSessions)
+            d << special.title << special.startTime << special.durationMinutes << special.colour;
+    }
+    if (attendance_)
+        for (const schedule::AttendanceResponse& r : attendance_())
+            d << r.studentSlug << r.day << r.slot << r.teachingSpaceSlug << r.classSessionSlug
+              << r.requestType << r.status << r.updatedAt;
+    return out;
 }
 
 void InstitutionRosterTab::rebuild() {
@@ -175,7 +292,23 @@ void InstitutionRosterTab::rebuild() {
     }
     rebuildPending_ = false;
     ++builds_;
+    builtSignature_ = shownSignature();
     afrikaansBuilt_ = support::CopyLookup::afrikaansFor(this);
+    // The tab keeps its height while the new card settles, so the page around it stays where it
+    // was scrolled to.
+    if (isVisible() && height() > 0) {
+        if (!heightHold_) {
+            heightHold_ = new QTimer(this);
+            heightHold_->setSingleShot(true);
+            connect(heightHold_, &QTimer::timeout, this,
+                    [this] { setMinimumHeight(heldMinimum_); });
+            heldMinimum_ = minimumHeight();
+        } else if (!heightHold_->isActive()) {
+            heldMinimum_ = minimumHeight();
+        }
+        setMinimumHeight(std::max(heldMinimum_, height()));
+        heightHold_->start(400);
+    }
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -187,7 +320,11 @@ void InstitutionRosterTab::rebuild() {
     info_ = status_ = invalid_ = failure_ = nullptr;
     card_ = nullptr;
     try {
-        column_->addWidget(buildCard(), 1);
+        QWidget* built = buildCard();
+        column_->addWidget(built, 1);
+        // Shown at once, so the tab is never empty between the old card and the new.
+        if (isVisible())
+            built->show();
     } catch (...) {
         debugLog(QStringLiteral("❌ ROSTER BUILD threw: ") + logErrorText(std::current_exception()));
         while (QLayoutItem* item = column_->takeAt(0)) {
@@ -213,6 +350,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     const std::optional<affiliated::TeachingSpaceSummary> space =
         roster_card::rosterLinkedTeachingSpace(timetable);
     const int focus = c.resolvedRosterSessionFocus();
+    builtFocus_ = focus;
     c.takeRosterAnchor();
 
     const shared::DashboardPalette& palette = shared::DashboardViewScope::paletteOf(this);
@@ -250,6 +388,7 @@ QWidget* InstitutionRosterTab::buildCard() {
             QStringLiteral("color: %1; font-weight: 700;").arg(hexArgb(palette.textPrimary)));
         texts->addWidget(status_);
     }
+    announceRefreshStatus(s.rosterImportStatus);
     infoRow->addLayout(texts, 1);
     column->addLayout(infoRow);
 
@@ -279,11 +418,10 @@ QWidget* InstitutionRosterTab::buildCard() {
     };
     in.selectionMode = s.rosterSelectionMode;
     in.selectedCount = s.selectedRosterSlugs.size();
-    const QString days = text("notBuilt.days");
-    in.onPickDay = [this, days] { notBuilt(days); };
-    in.onToday = [this, days] { notBuilt(days); };
-    in.onPreviousDay = [this, days] { notBuilt(days); };
-    in.onNextDay = [this, days] { notBuilt(days); };
+    in.onPickDay = [this] { ui::runOn(this, pickDay()); };
+    in.onToday = [&c] { c.days().changeRosterDay(c.now()); };
+    in.onPreviousDay = [&c] { c.days().stepRosterDay(-1); };
+    in.onNextDay = [&c] { c.days().stepRosterDay(+1); };
     in.hasLinkedSpace = space.has_value();
     in.spaceColour = space ? space->colorValue() : kDefaultSpace;
     const QString spaceText = text("notBuilt.space");
@@ -309,11 +447,34 @@ QWidget* InstitutionRosterTab::buildCard() {
         if (!slug.isEmpty())
             c.removeStudentByDrag(slug, from);
     };
-    const QString bins = text("notBuilt.bins");
-    in.onCatchUpDrop = [this, bins](int, const QString&) { notBuilt(bins); };
-    in.onHomeDrop = [this, bins](int, const QString&) { notBuilt(bins); };
-    in.onCatchUpSelected = [this, bins] { notBuilt(bins); };
-    in.onHomeSelected = [this, bins] { notBuilt(bins); };
+    if (CatchupTab* marks = c.catchupTab()) {
+        // The bins mark one learner, or every selected one.
+        const bool afrikaans = support::CopyLookup::afrikaansFor(this);
+        const QString catchUpLabel = dayCopy(afrikaans).text("day.bin.catchup");
+        const QString homeLabel = dayCopy(afrikaans).text("day.bin.home");
+        in.onCatchUpDrop = [marks](int slot, const QString& key) {
+            async::detach(QStringLiteral("catchup.markCenter"),
+                          marks->markCatchUpForStudent(slot, key));
+        };
+        in.onHomeDrop = [marks](int slot, const QString& key) {
+            async::detach(QStringLiteral("catchup.markHome"),
+                          marks->markCatchUpForStudent(slot, key, catchup_marks::kHome));
+        };
+        in.onCatchUpSelected = [marks, catchUpLabel] {
+            async::detach(QStringLiteral("catchup.markSelectedCenter"),
+                          marks->assignSelectedRosterCatchup(catchUpLabel, catchup_marks::kCenter));
+        };
+        in.onHomeSelected = [marks, homeLabel] {
+            async::detach(QStringLiteral("catchup.markSelectedHome"),
+                          marks->assignSelectedRosterCatchup(homeLabel, catchup_marks::kHome));
+        };
+    } else {
+        const QString bins = text("notBuilt.bins");
+        in.onCatchUpDrop = [this, bins](int, const QString&) { notBuilt(bins); };
+        in.onHomeDrop = [this, bins](int, const QString&) { notBuilt(bins); };
+        in.onCatchUpSelected = [this, bins] { notBuilt(bins); };
+        in.onHomeSelected = [this, bins] { notBuilt(bins); };
+    }
     in.onRemoveSelected = [&c] {
         async::detach(QStringLiteral("roster.removeSelected"), c.removeSelectedRosterStudents());
     };
@@ -324,6 +485,12 @@ QWidget* InstitutionRosterTab::buildCard() {
     in.headerControls = buildChips();
     in.headerCaption = buildCaption();
     in.lowPower = ui::UiCapabilities::lowPowerUi();
+    in.slotListScroll = slotListScroll_;
+    in.onSlotListScrolled = [this](int value) { slotListScroll_ = value; };
+    in.copy = [this](const QString& english) {
+        const char* key = cardCopyKeys().value(english);
+        return key ? text(key) : english;
+    };
 
     auto* card = new widgets::RosterCard(std::move(in), page);
     card->setObjectName(QStringLiteral("roster-card"));
@@ -380,7 +547,7 @@ QWidget* InstitutionRosterTab::buildChips() {
     QList<Chip> chips{
         {0xFFFFA726, "🕒", "chip.setTime", standIn("chip.setTime"), "roster-chip-time"},
         {0xFF26C6DA, "🗂", "chip.spaces", standIn("chip.spaces"), "roster-chip-spaces"},
-        {0xFF9CCC65, "🔄", "chip.refresh", standIn("chip.refresh"), "roster-chip-refresh"},
+        {0xFF9CCC65, "🔄", "chip.refresh", [this] { refreshRoster(); }, "roster-chip-refresh"},
         {0xFFEC407A, "📅", "chip.generate", standIn("chip.generate"), "roster-chip-generate"},
     };
     InstitutionDashboardController& c = controller_;
@@ -419,6 +586,7 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
         name = text("pill.student");
     const QColor tone = QColor::fromRgba(roster_card::toneFromKey(key.isEmpty() ? name : key));
     const bool anchor = s.firstRosterSlotIndex == slotIndex && s.firstRosterSlug == key;
+    const bool afrikaans = support::CopyLookup::afrikaansFor(this);
 
     InstitutionStudentActionPill::Inputs in;
     in.name = name;
@@ -427,11 +595,30 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
     const QString avatar = learner.value(QStringLiteral("avatar")).toString();
     if (!avatar.isEmpty())
         in.avatar = avatar;
+    if (s.homeLessonEligibleSlugs.contains(key.trimmed().toLower()))
+        in.badges.append(roster_pill::homeLessonEligibilityBadge(afrikaans));
+    if (!key.isEmpty() && attendance_) {
+        const QList<schedule::AttendanceResponse> responses = attendance_();
+        if (const auto request = roster_card::scheduleRequestFor(
+                responses, controller_.rosterTimetable(), s,
+                s.selectedDay.toLocalTime().date().toString(Qt::ISODate),
+                roster_card::slotTimeString(s, slotIndex), learner))
+            in.badges.append(roster_pill::guardianScheduleRequestBadge(*request, afrikaans));
+    }
     const QString playText = text("notBuilt.action").arg(text("pill.play"));
     const QString editText = text("notBuilt.action").arg(text("pill.edit"));
+    std::function<void()> onPlay = [this, playText] { notBuilt(playText); };
+    if (LessonStarter* starter = controller_.lessons()) {
+        // The pill's Play starts the learner's lesson.
+        const QString slug = key;
+        onPlay = [starter, slug, learner] {
+            async::detach(QStringLiteral("lesson.startFromRoster"),
+                          starter->startLessonForStudent(slug, learner));
+        };
+    }
     InstitutionActionOrb* play = InstitutionStudentActionPill::buildActionOrb(
-        QColor::fromRgba(0xFF6C63FF), QStringLiteral("▶"), [this, playText] { notBuilt(playText); },
-        text("pill.play"), 44, 22);
+        QColor::fromRgba(0xFF6C63FF), QStringLiteral("▶"), std::move(onPlay), text("pill.play"), 44,
+        22);
     in.actions.append(play);
     if (studentHasTicket(learner))
         in.actions.append(new StudentTicketAction(learner));
@@ -444,6 +631,7 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
         InstitutionDashboardController& c = controller_;
         in.onSelect = [&c, key] { c.toggleRosterStudentSelection(key); };
     }
+    const std::optional<QString> chipAvatar = in.avatar;
     auto* pill = new InstitutionStudentActionPill(*learners_, std::move(in));
     pill->setObjectName(QStringLiteral("roster-pill-") + key);
     pill->setMaximumWidth(360);
@@ -455,10 +643,16 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
     pills_.append(pill);
     if (!s.rosterSelectionMode) {
         QPointer<InstitutionRosterTab> tab(this);
-        new PillDragStarter(pill, key, slotIndex, [tab](bool on) {
+        std::shared_ptr<const widgets::LearnerComponentServices> services = learners_;
+        auto chip = [services, pill, key, chipAvatar, name, tone] {
+            return roster_pill::compactDragChip(*services, pill, key, chipAvatar, name, tone);
+        };
+        new PillDragStarter(pill, key, slotIndex, std::move(chip), [tab](bool on) {
             if (!tab)
                 return;
             tab->dragging_ = on;
+            if (!on && tab->card_)
+                tab->card_->stopDragScroll();
             if (!on && tab->rebuildPending_)
                 QTimer::singleShot(0, tab.data(), [tab] {
                     if (tab)
@@ -474,8 +668,8 @@ void InstitutionRosterTab::bindTourKeys() {
         return;
     if (auto* day = card_->findChild<QWidget*>(QStringLiteral("roster-day-pill")))
         keys_.dayPicker.bind(day);
-    if (auto* toggle = card_->findChild<QWidget*>(QStringLiteral("roster-view-toggle")))
-        keys_.teachingSpace.bind(toggle);
+    if (auto* space = card_->findChild<QWidget*>(QStringLiteral("roster-space-chip")))
+        keys_.teachingSpace.bind(space);
     if (auto* list = card_->findChild<QWidget*>(QStringLiteral("roster-slot-list")))
         keys_.slotList.bind(list);
     if (auto* bins = card_->findChild<QWidget*>(QStringLiteral("roster-bins")))
@@ -490,6 +684,36 @@ void InstitutionRosterTab::bindTourKeys() {
     if (anchor)
         if (QWidget* tile = card_->slotTile(*anchor))
             keys_.firstSlot.bind(tile);
+}
+
+async::OwnedTask InstitutionRosterTab::pickDay() {
+    auto pick = pickRosterDay(this, controller_.state().selectedDay.toLocalTime().date(),
+                              support::CopyLookup::afrikaansFor(this));
+    const std::optional<QDate> picked = co_await std::move(pick);
+    if (picked)
+        controller_.days().changeRosterDay(QDateTime(*picked, QTime(0, 0), Qt::LocalTime));
+}
+
+void InstitutionRosterTab::refreshRoster() {
+    async::detach(QStringLiteral("roster.refresh"), controller_.days().refreshTessalyRoster());
+}
+
+void InstitutionRosterTab::announceRefreshStatus(const std::optional<QString>& status) {
+    // The status line is a live region: a screen reader hears each new outcome once, though
+    // the line is built again with every redraw.
+    if (status == announcedStatus_)
+        return;
+    announcedStatus_ = status;
+    if (!status || !status_)
+        return;
+    ++statusAnnouncements_;
+    QPointer<QLabel> line(status_);
+    QTimer::singleShot(0, this, [line] {
+        if (!line)
+            return;
+        QAccessibleEvent changed(line.data(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 QCoro::Task<void> InstitutionRosterTab::openAddToSlotDialog(int slotIndex) {

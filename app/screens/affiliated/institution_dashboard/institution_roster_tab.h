@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
+#include "app/features/schedule/attendance_response.h"
 #include "app/onboarding/dashboard_tours.h"
 #include "app/widgets/roster_card.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace tessaly::widgets {
@@ -44,15 +46,29 @@ public:
     // The learner pills of the last build, by learner key.
     QList<InstitutionStudentActionPill*> pills() const;
     int builds() const { return builds_; }
+    const RosterTourKeys& tourKeys() const { return keys_; }
 
     // Builds the card again now (a drag in progress defers it to its end).
     void rebuild();
-    // Builds again only when what the clock changes (the current slot, today) moved.
+    // Builds it again only when something it shows changed: the periodic reloads that find
+    // the day as it was leave the card, its scroll position and its pills alone.
+    void refresh();
+    // Follows the clock: when only the current slot moved, the card marks it in place; a new
+    // day, or a session view whose shown session changes, builds the card again.
     void clockTicked();
+    // Where the pills find the parents' answers for the shown day; none shows no answer badge.
+    void setAttendanceResponses(std::function<QList<schedule::AttendanceResponse>()> responses);
     // The pick list of a slot; ends when it closed and its learners were placed.
     QCoro::Task<void> openAddToSlotDialog(int slotIndex);
     // Messages of controls whose parts come later.
     void notBuilt(const QString& message);
+    // The calendar of the day label; a picked date becomes the shown day.
+    async::OwnedTask pickDay();
+    // "Refresh roster".
+    void refreshRoster();
+    // How often the status line told assistive technology of a new status (a live region:
+    // once per new status, not once per redraw).
+    int statusAnnouncements() const { return statusAnnouncements_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +79,9 @@ private:
     QWidget* buildChips();
     QWidget* slotStudentPill(const QVariantMap& learner, int slotIndex);
     void bindTourKeys();
+    QByteArray shownSignature();
     QString text(const char* key) const;
+    void announceRefreshStatus(const std::optional<QString>& status);
 
     InstitutionDashboardController& controller_;
     std::shared_ptr<const widgets::LearnerComponentServices> learners_;
@@ -76,11 +94,19 @@ private:
     QPointer<widgets::RosterCard> card_;
     QList<QPointer<InstitutionStudentActionPill>> pills_;
     int builtCurrentSlot_ = -2;
+    int builtFocus_ = -2;
     bool builtToday_ = false;
+    std::function<QList<schedule::AttendanceResponse>()> attendance_;
+    QByteArray builtSignature_;
+    int slotListScroll_ = 0;
     bool dragging_ = false;
     bool rebuildPending_ = false;
     bool afrikaansBuilt_ = false;
     int builds_ = 0;
+    QTimer* heightHold_ = nullptr;
+    int heldMinimum_ = 0;
+    std::optional<QString> announcedStatus_;
+    int statusAnnouncements_ = 0;
 };
 
 } // namespace tessaly::institution

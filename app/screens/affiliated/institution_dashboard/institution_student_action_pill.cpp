@@ -702,9 +702,11 @@ void InstitutionStudentActionPill::paintEvent(QPaintEvent*) {
     paintShadow(p, card, radius, alpha(colourful ? in_.accent.darker(160) : palette.shadow, 0.5),
                 in_.selected ? 6 : 3);
     if (colourful) {
+        // The colourful look writes in light ink: the tone is laid over a deep ground so the
+        // name, title and rank stay readable on every tone of the palette.
         QLinearGradient fill(card.topLeft(), card.bottomRight());
-        fill.setColorAt(0, alpha(in_.accent.lighter(125), 0.92));
-        fill.setColorAt(1, alpha(in_.accent.darker(130), 0.92));
+        fill.setColorAt(0, alpha(in_.accent.darker(185), 0.94));
+        fill.setColorAt(1, alpha(in_.accent.darker(300), 0.94));
         p.setBrush(fill);
     } else {
         p.setBrush(palette.cardSurface);

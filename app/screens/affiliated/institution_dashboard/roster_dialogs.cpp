@@ -20,7 +20,24 @@ const char* kBoxStyle = R"(
 #roster-dialog-title { font-size: 17px; font-weight: 700; }
 #roster-dialog-box QLineEdit { border: 1px solid #CBD5E1; border-radius: 10px; padding: 8px;
   color: #111827; background: #F8FAFC; }
-#roster-dialog-box QCheckBox { color: #111827; font-weight: 600; background: transparent; }
+#roster-dialog-box QCheckBox { color: #111827; font-weight: 600; background: transparent;
+  spacing: 8px; }
+#roster-dialog-box QCheckBox:disabled { color: #6B7280; }
+#roster-dialog-box QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;
+  border: 2px solid #94A3B8; background: #FFFFFF; }
+#roster-dialog-box QCheckBox::indicator:checked { border-color: #6C63FF; background: #6C63FF; }
+#roster-dialog-box QCheckBox::indicator:checked:disabled { border-color: #A5A1F0;
+  background: #A5A1F0; }
+#roster-dialog-box QCheckBox::indicator:unchecked:disabled { border-color: #D1D5DB;
+  background: #F3F4F6; }
+#roster-dialog-box QScrollBar:vertical { width: 10px; background: #F1F5F9; border: none;
+  border-radius: 5px; margin: 0; }
+#roster-dialog-box QScrollBar::handle:vertical { background: #94A3B8; border-radius: 5px;
+  min-height: 28px; }
+#roster-dialog-box QScrollBar::add-line:vertical, #roster-dialog-box QScrollBar::sub-line:vertical
+  { height: 0; border: none; background: none; }
+#roster-dialog-box QScrollBar::add-page:vertical, #roster-dialog-box QScrollBar::sub-page:vertical
+  { background: none; }
 #roster-dialog-box QScrollArea, #roster-dialog-rows { background: transparent; border: none; }
 #roster-dialog-box QPushButton { border-radius: 12px; padding: 8px 16px; font-weight: 700; }
 #roster-dialog-cancel { background: #E5E7EB; color: #111827; }

@@ -74,6 +74,10 @@ struct InstitutionDashboardState {
     QList<QVariantMap> centrePresence;
     bool attendanceResponsesLoading = false;
     std::optional<QString> attendanceResponsesScope;
+    // A learner-list load is running; each published online load raises the reset count, which
+    // empties the learners tab's search and filter.
+    bool studentsLoading = false;
+    int studentsSearchResets = 0;
 
     // Catch-up and timetable.
     bool catchupsLoading = false;

@@ -2,6 +2,11 @@
 
 #include "app/core/detach.h"
 #include "app/core/log.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/catchup_tab.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/learners_tab.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/lesson_start.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/startup_chain.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
 
 #include <QPointer>
@@ -50,6 +55,22 @@ InstitutionDashboardController::InstitutionDashboardController(Deps deps, Args a
     s_.selectedDay = deps_.now();
     logic_ = deps_.makeLogic(*this);
     require(logic_ != nullptr, "the roster logic");
+    days_ = std::make_unique<DayNavigation>(*this);
+    startup_ = std::make_unique<StartupChain>(*this, deps_.live);
+    // The learners tab, lessons and catch-ups, each when its services are there.
+    if (const std::shared_ptr<const CentreDayServices>& day = deps_.day) {
+        if (day->resolveSyncScope)
+            learners_ = std::make_unique<LearnersTab>(*this, day, deps_.dayHooks);
+        if (day->outbox && day->preferences && day->resolveSyncScope)
+            lessons_ = std::make_unique<LessonStarter>(*this, day, deps_.dayHooks);
+        if (day->catchups && day->catchupViews && day->outbox && day->preferences &&
+            day->currentSyncScope && day->resolveSyncScope) {
+            catchups_ = std::make_unique<CatchupTab>(*this, day, deps_.dayHooks,
+                                                     deps_.centre->makeFacade());
+            CatchupTab* catchups = catchups_.get();
+            setCatchupLoader([catchups](bool force) { return catchups->loadCatchups(force); });
+        }
+    }
 }
 
 InstitutionDashboardController::~InstitutionDashboardController() {
@@ -65,16 +86,22 @@ void InstitutionDashboardController::start() {
     if (started_)
         return;
     started_ = true;
-    // The loads begin once the first frame is up: the timetable's first load, then the
-    // learners, then the day with the back-end's copy pulled first.
-    afterFrame_.push_back(
-        [this] { async::detach(QStringLiteral("dashboard.start"), runStartupLoads()); });
+    // After the first frame, in this order: the learners on the device, the initial chain, the
+    // first timetable load and the first centre activity. Each runs to its first wait before the
+    // next starts, so their requests overlap.
+    afterFrame_.push_back([this] {
+        async::detach(QStringLiteral("dashboard.seed"), startup_->seedStudentsFromLocalCache());
+    });
+    afterFrame_.push_back([this] {
+        async::detach(QStringLiteral("dashboard.start"),
+                      startup_->ensureInitialDashboardDataLoaded());
+    });
+    startup_->queueInitialTimetableLoad();
 
     s_.franchiseName = args_.franchiseName;
     s_.franchiseAvatar = args_.franchiseAvatar;
     s_.franchiseId = args_.franchiseId;
 
-    s_.initialTimetableLoadQueued = true;
     QPointer<InstitutionDashboardController> self(this);
     timetable_ = deps_.centre->timetables->watch(
         args_.franchiseId, [self](const std::shared_ptr<InstitutionTimetableController>& c) {
@@ -86,6 +113,8 @@ void InstitutionDashboardController::start() {
         });
     if (const InstitutionTimetableState* state = timetableState())
         onTimetableChanged(*state);
+    startup_->bindRosterStudentsStream();
+    days_->bindScheduleDayStream();
 
     s_.slotStarts =
         dashboard::buildDaySlots(s_.selectedDay.toLocalTime().date(), std::nullopt,
@@ -94,10 +123,12 @@ void InstitutionDashboardController::start() {
     rosterTickTimer_ = deps_.timers(kRosterTick, [this] { rosterTick(); });
     async::detach(QStringLiteral("dashboard.drain"), facade_->drainPending());
     outboxDrainTimer_ = deps_.timers(kOutboxDrain, [this] { outboxDrainTick(); });
+    afterFrame_.push_back([this] { centreActivityTick(); });
     centreActivityTimer_ = deps_.timers(kCentreActivity, [this] { centreActivityTick(); });
 }
 
 void InstitutionDashboardController::runAfterFirstFrame() {
+    firstFrameDone_ = true;
     std::vector<std::function<void()>> steps;
     steps.swap(afterFrame_);
     for (auto& step : steps)
@@ -105,16 +136,53 @@ void InstitutionDashboardController::runAfterFirstFrame() {
             step();
 }
 
-async::OwnedTask InstitutionDashboardController::runStartupLoads() {
-    s_.initialDataLoading = true;
-    notifyChanged();
-    auto students = logic_->loadStudents(*this);
-    co_await std::move(students);
-    auto day = logic_->loadRoster(*this, true);
-    co_await std::move(day);
-    s_.initialDataLoading = false;
-    s_.initialDataLoadStarted = true;
-    notifyChanged();
+void InstitutionDashboardController::afterNextFrame(std::function<void()> fn) {
+    if (!mounted_ || !fn)
+        return;
+    if (!firstFrameDone_) {
+        afterFrame_.push_back(std::move(fn));
+        return;
+    }
+    QPointer<InstitutionDashboardController> self(this);
+    QTimer::singleShot(0, this, [self, fn = std::move(fn)] {
+        if (self && self->mounted_)
+            fn();
+    });
+}
+
+QCoro::Task<void> InstitutionDashboardController::loadShownRoster(bool refreshFromCloud,
+                                                                  bool background) {
+    if (DashboardDayAccess* access = dayAccess()) {
+        auto load = access->loadRosterDay(refreshFromCloud, background);
+        co_await std::move(load);
+        co_return;
+    }
+    auto load = logic_->loadRoster(*this, refreshFromCloud);
+    co_await std::move(load);
+}
+
+QCoro::Task<void> InstitutionDashboardController::loadStudentsByFranchise() {
+    auto load = logic_->loadStudents(*this);
+    co_await std::move(load);
+}
+
+void InstitutionDashboardController::invalidateCatchupTabProviders(bool force) {
+    if (catchups_ && mounted_)
+        catchups_->invalidateCatchupTabProviders(force);
+}
+
+void InstitutionDashboardController::setCatchupLoader(
+    std::function<QCoro::Task<void>(bool force)> load) {
+    catchupLoader_ = std::move(load);
+}
+
+QCoro::Task<void> InstitutionDashboardController::loadCatchups(bool force) {
+    if (!catchupLoader_ || !mounted_)
+        co_return;
+    // A copy: the loader may be replaced while it runs.
+    const std::function<QCoro::Task<void>(bool)> load = catchupLoader_;
+    auto run = load(force);
+    co_await std::move(run);
 }
 
 void InstitutionDashboardController::routeArgumentsChanged(const QVariantMap& arguments) {
@@ -129,6 +197,11 @@ void InstitutionDashboardController::routeArgumentsChanged(const QVariantMap& ar
         return;
     s_.loadedRouteFranchiseId = id;
     async::detach(QStringLiteral("dashboard.centre"), fetchCentreRecord(id));
+    // Finds the initial chain running (or done) unless it failed.
+    afterNextFrame([this] {
+        async::detach(QStringLiteral("dashboard.start"),
+                      startup_->ensureInitialDashboardDataLoaded(true));
+    });
 }
 
 async::OwnedTask InstitutionDashboardController::fetchCentreRecord(QString id) {
@@ -147,6 +220,8 @@ void InstitutionDashboardController::dispose() {
     if (!mounted_)
         return;
     mounted_ = false;
+    startup_->cancelRosterStudentsStream();
+    days_->cancelScheduleDayStream();
     centreActivityTimer_.reset();
     rosterTickTimer_.reset();
     outboxDrainTimer_.reset();
@@ -221,7 +296,8 @@ void InstitutionDashboardController::onTimetableChanged(const InstitutionTimetab
 
 async::OwnedTask InstitutionDashboardController::timetableSettled() {
     const InstitutionTimetableState* state = timetableState();
-    if (!state)
+    // The first timetable load applies its own timing.
+    if (!state || startup_->firstTimetableLoadPending())
         co_return;
     std::optional<affiliated::TimetableProfile> profile = dashboard::rosterTimingProfile(*state);
     auto apply = logic_->applyRosterTimingFromProfile(*this, std::move(profile), true);
@@ -231,10 +307,15 @@ async::OwnedTask InstitutionDashboardController::timetableSettled() {
 void InstitutionDashboardController::rosterTick() {
     if (!mounted_)
         return;
-    // The current slot's marking follows the clock. The periodic pulls and profile refreshes
-    // join this beat with the live refresh.
+    // The current slot's marking follows the clock.
     if (dashboardVisible() && s_.currentTab == kRosterTab && isViewingToday())
         emit clockTicked();
+    // Each checks what it needs (visibility, tab, pending writes, its interval) itself.
+    async::detach(QStringLiteral("dashboard.authoritative"),
+                  startup_->refreshAuthoritativeRosterIfDue());
+    async::detach(QStringLiteral("dashboard.timetable"), days_->refreshTimetableProfilesIfDue());
+    if (s_.currentTab == kCatchupTab)
+        async::detach(QStringLiteral("dashboard.signals"), startup_->refreshLiveRosterSignals());
 }
 
 void InstitutionDashboardController::outboxDrainTick() {
@@ -244,8 +325,9 @@ void InstitutionDashboardController::outboxDrainTick() {
 }
 
 void InstitutionDashboardController::centreActivityTick() {
-    // The centre's notifications and learner presence come with the live refresh; the beat
-    // keeps its period from the start until then.
+    if (!mounted_)
+        return;
+    async::detach(QStringLiteral("dashboard.activity"), startup_->refreshCentreActivity());
 }
 
 std::optional<affiliated::ClassSessionSummary>

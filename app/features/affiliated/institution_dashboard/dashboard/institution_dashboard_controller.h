@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/owned_task.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/dashboard_state.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/pick_list.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
@@ -20,6 +21,13 @@
 namespace tessaly::institution {
 
 class InstitutionDashboardController;
+class DashboardDayAccess;
+class DayNavigation;
+class StartupChain;
+struct DashboardLiveServices;
+class CatchupTab;
+class LearnersTab;
+class LessonStarter;
 
 // The roster day's loads, timing and writes over the dashboard's state.
 class DashboardRosterLogic {
@@ -40,6 +48,9 @@ public:
     virtual QCoro::Task<bool> saveSlotAssignments(InstitutionDashboardController& dashboard,
                                                   int slotIndex, bool showFeedback,
                                                   bool syncCloud) = 0;
+    // The roster's view cache, background loads and writes for day changes and the live
+    // refreshes; none leaves them to the loads above.
+    virtual DashboardDayAccess* dayAccess() { return nullptr; }
 };
 
 // A repeating timer; destroying the handle stops it.
@@ -81,6 +92,12 @@ public:
         std::function<QCoro::Task<bool>(int count)> confirmRemoveSelected;
         // The dashboard's message of a key in the interface language, "%1" for a number.
         std::function<QString(const QString& key)> text;
+        // The contract snapshot, the sync scope and the learners tab's lists for the start-up
+        // and live refreshes; none leaves those sources out.
+        std::shared_ptr<const DashboardLiveServices> live;
+        // The learners tab, lessons and catch-ups; without them those tabs do nothing.
+        std::shared_ptr<const CentreDayServices> day;
+        CentreDayHooks dayHooks;
     };
 
     // Every dependency is required (std::invalid_argument otherwise).
@@ -148,13 +165,34 @@ public:
     void showSnackBar(const QString& text) const;
     QString text(const QString& key) const { return deps_.text(key); }
 
+    // ---- Days, the live schedule and the start-up loads ----
+    DayNavigation& days() const { return *days_; }
+    StartupChain& startup() const { return *startup_; }
+    DashboardRosterLogic& rosterLogic() const { return *logic_; }
+    DashboardDayAccess* dayAccess() const { return logic_->dayAccess(); }
+    // The shown day without catch-ups: through the day access when there is one.
+    QCoro::Task<void> loadShownRoster(bool refreshFromCloud, bool background);
+    // The shown day's catch-ups through the load the catch-up tab sets; nothing until then.
+    void setCatchupLoader(std::function<QCoro::Task<void>(bool force)> load);
+    QCoro::Task<void> loadCatchups(bool force);
+    // Runs fn after the first frame (in the order given), or after the next one once it is up.
+    void afterNextFrame(std::function<void()> fn);
+
+    // ---- The learners tab, lessons and catch-ups (none without their services) ----
+    LearnersTab* learnersTab() const { return learners_.get(); }
+    LessonStarter* lessons() const { return lessons_.get(); }
+    CatchupTab* catchupTab() const { return catchups_.get(); }
+    // The centre's learner list, as the start-up loads it.
+    QCoro::Task<void> loadStudentsByFranchise();
+    // Every source of the catch-up board refreshed; nothing without the catch-up tab.
+    void invalidateCatchupTabProviders(bool force = true);
+
 signals:
     void changed();
     // The 3-second beat while today's roster is shown: the current slot may have moved.
     void clockTicked();
 
 private:
-    async::OwnedTask runStartupLoads();
     async::OwnedTask persistMovedStudent(int from, int to);
     async::OwnedTask saveQuietly(int slotIndex, bool syncCloud);
     async::OwnedTask fetchCentreRecord(QString id);
@@ -182,6 +220,15 @@ private:
     std::unique_ptr<QObject> centreActivityTimer_;
     bool started_ = false;
     bool mounted_ = true;
+    // Days, the live schedule and the start-up loads.
+    std::function<QCoro::Task<void>(bool force)> catchupLoader_;
+    bool firstFrameDone_ = false;
+    std::unique_ptr<DayNavigation> days_;
+    std::unique_ptr<StartupChain> startup_;
+    // The learners tab, lessons and catch-ups.
+    std::unique_ptr<LearnersTab> learners_;
+    std::unique_ptr<LessonStarter> lessons_;
+    std::unique_ptr<CatchupTab> catchups_;
 };
 
 } // namespace tessaly::institution

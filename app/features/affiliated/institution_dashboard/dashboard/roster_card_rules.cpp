@@ -171,4 +171,34 @@ RosterAnchor rosterAnchor(const InstitutionDashboardState& s, int focus) {
     return anchor;
 }
 
+std::optional<schedule::AttendanceResponse>
+scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
+                   const InstitutionDashboardState& s, const QString& day, const QString& slotText,
+                   const QVariantMap& learner) {
+    if (responses.isEmpty())
+        return std::nullopt;
+    const QSet<QString> aliases = schedule::AttendanceResponse::aliases(learner);
+    int index = -1;
+    for (int i = 0; i < s.slotStarts.size() && index < 0; ++i)
+        if (roster::rosterClockLabel(s.slotStarts[i]) == slotText)
+            index = i;
+    QVariantMap booking = learner;
+    QSet<QString> bookingAliases = aliases;
+    if (index >= 0)
+        for (const QVariantMap& placed : s.slotAssignments.value(index)) {
+            const QSet<QString> placedAliases = schedule::AttendanceResponse::aliases(placed);
+            if (placedAliases.intersects(aliases)) {
+                booking = placed;
+                bookingAliases = placedAliases;
+                break;
+            }
+        }
+    QString session = booking.value(QStringLiteral("_rosterSessionSlug")).toString();
+    if (session.isEmpty() && index >= 0)
+        if (const auto linked = rosterSessionForSlot(t, s, index))
+            session = linked->slug;
+    return schedule::AttendanceResponse::forBooking(responses, day, t.activeSpaceSlug, session,
+                                                    slotText, aliases | bookingAliases);
+}
+
 } // namespace tessaly::institution::roster_card

@@ -2,6 +2,7 @@
 
 #include "app/features/affiliated/institution_dashboard/dashboard/dashboard_state.h"
 #include "app/features/affiliated/institution_dashboard/timetable/institution_timetable_controller.h"
+#include "app/features/schedule/attendance_response.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,5 +62,13 @@ struct RosterAnchor {
     std::optional<QString> slug;
 };
 RosterAnchor rosterAnchor(const InstitutionDashboardState& s, int focus);
+
+// The parent's latest answer for a learner's booking on a day ("yyyy-MM-dd") in the slot whose
+// clock label is slotText: matched by the learner's ids and those of the learner's row placed
+// in that slot, the booking's class session and the roster's space. None without one.
+std::optional<schedule::AttendanceResponse>
+scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
+                   const InstitutionDashboardState& s, const QString& day, const QString& slotText,
+                   const QVariantMap& learner);
 
 } // namespace tessaly::institution::roster_card

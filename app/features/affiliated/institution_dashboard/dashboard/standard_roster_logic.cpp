@@ -1,6 +1,7 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/standard_roster_logic.h"
 
 #include "app/core/detach.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/startup_chain.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<RosterRows>> cloudScheduleDay(Alive alive, QString day
 
 StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
                                          InstitutionDashboardController& dashboard)
-    : services_(std::move(services)), alive_(&dashboard) {
+    : services_(std::move(services)), centre_(dashboard.args().franchiseId), alive_(&dashboard) {
     const StandardRosterServices& s = services_;
     if (!s.storedSession || !s.appSession || !s.listStudents || !s.listFreshParents ||
         !s.hasPendingSchedule || !s.scheduleRevision || !s.drainOutbox || !s.currentSyncScope ||
@@ -224,7 +225,14 @@ void StandardRosterLogic::applyTiming(const affiliated::TimetableProfile& profil
     writer_->queueLegacyRosterSessionAssignmentMigration(profile);
     if (change.changed)
         alive_->notifyChanged();
-    if (reload)
+    if (!reload)
+        return;
+    // The live schedule follows the shown space; while the first loads run, one reload after
+    // the learner list stands for this one.
+    alive_->days().bindScheduleDayStream();
+    if (s.rosterLoading || s.initialDataLoading)
+        alive_->startup().queueRosterRefreshAfterStudents();
+    else
         async::detach(QStringLiteral("roster.timing"), runLoad(shared_from_this(), true, false));
 }
 
@@ -248,6 +256,8 @@ QCoro::Task<void> StandardRosterLogic::runStudents(std::shared_ptr<StandardRoste
         s.guardianHasNoLinkedStudents = false;
         s.studentsNotice.reset();
         s.homeLessonEligibleSlugs.clear();
+        s.studentsLoading = true;
+        c->notifyChanged();
     }
     auto load = self->learners_->loadStudentsByFranchise();
     const dashboard::LearnerLoadOutcome outcome = co_await std::move(load);
@@ -255,11 +265,17 @@ QCoro::Task<void> StandardRosterLogic::runStudents(std::shared_ptr<StandardRoste
     if (!c || !c->mounted())
         co_return;
     InstitutionDashboardState& s = c->mutableState();
+    // An overtaken load leaves the mark to the newer one.
+    if (outcome.stopLoading)
+        s.studentsLoading = false;
     if (outcome.knownStudentSlugs)
         s.knownStudentSlugs = *outcome.knownStudentSlugs;
     s.studentsLoadGeneration = outcome.generation;
-    if (!outcome.published)
+    if (!outcome.published) {
+        if (outcome.stopLoading)
+            c->notifyChanged();
         co_return;
+    }
     const dashboard::LearnerList& list = *outcome.published;
     s.students = list.students;
     s.guardianMode = list.guardianMode;
@@ -267,6 +283,8 @@ QCoro::Task<void> StandardRosterLogic::runStudents(std::shared_ptr<StandardRoste
     s.guardianHasNoLinkedStudents = list.guardianHasNoLinkedStudents;
     s.showFranchiseAdminView = list.showFranchiseAdminView;
     s.studentsNotice = list.notice;
+    if (list.source == dashboard::LearnerList::Source::Online)
+        ++s.studentsSearchResets;
     if (list.hydratePlacements) {
         dashboard::hydrateSlotAssignmentsWithStudents(s.slotAssignments, s.students);
         dashboard::updateStudentScheduledTags(s.students, s.studentSlotIndex, s.slotStarts);
@@ -353,6 +371,63 @@ QCoro::Task<bool> StandardRosterLogic::saveSlotAssignments(InstitutionDashboardC
     auto save = self->writer_->saveSlotAssignments(slotIndex, showFeedback, syncCloud);
     const bool stored = co_await std::move(save);
     co_return stored;
+}
+
+// ---- Day changes, the live schedule and the refreshes ----
+
+void StandardRosterLogic::cacheShownRosterDay() {
+    cacheCurrentRosterAssignments();
+}
+
+std::optional<roster::RosterViewSnapshot>
+StandardRosterLogic::cachedRosterDay(const QDate& day, const QString& teachingSpaceSlug) const {
+    return viewCache_.read(dashboard::rosterCacheKeyFor(day, teachingSpaceSlug));
+}
+
+QCoro::Task<void> StandardRosterLogic::loadRosterDay(bool refreshFromCloud, bool background) {
+    auto run = runLoad(shared_from_this(), background, refreshFromCloud);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> StandardRosterLogic::settleRosterWrites() {
+    return writer_->settleQueuedWrites();
+}
+
+QCoro::Task<void> StandardRosterLogic::drainOutbox() {
+    return services_.drainOutbox();
+}
+
+void StandardRosterLogic::clearQueuedRosterCloudSeeds() {
+    days_->cloudPull().clearQueuedSeeds();
+}
+
+dashboard::RosterWriteCounters StandardRosterLogic::rosterWrites() const {
+    return *writer_->counters();
+}
+
+QCoro::Task<bool> StandardRosterLogic::hasPendingSchedule(QString day) {
+    return services_.hasPendingSchedule(std::move(day), canonicalFranchiseId());
+}
+
+QCoro::Task<QStringList> StandardRosterLogic::resolveScheduleFranchiseIds() {
+    return days_->resolveScheduleFranchiseIds();
+}
+
+QString StandardRosterLogic::canonicalFranchiseId() const {
+    return session::resolveCanonicalFranchiseId(centre_, services_.sessionIds());
+}
+
+QCoro::Task<void>
+StandardRosterLogic::replaceRosterRowsFromCloud(QStringList franchiseIds, QString day,
+                                                RosterRows rows, std::function<bool()> stillCurrent,
+                                                QString teachingSpaceSlug, QString weekDay) {
+    return days_->cloudPull().replaceRosterRowsFromCloud(
+        std::move(franchiseIds), std::move(day), std::move(rows), std::move(stillCurrent),
+        std::move(teachingSpaceSlug), std::move(weekDay));
+}
+
+std::optional<QString> StandardRosterLogic::currentSyncScope() const {
+    return services_.currentSyncScope();
 }
 
 std::function<std::shared_ptr<DashboardRosterLogic>(InstitutionDashboardController&)>

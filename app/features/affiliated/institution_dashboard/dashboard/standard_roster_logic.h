@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
 #include "app/features/affiliated/institution_dashboard/roster/centre_learner_loader.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day_loader.h"
@@ -30,6 +31,7 @@ struct StandardRosterServices {
 // The learner list, the day's load with its pull and the placement writes of one dashboard,
 // over the logic units, with the controller's state as what they read and change.
 class StandardRosterLogic : public DashboardRosterLogic,
+                            public DashboardDayAccess,
                             public dashboard::RosterWriteHost,
                             public std::enable_shared_from_this<StandardRosterLogic> {
 public:
@@ -67,6 +69,26 @@ public:
                                       bool reload) override;
     void afterNextFrame(std::function<void()> fn) override;
 
+    // Day changes, the live schedule and the refreshes.
+    DashboardDayAccess* dayAccess() override { return this; }
+    void cacheShownRosterDay() override;
+    std::optional<roster::RosterViewSnapshot>
+    cachedRosterDay(const QDate& day, const QString& teachingSpaceSlug) const override;
+    QCoro::Task<void> loadRosterDay(bool refreshFromCloud, bool background) override;
+    QCoro::Task<void> settleRosterWrites() override;
+    QCoro::Task<void> drainOutbox() override;
+    void clearQueuedRosterCloudSeeds() override;
+    dashboard::RosterWriteCounters rosterWrites() const override;
+    QCoro::Task<bool> hasPendingSchedule(QString day) override;
+    QCoro::Task<QStringList> resolveScheduleFranchiseIds() override;
+    QString canonicalFranchiseId() const override;
+    QCoro::Task<void> replaceRosterRowsFromCloud(QStringList franchiseIds, QString day,
+                                                 RosterRows rows,
+                                                 std::function<bool()> stillCurrent,
+                                                 QString teachingSpaceSlug,
+                                                 QString weekDay) override;
+    std::optional<QString> currentSyncScope() const override;
+
 private:
     // Each holds the logic while it waits; the dashboard may go meanwhile.
     static QCoro::Task<void> runLoad(std::shared_ptr<StandardRosterLogic> self, bool background,
@@ -75,6 +97,7 @@ private:
     void applyTiming(const affiliated::TimetableProfile& profile, bool reload);
 
     StandardRosterServices services_;
+    QString centre_;
     QPointer<InstitutionDashboardController> alive_;
     roster::RosterViewCache viewCache_;
     std::unique_ptr<dashboard::RosterPlacementWriter> writer_;

@@ -381,6 +381,12 @@ QCoro::Task<bool> RosterPlacementWriter::saveRoster(std::function<QCoro::Task<bo
     return runOnChain(s_, std::move(task));
 }
 
+QCoro::Task<void> RosterPlacementWriter::settleQueuedWrites() {
+    const WriterState s = s_;
+    auto run = s->work.run([]() -> QCoro::Task<void> { co_return; });
+    co_await std::move(run);
+}
+
 QCoro::Task<bool> RosterPlacementWriter::saveSlotAssignments(int slotIndex, bool showFeedback,
                                                              bool syncCloud) {
     const WriterState s = s_;

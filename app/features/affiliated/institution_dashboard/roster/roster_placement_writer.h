@@ -96,6 +96,8 @@ public:
     // _saveRoster: caches the shown day, raises the write revision and the pending count, runs
     // the task after every earlier one, and reloads in the background after the last one.
     QCoro::Task<bool> saveRoster(std::function<QCoro::Task<bool>()> task);
+    // Ends once every write scheduled before the call has run; counts as no write itself.
+    QCoro::Task<void> settleQueuedWrites();
     // _saveSlotAssignments: captures the slot now and hands the write to saveRoster.
     QCoro::Task<bool> saveSlotAssignments(int slotIndex, bool showFeedback = true,
                                           bool syncCloud = true);

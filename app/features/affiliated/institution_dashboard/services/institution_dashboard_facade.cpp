@@ -452,6 +452,14 @@ QCoro::Task<QList<Json>> InstitutionDashboardFacade::getScheduleRequests(QString
     co_return out;
 }
 
+QCoro::Task<Json> InstitutionDashboardFacade::getStudentPresence() {
+    const StatePtr s = s_;
+    auto request = s->api->client().getJson(QStringLiteral("/institution/student-presence"));
+    const http::HttpResponse response = co_await std::move(request);
+    const Json body = response.data;
+    co_return body;
+}
+
 QCoro::Task<void> InstitutionDashboardFacade::removeCatchupAssignment(QString assignmentId) {
     const StatePtr s = s_;
     auto request = s->api->removeCatchupAssignment(assignmentId);

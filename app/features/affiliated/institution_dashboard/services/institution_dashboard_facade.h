@@ -165,6 +165,9 @@ public:
 
     // Gateway calls; their failures reach the caller.
     QCoro::Task<QList<Json>> getScheduleRequests(QString day);
+    // GET "/institution/student-presence": the learners online in the application ("items")
+    // and the server's time ("serverTime").
+    QCoro::Task<Json> getStudentPresence();
     QCoro::Task<void> removeCatchupAssignment(QString assignmentId);
 
     // Session.

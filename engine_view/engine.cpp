@@ -1,5 +1,6 @@
 #include "engine_view/engine.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLibrary>
@@ -22,7 +23,9 @@ Engine::Engine(EngineProject project, QObject* parent)
 Engine::~Engine() {
     // The application's widgets live in code of the library: destroy them before unloading it.
     delete view_.data();
-    if (library_ && library_->isLoaded())
+    // While the event loop still runs, a timer or posted call of the library may come after this
+    // (a stop requested early in start-up): the library then stays loaded until the process ends.
+    if (library_ && library_->isLoaded() && !QCoreApplication::instance())
         library_->unload();
 }
 

@@ -7,10 +7,8 @@
 #include "app/sync/outbox_staging.h"
 #include "plugins/keychain_secure_storage.h"
 #include "tests/auth_screen/sign_in_road.h"
+#include "tests/support/private_keyring.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -18,17 +16,11 @@ using test::SignInRoad;
 
 namespace {
 
-constexpr char kInside[] = "TESSALY_TEST_INSIDE_KEYRING";
-
-bool insideKeyring() {
-    return !qEnvironmentVariableIsEmpty(kInside);
-}
-
 // Only inside the private session: outside it the test runs this binary again in one.
 class FamilyDevice : public SignInRoad {
 public:
     void SetUp() override {
-        if (insideKeyring())
+        if (test::insidePrivateKeyring())
             SignInRoad::SetUp();
     }
     std::shared_ptr<plugins::SecureStorage> secureStore() const override { return keyring; }
@@ -37,38 +29,14 @@ public:
         std::make_shared<plugins::KeychainSecureStorage>(s("Tessaly-test-family"));
 };
 
-// Runs the named test of this binary inside its own session bus and unlocked keyring.
-void runInsideKeyring(const QString& filter) {
-    if (QStandardPaths::findExecutable(s("dbus-run-session")).isEmpty() ||
-        QStandardPaths::findExecutable(s("gnome-keyring-daemon")).isEmpty())
-        GTEST_SKIP() << "no D-Bus session tools";
-    QTemporaryDir home;
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInside), s("1"));
-    env.insert(s("HOME"), home.path());
-    env.insert(s("XDG_DATA_HOME"), home.path());
-    env.remove(s("DBUS_SESSION_BUS_ADDRESS"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(s("dbus-run-session"),
-            {s("--"), s("sh"), s("-c"),
-             s("head -c 18 /dev/urandom | base64 | tr -d '\\n' | gnome-keyring-daemon "
-               "--unlock --components=secrets >/dev/null && exec \"$0\" \"$1\""),
-             QCoreApplication::applicationFilePath(), s("--gtest_filter=") + filter});
-    ASSERT_TRUE(p.waitForFinished(100000));
-    const QByteArray out = p.readAll();
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-}
-
 } // namespace
 
 // After a restart the family's sign-in is restored, and what the device queues still reaches
 // the centre: the restore keeps the affiliation the family's sign-in stored.
 TEST_F(FamilyDevice, AfterARestartTheOutboxStillDeliversAHomeLesson) {
-    if (!insideKeyring()) {
-        runInsideKeyring(s("FamilyDevice.AfterARestartTheOutboxStillDeliversAHomeLesson"));
+    if (!test::insidePrivateKeyring()) {
+        test::runInsidePrivateKeyring(
+            s("FamilyDevice.AfterARestartTheOutboxStillDeliversAHomeLesson"));
         return;
     }
     const devbackend::DevAccount family = account("family");

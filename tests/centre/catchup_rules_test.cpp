@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "812"},
         NormalizeCase{"remote id", R"({"id":"a-1"})", false, "remote_id", "a-1"},
         NormalizeCase{"remote_id first", R"({"id":"a-1","remote_id":"r-9"})", false, "remote_id",
-                      "r-9"}),
+                      "r-9"},
+        NormalizeCase{"home result", R"({"remote_assignment_id":"a-7","type":"lesson_done"})",
+                      false, "remote_id", "a-7"},
+        NormalizeCase{"id before assignment", R"({"id":"h-1","remote_assignment_id":"a-7"})", false,
+                      "remote_id", "h-1"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -225,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
             rows(
                 {R"({"id":"r1","student_slug":"ann","target":"center","day":"2024-05-06","slot":"14:00","status":"started"})"}),
             lines({"remote:r1 in_progress "})},
+        ReconcileCase{"a home result loaded again",
+                      {},
+                      rows({R"({"student_slug":"ben","target":"home","day":"","slot":"",
+                                "status":"completed","remote_id":"a-7"})"}),
+                      rows({R"({"student_slug":"ben","target":"home","remote_assignment_id":"a-7",
+                                "type":"lesson_done"})",
+                            R"({"id":"a-7","student_slug":"ben","target":"home",
+                                "day":"2024-05-09","status":"completed"})"}),
+                      lines({"remote:a-7 completed "})},
         ReconcileCase{"no learner",
                       rows({R"({"id":1,"student_slug":" ","day":"2024-05-06"})"}),
                       rows({R"({"student_slug":"","status":"assigned"})"}),

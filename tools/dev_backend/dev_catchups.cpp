@@ -61,6 +61,7 @@ CatchupSeed seedCatchups(const QString& centreId, const Json& learners, const QD
                 a["result"] = result;
                 if (home)
                     seed.homeResults.push_back(Json{{"student_slug", u8(slug)},
+                                                    {"target", "home"},
                                                     {"remote_assignment_id", id},
                                                     {"session_id", id + "-session"},
                                                     {"type", "lesson_done"},

@@ -341,8 +341,14 @@ CatchupRow normalizeCatchup(const Json& raw, bool local) {
         out["local_id"] = member(raw, "id");
         out["remote_id"] = json::str(fieldText(raw, "remote_assignment_id"));
     } else {
-        const Json& remote = member(raw, "remote_id");
-        out["remote_id"] = json::str(catchupText(remote.is_null() ? member(raw, "id") : remote));
+        // A home-lesson result names its assignment only by remote_assignment_id: without it
+        // such a row had no key to merge on and the saved list gained a copy on every load.
+        const Json* remote = &member(raw, "remote_id");
+        if (remote->is_null())
+            remote = &member(raw, "id");
+        if (remote->is_null())
+            remote = &member(raw, "remote_assignment_id");
+        out["remote_id"] = json::str(catchupText(*remote));
         out.erase("local_id");
     }
     return out;

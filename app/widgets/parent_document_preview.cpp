@@ -6,10 +6,10 @@
 #include "app/core/user_errors.h"
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/ui/snack_bar.h"
+#include "app/widgets/pdf_printing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -364,29 +364,7 @@ async::OwnedTask ParentDocumentPreview::shareDocument() {
 }
 
 bool ParentDocumentPreview::printTo(QPrinter& printer) {
-    const auto document = openPdf(bytes_);
-    if (!document)
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int i = 0; i < document->pageCount(); ++i) {
-        if (i > 0 && !printer.newPage())
-            return false;
-        const QSizeF points = document->pageSize(i);
-        if (points.isEmpty())
-            return false;
-        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-        // Rendered at the printer's resolution and fitted whole on whatever paper is chosen.
-        const double scale =
-            std::min(area.width() / points.width(), area.height() / points.height());
-        const double dpi = 72.0 * scale;
-        const QImage image = document->render(i, dpi);
-        if (image.isNull())
-            return false;
-        painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);
-    }
-    return painter.end();
+    return printPdfPages(printer, bytes_);
 }
 
 void ParentDocumentPreview::print() {

@@ -6,6 +6,7 @@
 #include "app/screens/report_cards/lesson_history_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/screen_registry.h"
+#include "app/widgets/pdf_printing.h"
 #include "tests/report_cards/report_card_test_server.h"
 #include "tests/report_cards/report_pdf_tools.h"
 #include "tests/support/coro.h"
@@ -455,11 +456,11 @@ TEST(LessonHistoryScreen, PrintsEveryPageOnAPrinterThatWritesAFile) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
-    ASSERT_TRUE(printLessonHistoryPages(printer, pdf));
+    ASSERT_TRUE(widgets::printPdfPages(printer, pdf));
     const QString info = test::PdfOnDisk::run("pdfinfo", {dir.filePath("printed.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\s").arg(pages))))
         << info.toStdString();
-    EXPECT_FALSE(printLessonHistoryPages(printer, QByteArray("not a pdf")));
+    EXPECT_FALSE(widgets::printPdfPages(printer, QByteArray("not a pdf")));
 }
 
 TEST(LessonHistoryAction, OpensTheHistoryOrRunsItsHandler) {

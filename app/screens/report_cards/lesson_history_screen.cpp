@@ -14,6 +14,7 @@
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/pdf_printing.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -25,9 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -181,65 +179,23 @@ QCoro::Task<int> dialogAnswer(QPointer<QDialog> dialog) {
     co_return answer;
 }
 
-// Keeps the printer as long as the dialog that points at it.
-class PrinterHolder : public QObject {
-public:
-    QPrinter printer{QPrinter::HighResolution};
-};
-
 } // namespace
-
-bool printLessonHistoryPages(QPrinter& printer, const QByteArray& pdf) {
-    const auto document = widgets::openPdf(pdf);
-    if (!document || document->pageCount() < 1)
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int i = 0; i < document->pageCount(); ++i) {
-        if (i > 0 && !printer.newPage())
-            return false;
-        const QSizeF points = document->pageSize(i);
-        if (points.isEmpty())
-            return false;
-        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-        // Fitted whole on whatever paper is chosen. Pages are drawn at no more than 300 dots
-        // an inch: a 1200 dpi page image alone would need over half a gigabyte.
-        const double scale =
-            std::min(area.width() / points.width(), area.height() / points.height());
-        const double sharpest = 300.0 / std::max(1, printer.resolution());
-        const QImage image = document->render(i, 72.0 * scale * std::min(1.0, sharpest));
-        if (image.isNull())
-            return false;
-        painter.drawImage(QRectF(0, 0, points.width() * scale, points.height() * scale), image);
-    }
-    return painter.end();
-}
 
 QCoro::Task<void> printLessonHistoryWithDialog(QByteArray pdf, QString jobName,
                                                QPointer<QWidget> over,
                                                std::function<bool()> stillCurrent) {
-    auto* holder = new PrinterHolder;
-    holder->printer.setDocName(jobName);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&holder->printer, over);
-    holder->setParent(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowTitle(jobName);
-    dialog->open();
-    auto closing = dialogAnswer(QPointer<QDialog>(dialog.data()));
-    const int answer = co_await std::move(closing);
-    if (!dialog) // the printer went with the dialog
+    auto printing = widgets::printPdfWithDialog(std::move(pdf), std::move(jobName), std::move(over),
+                                                std::move(stillCurrent));
+    switch (co_await std::move(printing)) {
+    case widgets::PdfPrintAnswer::Printed:
+    case widgets::PdfPrintAnswer::Cancelled:
         co_return;
-    // The printer leaves the dialog before the dialog goes.
-    holder->setParent(nullptr);
-    const std::unique_ptr<PrinterHolder> kept(holder);
-    dialog->deleteLater();
-    if (answer != QDialog::Accepted)
-        co_return;
-    if (!stillCurrent || !stillCurrent())
+    case widgets::PdfPrintAnswer::Stale:
         throw TessalyException(QStringLiteral("Account changed. Reopen lesson history."));
-    if (!printLessonHistoryPages(kept->printer, pdf))
-        throw TessalyException(QStringLiteral("The lesson history could not be printed."));
+    case widgets::PdfPrintAnswer::Failed:
+        break;
+    }
+    throw TessalyException(QStringLiteral("The lesson history could not be printed."));
 }
 
 // ---- the screen ---------------------------------------------------------------------------

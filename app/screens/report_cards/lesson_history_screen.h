@@ -19,7 +19,6 @@
 
 class QComboBox;
 class QLabel;
-class QPrinter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -47,9 +46,6 @@ using LessonHistoryPrinter = std::function<QCoro::Task<void>(
 QCoro::Task<void> printLessonHistoryWithDialog(QByteArray pdf, QString jobName,
                                                QPointer<QWidget> over,
                                                std::function<bool()> stillCurrent);
-// Every page of the document drawn on the printer, fitted whole; false when the document
-// cannot be read or the printer fails.
-bool printLessonHistoryPages(QPrinter& printer, const QByteArray& pdf);
 
 // One learner's lesson sessions, narrowed by context and dates, printed whole or one session
 // at a time. Once the account or centre changes it shows only that notice.

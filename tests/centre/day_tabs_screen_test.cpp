@@ -181,8 +181,14 @@ TEST_F(DayTabsScreen, OnlyTheFirstTileBearsTheTourKeysAlsoAfterASearch) {
     // Back to every learner: the tiles shown before come back, visible, ana first again.
     tab->searchField()->clear();
     ASSERT_TRUE(waitUntil([&] { return tileOf(keys.play) == QStringLiteral("ana"); }));
-    const auto tileNamed = [&](const QString& key) {
-        return tab->panel()->findChild<QWidget*>(QStringLiteral("student-tile-") + key);
+    // The tile on screen: a replaced one may still wait, hidden, to be dropped.
+    const auto tileNamed = [&](const QString& key) -> QWidget* {
+        const auto tiles =
+            tab->panel()->findChildren<QWidget*>(QStringLiteral("student-tile-") + key);
+        for (QWidget* tile : tiles)
+            if (tile->isVisible())
+                return tile;
+        return tiles.isEmpty() ? nullptr : tiles.first();
     };
     for (const char* key : {"ana", "ben", "cid"}) {
         QWidget* tile = tileNamed(QString::fromLatin1(key));

@@ -50,6 +50,7 @@
 #include "app/screens/reading/reading_screens.h"
 #include "app/screens/report_cards/lesson_history_copy.h"
 #include "app/screens/report_cards/report_card_screens.h"
+#include "app/screens/report_cards/report_review_copy.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_feedback.h"
@@ -124,7 +125,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      student_dashboard::registerLumarokWidgetsCopy,
                                      widgets::registerStudentStatsCopy,
                                      reading::registerReadingCopy,
-                                     report_cards::registerLessonHistoryCopy};
+                                     report_cards::registerLessonHistoryCopy,
+                                     report_cards::registerReportReviewCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>

@@ -81,6 +81,34 @@ QCoro::Task<void> openFromCentre(DemoLaunch launch, QPointer<Navigator> navigato
         {{QStringLiteral("studentData"), *row}, {QStringLiteral("openedByCentre"), true}});
 }
 
+// "dev:reportReviewDialog": the review dialog of "type" (a report type's wire value) for the
+// learner "studentId" (a slug), over a page of its own, from the learner's row on the device.
+const QString kReportReviewDevelopment = QStringLiteral("dev:reportReviewDialog");
+
+QCoro::Task<void> openReportReview(DemoLaunch launch, QPointer<Navigator> navigator,
+                                   LearnerRowReader learnerRow) {
+    const QString slug = launch.arguments.value(QStringLiteral("studentId")).toString().trimmed();
+    if (slug.isEmpty()) {
+        launchLog(kReportReviewDevelopment + QStringLiteral(" needs a learner \"studentId\""));
+        co_return;
+    }
+    std::optional<QVariantMap> row;
+    if (learnerRow) {
+        auto read = learnerRow(slug);
+        row = co_await std::move(read);
+    }
+    if (!row) {
+        launchLog(QStringLiteral("no learner row on the device for ") + slug);
+        row = QVariantMap{{QStringLiteral("slug"), slug}};
+    }
+    if (!navigator)
+        co_return;
+    navigator->pushScreen(
+        QStringLiteral("ReportReviewDevPage"),
+        {{QStringLiteral("studentData"), *row},
+         {QStringLiteral("type"), launch.arguments.value(QStringLiteral("type"))}});
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -106,6 +134,11 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     launchLog(QStringLiteral("opening ") + launch.route);
+    if (launch.route == kReportReviewDevelopment) {
+        auto open = openReportReview(launch, navigator, learnerRow);
+        co_await std::move(open);
+        co_return;
+    }
     if (developmentNames().contains(launch.route)) {
         if (development)
             development(launch.route, launch.arguments, navigator);
@@ -124,7 +157,8 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
 } // namespace
 
 const QStringList& developmentNames() {
-    static const QStringList names{QStringLiteral("dev:centreStudentEvaluations")};
+    static const QStringList names{QStringLiteral("dev:centreStudentEvaluations"),
+                                   QStringLiteral("dev:reportReviewDialog")};
     return names;
 }
 

@@ -29,6 +29,50 @@ void seedEvaluations(evaluations::EvaluationServer& server) {
                       {"cross_dominance", "No"},
                       {"wilkins_test", "No"}};
     server.add("thandi-dlamini", earlier);
+
+    // For the term reports: an intake whose grade and language were never recorded (only an
+    // Evaluation Report can be made of it), and a basic-skills check whose reading speed and
+    // comprehension were not tested and hold the back-end's default 0.
+    evaluations::RemoteEvaluation intake;
+    intake.path = "scientific";
+    intake.createdAt = "2026-01-20T08:00:00Z";
+    intake.fields = {{"name", "Thandi Dlamini · Intake (grade and language not recorded)"},
+                     {"one_minute_reading", 48},
+                     {"form_perception", 11},
+                     {"sequence", 14}};
+    server.add("thandi-dlamini", intake);
+    evaluations::RemoteEvaluation basics;
+    basics.path = "basicSkills";
+    basics.grade = 4;
+    basics.createdAt = "2026-03-12T10:00:00Z";
+    basics.fields = {{"name", "Thandi Dlamini · Basic skills check"},
+                     {"language", "english"},
+                     {"one_minute_reading", 66},
+                     {"speed_reading", 0},
+                     {"comprehension", 0},
+                     {"form_perception", 16},
+                     {"sequence", 19},
+                     {"spacial_relations", 13},
+                     {"auditory", 31},
+                     {"eye_muscle_movement", "Smooth"}};
+    basics.unassessed = nlohmann::ordered_json::array({"speed_reading", "comprehension"});
+    server.add("thandi-dlamini", basics);
+
+    // Pieter has no linked parent: his reports are made, but sharing them is refused.
+    evaluations::RemoteEvaluation pieter;
+    pieter.path = "scientific";
+    pieter.grade = 2;
+    pieter.createdAt = "2026-02-18T09:00:00Z";
+    pieter.fields = {{"name", "Pieter Botha · February assessment"},
+                     {"language", "afrikaans"},
+                     {"one_minute_reading", 41},
+                     {"speed_reading", 72},
+                     {"comprehension", 60},
+                     {"form_perception", 9},
+                     {"sequence", 7},
+                     {"spacial_relations", 6},
+                     {"auditory", 20}};
+    server.add("pieter-botha", pieter);
 }
 
 std::vector<std::pair<std::string, nlohmann::ordered_json>> demoCloudResults() {

@@ -11,8 +11,10 @@ class EvaluationServer;
 
 namespace tessaly::devbackend {
 
-// The seeded learners' school grades as the learner-evaluations list answers them, and one
-// remote evaluation for Thandi, so her next assessment is sent through the replacement choice.
+// The seeded learners' school grades as the learner-evaluations list answers them; Thandi's
+// remote evaluations (the first one means her next assessment is sent through the replacement
+// choice; one lacks grade and language, one is a basic-skills check with untested reading
+// fields) and one of Pieter's.
 void seedEvaluations(evaluations::EvaluationServer& server);
 
 // Thandi's lesson results in the cloud (three finished lessons), so the report-card details

@@ -91,6 +91,8 @@ void seedReportCards(reportcards::ReportCardServer& server) {
     fresh["shareVersion"] = "share-kiran-term2";
     fresh["fileName"] = "Kiran Naidoo Term 2 progress report.pdf";
     server.add(kiran.slug, fresh, pdfOf("Kiran Naidoo · Term 2 progress report"));
+    // No parent account is linked to Pieter: a share answers NO_LINKED_PARENT.
+    server.setLinkedParent("pieter-botha", false);
 }
 
 } // namespace tessaly::devbackend

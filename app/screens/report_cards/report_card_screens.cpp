@@ -1,6 +1,7 @@
 #include "app/screens/report_cards/report_card_screens.h"
 
 #include "app/screens/report_cards/lesson_history_screen.h"
+#include "app/screens/report_cards/report_review_dev_page.h"
 #include "app/ui/screen_registry.h"
 
 namespace tessaly::report_cards {
@@ -14,6 +15,8 @@ void registerReportCardScreens(ui::ScreenRegistry& registry) {
             name.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(name),
             printLessonHistoryWithDialog, c.languageCode());
     });
+    // The review dialog over a page of its own, until the report workspace opens it.
+    registerReportReviewScreens(registry);
 }
 
 } // namespace tessaly::report_cards

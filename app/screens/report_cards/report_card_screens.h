@@ -6,7 +6,8 @@ class ScreenRegistry;
 
 namespace tessaly::report_cards {
 
-// "LessonHistoryScreen", pushed by name with "studentSlug" and "studentName".
+// "LessonHistoryScreen", pushed by name with "studentSlug" and "studentName"; and
+// "ReportReviewDevPage" (registerReportReviewScreens).
 void registerReportCardScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::report_cards

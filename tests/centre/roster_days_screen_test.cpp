@@ -117,12 +117,16 @@ TEST_F(RosterDaysScreenTest, TheDayButtonsStepAndReturnToToday) {
         QToolButton* b = roundButton(QString::fromLatin1(step.button));
         ASSERT_NE(b, nullptr) << step.button;
         b->click();
-        test::pump(20);
+        test::waitUntil([&] { return shown(d) == step.day && logic->count("day") == loads + 1; });
         EXPECT_EQ(shown(d), step.day) << step.button;
         EXPECT_EQ(logic->count("day"), loads + 1) << "the new day loads";
     }
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* today = harness->find<QPushButton>("roster-today");
+        return today && today->isVisible();
+    })) << "another day is shown";
     ASSERT_TRUE(harness->click(QStringLiteral("roster-today")));
-    test::pump(20);
+    test::waitUntil([&] { return shown(d) == QDate(2026, 1, 5); });
     EXPECT_EQ(shown(d), QDate(2026, 1, 5));
     EXPECT_EQ(d.controller().state().selectedDay.time(), QTime(0, 0));
 }

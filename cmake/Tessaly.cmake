@@ -31,7 +31,14 @@ function(tessaly_bind_own_calls target)
 endfunction()
 
 # Precompiled headers of Qt that every Qt target reuses: one for the logic, which sees no widget,
-# and one with the widget base for the screens.
+# and one with the widget base for the screens. A batch build takes none: a batch parses its Qt
+# headers once anyway (one batch: 49.9 s with, 46.6 s without), and the header holds its build
+# folder's absolute paths, so no unit using it was ever found in the compiler cache from another
+# clone.
+set(TESSALY_USE_PCH ON)
+if(TESSALY_UNITY_BUILD)
+  set(TESSALY_USE_PCH OFF)
+endif()
 set(_tessaly_pch_headers
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
   <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QDebug>
@@ -45,13 +52,15 @@ function(tessaly_pch_target name)
   endif()
   target_precompile_headers(${name} PUBLIC ${_headers})
 endfunction()
-tessaly_pch_target(tessaly_pch Qt6::Core Qt6::Gui)
-tessaly_pch_target(tessaly_pch_ui Qt6::Core Qt6::Gui Qt6::Widgets)
+if(TESSALY_USE_PCH)
+  tessaly_pch_target(tessaly_pch Qt6::Core Qt6::Gui)
+  tessaly_pch_target(tessaly_pch_ui Qt6::Core Qt6::Gui Qt6::Widgets)
+endif()
 
 # Test code may compile at an optimisation of its own: at -O0 a batch of tests compiles in less
 # than half the time it takes at -O1, while the code under test keeps the build's own level.
 set(TESSALY_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test programs alone, e.g. -O0")
-if(TESSALY_TEST_OPTIMIZE)
+if(TESSALY_TEST_OPTIMIZE AND TESSALY_USE_PCH)
   # A precompiled header is only taken by units compiled with its own optimisation.
   tessaly_pch_target(tessaly_pch_test Qt6::Core Qt6::Gui)
   tessaly_pch_target(tessaly_pch_test_ui Qt6::Core Qt6::Gui Qt6::Widgets)
@@ -61,6 +70,9 @@ endif()
 
 # tessaly_use_pch(<target> [UI]): UI for a target that links Qt Widgets.
 function(tessaly_use_pch target)
+  if(NOT TESSALY_USE_PCH)
+    return()
+  endif()
   if("UI" IN_LIST ARGN)
     target_precompile_headers(${target} REUSE_FROM tessaly_pch_ui)
   else()
@@ -75,6 +87,9 @@ function(tessaly_test_code target)
     return()
   endif()
   target_compile_options(${target} PRIVATE ${TESSALY_TEST_OPTIMIZE})
+  if(NOT TESSALY_USE_PCH)
+    return()
+  endif()
   if("UI" IN_LIST ARGN)
     target_precompile_headers(${target} REUSE_FROM tessaly_pch_test_ui)
   else()

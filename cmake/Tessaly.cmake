@@ -8,6 +8,9 @@ target_compile_options(tessaly_options INTERFACE -Wall -Wextra -Wno-unused-param
   -Wno-missing-field-initializers)
 target_compile_definitions(tessaly_options INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+# __FILE__ (in every test assertion) names the file relative to the source tree, so a unit
+# compiled in another clone of the tree is the same to the compiler cache.
+target_compile_options(tessaly_options INTERFACE "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}=.")
 # clang stamps a precompiled header with the time it was made, and the compiler cache refuses
 # every unit that uses such a header: without this no clang unit is ever taken from the cache.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

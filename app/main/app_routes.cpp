@@ -122,6 +122,10 @@ RoutePage reportCard(const QString& route, const QVariant& arguments) {
                 {{s("studentId"), studentId},
                  {s("studentName"), args::text(a, s("studentName")).value_or(QString())}}};
     }
+    // The lesson-history form of the report area, as the report workspace opens it.
+    if (isTrue(a, "lessonHistoryOnly"))
+        return {s("ReportCardScreen"),
+                {{s("studentId"), studentId}, {s("lessonHistoryOnly"), true}}};
     return {s("ReportCardScreen"), {{s("studentId"), studentId}}};
 }
 

@@ -13,15 +13,18 @@
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_services.h"
+#include "app/features/report_cards/report_workspace_copy.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
 #include "app/features/stories/story_file_loader.h"
 #include "app/features/stories/word_loader.h"
 #include "app/features/student_sync/settings_repository.h"
+#include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/main/app_services.h"
 #include "app/main/hangman_services.h"
 #include "app/main/spelling_bee_services.h"
@@ -48,9 +51,14 @@
 #include "app/screens/reading/perception_screens.h"
 #include "app/screens/reading/reading_copy.h"
 #include "app/screens/reading/reading_screens.h"
+#include "app/screens/report_card/report_card_area_copy.h"
+#include "app/screens/report_card/report_card_area_screens.h"
+#include "app/screens/report_card/report_card_screen.h"
 #include "app/screens/report_cards/lesson_history_copy.h"
 #include "app/screens/report_cards/report_card_screens.h"
+#include "app/screens/report_cards/report_library_copy.h"
 #include "app/screens/report_cards/report_review_copy.h"
+#include "app/screens/report_cards/student_reports_page.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/sign_in/auth_copy.h"
 #include "app/screens/sign_in/auth_feedback.h"
@@ -68,22 +76,77 @@
 #include "app/screens/support/support_copy.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
+// The centre's notifications and the settings pages.
+#include "app/features/notifications/activity_inbox.h"
+#include "app/features/notifications/push_inbox_binding.h"
+#include "app/screens/account/desktop_updates_screen.h"
+#include "app/screens/affiliated/institution_dashboard/centre_settings_copy.h"
+#include "app/screens/notifications/notifications_copy.h"
+#include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/session/tenant/franchise_scope.h"
 #include "app/sync/node_sync_service.h"
+#include "app/ui/navigator.h"
 #include "app/ui/rewards_copy.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 #include "app/widgets/video_assets.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 #include <stdexcept>
 
 namespace tessaly::app {
 namespace {
+
+// ---- The settings pages, opened by name ----
+inline constexpr ui::ScreenServiceKey<screens::DesktopUpdatesServices> kDesktopUpdatesServices{
+    "desktopUpdates"};
+
+// A settings page opened from a sheet has a way back above it.
+QWidget* withBackBar(QWidget* page, const ui::ScreenContext& c) {
+    auto* frame = new QWidget;
+    frame->setObjectName(page->objectName().isEmpty() ? QStringLiteral("settings-page")
+                                                      : page->objectName() + u"-frame");
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool afrikaans = c.languageCode() == u"af";
+    auto* back = new QPushButton(
+        QStringLiteral("← ") + institution::centreSettingsCopy(afrikaans).text("settings.back"),
+        frame);
+    back->setObjectName(QStringLiteral("settings-page-back"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QPushButton { margin: 12px 16px 0 16px; padding: 6px 14px; "
+                                       "border-radius: 12px; background: #E2E8F0; "
+                                       "color: #0F172A; border: none; }"));
+    QObject::connect(back, &QPushButton::clicked, frame, [frame] {
+        if (app::Navigator* nav = app::Navigator::of(frame))
+            nav->pop();
+    });
+    column->addWidget(back, 0, Qt::AlignLeft);
+    page->setParent(frame);
+    column->addWidget(page, 1);
+    return frame;
+}
+
+void registerSettingsScreens(ui::ScreenRegistry& registry) {
+    registry.addPushedOnly(
+        QStringLiteral("DesktopUpdatesScreen"),
+        [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
+            return withBackBar(
+                new screens::DesktopUpdatesScreen(c.service(kDesktopUpdatesServices)), c);
+        });
+    registry.addPushedOnly(QStringLiteral("LegalPoliciesScreen"),
+                           [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
+                               return withBackBar(
+                                   new legal::LegalPoliciesScreen(legal::launchLegalPolicy), c);
+                           });
+}
 
 // The features that bring screens or copy. A feature that lands adds its registration here.
 using ScreenList = void (*)(ui::ScreenRegistry&);
@@ -102,8 +165,12 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
                                           institution::registerInstitutionDashboardScreens,
-                                          report_cards::registerReportCardScreens};
+                                          report_cards::registerReportCardScreens,
+                                          report_card::registerReportCardScreens,
+                                          report_cards::registerReportWorkspaceScreens,
+                                          registerSettingsScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
+                                     report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
                                      support::registerSupportCopy,
                                      onboarding::registerToursCopy,
@@ -126,7 +193,11 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      widgets::registerStudentStatsCopy,
                                      reading::registerReadingCopy,
                                      report_cards::registerLessonHistoryCopy,
-                                     report_cards::registerReportReviewCopy};
+                                     report_cards::registerReportReviewCopy,
+                                     report_cards::registerReportWorkspaceCopy,
+                                     report_cards::registerReportLibraryCopy,
+                                     institution::registerCentreSettingsCopy,
+                                     notifications::registerActivityInboxCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -141,6 +212,64 @@ lessonHistoryServices(const AppServices& services) {
         const QString name = rows.first().value(QStringLiteral("name")).toString();
         co_return name;
     };
+    return s;
+}
+
+// A learner's report area: the report card streams, the local learner and centre rows, the
+// cloud settings copy, local result deletion, the game summary and the assessments.
+std::shared_ptr<const report_card::ReportCardScreenServices>
+reportCardScreenServices(const AppServices& services) {
+    auto s = std::make_shared<report_card::ReportCardScreenServices>();
+    s->providers = services.reportCardServices->providers;
+    s->lessonHistory = lessonHistoryServices(services);
+    const std::shared_ptr<report_cards::ReportCardProviders> providers = s->providers;
+    s->learner.openCache = [providers](QString slug) { return providers->openCache(slug); };
+    s->learner.localStudent = [](QString slug) -> QCoro::Task<std::optional<QVariantMap>> {
+        auto read = db::DBHelper::instance().getStudentBySlug(std::move(slug));
+        const db::SqlRows rows = co_await std::move(read);
+        std::optional<QVariantMap> row;
+        if (!rows.isEmpty())
+            row = rows.first();
+        co_return row;
+    };
+    const std::weak_ptr<student_sync::StudentSettingsCloudRepository> cloud =
+        services.settingsCloud;
+    s->learner.cloudSettings = [cloud](QString slug) -> QCoro::Task<std::optional<Json>> {
+        const auto repository = cloud.lock();
+        if (!repository)
+            co_return std::nullopt;
+        auto load = repository->load(std::move(slug));
+        std::optional<Json> settings = co_await std::move(load);
+        co_return settings;
+    };
+    s->franchise = [](QString slug,
+                      QString franchiseId) -> QCoro::Task<std::optional<QVariantMap>> {
+        auto byLearner = db::DBHelper::instance().getFranchiseForStudent(std::move(slug));
+        std::optional<db::SqlRow> row = co_await std::move(byLearner);
+        if (!row) {
+            auto byId = db::DBHelper::instance().getFranchiseById(std::move(franchiseId));
+            row = co_await std::move(byId);
+        }
+        co_return row;
+    };
+    s->sessionCentreName = []() -> QCoro::Task<QString> {
+        SessionStorage storage;
+        auto read = storage.read();
+        const SessionData session = co_await std::move(read);
+        QString name = session.franchiseName;
+        co_return name;
+    };
+    s->deleteResult = [](qint64 id) -> QCoro::Task<int> {
+        auto remove = db::DBHelper::instance().deleteResult(id);
+        const int removed = co_await std::move(remove);
+        co_return removed;
+    };
+    if (const std::shared_ptr<gamification::RewardsDisplayLoader> rewards = services.rewardsDisplay)
+        s->gameSummary = [rewards](QString slug) {
+            return rewards->studentGameSummaryProvider(slug);
+        };
+    s->look = services.dashboardLook;
+    s->evaluations = services.savedEvaluations;
     return s;
 }
 
@@ -351,6 +480,22 @@ institutionDashboardServices(const AppServices& services) {
     day->currentSyncScope = [] { return currentSyncScope(); };
     day->resolveSyncScope = defaultSyncScopeResolver();
     s->day = std::move(day);
+
+    // The centre's inbox on the gateway; the desktop has no push taps.
+    auto inboxClient = std::make_shared<api::GatewayClient>(g);
+    auto notices = std::make_shared<institution::CentreNotificationServices>();
+    notices->makeInbox = [inboxClient](bool institution) {
+        notifications::ActivityInboxRepository::Deps d =
+            notifications::gatewayInboxDeps(inboxClient);
+        d.currentSyncScope = [] { return currentSyncScope(); };
+        d.scopeRevision = [] { return SessionScopeChanges::revision(); };
+        d.resolveSyncScope = defaultSyncScopeResolver();
+        return std::make_shared<notifications::ActivityInboxRepository>(std::move(d), institution);
+    };
+    notices->pushTaps = std::make_shared<notifications::DesktopPushTaps>();
+    notices->currentSyncScope = [] { return currentSyncScope(); };
+    notices->scopeRevision = [] { return SessionScopeChanges::revision(); };
+    s->notifications = std::move(notices);
     return s;
 }
 
@@ -388,8 +533,12 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(report_cards::kReportCardServices, services.reportCardServices);
     if (services.reportCardServices)
         s.put(report_cards::kLessonHistoryServices, lessonHistoryServices(services));
+    if (services.reportCardServices)
+        s.put(report_card::kReportCardScreenServices, reportCardScreenServices(services));
     if (services.centreDashboard)
         s.put(institution::kInstitutionDashboardServices, institutionDashboardServices(services));
+    if (services.desktopUpdates)
+        s.put(kDesktopUpdatesServices, services.desktopUpdates);
     return s;
 }
 
@@ -402,12 +551,17 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"), QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),          QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("ReportCardScreen"),      QStringLiteral("ParentReportsScreen"),
-        QStringLiteral("RRMainMenuScreen"),      QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),   QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),       QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ParentDashboardScreen"),
+        QStringLiteral("EvaluationBookingScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("ParentReportsScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

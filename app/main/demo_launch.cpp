@@ -2,11 +2,13 @@
 
 #include "app/core/detach.h"
 #include "app/core/log.h"
+#include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/main/app_routes.h"
 #include "app/providers/legacy_providers.h"
 #include "app/services/scope_changes.h"
+#include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
 
@@ -109,6 +111,27 @@ QCoro::Task<void> openReportReview(DemoLaunch launch, QPointer<Navigator> naviga
          {QStringLiteral("type"), launch.arguments.value(QStringLiteral("type"))}});
 }
 
+// "dev:reportWorkspace": the report workspace over the signed-in centre's learners on the device,
+// on its full page, until the centre dashboard's "Report Card" tab holds it.
+const QString kReportWorkspaceDevelopment = QStringLiteral("dev:reportWorkspace");
+
+QCoro::Task<void> openReportWorkspace(QPointer<Navigator> navigator) {
+    SessionStorage storage;
+    auto readSession = storage.read();
+    const SessionData session = co_await std::move(readSession);
+    auto read = db::DBHelper::instance().getStudentsForFranchise(session.franchiseId);
+    const db::SqlRows rows = co_await std::move(read);
+    QVariantList learners;
+    for (const QVariantMap& row : rows)
+        learners.append(row);
+    launchLog(QString::number(learners.size()) + QStringLiteral(" learners of centre ") +
+              session.franchiseId + QStringLiteral(" in the report workspace"));
+    if (!navigator)
+        co_return;
+    navigator->pushScreen(QStringLiteral("StudentReportsPage"),
+                          {{QStringLiteral("studentsData"), learners}});
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -134,6 +157,11 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     launchLog(QStringLiteral("opening ") + launch.route);
+    if (launch.route == kReportWorkspaceDevelopment) {
+        auto open = openReportWorkspace(navigator);
+        co_await std::move(open);
+        co_return;
+    }
     if (launch.route == kReportReviewDevelopment) {
         auto open = openReportReview(launch, navigator, learnerRow);
         co_await std::move(open);
@@ -158,7 +186,8 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
 
 const QStringList& developmentNames() {
     static const QStringList names{QStringLiteral("dev:centreStudentEvaluations"),
-                                   QStringLiteral("dev:reportReviewDialog")};
+                                   QStringLiteral("dev:reportReviewDialog"),
+                                   QStringLiteral("dev:reportWorkspace")};
     return names;
 }
 

@@ -135,8 +135,8 @@ TEST_F(SignInRoad, AfterSignInTheOutboxDeliversAHomeLesson) {
     }
 }
 
-// The centre signs out from its badge's menu; the family's home, not built yet, offers the way
-// back on its page.
+// The centre logs out from its badge's settings sheet; the family's home, not built yet, offers
+// the way back on its page.
 TEST_F(SignInRoad, SignOutFromEachHomeReturnsToTheFormAlsoAfterARestart) {
     struct Row {
         const char* kind;
@@ -144,21 +144,23 @@ TEST_F(SignInRoad, SignOutFromEachHomeReturnsToTheFormAlsoAfterARestart) {
         const char* home;
         QString token;
         const char* signOut;
+        const char* opensFirst; // what shows the sign-out, if anything
     };
     for (const Row& row : {Row{"centre staff", true, "/institutionDashboard", token_keys::nodeToken,
-                               "institution-dashboard-sign-out"},
+                               "centre-settings-logout", "centre-badge-settings"},
                            Row{"family", false, "/parentDashboard", token_keys::identityParentToken,
-                               "not-built-sign-out"}}) {
+                               "not-built-sign-out", nullptr}}) {
         SCOPED_TRACE(row.kind);
         const devbackend::DevAccount a = account(row.kind);
         openRoute(s("/apiLogin"));
         signIn(row.centre, a.email, a.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000));
         ASSERT_TRUE(secret(row.token).has_value());
-        if (auto* action = navigator->currentPage()->findChild<QAction*>(s(row.signOut)))
-            action->trigger();
-        else
-            ASSERT_TRUE(harness->click(s(row.signOut)));
+        if (row.opensFirst) {
+            ASSERT_TRUE(test::waitUntil([&] { return harness->click(s(row.opensFirst)); }, 5000));
+            test::pump(50);
+        }
+        ASSERT_TRUE(harness->click(s(row.signOut)));
         ASSERT_TRUE(test::waitUntil(
             [&] { return navigator->routeNames() == QStringList{s("/apiLogin")}; }, 20000))
             << navigator->routeNames().join(u' ').toStdString();

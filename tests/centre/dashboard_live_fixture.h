@@ -256,8 +256,8 @@ protected:
         d.applicationActive = [this] { return active; };
         d.showSnackBar = [this](const QString& text) { snacks << text; };
         d.confirmRemoveSelected = [](int) -> QCoro::Task<bool> { co_return true; };
-        // Keys as texts: the tests read which message was chosen.
-        d.text = [](const QString& key) { return key; };
+        // Keys as texts: the tests read which message was chosen (unless a test gives copy).
+        d.text = copyText ? copyText : [](const QString& key) { return key; };
         d.live = live;
         institution::InstitutionDashboardController::Args args;
         args.franchiseId = kCentre;
@@ -300,6 +300,7 @@ protected:
     bool onTop = true;
     bool active = true;
     QStringList snacks;
+    std::function<QString(const QString&)> copyText;
 };
 
 } // namespace tessaly::test

@@ -154,9 +154,9 @@ TEST_F(DashboardScreenTest, TheRosterTabShowsEachPlacedLearnerAndTheSelectionChi
     ASSERT_TRUE(test::waitUntil(
         [&] { return chipText(*d, "roster-chip-select").endsWith(QStringLiteral("Done (1)")); }));
     EXPECT_TRUE(chipText(*d, "roster-chip-clear").endsWith(QStringLiteral("Clear")));
-    // The chips whose parts come later say so.
+    // "Generate Week" opens the generator, which needs a linked teaching space first.
     d->rosterTab()->findChild<QPushButton*>(QStringLiteral("roster-chip-generate"))->click();
-    EXPECT_EQ(d->lastSnackBar(), QStringLiteral("Generate Week is not built yet."));
+    EXPECT_EQ(d->lastSnackBar(), QStringLiteral("Link a teaching space first"));
 }
 
 TEST_F(DashboardScreenTest, TheOtherTabsSayPlainlyTheyAreNotBuiltYet) {

@@ -1,5 +1,6 @@
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_controller_registry.h"
 #include "app/screens/affiliated/institution_dashboard/institution_timetable_popup_sheet.h"
+#include "app/ui/language_scope.h"
 #include "tests/centre/timetable_fixture.h"
 
 #include <QVBoxLayout>
@@ -196,4 +197,18 @@ TEST_F(TimetableSheet, TappingASpaceSelectsItThroughTheController) {
     sheet->closeButton()->click();
     EXPECT_TRUE(waitUntil([&] { return registry.watchedCentres() == 0; }))
         << "closing ends the watch";
+}
+
+TEST_F(TimetableSheet, ItsRedrawsReadThePagesLanguageThoughItLiesOverTheWholeWindow) {
+    // The page's language is set below the window, where the sheet does not lie.
+    ui::opensInLanguage(page, QStringLiteral("af"));
+    InstitutionTimetablePopupSheet sheet(page, nullptr, kCentreId, recording());
+    InstitutionTimetableState state;
+    state.teachingSpaces = {space("a", "Room A", 12)};
+    state.activeTeachingSpaceSlug = QStringLiteral("a");
+    sheet.render(state);
+    EXPECT_EQ(sheet.placeholders(), QStringList{"Nog geen sessies nie"});
+    ASSERT_EQ(sheet.spaceTiles().size(), 1);
+    EXPECT_EQ(sheet.spaceTiles()[0]->badge(), "Aktief");
+    EXPECT_EQ(sheet.spaceTiles()[0]->chips()[0]->label(), "Wysig");
 }

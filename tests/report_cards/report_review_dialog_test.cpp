@@ -116,8 +116,12 @@ struct ReviewFixture : test::ReportCardFixture {
         d.repository = repo;
         d.corvanta = std::make_shared<evaluation::CorvantaStudentApi>(std::move(c));
         ReportCardFileService::Dependencies files;
-        files.downloadsFolder = [p = folder.path()] { return p + QStringLiteral("/Downloads"); };
-        files.documentsFolder = [p = folder.path()] { return p + QStringLiteral("/Documents"); };
+        files.downloadsFolder = [p = folder.path()]() -> QString {
+            return p + QStringLiteral("/Downloads");
+        };
+        files.documentsFolder = [p = folder.path()]() -> QString {
+            return p + QStringLiteral("/Documents");
+        };
         files.openWithDesktop = [](const QString&) { return true; };
         files.reveal = [](QString) -> QCoro::Task<void> { co_return; };
         d.files = std::make_shared<ReportCardFileService>(std::move(files));

@@ -74,12 +74,13 @@ TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {
 
 TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
     AppFixture f;
-    const QVariantMap arguments{{s("studentId"), s("s1")}};
+    // The shared-reports form of the report card route still opens a not-built page.
+    const QVariantMap arguments{{s("studentId"), s("s1")}, {s("sharedOnly"), true}};
     app::RouteHandle handle = f.nav()->pushNamed(s("/reportCard"), arguments);
     ASSERT_TRUE(handle.pushed());
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("ReportCardScreen"));
+    EXPECT_EQ(page->screenName(), s("ParentReportsScreen"));
     const auto settings = Navigator::settingsOf(page->findChild<QWidget*>());
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(settings->name, s("/reportCard"));

@@ -1,6 +1,8 @@
 #include "tests/support/fake_gateway.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <stdexcept>
 
 namespace tessaly::test {
 
@@ -20,6 +22,7 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
         QStringLiteral("^/(teaching-space|class-session)/([^/]+)$"));
     static const QRegularExpression centreSessions(
         QStringLiteral("^/franchise/([^/]+)/class_sessions$"));
+    static const QRegularExpression inboxRead(QStringLiteral("^/activity-inbox/([^/]+)/read$"));
     const QString route = method + u' ' + path;
     if (method == u"GET") {
         if (const auto m = xp.match(path); m.hasMatch()) {
@@ -48,6 +51,10 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
         }
     }
     if (method == u"POST") {
+        if (const auto m = inboxRead.match(path); m.hasMatch()) {
+            *id = m.captured(1);
+            return FakeGateway::kActivityInboxRead;
+        }
         if (const auto m = lesson.match(path); m.hasMatch()) {
             *id = m.captured(1);
             return FakeGateway::kLessonCompletions;
@@ -57,14 +64,16 @@ QString routeOf(const QString& method, const QString& path, QString* id) {
             return m.captured(2) == u"completed" ? FakeGateway::kCompleted : FakeGateway::kRemoved;
         }
     }
-    for (const QString& fixed :
-         {FakeGateway::kStudentSettings, FakeGateway::kSelectedFile, FakeGateway::kScheduleDay,
-          FakeGateway::kRosterMove, FakeGateway::kRosterRemove, FakeGateway::kCatchups,
-          FakeGateway::kCatchupList, FakeGateway::kXpAdd, FakeGateway::kNotifications,
-          FakeGateway::kScheduleRequests, FakeGateway::kHomeLessonResults, FakeGateway::kGuardians,
-          FakeGateway::kProfiles, FakeGateway::kSpaces, FakeGateway::kCreateSpace,
-          FakeGateway::kSessions, FakeGateway::kCreateSession, FakeGateway::kTherapists,
-          FakeGateway::kStudentPresence}) {
+    for (const QString& fixed : {FakeGateway::kStudentSettings,   FakeGateway::kSelectedFile,
+                                 FakeGateway::kScheduleDay,       FakeGateway::kRosterMove,
+                                 FakeGateway::kRosterRemove,      FakeGateway::kCatchups,
+                                 FakeGateway::kCatchupList,       FakeGateway::kXpAdd,
+                                 FakeGateway::kNotifications,     FakeGateway::kScheduleRequests,
+                                 FakeGateway::kHomeLessonResults, FakeGateway::kGuardians,
+                                 FakeGateway::kProfiles,          FakeGateway::kSpaces,
+                                 FakeGateway::kCreateSpace,       FakeGateway::kSessions,
+                                 FakeGateway::kCreateSession,     FakeGateway::kTherapists,
+                                 FakeGateway::kStudentPresence,   FakeGateway::kActivityInbox}) {
         if (route == fixed)
             return fixed;
     }
@@ -174,6 +183,36 @@ void FakeGateway::clear() {
     calls_.clear();
     applied_.clear();
     seen_.clear();
+    inboxReads_.clear();
+}
+
+namespace {
+
+bool isTimetableWrite(const QString& route) {
+    for (const QString& write :
+         {FakeGateway::kCreateSpace, FakeGateway::kPatchSpace, FakeGateway::kDeleteSpace,
+          FakeGateway::kCreateSession, FakeGateway::kPatchSession, FakeGateway::kDeleteSession}) {
+        if (route == write)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FakeGateway::failTimetableWrite(const QString& route, int status, int times) {
+    if (!isTimetableWrite(route))
+        throw std::invalid_argument("not a timetable write route");
+    timetableFailures_.insert(route, {status, times});
+}
+
+void FakeGateway::delayTimetableWrite(const QString& route, int delayMs) {
+    if (!isTimetableWrite(route))
+        throw std::invalid_argument("not a timetable write route");
+    if (delayMs <= 0)
+        timetableDelays_.remove(route);
+    else
+        timetableDelays_.insert(route, delayMs);
 }
 
 void FakeGateway::setRosterDay(const QString& franchiseId, const QString& day, Json body) {
@@ -326,6 +365,21 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
     if (!call.path.startsWith(QStringLiteral("/app/")) &&
         !call.path.startsWith(QStringLiteral("/api/")))
         call.route = routeOf(call.method, call.path, &id);
+    // An inbox id is one encoded segment: it is read from the target as sent.
+    if (call.method == u"POST" && (call.route.isEmpty() || call.route == kActivityInboxRead)) {
+        const QString target = request.rawTarget.section(u'?', 0, 0);
+        const QString prefix = kBase + QStringLiteral("/activity-inbox/");
+        const QString suffix = QStringLiteral("/read");
+        const QString segment =
+            target.size() > prefix.size() + suffix.size()
+                ? target.mid(prefix.size(), target.size() - prefix.size() - suffix.size())
+                : QString();
+        if (target.startsWith(prefix) && target.endsWith(suffix) && !segment.isEmpty() &&
+            !segment.contains(u'/')) {
+            call.route = kActivityInboxRead;
+            id = QUrl::fromPercentEncoding(segment.toUtf8());
+        }
+    }
     if (call.route.isEmpty()) {
         call.status = 404;
         calls_.append(call);
@@ -333,7 +387,13 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
     }
 
     FakeResponse response = FakeResponse::json(200, Json::object());
-    if (auto it = queued_.find(call.route); it != queued_.end() && !it->isEmpty())
+    if (auto failure = timetableFailures_.find(call.route);
+        failure != timetableFailures_.end() && failure->times > 0) {
+        --failure->times;
+        response = failure->status == 0
+                       ? FakeResponse::drop()
+                       : FakeResponse::json(failure->status, Json{{"error", "scripted"}});
+    } else if (auto it = queued_.find(call.route); it != queued_.end() && !it->isEmpty())
         response = it->takeFirst();
     else if (auto handler = handlers_.constFind(call.route); handler != handlers_.constEnd())
         response = (*handler)(call);
@@ -354,9 +414,32 @@ FakeResponse FakeGateway::answer(const RecordedRequest& request) {
             response = FakeResponse::json(200, Json{{"items", items}});
         if (const auto delay = listDelays_.constFind(status); delay != listDelays_.constEnd())
             response.delayMs = *delay;
+    } else if (call.route == kActivityInbox) {
+        const QString flag = call.query.queryItemValue(QStringLiteral("institution"));
+        Json items = Json::array();
+        for (const Json& item : inbox_) {
+            const Json& institution = item.is_object() ? json::member(item, "institution") : Json();
+            if (institution.is_null() ||
+                (institution.is_boolean() && institution.get<bool>() == (flag == u"true")))
+                items.push_back(item);
+        }
+        response = FakeResponse::json(200, Json{{"items", items}});
+    } else if (call.route == kActivityInboxRead) {
+        response = FakeResponse::json(404, Json{{"error", "not_found"}});
+        for (Json& item : inbox_)
+            if (item.is_object() && text(item, "id") == id) {
+                item["readAt"] = "2026-01-05T08:00:00.000Z";
+                item["isNew"] = false;
+                inboxReads_.append(id);
+                response = FakeResponse::json(200, Json{{"ok", true}});
+            }
     } else if (std::optional<FakeResponse> centre = centreAnswer(call, id)) {
         response = std::move(*centre);
     }
+
+    if (const auto delay = timetableDelays_.constFind(call.route);
+        delay != timetableDelays_.constEnd())
+        response.delayMs = *delay;
 
     const bool accepted = response.action == FakeResponse::Action::Respond &&
                           response.status >= 200 && response.status < 300;

@@ -97,6 +97,21 @@ public:
         institutionDashboards_.insert(franchiseId, std::move(body));
     }
 
+    // The timetable's writes on demand (kCreateSpace, kPatchSpace, kDeleteSpace, kCreateSession,
+    // kPatchSession, kDeleteSession): the next `times` calls of the route answer `status` (0
+    // drops the connection) and change nothing; a delay holds every answer of the route by that
+    // many milliseconds (0 ends it), the change itself made on arrival.
+    void failTimetableWrite(const QString& route, int status = 500, int times = 1);
+    void delayTimetableWrite(const QString& route, int delayMs);
+
+    // The activity inbox: GET /activity-inbox lists the items of its "institution" flag ("true"
+    // or "false"; an item without "institution" is listed for both) as {"items": [...]};
+    // POST /activity-inbox/{id}/read records the id and stamps the item's "readAt" and "isNew"
+    // false, 404 for an id not listed.
+    void setActivityInbox(Json items) { inbox_ = std::move(items); }
+    const Json& activityInbox() const { return inbox_; }
+    const QStringList& inboxReads() const { return inboxReads_; }
+
     const QList<Call>& calls() const { return calls_; }
     QList<Call> callsTo(const QString& route) const;
     // Operations applied (accepted and not repeats), in arrival order.
@@ -142,6 +157,9 @@ public:
         QStringLiteral("GET /institution/student-presence");
     static inline const QString kInstitutionDashboard =
         QStringLiteral("GET /app/institution/dashboard");
+    static inline const QString kActivityInbox = QStringLiteral("GET /activity-inbox");
+    static inline const QString kActivityInboxRead =
+        QStringLiteral("POST /activity-inbox/{id}/read");
 
 private:
     FakeResponse answer(const RecordedRequest& request);
@@ -169,6 +187,14 @@ private:
     QString presenceServerTime_;
     QHash<QString, Json> institutionDashboards_;
     int created_ = 0;
+    struct ScriptedFailure {
+        int status = 500;
+        int times = 0;
+    };
+    QHash<QString, ScriptedFailure> timetableFailures_;
+    QHash<QString, int> timetableDelays_;
+    Json inbox_ = Json::array();
+    QStringList inboxReads_;
     QList<Call> calls_;
     QStringList applied_;
     QSet<QString> seen_;

@@ -5,6 +5,7 @@
 #include "tests/support/report_card_server/report_card_server.h"
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
+#include "tools/dev_backend/dev_activity_inbox.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_evaluations.h"
@@ -313,6 +314,7 @@ struct DevBackend::Impl {
     }};
     // The play hub's presence pings and the centre's contract snapshot, for the run.
     CentreLive centreLive;
+    ActivityInbox activityInbox;
     // A finished lesson's XP, completions and arcade lesson rewards; they live for the run.
     LessonCompletions lessonCompletions;
     // The legacy learners' cloud progress (their XP as the lesson mirror raises it).
@@ -886,6 +888,21 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         }
         if (post && path.startsWith(QLatin1String("/v1/app/devices/")))
             return {200, Json{{"ok", true}}};
+        // The centre's activity inbox; its reads are kept for the run.
+        if (get && path == QLatin1String("/v1/app/activity-inbox"))
+            return {200, activityInbox.list(
+                             a->family() ? QString() : a->centre,
+                             !a->family() && query.queryItemValue(QStringLiteral("institution")) ==
+                                                 QLatin1String("true"),
+                             learnersOf(a->centre), QDate::currentDate())};
+        if (post && !a->family() && path.startsWith(QLatin1String("/v1/app/activity-inbox/")) &&
+            path.endsWith(QLatin1String("/read"))) {
+            const QString rest = path.mid(QStringLiteral("/v1/app/activity-inbox/").size());
+            const QString id = rest.size() > 5 ? rest.chopped(5) : QString();
+            if (!activityInbox.markRead(a->centre, id, learnersOf(a->centre), QDate::currentDate()))
+                return error(404, QStringLiteral("Notification not found."));
+            return {200, Json{{"ok", true}}};
+        }
         // The centre dashboard's live reads: who is in a lesson, and the centre's snapshot with
         // its learners, open catch-ups and the asked day's roster.
         if (get && !a->family() && path == QLatin1String("/v1/app/institution/student-presence"))

@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_report_cards.h"
 
 #include "tests/support/report_card_server/report_card_server.h"
+#include "tools/dev_backend/dev_centre_desk.h"
 
 #include <QString>
 #include <string>
@@ -93,6 +94,36 @@ void seedReportCards(reportcards::ReportCardServer& server) {
     server.add(kiran.slug, fresh, pdfOf("Kiran Naidoo · Term 2 progress report"));
     // No parent account is linked to Pieter: a share answers NO_LINKED_PARENT.
     server.setLinkedParent("pieter-botha", false);
+    seedRosterReportCards(server);
+}
+
+// The rest of Hillcrest's roster: two or three saved reports each, so the centre's library
+// runs over more than one page.
+void seedRosterReportCards(reportcards::ReportCardServer& server) {
+    const Json roster = CentreDesk::rosterOnlyLearners(QStringLiteral("hillcrest"));
+    int n = 0;
+    for (const Json& learner : roster) {
+        const std::string slug = learner.value("student_slug", "");
+        const std::string name = learner.value("name", slug);
+        const Learner l{slug.c_str(), name.c_str(), "tenant-hillcrest", "hillcrest"};
+        Json first = base(l, name + " · Term 1 reading report", "reading-report",
+                          n % 3 == 0 ? "draft" : "published", "1", 2026);
+        first["visibleToParents"] = n % 3 != 0;
+        first["fileName"] = name + " Term 1 reading report.pdf";
+        first["updatedAt"] = "2026-03-" + std::to_string(10 + n) + "T09:00:00Z";
+        server.add(slug, first, pdfOf(name + " · Term 1 reading report"));
+        Json second =
+            base(l, name + " · Term 1 skills test", "reading-skills-test", "draft", "1", 2026);
+        second["uploadedAt"] = "2026-02-" + std::to_string(10 + n) + "T09:00:00Z";
+        server.add(slug, second, pdfOf(name + " · Term 1 skills test"));
+        if (n % 2 == 0) {
+            Json third =
+                base(l, name + " · 2025 evaluation", "evaluation-report", "archived", "4", 2025);
+            third["fileName"] = name + " 2025 evaluation.pdf";
+            server.add(slug, third, pdfOf(name + " · 2025 evaluation"));
+        }
+        ++n;
+    }
 }
 
 } // namespace tessaly::devbackend

@@ -9,5 +9,7 @@ namespace tessaly::devbackend {
 // Each demo learner's report cards: a published one, a draft, an archived one, a published one
 // without its file and an unapproved one; the family's child Kiran also has a newly shared one.
 void seedReportCards(reportcards::ReportCardServer& server);
+// The other Hillcrest learners' two or three saved reports (run by seedReportCards).
+void seedRosterReportCards(reportcards::ReportCardServer& server);
 
 } // namespace tessaly::devbackend

@@ -386,7 +386,7 @@ RewardAccountSnapshot RewardAccountSnapshot::fromJson(const Json& doc, const QSt
 }
 
 namespace {
-qint64 integerAt(const Json& v) {
+qint64 snapshotInteger(const Json& v) {
     return v.is_number_unsigned() ? qint64(v.get<std::uint64_t>()) : v.get<qint64>();
 }
 } // namespace
@@ -395,7 +395,7 @@ QString RewardAccountSnapshot::accountId() const {
     return json::toQString((*document_)["accountId"]);
 }
 qint64 RewardAccountSnapshot::revision() const {
-    return integerAt((*document_)["revision"]);
+    return snapshotInteger((*document_)["revision"]);
 }
 QString RewardAccountSnapshot::requestedStudentId() const {
     return json::toQString((*document_)["requestedStudentId"]);
@@ -413,22 +413,22 @@ QString RewardAccountSnapshot::migrationId() const {
     return json::toQString((*document_)["account"]["migrationId"]);
 }
 qint64 RewardAccountSnapshot::totalXp() const {
-    return integerAt((*document_)["account"]["xp"]["total"]);
+    return snapshotInteger((*document_)["account"]["xp"]["total"]);
 }
 qint64 RewardAccountSnapshot::lessonXp() const {
-    return integerAt((*document_)["account"]["xp"]["lesson"]);
+    return snapshotInteger((*document_)["account"]["xp"]["lesson"]);
 }
 qint64 RewardAccountSnapshot::arcadeXp() const {
-    return integerAt((*document_)["account"]["xp"]["arcade"]);
+    return snapshotInteger((*document_)["account"]["xp"]["arcade"]);
 }
 qint64 RewardAccountSnapshot::earnedRazurUnits() const {
-    return integerAt((*document_)["account"]["earnedRazurUnits"]);
+    return snapshotInteger((*document_)["account"]["earnedRazurUnits"]);
 }
 qint64 RewardAccountSnapshot::spentRazurUnits() const {
-    return integerAt((*document_)["account"]["spentRazurUnits"]);
+    return snapshotInteger((*document_)["account"]["spentRazurUnits"]);
 }
 qint64 RewardAccountSnapshot::balanceRazurUnits() const {
-    return integerAt((*document_)["account"]["balanceRazurUnits"]);
+    return snapshotInteger((*document_)["account"]["balanceRazurUnits"]);
 }
 bool RewardAccountSnapshot::canEarn() const {
     return (*document_)["capabilities"]["earn"].get<bool>();
@@ -455,7 +455,7 @@ bool RewardAccountSnapshot::hasPolicy() const {
 qint64 RewardAccountSnapshot::dayStreak() const {
     if (!document_->contains("progress"))
         return 0;
-    return integerAt((*document_)["progress"]["dayStreak"]);
+    return snapshotInteger((*document_)["progress"]["dayStreak"]);
 }
 QSet<QString> RewardAccountSnapshot::achievements() const {
     QSet<QString> codes;

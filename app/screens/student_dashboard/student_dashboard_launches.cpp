@@ -16,6 +16,7 @@
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/student_sync/settings_repository.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/screens/report_cards/student_reports_page.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
@@ -304,11 +305,16 @@ void StudentDashboard::reportCard() {
         return;
     const QString slug = slugOfState();
     if (openedByCentre_) {
-        // The centre's report workspace is not built yet: its page says so.
-        navigator->pushScreen(s(kNotBuiltPage), {{s("route"), QString()},
-                                                 {s("screen"), s("ReportManagementWorkspace")},
-                                                 {s("title"), actionText("reports.title")},
-                                                 {s("studentId"), slug}});
+        // The learner's report workspace; its assessments are this dashboard's evaluation.
+        QVariantMap options{{s("studentData"), state().student}};
+        const QPointer<StudentDashboard> self(this);
+        ui::putScreenArgument(
+            options, report_cards::kOpenAssessmentsArgument,
+            report_cards::OpenAssessments([self](const report_cards::ReportStudent&) {
+                if (self)
+                    self->evaluate();
+            }));
+        navigator->pushScreen(s("StudentReportsPage"), options);
         return;
     }
     navigator->pushNamed(s("/reportCard"), QVariantMap{{s("studentId"), slug}});

@@ -1,5 +1,6 @@
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 
+#include "app/screens/affiliated/institution_dashboard/timetable_editors_copy.h"
 #include "app/ui/language_scope.h"
 
 namespace tessaly::institution {
@@ -126,6 +127,8 @@ const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
 
 void registerCentreWidgetsCopy(ui::CopyCatalog& catalog) {
     catalog.add({QStringLiteral("centre_widgets"), &centreWidgetsCopyRows()});
+    // The timetable editors' table rides along with the sheet that opens them.
+    registerTimetableEditorsCopy(catalog);
 }
 
 void bindCentreCopy(QWidget* widget, std::function<void(const support::CopyLookup&)> apply) {

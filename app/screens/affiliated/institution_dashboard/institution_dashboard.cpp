@@ -7,6 +7,8 @@
 #include "app/onboarding/assistant_widget.h"
 #include "app/onboarding/coachmark_runner.h"
 #include "app/onboarding/onboarding_launcher.h"
+#include "app/screens/affiliated/institution_dashboard/centre_badge.h"
+#include "app/screens/affiliated/institution_dashboard/centre_settings_copy.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_catchup_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
@@ -17,24 +19,28 @@
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
 #include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
 #include "app/screens/not_built_page.h"
+#include "app/screens/notifications/activity_inbox_screen.h"
 #include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/player_portrait.h"
 
-#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -228,6 +234,68 @@ QCoro::Task<void> openStudentDashboardOn(QPointer<InstitutionDashboard> screen,
     co_return;
 }
 
+// The badge's actions, each holding the screen by a weak pointer.
+async::OwnedTask openNotifications(InstitutionDashboard* screen) {
+    auto open = screen->openInstitutionNotificationsSheet();
+    co_await std::move(open);
+}
+
+async::OwnedTask logoutFrom(InstitutionDashboard* screen) {
+    auto logout = screen->logoutInstitution();
+    co_await std::move(logout);
+}
+
+// What the settings sheet was closed for.
+async::OwnedTask afterSettingsSheet(InstitutionDashboard* screen,
+                                    QCoro::Task<std::optional<int>> answered) {
+    QPointer<InstitutionDashboard> self(screen);
+    const std::optional<int> answer = co_await std::move(answered);
+    if (!self || !answer)
+        co_return;
+    app::Navigator* nav = app::Navigator::of(self);
+    if (*answer == CentreSettingsSheet::kAbout && nav)
+        nav->pushScreen(QStringLiteral("DesktopUpdatesScreen"));
+    else if (*answer == CentreSettingsSheet::kLegal && nav)
+        nav->pushScreen(QStringLiteral("LegalPoliciesScreen"));
+    else if (*answer == CentreSettingsSheet::kLogout)
+        ui::runOn(self, logoutFrom(self));
+}
+
+// The centre editor over the dashboard: a tap beside it closes it, taps on it do not.
+class CentreEditorLayer : public support::ModalLayer {
+public:
+    CentreEditorLayer(QWidget* page, QDialog* dialog)
+        : support::ModalLayer(page,
+                              [] {
+                                  support::ModalLayerOptions o;
+                                  o.barrier = QColor(0, 0, 0, 110);
+                                  o.barrierDismisses = true;
+                                  o.escapeDismisses = true;
+                                  return o;
+                              }()),
+          dialog_(dialog) {
+        setObjectName(QStringLiteral("centre-editor-layer"));
+        dialog_->setParent(this, Qt::Widget);
+        dialog_->setAutoFillBackground(true);
+        connect(dialog_, &QDialog::finished, this, [this](int) { finish(std::nullopt); });
+    }
+    QDialog* dialog() const { return dialog_; }
+
+protected:
+    void placeContent() override {
+        const QSize size = dialog_->sizeHint().expandedTo(QSize(320, 200));
+        dialog_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2,
+                             size.width(), size.height());
+        dialog_->show();
+    }
+    bool onContent(const QPoint& point) const override {
+        return dialog_->geometry().contains(point);
+    }
+
+private:
+    QDialog* dialog_;
+};
+
 const char* const kTabLabels[] = {"tab.roster", "tab.students", "tab.catchup", "tab.reports",
                                   "tab.stories"};
 
@@ -270,6 +338,8 @@ InstitutionDashboard::InstitutionDashboard(
         // The Students and Catch up tabs keep their texts in a table of their own.
         if (key.startsWith(QLatin1String("day.")))
             return dayCopy(afrikaans).text(key.toUtf8().constData());
+        if (key.startsWith(QLatin1String("inbox.")) || key.startsWith(QLatin1String("settings.")))
+            return centreSettingsCopy(afrikaans).text(key.toUtf8().constData());
         return dashboardCopy(afrikaans).text(key.toUtf8().constData());
     };
     d.day = services_->day;
@@ -286,6 +356,18 @@ InstitutionDashboard::InstitutionDashboard(
         return askRemoveLessons(self, count, allDone);
     };
     d.live = services_->live;
+    // The centre's notifications: routing to the catch-up board and the push notice.
+    d.notifications = services_->notifications;
+    d.notificationHooks.revealHomeDone = [self]() -> QCoro::Task<void> {
+        if (self) {
+            auto reveal = self->revealHomeDone();
+            co_await std::move(reveal);
+        }
+    };
+    d.notificationHooks.showOpenFailed = [self] {
+        if (self)
+            self->showDashboardSnackBar(self->settingsText("inbox.openFailed"));
+    };
     controller_ = std::make_unique<InstitutionDashboardController>(std::move(d), args);
 
     initTourControllerIfNeeded();
@@ -312,8 +394,9 @@ InstitutionDashboard::InstitutionDashboard(
             if (auto* page = dynamic_cast<TabStandIn*>(stack_->widget(i)))
                 page->setTexts(centreCopy(afrikaans()).text(kTabLabels[i]),
                                notBuilt.text("notBuilt"));
-        if (signOut_)
-            signOut_->setText(text("badge.signOut"));
+        // The badge's tooltips follow the language.
+        if (header_)
+            rebuildHeader();
     });
 
     controller_->start();
@@ -460,22 +543,17 @@ void InstitutionDashboard::buildPage() {
 }
 
 QWidget* InstitutionDashboard::buildAvatar() {
-    // The centre badge; its menu signs out until the centre's settings arrive.
-    auto* avatar = new QToolButton;
-    avatar->setObjectName(QStringLiteral("institution-dashboard-avatar"));
-    avatar->setIcon(QIcon(centreBadge(72)));
-    avatar->setIconSize(QSize(64, 64));
-    avatar->setAutoRaise(true);
-    avatar->setCursor(Qt::PointingHandCursor);
-    avatar->setPopupMode(QToolButton::InstantPopup);
-    avatar->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                         "QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(avatar);
-    signOut_ = menu->addAction(text("badge.signOut"));
-    signOut_->setObjectName(QStringLiteral("institution-dashboard-sign-out"));
-    connect(signOut_, &QAction::triggered, this, [this] { ui::runOn(this, signOut()); });
-    avatar->setMenu(menu);
-    return avatar;
+    CentreBadge::Actions actions;
+    actions.notifications = [this] { ui::runOn(this, openNotifications(this)); };
+    actions.settings = [this] { openSettingsSheet(); };
+    actions.editCentre = [this] { openEditFranchiseDialog(); };
+    CentreBadge::Labels labels{settingsText("settings.notifications"),
+                               settingsText("settings.settings"),
+                               settingsText("settings.editCentre")};
+    badge_ = new CentreBadge(std::move(actions), std::move(labels));
+    headerDotCount_ = controller_->state().newNotificationCount;
+    badge_->setNotificationDot(headerDotCount_ > 0);
+    return badge_;
 }
 
 void InstitutionDashboard::rebuildHeader() {
@@ -485,6 +563,10 @@ void InstitutionDashboard::rebuildHeader() {
     if (header_) {
         header_->hide();
         header_->deleteLater();
+        // The old badge is gone for anyone looking its actions up by name.
+        for (QWidget* w : header_->findChildren<QWidget*>(QRegularExpression(
+                 QStringLiteral("^(institution-dashboard-avatar|centre-badge-.*)$"))))
+            w->setObjectName(QString());
     }
     InstitutionDashboardHeader::Inputs in;
     in.centreName = s.franchiseName;
@@ -533,6 +615,9 @@ void InstitutionDashboard::syncFromState() {
         rebuildHeader();
     if (stack_->currentIndex() != s.currentTab)
         selectTab(s.currentTab);
+    if (badge_ && (s.newNotificationCount > 0) != (headerDotCount_ > 0))
+        badge_->setNotificationDot(s.newNotificationCount > 0);
+    headerDotCount_ = s.newNotificationCount;
     // Only what changed on the roster builds it again.
     if (roster_)
         roster_->refresh();
@@ -603,27 +688,6 @@ QCoro::Task<bool> InstitutionDashboard::confirmRemove(int count) {
     co_return answer == 1;
 }
 
-async::OwnedTask InstitutionDashboard::signOut() {
-    if (signingOut_)
-        co_return;
-    signingOut_ = true;
-    std::exception_ptr failure;
-    try {
-        auto clear = controller_->facade().clearLocalAuthSession();
-        co_await std::move(clear);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    signingOut_ = false;
-    if (failure) {
-        debugLog(QStringLiteral("[dashboard] sign-out failed: ") + logErrorText(failure));
-        showDashboardSnackBar(text("badge.signOutFailed"));
-        co_return;
-    }
-    if (auto* nav = app::Navigator::of(this))
-        nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
-}
-
 void InstitutionDashboard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (firstShown_)
@@ -645,6 +709,143 @@ void InstitutionDashboard::showEvent(QShowEvent* event) {
                                             controller_->args().franchiseId, *tour_));
         });
     });
+}
+
+// ---- Notifications, the badge's actions, settings and log out ----
+
+QString InstitutionDashboard::settingsText(const char* key) const {
+    return centreSettingsCopy(afrikaans()).text(key);
+}
+
+QCoro::Task<void> InstitutionDashboard::openInstitutionNotificationsSheet() {
+    CentreNotifications* notifications = controller_->notifications();
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!notifications || !nav)
+        co_return;
+    QPointer<InstitutionDashboard> self(this);
+    QPointer<app::Navigator> navigator(nav);
+    // The page closes itself with the item chosen there, or with none.
+    const std::shared_ptr<notifications::ActivityInboxRepository> inbox =
+        notifications->sharedInbox();
+    const app::RouteHandle handle = nav->push(
+        [inbox, navigator]() -> QWidget* {
+            return new notifications::ActivityInboxScreen(
+                true, inbox, [navigator](std::optional<QVariantMap> item) {
+                    if (navigator)
+                        navigator->pop(item ? QVariant(*item) : QVariant());
+                });
+        },
+        QStringLiteral("ActivityInboxScreen"));
+    auto closed = handle.result();
+    const QVariant result = co_await std::move(closed);
+    if (!self || !self->controller_->mounted())
+        co_return;
+    CentreNotifications* still = self->controller_->notifications();
+    if (!still)
+        co_return;
+    async::detach(QStringLiteral("inbox.reload"), still->loadInstitutionNotifications(false));
+    if (result.typeId() == QMetaType::QVariantMap) {
+        auto open = still->openActivity(result.toMap());
+        co_await std::move(open);
+    }
+}
+
+QCoro::Task<void> InstitutionDashboard::revealHomeDone() {
+    // After the frame that shows the catch-up tab: build the "Completed at home" section, then
+    // bring it into view.
+    QPointer<InstitutionDashboard> self(this);
+    QTimer frame;
+    frame.setSingleShot(true);
+    frame.start(0);
+    co_await qCoro(frame).waitForTimeout();
+    if (!self || !catchups_)
+        co_return;
+    auto* outer = findChild<QScrollArea*>(QStringLiteral("institution-dashboard-scroll"));
+    QScrollArea* list = catchups_->findChild<QScrollArea*>();
+    if (!list)
+        list = outer;
+    if (!list)
+        co_return;
+    const onboarding::TargetKey key = targets_.catchupHomeDone;
+    auto reveal = onboarding::CoachmarkRunner::revealLazyTarget(key, list);
+    co_await std::move(reveal);
+    if (!self || !outer)
+        co_return;
+    QWidget* section = key.widget();
+    if (!section || !outer->widget() || !outer->widget()->isAncestorOf(section))
+        co_return;
+    const int top = section->mapTo(outer->widget(), QPoint(0, 0)).y();
+    QScrollBar* bar = outer->verticalScrollBar();
+    auto* slide = new QPropertyAnimation(bar, "value", bar);
+    slide->setDuration(250);
+    slide->setEndValue(std::clamp(top - 12, bar->minimum(), bar->maximum()));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void InstitutionDashboard::openEditFranchiseDialog() {
+    const InstitutionDashboardState& s = controller_->state();
+    auto* dialog =
+        new widgets::EditFranchiseDialog(s.franchiseName, s.franchiseAvatar, kCentreBadge);
+    dialog->setObjectName(QStringLiteral("edit-franchise-dialog"));
+    auto* layer = new CentreEditorLayer(this, dialog);
+    layer->open();
+}
+
+void InstitutionDashboard::openSettingsSheet() {
+    if (settingsSheet_)
+        return;
+    CentreSettingsTexts t;
+    t.title = settingsText("settings.title");
+    t.about = settingsText("settings.about");
+    t.legal = settingsText("settings.legal");
+    t.viewTitle = settingsText("settings.viewTitle");
+    t.viewText = settingsText("settings.viewText");
+    t.colourful = settingsText("settings.colourful");
+    t.classic = settingsText("settings.classic");
+    t.logout = settingsText("settings.logout");
+    const std::shared_ptr<shared::DashboardViewModeController> look = services_->look;
+    auto* sheet = new CentreSettingsSheet(
+        this, std::move(t),
+        [look] { return look ? look->mode() : shared::DashboardViewMode::colourful; },
+        [look](shared::DashboardViewMode mode) {
+            // Stored and applied to every dashboard at once; the same mode stores nothing.
+            if (look)
+                async::detach(QStringLiteral("dashboard.viewMode"), look->setMode(mode));
+        });
+    settingsSheet_ = sheet;
+    sheet->open();
+    ui::runOn(this, afterSettingsSheet(this, support::ModalLayer::wait(sheet->state())));
+}
+
+QCoro::Task<void> InstitutionDashboard::logoutInstitution() {
+    if (controller_->state().loggingOut)
+        co_return;
+    controller_->mutableState().loggingOut = true;
+    controller_->notifyChanged();
+    QPointer<InstitutionDashboard> self(this);
+    std::exception_ptr failure;
+    try {
+        auto clear = controller_->facade().clearLocalAuthSession();
+        co_await std::move(clear);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !self->controller_->mounted())
+        co_return;
+    if (failure) {
+        debugLog(QStringLiteral("[dashboard] sign-out failed: ") + logErrorText(failure));
+        self->controller_->mutableState().loggingOut = false;
+        self->controller_->notifyChanged();
+        self->showDashboardSnackBar(self->settingsText("settings.logoutFailed") +
+                                    userErrorText(failure));
+        co_return;
+    }
+    if (auto* nav = app::Navigator::of(self))
+        nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
+    if (self && self->controller_->mounted()) {
+        self->controller_->mutableState().loggingOut = false;
+        self->controller_->notifyChanged();
+    }
 }
 
 } // namespace tessaly::institution

@@ -2,6 +2,7 @@
 
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/screens/affiliated/institution_dashboard/centre_badge.h"
 #include "app/ui/screen_registry.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QStackedWidget;
 
 namespace tessaly {
@@ -55,6 +55,8 @@ struct InstitutionDashboardScreenServices {
     // The catch-up providers, learner cells and outbox of the Students and Catch up tabs;
     // without them those tabs stay stand-ins.
     std::shared_ptr<const CentreDayServices> day;
+    // The centre's inbox and push taps; none counts and routes no notifications.
+    std::shared_ptr<const CentreNotificationServices> notifications;
 };
 inline constexpr ui::ScreenServiceKey<InstitutionDashboardScreenServices>
     kInstitutionDashboardServices{"institution_dashboard"};
@@ -83,8 +85,9 @@ public:
     const std::optional<onboarding::DashboardTourController>& tourController() const {
         return tour_;
     }
-    // The centre badge's menu entry that signs out.
-    QAction* signOutAction() const { return signOut_; }
+    // The centre badge with its orbit actions, and the settings sheet while it is open.
+    CentreBadge* badge() const { return badge_; }
+    CentreSettingsSheet* settingsSheet() const { return settingsSheet_; }
 
     void selectTab(int index);
     // A short message on the dashboard's snack bar; nothing once the screen has closed.
@@ -97,6 +100,14 @@ public:
     // "/play" pushed and awaited: whether the lesson page closed after a finished lesson.
     QCoro::Task<bool> playLesson(QVariantMap arguments);
 
+    // ---- Notifications, the badge's actions, settings and log out ----
+    // The inbox as a full page; the item chosen there is opened on the dashboard.
+    QCoro::Task<void> openInstitutionNotificationsSheet();
+    void openSettingsSheet();
+    void openEditFranchiseDialog();
+    // One sign-out at a time; a failure says so and stays on the dashboard.
+    QCoro::Task<void> logoutInstitution();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -107,7 +118,8 @@ private:
     void applyLook();
     void initTourControllerIfNeeded();
     QWidget* buildAvatar();
-    async::OwnedTask signOut();
+    QCoro::Task<void> revealHomeDone();
+    QString settingsText(const char* key) const;
     async::OwnedTask openRewardsGuide();
     QString text(const char* key) const;
     bool afrikaans() const;
@@ -126,13 +138,14 @@ private:
     InstitutionRosterTab* roster_ = nullptr;
     InstitutionStudentsTab* students_ = nullptr;
     InstitutionCatchupTab* catchups_ = nullptr;
-    QAction* signOut_ = nullptr;
+    CentreBadge* badge_ = nullptr;
+    QPointer<CentreSettingsSheet> settingsSheet_;
+    int headerDotCount_ = 0;
     QString headerName_;
     QString headerAvatar_;
     QString lastSnackBar_;
     bool firstShown_ = false;
     bool syncQueued_ = false;
-    bool signingOut_ = false;
 };
 
 } // namespace tessaly::institution

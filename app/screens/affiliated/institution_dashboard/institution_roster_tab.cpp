@@ -13,6 +13,8 @@
 #include "app/screens/affiliated/institution_dashboard/roster_day_picker.h"
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
 #include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
+#include "app/screens/affiliated/institution_dashboard/timetable_sheets.h"
+#include "app/screens/affiliated/institution_dashboard/weekly_roster_sheet.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/ui_capabilities.h"
@@ -192,7 +194,72 @@ InstitutionRosterTab::InstitutionRosterTab(
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
+    // Before the first build: the header's chips open these sheets.
+    timetableSheets_ = new TimetableSheets(this, controller_, this);
+    wireTimetableSheets();
     ui::bindLanguage(this, [this](const ui::TessalyCopy&) { rebuild(); });
+}
+
+// ---- The timetable's pop-up, editors and roster time sheet ----
+
+namespace {
+
+QCoro::Task<void> timetableActionGone() {
+    co_return;
+}
+
+} // namespace
+
+void InstitutionRosterTab::wireTimetableSheets() {
+    // Each action holds the tab weakly; a tab gone meanwhile does nothing.
+    QPointer<InstitutionRosterTab> tab(this);
+    QPointer<TimetableSheets> sheets(timetableSheets_);
+    TimetablePopupHooks hooks;
+    hooks.deleteTeachingSpace = [tab](affiliated::TeachingSpaceSummary space) {
+        return tab ? deleteTimetableTeachingSpace(tab, DashboardHandle(&tab->controller_),
+                                                  std::move(space))
+                   : timetableActionGone();
+    };
+    hooks.deleteSession = [tab](affiliated::ClassSessionSummary session) {
+        return tab ? deleteTimetableSession(tab, DashboardHandle(&tab->controller_),
+                                            std::move(session))
+                   : timetableActionGone();
+    };
+    hooks.openSessionUsage = [tab](affiliated::ClassSessionSummary session) {
+        return tab ? openSessionUsageSheet(tab, DashboardHandle(&tab->controller_),
+                                           std::move(session))
+                   : timetableActionGone();
+    };
+    hooks.setRosterDefaultSession = [tab](affiliated::ClassSessionSummary session) {
+        return tab ? setRosterDefaultSession(DashboardHandle(&tab->controller_), std::move(session))
+                   : timetableActionGone();
+    };
+    timetableSheets_->setPopupHooks(std::move(hooks));
+
+    TimetableEditorOpeners openers;
+    openers.openSessionSheet =
+        [sheets](SessionSheetPresets presets,
+                 std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onCreated) {
+            if (!sheets)
+                return timetableActionGone();
+            SessionSheetOptions o;
+            o.initialTeachingSpaceSlug = presets.teachingSpaceSlug;
+            o.initialDurationMinutes = presets.durationMinutes;
+            o.initialName = presets.name;
+            o.initialCode = presets.code;
+            o.initialColour = presets.colour;
+            o.onCreated = std::move(onCreated);
+            return sheets->openSessionSheet(std::move(o));
+        };
+    openers.openTeachingSpaceSheet =
+        [sheets](std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onCreated) {
+            if (!sheets)
+                return timetableActionGone();
+            TeachingSpaceSheetOptions o;
+            o.onCreated = std::move(onCreated);
+            return sheets->openTeachingSpaceSheet(std::move(o));
+        };
+    setTimetableEditors(std::move(openers));
 }
 
 QString InstitutionRosterTab::text(const char* key) const {
@@ -424,8 +491,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     in.onNextDay = [&c] { c.days().stepRosterDay(+1); };
     in.hasLinkedSpace = space.has_value();
     in.spaceColour = space ? space->colorValue() : kDefaultSpace;
-    const QString spaceText = text("notBuilt.space");
-    in.onOpenSpaceLink = [this, spaceText] { notBuilt(spaceText); };
+    in.onOpenSpaceLink = [this] { openSpaceLink(); };
     in.viewMode = cardView(s.rosterViewMode);
     in.onViewModeChanged = [&c](widgets::RosterViewMode mode) {
         c.setRosterViewMode(stateView(mode));
@@ -435,11 +501,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     in.onNextSession = [&c] { c.moveRosterSessionFocus(+1); };
     in.onFocusNow = [&c] { c.focusCurrentRosterSession(); };
     in.onAddToSlot = [this](int slot) { return openAddToSlotDialog(slot); };
-    const QString sessionText = text("notBuilt.session");
-    in.onOpenSlotSession = [this, sessionText](int) -> QCoro::Task<void> {
-        notBuilt(sessionText);
-        co_return;
-    };
+    in.onOpenSlotSession = [this](int slot) { return openSlotSession(slot); };
     in.onMoveStudent = [&c](const QString& slug, int from, int to) {
         c.moveStudentToSlot(slug, from, to);
     };
@@ -533,10 +595,6 @@ QWidget* InstitutionRosterTab::buildChips() {
     box->setObjectName(QStringLiteral("roster-chips"));
     auto* flow = new widgets::FlowLayout(box, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    auto standIn = [this](const char* key) {
-        const QString message = text("notBuilt.action").arg(text(key));
-        return [this, message] { notBuilt(message); };
-    };
     struct Chip {
         QRgb accent;
         const char* icon;
@@ -545,10 +603,25 @@ QWidget* InstitutionRosterTab::buildChips() {
         const char* name;
     };
     QList<Chip> chips{
-        {0xFFFFA726, "🕒", "chip.setTime", standIn("chip.setTime"), "roster-chip-time"},
-        {0xFF26C6DA, "🗂", "chip.spaces", standIn("chip.spaces"), "roster-chip-spaces"},
+        {0xFFFFA726, "🕒", "chip.setTime",
+         [sheets = timetableSheets_] {
+             async::detach(QStringLiteral("roster.setTime"), sheets->openRosterTimeSheet());
+         },
+         "roster-chip-time"},
+        {0xFF26C6DA, "🗂", "chip.spaces",
+         [sheets = timetableSheets_] {
+             async::detach(QStringLiteral("roster.spaces"), sheets->openTimetablePopupSheet());
+         },
+         "roster-chip-spaces"},
         {0xFF9CCC65, "🔄", "chip.refresh", [this] { refreshRoster(); }, "roster-chip-refresh"},
-        {0xFFEC407A, "📅", "chip.generate", standIn("chip.generate"), "roster-chip-generate"},
+        {0xFFEC407A, "📅", "chip.generate",
+         [this] {
+             WeeklyRosterSheetHooks hooks;
+             hooks.learners = learners_;
+             async::detach(QStringLiteral("roster.generate"),
+                           openWeeklyRosterGenerator(this, QPointer(&controller_), hooks));
+         },
+         "roster-chip-generate"},
     };
     InstitutionDashboardController& c = controller_;
     for (const Chip& chip : chips) {
@@ -734,6 +807,22 @@ QCoro::Task<void> InstitutionRosterTab::openAddToSlotDialog(int slotIndex) {
         co_return;
     auto place = alive->assignStudentsToSlot(slotIndex, *chosen);
     co_await std::move(place);
+}
+
+// ---- Slot sessions and the linked teaching space ----
+
+void InstitutionRosterTab::setTimetableEditors(TimetableEditorOpeners editors) {
+    timetableEditors_ = std::move(editors);
+}
+
+QCoro::Task<void> InstitutionRosterTab::openSlotSession(int slotIndex) {
+    return openSlotSessionSheet(this, DashboardHandle(&controller_), slotIndex, timetableEditors_);
+}
+
+void InstitutionRosterTab::openSpaceLink() {
+    async::detach(
+        QStringLiteral("roster.spaceLink"),
+        openRosterTeachingSpaceLinkSheet(this, DashboardHandle(&controller_), timetableEditors_));
 }
 
 } // namespace tessaly::institution

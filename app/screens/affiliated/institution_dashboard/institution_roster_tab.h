@@ -3,6 +3,7 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
 #include "app/features/schedule/attendance_response.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/screens/affiliated/institution_dashboard/roster_timetable_sheets.h"
 #include "app/widgets/roster_card.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ struct LearnerComponentServices;
 namespace tessaly::institution {
 
 class InstitutionStudentActionPill;
+class TimetableSheets;
 
 // The keys the roster tab binds for the guided tour.
 struct RosterTourKeys {
@@ -70,6 +72,16 @@ public:
     // once per new status, not once per redraw).
     int statusAnnouncements() const { return statusAnnouncements_; }
 
+    // ---- Slot sessions and the linked teaching space ----
+    // The editors the slot and link sheets open for a new session or space.
+    void setTimetableEditors(TimetableEditorOpeners editors);
+    const TimetableEditorOpeners& timetableEditors() const { return timetableEditors_; }
+    // A slot's "Add session" / "Change session", and the "Space" chip.
+    QCoro::Task<void> openSlotSession(int slotIndex);
+    void openSpaceLink();
+    // The timetable's pop-up, editors and roster time sheet ("Spaces", "Set Time").
+    TimetableSheets* timetableSheets() const { return timetableSheets_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -80,6 +92,8 @@ private:
     QWidget* slotStudentPill(const QVariantMap& learner, int slotIndex);
     void bindTourKeys();
     QByteArray shownSignature();
+    // The pop-up's and the roster sheets' timetable actions and editors.
+    void wireTimetableSheets();
     QString text(const char* key) const;
     void announceRefreshStatus(const std::optional<QString>& status);
 
@@ -107,6 +121,8 @@ private:
     int heldMinimum_ = 0;
     std::optional<QString> announcedStatus_;
     int statusAnnouncements_ = 0;
+    TimetableEditorOpeners timetableEditors_;
+    TimetableSheets* timetableSheets_ = nullptr;
 };
 
 } // namespace tessaly::institution

@@ -5,6 +5,7 @@
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 #include "app/screens/affiliated/institution_dashboard/widget_colours.h"
 #include "app/ui/elided_label.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/flow_layout.h"
@@ -157,6 +158,9 @@ InstitutionTimetablePopupSheet::InstitutionTimetablePopupSheet(
     : ModalLayer(page, support::ModalLayerOptions{QColor(0, 0, 0, 0x88), true, true}),
       franchiseId_(std::move(franchiseId)), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("timetable-sheet"));
+    // The sheet lies over the whole window, outside the page's language scope: its redraws and
+    // bubbles read the page's language through the sheet.
+    ui::opensInLanguage(this, ui::TessalyCopy::of(page).code());
     const support::CopyLookup copy = centreCopy(ui::TessalyCopy::of(page).isAfrikaans());
 
     auto* inner = new QWidget;

@@ -93,6 +93,10 @@ public:
     QList<QPushButton*> buttons() const;
     QPushButton* closeButton() const { return close_; }
     void render(const InstitutionTimetableState& state);
+    // Follows this controller's timetable from now on (a sheet opened without a registry).
+    void follow(const std::shared_ptr<InstitutionTimetableController>& controller) {
+        attach(controller);
+    }
 
 protected:
     void placeContent() override;

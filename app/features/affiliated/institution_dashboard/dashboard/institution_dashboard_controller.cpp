@@ -86,6 +86,10 @@ void InstitutionDashboardController::start() {
     if (started_)
         return;
     started_ = true;
+    // The inbox's read events and the push taps, before anything else starts.
+    if (deps_.notifications)
+        notifications_ = std::make_unique<CentreNotifications>(*this, deps_.notifications,
+                                                               deps_.notificationHooks);
     // After the first frame, in this order: the learners on the device, the initial chain, the
     // first timetable load and the first centre activity. Each runs to its first wait before the
     // next starts, so their requests overlap.
@@ -220,6 +224,8 @@ void InstitutionDashboardController::dispose() {
     if (!mounted_)
         return;
     mounted_ = false;
+    if (notifications_)
+        notifications_->dispose();
     startup_->cancelRosterStudentsStream();
     days_->cancelScheduleDayStream();
     centreActivityTimer_.reset();
@@ -328,6 +334,10 @@ void InstitutionDashboardController::centreActivityTick() {
     if (!mounted_)
         return;
     async::detach(QStringLiteral("dashboard.activity"), startup_->refreshCentreActivity());
+    // The centre's notifications beside the presence, on a visible screen.
+    if (notifications_ && dashboardVisible() && !notifications_->loading())
+        async::detach(QStringLiteral("dashboard.notifications"),
+                      notifications_->loadInstitutionNotifications(false));
 }
 
 std::optional<affiliated::ClassSessionSummary>

@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/centre_notifications.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/dashboard_state.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/pick_list.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
@@ -51,6 +52,15 @@ public:
     // The roster's view cache, background loads and writes for day changes and the live
     // refreshes; none leaves them to the loads above.
     virtual DashboardDayAccess* dayAccess() { return nullptr; }
+
+    // ---- Timetable edits from the roster (slot sessions, links, deletes) ----
+    // _saveRoster: the write runs after every roster write scheduled before it, and the day
+    // reloads in the background after the last one. Without a write chain it runs at once.
+    virtual QCoro::Task<bool> saveRoster(std::function<QCoro::Task<bool>()> write) {
+        return write();
+    }
+    // _currentUserSlug, cleaned; "" when not known.
+    virtual QString currentUserSlug() const { return {}; }
 };
 
 // A repeating timer; destroying the handle stops it.
@@ -98,6 +108,9 @@ public:
         // The learners tab, lessons and catch-ups; without them those tabs do nothing.
         std::shared_ptr<const CentreDayServices> day;
         CentreDayHooks dayHooks;
+        // ---- Centre notifications: the inbox, push taps and routing (none without them) ----
+        std::shared_ptr<const CentreNotificationServices> notifications;
+        CentreNotifications::Hooks notificationHooks;
     };
 
     // Every dependency is required (std::invalid_argument otherwise).
@@ -187,6 +200,9 @@ public:
     // Every source of the catch-up board refreshed; nothing without the catch-up tab.
     void invalidateCatchupTabProviders(bool force = true);
 
+    // ---- Centre notifications (none without their services) ----
+    CentreNotifications* notifications() const { return notifications_.get(); }
+
 signals:
     void changed();
     // The 3-second beat while today's roster is shown: the current slot may have moved.
@@ -229,6 +245,8 @@ private:
     std::unique_ptr<LearnersTab> learners_;
     std::unique_ptr<LessonStarter> lessons_;
     std::unique_ptr<CatchupTab> catchups_;
+    // Centre notifications.
+    std::unique_ptr<CentreNotifications> notifications_;
 };
 
 } // namespace tessaly::institution

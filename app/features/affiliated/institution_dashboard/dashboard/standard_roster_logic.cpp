@@ -438,4 +438,14 @@ standardRosterLogic(StandardRosterServices services) {
     };
 }
 
+// ---- Timetable edits from the roster ----
+
+QCoro::Task<bool> StandardRosterLogic::saveRoster(std::function<QCoro::Task<bool>()> write) {
+    return writer_->saveRoster(std::move(write));
+}
+
+QString StandardRosterLogic::currentUserSlug() const {
+    return writer_->currentUserSlug();
+}
+
 } // namespace tessaly::institution

@@ -89,6 +89,10 @@ public:
                                                  QString weekDay) override;
     std::optional<QString> currentSyncScope() const override;
 
+    // Timetable edits from the roster.
+    QCoro::Task<bool> saveRoster(std::function<QCoro::Task<bool>()> write) override;
+    QString currentUserSlug() const override;
+
 private:
     // Each holds the logic while it waits; the dashboard may go meanwhile.
     static QCoro::Task<void> runLoad(std::shared_ptr<StandardRosterLogic> self, bool background,

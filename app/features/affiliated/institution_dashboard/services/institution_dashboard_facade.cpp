@@ -575,6 +575,85 @@ QCoro::Task<bool> InstitutionDashboardFacade::syncScheduleDay(ScheduleDayWrite w
     return stagedScheduleDay(s_, std::move(write));
 }
 
+// ---- A roster week staged in one write ----
+namespace {
+
+QCoro::Task<QList<bool>> stagedScheduleWeek(StatePtr s, ScheduleWeekWrite write) {
+    const QString canonical =
+        session::resolveCanonicalFranchiseId(write.franchiseId, s->deps.sessionIds());
+    const QString space =
+        write.teachingSpaceSlug.isNull() ? QStringLiteral("") : write.teachingSpaceSlug.trimmed();
+    const QStringList ids =
+        write.franchiseIds.isEmpty() ? QStringList{canonical} : write.franchiseIds;
+    sync::NodeSyncService* outbox = s->deps.outbox;
+    // Every scope is resolved before the write: nothing may be awaited inside it.
+    QList<sync::OutboxRow> prepared;
+    for (const ScheduleWeekWrite::Day& d : write.days) {
+        Json rows = Json::array();
+        for (const Json& row : d.rows)
+            rows.push_back(row);
+        Json payload{{"day", json::str(d.day)},
+                     {"weekDay", json::str(d.weekDay)},
+                     {"franchiseId", json::str(canonical)},
+                     {"teachingSpaceSlug", json::str(space)},
+                     {"rows", std::move(rows)}};
+        auto prepare = outbox->prepareRow(roster_day::entityId(canonical, d.day, space),
+                                          QStringLiteral("schedule_day"),
+                                          sync::ops::kScheduleSyncDay, std::move(payload));
+        prepared << co_await std::move(prepare);
+    }
+    QList<QList<Json>> stored;
+    const std::function<void(const db::WriteTx&)> change = write.change;
+    const QList<ScheduleWeekWrite::Day> days = write.days;
+    auto commit = s->deps.database->write([&](db::WriteTx& tx) {
+        if (change)
+            change(tx);
+        QList<sync::StagedRow> staged;
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            QVariantList args;
+            for (const QString& id : ids)
+                args << id;
+            args << days[i].day << space;
+            const db::SqlRows rows = tx.select(
+                QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
+                    db::placeholders(int(ids.size())) +
+                    QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
+                args);
+            QList<Json> day;
+            for (const QVariantMap& r : rows)
+                day << json::fromVariantMap(r);
+            stored << day;
+            staged << outbox->stage(tx, prepared[i]);
+        }
+        return staged;
+    });
+    const QList<sync::StagedRow> staged = co_await std::move(commit);
+    QList<bool> sent;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        bool ok = false;
+        try {
+            auto send = outbox->sendStaged(staged[i]);
+            ok = co_await std::move(send);
+        } catch (...) {
+            // The row is committed; a later drain sends it.
+            debugLog(QStringLiteral("[warn] schedule day send failed: ") +
+                     logErrorText(std::current_exception()));
+        }
+        sent << ok;
+        auto mirror =
+            queuedMirror(s, days[i].day, canonical, stored.value(i), space, days[i].weekDay);
+        co_await std::move(mirror);
+    }
+    co_return sent;
+}
+
+} // namespace
+
+QCoro::Task<QList<bool>> InstitutionDashboardFacade::syncScheduleWeek(ScheduleWeekWrite write) {
+    return stagedScheduleWeek(s_, std::move(write));
+}
+// ---- end of the roster week ----
+
 RosterDayAccess InstitutionDashboardFacade::rosterDayAccess() const {
     const StatePtr s = s_;
     RosterDayAccess a;
@@ -584,6 +663,9 @@ RosterDayAccess InstitutionDashboardFacade::rosterDayAccess() const {
     };
     a.syncScheduleDay = [s](ScheduleDayWrite write) {
         return stagedScheduleDay(s, std::move(write));
+    };
+    a.syncScheduleWeek = [s](ScheduleWeekWrite write) {
+        return stagedScheduleWeek(s, std::move(write));
     };
     sync::NodeSyncService* outbox = s->deps.outbox;
     a.hasPendingSchedule = [outbox](QString day, QString centreId) {

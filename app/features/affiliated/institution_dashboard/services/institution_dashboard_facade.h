@@ -68,6 +68,24 @@ struct ScheduleDayWrite {
     std::function<void(const db::WriteTx&)> change;
 };
 
+// ---- A roster week staged in one write ----
+// Several days of one teaching space changed together: the change, then one SCHEDULE_SYNC_DAY
+// row per day with the rows given, all in one write; the days are sent after the commit, one
+// after another in the order given.
+struct ScheduleWeekWrite {
+    struct Day {
+        QString day; // yyyy-MM-dd
+        QString weekDay;
+        QList<Json> rows; // payload rows, sent as given
+    };
+    QString franchiseId; // made canonical for the rows
+    QString teachingSpaceSlug;
+    QStringList franchiseIds;
+    QList<Day> days;
+    std::function<void(const db::WriteTx&)> change;
+};
+// ---- end of the roster week ----
+
 // The facade's roster-day operations as functions that keep what they use alive, for work that
 // may end after the facade itself (a day still sent after its screen closed).
 struct RosterDayAccess {
@@ -75,6 +93,8 @@ struct RosterDayAccess {
     std::function<QCoro::Task<std::optional<RosterRows>>(QString day, QString franchiseId)>
         loadScheduleDayFromCloud;
     std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
+    // The staged week (InstitutionDashboardFacade::syncScheduleWeek).
+    std::function<QCoro::Task<QList<bool>>(ScheduleWeekWrite)> syncScheduleWeek;
     // The outbox's unsent days, its SCHEDULE_SYNC_DAY count and a drain (limit 50).
     std::function<QCoro::Task<bool>(QString day, QString centreId)> hasPendingSchedule;
     std::function<int()> scheduleRevision;
@@ -185,6 +205,9 @@ public:
     // stored, when the write fails; answers whether the outbox sent the day.
     QCoro::Task<bool> syncScheduleDay(ScheduleDayWrite write);
     RosterDayAccess rosterDayAccess() const;
+    // The staged week: fails, with nothing stored or queued, when the write fails; answers per
+    // day whether the outbox sent it.
+    QCoro::Task<QList<bool>> syncScheduleWeek(ScheduleWeekWrite write);
     RosterDayWatch watchScheduleDayFromCloud(QObject* owner, QString day, QString franchiseId,
                                              std::function<void(const RosterRows&)> onNext,
                                              std::function<void()> onEnd = {});

@@ -1,0 +1,810 @@
+#include "app/features/affiliated/institution_dashboard/dashboard/roster_timetable_edits.h"
+
+#include "app/core/detach.h"
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/db_helper/db_helper.h"
+#include "app/db_helper/transaction.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_placement_writer.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
+#include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
+#include "app/roster/weekly_roster_cache.h"
+#include "app/session/tenant/franchise_scope.h"
+
+#include <algorithm>
+
+namespace tessaly::institution::timetable_edits {
+
+namespace {
+
+QVariantList idArgs(const QStringList& ids) {
+    QVariantList args;
+    for (const QString& id : ids)
+        args << id;
+    return args;
+}
+
+// A text bound as '' rather than NULL.
+QString boundText(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The column compared, from the fixed list. A slug that is not blank is compared plainly, so the
+// column's index serves it; NULL never equals it either way.
+QString columnTest(ScheduleColumn column, bool blank) {
+    const QString name = column == ScheduleColumn::classSession
+                             ? QStringLiteral("class_session_slug")
+                             : QStringLiteral("teaching_space_slug");
+    if (blank)
+        return QStringLiteral("COALESCE(") + name + QStringLiteral(", '') = ?");
+    return name + QStringLiteral(" = ?");
+}
+
+QString idFilter(int count) {
+    return QStringLiteral("franchise_id IN (") + db::placeholders(count) + u')';
+}
+
+struct ScheduleScope {
+    db::DBHelper* database = nullptr;
+    QString franchiseId;
+    std::function<session::FranchiseSessionIds()> sessionIds;
+    std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
+};
+
+// What the roster's schedule writes need, taken while the dashboard is there; the writes may
+// end after it.
+ScheduleScope scopeOf(InstitutionDashboardController& c) {
+    const RosterDayAccess access = c.facade().rosterDayAccess();
+    return {access.database, c.args().franchiseId, access.sessionIds, access.syncScheduleDay};
+}
+
+QCoro::Task<QStringList> franchiseIdsFor(ScheduleScope scope) {
+    co_await dashboard::ensureScheduleWriteSchema(*scope.database);
+    auto resolve = dashboard::resolveScheduleFranchiseIds(
+        *scope.database,
+        dashboard::scheduleFranchiseIdFallbacks(scope.franchiseId, scope.sessionIds()));
+    QStringList ids = co_await std::move(resolve);
+    co_return ids;
+}
+
+QString textOf(const Dashboard& d, const char* key) {
+    return d ? d->text(QString::fromLatin1(key)) : QString();
+}
+
+void snack(const Dashboard& d, const QString& message) {
+    if (d && d->mounted())
+        d->showSnackBar(message);
+}
+
+std::function<void(const QString&)> noticeFor(const Dashboard& d) {
+    return [d](const QString& message) { snack(d, message); };
+}
+
+// The selection that stood before clean-ups saved other profiles: saving a profile also makes it
+// the active one, which would move the roster to whichever profile was cleaned last.
+struct Selection {
+    std::optional<QString> profileId;
+    QString teachingSpaceSlug;
+};
+
+Selection selectionOf(const InstitutionTimetableState& state) {
+    return {state.activeProfileId, state.activeTeachingSpaceSlug.value_or(QString()).trimmed()};
+}
+
+void restoreSelection(const std::shared_ptr<InstitutionTimetableController>& controller,
+                      const Selection& before) {
+    const InstitutionTimetableState& now = controller->state();
+    const Selection after = selectionOf(now);
+    if (after.profileId == before.profileId && after.teachingSpaceSlug == before.teachingSpaceSlug)
+        return;
+    std::optional<TimetableProfile> profile;
+    if (before.profileId) {
+        for (const TimetableProfile& p : now.profiles)
+            if (p.profileId == *before.profileId)
+                profile = p;
+    }
+    if (profile && profile->teachingSpaceSlug.trimmed() == before.teachingSpaceSlug) {
+        async::detach(QStringLiteral("timetable.reselect"),
+                      controller->activateTimetableProfile(*profile));
+        return;
+    }
+    controller->selectTeachingSpace(before.teachingSpaceSlug);
+}
+
+} // namespace
+
+// ---- Slot sessions ----
+
+SlotAssignments assignSlotSession(const SlotAssignments& current, const QDate& day,
+                                  const QString& slotLabel, const QString& sessionSlug) {
+    const QString label = slotLabel.trimmed();
+    const QString key = dashboard::rosterSlotSessionAssignmentKey(day, label);
+    const QString slug = sessionSlug.trimmed();
+    SlotAssignments next = current;
+    if (!slug.isEmpty())
+        next.removeIf([&](const auto& entry) { return entry.first == label; });
+    bool replaced = false;
+    for (auto& entry : next) {
+        if (entry.first == key) {
+            entry.second = slug;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        next.append({key, slug});
+    return next;
+}
+
+TimetableProfile newRosterProfileForSpace(const TeachingSpaceSummary& space,
+                                          const InstitutionTimetableState& state,
+                                          const QString& currentUserSlug) {
+    dashboard::ProfileForSaving in;
+    in.profileId = dashboard::rosterProfileIdForTeachingSpace(space.slug);
+    in.profileName = QStringLiteral("Roster ") + space.name;
+    in.teachingSpaceSlug = space.slug;
+    in.teachingSpaceName = space.name;
+    in.teachingSpaceCapacity = space.capacity;
+    in.teachingSpaceColour = space.colour;
+    in.therapistSlug = space.therapistSlug;
+    in.startTime = QStringLiteral("08:00");
+    in.durationMinutes = 45;
+    in.classSessionColour = kSessionFallbackColour;
+    in.classSessionSlug = QString();
+    in.classSessionName = QString();
+    in.classSessionCode = QString();
+    in.languageKey = QStringLiteral("english");
+    in.levelCode = QStringLiteral("grade 2");
+    in.specialSessions = {};
+    in.slotSessionAssignments = SlotAssignments();
+    return dashboard::profileForSaving(in, state, currentUserSlug);
+}
+
+// ---- Where a session is used ----
+
+SessionUsageList::SessionUsageList(const QList<TeachingSpaceSummary>& spaces) {
+    for (const TeachingSpaceSummary& s : spaces) {
+        const QString slug = s.slug.trimmed();
+        if (!spaceNames_.contains(slug))
+            spaceNames_.insert(slug, s.name);
+    }
+}
+
+void SessionUsageList::addUsage(const QString& spaceSlug, const QString& day, const QString& slot,
+                                std::optional<int> studentCount) {
+    const QString space = spaceSlug.trimmed();
+    const QString d = day.trimmed();
+    const QString s = slot.trimmed();
+    if (s.isEmpty())
+        return;
+    const QString key = space + u'|' + d + u'|' + s;
+    if (const auto it = index_.constFind(key); it != index_.constEnd()) {
+        if (studentCount)
+            entries_[*it].studentCount = *studentCount;
+        return;
+    }
+    SessionUsageEntry e;
+    e.spaceSlug = space;
+    e.spaceName = spaceNames_.contains(space) ? spaceNames_.value(space)
+                  : !space.isEmpty()          ? space
+                                              : QStringLiteral("Unlinked Space");
+    e.day = d;
+    e.slot = s;
+    e.studentCount = studentCount.value_or(0);
+    index_.insert(key, int(entries_.size()));
+    entries_.append(e);
+}
+
+QList<SessionUsageEntry> SessionUsageList::sorted() const {
+    QList<SessionUsageEntry> out = entries_;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SessionUsageEntry& a, const SessionUsageEntry& b) {
+                         if (a.day != b.day)
+                             return a.day < b.day;
+                         return a.slot < b.slot;
+                     });
+    return out;
+}
+
+QList<SessionUsageEntry> sessionUsage(const InstitutionTimetableState& state,
+                                      const ClassSessionSummary& session,
+                                      const db::SqlRows& bookedGroups) {
+    SessionUsageList list(state.dedupedTeachingSpaces());
+    const QString slug = session.slug.trimmed();
+    for (const TimetableProfile& profile : state.profiles) {
+        QString space = profile.teachingSpaceSlug.trimmed();
+        if (space.isEmpty())
+            space = session.teachingSpaceSlug;
+        for (const auto& [rawKey, value] : profile.assignments()) {
+            const QString key = rawKey.trimmed();
+            if (value.trimmed() != slug || key.isEmpty())
+                continue;
+            const QStringList parts = key.split(u'|');
+            if (parts.size() >= 2)
+                list.addUsage(space, parts.first(), parts.mid(1).join(u'|'));
+            else
+                list.addUsage(space, QStringLiteral("Recurring"), key);
+        }
+    }
+    for (const db::SqlRow& row : bookedGroups) {
+        const QString day = row.value(QStringLiteral("day")).toString();
+        bool ok = false;
+        int count = row.value(QStringLiteral("student_count")).toInt(&ok);
+        if (!ok)
+            count = 0;
+        list.addUsage(row.value(QStringLiteral("teaching_space_slug")).toString(),
+                      day.trimmed().isEmpty() ? row.value(QStringLiteral("week_day")).toString()
+                                              : day,
+                      row.value(QStringLiteral("slot")).toString(), count);
+    }
+    return list.sorted();
+}
+
+QString bookedSessionGroupsSql(int idCount, bool blankSlug) {
+    return QStringLiteral("SELECT day, COALESCE(week_day, '') AS week_day, slot, "
+                          "COALESCE(teaching_space_slug, '') AS teaching_space_slug, "
+                          "COUNT(*) AS student_count FROM schedule WHERE ") +
+           idFilter(idCount) + QStringLiteral(" AND ") +
+           columnTest(ScheduleColumn::classSession, blankSlug) +
+           QStringLiteral(" GROUP BY day, week_day, slot, COALESCE(teaching_space_slug, '') "
+                          "ORDER BY day ASC, slot ASC");
+}
+
+QCoro::Task<db::SqlRows> bookedSessionGroups(db::DBHelper& database, QStringList franchiseIds,
+                                             QString sessionSlug) {
+    const QString slug = sessionSlug.trimmed();
+    const QString sql = bookedSessionGroupsSql(int(franchiseIds.size()), slug.isEmpty());
+    const QVariantList args = idArgs(franchiseIds) + QVariantList{boundText(slug)};
+    auto read = database.read([&](db::ReadTx& tx) { return tx.select(sql, args); });
+    db::SqlRows rows = co_await std::move(read);
+    co_return rows;
+}
+
+// ---- Deleting ----
+
+bool profileRefersToSession(const TimetableProfile& profile, const QString& sessionSlug) {
+    const QString slug = sessionSlug.trimmed();
+    if (profile.classSessionSlug.trimmed() == slug)
+        return true;
+    for (const auto& entry : profile.assignments())
+        if (entry.second.trimmed() == slug)
+            return true;
+    return false;
+}
+
+bool profileRefersToSpace(const TimetableProfile& profile, const QString& spaceSlug) {
+    return profile.teachingSpaceSlug.trimmed() == spaceSlug.trimmed();
+}
+
+ClassSessionSummary replacementSession(const InstitutionTimetableState& state,
+                                       const QString& deletedSlug,
+                                       const TimetableProfile& profile) {
+    const QString deleted = deletedSlug.trimmed();
+    const QString space = profile.teachingSpaceSlug.trimmed();
+    for (const ClassSessionSummary& s : state.classSessions) {
+        if (s.slug.trimmed() != deleted && s.teachingSpaceSlug.trimmed() == space)
+            return s;
+    }
+    ClassSessionSummary empty;
+    empty.slug.clear();
+    empty.name.clear();
+    empty.code.clear();
+    empty.colour = kSessionFallbackColour;
+    empty.duration = profile.durationMinutes;
+    empty.language = profile.languageKey;
+    empty.levelCode = profile.levelCode;
+    empty.teachingSpaceSlug = profile.teachingSpaceSlug;
+    return empty;
+}
+
+TimetableProfile profileWithoutSession(const TimetableProfile& profile, const QString& deletedSlug,
+                                       const ClassSessionSummary& replacement) {
+    const QString deleted = deletedSlug.trimmed();
+    SlotAssignments kept = profile.assignments();
+    kept.removeIf([&](const auto& entry) { return entry.second.trimmed() == deleted; });
+    TimetableProfile::Changes c;
+    c.slotSessionAssignments = kept;
+    if (profile.classSessionSlug.trimmed() == deleted) {
+        c.classSessionSlug = replacement.slug;
+        c.classSessionName = replacement.name;
+        c.classSessionCode = replacement.code;
+        c.classSessionColour = replacement.colour;
+        c.languageKey = replacement.language;
+        c.levelCode = replacement.levelCode;
+    }
+    return profile.copyWith(c);
+}
+
+TimetableProfile profileWithoutSpace(const TimetableProfile& profile) {
+    TimetableProfile::Changes c;
+    c.teachingSpaceSlug = QString();
+    c.teachingSpaceName = QString();
+    c.classSessionSlug = QString();
+    c.classSessionName = QString();
+    c.classSessionCode = QString();
+    c.teachingSpaceCapacity = 10;
+    c.teachingSpaceColour = kSpaceFallbackColour;
+    c.classSessionColour = kSessionFallbackColour;
+    c.slotSessionAssignments = SlotAssignments();
+    return profile.copyWith(c);
+}
+
+QCoro::Task<int> countScheduleRows(db::DBHelper& database, QStringList franchiseIds,
+                                   ScheduleColumn column, QString slug) {
+    const QString clean = slug.trimmed();
+    if (clean.isEmpty() || franchiseIds.isEmpty())
+        co_return 0;
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM schedule WHERE ") +
+                        idFilter(int(franchiseIds.size())) + QStringLiteral(" AND ") +
+                        columnTest(column, false);
+    const QVariantList args = idArgs(franchiseIds) + QVariantList{clean};
+    auto read = database.read([&](db::ReadTx& tx) { return tx.selectValue(sql, args); });
+    const QVariant value = co_await std::move(read);
+    bool ok = false;
+    const int count = value.toInt(&ok);
+    co_return ok ? count : 0;
+}
+
+void clearSessionFromSchedule(const db::WriteTx& tx, const QStringList& franchiseIds,
+                              const QString& sessionSlug) {
+    const QString slug = sessionSlug.trimmed();
+    if (slug.isEmpty() || franchiseIds.isEmpty())
+        return;
+    tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = '' WHERE ") +
+                idFilter(int(franchiseIds.size())) + QStringLiteral(" AND ") +
+                columnTest(ScheduleColumn::classSession, false),
+            idArgs(franchiseIds) + QVariantList{slug});
+}
+
+void clearSpaceFromSchedule(const db::WriteTx& tx, const QStringList& franchiseIds,
+                            const QString& spaceSlug) {
+    const QString slug = spaceSlug.trimmed();
+    if (slug.isEmpty() || franchiseIds.isEmpty())
+        return;
+    const QString ids = idFilter(int(franchiseIds.size()));
+    tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days WHERE ") + ids +
+                QStringLiteral(" AND teaching_space_slug = ?"),
+            idArgs(franchiseIds) + QVariantList{slug});
+    tx.exec(QStringLiteral("DELETE FROM schedule WHERE ") + ids + QStringLiteral(" AND ") +
+                columnTest(ScheduleColumn::teachingSpace, false),
+            idArgs(franchiseIds) + QVariantList{slug});
+}
+
+QString deleteSessionMessage(const TextLookup& text, int profileCount, int rowCount) {
+    const QString message = text(QStringLiteral("tt.deleteSession.lead")) + u' ';
+    if (profileCount == 0 && rowCount == 0)
+        return message + text(QStringLiteral("tt.delete.undone"));
+    const QString profiles = profileCount == 0 ? text(QStringLiteral("tt.delete.profilesNone"))
+                             : profileCount == 1
+                                 ? text(QStringLiteral("tt.delete.profilesOne"))
+                                 : text(QStringLiteral("tt.delete.profilesMany")).arg(profileCount);
+    const QString rows = rowCount == 1 ? text(QStringLiteral("tt.delete.rowsOne"))
+                                       : text(QStringLiteral("tt.delete.rowsMany")).arg(rowCount);
+    return message + text(QStringLiteral("tt.delete.alsoClear")).arg(profiles, rows);
+}
+
+QString deleteSpaceMessage(const TextLookup& text, int rowCount) {
+    QString message = text(QStringLiteral("tt.deleteSpace.lead"));
+    if (rowCount >= 1)
+        message +=
+            u' ' + (rowCount == 1
+                        ? text(QStringLiteral("tt.deleteSpace.placementsOne"))
+                        : text(QStringLiteral("tt.deleteSpace.placementsMany")).arg(rowCount));
+    return message;
+}
+
+// ---- The dashboard's operations ----
+
+void showProfileSaveFailure(Dashboard dashboard, std::exception_ptr failure) {
+    debugLog(QStringLiteral("⚠️ timetable profile save failed: ") + logErrorText(failure));
+    if (dashboard && dashboard->mounted())
+        dashboard->showSnackBar(textOf(dashboard, "tt.profileSaveFailed") + userErrorText(failure));
+}
+
+QCoro::Task<void> saveRosterTeachingSpaceLink(Dashboard d, InstitutionTimetableState state,
+                                              TeachingSpaceSummary space) {
+    if (!d)
+        co_return;
+    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
+    if (!controller)
+        co_return;
+    controller->selectTeachingSpace(space.slug);
+    {
+        InstitutionDashboardState& s = d->mutableState();
+        ++s.rosterLoadGeneration;
+        for (auto& list : s.slotAssignments)
+            list.clear();
+        s.exactSlots.clear();
+        s.invalidBookingCount = 0;
+        s.focusedSessionIndex = -1;
+        d->notifyChanged();
+    }
+    if (const std::optional<TimetableProfile> existing = state.rosterProfileForSpace(space.slug)) {
+        async::detach(QStringLiteral("timetable.activate"),
+                      controller->activateTimetableProfile(*existing));
+        auto apply = d->rosterLogic().applyRosterTimingFromProfile(*d, *existing, true);
+        co_await std::move(apply);
+    } else {
+        const TimetableProfile made =
+            newRosterProfileForSpace(space, state, d->rosterLogic().currentUserSlug());
+        auto save = dashboard::saveTimetableProfile(controller, made, noticeFor(d));
+        // The new timing shows while the save runs.
+        auto apply = d->rosterLogic().applyRosterTimingFromProfile(*d, made, true);
+        co_await std::move(apply);
+        co_await std::move(save);
+    }
+    if (d && d->mounted()) {
+        d->mutableState().focusedSessionIndex = -1;
+        d->notifyChanged();
+    }
+}
+
+namespace {
+
+// The schedule part of a slot-session save, on the roster's write chain: the weekly pattern
+// made the day's own, the slot's session set, the day marked, and the day's outbox row, in one
+// write; the send follows the commit.
+QCoro::Task<bool> writeSlotSession(ScheduleScope scope, QDate day, QString space, QString label,
+                                   QString sessionSlug) {
+    co_await scope.database->open();
+    auto resolve = franchiseIdsFor(scope);
+    const QStringList ids = co_await std::move(resolve);
+    const QString canonical =
+        session::resolveCanonicalFranchiseId(scope.franchiseId, scope.sessionIds());
+    const QString iso = dashboard::isoDate(day);
+    ScheduleDayWrite write;
+    write.day = iso;
+    write.franchiseId = scope.franchiseId;
+    write.teachingSpaceSlug = space;
+    write.weekDay = dashboard::actualWeekDayLabelForDay(day);
+    write.franchiseIds = ids;
+    write.change = [ids, canonical, iso, space, label, sessionSlug](const db::WriteTx& tx) {
+        roster::WeeklyRosterCache::materialize(tx, ids, canonical, iso, space);
+        tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = ? WHERE ") +
+                    idFilter(int(ids.size())) +
+                    QStringLiteral(" AND day = ? AND slot = ? AND COALESCE(teaching_space_slug, "
+                                   "'') = ?"),
+                QVariantList{sessionSlug} + idArgs(ids) + QVariantList{iso, label, space});
+        roster::WeeklyRosterCache::mark(tx, ids, canonical, iso, space, true);
+    };
+    auto sync = scope.syncScheduleDay(std::move(write));
+    co_return co_await std::move(sync);
+}
+
+} // namespace
+
+QCoro::Task<void> saveRosterSlotSessionAssignment(Dashboard d, InstitutionTimetableState state,
+                                                  int slotIndex,
+                                                  std::optional<QString> sessionSlug) {
+    if (!d || slotIndex < 0 || slotIndex >= d->state().slotStarts.size())
+        co_return;
+    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
+    if (!controller)
+        co_return;
+    const QDate day = d->state().selectedDay.toLocalTime().date();
+    const QString space = dashboard::activeRosterTeachingSpaceSlug(state);
+    const std::optional<TimetableProfile> profile = dashboard::rosterTimingProfile(state);
+    const QString label = roster_card::slotTimeString(d->state(), slotIndex).trimmed();
+    const QString slug = sessionSlug.value_or(QString()).trimmed();
+    const SlotAssignments assignments =
+        assignSlotSession(profile ? profile->assignments() : SlotAssignments(), day, label, slug);
+
+    dashboard::ProfileForSaving in;
+    in.profileId = dashboard::activeRosterProfileId(state);
+    in.startTime = profile ? profile->startTime : d->state().dayStartTime;
+    in.durationMinutes = profile ? profile->durationMinutes : int(d->state().slotLength.count());
+    in.specialSessions =
+        profile ? profile->specialSessions : QList<affiliated::TimetableSpecialSession>();
+    in.classSessionColour = profile ? profile->classSessionColour : kSessionFallbackColour;
+    if (profile) {
+        in.teachingSpaceSlug = profile->teachingSpaceSlug;
+        in.teachingSpaceName = profile->teachingSpaceName;
+        in.teachingSpaceCapacity = profile->teachingSpaceCapacity;
+        in.teachingSpaceColour = profile->teachingSpaceColour;
+        in.therapistSlug = profile->therapistSlug;
+        in.classSessionSlug = profile->classSessionSlug;
+        in.classSessionName = profile->classSessionName;
+        in.classSessionCode = profile->classSessionCode;
+        in.languageKey = profile->languageKey;
+        in.levelCode = profile->levelCode;
+    }
+    in.slotSessionAssignments = assignments;
+    const TimetableProfile next =
+        dashboard::profileForSaving(in, state, d->rosterLogic().currentUserSlug());
+    const ScheduleScope scope = scopeOf(*d);
+
+    TimetableProfile saved;
+    try {
+        auto save = dashboard::saveTimetableProfile(controller, next, noticeFor(d));
+        saved = co_await std::move(save);
+    } catch (...) {
+        // The rows and the shared roster stay as they were.
+        showProfileSaveFailure(d, std::current_exception());
+        co_return;
+    }
+    if (!d)
+        co_return;
+    auto write = d->rosterLogic().saveRoster([scope, day, space, label, slug] {
+        return writeSlotSession(scope, day, space, label, slug);
+    });
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        debugLog(QStringLiteral("❌ slot session save failed: ") +
+                 logErrorText(std::current_exception()));
+        snack(d, dashboard::kFailedToSaveSchedule);
+        co_return;
+    }
+    if (!d || !d->mounted())
+        co_return;
+    const InstitutionTimetableState* now = d->timetableState();
+    if (d->state().selectedDay.toLocalTime().date() != day || !now ||
+        dashboard::activeRosterTeachingSpaceSlug(*now) != space)
+        co_return;
+    auto apply = d->rosterLogic().applyRosterTimingFromProfile(*d, saved, true);
+    co_await std::move(apply);
+    if (d && d->mounted())
+        d->notifyChanged();
+}
+
+QCoro::Task<int> countLocalScheduleRowsForSession(Dashboard d, QString sessionSlug) {
+    if (!d || sessionSlug.trimmed().isEmpty())
+        co_return 0;
+    const ScheduleScope scope = scopeOf(*d);
+    try {
+        auto resolve = franchiseIdsFor(scope);
+        const QStringList ids = co_await std::move(resolve);
+        auto count =
+            countScheduleRows(*scope.database, ids, ScheduleColumn::classSession, sessionSlug);
+        co_return co_await std::move(count);
+    } catch (...) {
+        debugLog(QStringLiteral("⚠️ class session usage lookup failed: ") +
+                 logErrorText(std::current_exception()));
+        co_return 0;
+    }
+}
+
+QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard d, QString spaceSlug) {
+    if (!d || spaceSlug.trimmed().isEmpty())
+        co_return 0;
+    const ScheduleScope scope = scopeOf(*d);
+    try {
+        auto resolve = franchiseIdsFor(scope);
+        const QStringList ids = co_await std::move(resolve);
+        auto count =
+            countScheduleRows(*scope.database, ids, ScheduleColumn::teachingSpace, spaceSlug);
+        co_return co_await std::move(count);
+    } catch (...) {
+        debugLog(QStringLiteral("⚠️ teaching space usage lookup failed: ") +
+                 logErrorText(std::current_exception()));
+        co_return 0;
+    }
+}
+
+namespace {
+
+QCoro::Task<void> clearScheduleRows(ScheduleScope scope, QString slug, bool space) {
+    if (slug.trimmed().isEmpty())
+        co_return;
+    auto resolve = franchiseIdsFor(scope);
+    const QStringList ids = co_await std::move(resolve);
+    db::DBHelper* database = scope.database;
+    auto locked = database->withDbWriteLock(
+        [database, ids, slug, space](const db::DbLockToken&) -> QCoro::Task<void> {
+            auto clear = database->write([&](db::WriteTx& tx) {
+                if (space)
+                    clearSpaceFromSchedule(tx, ids, slug);
+                else
+                    clearSessionFromSchedule(tx, ids, slug);
+            });
+            co_await std::move(clear);
+        });
+    co_await std::move(locked);
+}
+
+QCoro::Task<void>
+saveProfilesInTurn(std::shared_ptr<InstitutionTimetableController> controller,
+                   QList<TimetableProfile> profiles, Dashboard d,
+                   std::function<TimetableProfile(const TimetableProfile&)> change) {
+    for (const TimetableProfile& profile : profiles) {
+        auto save = dashboard::saveTimetableProfile(controller, change(profile), noticeFor(d));
+        co_await std::move(save);
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> deleteSession(Dashboard d, ClassSessionSummary session, ConfirmDelete confirm) {
+    const QString slug = session.slug.trimmed();
+    if (!d || slug.isEmpty())
+        co_return;
+    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
+    if (!controller)
+        co_return;
+    int profileCount = 0;
+    for (const TimetableProfile& p : controller->state().profiles)
+        profileCount += profileRefersToSession(p, slug) ? 1 : 0;
+    auto counting = countLocalScheduleRowsForSession(d, slug);
+    const int rowCount = co_await std::move(counting);
+    if (!d || !d->mounted())
+        co_return;
+    const TextLookup text = [d](const QString& key) { return d ? d->text(key) : key; };
+    auto asked = confirm(text(QStringLiteral("tt.deleteSession.title")).arg(session.name),
+                         deleteSessionMessage(text, profileCount, rowCount));
+    const bool yes = co_await std::move(asked);
+    if (!yes || !d)
+        co_return;
+    const ScheduleScope scope = scopeOf(*d);
+    const QString failedPrefix = text(QStringLiteral("tt.delete.failed")).arg(session.name);
+    try {
+        auto remove = controller->deleteClassSession(slug);
+        co_await std::move(remove);
+    } catch (...) {
+        const auto e = std::current_exception();
+        debugLog(QStringLiteral("⚠️ class session delete failed: ") + logErrorText(e));
+        snack(d, failedPrefix + userErrorText(e));
+        co_return;
+    }
+    const QString cleanupPrefix =
+        text(QStringLiteral("tt.deleteSession.cleanupFailed")).arg(session.name);
+    const QString done = text(QStringLiteral("tt.deleteSession.done")).arg(session.name);
+    const Selection before = selectionOf(controller->state());
+    try {
+        QList<TimetableProfile> referring;
+        for (const TimetableProfile& p : controller->state().profiles)
+            if (profileRefersToSession(p, slug))
+                referring << p;
+        auto profiles = saveProfilesInTurn(
+            controller, referring, d, [controller, slug](const TimetableProfile& p) {
+                return profileWithoutSession(p, slug,
+                                             replacementSession(controller->state(), slug, p));
+            });
+        co_await std::move(profiles);
+        restoreSelection(controller, before);
+        try {
+            auto clear = clearScheduleRows(scope, slug, false);
+            co_await std::move(clear);
+        } catch (...) {
+            debugLog(QStringLiteral("⚠️ class session schedule cleanup failed: ") +
+                     logErrorText(std::current_exception()));
+            throw;
+        }
+    } catch (...) {
+        snack(d, cleanupPrefix + userErrorText(std::current_exception()));
+        co_return;
+    }
+    snack(d, done);
+}
+
+QCoro::Task<void> deleteTeachingSpace(Dashboard d, TeachingSpaceSummary space,
+                                      ConfirmDelete confirm) {
+    const QString slug = space.slug.trimmed();
+    if (!d || slug.isEmpty())
+        co_return;
+    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
+    if (!controller)
+        co_return;
+    const TextLookup text = [d](const QString& key) { return d ? d->text(key) : key; };
+    for (const ClassSessionSummary& s : controller->state().classSessions) {
+        if (s.teachingSpaceSlug.trimmed() == slug) {
+            snack(d, text(QStringLiteral("tt.deleteSpace.hasSessions")).arg(space.name));
+            co_return;
+        }
+    }
+    auto counting = countLocalScheduleRowsForTeachingSpace(d, slug);
+    const int rowCount = co_await std::move(counting);
+    if (!d || !d->mounted())
+        co_return;
+    auto asked = confirm(text(QStringLiteral("tt.deleteSpace.title")).arg(space.name),
+                         deleteSpaceMessage(text, rowCount));
+    const bool yes = co_await std::move(asked);
+    if (!yes || !d)
+        co_return;
+    const ScheduleScope scope = scopeOf(*d);
+    const QString failedPrefix = text(QStringLiteral("tt.delete.failed")).arg(space.name);
+    try {
+        auto remove = controller->deleteTeachingSpace(slug);
+        co_await std::move(remove);
+    } catch (...) {
+        const auto e = std::current_exception();
+        debugLog(QStringLiteral("⚠️ teaching space delete failed: ") + logErrorText(e));
+        snack(d, failedPrefix + userErrorText(e));
+        co_return;
+    }
+    const QString cleanupPrefix =
+        text(QStringLiteral("tt.deleteSpace.cleanupFailed")).arg(space.name);
+    const QString done = text(QStringLiteral("tt.deleteSpace.done")).arg(space.name);
+    // The space the controller made active in place of the deleted one.
+    const Selection before = selectionOf(controller->state());
+    try {
+        try {
+            auto clear = clearScheduleRows(scope, slug, true);
+            co_await std::move(clear);
+        } catch (...) {
+            debugLog(QStringLiteral("⚠️ teaching space schedule cleanup failed: ") +
+                     logErrorText(std::current_exception()));
+            throw;
+        }
+        QList<TimetableProfile> referring;
+        for (const TimetableProfile& p : controller->state().profiles)
+            if (profileRefersToSpace(p, slug))
+                referring << p;
+        auto profiles = saveProfilesInTurn(controller, referring, d, [](const TimetableProfile& p) {
+            return profileWithoutSpace(p);
+        });
+        co_await std::move(profiles);
+        restoreSelection(controller, before);
+        if (d) {
+            auto reload = d->loadShownRoster(false, false);
+            co_await std::move(reload);
+        }
+    } catch (...) {
+        snack(d, cleanupPrefix + userErrorText(std::current_exception()));
+        co_return;
+    }
+    snack(d, done);
+}
+
+QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard d, ClassSessionSummary session) {
+    if (!d)
+        co_return QList<SessionUsageEntry>{};
+    const InstitutionTimetableState* current = d->timetableState();
+    const InstitutionTimetableState state = current ? *current : InstitutionTimetableState{};
+    db::SqlRows groups;
+    try {
+        const ScheduleScope scope = scopeOf(*d);
+        auto resolve = franchiseIdsFor(scope);
+        const QStringList ids = co_await std::move(resolve);
+        auto read = bookedSessionGroups(*scope.database, ids, session.slug);
+        groups = co_await std::move(read);
+    } catch (...) {
+        debugLog(QStringLiteral("⚠️ session usage lookup failed: ") +
+                 logErrorText(std::current_exception()));
+    }
+    co_return sessionUsage(state, session, groups);
+}
+
+QCoro::Task<void> setRosterDefaultSession(Dashboard d, ClassSessionSummary session) {
+    if (!d)
+        co_return;
+    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
+    if (!controller)
+        co_return;
+    const InstitutionTimetableState state = controller->state();
+    const std::optional<TimetableProfile> profile = dashboard::rosterTimingProfile(state);
+    const std::optional<TeachingSpaceSummary> linked = dashboard::rosterLinkedTeachingSpace(state);
+    dashboard::ProfileForSaving in;
+    in.profileId = dashboard::activeRosterProfileId(state);
+    in.startTime = profile ? profile->startTime : d->state().dayStartTime;
+    in.durationMinutes = profile ? profile->durationMinutes : int(d->state().slotLength.count());
+    in.specialSessions =
+        profile ? profile->specialSessions : QList<affiliated::TimetableSpecialSession>();
+    in.classSessionColour = session.colour;
+    in.teachingSpaceSlug = session.teachingSpaceSlug;
+    if (linked) {
+        in.teachingSpaceName = linked->name;
+        in.teachingSpaceCapacity = linked->capacity;
+        in.teachingSpaceColour = linked->colour;
+    }
+    if (profile) {
+        in.therapistSlug = profile->therapistSlug;
+        in.slotSessionAssignments = profile->assignments();
+    }
+    in.classSessionSlug = session.slug;
+    in.classSessionName = session.name;
+    in.classSessionCode = session.code;
+    in.languageKey = session.language;
+    in.levelCode = session.levelCode;
+    const TimetableProfile next =
+        dashboard::profileForSaving(in, state, d->rosterLogic().currentUserSlug());
+    auto save = dashboard::saveTimetableProfile(controller, next, noticeFor(d));
+    const TimetableProfile saved = co_await std::move(save);
+    if (!d)
+        co_return;
+    auto apply = d->rosterLogic().applyRosterTimingFromProfile(*d, saved, false);
+    co_await std::move(apply);
+    snack(d, textOf(d, "tt.defaultSet").arg(session.name));
+}
+
+} // namespace tessaly::institution::timetable_edits

@@ -1,0 +1,317 @@
+#include "app/features/affiliated/institution_dashboard/week/weekly_roster.h"
+
+#include "app/core/json_variant.h"
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/db_helper/db_helper.h"
+#include "app/db_helper/transaction.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
+#include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
+#include "app/roster/weekly_roster_cache.h"
+#include "app/session/tenant/franchise_scope.h"
+
+#include <algorithm>
+
+namespace tessaly::institution::week {
+
+namespace {
+
+QString weekText(const QVariant& value) {
+    return value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
+}
+
+// The learner's name on the sheet and in the sync rows: "name", else the other key.
+QString weekNameOf(const QVariantMap& record, const char* other) {
+    QString name = weekText(record.value(QStringLiteral("name")));
+    if (name.isEmpty())
+        name = weekText(record.value(QString::fromLatin1(other)));
+    return name;
+}
+
+QString weekCopy(const Dashboard& d, const char* key) {
+    return d ? d->text(QString::fromLatin1(key)) : QString();
+}
+
+} // namespace
+
+QDate startOfWorkWeek(const QDate& day) {
+    return day.addDays(1 - day.dayOfWeek());
+}
+
+QList<QDate> workWeekDays(const QDate& day) {
+    const QDate monday = startOfWorkWeek(day);
+    QList<QDate> days;
+    for (int i = 0; i < 5; ++i)
+        days << monday.addDays(i);
+    return days;
+}
+
+std::optional<ClassSessionSummary> rosterSessionForSlotOnDay(const InstitutionTimetableState& state,
+                                                             const QDate& day,
+                                                             const QString& slotLabel) {
+    const std::optional<affiliated::TimetableProfile> profile =
+        dashboard::rosterTimingProfile(state);
+    const affiliated::SlotAssignments assignments =
+        profile ? profile->assignments() : affiliated::SlotAssignments();
+    const QString slug =
+        affiliated::recurringSlotSession(assignments, QDateTime(day, QTime(0, 0)), slotLabel);
+    if (slug.isEmpty())
+        return std::nullopt;
+    for (const ClassSessionSummary& s : state.classSessions)
+        if (s.slug.trimmed() == slug)
+            return s;
+    return std::nullopt;
+}
+
+WeeklyRosterSlotPreview slotPreview(const roster::ExactRosterSlot& slot, const QDate& day,
+                                    const InstitutionTimetableState& state,
+                                    const QList<QVariantMap>& students) {
+    WeeklyRosterSlotPreview out;
+    out.label = slot.slot();
+    const QVariant booking =
+        slot.booking() ? QVariant(*slot.booking()) : QVariant(QMetaType::fromType<QVariantMap>());
+    for (const QVariantMap& row : slot.students) {
+        const QVariant n = row.value(QStringLiteral("studentNumber"));
+        const QString number = n.isValid() && !n.isNull() ? n.toString() : QString();
+        QVariantMap record;
+        bool found = false;
+        for (const QVariantMap& s : students) {
+            if (scheduleStudentSlug(s) == number) {
+                record = s;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            record = {{QStringLiteral("slug"), number}, {QStringLiteral("name"), number}};
+        record.insert(QStringLiteral("_rosterSessionSlug"), slot.sessionSlug());
+        record.insert(QStringLiteral("_corvantaBooking"), slot.booking() ? booking : QVariant());
+        out.students << record;
+    }
+    for (const ClassSessionSummary& s : state.classSessions) {
+        if (s.slug == slot.sessionSlug()) {
+            out.session = s;
+            break;
+        }
+    }
+    // A legacy booking keeps to its own session, never the recurring assignments.
+    if (!out.session && !slot.fromCorvanta())
+        out.session = rosterSessionForSlotOnDay(state, day, out.label);
+    return out;
+}
+
+QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database, WeekInputs in) {
+    const std::optional<affiliated::TimetableProfile> profile =
+        dashboard::rosterTimingProfile(in.timetable);
+    const QString space = dashboard::activeRosterTeachingSpaceSlug(in.timetable);
+    const std::chrono::minutes length =
+        profile
+            ? std::chrono::minutes(std::clamp(profile->durationMinutes, dashboard::kMinSlotMinutes,
+                                              dashboard::kMaxSlotMinutes))
+            : in.timing.slotLength;
+    WeeklyRosterPreview preview;
+    for (const QDate& day : workWeekDays(in.selectedDay)) {
+        auto read = dashboard::fetchScheduleFromAws(database, day, in.franchiseIds, space,
+                                                    dashboard::scheduleKeyForDay(day),
+                                                    dashboard::actualWeekDayLabelForDay(day));
+        const QList<QVariantMap> rows = co_await std::move(read);
+        const QList<QDateTime> starts = dashboard::buildDaySlots(day, profile, in.timing, profile);
+        const roster::ExactRosterLayout layout =
+            roster::ExactRosterLayout::build(starts, day, length, rows);
+        WeeklyRosterDayPreview d;
+        d.date = day;
+        for (const roster::ExactRosterSlotPtr& slot : layout.exactSlots)
+            d.daySlots << slotPreview(*slot, day, in.timetable, in.students);
+        d.specials = dashboard::specialSessionsForDay(day, profile, in.timing);
+        preview << d;
+    }
+    co_return preview;
+}
+
+QList<Json> dayRowsForSync(const WeeklyRosterDayPreview& day, const QString& teachingSpaceSlug) {
+    QList<Json> rows;
+    for (const WeeklyRosterSlotPreview& slot : day.daySlots) {
+        for (const QVariantMap& record : slot.students) {
+            const QString slug = scheduleStudentSlug(record);
+            if (slug.isEmpty())
+                continue;
+            Json row{{"slot", json::str(slot.label)}, {"studentSlug", json::str(slug)}};
+            const QString name = weekNameOf(record, "displayName");
+            if (!name.isEmpty())
+                row["displayName"] = json::str(name);
+            row["teachingSpaceSlug"] = json::str(teachingSpaceSlug);
+            row["classSessionSlug"] = slot.session ? json::str(slot.session->slug) : Json(nullptr);
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
+                       const QStringList& franchiseIds, const QString& canonicalId,
+                       const QString& teachingSpaceSlug) {
+    const QString iso = dashboard::isoDate(day.date);
+    const QString weekDay = dashboard::actualWeekDayLabelForDay(day.date);
+    const QString space = teachingSpaceSlug.isNull() ? QStringLiteral("") : teachingSpaceSlug;
+    // By label in first-seen order; two slots of one label share it (the first session wins).
+    QStringList labels;
+    QHash<QString, QList<QVariantMap>> learners;
+    QHash<QString, QString> sessions;
+    for (const WeeklyRosterSlotPreview& slot : day.daySlots) {
+        if (!learners.contains(slot.label))
+            labels << slot.label;
+        learners[slot.label] << slot.students;
+        const QString session = slot.session ? slot.session->slug.trimmed() : QString();
+        if (!session.isEmpty() && !sessions.contains(slot.label))
+            sessions.insert(slot.label, session);
+    }
+    QVariantList args;
+    for (const QString& id : franchiseIds)
+        args << id;
+    args << iso << space;
+    tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") +
+                db::placeholders(int(franchiseIds.size())) +
+                QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
+            args);
+    for (const QString& label : labels) {
+        const QString trimmed = label.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        for (const QVariantMap& record : learners.value(label)) {
+            const QString slug = scheduleStudentSlug(record);
+            if (slug.isEmpty())
+                continue;
+            const QVariant booking = record.value(QStringLiteral("_corvantaBooking"));
+            QVariantMap row;
+            row.insert(QStringLiteral("franchise_id"), canonicalId);
+            row.insert(QStringLiteral("week_day"), weekDay);
+            row.insert(QStringLiteral("day"), iso);
+            row.insert(QStringLiteral("slot"), trimmed);
+            row.insert(
+                QStringLiteral("corvanta_booking"),
+                booking.isValid() && !booking.isNull()
+                    ? QVariant(QString::fromStdString(json::fromVariantMap(booking.toMap()).dump()))
+                    : QVariant(QMetaType::fromType<QString>()));
+            row.insert(QStringLiteral("student_slug"), slug);
+            row.insert(QStringLiteral("teaching_space_slug"), space);
+            row.insert(QStringLiteral("class_session_slug"),
+                       sessions.value(label, QStringLiteral("")));
+            tx.insert(QStringLiteral("schedule"), row);
+        }
+    }
+    roster::WeeklyRosterCache::mark(tx, franchiseIds, canonicalId, iso, space, true);
+}
+
+// ---- The dashboard's operations ----
+
+namespace {
+
+struct WeekScope {
+    RosterDayAccess access;
+    QString franchiseId;
+    std::function<QCoro::Task<QList<bool>>(ScheduleWeekWrite)> syncWeek;
+};
+
+QCoro::Task<QStringList> weekFranchiseIds(db::DBHelper& database, QString franchiseId,
+                                          session::FranchiseSessionIds ids) {
+    co_await dashboard::ensureScheduleWriteSchema(database);
+    auto resolve = dashboard::resolveScheduleFranchiseIds(
+        database, dashboard::scheduleFranchiseIdFallbacks(franchiseId, ids));
+    QStringList out = co_await std::move(resolve);
+    co_return out;
+}
+
+// The job itself: true when every day went out now.
+QCoro::Task<bool> saveWeekJob(WeekScope scope, QString space, WeeklyRosterPreview preview) {
+    db::DBHelper& database = *scope.access.database;
+    const session::FranchiseSessionIds sessionIds = scope.access.sessionIds();
+    auto resolve = weekFranchiseIds(database, scope.franchiseId, sessionIds);
+    const QStringList ids = co_await std::move(resolve);
+    const QString canonical = session::resolveCanonicalFranchiseId(scope.franchiseId, sessionIds);
+
+    ScheduleWeekWrite write;
+    write.franchiseId = scope.franchiseId;
+    write.teachingSpaceSlug = space;
+    write.franchiseIds = ids;
+    for (const WeeklyRosterDayPreview& day : preview)
+        write.days << ScheduleWeekWrite::Day{dashboard::isoDate(day.date),
+                                             dashboard::actualWeekDayLabelForDay(day.date),
+                                             dayRowsForSync(day, space)};
+    write.change = [preview, ids, canonical, space](const db::WriteTx& tx) {
+        for (const WeeklyRosterDayPreview& day : preview)
+            savePatternForDay(tx, day, ids, canonical, space);
+    };
+    auto sync = scope.syncWeek(std::move(write));
+    const QList<bool> sent = co_await std::move(sync);
+    const bool online = sent.size() == preview.size() &&
+                        std::all_of(sent.begin(), sent.end(), [](bool b) { return b; });
+    co_return online;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<WeeklyRosterPreview>>
+buildWeeklyRosterPreview(Dashboard d, InstitutionTimetableState state) {
+    if (!d)
+        co_return std::nullopt;
+    const RosterDayAccess access = d->facade().rosterDayAccess();
+    WeekInputs in;
+    in.timetable = std::move(state);
+    in.selectedDay = d->state().selectedDay.toLocalTime().date();
+    in.students = d->state().students;
+    in.timing.dayStartTime = d->state().dayStartTime;
+    in.timing.slotLength = d->state().slotLength;
+    auto resolve = weekFranchiseIds(*access.database, d->args().franchiseId, access.sessionIds());
+    in.franchiseIds = co_await std::move(resolve);
+    if (!d)
+        co_return std::nullopt;
+    auto build = buildWeeklyRosterPreview(*access.database, std::move(in));
+    WeeklyRosterPreview preview = co_await std::move(build);
+    if (!d || !d->mounted())
+        co_return std::nullopt;
+    co_return preview;
+}
+
+QCoro::Task<bool> saveGeneratedWeek(Dashboard d, InstitutionTimetableState state,
+                                    WeeklyRosterPreview preview,
+                                    std::function<void(const QString&)> notice) {
+    if (!d)
+        co_return false;
+    const auto weekSnack = [&notice](const Dashboard& to, const QString& message) {
+        if (notice)
+            notice(message);
+        else if (to && to->mounted())
+            to->showSnackBar(message);
+    };
+    const QString space = dashboard::activeRosterTeachingSpaceSlug(state);
+    if (space.isEmpty()) {
+        weekSnack(d, weekCopy(d, "week.linkSpace"));
+        co_return true;
+    }
+    WeekScope scope;
+    scope.access = d->facade().rosterDayAccess();
+    scope.franchiseId = d->args().franchiseId;
+    scope.syncWeek = scope.access.syncScheduleWeek;
+    bool online = false;
+    try {
+        auto job = d->rosterLogic().saveRoster([scope, space, preview]() -> QCoro::Task<bool> {
+            return saveWeekJob(scope, space, preview);
+        });
+        online = co_await std::move(job);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        debugLog(QStringLiteral("❌ weekly roster save failed: ") + logErrorText(failure));
+        weekSnack(d, weekCopy(d, "week.saveFailed") + userErrorText(failure));
+        co_return false;
+    }
+    if (!d || !d->mounted())
+        co_return true;
+    auto reload = d->loadShownRoster(false, true);
+    co_await std::move(reload);
+    weekSnack(d, online ? weekCopy(d, "week.savedOnline") : weekCopy(d, "week.savedOffline"));
+    co_return true;
+}
+
+} // namespace tessaly::institution::week

@@ -1,0 +1,556 @@
+#include "app/features/affiliated/institution_dashboard/week/weekly_roster_pdf.h"
+
+#include "app/core/log.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
+#include "app/features/documents/pdf_pages.h"
+#include "app/utils/student_asset_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <functional>
+
+namespace tessaly::institution::week {
+
+using documents::DocumentError;
+using documents::PdfPages;
+
+namespace {
+
+const QColor kWeekPdfDark(0x26, 0x32, 0x38);
+const QColor kWeekPdfGreyBlue(0x90, 0xA4, 0xAE);
+const QColor kWeekPdfHeaderRow(0xCF, 0xD8, 0xDC);
+const QColor kWeekPdfExported(0x61, 0x61, 0x61);
+const QColor kWeekPdfDash(0x78, 0x90, 0x9C);
+const QColor kWeekPdfSpecialFallback(0xEF, 0x6C, 0x00);
+const QString kWeekPdfBrand = QStringLiteral("Vessa Dravek Reading Centre/Leessentrum");
+
+// Fills and lines are drawn opaque whatever alpha the colour text carried.
+QColor weekOpaque(QColor c) {
+    c.setAlpha(255);
+    return c;
+}
+
+bool weekAllHex(const QString& text) {
+    for (const QChar ch : text)
+        if (!ch.isDigit() && !(ch.toLower() >= u'a' && ch.toLower() <= u'f'))
+            return false;
+    return true;
+}
+
+struct WeekPdfFonts {
+    documents::PdfFontSet set;
+    QFont kids, base, bold;
+};
+
+struct WeekPdfCell {
+    std::function<double(PdfPages&, double width)> height;
+    std::function<void(PdfPages&, const QRectF&)> draw;
+};
+
+// The badge fitted (aspect kept) into a box centred on the centre point.
+QRectF weekFitted(const QImage& image, QPointF centre, double box) {
+    QSizeF size = QSizeF(image.size()).scaled(box, box, Qt::KeepAspectRatio);
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
+                  size.height());
+}
+
+void weekTranslucent(PdfPages& pages, const QRectF& target, const QImage& image, double opacity,
+                     std::optional<QRectF> clip = std::nullopt) {
+    QPainter* p = pages.painter();
+    if (!p)
+        return;
+    p->save();
+    p->setOpacity(opacity);
+    if (clip)
+        p->setClipRect(*clip, Qt::IntersectClip);
+    p->drawImage(target, image);
+    p->restore();
+}
+
+WeekPdfCell weekHeaderCell(const QString& text, const QColor& background, const QFont& bold) {
+    const QFont font = documents::sized(bold, 10);
+    WeekPdfCell c;
+    c.height = [font, text](PdfPages& pages, double width) {
+        return 16 + pages.measure(font, text, width - 16).height();
+    };
+    c.draw = [font, text, background](PdfPages& pages, const QRectF& r) {
+        pages.fill(r, weekOpaque(background));
+        pages.text(r.adjusted(8, 8, -8, -8), font, Qt::white, text,
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    };
+    return c;
+}
+
+WeekPdfCell weekLabelCell(const QString& label, const QColor& background, const QFont& bold) {
+    const QFont font = documents::sized(bold, 9);
+    WeekPdfCell c;
+    c.height = [font, label](PdfPages& pages, double width) {
+        return 16 + pages.measure(font, label, width - 16).height();
+    };
+    c.draw = [font, label, background](PdfPages& pages, const QRectF& r) {
+        pages.fill(r, weekOpaque(background));
+        pages.text(r.adjusted(8, 8, -8, -8), font, Qt::white, label,
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    };
+    return c;
+}
+
+QString weekPdfLearnerName(const QVariantMap& record) {
+    for (const char* key : {"name", "student_name", "slug"}) {
+        const QVariant v = record.value(QString::fromLatin1(key));
+        if (v.isValid() && !v.isNull())
+            return v.toString().trimmed();
+    }
+    return QStringLiteral("Student");
+}
+
+struct WeekSlotLine {
+    QString text;
+    QFont font;
+    QColor colour;
+    double gapBefore = 0;
+    double gapAfter = 0;
+};
+
+WeekPdfCell weekSlotCell(const WeeklyRosterSlotPreview* slot, const std::optional<QImage>& badge,
+                         const WeekPdfFonts& fonts) {
+    WeekPdfCell c;
+    if (!slot) {
+        c.height = [](PdfPages&, double) { return 16.0; };
+        c.draw = [](PdfPages& pages, const QRectF& r) { pages.fill(r, Qt::white); };
+        return c;
+    }
+    const bool hasSession = slot->session.has_value();
+    const QColor colour =
+        hasSession ? weekOpaque(pdfColorFromHexString(slot->session->colour)) : kWeekPdfGreyBlue;
+    const double border = hasSession ? 1.4 : 0.8;
+    QList<WeekSlotLine> lines;
+    lines << WeekSlotLine{hasSession ? slot->session->name : QStringLiteral("Open Slot"),
+                          documents::sized(fonts.bold, 9), hasSession ? colour : kWeekPdfDark};
+    if (hasSession) {
+        const QString code = slot->session->code.trimmed();
+        if (!code.isEmpty())
+            lines << WeekSlotLine{code, documents::sized(fonts.bold, 7.2), colour, 2};
+        lines << WeekSlotLine{slot->session->language + QStringLiteral(" - ") +
+                                  slot->session->levelCode,
+                              documents::sized(fonts.base, 6.8), colour, 1.5};
+    }
+    QStringList names;
+    for (const QVariantMap& record : slot->students) {
+        const QString name = weekPdfLearnerName(record);
+        if (!name.isEmpty())
+            names << name;
+    }
+    const QFont nameFont = documents::sized(fonts.base, 7.5);
+    if (names.isEmpty()) {
+        lines << WeekSlotLine{QStringLiteral("No students"), nameFont, kWeekPdfDark, 4};
+    } else {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            lines << WeekSlotLine{names[i], nameFont, kWeekPdfDark, i == 0 ? 4.0 : 0.0, 1.5};
+    }
+    const auto columnHeight = [lines](PdfPages& pages, double width) {
+        double h = 0;
+        for (const WeekSlotLine& l : lines)
+            h += l.gapBefore + pages.measure(l.font, l.text, width).height() + l.gapAfter;
+        return h;
+    };
+    c.height = [columnHeight](PdfPages& pages, double width) {
+        return 16 + columnHeight(pages, width - 16);
+    };
+    c.draw = [lines, columnHeight, colour, border, badge](PdfPages& pages, const QRectF& r) {
+        pages.fill(r, Qt::white);
+        pages.frame(r.adjusted(border / 2, border / 2, -border / 2, -border / 2), colour, border);
+        const QRectF inner = r.adjusted(8, 8, -8, -8);
+        const double h = columnHeight(pages, inner.width());
+        const QRectF column(inner.left(), inner.top(), inner.width(), h);
+        if (badge)
+            weekTranslucent(pages, weekFitted(*badge, column.center(), 54), *badge, 0.08, column);
+        double y = inner.top();
+        for (const WeekSlotLine& l : lines) {
+            y += l.gapBefore;
+            const double lh = pages.measure(l.font, l.text, inner.width()).height();
+            pages.text(QRectF(inner.left(), y, inner.width(), lh), l.font, l.colour, l.text);
+            y += lh + l.gapAfter;
+        }
+    };
+    return c;
+}
+
+WeekPdfCell weekSpecialsCell(const QList<dashboard::DaySpecialSession>& specials,
+                             const WeekPdfFonts& fonts) {
+    WeekPdfCell c;
+    if (specials.isEmpty()) {
+        const QFont font = documents::sized(fonts.base, 9);
+        c.height = [font](PdfPages& pages, double width) {
+            return 16 + pages.measure(font, QStringLiteral("-"), width - 16).height();
+        };
+        c.draw = [font](PdfPages& pages, const QRectF& r) {
+            pages.fill(r, Qt::white);
+            pages.text(r.adjusted(8, 8, -8, -8), font, kWeekPdfDash, QStringLiteral("-"),
+                       Qt::AlignHCenter | Qt::AlignTop);
+        };
+        return c;
+    }
+    struct Chip {
+        QString title, when;
+        QColor fill, ink;
+    };
+    QList<Chip> chips;
+    for (const dashboard::DaySpecialSession& s : specials) {
+        const QColor fill =
+            weekOpaque(affiliated::_parseColor(s.session.colour, kWeekPdfSpecialFallback));
+        chips << Chip{s.session.title,
+                      roster::rosterClockLabel(s.start) + QStringLiteral(" (") +
+                          QString::number(s.session.durationMinutes) + QStringLiteral("m)"),
+                      fill, affiliated::readableForeground(fill)};
+    }
+    const QFont title = documents::sized(fonts.bold, 8.5);
+    const QFont when = documents::sized(fonts.base, 7.5);
+    const auto chipHeight = [title, when](PdfPages& pages, const Chip& chip, double width) {
+        return 10 + pages.measure(title, chip.title, width - 12).height() +
+               pages.measure(when, chip.when, width - 12).height();
+    };
+    c.height = [chips, chipHeight](PdfPages& pages, double width) {
+        double h = 12;
+        for (qsizetype i = 0; i < chips.size(); ++i)
+            h += chipHeight(pages, chips[i], width - 12) + (i > 0 ? 4 : 0);
+        return h;
+    };
+    c.draw = [chips, chipHeight, title, when](PdfPages& pages, const QRectF& r) {
+        pages.fill(r, Qt::white);
+        const QRectF inner = r.adjusted(6, 6, -6, -6);
+        double y = inner.top();
+        for (const Chip& chip : chips) {
+            const double h = chipHeight(pages, chip, inner.width());
+            const QRectF box(inner.left(), y, inner.width(), h);
+            pages.fill(box, chip.fill, 8);
+            const QRectF text = box.adjusted(6, 5, -6, -5);
+            const double th = pages.measure(title, chip.title, text.width()).height();
+            pages.text(QRectF(text.left(), text.top(), text.width(), th), title, chip.ink,
+                       chip.title);
+            pages.text(QRectF(text.left(), text.top() + th, text.width(), text.height() - th), when,
+                       chip.ink, chip.when);
+            y += h + 4;
+        }
+    };
+    return c;
+}
+
+// Adds the Info dictionary's author as an incremental update: the writer sets only title and
+// creator. A file of another form comes back unchanged.
+QByteArray weekWithAuthor(const QByteArray& bytes, const QString& author) {
+    const qsizetype startxref = bytes.lastIndexOf("startxref");
+    const qsizetype trailer = bytes.lastIndexOf("trailer", startxref);
+    if (startxref < 0 || trailer < 0)
+        return bytes;
+    const QString tail = QString::fromLatin1(bytes.mid(trailer, bytes.size() - trailer));
+    static const QRegularExpression info(QStringLiteral("/Info\\s+(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression prev(QStringLiteral("startxref\\s+(\\d+)"));
+    const auto i = info.match(tail), s = size.match(tail), r = root.match(tail),
+               p = prev.match(tail);
+    if (!i.hasMatch() || !s.hasMatch() || !r.hasMatch() || !p.hasMatch())
+        return bytes;
+    const QByteArray number = i.captured(1).toLatin1();
+    const qsizetype objStart = bytes.indexOf(QByteArray(QByteArray("\n") + number + " 0 obj"));
+    if (objStart < 0)
+        return bytes;
+    const qsizetype open = bytes.indexOf("<<", objStart);
+    const qsizetype end = bytes.indexOf("endobj", objStart);
+    const qsizetype close = bytes.lastIndexOf(">>", end);
+    if (open < 0 || end < 0 || close < open)
+        return bytes;
+    QByteArray dictionary = bytes.mid(open, close - open);
+    QByteArray escaped = author.toLatin1();
+    escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    dictionary += "/Author (" + escaped + ")\n>>";
+    QByteArray out = bytes;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    const qsizetype offset = out.size();
+    out += number + " 0 obj\n" + dictionary + "\nendobj\n";
+    const qsizetype xref = out.size();
+    out += "xref\n" + number + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') +
+           " 00000 n \n";
+    out += "trailer\n<< /Size " + s.captured(1).toLatin1() + " /Root " + r.captured(1).toLatin1() +
+           " 0 R /Info " + number + " 0 R /Prev " + p.captured(1).toLatin1() + " >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+QString weekBundleOf(const WeeklyRosterPdfInput& input) {
+    return input.bundleFolder.isEmpty() ? utils::AssetManifestCache::bundleFolder()
+                                        : input.bundleFolder;
+}
+
+} // namespace
+
+QString sanitizeExportSegment(const QString& text) {
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    static const QRegularExpression underscores(QStringLiteral("_+"));
+    QString out = text.trimmed();
+    out.replace(others, QStringLiteral("_"));
+    out.replace(underscores, QStringLiteral("_"));
+    if (out.startsWith(u'_'))
+        out.remove(0, 1);
+    if (out.endsWith(u'_'))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("weekly_roster") : out.toLower();
+}
+
+int pdfSlotSortKey(const QString& label) {
+    const QStringList parts = label.split(u':');
+    if (parts.size() != 2)
+        return 1 << 30;
+    return parts[0].toInt() * 60 + parts[1].toInt();
+}
+
+QColor pdfColorFromHexString(const QString& text) {
+    QString t = text.trimmed();
+    if (t.startsWith(u'#'))
+        t.remove(0, 1);
+    if (t.size() == 3 && weekAllHex(t))
+        return QColor(QStringLiteral("#") + t[0] + t[0] + t[1] + t[1] + t[2] + t[2]);
+    if (t.size() < 6 || !weekAllHex(t.left(6)))
+        return kWeekPdfGreyBlue;
+    QColor c(QStringLiteral("#") + t.left(6));
+    if (t.size() == 8) {
+        if (!weekAllHex(t.mid(6)))
+            return kWeekPdfGreyBlue;
+        c.setAlpha(t.mid(6).toInt(nullptr, 16));
+    }
+    return c;
+}
+
+QColor pdfShade(const QColor& colour, double strength) {
+    return pdfLightness(colour, 1.5 - strength);
+}
+
+QColor pdfLightness(const QColor& colour, double factor) {
+    const QColor hsl = colour.toHsl();
+    const double l = std::clamp(hsl.lightnessF() * factor, 0.0, 1.0);
+    return QColor::fromHslF(std::max(0.0f, hsl.hslHueF()), hsl.hslSaturationF(), float(l));
+}
+
+QStringList pdfRowLabels(const WeeklyRosterPreview& preview) {
+    QStringList labels;
+    for (const WeeklyRosterDayPreview& day : preview)
+        for (const WeeklyRosterSlotPreview& slot : day.daySlots)
+            if (!labels.contains(slot.label))
+                labels << slot.label;
+    std::stable_sort(labels.begin(), labels.end(), [](const QString& a, const QString& b) {
+        const int ka = pdfSlotSortKey(a), kb = pdfSlotSortKey(b);
+        return ka != kb ? ka < kb : a < b;
+    });
+    return labels;
+}
+
+QString weeklyRosterFileName(const QString& spaceName, const QDate& firstDay) {
+    return QStringLiteral("weekly_roster_") + sanitizeExportSegment(spaceName) + u'_' +
+           dashboard::isoDate(firstDay) + QStringLiteral(".pdf");
+}
+
+std::optional<QImage> loadWeeklyRosterPdfLogo(const QString& bundleFolder) {
+    QFile file(QDir(bundleFolder).filePath(QStringLiteral("assets/images/centre_badge.png")));
+    QImage picture;
+    if (!file.open(QIODevice::ReadOnly) || !picture.loadFromData(file.readAll())) {
+        debugLog(QStringLiteral("Weekly roster logo load failed: ") +
+                 (file.error() != QFileDevice::NoError ? file.errorString()
+                                                       : QStringLiteral("not a picture")));
+        return std::nullopt;
+    }
+    // About three dots per point of the largest place it goes (the 560-point watermark).
+    if (picture.width() > 1200 || picture.height() > 1200)
+        picture = picture.scaled(1200, 1200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
+    const QString bundle = weekBundleOf(input);
+    const QDir assets(bundle);
+    WeekPdfFonts fonts;
+    const auto font = [&](const char* path) {
+        const QString asset = QString::fromLatin1(path);
+        return fonts.set.add(assets.filePath(asset), asset);
+    };
+    fonts.base = font("assets/fonts/Sen/Sen-Regular.ttf");
+    fonts.bold = font("assets/fonts/Sen/Sen-Bold.ttf");
+    fonts.kids = font("assets/fonts/Kids.ttf");
+    const std::optional<QImage> badge = loadWeeklyRosterPdfLogo(bundle);
+
+    const QColor accent = weekOpaque(input.accent);
+    const QColor band = pdfShade(accent, 0.78);
+    const QColor timeHeader = pdfShade(band, 0.88);
+    const QColor specialHeader = pdfShade(band, 0.94);
+    const QColor dayHeader = pdfLightness(band, 0.68);
+    const QColor timeLabel = pdfLightness(band, 0.56);
+    const QStringList labels = pdfRowLabels(input.preview);
+
+    documents::PdfPageSetup setup;
+    setup.size = QPageSize::A3;
+    setup.orientation = QPageLayout::Landscape;
+    setup.margins = QMarginsF(20, 20, 20, 20);
+    setup.title = QStringLiteral("Weekly Roster - ") + input.spaceName;
+    if (badge) {
+        const QImage picture = *badge;
+        setup.header = [picture](PdfPages& pages, const QRectF&) {
+            const QSizeF page = pages.pageSize();
+            weekTranslucent(pages,
+                            weekFitted(picture, QPointF(page.width() / 2, page.height() / 2), 560),
+                            picture, 0.11);
+        };
+    }
+
+    // Rows of cells: header, the specials when any day has one, then one per label.
+    QList<QList<WeekPdfCell>> rows;
+    QList<WeekPdfCell> head{weekHeaderCell(QStringLiteral("Time"), timeHeader, fonts.bold)};
+    for (const WeeklyRosterDayPreview& day : input.preview)
+        head << weekHeaderCell(dashboard::dayLabel(day.date), dayHeader, fonts.bold);
+    rows << head;
+    const bool anySpecial =
+        std::any_of(input.preview.begin(), input.preview.end(),
+                    [](const WeeklyRosterDayPreview& d) { return !d.specials.isEmpty(); });
+    if (anySpecial) {
+        QList<WeekPdfCell> row{
+            weekHeaderCell(QStringLiteral("Special"), specialHeader, fonts.bold)};
+        for (const WeeklyRosterDayPreview& day : input.preview)
+            row << weekSpecialsCell(day.specials, fonts);
+        rows << row;
+    }
+    for (const QString& label : labels) {
+        QList<WeekPdfCell> row{weekLabelCell(label, timeLabel, fonts.bold)};
+        for (const WeeklyRosterDayPreview& day : input.preview) {
+            const WeeklyRosterSlotPreview* found = nullptr;
+            for (const WeeklyRosterSlotPreview& slot : day.daySlots)
+                if (slot.label == label) {
+                    found = &slot;
+                    break;
+                }
+            row << weekSlotCell(found, badge, fonts);
+        }
+        rows << row;
+    }
+
+    const QString franchise = input.franchiseName;
+    const QString spaceLine = QStringLiteral("Roster for Teaching Space ") + input.spaceName;
+    const QString exported =
+        QStringLiteral("Exported ") + QString::number(input.now.date().year()) + u'-' +
+        QStringLiteral("%1").arg(input.now.date().month(), 2, 10, QLatin1Char('0')) + u'-' +
+        QStringLiteral("%1").arg(input.now.date().day(), 2, 10, QLatin1Char('0'));
+    const auto body = [&](PdfPages& pages) {
+        // The header box, on the first page only.
+        const QFont brand = documents::sized(fonts.kids, 24);
+        const QFont line = documents::sized(fonts.kids, 18);
+        const double inner =
+            std::max({badge ? 72.0 : 0.0, pages.textWidth(brand, kWeekPdfBrand),
+                      pages.textWidth(line, franchise), pages.textWidth(line, spaceLine)}) +
+            2;
+        const double brandH = pages.lineHeight(brand), lineH = pages.lineHeight(line);
+        const double boxH = 32 + (badge ? 80 : 0) + brandH + 4 + lineH + 4 + lineH;
+        const QRectF box(pages.left(), pages.y(), inner + 32, boxH);
+        pages.fill(box, band, 18);
+        pages.frame(box.adjusted(0.8, 0.8, -0.8, -0.8), accent, 1.6, 18);
+        double y = box.top() + 16;
+        const QRectF column(box.left() + 16, y, inner, boxH - 32);
+        if (badge) {
+            pages.image(weekFitted(*badge, QPointF(column.center().x(), y + 36), 72), *badge);
+            y += 80;
+        }
+        const int centred = Qt::AlignHCenter | Qt::AlignTop;
+        pages.text(QRectF(column.left(), y, inner, brandH), brand, Qt::white, kWeekPdfBrand,
+                   centred);
+        y += brandH + 4;
+        pages.text(QRectF(column.left(), y, inner, lineH), line, Qt::white, franchise, centred);
+        y += lineH + 4;
+        pages.text(QRectF(column.left(), y, inner, lineH), line, Qt::white, spaceLine, centred);
+        pages.setY(box.bottom() + 14);
+
+        // The table, broken between rows; the header row is not repeated.
+        const double first = 56;
+        const int days = int(input.preview.size());
+        const double dayWidth = days > 0 ? (pages.width() - first) / days : 0;
+        for (const QList<WeekPdfCell>& row : rows) {
+            double h = 0;
+            for (qsizetype c = 0; c < row.size(); ++c)
+                h = std::max(h, row[c].height(pages, c == 0 ? first : dayWidth));
+            pages.ensure(h);
+            double x = pages.left();
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const double w = c == 0 ? first : dayWidth;
+                const QRectF cell(x, pages.y(), w, h);
+                pages.fill(cell, kWeekPdfHeaderRow);
+                row[c].draw(pages, cell);
+                x += w;
+            }
+            x = pages.left();
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const double w = c == 0 ? first : dayWidth;
+                pages.frame(QRectF(x, pages.y(), w, h), band, 1.1);
+                x += w;
+            }
+            pages.space(h);
+        }
+
+        pages.space(18);
+        const QFont small = documents::sized(fonts.base, 10);
+        const double lh = pages.lineHeight(small);
+        pages.ensure(lh);
+        pages.text(QRectF(pages.left(), pages.y(), pages.width(), lh), small, kWeekPdfExported,
+                   exported, Qt::AlignRight | Qt::AlignTop);
+        pages.space(lh);
+    };
+    return weekWithAuthor(documents::renderPdf(setup, body), QStringLiteral("Tessaly"));
+}
+
+ExportFolders standardExportFolders() {
+    ExportFolders f;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty())
+        f.downloads = downloads;
+    f.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return f;
+}
+
+QString saveWeeklyRosterPdf(const QByteArray& bytes, const QString& fileName,
+                            const ExportFolders& folders) {
+    QStringList tries;
+    if (folders.downloads && !folders.downloads->isEmpty())
+        tries << *folders.downloads;
+    tries << folders.documents;
+    QString failure = QStringLiteral("no folder to save in");
+    for (const QString& folder : tries) {
+        if (folder.isEmpty()) {
+            failure = QStringLiteral("no folder to save in");
+            continue;
+        }
+        const QString path = QDir(folder).absoluteFilePath(fileName);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            failure = QStringLiteral("could not create ") + QFileInfo(path).absolutePath();
+            continue;
+        }
+        // Written beside its name and renamed over it: a file of that name is replaced whole.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit()) {
+            failure = file.errorString();
+            continue;
+        }
+        return path;
+    }
+    throw DocumentError(QStringLiteral("Unable to save PDF: ") + failure);
+}
+
+QString exportGeneratedWeekPdf(const WeeklyRosterPdfInput& input, const ExportFolders& folders) {
+    const QByteArray bytes = renderWeeklyRosterPdf(input);
+    const QDate first = input.preview.isEmpty() ? input.now.date() : input.preview.first().date;
+    return saveWeeklyRosterPdf(bytes, weeklyRosterFileName(input.spaceName, first), folders);
+}
+
+} // namespace tessaly::institution::week

@@ -1,0 +1,196 @@
+#include "app/screens/notifications/activity_inbox_screen.h"
+
+#include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/screens/notifications/notifications_copy.h"
+#include "app/ui/screen_task.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace tessaly::notifications {
+
+namespace {
+
+QString inboxRowText(const QVariantMap& item, const char* key) {
+    return item.value(QString::fromLatin1(key)).toString().trimmed();
+}
+
+bool inboxRowUnread(const QVariantMap& item) {
+    for (const char* key : {"openedAt", "readAt", "read_at"})
+        if (!inboxRowText(item, key).isEmpty())
+            return false;
+    const QVariant isNew =
+        item.value(QStringLiteral("isNew"), item.value(QStringLiteral("is_new")));
+    return isNew.toBool() || isNew.toString() == u"1";
+}
+
+} // namespace
+
+ActivityInboxScreen::ActivityInboxScreen(bool institution,
+                                         std::shared_ptr<ActivityInboxRepository> inbox,
+                                         Close close, QWidget* parent)
+    : QWidget(parent), institution_(institution), inbox_(std::move(inbox)),
+      close_(std::move(close)) {
+    if (!inbox_ || !close_)
+        throw std::invalid_argument("ActivityInboxScreen needs its inbox and a way to close");
+    setObjectName(QStringLiteral("ActivityInboxScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#ActivityInboxScreen { background: #F1F5F9; }"
+        "#activity-inbox-title { font-size: 24px; font-weight: 800; color: #0F172A; }"
+        "#activity-inbox-status { color: #475569; font-size: 15px; }"
+        "QPushButton#activity-inbox-back, QPushButton#activity-inbox-retry { padding: 6px 14px; "
+        "border-radius: 12px; background: #E2E8F0; color: #0F172A; border: none; }"
+        "QPushButton[inboxRow=\"true\"] { text-align: left; padding: 12px 16px; "
+        "border-radius: 16px; background: #FFFFFF; border: 1px solid #E2E8F0; color: #0F172A; "
+        "font-size: 14px; }"
+        "QPushButton[inboxRow=\"true\"]:hover { background: #F8FAFC; }"
+        "QPushButton[inboxUnread=\"true\"] { border: 2px solid #38BDF8; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 20, 28, 20);
+    column->setSpacing(12);
+    auto* bar = new QHBoxLayout;
+    auto* back = new QPushButton(QStringLiteral("← ") + text("inbox.back"), this);
+    back->setObjectName(QStringLiteral("activity-inbox-back"));
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QPushButton::clicked, this, [this] { close_(std::nullopt); });
+    auto* title = new QLabel(text("inbox.title"), this);
+    title->setObjectName(QStringLiteral("activity-inbox-title"));
+    bar->addWidget(back);
+    bar->addSpacing(12);
+    bar->addWidget(title, 1);
+    column->addLayout(bar);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("activity-inbox-status"));
+    status_->setWordWrap(true);
+    column->addWidget(status_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    list_ = new QWidget(scroll);
+    list_->setObjectName(QStringLiteral("activity-inbox-list"));
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(8);
+    rows_->addStretch(1);
+    scroll->setWidget(list_);
+    column->addWidget(scroll, 1);
+    render();
+    ui::runOn(this, reload(false));
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            ui::runOn(this, reload(true));
+    });
+    poll_.start();
+}
+
+QString ActivityInboxScreen::text(const char* key) const {
+    return activityInboxCopy(support::CopyLookup::afrikaansFor(this)).text(key);
+}
+
+async::OwnedTask ActivityInboxScreen::reload(bool force) {
+    QPointer<ActivityInboxScreen> self(this);
+    std::optional<QList<QVariantMap>> items;
+    std::optional<QString> failure;
+    try {
+        auto load = inbox_->load(force);
+        items = co_await std::move(load);
+    } catch (...) {
+        failure = userErrorText(std::current_exception());
+        debugLog(QStringLiteral("[inbox] load failed: ") + logErrorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    loaded_ = true;
+    if (items) {
+        items_ = *items;
+        failure_.reset();
+    } else if (items_.isEmpty()) {
+        failure_ = failure;
+    }
+    render();
+}
+
+void ActivityInboxScreen::render() {
+    while (rows_->count() > 1) {
+        QLayoutItem* item = rows_->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (!loaded_)
+        status_->setText(text("inbox.loading"));
+    else if (failure_)
+        status_->setText(text("inbox.failed") + *failure_);
+    else if (items_.isEmpty())
+        status_->setText(text("inbox.empty"));
+    status_->setVisible(!loaded_ || failure_ || items_.isEmpty());
+    if (loaded_ && failure_) {
+        auto* retry = new QPushButton(text("inbox.retry"), list_);
+        retry->setObjectName(QStringLiteral("activity-inbox-retry"));
+        connect(retry, &QPushButton::clicked, this, [this] { ui::runOn(this, reload(true)); });
+        rows_->insertWidget(0, retry, 0, Qt::AlignLeft);
+        return;
+    }
+    for (int i = 0; i < items_.size(); ++i) {
+        const QVariantMap& item = items_[i];
+        QString title = inboxRowText(item, "title");
+        if (title.isEmpty())
+            title = text("inbox.untitled");
+        const bool unread = inboxRowUnread(item);
+        QStringList lines{(unread ? QStringLiteral("● ") : QString()) + title};
+        for (const char* key : {"body", "message"})
+            if (const QString body = inboxRowText(item, key); !body.isEmpty()) {
+                lines << body;
+                break;
+            }
+        const QDateTime at =
+            QDateTime::fromString(inboxRowText(item, "createdAt"), Qt::ISODateWithMs);
+        if (at.isValid())
+            lines << QLocale().toString(at.toLocalTime(), QLocale::ShortFormat);
+        auto* row = new QPushButton(lines.join(u'\n'), list_);
+        row->setObjectName(QStringLiteral("activity-inbox-item-%1").arg(i));
+        row->setProperty("inboxRow", true);
+        row->setProperty("inboxUnread", unread);
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &QPushButton::clicked, this, [this, i] { openItem(i); });
+        rows_->insertWidget(i, row);
+    }
+}
+
+void ActivityInboxScreen::openItem(int index) {
+    if (opening_ || index < 0 || index >= items_.size())
+        return;
+    ui::runOn(this, open(items_[index]));
+}
+
+async::OwnedTask ActivityInboxScreen::open(QVariantMap item) {
+    opening_ = true;
+    QPointer<ActivityInboxScreen> self(this);
+    if (marksReadOnOpen(item)) {
+        try {
+            auto read = inbox_->markRead(item.value(QStringLiteral("id")).toString());
+            co_await std::move(read);
+        } catch (...) {
+            // Still opened: it stays unread and is counted again on the next load.
+            debugLog(QStringLiteral("[inbox] marking read failed: ") +
+                     logErrorText(std::current_exception()));
+        }
+    }
+    if (!self)
+        co_return;
+    opening_ = false;
+    close_(item);
+}
+
+} // namespace tessaly::notifications

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/core/owned_task.h"
+#include "app/features/notifications/activity_inbox.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tessaly::notifications {
+
+// The inbox: its items newest first as the inbox lists them, polled while open. Opening an
+// item marks it read (not reports or invoices) and closes the screen with the item; "Back"
+// closes it with none.
+class ActivityInboxScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPollMs = 15000;
+    // Closes the page with the chosen item, or with none.
+    using Close = std::function<void(std::optional<QVariantMap> item)>;
+
+    ActivityInboxScreen(bool institution, std::shared_ptr<ActivityInboxRepository> inbox,
+                        Close close, QWidget* parent = nullptr);
+
+    bool institution() const { return institution_; }
+    const QList<QVariantMap>& items() const { return items_; }
+    // Opens the item at that place of the list.
+    void openItem(int index);
+    async::OwnedTask reload(bool force);
+
+private:
+    async::OwnedTask open(QVariantMap item);
+    void render();
+    QString text(const char* key) const;
+
+    bool institution_;
+    std::shared_ptr<ActivityInboxRepository> inbox_;
+    Close close_;
+    QList<QVariantMap> items_;
+    std::optional<QString> failure_;
+    bool loaded_ = false;
+    bool opening_ = false;
+    QTimer poll_;
+    QLabel* status_;
+    QWidget* list_;
+    QVBoxLayout* rows_;
+};
+
+} // namespace tessaly::notifications

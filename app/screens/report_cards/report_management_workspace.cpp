@@ -1,0 +1,410 @@
+#include "app/screens/report_cards/report_management_workspace.h"
+
+#include "app/core/errors.h"
+#include "app/features/family/learning/school_paths.h"
+#include "app/features/report_cards/report_workspace_copy.h"
+#include "app/screens/report_cards/lesson_history_screen.h"
+#include "app/screens/report_cards/report_batch_controls.h"
+#include "app/screens/report_cards/report_review_dialog.h"
+#include "app/screens/support/copy_lookup.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
+#include "app/ui/theme.h"
+#include "app/widgets/pdf_printing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaly::report_cards {
+namespace {
+
+QCoro::Task<bool> reviewInDialog(QPointer<QWidget> over, ReportReviewRequest request) {
+    ReportReviewInputs in;
+    in.student = request.student;
+    in.type = request.type;
+    in.service = request.service;
+    in.record = request.record;
+    in.saved = request.saved;
+    in.term = request.term;
+    in.year = request.year;
+    in.selectedEvaluationSlug = request.selectedEvaluationSlug;
+    in.pending = request.pending;
+    in.position = request.position;
+    in.check = request.check;
+    in.replace = request.replace;
+    in.cacheSources = request.cacheSources;
+    in.submit = request.submit;
+    if (!over)
+        co_return false;
+    auto showing = showReportReviewDialog(over.data(), std::move(in));
+    const std::optional<bool> done = co_await std::move(showing);
+    co_return done == std::optional<bool>(true);
+}
+
+QPushButton* workspaceButton(const QString& text, const char* name, QWidget* parent) {
+    // "View & Edit" shows its "&" rather than a shortcut.
+    auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLabel* workspaceLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+QCoro::Task<bool> printWorkspaceReport(QPointer<QWidget> over, QByteArray pdf, QString jobName,
+                                       std::function<bool()> stillCurrent) {
+    auto print = widgets::printPdfWithDialog(std::move(pdf), std::move(jobName), over,
+                                             std::move(stillCurrent));
+    const widgets::PdfPrintAnswer answer = co_await std::move(print);
+    // A failing printer is a failure, never "printing completed".
+    if (answer == widgets::PdfPrintAnswer::Failed)
+        throw TessalyException(QStringLiteral("The report could not be printed."));
+    co_return answer == widgets::PdfPrintAnswer::Printed;
+}
+
+ReportManagementWorkspace::ReportManagementWorkspace(Inputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+    setObjectName(QStringLiteral("ReportManagementWorkspace"));
+    ui::opensInLanguage(this, in_.languageCode);
+    const QPointer<QWidget> self(this);
+    ReportWorkspaceHooks hooks = in_.hooks;
+    if (!hooks.review)
+        hooks.review = [self](ReportReviewRequest r) { return reviewInDialog(self, std::move(r)); };
+    if (!hooks.print)
+        hooks.print = [self](QByteArray pdf, QString job, std::function<bool()> still) {
+            return printWorkspaceReport(self, std::move(pdf), std::move(job), std::move(still));
+        };
+    state_ = new ReportWorkspace(in_.learners, in_.service, std::move(hooks), this);
+    state_->setAfrikaans(support::CopyLookup::afrikaansFor(this));
+    connect(state_, &ReportWorkspace::changed, this, &ReportManagementWorkspace::rebuild);
+    connect(state_, &ReportWorkspace::openReportCard, this, [this](const ReportStudent& l) {
+        if (in_.openReportCard)
+            in_.openReportCard(l);
+    });
+    connect(state_, &ReportWorkspace::openAssessments, this, [this](const ReportStudent& l) {
+        if (in_.openAssessments)
+            in_.openAssessments(l);
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    title_ = workspaceLabel({}, QStringLiteral("workspace-title"), this);
+    ui::setTextSize(title_, 16);
+    column->addWidget(title_);
+    intro_ = workspaceLabel({}, QStringLiteral("workspace-intro"), this);
+    ui::setRole(intro_, "muted");
+    column->addWidget(intro_);
+
+    auto* filters = new QHBoxLayout;
+    type_ = new QComboBox(this);
+    type_->setObjectName(QStringLiteral("workspace-type"));
+    for (ManagedReportType t : managedReportTypes())
+        type_->addItem(QString(), int(t));
+    type_->setCurrentIndex(type_->findData(int(ManagedReportType::reading)));
+    connect(type_, &QComboBox::activated, this, [this](int index) {
+        state_->setType(ManagedReportType(type_->itemData(index).toInt()));
+    });
+    filters->addWidget(type_);
+    term_ = new QLineEdit(this);
+    term_->setObjectName(QStringLiteral("workspace-term"));
+    connect(term_, &QLineEdit::textEdited, state_, &ReportWorkspace::setTermText);
+    filters->addWidget(term_);
+    year_ = new QLineEdit(this);
+    year_->setObjectName(QStringLiteral("workspace-year"));
+    year_->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(year_, &QLineEdit::textEdited, state_, &ReportWorkspace::setYearText);
+    filters->addWidget(year_);
+    find_ = new QLineEdit(this);
+    find_->setObjectName(QStringLiteral("workspace-find"));
+    find_->setClearButtonEnabled(true);
+    find_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                     QLineEdit::LeadingPosition);
+    connect(find_, &QLineEdit::textChanged, state_, &ReportWorkspace::setSearch);
+    filters->addWidget(find_, 1);
+    refresh_ = new QToolButton(this);
+    refresh_->setObjectName(QStringLiteral("workspace-refresh"));
+    refresh_->setText(QStringLiteral("\u21bb"));
+    connect(refresh_, &QToolButton::clicked, state_, &ReportWorkspace::refresh);
+    filters->addWidget(refresh_);
+    column->addLayout(filters);
+
+    bodyHolder_ = new QVBoxLayout;
+    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(bodyHolder_);
+    column->addStretch(1);
+
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
+        state_->setAfrikaans(copy.isAfrikaans());
+        rebuild();
+    });
+    rebuild();
+    state_->start();
+}
+
+ReportManagementWorkspace::~ReportManagementWorkspace() {
+    state_->close();
+}
+
+QString ReportManagementWorkspace::t(const char* key) const {
+    return state_->text(key);
+}
+
+void ReportManagementWorkspace::refreshHeader() {
+    const bool running = state_->running();
+    title_->setText(t("title"));
+    intro_->setText(t("intro"));
+    for (int i = 0; i < type_->count(); ++i)
+        type_->setItemText(i, state_->typeText(ManagedReportType(type_->itemData(i).toInt())));
+    type_->setCurrentIndex(type_->findData(int(state_->type())));
+    type_->setToolTip(t("type"));
+    type_->setEnabled(!running);
+    term_->setPlaceholderText(t("term.hint"));
+    term_->setToolTip(t("term"));
+    term_->setEnabled(!running);
+    year_->setPlaceholderText(t("year.hint"));
+    year_->setToolTip(t("year"));
+    year_->setEnabled(!running);
+    find_->setPlaceholderText(t("find"));
+    refresh_->setToolTip(t("refresh"));
+    refresh_->setEnabled(!running);
+}
+
+void ReportManagementWorkspace::rebuild() {
+    refreshHeader();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater(); // a control of it may be calling in
+    }
+    auto* body = new QWidget(this);
+    body_ = body;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    ReportWorkspace* s = state_;
+    const bool running = s->running();
+
+    if (s->loading()) {
+        auto* bar = new QProgressBar(body);
+        bar->setObjectName(QStringLiteral("workspace-loading"));
+        bar->setRange(0, 0);
+        v->addWidget(bar);
+    }
+    if (s->message())
+        v->addWidget(workspaceLabel(*s->message(), QStringLiteral("report-message"), body));
+    if (!s->loading() && !s->staffAccess())
+        v->addWidget(workspaceLabel(t("noAccess"), QStringLiteral("workspace-no-access"), body));
+
+    if (s->savedFolder() || (running && s->batchAction() == ReportWorkspaceAction::generate)) {
+        auto* row = new QHBoxLayout;
+        if (s->savedFolder()) {
+            auto* there = workspaceButton(t("takeMeThere"), "workspace-take-me-there", body);
+            connect(there, &QPushButton::clicked, s, &ReportWorkspace::takeMeThere);
+            row->addWidget(there);
+        }
+        if (running && s->batchAction() == ReportWorkspaceAction::generate) {
+            auto* stop = workspaceButton(s->stopRequested() ? t("stopping") : t("stop"),
+                                         "workspace-stop", body);
+            stop->setEnabled(!s->stopRequested());
+            connect(stop, &QPushButton::clicked, s, &ReportWorkspace::requestStop);
+            row->addWidget(stop);
+        }
+        row->addStretch(1);
+        v->addLayout(row);
+    }
+
+    if (s->staffAccess()) {
+        auto* row = new QHBoxLayout;
+        auto* all = workspaceButton(t("selectAll"), "workspace-select-all", body);
+        all->setEnabled(!running);
+        connect(all, &QPushButton::clicked, s, &ReportWorkspace::selectAll);
+        row->addWidget(all);
+        auto* ready = workspaceButton(t("selectReady"), "workspace-select-ready", body);
+        ready->setEnabled(!running);
+        connect(ready, &QPushButton::clicked, s, &ReportWorkspace::selectReady);
+        row->addWidget(ready);
+        if (!s->selected().isEmpty()) {
+            row->addWidget(workspaceLabel(QString::number(s->selected().size()) + t("selected"),
+                                          QStringLiteral("workspace-count"), body));
+            auto* view = workspaceButton(t("viewEdit"), "workspace-view-edit", body);
+            view->setEnabled(!running && !s->reviewing());
+            connect(view, &QPushButton::clicked, s, &ReportWorkspace::reviewSelected);
+            row->addWidget(view);
+            const bool batchable = !running && s->inFlight().isEmpty();
+            const std::pair<const char*, ReportWorkspaceAction> actions[] = {
+                {"workspace-generate", ReportWorkspaceAction::generate},
+                {"workspace-print", ReportWorkspaceAction::print},
+                {"workspace-share", ReportWorkspaceAction::share}};
+            for (const auto& [name, action] : actions) {
+                auto* b = workspaceButton(s->actionText(action), name, body);
+                b->setEnabled(batchable);
+                const ReportWorkspaceAction a = action;
+                connect(b, &QPushButton::clicked, s, [s, a] { s->runBatch(a); });
+                row->addWidget(b);
+            }
+            auto* clear = workspaceButton(t("clear"), "workspace-clear", body);
+            clear->setEnabled(!running);
+            connect(clear, &QPushButton::clicked, s, &ReportWorkspace::clearSelection);
+            row->addWidget(clear);
+        }
+        row->addStretch(1);
+        v->addLayout(row);
+    }
+    if (!s->selected().isEmpty()) {
+        auto* note = workspaceLabel(t("note"), QStringLiteral("workspace-note"), body);
+        ui::setRole(note, "muted");
+        v->addWidget(note);
+    }
+    if (s->results()) {
+        auto* results = new ReportBatchResults(*s->results(), body);
+        results->setObjectName(QStringLiteral("workspace-results"));
+        v->addWidget(results);
+    }
+    if (running) {
+        auto* bar = new QProgressBar(body);
+        bar->setObjectName(QStringLiteral("workspace-running"));
+        bar->setRange(0, 0);
+        v->addWidget(bar);
+    }
+    const QList<ReportStudent> shown = s->shown();
+    if (!s->loading() && shown.isEmpty())
+        v->addWidget(workspaceLabel(t("noMatch"), QStringLiteral("workspace-no-match"), body));
+    for (const ReportStudent& learner : s->pageLearners())
+        v->addWidget(card(learner, body));
+    if (shown.size() > ReportWorkspace::kPageSize) {
+        auto* pager = new QHBoxLayout;
+        auto* previous = workspaceButton(t("previous"), "workspace-previous", body);
+        previous->setEnabled(s->page() > 0);
+        connect(previous, &QPushButton::clicked, s, [s] { s->setPage(s->page() - 1); });
+        pager->addWidget(previous);
+        pager->addWidget(workspaceLabel(
+            t("pageOf").arg(QString::number(s->page() + 1), QString::number(s->pageCount())),
+            QStringLiteral("workspace-page"), body));
+        auto* next = workspaceButton(t("next"), "workspace-next", body);
+        next->setEnabled(qsizetype(s->page()) * ReportWorkspace::kPageSize +
+                             ReportWorkspace::kPageSize <
+                         shown.size());
+        connect(next, &QPushButton::clicked, s, [s] { s->setPage(s->page() + 1); });
+        pager->addWidget(next);
+        pager->addStretch(1);
+        v->addLayout(pager);
+    }
+    // The optional sections, built only while open.
+    const auto section = [this, body, v](const char* key, const char* name, bool& open,
+                                         const std::function<QWidget*(QWidget*)>& build) {
+        if (!build)
+            return;
+        auto* toggle = new QToolButton(body);
+        toggle->setObjectName(QString::fromLatin1(name));
+        toggle->setText((open ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) + t(key));
+        toggle->setCheckable(true);
+        toggle->setChecked(open);
+        bool* flag = &open;
+        connect(toggle, &QToolButton::clicked, this, [this, flag] {
+            *flag = !*flag;
+            rebuild();
+        });
+        v->addWidget(toggle);
+        if (open)
+            v->addWidget(build(body));
+    };
+    section("library", "workspace-library", libraryOpen_, in_.libraryPanel);
+    section("history", "workspace-history", historyOpen_, in_.assessmentHistory);
+    bodyHolder_->addWidget(body);
+}
+
+QWidget* ReportManagementWorkspace::card(const ReportStudent& learner, QWidget* parent) {
+    ReportWorkspace* s = state_;
+    const bool running = s->running();
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("workspace-card-") + learner.slug());
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(frame);
+    auto* top = new QHBoxLayout;
+    auto* box = new QCheckBox(frame);
+    box->setObjectName(QStringLiteral("workspace-select-") + learner.slug());
+    box->setChecked(s->selected().contains(learner.slug()));
+    box->setEnabled(s->staffAccess() && !running);
+    const QString slug = learner.slug();
+    connect(box, &QCheckBox::toggled, s, [s, slug](bool on) { s->setSelected(slug, on); });
+    top->addWidget(box);
+    const QString trimmed = learner.name().trimmed();
+    auto* badge =
+        new QLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), frame);
+    badge->setObjectName(QStringLiteral("workspace-badge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(32, 32);
+    badge->setStyleSheet(QStringLiteral("border-radius:16px;background:palette(midlight);"));
+    top->addWidget(badge);
+    auto* name = new QLabel(learner.name(), frame);
+    ui::setTextSize(name, 14);
+    top->addWidget(name, 1);
+    v->addLayout(top);
+
+    const bool evaluationReady = s->ready(learner, ManagedReportType::evaluation);
+    auto* line = new QLabel((s->selection(learner) && evaluationReady ? QStringLiteral("\u2714 ")
+                                                                      : QStringLiteral("\u2139 ")) +
+                                s->evaluationLine(learner),
+                            frame);
+    line->setObjectName(QStringLiteral("selected-evaluation-") + learner.slug());
+    line->setWordWrap(true);
+    v->addWidget(line);
+
+    auto* buttons = new QHBoxLayout;
+    const bool openable = s->staffAccess() && !running && !s->learnerInFlight(learner);
+    for (ManagedReportType type : managedReportTypes()) {
+        const ReportStudent who = learner;
+        auto* button = new ReportStatusButton(
+            type, s->ready(learner, type), openable, s->busy(learner, type),
+            [s, who, type] { s->open(who, type); }, frame);
+        button->setObjectName(QStringLiteral("report-status-") + learner.slug() + u'-' +
+                              wireValue(type));
+        buttons->addWidget(button);
+    }
+    v->addLayout(buttons);
+
+    auto* links = new QHBoxLayout;
+    auto* assessments = workspaceButton(t("assessments"), "workspace-assessments", frame);
+    assessments->setEnabled(!running);
+    connect(assessments, &QPushButton::clicked, s,
+            [s, learner] { emit s->openAssessments(learner); });
+    links->addWidget(assessments);
+    auto* school = workspaceButton(t("school"), "workspace-school", frame);
+    school->setEnabled(!running);
+    connect(school, &QPushButton::clicked, this, [this, learner] { openSchoolReports(learner); });
+    links->addWidget(school);
+    auto* history = new LessonHistoryAction(
+        learner.slug(), learner.name(), !running, [s, learner] { emit s->openReportCard(learner); },
+        frame);
+    history->setObjectName(QStringLiteral("workspace-lesson-history"));
+    links->addWidget(history);
+    links->addStretch(1);
+    v->addLayout(links);
+    return frame;
+}
+
+void ReportManagementWorkspace::openSchoolReports(const ReportStudent& learner) {
+    if (app::Navigator* navigator = app::Navigator::of(this))
+        navigator->pushScreen(
+            QStringLiteral("SchoolProgressScreen"),
+            {{QStringLiteral("studentName"), learner.name()},
+             {QStringLiteral("recordsPath"), family::schoolStaffPath(learner.slug())},
+             {QStringLiteral("language"), QStringLiteral("en")},
+             {QStringLiteral("staffView"), true}});
+}
+
+} // namespace tessaly::report_cards

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/features/report_cards/report_workspace.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessaly::report_cards {
+
+// The workspace's screen over its state: filters, the selection bar, the results card and the
+// learners' cards, 25 a page. Hooks left empty get the review dialog and the platform's print
+// dialog. The opener handles the learner's report area and assessments; the optional library
+// and assessment history are built only while their sections are open.
+class ReportManagementWorkspace : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QList<ReportStudent> learners;
+        std::shared_ptr<ReportManagementService> service;
+        std::function<void(const ReportStudent&)> openReportCard;
+        std::function<void(const ReportStudent&)> openAssessments;
+        std::function<QWidget*(QWidget* parent)> libraryPanel;
+        std::function<QWidget*(QWidget* parent)> assessmentHistory;
+        ReportWorkspaceHooks hooks;
+        QString languageCode;
+    };
+
+    explicit ReportManagementWorkspace(Inputs inputs, QWidget* parent = nullptr);
+    ~ReportManagementWorkspace() override;
+
+    ReportWorkspace* state() const { return state_; }
+
+private:
+    void rebuild();
+    void refreshHeader();
+    QWidget* card(const ReportStudent& learner, QWidget* parent);
+    void openSchoolReports(const ReportStudent& learner);
+    QString t(const char* key) const;
+
+    Inputs in_;
+    ReportWorkspace* state_ = nullptr;
+    bool libraryOpen_ = false;
+    bool historyOpen_ = false;
+    QLabel* title_ = nullptr;
+    QLabel* intro_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QLineEdit* term_ = nullptr;
+    QLineEdit* year_ = nullptr;
+    QLineEdit* find_ = nullptr;
+    QToolButton* refresh_ = nullptr;
+    QVBoxLayout* bodyHolder_ = nullptr;
+    QPointer<QWidget> body_;
+};
+
+// The platform's print dialog as the workspace prints: true once printed, false when nothing
+// was printed (closed, or the workspace no longer current); a failing printer throws.
+QCoro::Task<bool> printWorkspaceReport(QPointer<QWidget> over, QByteArray pdf, QString jobName,
+                                       std::function<bool()> stillCurrent);
+
+} // namespace tessaly::report_cards

@@ -1,0 +1,242 @@
+// The centre report library with 3,000 saved records of 500 learners, offline (the server read
+// fails at once): one keystroke in its search field to the repainted page of 20 rows. Target:
+// 16 ms.
+
+#include "app/api/node_api_client.h"
+#include "app/core/preferences.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/store_asset_cache.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rewards_display.h"
+#include "app/features/report_cards/report_card_file_service.h"
+#include "app/features/report_cards/report_card_repository.h"
+#include "app/features/report_cards/report_card_sections.h"
+#include "app/screens/report_cards/institution_report_cards_panel.h"
+#include "bench/support/bench_db.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace tessaly;
+using namespace tessaly::report_cards;
+
+namespace {
+
+const QString kLibraryScope = QStringLiteral(R"(["u-1","tenant-1","centre-1"])");
+const QString kLibraryCentre = QStringLiteral("centre-1");
+
+class LibraryBenchGate : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int, QString) override { co_return; }
+    QCoro::Task<void> confirmRejection(QString) override { co_return; }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override { co_return false; }
+};
+
+void libraryPumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Json libraryBenchRecord(int n) {
+    static const char* types[] = {"reading-report", "reading_skills_test", "evaluation-report",
+                                  "uploaded-pdf"};
+    static const char* statuses[] = {"draft", "published", "archived"};
+    const int learner = n % 500;
+    return Json{{"id", "rc-" + std::to_string(n)},
+                {"studentSlug", "learner-" + std::to_string(learner)},
+                {"studentName", "Learner " + std::to_string(learner)},
+                {"title", "Term " + std::to_string(n % 4 + 1) + " report " + std::to_string(n)},
+                {"term", std::to_string(n % 4 + 1)},
+                {"year", 2025 + n % 2},
+                {"reportType", types[n % 4]},
+                {"status", statuses[n % 3]},
+                {"visibleToParents", n % 3 == 1},
+                {"updatedAt", "2026-0" + std::to_string(1 + n % 9) + "-1" + std::to_string(n % 10) +
+                                  "T08:00:00.000Z"}};
+}
+
+// The learner components over a database of their own, without a network.
+struct LibraryLearners {
+    QTemporaryDir dir;
+    std::unique_ptr<db::DBHelper> database = bench::makeBenchDatabase(dir);
+    std::unique_ptr<gamification::RewardAccountStore> accounts;
+    std::unique_ptr<arcade::ArcadeCloudService> cloud;
+    std::shared_ptr<http::HttpTransport> transport = std::make_shared<http::HttpTransport>();
+    std::unique_ptr<arcade::StoreAssetCache> artwork;
+    std::unique_ptr<gamification::RewardsDisplayLoader> rewards;
+
+    LibraryLearners() {
+        bench::run(database->open());
+        bench::run(database->ensureTablesExist());
+        bench::run(database->ensureGameProgressTable());
+        accounts = std::make_unique<gamification::RewardAccountStore>(
+            gamification::RewardAccountStore::Dependencies{
+                database.get(), [](const QString&) {},
+                []() -> QCoro::Task<std::optional<QString>> { co_return kLibraryScope; }});
+        arcade::ArcadeCloudService::Dependencies d;
+        d.readSession = []() -> QCoro::Task<std::optional<arcade::ArcadeCloudSession>> {
+            co_return std::nullopt;
+        };
+        d.allowAuthoritativeWork = [](QString) -> QCoro::Task<bool> { co_return false; };
+        d.send = [](http::HttpRequest) -> QCoro::Task<http::HttpResponse> {
+            throw std::runtime_error("no network here");
+            co_return http::HttpResponse{};
+        };
+        d.gatewayBaseUrl = [] { return QStringLiteral("http://127.0.0.1:9/v1"); };
+        d.accounts = [this]() -> gamification::RewardAccountStore& { return *accounts; };
+        d.database = [this]() -> db::DBHelper& { return *database; };
+        cloud = std::make_unique<arcade::ArcadeCloudService>(std::move(d));
+        arcade::StoreAssetCache::Options o;
+        o.folder = dir.filePath(QStringLiteral("store-artwork-v1"));
+        o.gateway = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        o.transport = transport;
+        artwork = std::make_unique<arcade::StoreAssetCache>(o);
+        gamification::GameSummarySources s;
+        s.database = database.get();
+        s.accounts = accounts.get();
+        s.refreshPlayer = [](const QString&) {};
+        s.remoteXp = [](QString) -> QCoro::Task<Json> { co_return Json::object(); };
+        s.now = [] { return QDateTime::currentDateTime(); };
+        s.remoteChecked = std::make_shared<QHash<QString, QDateTime>>();
+        rewards =
+            std::make_unique<gamification::RewardsDisplayLoader>(gamification::RewardsDisplayLinks{
+                {database.get(), accounts.get(), cloud.get()}, s, {}});
+    }
+    widgets::LearnerComponentServices services() {
+        return {rewards.get(), artwork.get(), cloud.get(), transport};
+    }
+};
+
+struct Library {
+    LibraryLearners learners;
+    std::shared_ptr<Preferences> store = makeMemoryPreferences();
+    std::shared_ptr<ReportCardProviders> providers;
+    // The workspace's scrolling page at 1280 × 720, the library inside it.
+    QScrollArea window;
+    InstitutionReportCardsPanel* panel = nullptr;
+    QImage frame{1280, 720, QImage::Format_ARGB32_Premultiplied};
+
+    Library() {
+        api::NodeApiClient::Options o;
+        o.config = {QStringLiteral("http://127.0.0.1:9/api"), QStringLiteral("http://127.0.0.1:9"),
+                    QStringLiteral("http://127.0.0.1:9")};
+        o.links = api::SessionLinks::application(std::make_shared<LibraryBenchGate>());
+        auto client = std::make_shared<api::NodeApiClient>(o);
+        ReportCardProviderDeps d;
+        d.repository = std::make_shared<ReportCardRepository>(client);
+        d.preferences = store.get();
+        d.resolveSyncScope = []() -> QCoro::Task<std::optional<QString>> {
+            co_return kLibraryScope;
+        };
+        d.results.localRows = [](QString) -> QCoro::Task<db::SqlRows> { co_return {}; };
+        d.results.cloudRows = [](QString) -> QCoro::Task<db::SqlRows> { co_return {}; };
+        d.results.homeRows = [](QString) -> QCoro::Task<QList<Json>> { co_return {}; };
+        providers = std::make_shared<ReportCardProviders>(std::move(d));
+        QList<Json> records;
+        for (int n = 0; n < 3000; ++n)
+            records.append(libraryBenchRecord(n));
+        ReportCardCache cache(store.get(), kLibraryScope,
+                              ReportCardProviders::institutionScope(kLibraryCentre));
+        bench::run(cache.writeRows(QStringLiteral("institution-reports"), records));
+
+        ReportCardFileService::Dependencies f;
+        f.downloadsFolder = [p = learners.dir.path()] { return p; };
+        f.documentsFolder = [p = learners.dir.path()] { return p; };
+        f.openWithDesktop = [](const QString&) { return true; };
+        ReportLibraryDeps deps;
+        deps.repository = d.repository;
+        deps.providers = providers;
+        deps.files = std::make_shared<ReportCardFileService>(std::move(f));
+        deps.studentBySlug = [](QString) -> QCoro::Task<std::optional<QVariantMap>> {
+            co_return std::nullopt;
+        };
+        deps.studentByNumber = deps.studentBySlug;
+        deps.learnerComponents = learners.services();
+        panel = new InstitutionReportCardsPanel(std::move(deps), kLibraryCentre);
+        window.setWidgetResizable(true);
+        window.setWidget(panel);
+        window.resize(1280, 720);
+        window.show();
+        libraryPumpUntil([this] { return panel->reportsCount() == 3000 && !panel->loading(); });
+        QCoreApplication::processEvents();
+    }
+
+    void paint() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QPainter p(&frame);
+        window.render(&p);
+        p.end();
+        benchmark::DoNotOptimize(frame.bits());
+    }
+};
+
+void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
+    Library library;
+    QLineEdit* field = library.panel->searchField();
+    field->setFocus();
+    bool typed = false;
+    for (auto _ : state) {
+        // One character in, or out again: each a keystroke that refilters all 3,000.
+        if (!typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+            QCoreApplication::sendEvent(field, &press);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &press);
+        }
+        typed = !typed;
+        library.paint();
+    }
+    state.counters["rows"] = double(library.panel->rows().size());
+    state.counters["filtered"] = double(library.panel->filtered().size());
+}
+BENCHMARK(BM_SearchKeystrokeToRepaintedPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SearchKeystrokeWithoutPaint(benchmark::State& state) {
+    Library library;
+    bool typed = false;
+    for (auto _ : state) {
+        library.panel->setSearch(typed ? QString() : QStringLiteral("2"));
+        typed = !typed;
+    }
+}
+BENCHMARK(BM_SearchKeystrokeWithoutPaint)->Unit(benchmark::kMillisecond);
+
+void BM_PaintOnly(benchmark::State& state) {
+    Library library;
+    for (auto _ : state)
+        library.paint();
+}
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FilterThreeThousand(benchmark::State& state) {
+    QList<ReportCardRecord> records;
+    for (int n = 0; n < 3000; ++n)
+        records.append(ReportCardRecord::fromJson(libraryBenchRecord(n)));
+    const LibraryIndex index(records);
+    LibraryView view;
+    view.search = QStringLiteral("2");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.filter(view));
+}
+BENCHMARK(BM_FilterThreeThousand)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,6 +18,7 @@
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_services.h"
+#include "app/features/report_cards/report_management_service.h"
 #include "app/features/report_cards/report_workspace_copy.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
@@ -270,6 +271,23 @@ reportCardScreenServices(const AppServices& services) {
         };
     s->look = services.dashboardLook;
     s->evaluations = services.savedEvaluations;
+    // Made when the screen first reviews, so it reads the signed-in account's clients.
+    const std::shared_ptr<const report_cards::ReportCardServices> reports =
+        services.reportCardServices;
+    const std::shared_ptr<const evaluation::SavedEvaluationServices> evaluations =
+        services.savedEvaluations;
+    if (reports && evaluations)
+        s->reports = [reports, evaluations]() {
+            std::shared_ptr<evaluation::CorvantaStudentApi> corvanta =
+                evaluations->centreEvaluationApiProvider
+                    ? evaluations->centreEvaluationApiProvider->read()
+                    : (evaluations->corvantaApi ? evaluations->corvantaApi() : nullptr);
+            auto remote = evaluations->remoteApi ? evaluations->remoteApi() : nullptr;
+            auto local = evaluations->evaluation ? evaluations->evaluation->localDb() : nullptr;
+            return std::make_shared<report_cards::ReportManagementService>(
+                report_cards::reportManagementDeps(*reports, std::move(corvanta), std::move(remote),
+                                                   std::move(local)));
+        };
     return s;
 }
 
@@ -578,6 +596,8 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("LearningHubScreen"),
         // The centre leaderboard of the centre dashboard's header.
         QStringLiteral("ArcadeLeaderboardScreen"),
+        // The centre's story builder of the centre dashboard's "Upload Stories" tab.
+        QStringLiteral("StoryBuilderScreen"),
     };
     return names;
 }

@@ -1,8 +1,16 @@
+#include "app/auth/token_store.h"
 #include "app/core/preferences.h"
+#include "app/features/corvanta_student/corvanta_student_api.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "app/features/report_cards/report_card_file_service.h"
+#include "app/features/report_cards/report_management_service.h"
 #include "app/features/report_cards/shared_report_tiles.h"
+#include "app/features/report_cards/tessaly_reading_report_service.h"
+#include "app/features/report_cards/tessaly_reading_skills_test_service.h"
 #include "app/screens/report_card/report_card_screen.h"
+#include "app/screens/report_cards/report_review_dialog.h"
 #include "app/ui/snack_bar.h"
+#include "plugins/memory_secure_storage.h"
 #include "plugins/share.h"
 #include "tests/report_cards/report_card_test_server.h"
 #include "tests/support/coro.h"
@@ -59,6 +67,50 @@ struct SharedArea : test::ReportCardFixture {
         return std::make_shared<report_cards::ReportCardFileService>(d);
     }();
 
+    // The screen's report management service over the report card server; none: no review.
+    std::function<std::shared_ptr<report_cards::ReportManagementService>()> reports;
+    int reportsMade = 0;
+    void withReports() {
+        reports = [this] {
+            ++reportsMade;
+            auto storage = std::make_shared<plugins::MemorySecureStorage>();
+            auto tokenStore = std::make_shared<TokenStore>(storage);
+            evaluation::CorvantaStudentApi::Options c;
+            c.config = config();
+            c.links = links();
+            c.tokens = tokenStore;
+            c.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("device-1"); };
+            evaluation::EvaluationRemoteApi::Options e;
+            e.config = config();
+            e.links = links();
+            e.tokens = tokenStore;
+            e.reportFolders = [this] { return QStringList{folder.path()}; };
+            report_cards::ReportManagementDeps d;
+            d.repository = repo;
+            d.corvanta = std::make_shared<evaluation::CorvantaStudentApi>(std::move(c));
+            d.files = files;
+            d.evaluationReports = std::make_shared<report_cards::CorvantaReportService>(
+                std::make_shared<evaluation::EvaluationRemoteApi>(std::move(e)));
+            d.readingReports = std::make_shared<report_cards::TessalyReadingReportService>(
+                report_cards::ReportDocumentOptions{});
+            d.skillsTests = std::make_shared<report_cards::TessalyReadingSkillsTestService>(
+                report_cards::ReportDocumentOptions{});
+            d.localSessions = [](QString) -> QCoro::Task<QList<evaluation::EvaluationSession>> {
+                co_return {};
+            };
+            d.results = [](QObject* owner, const QString&, report_cards::ResultsHandler onSection,
+                           std::function<void()> onEnd) {
+                report_cards::SectionLoad<db::SqlRows> load;
+                load.readSaved = []() -> QCoro::Task<db::SqlRows> { co_return {}; };
+                load.fetchOnline = []() -> QCoro::Task<db::SqlRows> { co_return {}; };
+                load.onSection = std::move(onSection);
+                load.onEnd = std::move(onEnd);
+                return report_cards::loadSection(owner, std::move(load));
+            };
+            return std::make_shared<report_cards::ReportManagementService>(std::move(d));
+        };
+    }
+
     ReportCardScreen* open() {
         auto s = std::make_shared<ReportCardScreenServices>();
         s->providers = providers;
@@ -73,6 +125,7 @@ struct SharedArea : test::ReportCardFixture {
         };
         s->deleteResult = [](qint64) -> QCoro::Task<int> { co_return 0; };
         s->files = files;
+        s->reports = reports;
         auto* screen = new ReportCardScreen(s, QStringLiteral("thandi"));
         screen->setSegment(QStringLiteral("shared"));
         return screen;
@@ -343,13 +396,57 @@ TEST(SharedReports, StatusButtonsWriteTheStatusAndAGeneratedReportIsNotPublished
         })) << s.action;
         h.widget()->findChild<ui::SnackBarHost*>()->clearNotices();
     }
-    // Publishing a generated report goes through its review, which is not on this screen.
+    // Publishing a generated report goes through its review; this screen was given none.
     QAbstractButton* publish = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (publish = actionOf(tileOf(h, "r2"), "publish")); }))
         << tileIds(h).join(u',').toStdString();
     publish->click();
     ASSERT_TRUE(test::waitUntil(
         [&] { return noticeOf(h).startsWith(u"Reviewing and publishing generated reports"); }));
+    const ReportCardRecord untouched = ReportCardRecord::fromJson(*f.cards.record("thandi", "r2"));
+    EXPECT_TRUE(untouched.isDraft());
+    EXPECT_FALSE(untouched.visibleToParents);
+}
+
+TEST(SharedReports, ReviewOpensTheReviewDialogForThatRecordWithOneSharedService) {
+    SharedArea f;
+    f.withReports();
+    f.cards.add("thandi", Json{{"id", "r1"}, {"title", "Own"}, {"status", "draft"}},
+                ReportCardServer::pdf(QStringLiteral("Own")));
+    f.cards.add("thandi",
+                Json{{"id", "r2"},
+                     {"title", "Made"},
+                     {"status", "draft"},
+                     {"reportType", "reading_report"},
+                     {"reviewManaged", true}},
+                ReportCardServer::pdf(QStringLiteral("Made")));
+    test::WidgetHarness h(f.open());
+    ASSERT_TRUE(test::waitUntil([&] { return tileIds(h).size() == 2; }));
+    auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<report_cards::ReportReviewDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<report_cards::ReportReviewDialog*>(nullptr);
+    };
+    // "Review / approve" and publishing the generated report both open its review.
+    for (const char* action : {"review", "publish"}) {
+        QAbstractButton* b = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (b = actionOf(tileOf(h, "r2"), action)); }))
+            << action;
+        b->click();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; })) << action;
+        report_cards::ReportReviewDialog* shown = dialog();
+        ASSERT_TRUE(shown->report().has_value()) << action;
+        EXPECT_EQ(shown->report()->id, u"r2") << action;
+        EXPECT_EQ(shown->titleText(), u"Made") << action;
+        EXPECT_FALSE(noticeOf(h).startsWith(u"Reviewing and publishing generated reports"))
+            << action;
+        QPointer<QDialog> gone(shown);
+        shown->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return gone.isNull(); })) << action;
+    }
+    EXPECT_EQ(f.reportsMade, 1);
+    // Nothing was published by opening the review.
     const ReportCardRecord untouched = ReportCardRecord::fromJson(*f.cards.record("thandi", "r2"));
     EXPECT_TRUE(untouched.isDraft());
     EXPECT_FALSE(untouched.visibleToParents);

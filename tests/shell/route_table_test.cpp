@@ -204,7 +204,15 @@ TEST(RouteTable, TheCentreDashboardIsBuiltAndItsLeaderboardIsNot) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     EXPECT_TRUE(screens.names().contains(s("InstitutionDashboard")));
     EXPECT_FALSE(tessaly::app::notBuiltScreens().contains(s("InstitutionDashboard")));
-    EXPECT_TRUE(tessaly::app::notBuiltPushedScreens().contains(s("ArcadeLeaderboardScreen")));
+    // Both are pushed by name from the dashboard and open the not-built page for that name.
+    for (const char* pushed : {"ArcadeLeaderboardScreen", "StoryBuilderScreen"}) {
+        EXPECT_TRUE(tessaly::app::notBuiltPushedScreens().contains(s(pushed))) << pushed;
+        std::unique_ptr<QWidget> opened(tessaly::app::buildScreen(
+            screens, tessaly::ui::ScreenContext(), s(pushed), {{s("franchiseId"), s("c1")}}));
+        auto* notBuilt = qobject_cast<tessaly::screens::NotBuiltPage*>(opened.get());
+        ASSERT_NE(notBuilt, nullptr) << pushed;
+        EXPECT_EQ(notBuilt->screenName(), s(pushed));
+    }
     // Built without its services, the dashboard names the key it lacks.
     try {
         tessaly::app::buildRoutePage(screens, tessaly::ui::ScreenContext(),

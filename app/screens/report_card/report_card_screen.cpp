@@ -19,6 +19,7 @@
 #include "app/screens/report_card/report_panel_kit.h"
 #include "app/screens/report_card/shared_reports_section.h"
 #include "app/screens/report_cards/lesson_history_screen.h"
+#include "app/screens/report_cards/report_review_dialog.h"
 #include "app/screens/support/vessa_help.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
@@ -1185,8 +1186,62 @@ std::shared_ptr<SharedReportsLinks> ReportCardScreen::sharedReportsLinks() {
             self);
         preview->show();
     };
+    if (services_->reports)
+        l->review = [self](report_cards::ReportCardRecord record) {
+            if (self)
+                ui::runOn(self, self->reviewReport(std::move(record)));
+        };
     sharedLinks_ = l;
     return l;
+}
+
+async::OwnedTask ReportCardScreen::reviewReport(report_cards::ReportCardRecord record) {
+    if (reviewing_)
+        co_return;
+    if (!reports_) {
+        try {
+            reports_ = services_->reports();
+        } catch (...) {
+            debugLog(QStringLiteral("[report-card] report management unavailable: ") +
+                     logErrorText(std::current_exception()));
+        }
+    }
+    if (!reports_) {
+        notice(text("shared.reviewNotBuilt"));
+        co_return;
+    }
+    report_cards::ReportReviewInputs in;
+    QVariantMap row = student_.value_or(QVariantMap{});
+    if (row.value(QStringLiteral("slug")).toString().isEmpty())
+        row.insert(QStringLiteral("slug"), studentId_);
+    in.student = report_cards::ReportStudent::fromRow(row);
+    in.type = report_cards::reportTypeFromWire(record.reportType)
+                  .value_or(report_cards::ManagedReportType::reading);
+    in.service = reports_;
+    in.record = record;
+    if (shared_)
+        in.saved = shared_->value.records;
+    if (services_->evaluations)
+        in.scope = services_->evaluations->scope;
+    const std::shared_ptr<report_cards::ReportCardProviders> providers = services_->providers;
+    const QString slug = studentId_;
+    in.replace = [providers, slug](const report_cards::ReportCardRecord&) {
+        providers->invalidateSharedReportCards(slug);
+    };
+    reviewing_ = true;
+    QPointer<ReportCardScreen> self(this);
+    try {
+        auto showing = report_cards::showReportReviewDialog(this, std::move(in));
+        co_await std::move(showing);
+    } catch (...) {
+        if (self)
+            self->reviewing_ = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    reviewing_ = false;
+    providers->invalidateSharedReportCards(slug);
 }
 
 void ReportCardScreen::addEvaluationsRegion(QVBoxLayout* column, QWidget* parent) {

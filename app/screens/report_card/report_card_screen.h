@@ -31,6 +31,7 @@ template <class T> class RewardsDisplayState;
 namespace tessaly::report_cards {
 struct LessonHistoryServices;
 class ReportCardFileService;
+class ReportManagementService;
 } // namespace tessaly::report_cards
 namespace tessaly::shared {
 class DashboardViewModeController;
@@ -67,6 +68,9 @@ struct ReportCardScreenServices {
     // The report files on this computer: the shared reports' copies; none: viewing and saving
     // say they are not available.
     std::shared_ptr<report_cards::ReportCardFileService> files;
+    // Makes the report management service behind "Review / approve"; the screen makes it once,
+    // when first asked, and keeps it. None: reviewing says it is not built here.
+    std::function<std::shared_ptr<report_cards::ReportManagementService>()> reports;
     // Scroll positions and the open state of "Games and rewards", kept for the run.
     std::shared_ptr<QHash<QString, int>> remembered = std::make_shared<QHash<QString, int>>();
 };
@@ -167,6 +171,9 @@ private:
     std::shared_ptr<SharedReportsLinks> sharedLinks_;
     std::shared_ptr<SharedReportsSelection> sharedSelection_;
     std::shared_ptr<SharedReportsLinks> sharedReportsLinks();
+    std::shared_ptr<report_cards::ReportManagementService> reports_;
+    bool reviewing_ = false;
+    async::OwnedTask reviewReport(report_cards::ReportCardRecord record);
     int scopeRevision_;
     bool afrikaans_ = false;
     QString segment_ = QStringLiteral("Both");

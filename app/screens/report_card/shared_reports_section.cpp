@@ -262,9 +262,7 @@ QWidget* SharedReportsSection::tile(const shared::DashboardPalette& p, const Rep
             make = [l, r] { return downloadSharedReport(l->over, l, r, std::nullopt, true); };
         } else if (k == u"review") {
             colour = QColor(0x6366F1), glyph = QStringLiteral("☑"), label = text("shared.review");
-            make = [l, r] {
-                return updateSharedReportStatus(l->over, l, r, QStringLiteral("published"), true);
-            };
+            make = [l, r] { return reviewSharedReport(l->over, l, r); };
         } else if (k == u"publish" || k == u"published") {
             const bool visible = r.visibleToParents;
             colour = visible ? QColor(0x22C55E) : QColor(0xF59E0B);
@@ -507,13 +505,25 @@ async::OwnedTask shareSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedRep
     }
 }
 
+async::OwnedTask reviewSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> links,
+                                    ReportCardRecord r) {
+    if (links->review)
+        links->review(std::move(r));
+    else
+        links->notice(links->text("shared.reviewNotBuilt"), 4000);
+    co_return;
+}
+
 async::OwnedTask updateSharedReportStatus(QWidget* /*owner*/,
                                           std::shared_ptr<SharedReportsLinks> links,
                                           ReportCardRecord r, QString status,
                                           bool visibleToParents) {
     if (r.reviewManaged && visibleToParents) {
-        // Publishing a generated report belongs to the review, which this screen cannot open yet.
-        links->notice(links->text("shared.reviewNotBuilt"), 4000);
+        // A generated report is published through its review, never by flipping its status.
+        if (links->review)
+            links->review(r);
+        else
+            links->notice(links->text("shared.reviewNotBuilt"), 4000);
         co_return;
     }
     links->notice(links->text("shared.updating"), 60000);

@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -150,6 +151,52 @@ private:
     QLabel* title_;
     QLabel* text_;
 };
+
+// ---- Upload Stories tab ----
+// The story builder's way in: the builder opens over the dashboard as a page of its own.
+class StoryUploadEntryPage : public QWidget {
+public:
+    StoryUploadEntryPage(std::function<void()> open, QWidget* parent) : QWidget(parent) {
+        auto* outer = new QVBoxLayout(this);
+        outer->addStretch(1);
+        auto* card = new QFrame(this);
+        card->setObjectName(QStringLiteral("dashboard-story-entry"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#dashboard-story-entry { background: #F8FAFC; "
+                                           "border-radius: 22px; } QLabel { color: #1F2937; }"));
+        card->setFixedWidth(480);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(28, 24, 28, 24);
+        column->setSpacing(14);
+        auto* icon = new QLabel(QStringLiteral("\U0001F4DA"), card);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("font-size: 64px;"));
+        text_ = new QLabel(card);
+        text_->setObjectName(QStringLiteral("dashboard-story-entry-text"));
+        text_->setAlignment(Qt::AlignCenter);
+        text_->setWordWrap(true);
+        button_ = new QPushButton(card);
+        button_->setObjectName(QStringLiteral("dashboard-story-entry-open"));
+        button_->setCursor(Qt::PointingHandCursor);
+        connect(button_, &QPushButton::clicked, this, [open = std::move(open)] { open(); });
+        column->addWidget(icon);
+        column->addWidget(text_);
+        column->addWidget(button_, 0, Qt::AlignHCenter);
+        outer->addWidget(card, 0, Qt::AlignHCenter);
+        outer->addStretch(2);
+    }
+    void setTexts(const QString& text, const QString& button) {
+        text_->setText(text);
+        button_->setText(button);
+    }
+    QPushButton* button() const { return button_; }
+
+private:
+    QLabel* text_;
+    QPushButton* button_;
+};
+inline constexpr int kStoryUploadTabIndex = 4;
+// ---- end of the Upload Stories tab ----
 
 QCoro::Task<void> tourTabChange(QPointer<InstitutionDashboard> screen, int tab) {
     if (!screen)
@@ -394,6 +441,9 @@ InstitutionDashboard::InstitutionDashboard(
             if (auto* page = dynamic_cast<TabStandIn*>(stack_->widget(i)))
                 page->setTexts(centreCopy(afrikaans()).text(kTabLabels[i]),
                                notBuilt.text("notBuilt"));
+        if (auto* stories =
+                dynamic_cast<StoryUploadEntryPage*>(stack_->widget(kStoryUploadTabIndex)))
+            stories->setTexts(text("stories.text"), text("stories.open"));
         // The badge's tooltips follow the language.
         if (header_)
             rebuildHeader();
@@ -505,6 +555,22 @@ void InstitutionDashboard::buildPage() {
         if (i == kCatchupTab && catchups_) {
             catchups_->setObjectName(QStringLiteral("institution-dashboard-tab-2"));
             stack_->addWidget(catchups_);
+            continue;
+        }
+        if (i == kStoryUploadTabIndex) {
+            QPointer<InstitutionDashboard> self(this);
+            auto* stories = new StoryUploadEntryPage(
+                [self] {
+                    // Not awaited: the dashboard carries on beneath the builder.
+                    if (app::Navigator* nav = self ? app::Navigator::of(self) : nullptr)
+                        nav->pushScreen(QStringLiteral("StoryBuilderScreen"),
+                                        {{QStringLiteral("franchiseId"),
+                                          self->controller().state().franchiseId}});
+                },
+                stack_);
+            stories->setObjectName(QStringLiteral("institution-dashboard-tab-%1").arg(i));
+            targets_.storyBuilderButton.bind(stories->button());
+            stack_->addWidget(stories);
             continue;
         }
         // Each of these tabs comes with its own part of the dashboard.

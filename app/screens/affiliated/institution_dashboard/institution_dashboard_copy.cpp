@@ -229,6 +229,11 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
         {"week.revealFailed", "Could not reveal exported file",
          "Kon nie die uitgevoerde lêer wys nie"},
         // ---- end of the weekly roster generator ----
+        // ---- Upload Stories tab ----
+        {"stories.text", "Create and upload local stories for your centre.",
+         "Skep en laai plaaslike stories vir jou sentrum op."},
+        {"stories.open", "Open Story Builder", "Maak Storiebouer oop"},
+        // ---- end of the Upload Stories tab ----
         // The assistant's help action.
         {"help.rewards.title", "XP, Razur & unlockables", "XP, Razur en ontsluitbares"},
         {"help.rewards.description",

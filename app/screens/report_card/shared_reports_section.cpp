@@ -320,6 +320,52 @@ QWidget* SharedReportsSection::tile(const shared::DashboardPalette& p, const Rep
 
 // ---- the actions -------------------------------------------------------------------------------
 
+// The copy on this device opened; says so when it is gone or cannot be opened.
+async::OwnedTask openCachedSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> l,
+                                        QString reportId) {
+    try {
+        auto find = l->files->loadCachedFile(reportId, l->slug);
+        const std::optional<SavedReportCardFile> saved = co_await std::move(find);
+        if (!saved) {
+            if (l->over)
+                l->notice(l->text("shared.notSaved"), 4000);
+            co_return;
+        }
+        auto open = l->files->openFile(saved->path);
+        co_await std::move(open);
+    } catch (...) {
+        if (l->over)
+            l->notice(l->text("shared.downloadFailed") +
+                          sharedReportsErrorText(std::current_exception()),
+                      4000);
+    }
+}
+
+// The copy on this device handed to the share window; says where it is when sharing fails.
+async::OwnedTask shareCachedSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> l,
+                                         QString reportId) {
+    std::optional<SavedReportCardFile> saved;
+    try {
+        auto find = l->files->loadCachedFile(reportId, l->slug);
+        saved = co_await std::move(find);
+    } catch (...) {
+        saved.reset();
+    }
+    if (!l->over)
+        co_return;
+    if (!saved) {
+        l->notice(l->text("shared.notSaved"), 4000);
+        co_return;
+    }
+    try {
+        auto share = l->files->shareFile(saved->path, QString());
+        co_await std::move(share);
+    } catch (...) {
+        if (l->over)
+            l->notice(l->text("shared.shareUnavailable") + saved->path, 6000);
+    }
+}
+
 async::OwnedTask openSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> links,
                                   ReportCardRecord r) {
     if (!links->files) {
@@ -376,56 +422,12 @@ async::OwnedTask openSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedRepo
     const QString id = r.id;
     // The copy on this device: "Download" opens it, "Share" hands it on; both say when they fail.
     auto onDownload = [links, id]() {
-        if (!links->over)
-            return;
-        ui::runOn(links->over,
-                  [](QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> l,
-                     QString reportId) -> async::OwnedTask {
-                      try {
-                          auto find = l->files->loadCachedFile(reportId, l->slug);
-                          const std::optional<SavedReportCardFile> saved = co_await std::move(find);
-                          if (!saved) {
-                              if (l->over)
-                                  l->notice(l->text("shared.notSaved"), 4000);
-                              co_return;
-                          }
-                          auto open = l->files->openFile(saved->path);
-                          co_await std::move(open);
-                      } catch (...) {
-                          if (l->over)
-                              l->notice(l->text("shared.downloadFailed") +
-                                            sharedReportsErrorText(std::current_exception()),
-                                        4000);
-                      }
-                  }(links->over, links, id));
+        if (links->over)
+            ui::runOn(links->over, openCachedSharedReport(links->over, links, id));
     };
-    auto onShare = [links, id, title]() {
-        if (!links->over)
-            return;
-        ui::runOn(links->over,
-                  [](QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> l,
-                     QString reportId) -> async::OwnedTask {
-                      std::optional<SavedReportCardFile> saved;
-                      try {
-                          auto find = l->files->loadCachedFile(reportId, l->slug);
-                          saved = co_await std::move(find);
-                      } catch (...) {
-                          saved.reset();
-                      }
-                      if (!l->over)
-                          co_return;
-                      if (!saved) {
-                          l->notice(l->text("shared.notSaved"), 4000);
-                          co_return;
-                      }
-                      try {
-                          auto share = l->files->shareFile(saved->path, QString());
-                          co_await std::move(share);
-                      } catch (...) {
-                          if (l->over)
-                              l->notice(l->text("shared.shareUnavailable") + saved->path, 6000);
-                      }
-                  }(links->over, links, id));
+    auto onShare = [links, id]() {
+        if (links->over)
+            ui::runOn(links->over, shareCachedSharedReport(links->over, links, id));
     };
     links->preview(title, r.effectiveFileName(), *cached, onDownload, onShare);
 }
@@ -613,6 +615,17 @@ async::OwnedTask deleteSelectedSharedReports(QWidget* /*owner*/,
 
 // ---- the preview -------------------------------------------------------------------------------
 
+// The preview's pages through the print dialog; only a failure is told, a cancel prints nothing.
+async::OwnedTask printSharedReport(QWidget* over, QByteArray pdf, QString job,
+                                   std::function<QString(const char*)> t,
+                                   std::function<void(const QString&, int)> say) {
+    QPointer<QWidget> alive(over);
+    auto print = widgets::printPdfWithDialog(std::move(pdf), std::move(job), alive);
+    const widgets::PdfPrintAnswer answer = co_await std::move(print);
+    if (answer == widgets::PdfPrintAnswer::Failed && alive)
+        say(t("shared.printFailed") + t("shared.printFailedWhy"), 4000);
+}
+
 SharedReportPreview::SharedReportPreview(QString title, QString fileName, QByteArray bytes,
                                          std::function<void()> onDownload,
                                          std::function<void()> onShare,
@@ -656,16 +669,7 @@ SharedReportPreview::SharedReportPreview(QString title, QString fileName, QByteA
               QStringLiteral("report-shared-preview-print"), [self, bytes, title, text, notice] {
                   if (!self)
                       return;
-                  ui::runOn(self,
-                            [](SharedReportPreview* over, QByteArray pdf, QString job,
-                               std::function<QString(const char*)> t,
-                               std::function<void(const QString&, int)> say) -> async::OwnedTask {
-                                auto print =
-                                    widgets::printPdfWithDialog(pdf, job, QPointer<QWidget>(over));
-                                const widgets::PdfPrintAnswer answer = co_await std::move(print);
-                                if (answer == widgets::PdfPrintAnswer::Failed && over)
-                                    say(t("shared.printFailed") + t("shared.printFailedWhy"), 4000);
-                            }(self.data(), bytes, title, text, notice));
+                  ui::runOn(self, printSharedReport(self.data(), bytes, title, text, notice));
               });
     addButton(QStringLiteral("⬇"), text("shared.previewDownload"),
               QStringLiteral("report-shared-preview-download"), std::move(onDownload));

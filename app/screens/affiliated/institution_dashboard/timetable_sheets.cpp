@@ -70,17 +70,8 @@ std::shared_ptr<InstitutionTimetableController> requireSheetsTimetable(const She
 QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options) {
     if (!s->page || !s->dashboard)
         co_return;
-    editors::SessionPresets presets;
-    presets.initialSession = options.initialSession;
-    presets.initialTeachingSpaceSlug = options.initialTeachingSpaceSlug;
-    presets.initialDurationMinutes = options.initialDurationMinutes;
-    presets.initialName = options.initialName;
-    presets.initialCode = options.initialCode;
-    presets.initialColour = options.initialColour;
-    presets.initialLanguageKey = options.initialLanguageKey;
-    presets.initialLevelCode = options.initialLevelCode;
     auto* sheet = new ClassSessionEditorSheet(
-        s->page, editors::sessionEditorStart(presets, s->timetableState()), s->afrikaans());
+        s->page, editors::sessionEditorStart(options, s->timetableState()), s->afrikaans());
     const auto values = sheet->values();
     const auto layer = sheet->state();
     sheet->open();
@@ -119,13 +110,8 @@ QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options
 QCoro::Task<void> openTeachingSpaceSheetOn(SheetsShared s, TeachingSpaceSheetOptions options) {
     if (!s->page || !s->dashboard)
         co_return;
-    editors::SpacePresets presets;
-    presets.initialSpace = options.initialSpace;
-    presets.initialName = options.initialName;
-    presets.initialCapacity = options.initialCapacity;
-    presets.initialColour = options.initialColour;
     auto* sheet = new TeachingSpaceEditorSheet(
-        s->page, editors::spaceEditorStart(presets, s->timetableState()), s->afrikaans());
+        s->page, editors::spaceEditorStart(options, s->timetableState()), s->afrikaans());
     const auto values = sheet->values();
     const auto layer = sheet->state();
     sheet->open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/affiliated/institution_dashboard/timetable/timetable_editor_rules.h"
 #include "app/features/affiliated/timetable_models.h"
 
 #include <QCoro/QCoroTask>
@@ -18,22 +19,13 @@ class InstitutionDashboardController;
 
 // The class session editor's named arguments, every one optional; a preset that is given is
 // used unchanged, even when empty. With initialSession the editor edits that session.
-struct SessionSheetOptions {
-    std::optional<affiliated::ClassSessionSummary> initialSession;
-    std::optional<QString> initialTeachingSpaceSlug;
-    std::optional<int> initialDurationMinutes;
-    std::optional<QString> initialName, initialCode, initialColour, initialLanguageKey,
-        initialLevelCode;
+struct SessionSheetOptions : editors::SessionPresets {
     // Awaited in this order after a save, for a new and an edited session alike.
     std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onCreated, onSaved;
 };
 
 // The teaching space editor's named arguments, as above.
-struct TeachingSpaceSheetOptions {
-    std::optional<affiliated::TeachingSpaceSummary> initialSpace;
-    std::optional<QString> initialName;
-    std::optional<int> initialCapacity;
-    std::optional<QString> initialColour;
+struct TeachingSpaceSheetOptions : editors::SpacePresets {
     std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onCreated, onSaved;
 };
 

@@ -13,6 +13,7 @@
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/family/copy/family_copy_table.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
@@ -198,7 +199,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_cards::registerReportWorkspaceCopy,
                                      report_cards::registerReportLibraryCopy,
                                      institution::registerCentreSettingsCopy,
-                                     notifications::registerActivityInboxCopy};
+                                     notifications::registerActivityInboxCopy,
+                                     family::registerFamilyCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>

@@ -27,6 +27,7 @@
 #include "app/features/stories/word_loader.h"
 #include "app/features/student_sync/settings_repository.h"
 #include "app/features/student_sync/student_settings_cloud_repository.h"
+#include "app/main/app_nav.h"
 #include "app/main/app_services.h"
 #include "app/main/hangman_services.h"
 #include "app/main/spelling_bee_services.h"
@@ -278,17 +279,28 @@ reportCardScreenServices(const AppServices& services) {
         services.reportCardServices;
     const std::shared_ptr<const evaluation::SavedEvaluationServices> evaluations =
         services.savedEvaluations;
+    // One service for every report card screen of an account; a new account gets its own.
+    struct SharedReportManagement {
+        int revision = -1;
+        std::shared_ptr<report_cards::ReportManagementService> service;
+    };
+    const auto sharedReports = std::make_shared<SharedReportManagement>();
     if (reports && evaluations)
-        s->reports = [reports, evaluations]() {
+        s->reports = [reports, evaluations, sharedReports]() {
+            if (sharedReports->service &&
+                sharedReports->revision == SessionScopeChanges::revision())
+                return sharedReports->service;
             std::shared_ptr<evaluation::CorvantaStudentApi> corvanta =
                 evaluations->centreEvaluationApiProvider
                     ? evaluations->centreEvaluationApiProvider->read()
                     : (evaluations->corvantaApi ? evaluations->corvantaApi() : nullptr);
             auto remote = evaluations->remoteApi ? evaluations->remoteApi() : nullptr;
             auto local = evaluations->evaluation ? evaluations->evaluation->localDb() : nullptr;
-            return std::make_shared<report_cards::ReportManagementService>(
+            sharedReports->service = std::make_shared<report_cards::ReportManagementService>(
                 report_cards::reportManagementDeps(*reports, std::move(corvanta), std::move(remote),
                                                    std::move(local)));
+            sharedReports->revision = SessionScopeChanges::revision();
+            return sharedReports->service;
         };
     return s;
 }
@@ -516,6 +528,12 @@ institutionDashboardServices(const AppServices& services) {
     notices->currentSyncScope = [] { return currentSyncScope(); };
     notices->scopeRevision = [] { return SessionScopeChanges::revision(); };
     s->notifications = std::move(notices);
+    // The Report Card tab, a learner's reports and Evaluate.
+    s->reports = services.reportCardServices;
+    s->evaluations = services.savedEvaluations;
+    s->toEvaluate = [](QWidget* context, int grade, QString learnerId) {
+        return app::AppNav::toEvaluate(context, grade, std::move(learnerId));
+    };
     return s;
 }
 

@@ -111,6 +111,7 @@ TEST_F(DashboardStoryTabTest, TheOpenButtonPushesTheStoryBuilderForTheCentre) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Create and upload local stories for your centre."));
     EXPECT_EQ(open->text(), QStringLiteral("Open Story Builder"));
+    EXPECT_FALSE(open->icon().isNull()) << "with its pencil";
     EXPECT_EQ(dashboard->tourTargets().storyBuilderButton.widget(), open);
 
     open->click();

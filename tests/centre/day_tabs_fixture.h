@@ -129,6 +129,29 @@ protected:
         return h;
     }
 
+    // Evaluate and a learner's pages, recorded: the evaluations dialog answers
+    // evaluationAnswer after whileAsking ran.
+    institution::LearnerPageHooks pageHooks() {
+        institution::LearnerPageHooks h;
+        h.showEvaluations = [this](QString name, QString id) -> QCoro::Task<std::optional<bool>> {
+            evaluationsAsked << name + u'|' + id;
+            if (whileAsking)
+                whileAsking();
+            const std::optional<bool> answer = evaluationAnswer;
+            co_return answer;
+        };
+        h.toEvaluate = [this](int grade, QString id) -> QCoro::Task<void> {
+            journeys << QString::number(grade) + u'|' + id;
+            co_return;
+        };
+        h.openReports = [this](QVariantMap learner) { reportsOpened << learner; };
+        h.openStudentDashboard = [this](QVariantMap learner) -> QCoro::Task<void> {
+            opened << learner;
+            co_return;
+        };
+        return h;
+    }
+
     // The controller, built and started; its after-frame steps are not run.
     institution::InstitutionDashboardController& open() {
         auto services = std::make_shared<institution::CentreDashboardServices>();
@@ -172,6 +195,7 @@ protected:
         };
         d.day = dayServices();
         d.dayHooks = hooks();
+        d.learnerPages = pageHooks();
         institution::InstitutionDashboardController::Args args;
         args.franchiseId = kCentre;
         controller =
@@ -233,6 +257,12 @@ protected:
     QStringList askedDelete;
     QStringList askedRemove;
     QStringList snacks;
+    // Evaluate and a learner's pages.
+    std::optional<bool> evaluationAnswer;
+    std::function<void()> whileAsking;
+    QStringList evaluationsAsked;
+    QStringList journeys;
+    QList<QVariantMap> reportsOpened;
 };
 
 } // namespace tessaly::test

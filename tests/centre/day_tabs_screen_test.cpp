@@ -1,12 +1,17 @@
 // The centre dashboard's Students and Catch up tabs on screen, over the real facade, roster
 // logic, database file and outbox, under a navigator whose lesson page the test closes: the
-// tiles' tour keys, the search emptied by a refresh, Play from a tile and a pill, the bins, and a
-// class catch-up started from the board and finished.
+// tiles' tour keys, the search emptied by a refresh, Play from a tile and a pill, the bins, a
+// class catch-up started from the board and finished, and a learner's reports, dashboard and
+// evaluation opened from the board, a pill and a tile.
+#include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/report_cards/report_card_services.h"
 #include "app/screens/affiliated/institution_dashboard/institution_catchup_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
+#include "app/screens/affiliated/institution_dashboard/institution_reports_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_students_tab.h"
+#include "app/screens/report_cards/student_reports_page.h"
 #include "app/ui/navigator.h"
 #include "app/widgets/roster_card.h"
 #include "tests/centre/day_tabs_fixture.h"
@@ -70,6 +75,8 @@ protected:
             return std::make_unique<QObject>();
         };
         s->day = dayServices();
+        s->reports = reports;
+        s->evaluations = evaluations;
 
         auto* navigator = new app::Navigator(
             [this](const app::RouteSettings& route) -> QWidget* {
@@ -84,6 +91,7 @@ protected:
                 screensOpened << name + u'|' +
                                      options.value("studentData").toMap().value("slug").toString() +
                                      u'|' + options.value("openedByCentre").toString();
+                screenOptions << options;
                 return new QWidget;
             });
         harness = std::make_unique<WidgetHarness>(navigator, size);
@@ -148,12 +156,16 @@ protected:
         return QStringLiteral("(none)");
     }
 
+    // Set before show(): the Report Card tab and Evaluate's services.
+    std::shared_ptr<const report_cards::ReportCardServices> reports;
+    std::shared_ptr<const evaluation::SavedEvaluationServices> evaluations;
     Components components;
     std::unique_ptr<WidgetHarness> harness;
     app::Navigator* nav = nullptr;
     QPointer<InstitutionDashboard> dashboard;
     QList<QVariantMap> lessons;
     QStringList screensOpened;
+    QList<QVariantMap> screenOptions;
 };
 
 } // namespace
@@ -310,4 +322,88 @@ TEST_F(DayTabsScreen, TheBinsMarkAndTheBoardStartsAndFinishesTheClassCatchup) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT op || '|' || entity_id FROM sync_queue WHERE op LIKE "
                                     "'CATCHUP_COMPLETE%'")),
               QStringList{"CATCHUP_COMPLETE_LOCAL|ana|2024-05-06|08:15"});
+}
+
+TEST_F(DayTabsScreen, TheBoardPillAndTileOpenALearnersReportsDashboardAndEvaluation) {
+    out.unreachable = true;
+    saveLearner({{"slug", "ana"}, {"name", "Ana"}});
+    placeOnRoster("08:15", "ana");
+    show();
+    setLearners({"ana"});
+    ASSERT_TRUE(waitUntil([&] {
+        return dashboard->rosterTab()->findChild<QWidget*>(QStringLiteral("roster-pill-ana"));
+    }));
+    // The pill's Edit: the learner's dashboard over its saved row, from the centre.
+    QWidget* pill = dashboard->rosterTab()->findChild<QWidget*>(QStringLiteral("roster-pill-ana"));
+    QAbstractButton* edit = nullptr;
+    for (auto* b : pill->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QStringLiteral("Edit"))
+            edit = b;
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ASSERT_TRUE(waitUntil([&] { return screensOpened.size() == 1; }));
+    EXPECT_EQ(screensOpened.back(), "StudentDashboard|ana|true");
+    ASSERT_TRUE(nav->pop());
+
+    // A home catch-up on the board: its report and details entries.
+    dashboard->rosterTab()->card()->inputs().onHomeDrop(1, QStringLiteral("ana"));
+    dashboard->selectTab(kCatchupTab);
+    QAbstractButton* report = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            report = dashboard->catchupTab()->findChild<QAbstractButton*>(
+                QStringLiteral("catchup-row-report"));
+            return report && report->isVisible();
+        },
+        5000))
+        << "the board shows the home row";
+    report->click();
+    ASSERT_TRUE(waitUntil([&] { return screensOpened.size() == 2; }));
+    EXPECT_EQ(screensOpened.back(), "StudentReportsPage|ana|");
+    // Its assessments evaluate the learner from the dashboard, which has no evaluations here.
+    ui::screenArgument(screenOptions.back(), report_cards::kOpenAssessmentsArgument)(
+        report_cards::ReportStudent::fromRow({{"slug", "ana"}}));
+    EXPECT_TRUE(waitUntil([&] {
+        return dashboard->lastSnackBar() ==
+               QStringLiteral("Evaluations are not available on this computer.");
+    }));
+    ASSERT_TRUE(nav->pop());
+    auto* details =
+        dashboard->catchupTab()->findChild<QAbstractButton*>(QStringLiteral("catchup-row-learner"));
+    ASSERT_NE(details, nullptr);
+    details->click();
+    ASSERT_TRUE(waitUntil([&] { return screensOpened.size() == 3; }));
+    EXPECT_EQ(screensOpened.back(), "StudentDashboard|ana|true");
+    ASSERT_TRUE(nav->pop());
+
+    // The tile's Evaluate.
+    dashboard->showDashboardSnackBar(QStringLiteral("-"));
+    InstitutionStudentsTab* tab = studentsOnScreen();
+    ASSERT_NE(tab, nullptr);
+    auto* evaluate = qobject_cast<QAbstractButton*>(tab->tourKeys().evaluate.widget());
+    ASSERT_NE(evaluate, nullptr);
+    evaluate->click();
+    EXPECT_TRUE(waitUntil([&] {
+        return dashboard->lastSnackBar() ==
+               QStringLiteral("Evaluations are not available on this computer.");
+    }));
+}
+
+TEST_F(DayTabsScreen, TheReportCardTabHoldsTheWorkspaceOnlyWithItsServicesAndBuildsItWhenShown) {
+    show();
+    EXPECT_EQ(qobject_cast<InstitutionReportsTab*>(dashboard->tabPage(kReportCardTab)), nullptr)
+        << "a stand-in without the report services";
+    harness.reset();
+    pump(20);
+    reports = std::make_shared<report_cards::ReportCardServices>();
+    evaluations = std::make_shared<evaluation::SavedEvaluationServices>();
+    show();
+    auto* page = qobject_cast<InstitutionReportsTab*>(dashboard->tabPage(kReportCardTab));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dashboard->reportsTab(), page);
+    EXPECT_EQ(dashboard->header()->tabs()[kReportCardTab]->label(), "Report Card");
+    setLearners({"ana", "ben"});
+    pump(20);
+    EXPECT_EQ(page->builds(), 0) << "nothing is asked for until the tab shows";
+    EXPECT_EQ(page->workspace(), nullptr);
 }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -393,15 +394,21 @@ TEST(ReportCardScreen, UpdateReportCardInfoSavesTheEntriesOnTheDeviceAndSendsThe
     EXPECT_NE(form->charts(), nullptr);
     QPushButton* save = dialogButton(h, QStringLiteral("report-card-details-save"));
     ASSERT_NE(save, nullptr);
-    EXPECT_TRUE(save->text().endsWith(u"Save & Continue"));
+    EXPECT_TRUE(save->text().endsWith(u"Save && Continue")); // shown as "Save & Continue"
     current->setText(QStringLiteral("95"));
     EXPECT_EQ(form->field(QStringLiteral("progress-speed"))->text(), QStringLiteral("+15"));
+    form->comment()->setPlainText(QStringLiteral("Reads with growing confidence."));
     const int sends = int(remote.service.http().requests().size());
     save->click();
 
-    auto* notices = h.widget()->findChild<ui::SnackBarHost*>();
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return notices->currentText().startsWith(u"Report card info saved."); }));
+    // The save goes on to name the reading report made from it.
+    QLineEdit* title = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        title = h.widget()->window()->findChild<QLineEdit*>(QStringLiteral("report-create-title"));
+        return title && title->isVisible();
+    }));
+    EXPECT_EQ(title->text(), QStringLiteral("Tessaly Reading Report"));
+    dialogButton(h, QStringLiteral("report-create-cancel"))->click();
     const evaluation::EvaluationSession stored = test::runTask(store->loadSession("e-1")).value();
     EXPECT_EQ(stored.infoCurrentReadingSpeed(), std::optional<int>(95));
     EXPECT_EQ(stored.infoProgressReadingSpeed(), std::optional<int>(15));

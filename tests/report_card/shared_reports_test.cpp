@@ -417,7 +417,7 @@ TEST(SharedReports, ReviewOpensTheReviewDialogForThatRecordWithOneSharedService)
                 Json{{"id", "r2"},
                      {"title", "Made"},
                      {"status", "draft"},
-                     {"reportType", "reading_report"},
+                     {"reportType", "reading-report"},
                      {"reviewManaged", true}},
                 ReportCardServer::pdf(QStringLiteral("Made")));
     test::WidgetHarness h(f.open());

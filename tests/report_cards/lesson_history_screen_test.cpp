@@ -470,7 +470,8 @@ TEST(LessonHistoryAction, OpensTheHistoryOrRunsItsHandler) {
     off.click();
     EXPECT_EQ(pressed, 0);
     LessonHistoryAction on(QStringLiteral("a"), QStringLiteral("A"), true, [&] { ++pressed; });
-    EXPECT_EQ(on.text(), QString::fromUtf8("🕘  Lesson history & results"));
+    // Its "&" is shown, not taken for a shortcut (the button would underline "results").
+    EXPECT_EQ(on.text(), QString::fromUtf8("🕘  Lesson history && results"));
     on.click();
     EXPECT_EQ(pressed, 1);
 }

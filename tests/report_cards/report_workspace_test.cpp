@@ -9,6 +9,7 @@
 #include "app/main/app_routes.h"
 #include "app/screens/report_cards/report_batch_controls.h"
 #include "app/screens/report_cards/report_management_workspace.h"
+#include "app/screens/report_cards/student_reports_page.h"
 #include "app/services/scope_changes.h"
 #include "app/widgets/pdf_printing.h"
 #include "plugins/memory_secure_storage.h"
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -650,6 +652,77 @@ TEST(ReportManagementWorkspaceScreen, SpeaksAfrikaansWhenItOpensInAfrikaans) {
     const QString shots = qEnvironmentVariable("TESSALY_SCREENSHOTS");
     if (!shots.isEmpty())
         h.grab().save(shots + QStringLiteral("/report-workspace-af.png"));
+}
+
+TEST(ReportManagementWorkspaceScreen, TakesADarkSurfaceOutsideTheClassicLookAndKeepsItsSections) {
+    WorkspaceFixture f;
+    f.addLearner("ana", "Ana Botha", ManagedReportType::reading);
+    ReportManagementWorkspace::Inputs in;
+    in.learners = f.learners;
+    in.service = f.service;
+    in.hooks = f.hooks();
+    int libraries = 0;
+    in.libraryPanel = [&libraries](QWidget* parent) {
+        ++libraries;
+        auto* panel = new QLabel(QStringLiteral("library"), parent);
+        panel->setObjectName(QStringLiteral("test-library"));
+        return panel;
+    };
+    auto* workspace = new ReportManagementWorkspace(std::move(in));
+    auto* scope = new shared::DashboardViewScope(shared::DashboardViewMode::colourful, workspace);
+    test::WidgetHarness h(scope, QSize(1280, 720));
+    ASSERT_TRUE(test::waitUntil([&] { return !workspace->state()->loading(); }));
+    auto* surface = workspace->findChild<QWidget*>(QStringLiteral("workspace-surface"));
+    ASSERT_NE(surface, nullptr);
+    const QString dark = shared::DashboardPalette::colourful().pageTop.name(QColor::HexArgb);
+    struct Step {
+        shared::DashboardViewMode mode;
+        bool dark;
+    };
+    for (const Step& step : {Step{shared::DashboardViewMode::colourful, true},
+                             Step{shared::DashboardViewMode::classic, false},
+                             Step{shared::DashboardViewMode::colourful, true}}) {
+        scope->install(step.mode, shared::DashboardPalette::forMode(step.mode));
+        EXPECT_EQ(workspace->darkSurface(), step.dark);
+        const QString shots = qEnvironmentVariable("TESSALY_SCREENSHOTS");
+        if (!shots.isEmpty())
+            h.grab().save(shots + QStringLiteral("/report-workspace-%1.png")
+                                      .arg(shared::dashboardViewModeName(step.mode)));
+        EXPECT_EQ(surface->styleSheet().contains(dark), step.dark)
+            << "the classic look keeps the application theme";
+    }
+
+    // The library's section opens once and stays open, the same panel, through the workspace's
+    // own changes.
+    auto* toggle = workspace->findChild<QToolButton*>(QStringLiteral("workspace-library"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(surface->isAncestorOf(toggle)) << "the sections keep their own look";
+    toggle->click();
+    const QPointer<QLabel> library = workspace->findChild<QLabel*>(QStringLiteral("test-library"));
+    ASSERT_FALSE(library.isNull());
+    workspace->state()->setSearch(QStringLiteral("an"));
+    workspace->state()->setSelected(QStringLiteral("ana"), true);
+    test::pump(20);
+    EXPECT_FALSE(library.isNull());
+    EXPECT_EQ(libraries, 1);
+    workspace->findChild<QToolButton*>(QStringLiteral("workspace-library"))->click();
+    test::pump(20);
+    EXPECT_TRUE(library.isNull()) << "closed, the panel goes";
+}
+
+TEST(StudentReportsPageLook, TakesTheOpenersLookElseTheClassicOne) {
+    const std::pair<QVariant, shared::DashboardViewMode> cases[] = {
+        {QStringLiteral("colourful"), shared::DashboardViewMode::colourful},
+        {QStringLiteral("classic"), shared::DashboardViewMode::classic},
+        {QVariant(), shared::DashboardViewMode::classic},
+        {QStringLiteral("Colourful"), shared::DashboardViewMode::classic},
+    };
+    for (const auto& [value, mode] : cases) {
+        QVariantMap options;
+        if (value.isValid())
+            options.insert(QStringLiteral("dashboardViewMode"), value);
+        EXPECT_EQ(StudentReportsPage::lookOf(options), mode) << value.toString().toStdString();
+    }
 }
 
 TEST(ReportWorkspaceCopy, EveryKeyOnceInBothLanguages) {

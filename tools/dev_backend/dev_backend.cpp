@@ -1130,7 +1130,7 @@ bool DevBackend::listen() {
         return false;
     d->seedRewards();
     seedEvaluations(d->evaluationService);
-    seedReportCards(d->reportCards);
+    seedReportCards(d->reportCards, d->evaluationService);
     cloud::CloudServerOptions cloudOptions;
     cloudOptions.projectId = d->options.projectId;
     cloudOptions.apiKey = d->options.apiKey;

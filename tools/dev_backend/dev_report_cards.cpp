@@ -1,9 +1,11 @@
 #include "tools/dev_backend/dev_report_cards.h"
 
+#include "tests/support/evaluation_server/evaluation_server.h"
 #include "tests/support/report_card_server/report_card_server.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace tessaly::devbackend {
@@ -49,9 +51,45 @@ QByteArray pdfOf(const std::string& title) {
 
 } // namespace
 
+namespace {
+
+// The learner's first evaluation that a reading report can be made from; none without one.
+std::optional<std::string> reportSourceOf(const evaluations::EvaluationServer* evaluations,
+                                          const std::string& learner) {
+    if (!evaluations)
+        return std::nullopt;
+    for (const evaluations::RemoteEvaluation& e : evaluations->evaluationsOf(learner))
+        if (e.grade && !e.fields.value("language", std::string()).empty())
+            return e.slug;
+    return std::nullopt;
+}
+
+void seedLearnerReportCards(reportcards::ReportCardServer& server,
+                            const evaluations::EvaluationServer* evaluations);
+
+} // namespace
+
 void seedReportCards(reportcards::ReportCardServer& server) {
+    seedLearnerReportCards(server, nullptr);
+}
+
+void seedReportCards(reportcards::ReportCardServer& server,
+                     const evaluations::EvaluationServer& evaluations) {
+    seedLearnerReportCards(server, &evaluations);
+}
+
+namespace {
+
+void seedLearnerReportCards(reportcards::ReportCardServer& server,
+                            const evaluations::EvaluationServer* evaluations) {
     for (const Learner& l : kLearners) {
         const std::string name = l.name;
+        const std::optional<std::string> source = reportSourceOf(evaluations, l.slug);
+        const auto made = [&source](Json record) {
+            if (source)
+                record["sourceEvaluationSlug"] = *source;
+            return record;
+        };
         // Published and shared a while ago: the family has seen this share.
         Json published =
             base(l, name + " · Term 1 reading report", "reading-report", "published", "1", 2026);
@@ -60,28 +98,28 @@ void seedReportCards(reportcards::ReportCardServer& server) {
         published["approvedBy"] = "Centre reviewer";
         published["sharedAt"] = "2026-03-28T10:00:00Z";
         published["fileName"] = name + " Term 1 reading report.pdf";
-        server.add(l.slug, published, pdfOf(name + " · Term 1 reading report"));
+        server.add(l.slug, made(published), pdfOf(name + " · Term 1 reading report"));
 
         Json draft =
             base(l, name + " · Term 2 reading report", "reading-report", "draft", "2", 2026);
-        server.add(l.slug, draft);
+        server.add(l.slug, made(draft));
 
         Json archived =
             base(l, name + " · 2025 skills test", "reading-skills-test", "archived", "4", 2025);
         archived["approvedRevision"] = 1;
         archived["approvedBy"] = "Centre reviewer";
-        server.add(l.slug, archived, pdfOf(name + " · 2025 skills test"));
+        server.add(l.slug, made(archived), pdfOf(name + " · 2025 skills test"));
 
         // Published and visible, but its file was never stored: parents do not see it.
         Json noFile =
             base(l, name + " · Term 1 skills test", "reading-skills-test", "published", "1", 2026);
         noFile["visibleToParents"] = true;
-        server.add(l.slug, noFile);
+        server.add(l.slug, made(noFile));
 
         // A file waiting for review.
         Json unapproved =
             base(l, name + " · Term 2 skills test", "reading-skills-test", "draft", "2", 2026);
-        server.add(l.slug, unapproved, pdfOf(name + " · Term 2 skills test"));
+        server.add(l.slug, made(unapproved), pdfOf(name + " · Term 2 skills test"));
     }
     // The newest share of the family's child, still unread by the family.
     const Learner& kiran = kLearners[0];
@@ -96,6 +134,8 @@ void seedReportCards(reportcards::ReportCardServer& server) {
     server.setLinkedParent("pieter-botha", false);
     seedRosterReportCards(server);
 }
+
+} // namespace
 
 // The rest of Hillcrest's roster: two or three saved reports each, so the centre's library
 // runs over more than one page.

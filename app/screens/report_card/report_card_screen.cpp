@@ -1186,6 +1186,19 @@ std::shared_ptr<SharedReportsLinks> ReportCardScreen::sharedReportsLinks() {
             self);
         preview->show();
     };
+    l->generateReading = [self] {
+        if (self)
+            ui::runOn(self, self->generateReadingReport());
+    };
+    l->generateSkills = [self] {
+        if (self)
+            ui::runOn(self, self->generateSkillsTest());
+    };
+    if (services_->reports)
+        l->generateFromCorvanta = [self] {
+            if (self)
+                ui::runOn(self, self->generateFromCorvanta());
+        };
     if (services_->reports)
         l->review = [self](report_cards::ReportCardRecord record) {
             if (self)
@@ -1198,50 +1211,22 @@ std::shared_ptr<SharedReportsLinks> ReportCardScreen::sharedReportsLinks() {
 async::OwnedTask ReportCardScreen::reviewReport(report_cards::ReportCardRecord record) {
     if (reviewing_)
         co_return;
-    if (!reports_) {
-        try {
-            reports_ = services_->reports();
-        } catch (...) {
-            debugLog(QStringLiteral("[report-card] report management unavailable: ") +
-                     logErrorText(std::current_exception()));
-        }
-    }
-    if (!reports_) {
+    // The record's type as stored, compared exactly; another type opens nothing.
+    std::optional<report_cards::ManagedReportType> type;
+    for (const report_cards::ManagedReportType t : report_cards::managedReportTypes())
+        if (!type && record.reportType == report_cards::wireValue(t))
+            type = t;
+    if (!type)
+        co_return;
+    if (!reportService()) {
         notice(text("shared.reviewNotBuilt"));
         co_return;
     }
     report_cards::ReportReviewInputs in;
-    QVariantMap row = student_.value_or(QVariantMap{});
-    if (row.value(QStringLiteral("slug")).toString().isEmpty())
-        row.insert(QStringLiteral("slug"), studentId_);
-    in.student = report_cards::ReportStudent::fromRow(row);
-    in.type = report_cards::reportTypeFromWire(record.reportType)
-                  .value_or(report_cards::ManagedReportType::reading);
-    in.service = reports_;
+    in.type = *type;
     in.record = record;
-    if (shared_)
-        in.saved = shared_->value.records;
-    if (services_->evaluations)
-        in.scope = services_->evaluations->scope;
-    const std::shared_ptr<report_cards::ReportCardProviders> providers = services_->providers;
-    const QString slug = studentId_;
-    in.replace = [providers, slug](const report_cards::ReportCardRecord&) {
-        providers->invalidateSharedReportCards(slug);
-    };
-    reviewing_ = true;
-    QPointer<ReportCardScreen> self(this);
-    try {
-        auto showing = report_cards::showReportReviewDialog(this, std::move(in));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            self->reviewing_ = false;
-        throw;
-    }
-    if (!self)
-        co_return;
-    reviewing_ = false;
-    providers->invalidateSharedReportCards(slug);
+    auto review = openReview(std::move(in));
+    co_await std::move(review);
 }
 
 void ReportCardScreen::addEvaluationsRegion(QVBoxLayout* column, QWidget* parent) {
@@ -1538,38 +1523,59 @@ QCoro::Task<db::SqlRows> reportMergedResults(std::shared_ptr<report_cards::Repor
 
 } // namespace
 
+QCoro::Task<report_cards::ReadingReportProgress>
+ReportCardScreen::reportCardProgress(evaluation::EvaluationSession session) {
+    QPointer<ReportCardScreen> self(this);
+    const QString id = session.studentId();
+    auto merged = reportMergedResults(services_->providers, this, id);
+    const db::SqlRows rows = co_await std::move(merged);
+    std::optional<QVariantMap> row;
+    if (self) {
+        try {
+            auto local = services_->learner.localStudent(id);
+            row = co_await std::move(local);
+        } catch (...) {
+            debugLog(QStringLiteral("[report-card] learner row unread: ") +
+                     logErrorText(std::current_exception()));
+        }
+    }
+    std::optional<int> online;
+    if (row)
+        online = report_cards::ReadingReportProgress::parseLevel(
+            row->value(QStringLiteral("online_level")));
+    co_return report_cards::ReadingReportProgress::fromResults(rows, online, id);
+}
+
 async::OwnedTask ReportCardScreen::updateReportCardInfo() {
     if (!services_->evaluations || !services_->evaluations->evaluation) {
         notice(text("evaluations.missing"));
         co_return;
     }
-    QList<evaluation::EvaluationSession> sessions;
-    try {
-        auto list = services_->evaluations->evaluation->localDb()->listForStudent(studentId_);
-        sessions = co_await std::move(list);
-    } catch (...) {
-        debugLog(QStringLiteral("[report-card] evaluations not listed: ") +
-                 logErrorText(std::current_exception()));
-    }
+    QPointer<ReportCardScreen> self(this);
+    auto list = availableGeneratorSessions();
+    const QList<evaluation::EvaluationSession> sessions = co_await std::move(list);
+    if (!self)
+        co_return;
     if (sessions.isEmpty()) {
-        notice(text("info.none"));
+        notice(generatorMessage_ ? shown(*generatorMessage_) : text("info.none"));
         co_return;
     }
     auto pick = pickEvaluation(sessions);
     const std::optional<evaluation::EvaluationSession> chosen = co_await std::move(pick);
-    if (!chosen)
+    if (!self || !chosen)
         co_return;
     auto edit = editReportCardInfo(*chosen);
     const std::optional<evaluation::EvaluationSession> saved = co_await std::move(edit);
-    if (saved)
-        notice(text("info.saved"), 6000);
+    if (!self || !saved)
+        co_return;
+    // The report prints the values as saved.
+    auto generate = generateReadingReportFromSession(*saved, false);
+    co_await std::move(generate);
 }
 
 QCoro::Task<std::optional<evaluation::EvaluationSession>>
 ReportCardScreen::pickEvaluation(QList<evaluation::EvaluationSession> sessions) {
-    std::stable_sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
-        return a.lastUpdated() > b.lastUpdated();
-    });
+    sessions = report_cards::generatorPickOrder(std::move(sessions));
     auto* content = new QFrame;
     content->setObjectName(QStringLiteral("report-info-picker"));
     content->setAttribute(Qt::WA_StyledBackground);
@@ -1585,18 +1591,16 @@ ReportCardScreen::pickEvaluation(QList<evaluation::EvaluationSession> sessions) 
         reportLabel(text("info.pickLine"), QString(), QColor(255, 255, 255, 190), content));
     auto* sheet = new ReportBottomSheet(this, content);
     QPointer<ReportBottomSheet> s(sheet);
+    report_cards::GeneratorPickTexts pickTexts;
+    pickTexts.synced = text("info.synced");
+    pickTexts.basic = text("info.basic");
+    pickTexts.scientific = text("info.scientific");
+    pickTexts.missing = text("info.missing");
     for (int i = 0; i < sessions.size(); ++i) {
         const evaluation::EvaluationSession& e = sessions.at(i);
-        QString title = e.studentName().trimmed();
-        if (title.isEmpty())
-            title = studentId_;
-        QString sub = e.path() == evaluation::EvaluationPath::basicSkills ? text("info.basic")
-                                                                          : text("info.scientific");
-        sub += QStringLiteral(" • ") +
-               QLocale().toString(e.lastUpdated(), QStringLiteral("dd MMM yyyy"));
-        if (e.infoFeedback().trimmed().isEmpty())
-            sub += text("info.missing");
-        auto* row = new QPushButton(title + u'\n' + sub, content);
+        const report_cards::GeneratorPickRow pickRow = report_cards::generatorPickRow(
+            e, generatorSources_.find(e.id()), studentId_, pickTexts);
+        auto* row = new QPushButton(pickRow.title + u'\n' + pickRow.subtitle, content);
         row->setObjectName(QStringLiteral("report-info-pick-row"));
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: white;"
                                           " background: rgba(255,255,255,0.06); border: none;"
@@ -1635,16 +1639,11 @@ ReportCardScreen::editReportCardInfo(evaluation::EvaluationSession session) {
             row ? reportTextOf(row->value(QStringLiteral("name"))).trimmed() : QString();
         session = session.copyWith({.studentName = found.isEmpty() ? id : found});
     }
-    auto merged = reportMergedResults(services_->providers, this, id);
-    const db::SqlRows rows = co_await std::move(merged);
+    auto progress = reportCardProgress(session);
+    const report_cards::ReadingReportProgress lessons = co_await std::move(progress);
     if (!self)
         co_return std::nullopt;
-    std::optional<int> online;
-    if (row)
-        online = report_cards::ReadingReportProgress::parseLevel(
-            row->value(QStringLiteral("online_level")));
-    const report_cards::ReadingReportInfo info(
-        session, report_cards::ReadingReportProgress::fromResults(rows, online, id), true);
+    const report_cards::ReadingReportInfo info(session, lessons, true);
     evaluation::ReportCardDetailsTexts texts = evaluation::initialReportCardTexts(info);
     const QColor tone = reportInfoTone(studentId_);
     const std::shared_ptr<const evaluation::EvaluationProviders> evaluations =
@@ -1655,7 +1654,9 @@ ReportCardScreen::editReportCardInfo(evaluation::EvaluationSession session) {
             co_return std::nullopt;
         auto* form = new evaluation::ReportCardDetailsForm(info, texts, false, tone);
         if (auto* save = form->findChild<QPushButton*>(QStringLiteral("report-card-details-save")))
-            save->setText(QStringLiteral("☁  ") + text("info.save"));
+            // "&" in the label is a letter, not a shortcut mark.
+            save->setText(QStringLiteral("☁  ") +
+                          text("info.save").replace(u'&', QStringLiteral("&&")));
         auto* layer = new evaluation::EvaluationCardLayer(
             this, evaluation::evaluationDialogOptions(false), form, 760);
         QPointer<evaluation::EvaluationCardLayer> l(layer);
@@ -1693,13 +1694,23 @@ ReportCardScreen::editReportCardInfo(evaluation::EvaluationSession session) {
             auto queue = evaluations->syncService()->queueForSync(std::move(s));
             co_return co_await std::move(queue);
         };
-        auto save = report_cards::saveReportCardInfo(toSave, false, std::move(links));
+        const bool synced = generatorSources_.remote(session.id());
+        auto save = report_cards::saveReportCardInfo(toSave, synced, std::move(links));
         const report_cards::ReportCardInfoSaveOutcome outcome = co_await std::move(save);
         if (!self)
             co_return std::nullopt;
         switch (outcome.status) {
         case report_cards::ReportCardInfoSaveStatus::saved:
+            co_return outcome.session;
         case report_cards::ReportCardInfoSaveStatus::keptForReport:
+            // Only the listed source carries the values, until a report is made from them.
+            if (const report_cards::ReportSource* was = generatorSources_.find(session.id());
+                was && outcome.session) {
+                report_cards::ReportSource kept = *was;
+                kept.session = outcome.session;
+                kept.synced = true;
+                generatorSources_.put(session.id(), std::move(kept));
+            }
             co_return outcome.session;
         case report_cards::ReportCardInfoSaveStatus::saveFailed:
             // The dialog opens again as typed.

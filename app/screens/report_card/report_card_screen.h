@@ -3,6 +3,7 @@
 #include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
 #include "app/features/report_cards/report_card_area.h"
+#include "app/features/report_cards/report_card_generation.h"
 #include "app/features/report_cards/report_card_sections.h"
 #include "app/onboarding/coachmark_runner.h"
 
@@ -29,9 +30,12 @@ struct StudentGameSummary;
 template <class T> class RewardsDisplayState;
 } // namespace tessaly::gamification
 namespace tessaly::report_cards {
+struct ReportReviewInputs;
 struct LessonHistoryServices;
 class ReportCardFileService;
 class ReportManagementService;
+class TessalyReadingReportService;
+class TessalyReadingSkillsTestService;
 } // namespace tessaly::report_cards
 namespace tessaly::shared {
 class DashboardViewModeController;
@@ -71,6 +75,9 @@ struct ReportCardScreenServices {
     // Makes the report management service behind "Review / approve"; the screen makes it once,
     // when first asked, and keeps it. None: reviewing says it is not built here.
     std::function<std::shared_ptr<report_cards::ReportManagementService>()> reports;
+    // The bundle folder generated documents read their fonts and pictures from; empty: the
+    // application's own.
+    QString documentBundle;
     // Scroll positions and the open state of "Games and rewards", kept for the run.
     std::shared_ptr<QHash<QString, int>> remembered = std::make_shared<QHash<QString, int>>();
 };
@@ -125,6 +132,17 @@ public:
     async::OwnedTask deleteSelectedSessions();
     void showTypeDetails(const QString& title, const db::SqlRows& rows, const QString& filterKey);
     async::OwnedTask updateReportCardInfo();
+    // The generators of the shared reports: each lists the learner's evaluations, asks, builds,
+    // stores and says what happened.
+    async::OwnedTask generateReadingReport();
+    async::OwnedTask generateSkillsTest();
+    async::OwnedTask generateFromCorvanta();
+    // Throws "The active account changed. ..." once the account or centre is not the one the
+    // screen opened with; the review dialog and the info editor use it too.
+    void checkGeneratorScope() const;
+    bool generatorScopeCurrent() const;
+    const report_cards::GeneratorSources& generatorSources() const { return generatorSources_; }
+    report_cards::ReportStudent generatorStudent() const;
 
 signals:
     void rebuilt();
@@ -164,6 +182,20 @@ private:
     editReportCardInfo(evaluation::EvaluationSession session);
     QCoro::Task<std::optional<evaluation::EvaluationSession>>
     pickEvaluation(QList<evaluation::EvaluationSession> sessions);
+    QCoro::Task<QList<evaluation::EvaluationSession>> availableGeneratorSessions();
+    QCoro::Task<void> generateReadingReportFromSession(evaluation::EvaluationSession session,
+                                                       bool refreshCurrent);
+    QCoro::Task<std::optional<report_cards::ReportCardDraftInput>>
+    showCreateReportDialog(QString reportType, QString defaultTitle);
+    QCoro::Task<report_cards::ReadingReportProgress>
+    reportCardProgress(evaluation::EvaluationSession session);
+    report_cards::GeneratedReportStore generatedReportStore() const;
+    std::shared_ptr<report_cards::ReportManagementService> reportService();
+    QCoro::Task<void> openReview(report_cards::ReportReviewInputs in);
+    report_cards::GeneratorSources generatorSources_;
+    std::optional<QString> generatorMessage_;
+    std::shared_ptr<const report_cards::TessalyReadingReportService> readingPdf_;
+    std::shared_ptr<const report_cards::TessalyReadingSkillsTestService> skillsPdf_;
 
     std::shared_ptr<const ReportCardScreenServices> services_;
     QString studentId_;

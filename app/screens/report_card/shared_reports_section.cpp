@@ -92,10 +92,27 @@ SharedReportsSection::SharedReportsSection(const shared::DashboardPalette& p,
                                                 QColor(0x22C55E), links_->updateInfo, generators);
         info->setObjectName(QStringLiteral("report-info-button"));
         flow->addWidget(info);
+        const struct {
+            const char* icon;
+            const char* key;
+            QColor tone;
+            std::function<void()> run;
+            const char* name;
+        } makers[] = {
+            {"📖", "generate.reading", QColor(0xF59E0B), links_->generateReading,
+             "report-generate-reading"},
+            {"☑", "generate.skills", QColor(0xEC4899), links_->generateSkills,
+             "report-generate-skills"},
+            {"☁", "generate.corvanta", QColor(0x38BDF8), links_->generateFromCorvanta,
+             "report-generate-corvanta"},
+        };
+        for (const auto& m : makers) {
+            auto* chip = new ReportHeaderActionChip(p, QString::fromUtf8(m.icon), text(m.key),
+                                                    m.tone, m.run, generators);
+            chip->setObjectName(QLatin1String(m.name));
+            flow->addWidget(chip);
+        }
         column->addWidget(generators);
-        column->addWidget(sharedReportsLine(text("generate.notBuilt"),
-                                            QStringLiteral("report-generate-not-built"),
-                                            reportSecondaryTextColor(p), this));
 
         auto* chips = new QWidget(this);
         auto* selFlow = new widgets::FlowLayout(8, 8, Qt::AlignLeft, chips);

@@ -44,6 +44,10 @@ struct SharedReportsLinks {
     std::function<void()> selectionChanged;
     // The info editor's chip; none: the chip is inert.
     std::function<void()> updateInfo;
+    // The three generators' chips; none: the chip is inert.
+    std::function<void()> generateReading;
+    std::function<void()> generateSkills;
+    std::function<void()> generateFromCorvanta;
     // Opens the pushed preview; tests replace it to see what would be shown.
     std::function<void(QString title, QString fileName, QByteArray bytes,
                        std::function<void()> onDownload, std::function<void()> onShare)>

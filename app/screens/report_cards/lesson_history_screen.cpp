@@ -721,7 +721,10 @@ LessonHistoryAction::LessonHistoryAction(QString studentSlug, std::optional<QStr
     outlined(this);
     setEnabled(enabled);
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
-        setText(QStringLiteral("🕘  ") + lessonHistoryCopy(copy.isAfrikaans()).text("title"));
+        // "&" is shown, not taken for a shortcut.
+        setText(QStringLiteral("🕘  ") + lessonHistoryCopy(copy.isAfrikaans())
+                                            .text("title")
+                                            .replace(u'&', QStringLiteral("&&")));
     });
     connect(this, &QPushButton::clicked, this, &LessonHistoryAction::pressed);
 }

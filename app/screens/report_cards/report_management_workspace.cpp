@@ -53,6 +53,8 @@ QPushButton* workspaceButton(const QString& text, const char* name, QWidget* par
     // "View & Edit" shows its "&" rather than a shortcut.
     auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     b->setObjectName(QString::fromLatin1(name));
+    // The dark surface restyles the workspace's own buttons, not the status controls.
+    b->setProperty("workspaceControl", true);
     return b;
 }
 
@@ -61,6 +63,39 @@ QLabel* workspaceLabel(const QString& text, const QString& name, QWidget* parent
     l->setObjectName(name);
     l->setWordWrap(true);
     return l;
+}
+
+// The dark surface of the non-classic look, in the palette's colours.
+QString darkSurfaceSheet(const shared::DashboardPalette& p) {
+    const auto c = [](const QColor& colour) { return colour.name(QColor::HexArgb); };
+    const QColor surface = p.pageTop;
+    const QColor field = shared::compositeOver(p.inputFill, p.inputFill.alphaF(), surface);
+    const QColor chip = shared::compositeOver(p.chipSurface, p.chipSurface.alphaF(), surface);
+    return QStringLiteral(
+               "#workspace-surface { background: %1; border: 1px solid %2; border-radius: 18px; }"
+               "#workspace-surface QLabel, #workspace-surface QCheckBox { color: %3;"
+               " background: transparent; }"
+               "#workspace-surface QLabel[tessalyRole=\"muted\"] { color: %4; }"
+               "#workspace-surface QLineEdit, #workspace-surface QComboBox { background: %5;"
+               " color: %3; border: 1px solid %6; border-radius: 8px; padding: 4px 8px; }"
+               "#workspace-surface QComboBox QAbstractItemView { background: %1; color: %3;"
+               " selection-background-color: %7; }"
+               "#workspace-surface QPushButton[workspaceControl=\"true\"],"
+               " #workspace-surface QToolButton { background: %7; color: %8;"
+               " border: 1px solid %2; border-radius: 10px; padding: 5px 12px; }"
+               "#workspace-surface QPushButton[workspaceControl=\"true\"]:disabled,"
+               " #workspace-surface QToolButton:disabled { color: %9; }"
+               "#workspace-surface QFrame[workspaceCard=\"true\"] { background: %10;"
+               " border: 1px solid %2; border-radius: 12px; }"
+               // The platform's box is dark on dark: one of the palette's own.
+               "#workspace-surface QCheckBox::indicator { width: 16px; height: 16px;"
+               " border: 1px solid %4; border-radius: 4px; background: %5; }"
+               "#workspace-surface QCheckBox::indicator:checked { background: %11;"
+               " border-color: %11; }"
+               "#workspace-surface QCheckBox::indicator:disabled { border-color: %9; }")
+        .arg(c(surface), c(p.panelBorder), c(p.textPrimary), c(p.textSecondary), c(field),
+             c(p.inputBorder), c(chip), c(p.chipForeground()), c(p.textMuted))
+        .arg(c(shared::compositeOver(p.cardSurface, p.cardSurface.alphaF(), surface)), c(p.accent));
 }
 
 } // namespace
@@ -100,7 +135,18 @@ ReportManagementWorkspace::ReportManagementWorkspace(Inputs inputs, QWidget* par
             in_.openAssessments(l);
     });
 
-    auto* column = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(8);
+    surface_ = new QWidget(this);
+    surface_->setObjectName(QStringLiteral("workspace-surface"));
+    surface_->setAttribute(Qt::WA_StyledBackground);
+    root->addWidget(surface_);
+    sectionsHolder_ = new QVBoxLayout;
+    sectionsHolder_->setContentsMargins(16, 0, 16, 12);
+    root->addLayout(sectionsHolder_);
+    root->addStretch(1);
+    auto* column = new QVBoxLayout(surface_);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
     title_ = workspaceLabel({}, QStringLiteral("workspace-title"), this);
@@ -146,14 +192,33 @@ ReportManagementWorkspace::ReportManagementWorkspace(Inputs inputs, QWidget* par
     bodyHolder_ = new QVBoxLayout;
     bodyHolder_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(bodyHolder_);
-    column->addStretch(1);
 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
         state_->setAfrikaans(copy.isAfrikaans());
         rebuild();
+        rebuildSections();
     });
     rebuild();
+    applyLook();
     state_->start();
+}
+
+void ReportManagementWorkspace::showEvent(QShowEvent* event) {
+    // Placed under a dashboard look only now, perhaps.
+    applyLook();
+    QWidget::showEvent(event);
+}
+
+void ReportManagementWorkspace::applyLook() {
+    const shared::DashboardLook look = shared::DashboardViewScope::of(this);
+    const bool dark = look.mode != shared::DashboardViewMode::classic;
+    if (lookApplied_ && dark == dark_)
+        return;
+    lookApplied_ = true;
+    dark_ = dark;
+    surface_->setStyleSheet(dark ? darkSurfaceSheet(*look.palette) : QString());
+    // The section toggles sit outside the surface; they take the same look.
+    rebuildSections();
 }
 
 ReportManagementWorkspace::~ReportManagementWorkspace() {
@@ -190,7 +255,7 @@ void ReportManagementWorkspace::rebuild() {
         body_->hide();
         body_->deleteLater(); // a control of it may be calling in
     }
-    auto* body = new QWidget(this);
+    auto* body = new QWidget(surface_);
     body_ = body;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
@@ -303,28 +368,56 @@ void ReportManagementWorkspace::rebuild() {
         pager->addStretch(1);
         v->addLayout(pager);
     }
-    // The optional sections, built only while open.
-    const auto section = [this, body, v](const char* key, const char* name, bool& open,
-                                         const std::function<QWidget*(QWidget*)>& build) {
+    bodyHolder_->addWidget(body);
+}
+
+void ReportManagementWorkspace::rebuildSections() {
+    // Below the surface, so the library and the history keep their own look; built only while
+    // open, and not again for every change of the workspace.
+    if (sections_) {
+        sections_->hide();
+        sections_->deleteLater();
+    }
+    if (!in_.libraryPanel && !in_.assessmentHistory)
+        return;
+    auto* sections = new QWidget(this);
+    sections_ = sections;
+    auto* sv = new QVBoxLayout(sections);
+    sv->setContentsMargins(0, 0, 0, 0);
+    sv->setSpacing(8);
+    const auto section = [this, sections, sv](const char* key, const char* name, bool& open,
+                                              const std::function<QWidget*(QWidget*)>& build) {
         if (!build)
             return;
-        auto* toggle = new QToolButton(body);
+        auto* toggle = new QToolButton(sections);
         toggle->setObjectName(QString::fromLatin1(name));
-        toggle->setText((open ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) + t(key));
+        // "&" is shown, not taken for a shortcut.
+        toggle->setText((open ? QStringLiteral("\u25be ") : QStringLiteral("\u25b8 ")) +
+                        t(key).replace(u'&', QStringLiteral("&&")));
         toggle->setCheckable(true);
         toggle->setChecked(open);
+        if (dark_) {
+            const shared::DashboardPalette& p = shared::DashboardViewScope::paletteOf(this);
+            toggle->setStyleSheet(
+                QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3;"
+                               " border-radius: 10px; padding: 6px 12px; }")
+                    .arg(shared::compositeOver(p.chipSurface, p.chipSurface.alphaF(), p.pageTop)
+                             .name(QColor::HexArgb),
+                         p.chipForeground().name(QColor::HexArgb),
+                         p.panelBorder.name(QColor::HexArgb)));
+        }
         bool* flag = &open;
         connect(toggle, &QToolButton::clicked, this, [this, flag] {
             *flag = !*flag;
-            rebuild();
+            rebuildSections();
         });
-        v->addWidget(toggle);
+        sv->addWidget(toggle, 0, Qt::AlignLeft);
         if (open)
-            v->addWidget(build(body));
+            sv->addWidget(build(sections));
     };
     section("library", "workspace-library", libraryOpen_, in_.libraryPanel);
     section("history", "workspace-history", historyOpen_, in_.assessmentHistory);
-    bodyHolder_->addWidget(body);
+    sectionsHolder_->addWidget(sections);
 }
 
 QWidget* ReportManagementWorkspace::card(const ReportStudent& learner, QWidget* parent) {
@@ -333,6 +426,7 @@ QWidget* ReportManagementWorkspace::card(const ReportStudent& learner, QWidget* 
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("workspace-card-") + learner.slug());
     frame->setFrameShape(QFrame::StyledPanel);
+    frame->setProperty("workspaceCard", true);
     auto* v = new QVBoxLayout(frame);
     auto* top = new QHBoxLayout;
     auto* box = new QCheckBox(frame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/report_cards/report_workspace.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,8 +20,10 @@ namespace tessaly::report_cards {
 // The workspace's screen over its state: filters, the selection bar, the results card and the
 // learners' cards, 25 a page. Hooks left empty get the review dialog and the platform's print
 // dialog. The opener handles the learner's report area and assessments; the optional library
-// and assessment history are built only while their sections are open.
-class ReportManagementWorkspace : public QWidget {
+// and assessment history are built only while their sections are open. It takes its colours from
+// the dashboard look above it: the classic look keeps the application theme, the other a dark
+// surface.
+class ReportManagementWorkspace : public QWidget, public shared::DashboardLookDependent {
     Q_OBJECT
 public:
     struct Inputs {
@@ -38,9 +41,17 @@ public:
     ~ReportManagementWorkspace() override;
 
     ReportWorkspace* state() const { return state_; }
+    // Whether the dark surface of the non-classic look is on.
+    bool darkSurface() const { return dark_; }
+    void dashboardLookChanged() override { applyLook(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void applyLook();
     void rebuild();
+    void rebuildSections();
     void refreshHeader();
     QWidget* card(const ReportStudent& learner, QWidget* parent);
     void openSchoolReports(const ReportStudent& learner);
@@ -50,6 +61,12 @@ private:
     ReportWorkspace* state_ = nullptr;
     bool libraryOpen_ = false;
     bool historyOpen_ = false;
+    bool dark_ = false;
+    bool lookApplied_ = false;
+    // The workspace's own controls; the optional sections sit below it and keep their own look.
+    QWidget* surface_ = nullptr;
+    QVBoxLayout* sectionsHolder_ = nullptr;
+    QPointer<QWidget> sections_;
     QLabel* title_ = nullptr;
     QLabel* intro_ = nullptr;
     QComboBox* type_ = nullptr;

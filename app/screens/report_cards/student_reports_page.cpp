@@ -34,16 +34,14 @@ int journeyGrade(const ReportStudent& learner) {
 
 } // namespace
 
-StudentReportsPage::StudentReportsPage(ReportManagementWorkspace::Inputs inputs, QWidget* parent)
+StudentReportsPage::StudentReportsPage(ReportManagementWorkspace::Inputs inputs,
+                                       shared::DashboardViewMode look, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("StudentReportsPage"));
     ui::opensInLanguage(this, inputs.languageCode);
     if (!inputs.openReportCard)
         inputs.openReportCard = [this](const ReportStudent& learner) {
-            if (app::Navigator* navigator = app::Navigator::of(this))
-                navigator->pushNamed(QStringLiteral("/reportCard"),
-                                     QVariantMap{{QStringLiteral("studentId"), learner.slug()},
-                                                 {QStringLiteral("lessonHistoryOnly"), true}});
+            openLessonHistory(this, learner);
         };
     if (!inputs.openAssessments)
         inputs.openAssessments = [this](const ReportStudent& learner) {
@@ -69,13 +67,26 @@ StudentReportsPage::StudentReportsPage(ReportManagementWorkspace::Inputs inputs,
     header->addWidget(title_, 1);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("student-reports-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     workspace_ = new ReportManagementWorkspace(std::move(inputs));
     scroll->setWidget(workspace_);
-    column->addWidget(scroll, 1);
+    // The opener's look over the workspace; the dark one darkens the whole page.
+    auto* scope = new shared::DashboardViewScope(look, scroll, this);
+    scope->setObjectName(QStringLiteral("student-reports-look"));
+    column->addWidget(scope, 1);
+    if (look != shared::DashboardViewMode::classic) {
+        const shared::DashboardPalette& p = shared::DashboardPalette::forMode(look);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(
+            QStringLiteral("#StudentReportsPage, #StudentReportsPage QScrollArea,"
+                           " #StudentReportsPage QScrollArea > QWidget > QWidget"
+                           " { background: %1; }"
+                           " #student-reports-title { color: %2; }")
+                .arg(p.pageBottom.name(QColor::HexArgb), p.textPrimary.name(QColor::HexArgb)));
+    }
 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
         title_->setText(reportWorkspaceText("page.title", copy.isAfrikaans()));
@@ -84,6 +95,13 @@ StudentReportsPage::StudentReportsPage(ReportManagementWorkspace::Inputs inputs,
     const bool afrikaans = support::CopyLookup::afrikaansFor(this);
     title_->setText(reportWorkspaceText("page.title", afrikaans));
     back_->setText(reportWorkspaceText("back", afrikaans));
+}
+
+shared::DashboardViewMode StudentReportsPage::lookOf(const QVariantMap& options) {
+    return options.value(QStringLiteral("dashboardViewMode")).toString() ==
+                   QStringLiteral("colourful")
+               ? shared::DashboardViewMode::colourful
+               : shared::DashboardViewMode::classic;
 }
 
 QList<ReportStudent> StudentReportsPage::learnersOf(const QVariantMap& options) {
@@ -96,25 +114,42 @@ QList<ReportStudent> StudentReportsPage::learnersOf(const QVariantMap& options) 
     return learners;
 }
 
+std::shared_ptr<ReportManagementService>
+reportWorkspaceService(const ReportCardServices& reports,
+                       const evaluation::SavedEvaluationServices* evaluations) {
+    std::shared_ptr<evaluation::CorvantaStudentApi> corvanta;
+    std::shared_ptr<evaluation::EvaluationRemoteApi> remote;
+    std::shared_ptr<evaluation::EvaluationLocalDb> local;
+    if (evaluations) {
+        corvanta = evaluations->centreEvaluationApiProvider
+                       ? evaluations->centreEvaluationApiProvider->read()
+                       : (evaluations->corvantaApi ? evaluations->corvantaApi() : nullptr);
+        remote = evaluations->remoteApi ? evaluations->remoteApi() : nullptr;
+        local = evaluations->evaluation ? evaluations->evaluation->localDb() : nullptr;
+    }
+    return std::make_shared<ReportManagementService>(
+        reportManagementDeps(reports, std::move(corvanta), std::move(remote), std::move(local)));
+}
+
+void openLessonHistory(QWidget* from, const ReportStudent& learner) {
+    if (app::Navigator* navigator = from ? app::Navigator::of(from) : nullptr)
+        navigator->pushNamed(QStringLiteral("/reportCard"),
+                             QVariantMap{{QStringLiteral("studentId"), learner.slug()},
+                                         {QStringLiteral("lessonHistoryOnly"), true}});
+}
+
 void registerReportWorkspaceScreens(ui::ScreenRegistry& registry) {
     registry.addPushedOnly(
         QStringLiteral("StudentReportsPage"), [](const ui::ScreenContext& c, const QVariantMap& o) {
             const auto reports = c.service(kReportCardServices);
             const auto evaluations = c.service(evaluation::kSavedEvaluationServices);
-            std::shared_ptr<evaluation::CorvantaStudentApi> corvanta =
-                evaluations->centreEvaluationApiProvider
-                    ? evaluations->centreEvaluationApiProvider->read()
-                    : (evaluations->corvantaApi ? evaluations->corvantaApi() : nullptr);
-            auto remote = evaluations->remoteApi ? evaluations->remoteApi() : nullptr;
-            auto local = evaluations->evaluation ? evaluations->evaluation->localDb() : nullptr;
             ReportManagementWorkspace::Inputs in;
             in.learners = StudentReportsPage::learnersOf(o);
-            in.service = std::make_shared<ReportManagementService>(reportManagementDeps(
-                *reports, std::move(corvanta), std::move(remote), std::move(local)));
+            in.service = reportWorkspaceService(*reports, evaluations.get());
             in.languageCode = c.languageCode();
             if (o.contains(QString::fromLatin1(kOpenAssessmentsArgument.name)))
                 in.openAssessments = ui::screenArgument(o, kOpenAssessmentsArgument);
-            return new StudentReportsPage(std::move(in));
+            return new StudentReportsPage(std::move(in), StudentReportsPage::lookOf(o));
         });
 }
 

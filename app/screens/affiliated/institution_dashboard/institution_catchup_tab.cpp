@@ -2,6 +2,7 @@
 
 #include "app/core/variant_kind.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/catchup_tab.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/learner_pages.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/lesson_start.h"
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 
@@ -29,12 +30,6 @@ QCoro::Task<void> removeLessons(QPointer<InstitutionDashboardController> alive,
         co_return;
     auto remove = alive->catchupTab()->removeWorkflowLessons(std::move(rows));
     co_await std::move(remove);
-}
-
-QCoro::Task<void> notBuiltYet(QPointer<InstitutionDashboardController> alive, QString text) {
-    if (alive)
-        alive->showSnackBar(text);
-    co_return;
 }
 
 } // namespace
@@ -79,15 +74,12 @@ InstitutionCatchupTab::boardInputs(const report_cards::RowsSection& section) {
     in.onStartClassLesson = [alive](QVariantMap row) {
         return startClassLesson(alive, std::move(row));
     };
-    const bool afrikaans = support::CopyLookup::afrikaansFor(this);
-    const QString reportText = dayCopy(afrikaans).text("day.board.reportNotBuilt");
-    const QString detailsText = dayCopy(afrikaans).text("day.board.detailsNotBuilt");
-    in.onOpenReport = [alive, reportText](QString) {
+    in.onOpenReport = [alive](QString slug) {
         if (alive)
-            alive->showSnackBar(reportText);
+            openReportCardBySlug(*alive, slug);
     };
-    in.onOpenStudentDashboard = [alive, detailsText](QString) {
-        return notBuiltYet(alive, detailsText);
+    in.onOpenStudentDashboard = [alive](QString slug) {
+        return openStudentDashboardBySlug(alive, std::move(slug));
     };
     in.onRemoveLessons = [alive](QList<QVariantMap> rows) {
         return removeLessons(alive, std::move(rows));

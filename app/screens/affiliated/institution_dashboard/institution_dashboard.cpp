@@ -14,9 +14,11 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
+#include "app/screens/affiliated/institution_dashboard/institution_reports_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_students_tab.h"
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
+#include "app/screens/evaluation/centre_student_evaluations.h"
 #include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/notifications/activity_inbox_screen.h"
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
@@ -178,6 +181,7 @@ public:
         button_ = new QPushButton(card);
         button_->setObjectName(QStringLiteral("dashboard-story-entry-open"));
         button_->setCursor(Qt::PointingHandCursor);
+        button_->setIcon(editIcon());
         connect(button_, &QPushButton::clicked, this, [open = std::move(open)] { open(); });
         column->addWidget(icon);
         column->addWidget(text_);
@@ -192,10 +196,24 @@ public:
     QPushButton* button() const { return button_; }
 
 private:
+    // The pencil beside "Open Story Builder".
+    static QIcon editIcon() {
+        QPixmap pixmap(36, 36);
+        pixmap.setDevicePixelRatio(2.0);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        QFont font = p.font();
+        font.setPixelSize(16);
+        p.setFont(font);
+        p.setPen(QColor(0xFF1F2937));
+        p.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, QStringLiteral("\u270E"));
+        return QIcon(pixmap);
+    }
+
     QLabel* text_;
     QPushButton* button_;
 };
-inline constexpr int kStoryUploadTabIndex = 4;
+inline constexpr int kStoryUploadTabIndex = kStoryUploadTab;
 // ---- end of the Upload Stories tab ----
 
 QCoro::Task<void> tourTabChange(QPointer<InstitutionDashboard> screen, int tab) {
@@ -279,6 +297,42 @@ QCoro::Task<void> openStudentDashboardOn(QPointer<InstitutionDashboard> screen,
                             {{QStringLiteral("studentData"), learner},
                              {QStringLiteral("openedByCentre"), true}});
     co_return;
+}
+
+// ---- Evaluate and a learner's reports, each holding the screen by a weak pointer ----
+using DashboardServicesPtr = std::shared_ptr<const InstitutionDashboardScreenServices>;
+
+QCoro::Task<std::optional<bool>> askCentreEvaluations(QPointer<InstitutionDashboard> screen,
+                                                      DashboardServicesPtr services, QString name,
+                                                      QString id) {
+    if (!screen)
+        co_return std::nullopt;
+    if (!services->evaluations) {
+        screen->showDashboardSnackBar(dayCopy(support::CopyLookup::afrikaansFor(screen.data()))
+                                          .text("day.evaluate.unavailable"));
+        co_return std::nullopt;
+    }
+    const auto& evaluations = services->evaluations;
+    std::shared_ptr<evaluation::CorvantaStudentApi> client =
+        evaluations->centreEvaluationApiProvider ? evaluations->centreEvaluationApiProvider->read()
+                                                 : nullptr;
+    auto dialog = evaluation::showCentreStudentEvaluations(screen.data(), evaluations,
+                                                           std::move(client), name, id);
+    const std::optional<bool> answer = co_await std::move(dialog);
+    co_return answer;
+}
+
+QCoro::Task<void> evaluateOn(QPointer<InstitutionDashboard> screen, DashboardServicesPtr services,
+                             int grade, QString id) {
+    if (!screen)
+        co_return;
+    if (services->toEvaluate) {
+        auto journey = services->toEvaluate(screen.data(), grade, std::move(id));
+        co_await std::move(journey);
+    } else if (auto* nav = app::Navigator::of(screen)) {
+        nav->pushNamed(QStringLiteral("/evaluate"), QVariantMap{{QStringLiteral("studentId"), id},
+                                                                {QStringLiteral("grade"), grade}});
+    }
 }
 
 // The badge's actions, each holding the screen by a weak pointer.
@@ -401,6 +455,23 @@ InstitutionDashboard::InstitutionDashboard(
     };
     d.dayHooks.confirmRemoveLessons = [self](int count, bool allDone) {
         return askRemoveLessons(self, count, allDone);
+    };
+    // Evaluate, a learner's reports page and dashboard.
+    const DashboardServicesPtr screenServices = services_;
+    d.learnerPages.showEvaluations = [self, screenServices](QString name, QString id) {
+        return askCentreEvaluations(self, screenServices, std::move(name), std::move(id));
+    };
+    d.learnerPages.toEvaluate = [self, screenServices](int grade, QString id) {
+        return evaluateOn(self, screenServices, grade, std::move(id));
+    };
+    d.learnerPages.openReports = [self, screenServices](QVariantMap learner) {
+        if (self)
+            pushLearnerReportsPage(self, &self->controller(), std::move(learner),
+                                   screenServices->look ? screenServices->look->mode()
+                                                        : shared::DashboardViewMode::colourful);
+    };
+    d.learnerPages.openStudentDashboard = [self](QVariantMap row) {
+        return openStudentDashboardOn(self, std::move(row));
     };
     d.live = services_->live;
     // The centre's notifications: routing to the catch-up board and the push notice.
@@ -555,6 +626,14 @@ void InstitutionDashboard::buildPage() {
         if (i == kCatchupTab && catchups_) {
             catchups_->setObjectName(QStringLiteral("institution-dashboard-tab-2"));
             stack_->addWidget(catchups_);
+            continue;
+        }
+        if (i == kReportCardTab && services_->reports && services_->evaluations) {
+            reports_ = new InstitutionReportsTab(
+                *controller_,
+                {services_->reports, services_->evaluations, services_->learnerComponents, {}},
+                stack_);
+            stack_->addWidget(reports_);
             continue;
         }
         if (i == kStoryUploadTabIndex) {

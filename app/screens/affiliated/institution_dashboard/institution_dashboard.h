@@ -27,11 +27,18 @@ struct LearnerComponentServices;
 namespace tessaly::onboarding {
 class VessaAssistantWidget;
 }
+namespace tessaly::report_cards {
+struct ReportCardServices;
+}
+namespace tessaly::evaluation {
+struct SavedEvaluationServices;
+}
 
 namespace tessaly::institution {
 
 class InstitutionCatchupTab;
 class InstitutionDashboardHeader;
+class InstitutionReportsTab;
 class InstitutionRosterTab;
 class InstitutionStudentsTab;
 
@@ -57,6 +64,15 @@ struct InstitutionDashboardScreenServices {
     std::shared_ptr<const CentreDayServices> day;
     // The centre's inbox and push taps; none counts and routes no notifications.
     std::shared_ptr<const CentreNotificationServices> notifications;
+    // ---- The Report Card tab, a learner's reports and Evaluate ----
+    // The report workspace and library of the Report Card tab, which stays a stand-in without
+    // them and the saved evaluations.
+    std::shared_ptr<const report_cards::ReportCardServices> reports;
+    // The centre's evaluation clients, its evaluations dialog and the saved assessments; without
+    // them Evaluate says it is not available here.
+    std::shared_ptr<const evaluation::SavedEvaluationServices> evaluations;
+    // The evaluation journey; "/evaluate" pushed on the dashboard's navigator when empty.
+    std::function<QCoro::Task<void>(QWidget* context, int grade, QString learnerId)> toEvaluate;
 };
 inline constexpr ui::ScreenServiceKey<InstitutionDashboardScreenServices>
     kInstitutionDashboardServices{"institution_dashboard"};
@@ -78,6 +94,7 @@ public:
     InstitutionRosterTab* rosterTab() const { return roster_; }
     InstitutionStudentsTab* studentsTab() const { return students_; }
     InstitutionCatchupTab* catchupTab() const { return catchups_; }
+    InstitutionReportsTab* reportsTab() const { return reports_; }
     InstitutionDashboardHeader* header() const { return header_; }
     QWidget* tabPage(int index) const;
     QStackedWidget* tabs() const { return stack_; }
@@ -138,6 +155,7 @@ private:
     InstitutionRosterTab* roster_ = nullptr;
     InstitutionStudentsTab* students_ = nullptr;
     InstitutionCatchupTab* catchups_ = nullptr;
+    InstitutionReportsTab* reports_ = nullptr;
     CentreBadge* badge_ = nullptr;
     QPointer<CentreSettingsSheet> settingsSheet_;
     int headerDotCount_ = 0;

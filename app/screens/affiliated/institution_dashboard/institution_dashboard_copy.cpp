@@ -103,10 +103,6 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
         {"notBuilt.action", "%1 is not built yet.", "%1 is nog nie gebou nie."},
         {"notBuilt.bins", "The catch-up bins are not built yet.",
          "Die inhaalbakke is nog nie gebou nie."},
-        {"notBuilt.space", "Linking a teaching space is not built yet.",
-         "Om 'n onderrigruimte te koppel, is nog nie gebou nie."},
-        {"notBuilt.session", "Choosing a slot's session is not built yet.",
-         "Om 'n tydgleuf se sessie te kies, is nog nie gebou nie."},
         // Slot sessions, the linked teaching space, deletes, usage and the default session.
         {"tt.slot.title", "Session For %1", "Sessie vir %1"},
         {"tt.slot.linked", "Linked teaching space: %1", "Gekoppelde onderrigruimte: %1"},

@@ -16,8 +16,8 @@ const std::vector<ui::CopyRow>& institutionDayCopyRows() {
         {"day.action.evaluate", "Evaluate", "Evalueer"},
         {"day.action.delete", "Delete", "Skrap"},
         {"day.action.play", "Play", "Speel"},
-        {"day.evaluate.notBuilt", "Evaluating a learner from here is not built yet.",
-         "Om 'n leerder van hier af te evalueer, is nog nie gebou nie."},
+        {"day.evaluate.unavailable", "Evaluations are not available on this computer.",
+         "Evaluerings is nie op hierdie rekenaar beskikbaar nie."},
         // Learner actions.
         {"day.students.synced", "Students saved and synced", "Leerders gestoor en gesinkroniseer"},
         {"day.students.notFound", "Student not found in database",
@@ -67,12 +67,6 @@ const std::vector<ui::CopyRow>& institutionDayCopyRows() {
          "Verwyder %1 gekose les(se)? Ander lesse vir hierdie leerders bly behoue."},
         {"day.remove.removeConfirm", "Remove", "Verwyder"},
         {"day.remove.cancel", "Cancel", "Kanselleer"},
-        // The board's entries still to come.
-        {"day.board.reportNotBuilt", "Opening a learner's reports from the board is not built yet.",
-         "Om 'n leerder se verslae van die bord af oop te maak, is nog nie gebou nie."},
-        {"day.board.detailsNotBuilt",
-         "Opening a learner's details from the board is not built yet.",
-         "Om 'n leerder se besonderhede van die bord af oop te maak, is nog nie gebou nie."},
     };
     return rows;
 }

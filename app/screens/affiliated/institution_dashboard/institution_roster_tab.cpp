@@ -679,7 +679,6 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
             in.badges.append(roster_pill::guardianScheduleRequestBadge(*request, afrikaans));
     }
     const QString playText = text("notBuilt.action").arg(text("pill.play"));
-    const QString editText = text("notBuilt.action").arg(text("pill.edit"));
     std::function<void()> onPlay = [this, playText] { notBuilt(playText); };
     if (LessonStarter* starter = controller_.lessons()) {
         // The pill's Play starts the learner's lesson.
@@ -695,8 +694,15 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
     in.actions.append(play);
     if (studentHasTicket(learner))
         in.actions.append(new StudentTicketAction(learner));
+    // The pill's Edit opens the learner's dashboard.
+    const QPointer<InstitutionDashboardController> alive(&controller_);
+    const QString editSlug = key;
     InstitutionActionOrb* edit = InstitutionStudentActionPill::buildActionOrb(
-        QColor::fromRgba(0xFF5AB0F7), QStringLiteral("✎"), [this, editText] { notBuilt(editText); },
+        QColor::fromRgba(0xFF5AB0F7), QStringLiteral("✎"),
+        [alive, editSlug] {
+            async::detach(QStringLiteral("roster.editLearner"),
+                          openStudentDashboardBySlug(alive, editSlug));
+        },
         text("pill.edit"), 44, 22);
     in.actions.append(edit);
     in.selected = s.selectedRosterSlugs.contains(key);

@@ -248,12 +248,12 @@ QWidget* InstitutionStudentsTab::buildActions(const StudentTileModel& tile,
                     async::detach(QStringLiteral("students.dashboard"),
                                   alive->learnersTab()->openDashboard(learner));
             });
-    const QString evaluateText = copy.text("day.evaluate.notBuilt");
     QWidget* evaluate =
         orb(QColor::fromRgba(0xFF7C3AED), QStringLiteral("☑"), copy.text("day.action.evaluate"),
-            QStringLiteral("student-action-evaluate"), [alive, evaluateText] {
+            QStringLiteral("student-action-evaluate"), [alive, learner] {
                 if (alive)
-                    alive->showSnackBar(evaluateText);
+                    async::detach(QStringLiteral("students.evaluate"),
+                                  startEvaluationForStudent(alive, learner));
             });
     QWidget* remove =
         orb(QColor::fromRgba(0xFFFF5252), QStringLiteral("🗑"), copy.text("day.action.delete"),

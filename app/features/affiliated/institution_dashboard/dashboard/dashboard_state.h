@@ -23,8 +23,10 @@ enum DashboardTab : int {
     kRosterTab = 0,
     kStudentsTab = 1,
     kCatchupTab = 2,
-    kEvaluateTab = 3,
-    kReportCardTab = 4,
+    // "Report Card": report management and the saved assessments.
+    kReportCardTab = 3,
+    // "Upload Stories": the way into the story builder.
+    kStoryUploadTab = 4,
 };
 inline constexpr int kDashboardTabCount = 5;
 

@@ -4,6 +4,7 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/centre_notifications.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/dashboard_state.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/learner_pages.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/pick_list.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
@@ -108,6 +109,8 @@ public:
         // The learners tab, lessons and catch-ups; without them those tabs do nothing.
         std::shared_ptr<const CentreDayServices> day;
         CentreDayHooks dayHooks;
+        // Evaluate, a learner's reports page and dashboard; empty hooks do nothing.
+        LearnerPageHooks learnerPages;
         // ---- Centre notifications: the inbox, push taps and routing (none without them) ----
         std::shared_ptr<const CentreNotificationServices> notifications;
         CentreNotifications::Hooks notificationHooks;
@@ -123,6 +126,7 @@ public:
     void notifyChanged();
     InstitutionDashboardFacade& facade() const { return *facade_; }
     const Args& args() const { return args_; }
+    const LearnerPageHooks& learnerPages() const { return deps_.learnerPages; }
     QDateTime now() const { return deps_.now(); }
     bool mounted() const { return mounted_; }
 

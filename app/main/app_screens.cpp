@@ -13,7 +13,9 @@
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
+#include "app/features/family/client/family_client_copy.h"
 #include "app/features/family/copy/family_copy_table.h"
+#include "app/features/family/visuals/family_picture_copy.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
@@ -95,6 +97,9 @@
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 #include "app/widgets/video_assets.h"
+// A child's own devices: the parent's devices page, pairing and reconnect.
+#include "app/features/family/family_devices_copy.h"
+#include "app/screens/family/devices/family_device_screens.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -171,7 +176,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           report_cards::registerReportCardScreens,
                                           report_card::registerReportCardScreens,
                                           report_cards::registerReportWorkspaceScreens,
-                                          registerSettingsScreens};
+                                          registerSettingsScreens,
+                                          family::registerFamilyDeviceScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -201,7 +207,10 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_cards::registerReportLibraryCopy,
                                      institution::registerCentreSettingsCopy,
                                      notifications::registerActivityInboxCopy,
-                                     family::registerFamilyCopy};
+                                     family::registerFamilyCopy,
+                                     family::registerFamilyDevicesCopy,
+                                     family::registerFamilyClientCopy,
+                                     family::registerFamilyPictureCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -607,8 +616,6 @@ const QStringList& notBuiltScreens() {
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
         QStringLiteral("PlayerModeScreen"),
-        QStringLiteral("PlayerPairingScreen"),
-        QStringLiteral("PlayerReconnectScreen"),
         // Opened from the student dashboard's mission control.
         QStringLiteral("CentreStudentSchedule"),
         QStringLiteral("SchoolProgressScreen"),

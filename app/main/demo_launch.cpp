@@ -5,8 +5,12 @@
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/student_rows.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_routes.h"
 #include "app/providers/legacy_providers.h"
+#include "app/screens/family/presentation/family_components_page.h"
+#include "app/screens/family/presentation/family_picture_picker.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
@@ -132,6 +136,63 @@ QCoro::Task<void> openReportWorkspace(QPointer<Navigator> navigator) {
                           {{QStringLiteral("studentsData"), learners}});
 }
 
+// "dev:playerDevices": a child's devices page for "familyId", "playerId" and "playerName".
+const QString kPlayerDevicesDevelopment = QStringLiteral("dev:playerDevices");
+
+// "dev:familyPictures": the family picture picker over the first screen, as the reward editor
+// opens it, for "title" and "chore"; the chosen picture is logged by its id.
+const QString kFamilyPicturesDevelopment = QStringLiteral("dev:familyPictures");
+
+QCoro::Task<void> openFamilyPictures(DemoLaunch launch, QPointer<Navigator> navigator) {
+    QWidget* page = navigator ? navigator->currentPage() : nullptr;
+    if (!page) {
+        launchLog(QStringLiteral("no page to open the family pictures over"));
+        co_return;
+    }
+    auto choose =
+        family::chooseFamilyPicture(page, launch.arguments.value(QStringLiteral("chore")).toBool(),
+                                    launch.arguments.value(QStringLiteral("title")).toString());
+    const std::optional<family::FamilyVisual> chosen = co_await std::move(choose);
+    launchLog(chosen ? QString(QStringLiteral("family picture chosen: ") + chosen->visualId)
+                     : QStringLiteral("family picture picker closed without a choice"));
+}
+
+// "dev:familyComponents": one page of the family components, with the Razur balance of
+// "learner" (or of the --refresh-rewards learner) as the device's rewards cache holds it.
+const QString kFamilyComponentsDevelopment = QStringLiteral("dev:familyComponents");
+
+QCoro::Task<void> openFamilyComponents(DemoLaunch launch, QPointer<Navigator> navigator) {
+    QString slug = launch.arguments.value(QStringLiteral("learner")).toString().trimmed();
+    if (slug.isEmpty())
+        slug = launch.refreshRewardsFor;
+    family::FamilyComponentsSample sample;
+    sample.learner = slug;
+    if (!slug.isEmpty()) {
+        std::optional<gamification::RewardAccountState> state;
+        try {
+            auto read = gamification::RewardAccountStore::instance().read(slug);
+            state = co_await std::move(read);
+        } catch (const std::exception& e) {
+            launchLog(QStringLiteral("the rewards cache could not be read: ") +
+                      QString::fromUtf8(e.what()));
+        }
+        if (state && state->snapshot) {
+            const arcade::DodarAderur wallet = arcade::DodarAderur::fromRewardAccount(*state);
+            sample.razurUnits = wallet.balanceUnits();
+            sample.xp = wallet.totalXp();
+            launchLog(QStringLiteral("family components with ") +
+                      arcade::DodarAderur::formatUnits(wallet.balanceUnits()) +
+                      QStringLiteral(" Razur of ") + slug + QStringLiteral(" from the cache"));
+        } else {
+            launchLog(QStringLiteral("no cached rewards account for ") + slug);
+        }
+    }
+    if (!navigator)
+        co_return;
+    navigator->push([sample] { return new family::FamilyComponentsPage(sample); },
+                    kFamilyComponentsDevelopment);
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -157,6 +218,25 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     launchLog(QStringLiteral("opening ") + launch.route);
+    if (launch.route == kPlayerDevicesDevelopment) {
+        // A child's devices page, until the family home's child card opens it.
+        QVariantMap options;
+        for (const char* key : {"familyId", "playerId", "playerName"})
+            options.insert(QString::fromLatin1(key),
+                           launch.arguments.value(QString::fromLatin1(key)).toString());
+        navigator->pushScreen(QStringLiteral("PlayerDevicesScreen"), options);
+        co_return;
+    }
+    if (launch.route == kFamilyPicturesDevelopment) {
+        auto open = openFamilyPictures(launch, navigator);
+        co_await std::move(open);
+        co_return;
+    }
+    if (launch.route == kFamilyComponentsDevelopment) {
+        auto open = openFamilyComponents(launch, navigator);
+        co_await std::move(open);
+        co_return;
+    }
     if (launch.route == kReportWorkspaceDevelopment) {
         auto open = openReportWorkspace(navigator);
         co_await std::move(open);
@@ -185,9 +265,10 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
 } // namespace
 
 const QStringList& developmentNames() {
-    static const QStringList names{QStringLiteral("dev:centreStudentEvaluations"),
-                                   QStringLiteral("dev:reportReviewDialog"),
-                                   QStringLiteral("dev:reportWorkspace")};
+    static const QStringList names{
+        QStringLiteral("dev:centreStudentEvaluations"), QStringLiteral("dev:reportReviewDialog"),
+        QStringLiteral("dev:reportWorkspace"),          QStringLiteral("dev:playerDevices"),
+        QStringLiteral("dev:familyPictures"),           QStringLiteral("dev:familyComponents")};
     return names;
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/zovu_look.h"
 
+#include "app/core/platform/ui_platform.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -46,6 +48,10 @@ const ZovuLook& ZovuLook::theme() {
 void ZovuLook::applyTo(QWidget* widget) {
     widget->setPalette(theme().palette);
     widget->setStyleSheet(theme().styleSheet);
+}
+
+int ZovuLook::motion(const QWidget*, int milliseconds) {
+    return platform::reduceMotion() ? 0 : milliseconds;
 }
 
 ZovuBackdrop::ZovuBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {

@@ -12,6 +12,9 @@ public:
     static const ZovuLook& theme();
     // Puts the theme on a widget and everything inside it.
     static void applyTo(QWidget* widget);
+    // Every animation of the family pages takes this long: the asked milliseconds, or none when
+    // the system asks for less motion.
+    static int motion(const QWidget* context = nullptr, int milliseconds = 180);
 
     QPalette palette;
     QString styleSheet;

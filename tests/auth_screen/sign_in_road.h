@@ -45,6 +45,8 @@ public:
         o.log = [this](const QString& line) { requests.append(line); };
         backend = std::make_unique<devbackend::DevBackend>(o);
         ASSERT_TRUE(backend->listen());
+        // What the back-end prints while it starts (the demo's login code) is no request.
+        requests.clear();
         config::BackendUrls::setOverride(
             config::BackendUrls{backend->legacyBase(), backend->origin(), backend->origin()});
         setDefaultSecureStorage(secureStore());

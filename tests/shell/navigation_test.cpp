@@ -160,13 +160,13 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     ASSERT_TRUE(pick.pushed());
     EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
     // One whose part is not built opens the page that says so, naming it.
-    f.nav()->pushScreen(s("PlayerPairingScreen"));
+    f.nav()->pushScreen(s("PlayerModeScreen"));
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("PlayerPairingScreen"));
+    EXPECT_EQ(page->screenName(), s("PlayerModeScreen"));
     EXPECT_EQ(page->routeName(), QString());
     EXPECT_EQ(f.nav()->routeNames(),
-              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("PlayerPairingScreen")}));
+              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("PlayerModeScreen")}));
     EXPECT_TRUE(reported.empty());
 
     // Any other name is a programming error: reported, nothing pushed.
@@ -222,8 +222,8 @@ TEST(Navigation, ToApiLoginGlobalLeavesOnlyTheLoginOrTheReconnectScreen) {
         AppNav::toApiLoginGlobal(f.key);
         AppNav::toApiLoginGlobal(f.key); // repeated notifications end in the same place
         EXPECT_EQ(f.nav()->routeNames(), c.expected);
-        // The child device's reconnect page is not built: its way out is "Sign out".
-        EXPECT_EQ(f.nav()->currentPage()->findChild<QPushButton*>(s("not-built-sign-out")) !=
+        // The child device's reconnect page, with its way to a grown-up's sign-in.
+        EXPECT_EQ(f.nav()->currentPage()->findChild<QPushButton*>(s("player-reconnect-sign-in")) !=
                       nullptr,
                   c.playerRejected);
         test::pump();

@@ -9,6 +9,7 @@
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_evaluations.h"
+#include "tools/dev_backend/dev_family.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
@@ -266,6 +267,8 @@ struct DevBackend::Impl {
     std::unique_ptr<cloud::CloudServer> cloud;
     std::unique_ptr<Front> http;
     std::unique_ptr<DesktopAuth> desktopAuth;
+    // The family and player services, with the child devices' pairing.
+    std::unique_ptr<DevFamily> family;
     QString googleUid; // the cloud account of the browser sign-in's demo parent
     quint16 port = 0;
     QByteArray signingKey;
@@ -826,6 +829,12 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
     }
 
+    if (family && DevFamily::handles(path)) {
+        const DevFamily::Answer r =
+            family->handle(method, path, query, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
+
     Json claims;
     Account* a = bearerAccount(authorization, &claims);
     const bool authenticated =
@@ -1170,6 +1179,32 @@ bool DevBackend::listen() {
         }
     if (changed && !d->save())
         return false;
+    {
+        DevFamily::Options family;
+        family.stateFile =
+            QDir(d->options.dataFolder).filePath(QStringLiteral("dev_family_state.json"));
+        family.sign = [impl = d.get()](const Json& claims) {
+            const QByteArray head = base64url(R"({"alg":"HS256","typ":"JWT"})");
+            const QByteArray payload = base64url(QByteArray::fromStdString(claims.dump()));
+            const QByteArray signature = base64url(QMessageAuthenticationCode::hash(
+                head + '.' + payload, impl->signingKey, QCryptographicHash::Sha256));
+            return QString::fromLatin1(head + '.' + payload + '.' + signature);
+        };
+        const Account* guardian = nullptr;
+        for (const Account& a : d->accounts)
+            if (a.family() && a.email == QLatin1String("family@naidoo.example"))
+                guardian = &a;
+        const QString guardianUid = guardian ? guardian->cloudUid : QString();
+        family.ownsFamily = [guardianUid](const Json& claims) {
+            return !guardianUid.isEmpty() && trimmedAt(claims, "uid") == guardianUid;
+        };
+        family.issuer = d->origin();
+        family.tenantId = QString::fromLatin1(centreOf(QStringLiteral("riverside")).tenant);
+        family.centreId = QStringLiteral("riverside");
+        family.guardianUid = guardianUid;
+        family.log = d->options.log;
+        d->family = std::make_unique<DevFamily>(family);
+    }
     // The cloud copy of every learner's settings, as the gateway keeps them.
     for (const Centre& centre : kCentres)
         for (const Json& l : learnersOf(QString::fromLatin1(centre.id)))
@@ -1180,6 +1215,9 @@ bool DevBackend::listen() {
     if (!tcp->listen(QHostAddress::LocalHost, d->options.port))
         return false;
     d->port = tcp->serverPort();
+    // The printed login code and the tokens' issuer need the bound port.
+    d->family->setIssuer(d->origin());
+    d->family->start(qEnvironmentVariable("TESSALY_DEV_REVOKE_DEVICES") == QLatin1String("1"));
     d->http = std::make_unique<Front>(d.get());
     d->http->bind(tcp.release());
     return true;

@@ -1,0 +1,226 @@
+#include "app/screens/family/missions/zovu_expandable_card.h"
+
+#include "app/screens/family/missions/zovu_card_group.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/ui/zovu_look.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaly::family {
+namespace {
+
+QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
+                  const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // titles and states come from the server
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; "
+                                        "background: transparent;")
+                             .arg(colour)
+                             .arg(size)
+                             .arg(weight));
+    return label;
+}
+
+QString cardRgba(const QColor& c, double alpha) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(alpha, 0, 'f', 2);
+}
+
+} // namespace
+
+ZovuCardHeader::ZovuCardHeader(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("zovu-card-header"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(48);
+}
+
+QSize ZovuCardHeader::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QSize(200, 48);
+}
+
+QSize ZovuCardHeader::minimumSizeHint() const {
+    return layout() ? layout()->minimumSize() : QSize(48, 48);
+}
+
+void ZovuCardHeader::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(0xFFB6A0FF), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 26, 26);
+}
+
+ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), group_(options_.group) {
+    setObjectName(QStringLiteral("zovu-card-") + options_.id);
+    const QColor accent =
+        options_.accent.isValid() ? options_.accent : QColor::fromRgba(0xFFB6A0FF);
+    const QString accentName = accent.name(QColor::HexRgb);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("zovu-card-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new ZovuCardHeader(content);
+    toggle_ = new QToolButton(header_);
+    toggle_->setObjectName(QStringLiteral("zovu-card-toggle"));
+    toggle_->setMinimumSize(48, 48);
+    toggle_->setCursor(Qt::PointingHandCursor);
+    toggle_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; "
+                                          "font-weight: 800; background: transparent; "
+                                          "border: none; }")
+                               .arg(accentName));
+
+    QWidget* mark = options_.picture;
+    if (options_.featureLayout) {
+        auto* stack = new QVBoxLayout(header_);
+        stack->setContentsMargins(18, 18, 18, 12);
+        stack->setSpacing(6);
+        if (mark) {
+            mark->setParent(header_);
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            stack->addWidget(mark, 0, Qt::AlignHCenter);
+        }
+        QLabel* title = cardLabel(options_.title, 23, 800, QStringLiteral("#F5F6FF"),
+                                  "zovu-card-title", header_);
+        title->setAlignment(Qt::AlignCenter);
+        stack->addWidget(title);
+        QLabel* status =
+            cardLabel(options_.status, 16, 700, accentName, "zovu-card-status", header_);
+        status->setAlignment(Qt::AlignCenter);
+        stack->addWidget(status);
+        stack->addWidget(toggle_, 0, Qt::AlignHCenter);
+    } else {
+        auto* row = new QHBoxLayout(header_);
+        row->setContentsMargins(16, 12, 8, 12);
+        row->setSpacing(12);
+        if (mark) {
+            mark->setParent(header_);
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(mark, 0, Qt::AlignVCenter);
+        } else {
+            auto* badge = new QLabel(header_);
+            badge->setObjectName(QStringLiteral("zovu-card-icon"));
+            badge->setFixedSize(44, 44);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            badge->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 22px;").arg(cardRgba(accent, 0.13)));
+            if (!options_.icon.isNull())
+                badge->setPixmap(options_.icon.pixmap(23, 23));
+            row->addWidget(badge, 0, Qt::AlignVCenter);
+        }
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel* title = cardLabel(options_.title, 15, 800, QStringLiteral("#F5F6FF"),
+                                  "zovu-card-title", header_);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+        texts->addWidget(title);
+        QLabel* status = cardLabel(options_.status, 12, 400, QStringLiteral("#BCC6D9"),
+                                   "zovu-card-status", header_);
+        status->setMaximumHeight(status->fontMetrics().lineSpacing() * 2 + 4);
+        texts->addWidget(status);
+        row->addLayout(texts, 1);
+        row->addWidget(toggle_, 0, Qt::AlignVCenter);
+    }
+    column->addWidget(header_);
+
+    if (options_.action) {
+        options_.action->setParent(content);
+        auto* holder = new QHBoxLayout;
+        holder->setContentsMargins(16, 0, 16, 14);
+        holder->addWidget(options_.action);
+        column->addLayout(holder);
+    }
+
+    region_ = new QWidget(content);
+    region_->setObjectName(QStringLiteral("zovu-card-region"));
+    auto* regionLayout = new QVBoxLayout(region_);
+    regionLayout->setContentsMargins(16, 0, 16, 16);
+    if (options_.details) {
+        options_.details->setParent(region_);
+        regionLayout->addWidget(options_.details);
+    }
+    region_->setMaximumHeight(0);
+    region_->hide();
+    column->addWidget(region_);
+
+    grow_ = new QPropertyAnimation(region_, "maximumHeight", this);
+    grow_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(grow_, &QPropertyAnimation::finished, this, [this] {
+        if (!open_)
+            region_->hide();
+        else
+            region_->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+
+    auto* panel = new ZovuPanel(content, accent, 0, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+
+    auto tap = [this] {
+        if (group_)
+            group_->toggle(options_.id, this);
+    };
+    connect(header_, &QAbstractButton::clicked, this, tap);
+    connect(toggle_, &QToolButton::clicked, this, tap);
+    if (group_)
+        connect(group_, &ZovuCardGroup::changed, this, [this] { follow(true); });
+    follow(false);
+}
+
+void ZovuExpandableCard::follow(bool animate) {
+    const bool open = group_ && group_->openId() == options_.id;
+    const bool changed = open != open_;
+    open_ = open;
+
+    const QString& title = options_.title;
+    header_->setAccessibleName(title +
+                               (open_ ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
+    header_->setCheckable(true);
+    header_->setChecked(open_);
+    toggle_->setToolTip((open_ ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title);
+    toggle_->setAccessibleName(toggle_->toolTip());
+    if (options_.featureLayout)
+        toggle_->setText(open_ ? QStringLiteral("\u2303") : QStringLiteral("\u2304"));
+    else
+        toggle_->setText(open_ ? QStringLiteral("\u00d7") : QStringLiteral("+"));
+    if (options_.action)
+        options_.action->setVisible(!open_);
+    if (!changed && animate)
+        return;
+
+    const int full = region_->layout() ? region_->layout()->sizeHint().height() : 0;
+    const int duration = animate ? ZovuLook::motion(this, 180) : 0;
+    grow_->stop();
+    if (duration <= 0) {
+        region_->setVisible(open_);
+        region_->setMaximumHeight(open_ ? QWIDGETSIZE_MAX : 0);
+        return;
+    }
+    region_->show();
+    grow_->setDuration(duration);
+    grow_->setStartValue(open_ ? 0 : region_->height());
+    grow_->setEndValue(open_ ? full : 0);
+    grow_->start();
+}
+
+} // namespace tessaly::family

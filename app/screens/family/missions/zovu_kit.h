@@ -1,0 +1,201 @@
+#pragma once
+
+#include "app/ui/desktop_workspace.h"
+#include "app/widgets/modal_layer.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessaly::ui {
+class ElidedLabel;
+}
+
+namespace tessaly::family {
+
+// The missions look's palette.
+namespace zovu {
+inline constexpr QRgb kLavender = 0xFFB6A0FF;
+inline constexpr QRgb kLime = 0xFFD4F787;
+inline constexpr QRgb kSky = 0xFF9BDCFF;
+inline constexpr QRgb kMint = 0xFF7DE2BD;
+inline constexpr QRgb kPeach = 0xFFFFBD9A;
+inline constexpr QRgb kText = 0xFFF5F6FF;
+inline constexpr QRgb kMuted = 0xFFBCC6D9;
+inline constexpr QRgb kSurface = 0xFF20283D;
+inline constexpr QRgb kDeep = 0xFF101425;
+inline constexpr QRgb kOutline = 0xFF64738D;
+} // namespace zovu
+
+struct ZovuShellOptions {
+    QString title;
+    std::optional<QString> subtitle;
+    QWidget* body = nullptr;
+    bool childMode = false; // a page shown to a child
+    bool showBack = true;
+    std::vector<QWidget*> actions;
+    QWidget* header = nullptr;           // above the body, outside its scrolling
+    QWidget* bottomNavigation = nullptr; // under the page unless the rail replaces it
+    QWidget* desktopRail = nullptr;      // beside the content on the desktop workspace
+    int maxContentWidth = 980;
+};
+
+// The page frame of the family pages: app bar (title, subtitle line, actions and the language
+// picker), the body centred at a limited width, and the bottom navigation or the desktop rail.
+class ZovuShell : public ui::WindowSizeFollower {
+    Q_OBJECT
+public:
+    explicit ZovuShell(ZovuShellOptions options, QWidget* parent = nullptr);
+
+    bool compact() const { return compact_; }
+    bool desktop() const { return desktop_; }
+    int appBarHeight() const;
+    int contentWidthLimit() const;
+    // The subtitle line as shown; empty while compact.
+    QString subtitleLine() const;
+    int titleLines() const;
+
+Q_SIGNALS:
+    // The back control; when nothing listens the page's navigator pops.
+    void backRequested();
+
+protected:
+    void windowChanged() override;
+
+private:
+    void relayout();
+    void goBack();
+
+    ZovuShellOptions options_;
+    QFrame* appBar_;
+    QLabel* subtitle_;
+    ui::ElidedLabel* title_ = nullptr;
+    QVBoxLayout* titleColumn_;
+    QWidget* bodyHolder_;
+    ui::DesktopWorkspace* workspace_ = nullptr;
+    bool compact_ = false;
+    bool desktop_ = false;
+    bool laidOut_ = false;
+};
+
+// The framed, tinted box of nearly every card of the family pages.
+class ZovuPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit ZovuPanel(QWidget* content, QColor accent = QColor::fromRgba(zovu::kLavender),
+                       int padding = 18, QWidget* parent = nullptr);
+    const QColor& accent() const { return accent_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor accent_;
+};
+
+// A section heading with an optional action ("See all" unless labelled).
+class ZovuSection : public QWidget {
+    Q_OBJECT
+public:
+    ZovuSection(QString title, std::optional<QString> actionLabel = {},
+                std::function<void()> action = {}, QWidget* parent = nullptr);
+    bool stacked() const { return stacked_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place(bool stacked);
+
+    QLabel* title_;
+    QPushButton* action_ = nullptr;
+    QBoxLayout* row_ = nullptr;
+    bool stacked_ = false;
+    bool placed_ = false;
+};
+
+// The empty state: icon beside the title, the message below, in a lavender panel.
+class ZovuEmpty : public ZovuPanel {
+    Q_OBJECT
+public:
+    ZovuEmpty(QString title, QString message, QIcon icon = {}, QWidget* parent = nullptr);
+};
+
+// A boxed information notice, read out when shown and whenever its text changes.
+class ZovuNotice : public QFrame {
+    Q_OBJECT
+public:
+    explicit ZovuNotice(QString text, QWidget* parent = nullptr);
+    void setText(QString text);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* text_;
+};
+
+// A navigation tile: icon in a tinted circle, title over subtitle, forward arrow; one target.
+class ZovuDestination : public QAbstractButton {
+    Q_OBJECT
+public:
+    ZovuDestination(QString title, QString subtitle, QIcon icon, QColor accent,
+                    std::function<void()> onTap, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ZovuPanel* panel_;
+};
+
+struct ZovuSheetOptions {
+    QString title;
+    std::optional<QString> subtitle;
+    std::vector<QWidget*> content;
+    QPushButton* mainButton = nullptr;
+};
+
+// The body of a modal bottom sheet over a page: handle, title, subtitle, close button, the
+// content scrolling, and the main button fixed under it (or last in the list on a short window).
+// The close button finishes without an answer.
+class ZovuSheet : public support::ModalLayer {
+    Q_OBJECT
+public:
+    ZovuSheet(QWidget* page, ZovuSheetOptions options);
+
+    QFrame* panel() const { return panel_; }
+    bool mainButtonInList() const { return buttonInList_; }
+
+protected:
+    void placeContent() override;
+    bool onContent(const QPoint& point) const override;
+
+private:
+    void placeButton(bool inList);
+
+    QPushButton* mainButton_;
+    QFrame* panel_;
+    QVBoxLayout* list_;
+    QVBoxLayout* panelColumn_;
+    bool buttonInList_ = false;
+    bool buttonPlaced_ = false;
+};
+
+} // namespace tessaly::family

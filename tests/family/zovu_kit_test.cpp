@@ -1,0 +1,332 @@
+#include "app/core/platform/ui_platform.h"
+#include "app/features/family/presentation/family_layout.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/missions/zovu_wallet.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/language_picker.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/zovu_look.h"
+#include "tests/support/coro.h"
+#include "tests/support/widget_harness.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using family::ZovuShell;
+using family::ZovuShellOptions;
+
+namespace {
+
+class ZovuKitTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::overrideUiSettings(std::nullopt, std::nullopt); }
+};
+
+QString zovuLabel(const QWidget* root, const QString& name) {
+    auto* label = root->findChild<QLabel*>(name);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST_F(ZovuKitTest, MotionIsZeroUnderReducedMotion) {
+    platform::overrideUiSettings(1.0, false);
+    EXPECT_EQ(family::ZovuLook::motion(), 180);
+    EXPECT_EQ(family::ZovuLook::motion(nullptr, 110), 110);
+    platform::overrideUiSettings(1.0, true);
+    EXPECT_EQ(family::ZovuLook::motion(), 0);
+    EXPECT_EQ(family::ZovuLook::motion(nullptr, 220), 0);
+}
+
+TEST_F(ZovuKitTest, PageRules) {
+    EXPECT_TRUE(family::zovuCompact(640));
+    EXPECT_FALSE(family::zovuCompact(700));
+    EXPECT_TRUE(family::zovuCompact(1000, 400)); // an open keyboard leaves 600
+
+    struct Bar {
+        bool compact;
+        double scale;
+        int height;
+    };
+    for (const Bar b : {Bar{false, 1.5, 108}, Bar{false, 2.5, 156}, Bar{false, 1.3, 56},
+                        Bar{false, 1.0, 56}, Bar{true, 2.0, 56}}) {
+        SCOPED_TRACE(testing::Message() << b.compact << " " << b.scale);
+        EXPECT_EQ(family::zovuAppBarHeight(b.compact, b.scale), b.height);
+    }
+
+    struct Sheet {
+        int window;
+        int keyboard;
+        int height;
+        bool buttonInList;
+    };
+    for (const Sheet s : {Sheet{1000, 0, 900, false}, Sheet{150, 0, 160, true},
+                          Sheet{1000, 400, 520, false}, Sheet{1000, 600, 320, true}}) {
+        SCOPED_TRACE(testing::Message() << s.window << " with keyboard " << s.keyboard);
+        EXPECT_EQ(family::zovuSheetHeight(s.window, s.keyboard), s.height);
+        EXPECT_EQ(family::zovuSheetButtonInList(s.window, s.keyboard), s.buttonInList);
+    }
+
+    EXPECT_TRUE(family::zovuSectionStacked(1.5, 400));
+    EXPECT_FALSE(family::zovuSectionStacked(1.5, 480));
+    EXPECT_FALSE(family::zovuSectionStacked(1.4, 400));
+}
+
+TEST_F(ZovuKitTest, ShellSubtitleLineByModeAndLanguage) {
+    struct Case {
+        const char* language;
+        bool child;
+        std::optional<QString> subtitle;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"en", true, std::nullopt, "Tessaly · Player"},
+        {"en", false, std::nullopt, "Tessaly · My Team"},
+        {"af", true, std::nullopt, "Tessaly · Speler"},
+        {"af", false, std::nullopt, "Tessaly · My Span"},
+        {"en", false, QStringLiteral("Kiran's week"), "Kiran's week"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto* page = new QWidget;
+        page->setProperty(ui::kOpeningLanguageProperty, QString::fromLatin1(c.language));
+        ZovuShellOptions o;
+        o.title = QStringLiteral("Missions");
+        o.subtitle = c.subtitle;
+        o.childMode = c.child;
+        auto* shell = new ZovuShell(o, page);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(shell);
+        test::WidgetHarness h(page, QSize(1280, 720));
+        EXPECT_EQ(shell->subtitleLine(), QString::fromUtf8(c.line));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-shell-subtitle")),
+                  QString::fromUtf8(c.line));
+    }
+}
+
+TEST_F(ZovuKitTest, ShellCompactnessTitleLinesAndLanguagePickerLast) {
+    struct Case {
+        QSize window;
+        bool compact;
+        int titleLines;
+    };
+    for (const Case c : {Case{QSize(1280, 640), true, 1}, Case{QSize(1280, 700), false, 2}}) {
+        SCOPED_TRACE(c.window.height());
+        platform::overrideUiSettings(1.0, false);
+        ZovuShellOptions o;
+        o.title = QStringLiteral("Family rewards");
+        auto* action = new QToolButton;
+        action->setObjectName(QStringLiteral("an-action"));
+        o.actions = {action};
+        auto* shell = new ZovuShell(o);
+        test::WidgetHarness h(shell, c.window);
+        EXPECT_EQ(shell->compact(), c.compact);
+        EXPECT_EQ(shell->titleLines(), c.titleLines);
+        EXPECT_EQ(shell->subtitleLine().isEmpty(), c.compact);
+        EXPECT_EQ(h.find<QLabel>(QStringLiteral("zovu-shell-subtitle"))->isVisible(), !c.compact);
+        EXPECT_EQ(h.find<QFrame>(QStringLiteral("zovu-shell-app-bar"))->height(), 56);
+        // The language picker ends the bar, after the page's own action.
+        auto* picker = h.find<QToolButton>(ui::TessalyLanguagePicker::kObjectName);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_GT(picker->x(), action->x());
+        EXPECT_NE(h.find<QToolButton>(QStringLiteral("zovu-shell-back")), nullptr);
+    }
+    // With no actions of its own the picker is still there.
+    ZovuShellOptions bare;
+    bare.title = QStringLiteral("Bare");
+    bare.showBack = false;
+    test::WidgetHarness h(new ZovuShell(bare), QSize(800, 800));
+    EXPECT_NE(h.find<QToolButton>(ui::TessalyLanguagePicker::kObjectName), nullptr);
+    EXPECT_EQ(h.find<QToolButton>(QStringLiteral("zovu-shell-back")), nullptr);
+}
+
+TEST_F(ZovuKitTest, ShellRailReplacesBottomNavigationOnlyOnTheDesktopLayout) {
+    struct Case {
+        QSize window;
+        double scale;
+        bool rail;
+        int width;
+    };
+    const Case cases[] = {{QSize(1000, 800), 1.0, false, 980},
+                          {QSize(1400, 900), 1.0, true, 1440},
+                          {QSize(1400, 900), 1.7, false, 980}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << " at " << c.scale);
+        platform::overrideUiSettings(c.scale, false);
+        ZovuShellOptions o;
+        o.title = QStringLiteral("Hub");
+        o.maxContentWidth = 1440;
+        o.body = new QWidget;
+        o.bottomNavigation = new QLabel(QStringLiteral("bottom"));
+        o.desktopRail = new QLabel(QStringLiteral("rail"));
+        auto* shell = new ZovuShell(o);
+        test::WidgetHarness h(shell, c.window);
+        EXPECT_EQ(shell->desktop(), c.rail);
+        EXPECT_EQ(o.desktopRail->isVisible(), c.rail);
+        EXPECT_EQ(o.bottomNavigation->isVisible(), !c.rail);
+        EXPECT_EQ(shell->contentWidthLimit(), c.width);
+        EXPECT_LE(h.find<QWidget>(QStringLiteral("zovu-shell-content"))->width(), c.width);
+    }
+}
+
+TEST_F(ZovuKitTest, SectionActionButton) {
+    struct Case {
+        std::optional<QString> label;
+        bool action;
+        const char* button; // "" for none
+    };
+    const Case cases[] = {{QStringLiteral("More"), false, ""},
+                          {std::nullopt, true, "See all"},
+                          {QStringLiteral("Open all"), true, "Open all"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        int runs = 0;
+        auto* section = new family::ZovuSection(QStringLiteral("Missions"), c.label,
+                                                c.action ? std::function<void()>([&] { ++runs; })
+                                                         : std::function<void()>());
+        test::WidgetHarness h(section, QSize(600, 120));
+        auto* button = h.find<QPushButton>(QStringLiteral("zovu-section-action"));
+        EXPECT_EQ(button ? button->text() : QString(), QString::fromUtf8(c.button));
+        if (button) {
+            EXPECT_TRUE(h.click(QStringLiteral("zovu-section-action")));
+            EXPECT_EQ(runs, 1);
+        }
+    }
+}
+
+TEST_F(ZovuKitTest, SectionButtonDropsBelowTheTitleWhenLargeTextMeetsANarrowArea) {
+    platform::overrideUiSettings(1.5, false);
+    auto* section = new family::ZovuSection(QStringLiteral("Missions"), std::nullopt, [] {});
+    test::WidgetHarness h(section, QSize(400, 200));
+    EXPECT_TRUE(section->stacked());
+    auto* title = h.find<QLabel>(QStringLiteral("zovu-section-title"));
+    auto* button = h.find<QPushButton>(QStringLiteral("zovu-section-action"));
+    EXPECT_GE(button->y(), title->geometry().bottom());
+    h.resize(QSize(480, 200));
+    EXPECT_FALSE(section->stacked());
+}
+
+TEST_F(ZovuKitTest, WalletCardTexts) {
+    struct Case {
+        const char* what;
+        const char* language;
+        family::ZovuWalletInput input;
+        const char* title;
+        const char* amount;
+        const char* unit;
+        const char* label;
+        const char* connection;
+    };
+    const Case cases[] = {
+        {"parent, confirmed",
+         "en",
+         {1250, true, false},
+         "Parent Zovu wallet",
+         "1250",
+         " Raviz to give",
+         "Family Raviz available",
+         ""},
+        {"player, unknown",
+         "en",
+         {std::nullopt, false, true},
+         "Zovu wallet",
+         "—",
+         " Raviz to use",
+         "My Raviz",
+         "Connect to check"},
+        {"player, zero, last confirmed",
+         "en",
+         {0, false, true},
+         "Zovu wallet",
+         "0",
+         " Raviz to use",
+         "My Raviz",
+         "Last confirmed · connect to refresh"},
+        {"player named, Afrikaans",
+         "af",
+         {5, false, false, QStringLiteral("Kiran")},
+         "Kiran",
+         "5",
+         " Raviz om te gebruik",
+         "My Raviz",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = new QWidget;
+        page->setProperty(ui::kOpeningLanguageProperty, QString::fromLatin1(c.language));
+        auto* card = new family::ZovuWalletCard(c.input, page);
+        test::WidgetHarness h(page, QSize(420, 520));
+        EXPECT_EQ(card->objectName(), c.input.parentWallet ? QStringLiteral("parent-zovu-wallet")
+                                                           : QStringLiteral("player-zovu-wallet"));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-wallet-title")), QString::fromUtf8(c.title));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-wallet-amount")),
+                  QString::fromUtf8(c.amount));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-wallet-unit")), QString::fromUtf8(c.unit));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-wallet-label")), QString::fromUtf8(c.label));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-wallet-connection")),
+                  QString::fromUtf8(c.connection));
+    }
+}
+
+TEST_F(ZovuKitTest, SheetClosesWithoutAnAnswerAndPlacesItsMainButton) {
+    struct Case {
+        int height;
+        bool inList;
+        int sheet;
+    };
+    for (const Case c : {Case{1000, false, 900}, Case{700, false, 644}, Case{420, true, 386}}) {
+        SCOPED_TRACE(c.height);
+        auto* page = new QWidget;
+        test::WidgetHarness h(page, QSize(900, c.height));
+        auto* confirm = new QPushButton(QStringLiteral("Save"));
+        confirm->setObjectName(QStringLiteral("sheet-save"));
+        auto* sheet = new family::ZovuSheet(page, {QStringLiteral("Choose a picture"),
+                                                   QStringLiteral("For Pizza night"),
+                                                   {new QLabel(QStringLiteral("Content"))},
+                                                   confirm});
+        auto state = sheet->state();
+        sheet->open();
+        test::pump(0);
+        EXPECT_EQ(sheet->mainButtonInList(), c.inList);
+        EXPECT_EQ(sheet->panel()->height(), c.sheet);
+        EXPECT_EQ(sheet->panel()->geometry().bottom(), c.height - 1);
+        EXPECT_TRUE(confirm->isVisible());
+        EXPECT_TRUE(h.click(QStringLiteral("zovu-sheet-close")));
+        test::pump(0);
+        EXPECT_TRUE(state->done.isOpen());
+        EXPECT_FALSE(state->answer.has_value());
+    }
+}
+
+TEST_F(ZovuKitTest, NoticeAndEmptyCarryTheirTextsForAssistiveTechnology) {
+    auto* page = new QWidget;
+    auto* notice = new family::ZovuNotice(QStringLiteral("Saved on this device"), page);
+    new family::ZovuEmpty(QStringLiteral("<b>No missions</b>"), QStringLiteral("Add one"), {},
+                          page);
+    test::WidgetHarness h(page, QSize(400, 400));
+    EXPECT_EQ(notice->accessibleName(), QStringLiteral("Saved on this device"));
+    notice->setText(QStringLiteral("Back online"));
+    EXPECT_EQ(notice->accessibleName(), QStringLiteral("Back online"));
+    auto* title = h.find<QLabel>(QStringLiteral("zovu-empty-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), QStringLiteral("<b>No missions</b>"));
+}
+
+TEST_F(ZovuKitTest, DestinationIsOneTapTarget) {
+    int taps = 0;
+    auto* page = new QWidget;
+    auto* destination = new family::ZovuDestination(
+        QStringLiteral("Calendar"), QStringLiteral("This week"), {}, QColor(0xFF9BDCFF),
+        [&] { ++taps; }, page);
+    destination->setObjectName(QStringLiteral("calendar-destination"));
+    destination->setGeometry(0, 0, 400, 100);
+    test::WidgetHarness h(page, QSize(400, 120));
+    EXPECT_EQ(destination->accessibleName(), QStringLiteral("Calendar. This week"));
+    EXPECT_TRUE(h.click(QStringLiteral("calendar-destination")));
+    EXPECT_EQ(taps, 1);
+}

@@ -82,6 +82,7 @@
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
 // The centre's notifications and the settings pages.
+#include "app/features/centre_schedule/centre_schedule_copy.h"
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/push_inbox_binding.h"
 #include "app/screens/account/desktop_updates_screen.h"
@@ -100,6 +101,12 @@
 // A child's own devices: the parent's devices page, pairing and reconnect.
 #include "app/features/family/family_devices_copy.h"
 #include "app/screens/family/devices/family_device_screens.h"
+// A child's family calendar, "My Schedule".
+#include "app/screens/family/calendar/family_calendar_screens.h"
+// The family's learning worlds: the page of one world.
+#include "app/screens/family/presentation/learning_worlds.h"
+// Kid Mode on a shared phone: its bar, its return and its dialogs.
+#include "app/screens/family/kid_mode/kid_mode_copy.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -177,7 +184,9 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           report_card::registerReportCardScreens,
                                           report_cards::registerReportWorkspaceScreens,
                                           registerSettingsScreens,
-                                          family::registerFamilyDeviceScreens};
+                                          family::registerFamilyDeviceScreens,
+                                          family::registerFamilyCalendarScreens,
+                                          family::registerLearningWorldScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -210,7 +219,9 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      family::registerFamilyCopy,
                                      family::registerFamilyDevicesCopy,
                                      family::registerFamilyClientCopy,
-                                     family::registerFamilyPictureCopy};
+                                     family::registerFamilyPictureCopy,
+                                     family::registerKidModeCopy,
+                                     centre_schedule::registerCentreScheduleCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -625,6 +636,8 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("ArcadeLeaderboardScreen"),
         // The centre's story builder of the centre dashboard's "Upload Stories" tab.
         QStringLiteral("StoryBuilderScreen"),
+        // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
+        QStringLiteral("ZovuHub"),
     };
     return names;
 }

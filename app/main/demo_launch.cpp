@@ -11,10 +11,19 @@
 #include "app/providers/legacy_providers.h"
 #include "app/screens/family/presentation/family_components_page.h"
 #include "app/screens/family/presentation/family_picture_picker.h"
+// The family's learning worlds page.
+#include "app/features/family/client/family_repository.h"
+#include "app/screens/family/presentation/family_worlds_page.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
+// The child's "My Schedule" over its first screen.
+#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/session/session_auth.h"
+// "Play as kid" on a shared phone.
+#include "app/core/detach.h"
+#include "app/screens/family/kid_mode/shared_phone_actions.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
@@ -116,7 +125,7 @@ QCoro::Task<void> openReportReview(DemoLaunch launch, QPointer<Navigator> naviga
 }
 
 // "dev:reportWorkspace": the report workspace over the signed-in centre's learners on the device,
-// on its full page, until the centre dashboard's "Report Card" tab holds it.
+// on a full page of its own (the centre dashboard's "Report Card" tab holds the same workspace).
 const QString kReportWorkspaceDevelopment = QStringLiteral("dev:reportWorkspace");
 
 QCoro::Task<void> openReportWorkspace(QPointer<Navigator> navigator) {
@@ -193,6 +202,93 @@ QCoro::Task<void> openFamilyComponents(DemoLaunch launch, QPointer<Navigator> na
                     kFamilyComponentsDevelopment);
 }
 
+// "dev:familyWorlds": a child's Kid Mode home pieces, world bubble and home lesson card for the
+// learner "student", from the learner's row on the device and the back-end's player home.
+const QString kFamilyWorldsDevelopment = QStringLiteral("dev:familyWorlds");
+
+QCoro::Task<void> openFamilyWorlds(DemoLaunch launch, QPointer<Navigator> navigator,
+                                   LearnerRowReader learnerRow) {
+    const QString slug = launch.arguments.value(QStringLiteral("student")).toString().trimmed();
+    if (slug.isEmpty()) {
+        launchLog(kFamilyWorldsDevelopment + QStringLiteral(" needs a learner \"student\""));
+        co_return;
+    }
+    family::FamilyWorldsSample sample;
+    sample.slug = slug;
+    if (learnerRow) {
+        auto read = learnerRow(slug);
+        const std::optional<QVariantMap> row = co_await std::move(read);
+        if (row) {
+            for (const char* key : {"first_name", "firstName", "name", "student_name"}) {
+                sample.name = row->value(QString::fromLatin1(key)).toString().trimmed();
+                if (!sample.name.isEmpty())
+                    break;
+            }
+            bool ok = false;
+            const int grade = row->value(QStringLiteral("school_grade")).toInt(&ok);
+            if (ok)
+                sample.schoolGrade = grade;
+            else
+                launchLog(QStringLiteral("the learner row has no grade; its keys: ") +
+                          QStringList(row->keys()).join(QStringLiteral(", ")));
+        } else {
+            launchLog(QStringLiteral("no learner row on the device for ") + slug);
+        }
+    }
+    auto repository = std::make_shared<family::FamilyRepository>();
+    try {
+        auto request = repository->request(QStringLiteral("/player-homes/") +
+                                           QString::fromUtf8(QUrl::toPercentEncoding(slug)));
+        sample.home = co_await std::move(request);
+        launchLog(QStringLiteral("player home of ") + slug + QStringLiteral(" read"));
+    } catch (const std::exception& e) {
+        sample.problem = QString::fromUtf8(e.what());
+        launchLog(QStringLiteral("the player home could not be read: ") + sample.problem);
+    }
+    repository->close();
+    if (!navigator)
+        co_return;
+    QVariantMap options;
+    ui::putScreenArgument(options, family::kFamilyWorldsSample, sample);
+    navigator->pushScreen(family::kFamilyWorldsPage, options);
+}
+
+QCoro::Task<void> openCalendarActivity(QPointer<Navigator> navigator, Json entry) {
+    launchLog(QStringLiteral("My Schedule opens the activity of ") +
+              json::toQString(json::member(entry, "id")));
+    if (navigator)
+        navigator->pushScreen(QStringLiteral("ZovuHub"));
+    co_return;
+}
+
+// "dev:sharedCalendar": the child's "My Schedule" over its first screen on a paired child
+// device, at "day" (YYYY-MM-DD) with "itemId" focused; its "Open activity" opens the hub's
+// not-built page.
+const QString kSharedCalendarDevelopment = QStringLiteral("dev:sharedCalendar");
+
+QCoro::Task<void> openSharedCalendar(DemoLaunch launch, QPointer<Navigator> navigator) {
+    auto read = TessalySessionAuth::currentToken();
+    const std::optional<QString> token = co_await std::move(read);
+    if (!token || !playerCredential(*token)) {
+        launchLog(QStringLiteral("My Schedule needs a paired child device: this device holds no "
+                                 "player credential"));
+        co_return;
+    }
+    if (!navigator)
+        co_return;
+    QVariantMap options;
+    options.insert(QStringLiteral("initialDay"), launch.arguments.value(QStringLiteral("day")));
+    options.insert(QStringLiteral("initialItemId"),
+                   launch.arguments.value(QStringLiteral("itemId")));
+    ui::putScreenArgument(options, family::kCalendarOnChanged,
+                          [] { launchLog(QStringLiteral("My Schedule changed")); });
+    QPointer<Navigator> nav = navigator;
+    ui::putScreenArgument(options, family::kCalendarOnOpen, [nav](Json entry) {
+        return openCalendarActivity(nav, std::move(entry));
+    });
+    navigator->pushScreen(QStringLiteral("SharedCalendarScreen"), options);
+}
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -218,6 +314,22 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     launchLog(QStringLiteral("opening ") + launch.route);
+    if (launch.route == QStringLiteral("dev:playAsKid")) {
+        // "Play as kid" for "familyId", "playerId" and "name", until the family home's child
+        // card starts it.
+        QWidget* page = navigator->currentPage();
+        const auto text = [&launch](const char* key) {
+            return launch.arguments.value(QString::fromLatin1(key)).toString().trimmed();
+        };
+        if (!page || text("familyId").isEmpty() || text("playerId").isEmpty()) {
+            launchLog(QStringLiteral("dev:playAsKid needs a page, \"familyId\" and \"playerId\""));
+            co_return;
+        }
+        async::detach(
+            QStringLiteral("dev:playAsKid"),
+            family::startSharedPhone(page, text("familyId"), text("playerId"), text("name")));
+        co_return;
+    }
     if (launch.route == kPlayerDevicesDevelopment) {
         // A child's devices page, until the family home's child card opens it.
         QVariantMap options;
@@ -232,8 +344,18 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_await std::move(open);
         co_return;
     }
+    if (launch.route == kSharedCalendarDevelopment) {
+        auto open = openSharedCalendar(launch, navigator);
+        co_await std::move(open);
+        co_return;
+    }
     if (launch.route == kFamilyComponentsDevelopment) {
         auto open = openFamilyComponents(launch, navigator);
+        co_await std::move(open);
+        co_return;
+    }
+    if (launch.route == kFamilyWorldsDevelopment) {
+        auto open = openFamilyWorlds(launch, navigator, learnerRow);
         co_await std::move(open);
         co_return;
     }
@@ -265,10 +387,15 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
 } // namespace
 
 const QStringList& developmentNames() {
-    static const QStringList names{
-        QStringLiteral("dev:centreStudentEvaluations"), QStringLiteral("dev:reportReviewDialog"),
-        QStringLiteral("dev:reportWorkspace"),          QStringLiteral("dev:playerDevices"),
-        QStringLiteral("dev:familyPictures"),           QStringLiteral("dev:familyComponents")};
+    static const QStringList names{QStringLiteral("dev:centreStudentEvaluations"),
+                                   QStringLiteral("dev:reportReviewDialog"),
+                                   QStringLiteral("dev:reportWorkspace"),
+                                   QStringLiteral("dev:playerDevices"),
+                                   QStringLiteral("dev:familyPictures"),
+                                   QStringLiteral("dev:familyComponents"),
+                                   QStringLiteral("dev:sharedCalendar"),
+                                   QStringLiteral("dev:familyWorlds"),
+                                   QStringLiteral("dev:playAsKid")};
     return names;
 }
 
@@ -359,8 +486,11 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
          learnerRow = std::move(learnerRow)] {
             const QStringList stack = navigator->routeNames();
             // A page pushed directly shows as its label, not a route: not a screen to open over.
-            if (*done || stack.isEmpty() || !stack.last().startsWith(u'/') ||
-                isSignInRoute(stack.last()))
+            // The child's first screen is pushed by name: the calendar opens over it.
+            const bool childHome = !stack.isEmpty() && launch.route == kSharedCalendarDevelopment &&
+                                   stack.last() == u"PlayerModeScreen";
+            if (*done || stack.isEmpty() ||
+                (!childHome && (!stack.last().startsWith(u'/') || isSignInRoute(stack.last()))))
                 return;
             *done = true;
             QObject::disconnect(*connection);

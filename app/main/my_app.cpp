@@ -1,6 +1,8 @@
 #include "app/main/my_app.h"
 
+#include "app/features/family/kid_mode/shared_phone_session.h"
 #include "app/features/play/lesson_fonts.h"
+#include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
@@ -50,6 +52,19 @@ MyApp::MyApp(std::optional<arcade::ContentPackBinding> binding, NavigatorKey& na
     // From the outside in: content pack, language, shared phone, then the pages; one language
     // scope for all pages.
     auto* phone = new family::SharedPhoneBoundary(navigatorKey, navigator_);
+    // A cloud parent's return signs the parent back in to the application's cloud sign-in.
+    if (services_->cloudAuth)
+        phone->setCloudSession(std::make_shared<family::CloudParentSession>(services_->cloudAuth));
+    family::SharedPhoneNavigation phoneRoutes;
+    phoneRoutes.toLogin = [](NavigatorKey& key) { AppNav::toApiLoginGlobal(key); };
+    phoneRoutes.toParentDashboard = [](QWidget* context, bool showAffiliationCard,
+                                       std::optional<QString> franchiseId) {
+        ParentDashboardNav options;
+        options.franchiseId = std::move(franchiseId);
+        options.clearStack = true;
+        AppNav::toParentDashboard(context, showAffiliationCard, options);
+    };
+    phone->setNavigation(std::move(phoneRoutes));
     language_ = new ui::TessalyLanguageScope(phone, std::move(language));
     context_.language = [scope = QPointer<ui::TessalyLanguageScope>(language_)] {
         return scope ? scope->code() : QString();

@@ -5,6 +5,7 @@
 #include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/report_cards/institution_report_cards_panel.h"
 #include "app/ui/language_scope.h"
+#include "app/widgets/player_portrait.h"
 #include "plugins/share.h"
 #include "tests/components/components_fixture.h"
 #include "tests/report_cards/report_card_test_server.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -285,6 +287,77 @@ TEST(ReportLibraryPanel, ThePageFollowsTheViewAndTheSearchClearKeepsIt) {
     EXPECT_EQ(p.storedPage(), 2);
     EXPECT_EQ(p.shownPage(), 0);
     EXPECT_EQ(p.countChipText(), "5 of 50");
+}
+
+TEST(ReportLibraryPanel, AKeystrokeFillsThePagesRowsAgainInPlace) {
+    LibraryFixture f;
+    for (int i = 0; i < 25; ++i)
+        f.add(QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+              Json{{"title", i < 20 ? "Term report" : "Skills check"},
+                   {"reportType", i < 20 ? "reading-report" : "reading-skills-test"},
+                   {"term", i < 20 ? "2" : ""},
+                   {"visibleToParents", false},
+                   {"status", "draft"}});
+    InstitutionReportCardsPanel& p = f.open();
+    p.show(); // whether a chip or a row is hidden is read off shown widgets
+    test::pump(20);
+    const QList<institution::InstitutionStudentActionPill*> before = p.rows();
+    ASSERT_EQ(before.size(), 20);
+    // What a row shows, read off its widgets: name, title, then the visible chips.
+    const auto shownText = [](institution::InstitutionStudentActionPill* pill) {
+        // The name is the identity line standing in the row's layout (others kept hidden).
+        QStringList names;
+        QLayout* identity = pill->row()->identityBlock()->layout();
+        for (int i = 0; i < identity->count(); ++i)
+            if (auto* line = qobject_cast<widgets::PlayerIdentity*>(identity->itemAt(i)->widget()))
+                names << line->nameText();
+        QStringList out{names.join(u'+')};
+        const auto labels = pill->row()->detailsBlock()->findChildren<QLabel*>();
+        out << (labels.isEmpty() ? QString() : labels.first()->text());
+        for (auto* chip :
+             pill->row()->detailsBlock()->findChildren<institution::InstitutionLabelChip*>())
+            if (!chip->isHidden())
+                out << chip->label();
+        return out;
+    };
+    struct Step {
+        const char* search;
+        int rows;
+        QStringList chips; // of the first row
+    } steps[] = {
+        {"skills", 5, {"Draft", "Reading Skills Test"}},
+        {"term report", 20, {"Draft", "Reading Report", "Term 2"}},
+        {"l07", 1, {"Draft", "Reading Report", "Term 2"}},
+        {"l2", 5, {"Draft", "Reading Skills Test"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.search);
+        p.setSearch(QString::fromUtf8(s.search));
+        const QList<institution::InstitutionStudentActionPill*> rows = p.rows();
+        ASSERT_EQ(rows.size(), s.rows);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(before[i]->isHidden(), i >= s.rows) << i;
+            if (i < s.rows)
+                EXPECT_EQ(rows[i], before[i]) << "the same row widget at place " << i;
+        }
+        const ReportCardRecord first = p.shownRecords().first();
+        EXPECT_EQ(shownText(rows.first()),
+                  QStringList({p.rowName(first), p.rowTitle(first)}) + s.chips);
+    }
+    // A kept row's actions act on the record it shows now.
+    p.setSearch(QStringLiteral("skills"));
+    const QString id = p.shownRecords().first().id;
+    auto* more = p.rows().first()->findChild<institution::InstitutionRowMenu*>();
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->entries().size(), 6);
+    EXPECT_EQ(more->entries()[2].label, "Publish to parent app");
+    f.run([&] { more->choose(2); });
+    EXPECT_TRUE(f.shown(id).isPublished());
+    EXPECT_EQ(p.publishedCount(), 1) << "only the shown record";
+    // The reload after the change may make the rows again; the first one's menu follows.
+    more = p.rows().first()->findChild<institution::InstitutionRowMenu*>();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->entries()[2].label, "Publish to parent app again");
 }
 
 TEST(ReportLibraryPanel, RowsNameLearnersFromTheDatabaseOncePerSlug) {

@@ -16,6 +16,7 @@
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
 #include "app/session/tenant/active_tenant_store.h"
 #include "app/ui/navigator.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
 #include "tests/student_dashboard/dashboard_fixture.h"
 #include "tests/support/widget_harness.h"
@@ -406,6 +407,30 @@ TEST_F(Actions, ReportsAndTheArcadeOpenTheirAreas) {
     ASSERT_TRUE(waitUntil([&] { return !unsaved->lastNotice().isEmpty(); }));
     EXPECT_EQ(unsaved->lastNotice(), "Save this student before opening Arcade.");
     EXPECT_EQ(pushes.size(), before);
+}
+
+TEST_F(Actions, TheCentresReportWorkspaceOpensInTheDashboardsLook) {
+    addLearnerRow("ana");
+    screenServices->look = std::make_shared<shared::DashboardViewModeController>(
+        [p = prefs]() -> Preferences& { return *p; });
+    const struct {
+        shared::DashboardViewMode mode;
+        const char* name;
+    } cases[] = {{shared::DashboardViewMode::classic, "classic"},
+                 {shared::DashboardViewMode::colourful, "colourful"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(screenServices->look->setMode(c.mode));
+        StudentDashboard* screen = open(kActionsAna, true);
+        const int before = pushes.size();
+        screen->reportCard();
+        ASSERT_EQ(pushes.size(), before + 1);
+        const Push page = pushes.back();
+        EXPECT_EQ(page.route, "StudentReportsPage");
+        EXPECT_EQ(page.arguments.value("dashboardViewMode").toString(), c.name);
+        EXPECT_EQ(page.arguments.value("studentData").toMap().value("slug").toString(), "ana");
+        nav->pop();
+    }
 }
 
 TEST_F(Actions, QuickRunsPushTheirRoutesWithTheStationsSettings) {

@@ -10,12 +10,16 @@
 #include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_family.h"
+#include "tools/dev_backend/dev_family_calendar.h"
+#include "tools/dev_backend/dev_family_worlds.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_registration.h"
 #include "tools/dev_backend/dev_report_cards.h"
+#include "tools/dev_backend/dev_schedule.h"
 #include "tools/dev_backend/dev_student_dashboard.h"
+#include "tools/dev_backend/dev_team_shop.h"
 #include "tools/dev_backend/dev_text.h"
 
 #include <QAbstractHttpServer>
@@ -269,6 +273,11 @@ struct DevBackend::Impl {
     std::unique_ptr<DesktopAuth> desktopAuth;
     // The family and player services, with the child devices' pairing.
     std::unique_ptr<DevFamily> family;
+    std::unique_ptr<DevTeamShop> teamShop;
+    // The child device's family calendar, kept for the run.
+    DevFamilyCalendar familyCalendar;
+    // Kiran's centre world and home lesson; made once the https page listens.
+    std::unique_ptr<DevFamilyWorlds> familyWorlds;
     QString googleUid; // the cloud account of the browser sign-in's demo parent
     quint16 port = 0;
     QByteArray signingKey;
@@ -317,6 +326,8 @@ struct DevBackend::Impl {
     }};
     // The play hub's presence pings and the centre's contract snapshot, for the run.
     CentreLive centreLive;
+    // The families' centre lessons and the guardians' answers to them, for the run.
+    DevSchedule familySchedule;
     ActivityInbox activityInbox;
     // A finished lesson's XP, completions and arcade lesson rewards; they live for the run.
     LessonCompletions lessonCompletions;
@@ -829,6 +840,24 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         return error(404, QStringLiteral("Cannot ") + method + u' ' + path);
     }
 
+    // A learner's player home with its centre world, ahead of the other family routes.
+    if (familyWorlds && DevFamilyWorlds::handles(path)) {
+        const DevFamilyWorlds::Answer r =
+            familyWorlds->handle(method, path, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
+    // The calendar's player routes, ahead of the other player routes.
+    if (DevFamilyCalendar::handles(path)) {
+        const DevFamilyCalendar::Answer r =
+            familyCalendar.handle(method, path, query, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
+    // The team shop's routes, ahead of the other family and player routes.
+    if (teamShop && DevTeamShop::handles(path)) {
+        const DevTeamShop::Answer r =
+            teamShop->handle(method, path, query, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
     if (family && DevFamily::handles(path)) {
         const DevFamily::Answer r =
             family->handle(method, path, query, body, verifyJwt(authorization));
@@ -941,6 +970,23 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             return {200, CentreLive::snapshot(QString::fromLatin1(centreOf(a->centre).name), day,
                                               learners, catchups.body.value("items", Json::array()),
                                               rosterDay)};
+        }
+        // The families' centre lessons; the guardians' answers join the centre's list of the day.
+        if (DevSchedule::handles(method, path)) {
+            const DevSchedule::Answer r =
+                familySchedule.handle(method, path, query, body, a->family(),
+                                      [&](const QString& slug) { return sees(*a, slug); });
+            return {r.status, r.body};
+        }
+        if (get && !a->family() && path == QLatin1String("/v1/app/schedule-requests")) {
+            CentreDesk::Answer r = centreDesk.handle(
+                method, path, query, body, a->centre,
+                QString::fromLatin1(centreOf(a->centre).tenant), learnersOf(a->centre));
+            if (r.body.contains("items") && r.body["items"].is_array())
+                for (const Json& answer : familySchedule.requestsOn(
+                         a->centre, query.queryItemValue(QStringLiteral("day"))))
+                    r.body["items"].push_back(answer);
+            return {r.status, r.body};
         }
         if (!a->family() && CentreDesk::handles(path)) {
             const CentreDesk::Answer r = centreDesk.handle(
@@ -1170,6 +1216,7 @@ bool DevBackend::listen() {
     d->desktopAuth = std::make_unique<DesktopAuth>(pageOptions);
     if (!d->desktopAuth->listen())
         return false;
+    d->familyWorlds = std::make_unique<DevFamilyWorlds>(d->desktopAuth->pageOrigin());
     for (Account& a : d->accounts)
         if (a.family()) {
             // An existing cloud account keeps its id and gets the password again.
@@ -1203,7 +1250,14 @@ bool DevBackend::listen() {
         family.centreId = QStringLiteral("riverside");
         family.guardianUid = guardianUid;
         family.log = d->options.log;
+        family.mintCustomToken = [impl = d.get()](const QString& uid) {
+            return impl->cloud->mintCustomToken(uid);
+        };
         d->family = std::make_unique<DevFamily>(family);
+        DevTeamShop::Options shop;
+        shop.familyId = QString::fromLatin1(DevFamily::kFamilyId);
+        shop.ownsFamily = family.ownsFamily;
+        d->teamShop = std::make_unique<DevTeamShop>(shop);
     }
     // The cloud copy of every learner's settings, as the gateway keeps them.
     for (const Centre& centre : kCentres)

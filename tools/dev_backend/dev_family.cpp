@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -96,6 +97,12 @@ void DevFamily::load() {
     for (const Json& id : state.value("homeAccounts", Json::array()))
         if (Player* p = player(QString::fromStdString(id.get<std::string>())))
             p->rewardsAccount = true;
+    const Json pin = state.value("parentPin", Json::object());
+    pinSalt_ = QByteArray::fromHex(stringAt(pin, "salt").toLatin1());
+    pinHash_ = QByteArray::fromHex(stringAt(pin, "hash").toLatin1());
+    for (const Json& id : state.value("oneTapSessions", Json::array()))
+        if (id.is_string())
+            oneTapSessions_.insert(QString::fromStdString(id.get<std::string>()));
 }
 
 void DevFamily::save() const {
@@ -105,6 +112,11 @@ void DevFamily::save() const {
     for (const Player& p : players_)
         if (p.sourceKind == QLatin1String("personal") && p.rewardsAccount)
             state["homeAccounts"].push_back(u8(p.id));
+    if (!pinHash_.isEmpty())
+        state["parentPin"] = Json{{"salt", pinSalt_.toHex().toStdString()},
+                                  {"hash", pinHash_.toHex().toStdString()}};
+    for (const QString& id : oneTapSessions_)
+        state["oneTapSessions"].push_back(u8(id));
     QSaveFile file(options_.stateFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -205,7 +217,7 @@ DevFamily::Answer DevFamily::handle(const QString& method, const QString& path,
     if (path.startsWith(QLatin1String("/v1/player/"))) {
         if (!claims)
             return familyFailure(401, "BAD_TOKEN", "invalid token");
-        return playerRoute(method, path.mid(QStringLiteral("/v1/player").size()), *claims);
+        return playerRoute(method, path.mid(QStringLiteral("/v1/player").size()), *claims, body);
     }
     if (!claims)
         return familyFailure(401, "BAD_TOKEN", "invalid token");
@@ -214,12 +226,22 @@ DevFamily::Answer DevFamily::handle(const QString& method, const QString& path,
     const QStringList parts =
         path.mid(QStringLiteral("/v1/families").size()).split(u'/', Qt::SkipEmptyParts);
     if (!options_.ownsFamily(*claims)) {
+        if (method == QLatin1String("POST") && parts.size() == 4 &&
+            parts[3] == QLatin1String("shared-device"))
+            return familyFailure(403, "FAMILY_FORBIDDEN", "This family is not yours.");
         if (method == QLatin1String("GET") && parts.isEmpty())
             return {200, Json{{"items", Json::array()}}};
         if (method == QLatin1String("GET") && parts == QStringList{QStringLiteral("capabilities")})
             return {200, Json{{"familyHub", false}, {"playerPairing", false}}};
         return familyFailure(403, "FAMILY_FORBIDDEN", "This family is not yours.");
     }
+    if (method == QLatin1String("POST") && parts.size() == 4 &&
+        parts[0] == QLatin1String(kFamilyId) && parts[1] == QLatin1String("players") &&
+        parts[3] == QLatin1String("shared-device"))
+        return sharedDevice(parts[2], body, *claims);
+    if (method == QLatin1String("POST") &&
+        parts == QStringList{QStringLiteral("shared-device-return")})
+        return sharedDeviceReturn(body, *claims);
     return familyRoute(method, parts, query, body);
 }
 
@@ -351,7 +373,7 @@ DevFamily::Answer DevFamily::pair(const Json& body) {
 }
 
 DevFamily::Answer DevFamily::playerRoute(const QString& method, const QString& rest,
-                                         const Json& claims) {
+                                         const Json& claims, const Json& body) {
     if (trimmedAt(claims, "role") != QLatin1String("player") ||
         trimmedAt(claims, "loginMode") != QLatin1String("player-pairing"))
         return familyFailure(403, "PLAYER_ONLY", "A paired Player's credential is needed.");
@@ -366,6 +388,8 @@ DevFamily::Answer DevFamily::playerRoute(const QString& method, const QString& r
     if (!p)
         return familyFailure(401, "PLAYER_SESSION_REVOKED", "This player is gone.");
     device->lastSeenAt = options_.now();
+    if (method == QLatin1String("POST") && rest == QLatin1String("/adult-unlock"))
+        return adultUnlock(body, claims, *device);
     if (method == QLatin1String("GET") && rest == QLatin1String("/home")) {
         Json home = playerJson(*p);
         home["familyId"] = kFamilyId;
@@ -381,6 +405,158 @@ DevFamily::Answer DevFamily::playerRoute(const QString& method, const QString& r
         return {200, Json{{"playerId", u8(p->id)}, {"created", true}}};
     }
     return familyFailure(404, "API_ROUTE_UNAVAILABLE", "No such player route.");
+}
+
+// ---- Kid Mode on a parent's phone ----
+
+QByteArray DevFamily::pinHash(const QString& pin) const {
+    return QCryptographicHash::hash(QByteArray(pinSalt_ + pin.toUtf8()),
+                                    QCryptographicHash::Sha256);
+}
+
+std::optional<DevFamily::Answer> DevFamily::checkParentPin(const Json& body) {
+    const QDateTime now = options_.now();
+    if (pinLockedUntil_.isValid() && pinLockedUntil_ > now)
+        return familyFailure(429, "PARENT_PIN_LOCKED", "Too many wrong PINs.");
+    if (pinHash_.isEmpty())
+        return familyFailure(409, "PARENT_PIN_REQUIRED", "The family has no parent PIN yet.");
+    const QString pin = trimmedAt(body, "pin");
+    if (!pin.isEmpty() && pinHash(pin) == pinHash_) {
+        wrongPins_ = 0;
+        return std::nullopt;
+    }
+    if (++wrongPins_ >= kWrongPinsBeforeLock) {
+        wrongPins_ = 0;
+        pinLockedUntil_ = now.addSecs(kPinLockMinutes * 60);
+        log(QStringLiteral("parent PIN locked for 15 minutes"));
+        return familyFailure(429, "PARENT_PIN_LOCKED", "Too many wrong PINs.");
+    }
+    return familyFailure(403, "PARENT_PIN_INVALID", "That PIN was not accepted.");
+}
+
+DevFamily::Answer DevFamily::sharedDevice(const QString& playerId, const Json& body,
+                                          const Json& claims) {
+    const Player* child = player(playerId);
+    if (!child)
+        return familyFailure(404, "PLAYER_NOT_FOUND", "No such player.");
+    const bool oneTap = trimmedAt(body, "returnProtection") == QLatin1String("none");
+    const QString pin = trimmedAt(body, "pin");
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    if (!oneTap) {
+        if (pinHash_.isEmpty() && pin.isEmpty())
+            return familyFailure(409, "PARENT_PIN_REQUIRED", "The family has no parent PIN yet.");
+        if (pinHash_.isEmpty()) {
+            if (!sixDigits.match(pin).hasMatch())
+                return familyFailure(422, "PARENT_PIN_INVALID", "Six digits are needed.");
+            pinSalt_ = QByteArray::fromHex(familyRandomHex(16).toLatin1());
+            pinHash_ = pinHash(pin);
+            log(QStringLiteral("the family's parent PIN was set"));
+        } else if (!pin.isEmpty()) {
+            if (const auto refused = checkParentPin(body))
+                return *refused;
+        }
+    }
+    const QDateTime now = options_.now();
+    Device device{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                  playerId,
+                  QStringLiteral("Kid Mode on a parent’s phone"),
+                  trimmedAt(body, "deviceId"),
+                  QStringLiteral("active"),
+                  now,
+                  now};
+    devices_.append(device);
+    if (oneTap)
+        oneTapSessions_.insert(device.sessionId);
+    save();
+    const bool cloudReturn = body.value("firebaseReturnVersion", Json()) == Json(1);
+    const qint64 issued = now.toSecsSinceEpoch();
+    Json token{{"iss", u8(options_.issuer)},
+               {"aud", "tessaly_app"},
+               {"sub", u8(QStringLiteral("player:") + playerId)},
+               {"uid", u8(QStringLiteral("player:") + playerId)},
+               {"role", "player"},
+               {"loginMode", "player-pairing"},
+               {"playerId", u8(playerId)},
+               {"familyId", kFamilyId},
+               {"issuerUid", u8(trimmedAt(claims, "uid"))},
+               {"tenantId", u8(trimmedAt(claims, "tenantId"))},
+               {"centreId", u8(options_.centreId)},
+               {"sessionId", u8(device.sessionId)},
+               {"parentSessionId", u8(trimmedAt(claims, "sessionId"))},
+               {"returnProtection", oneTap ? "none" : "pin"},
+               {"iat", issued},
+               {"exp", issued + 30 * 24 * 3600}};
+    log(QStringLiteral("Kid Mode started for ") + child->displayName);
+    Json answer{{"token", u8(options_.sign(token))},
+                {"parentSessionId", u8(trimmedAt(claims, "sessionId"))},
+                {"returnProtection", oneTap ? "none" : "pin"}};
+    if (cloudReturn)
+        answer["firebaseReturnVersion"] = 1;
+    return {200, answer};
+}
+
+DevFamily::Answer DevFamily::adultUnlock(const Json& body, const Json& claims, Device& device) {
+    if (trimmedAt(claims, "parentSessionId").isEmpty())
+        return familyFailure(403, "NOT_SHARED_DEVICE", "This device is not in Kid Mode.");
+    if (trimmedAt(claims, "returnProtection") != QLatin1String("none"))
+        if (const auto refused = checkParentPin(body))
+            return *refused;
+    device.status = QStringLiteral("revoked");
+    save();
+    log(QStringLiteral("Kid Mode ended with the parent's return"));
+    return {200, Json{{"unlocked", true},
+                      {"parentSessionId", u8(trimmedAt(claims, "parentSessionId"))}}};
+}
+
+DevFamily::Answer DevFamily::sharedDeviceReturn(const Json& body, const Json& claims) {
+    const QDateTime now = options_.now();
+    const QString childSession = trimmedAt(body, "childSessionId");
+    Device* device = nullptr;
+    for (Device& d : devices_)
+        if (!childSession.isEmpty() && d.sessionId == childSession &&
+            d.status == QLatin1String("active"))
+            device = &d;
+    if (!device)
+        return familyFailure(403, "SHARED_RETURN_UNAVAILABLE", "No Kid Mode session to end.");
+    const QString stage = trimmedAt(body, "stage");
+    const Json bound{{"firebaseReturnVersion", 1},
+                     {"parentSessionId", u8(trimmedAt(claims, "sessionId"))},
+                     {"childSessionId", u8(childSession)}};
+    if (stage == QLatin1String("prepare")) {
+        if (!options_.mintCustomToken)
+            return familyFailure(503, "CLOUD_UNAVAILABLE", "No cloud sign-in in this run.");
+        // A one-tap session needs no PIN, as on the child's side.
+        if (!oneTapSessions_.contains(childSession))
+            if (const auto refused = checkParentPin(body))
+                return *refused;
+        const QString grant = familyRandomHex(32);
+        returnGrants_.append({grant, childSession, now.addSecs(kReturnGrantSeconds)});
+        Json answer = bound;
+        answer["prepared"] = true;
+        answer["uid"] = u8(trimmedAt(claims, "uid"));
+        answer["customToken"] = u8(options_.mintCustomToken(trimmedAt(claims, "uid")));
+        answer["grant"] = u8(grant);
+        return {200, answer};
+    }
+    if (stage == QLatin1String("complete")) {
+        const QString grant = trimmedAt(body, "grant");
+        for (int i = 0; i < returnGrants_.size(); ++i) {
+            const ReturnGrant g = returnGrants_.at(i);
+            if (g.grant != grant || grant.isEmpty())
+                continue;
+            returnGrants_.removeAt(i); // one use, whatever the outcome
+            if (g.expiresAt <= now || g.childSessionId != childSession)
+                break;
+            device->status = QStringLiteral("revoked");
+            save();
+            log(QStringLiteral("Kid Mode ended with the parent's cloud return"));
+            Json answer = bound;
+            answer["unlocked"] = true;
+            return {200, answer};
+        }
+        return familyFailure(403, "SHARED_RETURN_GRANT_INVALID", "Start returning again.");
+    }
+    return familyFailure(422, "SHARED_RETURN_STAGE_INVALID", "Unknown stage.");
 }
 
 } // namespace tessaly::devbackend

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
@@ -29,6 +30,8 @@ public:
         QString guardianUid; // the family's guardian ("issuerUid" of the player tokens)
         std::function<void(const QString&)> log;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // Kid Mode on a parent's phone: a custom token of the development cloud for a uid.
+        std::function<QString(const QString& uid)> mintCustomToken;
     };
 
     struct Answer {
@@ -55,6 +58,9 @@ public:
     static constexpr const char* kFamilyId = "family-naidoo";
     static constexpr int kPairingMinutes = 10;
     static constexpr int kWrongCodesPerMinute = 5;
+    static constexpr int kWrongPinsBeforeLock = 5;
+    static constexpr int kPinLockMinutes = 15;
+    static constexpr int kReturnGrantSeconds = 120;
 
 private:
     struct Player {
@@ -76,12 +82,25 @@ private:
 
     Answer familyRoute(const QString& method, const QStringList& parts, const QUrlQuery& query,
                        const Json& body);
-    Answer playerRoute(const QString& method, const QString& rest, const Json& claims);
+    Answer playerRoute(const QString& method, const QString& rest, const Json& claims,
+                       const Json& body);
     Answer pair(const Json& body);
     Json playerJson(const Player& p) const;
     Json deviceJson(const Device& d) const;
     Player* player(const QString& id);
     Json newPairing(const QString& playerId);
+    // Kid Mode on a parent's phone: entry, the PIN return and the cloud sign-in return.
+    struct ReturnGrant {
+        QString grant, childSessionId;
+        QDateTime expiresAt;
+    };
+    Answer sharedDevice(const QString& playerId, const Json& body, const Json& claims);
+    Answer sharedDeviceReturn(const Json& body, const Json& claims);
+    Answer adultUnlock(const Json& body, const Json& claims, Device& device);
+    // Empty when the PIN is accepted; else the refusal.
+    std::optional<Answer> checkParentPin(const Json& body);
+    QByteArray pinHash(const QString& pin) const;
+
     void load();
     void save() const;
     void log(const QString& line) const;
@@ -91,6 +110,12 @@ private:
     QList<Device> devices_;
     QList<Pairing> pairings_;
     QList<QDateTime> wrongCodes_;
+    // The family's parent PIN, only as a salted hash.
+    QByteArray pinSalt_, pinHash_;
+    int wrongPins_ = 0;
+    QDateTime pinLockedUntil_;
+    QList<ReturnGrant> returnGrants_;
+    QSet<QString> oneTapSessions_;
 };
 
 } // namespace tessaly::devbackend

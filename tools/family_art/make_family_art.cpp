@@ -959,6 +959,9 @@ bool save(const QImage& image, const QString& path) {
 
 } // namespace
 
+// The ready-made team rewards' pictures (team_reward_scenes.cpp).
+bool drawTeamRewardScenes(const QDir& assets);
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
@@ -1045,5 +1048,6 @@ int main(int argc, char** argv) {
         ok &= save(image, assets.filePath(QStringLiteral("images/family/%1.png").arg(art.name)));
     }
     ok &= save(duvorur(), assets.filePath(QStringLiteral("images/lumarok/duvorur.png")));
+    ok &= drawTeamRewardScenes(assets);
     return ok ? 0 : 1;
 }

@@ -796,7 +796,7 @@ bool InstitutionReportCardsPanel::clearEnabled() const {
 }
 
 QList<institution::InstitutionStudentActionPill*> InstitutionReportCardsPanel::rows() const {
-    return rows_;
+    return rows_.mid(0, rowRecords_.size());
 }
 
 void InstitutionReportCardsPanel::setSearch(const QString& value) {
@@ -1050,52 +1050,41 @@ QString InstitutionReportCardsPanel::rowKey(const ReportCardRecord& record) cons
 }
 
 void InstitutionReportCardsPanel::rebuildRows() {
-    constexpr int kSpareRows = 60;
     const QList<ReportCardRecord> page = shownRecords();
-    QList<institution::InstitutionStudentActionPill*> rows;
-    QStringList keys;
-    for (const ReportCardRecord& record : page) {
-        const QString key = rowKey(record);
-        auto* row = spareRows_.take(key);
-        if (!row) {
-            const qsizetype at = rowKeys_.indexOf(key);
-            if (at >= 0 && !rows.contains(rows_[at]))
-                row = rows_[at];
-        }
-        if (!row)
-            row = buildRow(record);
-        rows.append(row);
-        keys.append(key);
-    }
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows.contains(rows_[i]))
-            continue;
-        rows_[i]->hide();
-        rowsLayout_->removeWidget(rows_[i]);
-        if (auto* old = spareRows_.take(rowKeys_[i]))
-            old->deleteLater();
-        spareRows_.insert(rowKeys_[i], rows_[i]);
-    }
-    while (spareRows_.size() > kSpareRows) {
-        auto it = spareRows_.begin();
-        it.value()->deleteLater();
-        spareRows_.erase(it);
-    }
-    // Rows already in place in the right order stay where they are; the layout is only redone
-    // when the page's rows changed.
-    if (rows != rows_) {
-        rowsHost_->setUpdatesEnabled(false);
-        for (auto* row : rows)
+    const QString shape = QStringLiteral("%1%2%3")
+                              .arg(int(canManage()))
+                              .arg(int(selectionMode_))
+                              .arg(int(support::CopyLookup::afrikaansFor(this)));
+    if (shape != rowsShape_) {
+        // The actions, the menu and the checkbox are made for one shape: make the rows again.
+        for (auto* row : rows_) {
+            row->hide();
             rowsLayout_->removeWidget(row);
-        for (auto* row : rows) {
-            rowsLayout_->addWidget(row);
-            row->show();
+            row->deleteLater();
         }
-        rowsHost_->setUpdatesEnabled(true);
+        rows_.clear();
+        rowChips_.clear();
+        rowKeys_.clear();
+        rowsShape_ = shape;
     }
-    rows_ = rows;
-    rowKeys_ = keys;
+    // The rows' actions read the record of their place when pressed.
     rowRecords_ = page;
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const QString key = rowKey(page[i]);
+        if (i >= rows_.size()) {
+            rows_.append(buildRow(int(i), page[i]));
+            rowKeys_.append(key);
+            rowsLayout_->addWidget(rows_.last());
+        } else if (key != rowKeys_[i]) {
+            fillRow(int(i), page[i]);
+            rowKeys_[i] = key;
+        }
+        if (rows_[i]->isHidden())
+            rows_[i]->show();
+    }
+    for (qsizetype i = page.size(); i < rows_.size(); ++i)
+        if (!rows_[i]->isHidden())
+            rows_[i]->hide();
 }
 
 void InstitutionReportCardsPanel::learnerReady(const QString& slug) {
@@ -1149,64 +1138,48 @@ QStringList InstitutionReportCardsPanel::rowMenuLabels() const {
     return labels;
 }
 
-institution::InstitutionStudentActionPill*
-InstitutionReportCardsPanel::buildRow(const ReportCardRecord& record) {
-    using institution::InstitutionStudentActionPill;
-    const std::optional<QVariantMap> details = learners_.details(record.studentSlug);
-    InstitutionStudentActionPill::Inputs in;
-    in.listMode = true;
-    in.name = rowName(record);
-    in.learnerKey = record.studentSlug;
-    in.subtitle = rowSubtitle(record);
-    in.title = rowTitle(record);
-    in.avatar = utils::resolveStudentAvatarAsset(
-        details ? std::optional<QString>(details->value(QStringLiteral("avatar")).toString())
-                : std::optional<QString>(QString()));
-    if (record.isPublished()) {
-        in.badgeLabel = text("filter.published");
-        in.badgeColour = kLibraryGreen;
-    } else if (record.isArchived()) {
-        in.badgeLabel = text("filter.archived");
-        in.badgeColour = kLibraryOrange;
-    } else {
-        in.badgeLabel = text("filter.draft");
-        in.badgeColour = kLibraryNeutral;
-    }
-    in.accent = libraryTypeColour(record.reportType);
-    in.badges << InstitutionStudentActionPill::buildChip(reportTypeLabel(record.reportType),
-                                                         libraryTypeColour(record.reportType));
-    if (record.term && !record.term->trimmed().isEmpty())
-        in.badges << InstitutionStudentActionPill::buildChip(
-            text("row.term") + record.term->trimmed(), kLibraryTeal);
-    if (record.year)
-        in.badges << InstitutionStudentActionPill::buildChip(QString::number(*record.year),
-                                                             kLibraryPurple);
-    if (record.visibleToParents)
-        in.badges << InstitutionStudentActionPill::buildChip(text("row.parentApp"), kLibraryGreen);
+namespace {
+
+// What one library row shows of its record.
+struct LibraryRowLook {
+    QString badgeLabel;
+    QColor badgeColour;
+    // Type, term, year and the parent app; a blank label is a chip not shown.
+    QList<std::pair<QString, QColor>> chips;
+};
+
+} // namespace
+
+void InstitutionReportCardsPanel::runOnRow(
+    int index, void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&)) {
+    if (index < 0 || index >= rowRecords_.size())
+        return;
+    const ReportCardRecord record = rowRecords_[index]; // the op may show another page
+    (this->*op)(record);
+}
+
+QList<institution::InstitutionMenuAction>
+InstitutionReportCardsPanel::rowMenu(int index, const ReportCardRecord& record) {
     const QPointer<InstitutionReportCardsPanel> guard(this);
     const auto run = [guard,
-                      record](void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&)) {
-        return [guard, record, op] {
+                      index](void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&)) {
+        return [guard, index, op] {
             if (guard)
-                (guard.data()->*op)(record);
+                guard->runOnRow(index, op);
         };
     };
-    in.actions << new institution::InstitutionRowAction(
-        text("row.view"), QStringLiteral("\U0001F441"),
-        run(&InstitutionReportCardsPanel::openPreview), true);
-    in.actions << new institution::InstitutionRowAction(
-        text("row.share"), QStringLiteral("\u21AA"),
-        run(&InstitutionReportCardsPanel::shareReport));
     QList<institution::InstitutionMenuAction> menu{
         {text("row.download"), QStringLiteral("\u2B07"),
          run(&InstitutionReportCardsPanel::downloadReport)},
         {text("row.print"), QStringLiteral("\U0001F5A8"),
          run(&InstitutionReportCardsPanel::printReport)}};
     if (canManage()) {
-        const auto status = [guard, record](QString s, bool visible) {
-            return [guard, record, s, visible] {
-                if (guard)
-                    guard->updateReportStatus(record, s, visible);
+        const auto status = [guard, index](QString s, bool visible) {
+            return [guard, index, s, visible] {
+                if (!guard || index >= guard->rowRecords_.size())
+                    return;
+                const ReportCardRecord shown = guard->rowRecords_[index];
+                guard->updateReportStatus(shown, s, visible);
             };
         };
         menu.append({record.isPublished() ? text("row.publishAgain") : text("row.publish"),
@@ -1218,17 +1191,130 @@ InstitutionReportCardsPanel::buildRow(const ReportCardRecord& record) {
         menu.append({text("row.delete"), QStringLiteral("\U0001F5D1"),
                      run(&InstitutionReportCardsPanel::deleteReport), true});
     }
-    auto* more = new institution::InstitutionRowMenu(menu);
+    return menu;
+}
+
+static LibraryRowLook libraryRowLook(const ReportCardRecord& record,
+                                     const std::function<QString(const char*)>& text) {
+    LibraryRowLook look;
+    if (record.isPublished()) {
+        look.badgeLabel = text("filter.published");
+        look.badgeColour = kLibraryGreen;
+    } else if (record.isArchived()) {
+        look.badgeLabel = text("filter.archived");
+        look.badgeColour = kLibraryOrange;
+    } else {
+        look.badgeLabel = text("filter.draft");
+        look.badgeColour = kLibraryNeutral;
+    }
+    look.chips.append({reportTypeLabel(record.reportType), libraryTypeColour(record.reportType)});
+    look.chips.append({record.term && !record.term->trimmed().isEmpty()
+                           ? text("row.term") + record.term->trimmed()
+                           : QString(),
+                       kLibraryTeal});
+    look.chips.append({record.year ? QString::number(*record.year) : QString(), kLibraryPurple});
+    look.chips.append({record.visibleToParents ? text("row.parentApp") : QString(), kLibraryGreen});
+    return look;
+}
+
+institution::InstitutionStudentActionPill*
+InstitutionReportCardsPanel::buildRow(int index, const ReportCardRecord& record) {
+    using institution::InstitutionStudentActionPill;
+    const std::optional<QVariantMap> details = learners_.details(record.studentSlug);
+    const LibraryRowLook look =
+        libraryRowLook(record, [this](const char* key) { return text(key); });
+    InstitutionStudentActionPill::Inputs in;
+    in.listMode = true;
+    in.name = rowName(record);
+    in.learnerKey = record.studentSlug;
+    in.subtitle = rowSubtitle(record);
+    in.title = rowTitle(record);
+    in.avatar = utils::resolveStudentAvatarAsset(
+        details ? std::optional<QString>(details->value(QStringLiteral("avatar")).toString())
+                : std::optional<QString>(QString()));
+    in.badgeLabel = look.badgeLabel;
+    in.badgeColour = look.badgeColour;
+    in.accent = libraryTypeColour(record.reportType);
+    QList<institution::InstitutionLabelChip*> chips;
+    for (const auto& [label, colour] : look.chips) {
+        // A chip without a label now may have one for the next record shown here.
+        auto* chip = InstitutionStudentActionPill::buildChip(
+            label.isEmpty() ? QStringLiteral(" ") : label, colour);
+        chip->setVisible(!label.isEmpty());
+        chips << chip;
+        in.badges << chip;
+    }
+    const QPointer<InstitutionReportCardsPanel> guard(this);
+    const auto run = [guard,
+                      index](void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&)) {
+        return [guard, index, op] {
+            if (guard)
+                guard->runOnRow(index, op);
+        };
+    };
+    in.actions << new institution::InstitutionRowAction(
+        text("row.view"), QStringLiteral("\U0001F441"),
+        run(&InstitutionReportCardsPanel::openPreview), true);
+    in.actions << new institution::InstitutionRowAction(
+        text("row.share"), QStringLiteral("\u21AA"),
+        run(&InstitutionReportCardsPanel::shareReport));
+    auto* more = new institution::InstitutionRowMenu(rowMenu(index, record));
     more->setToolTip(text("row.more"));
     in.actions << more;
     if (selectionMode_) {
         in.selected = selected_.contains(record.id);
-        in.onSelect = [guard, id = record.id] {
-            if (guard)
-                guard->toggleSelected(id);
+        in.onSelect = [guard, index] {
+            if (guard && index < guard->rowRecords_.size())
+                guard->toggleSelected(guard->rowRecords_[index].id);
         };
     }
+    if (index < rowChips_.size())
+        rowChips_[index] = chips;
+    else
+        rowChips_.append(chips);
     return new InstitutionStudentActionPill(deps_.learnerComponents, std::move(in), rowsHost_);
+}
+
+void InstitutionReportCardsPanel::fillRow(int index, const ReportCardRecord& record) {
+    institution::InstitutionStudentActionPill* pill = rows_[index];
+    institution::InstitutionWorkspaceRow* row = pill->row();
+    if (!row->setDetails(rowTitle(record), rowSubtitle(record))) {
+        // Made for a record without a subtitle: this one needs a row with one.
+        institution::InstitutionStudentActionPill* fresh = buildRow(index, record);
+        delete rowsLayout_->replaceWidget(pill, fresh);
+        pill->hide();
+        pill->deleteLater();
+        rows_[index] = fresh;
+        return;
+    }
+    const std::optional<QVariantMap> details = learners_.details(record.studentSlug);
+    const LibraryRowLook look =
+        libraryRowLook(record, [this](const char* key) { return text(key); });
+    row->setLearner(
+        record.studentSlug,
+        utils::resolveStudentAvatarAsset(
+            details ? std::optional<QString>(details->value(QStringLiteral("avatar")).toString())
+                    : std::optional<QString>(QString())),
+        rowName(record));
+    if (institution::InstitutionLabelChip* badge = pill->badgeChip()) {
+        badge->setLabel(look.badgeLabel);
+        badge->setColour(look.badgeColour);
+    }
+    const QList<institution::InstitutionLabelChip*>& chips = rowChips_[index];
+    for (qsizetype i = 0; i < chips.size() && i < look.chips.size(); ++i) {
+        const auto& [label, colour] = look.chips[i];
+        if (!label.isEmpty()) {
+            chips[i]->setLabel(label);
+            chips[i]->setColour(colour);
+        }
+        if (chips[i]->isHidden() != label.isEmpty())
+            chips[i]->setVisible(!label.isEmpty());
+    }
+    if (auto* more = pill->findChild<institution::InstitutionRowMenu*>())
+        more->setEntries(rowMenu(index, record));
+    const bool selected = selectionMode_ && selected_.contains(record.id);
+    pill->setSelected(selected);
+    row->setRowSelected(selected);
 }
 
 void InstitutionReportCardsPanel::showNotice(const QString& value) {

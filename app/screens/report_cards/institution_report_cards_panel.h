@@ -29,7 +29,9 @@ class DashboardSectionIntro;
 }
 namespace tessaly::institution {
 class InstitutionStudentActionPill;
-}
+class InstitutionLabelChip;
+struct InstitutionMenuAction;
+} // namespace tessaly::institution
 
 namespace tessaly::report_cards {
 
@@ -162,7 +164,11 @@ private:
     void rebuildRows();
     void rebuildSelectionBar();
     void updateChips();
-    institution::InstitutionStudentActionPill* buildRow(const ReportCardRecord& record);
+    // The row at a place of the page, made once and filled again for each record shown there.
+    institution::InstitutionStudentActionPill* buildRow(int index, const ReportCardRecord& record);
+    void fillRow(int index, const ReportCardRecord& record);
+    QList<institution::InstitutionMenuAction> rowMenu(int index, const ReportCardRecord& record);
+    void runOnRow(int index, void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&));
     void learnerReady(const QString& slug);
     void showNotice(const QString& text);
     void hideNotice();
@@ -204,12 +210,13 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     QWidget* pager_ = nullptr;
     QVBoxLayout* pagerSlot_ = nullptr;
+    // The page's rows stay and are filled again in place: a keystroke neither makes, shows nor
+    // lays out new widgets. Rows past the shown records are hidden.
     QList<institution::InstitutionStudentActionPill*> rows_;
+    QList<QList<institution::InstitutionLabelChip*>> rowChips_; // type, term, year, parent app
     QList<ReportCardRecord> rowRecords_;
     QStringList rowKeys_;
-    // Rows built for recent pages, hidden, by what they show: a keystroke back to a page shown
-    // a moment ago takes them again instead of building them anew.
-    QHash<QString, institution::InstitutionStudentActionPill*> spareRows_;
+    QString rowsShape_; // what the rows' actions were made for: managing, selecting, language
     bool rowsPending_ = false;
     QString chipsKey_;
     QString barKey_;

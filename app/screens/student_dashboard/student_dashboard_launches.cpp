@@ -20,6 +20,7 @@
 #include "app/screens/shell_screens.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
 #include "app/screens/student_dashboard/student_dashboard_actions_copy.h"
+#include "app/screens/student_dashboard/student_dashboard_layout.h"
 #include "app/screens/student_dashboard/student_dashboard_saves.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
@@ -306,7 +307,13 @@ void StudentDashboard::reportCard() {
     const QString slug = slugOfState();
     if (openedByCentre_) {
         // The learner's report workspace; its assessments are this dashboard's evaluation.
-        QVariantMap options{{s("studentData"), state().student}};
+        // The workspace keeps this dashboard's look; without it the page would open classic.
+        const shared::DashboardViewMode look = page_ ? page_->viewMode()
+                                               : services_->look
+                                                   ? services_->look->mode()
+                                                   : shared::DashboardViewMode::colourful;
+        QVariantMap options{{s("studentData"), state().student},
+                            {s("dashboardViewMode"), shared::dashboardViewModeName(look)}};
         const QPointer<StudentDashboard> self(this);
         ui::putScreenArgument(
             options, report_cards::kOpenAssessmentsArgument,

@@ -1,6 +1,7 @@
 #include "app/features/family/client/family_records.h"
 
 #include "app/features/family/client/family_request_error.h"
+#include "app/features/gamification/arcade/arcade_profile.h"
 
 #include <QRegularExpression>
 
@@ -70,19 +71,7 @@ FamilyLinkCandidate FamilyLinkCandidate::fromJson(const Json& json) {
 }
 
 std::optional<int> parseSchoolGrade(const Json& profile) {
-    const Json* value = json::find(profile, {"school_grade", "grade"});
-    if (!value)
-        return std::nullopt;
-    const std::optional<QString> text = json::asString(*value);
-    if (!text)
-        return std::nullopt;
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:(?:grade|graad|gr)\\s+)?(r|[0-9]|1[0-2])$"));
-    const auto match = pattern.match(text->trimmed().toLower());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString grade = match.captured(1);
-    return grade == u"r" ? 0 : grade.toInt();
+    return arcade::ArcadeProfile::schoolGrade(profile);
 }
 
 FamilyPlayer FamilyPlayer::fromJson(const Json& json) {

@@ -38,6 +38,12 @@ bool blank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
+QString keptIdentityKey(const QString& slug, const std::optional<QString>& avatar,
+                        const QString& name) {
+    return slug + QLatin1Char('\n') + (avatar ? *avatar : QStringLiteral("\x01")) +
+           QLatin1Char('\n') + name;
+}
+
 // A wrapping row of widgets that keeps to the end of its line.
 QWidget* endAlignedFlow(const QList<QWidget*>& items, QWidget* parent, bool toEnd) {
     auto* box = new QWidget(parent);
@@ -83,6 +89,13 @@ class WrappedLabel : public KeptTextLabel {
 public:
     WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
         setWordWrap(true);
+    }
+    // A kept row's new text: the heights remembered were for the old one.
+    void replaceText(const QString& text) {
+        if (text == this->text())
+            return;
+        heights_.clear();
+        setText(text);
     }
     int heightForWidth(int width) const override {
         for (const auto& [w, h] : heights_)
@@ -169,6 +182,13 @@ InstitutionLabelChip::InstitutionLabelChip(QString label, QColor colour, bool de
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label_);
+}
+
+void InstitutionLabelChip::setColour(const QColor& colour) {
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
 }
 
 void InstitutionLabelChip::setLabel(QString label) {
@@ -353,7 +373,7 @@ InstitutionWorkspaceRow::Layout InstitutionWorkspaceRow::layoutFor(int width, do
 
 InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponentServices& services,
                                                  Inputs inputs, QWidget* parent)
-    : QWidget(parent), in_(std::move(inputs)) {
+    : QWidget(parent), services_(services), in_(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -365,16 +385,19 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
         check_ = new QCheckBox(identity_);
         check_->setChecked(in_.selected);
         connect(check_, &QCheckBox::clicked, this, [cb = in_.onSelect](bool) { cb(); });
-        bindCentreCopy(check_, [check = check_, name = in_.name](const support::CopyLookup& c) {
-            check->setAccessibleName(c.text("pill.select").arg(name));
+        bindCentreCopy(check_, [this](const support::CopyLookup& c) {
+            selectPattern_ = c.text("pill.select");
+            check_->setAccessibleName(selectPattern_.arg(in_.name));
         });
         idRow->addWidget(check_);
     }
-    idRow->addWidget(
-        new widgets::PlayerAvatar(services, in_.learnerKey, in_.avatar, in_.name, 44, identity_));
+    avatar_ =
+        new widgets::PlayerAvatar(services, in_.learnerKey, in_.avatar, in_.name, 44, identity_);
+    idRow->addWidget(avatar_);
     identityLine_ =
         new widgets::PlayerIdentity(services, in_.learnerKey, in_.name, true, identity_);
     idRow->addWidget(identityLine_, 1);
+    identityKey_ = keptIdentityKey(in_.learnerKey, in_.avatar, in_.name);
 
     details_ = new QWidget(this);
     auto* column = new QVBoxLayout(details_);
@@ -418,6 +441,84 @@ void InstitutionWorkspaceRow::dashboardLookChanged() {
     if (divider_)
         divider_->setStyleSheet(
             QStringLiteral("background: %1;").arg(css(alpha(palette.panelBorder, 0.8))));
+    update();
+}
+
+bool InstitutionWorkspaceRow::setDetails(const QString& title, const QString& subtitle) {
+    // A row made without a title or a subtitle has no label for one.
+    if ((!title_ && !blank(title)) || (!subtitle_ && !blank(subtitle)))
+        return false;
+    const auto fill = [](QLabel* label, const QString& text) {
+        if (!label)
+            return;
+        static_cast<WrappedLabel*>(label)->replaceText(text);
+        if (label->isHidden() != blank(text))
+            label->setVisible(!blank(text));
+    };
+    fill(title_, title);
+    fill(subtitle_, subtitle);
+    in_.title = title;
+    in_.subtitle = subtitle;
+    return true;
+}
+
+void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
+                                         const std::optional<QString>& avatar,
+                                         const QString& name) {
+    if (learnerKey == in_.learnerKey && avatar == in_.avatar && name == in_.name)
+        return;
+    in_.learnerKey = learnerKey;
+    in_.avatar = avatar;
+    in_.name = name;
+    if (check_ && !selectPattern_.isEmpty())
+        check_->setAccessibleName(selectPattern_.arg(name));
+    // The portrait and the honours line take a learner only when they are made; the row keeps
+    // the last few, so a keystroke back to a learner shown a moment ago makes none. Kept ones
+    // stay visible but are parked outside the row: showing and hiding them again costs more
+    // than the rest of the keystroke.
+    KeptIdentity next;
+    const QString key = keptIdentityKey(learnerKey, avatar, name);
+    for (qsizetype i = 0; i < keptIdentities_.size(); ++i) {
+        if (keptIdentities_[i].key == key) {
+            next = keptIdentities_.takeAt(i);
+            break;
+        }
+    }
+    const bool made = !next.avatar;
+    if (made) {
+        next.key = key;
+        next.avatar =
+            new widgets::PlayerAvatar(services_, learnerKey, in_.avatar, name, 44, identity_);
+        next.identity = new widgets::PlayerIdentity(services_, learnerKey, name, true, identity_);
+    }
+    QLayout* idRow = identity_->layout();
+    delete idRow->replaceWidget(avatar_, next.avatar);
+    delete idRow->replaceWidget(identityLine_, next.identity);
+    constexpr int kParked = -100000;
+    avatar_->move(kParked, 0);
+    identityLine_->move(kParked, 0);
+    keptIdentities_.prepend({identityKey_, avatar_, identityLine_});
+    while (keptIdentities_.size() > 3) {
+        const KeptIdentity old = keptIdentities_.takeLast();
+        old.avatar->deleteLater();
+        old.identity->deleteLater();
+    }
+    identityKey_ = next.key;
+    avatar_ = next.avatar;
+    identityLine_ = next.identity;
+    DashboardViewScope::of(identityLine_); // it hears of the scope's next look
+    if (made) {
+        avatar_->show();
+        identityLine_->show();
+    }
+}
+
+void InstitutionWorkspaceRow::setRowSelected(bool selected) {
+    if (check_ && check_->isChecked() != selected)
+        check_->setChecked(selected);
+    if (selected == in_.selected)
+        return;
+    in_.selected = selected;
     update();
 }
 
@@ -935,6 +1036,19 @@ InstitutionRowMenu::InstitutionRowMenu(QList<InstitutionMenuAction> actions, QWi
     setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("row-menu"));
+    setMenu(menu);
+    fillMenu();
+    bindCentreCopy(this, [this](const support::CopyLookup& c) {
+        setText(c.text("menu.more") + QStringLiteral("  ⌄"));
+        setToolTip(c.text("menu.tooltip"));
+        setAccessibleName(c.text("menu.tooltip"));
+    });
+    restyle();
+}
+
+void InstitutionRowMenu::fillMenu() {
+    QMenu* menu = this->menu();
+    menu->clear();
     for (int i = 0; i < actions_.size(); ++i) {
         const InstitutionMenuAction& a = actions_[i];
         const QColor ink = a.destructive ? QColor(0xB3, 0x26, 0x1E) : QColor(0x42, 0x42, 0x4A);
@@ -943,13 +1057,16 @@ InstitutionRowMenu::InstitutionRowMenu(QList<InstitutionMenuAction> actions, QWi
             menu->addAction(glyphIcon(a.icon, ink, 18), label.replace('&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, i] { choose(i); });
     }
-    setMenu(menu);
-    bindCentreCopy(this, [this](const support::CopyLookup& c) {
-        setText(c.text("menu.more") + QStringLiteral("  ⌄"));
-        setToolTip(c.text("menu.tooltip"));
-        setAccessibleName(c.text("menu.tooltip"));
-    });
-    restyle();
+}
+
+void InstitutionRowMenu::setEntries(QList<InstitutionMenuAction> actions) {
+    bool same = actions.size() == actions_.size();
+    for (qsizetype i = 0; same && i < actions.size(); ++i)
+        same = actions[i].label == actions_[i].label && actions[i].icon == actions_[i].icon &&
+               actions[i].destructive == actions_[i].destructive;
+    actions_ = std::move(actions);
+    if (!same)
+        fillMenu();
 }
 
 void InstitutionRowMenu::choose(int index) {

@@ -45,6 +45,7 @@ public:
     const QString& label() const { return label_; }
     void setLabel(QString label);
     const QColor& colour() const { return colour_; }
+    void setColour(const QColor& colour);
     bool dense() const { return dense_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -135,6 +136,14 @@ public:
     QWidget* detailsBlock() const { return details_; }
     void dashboardLookChanged() override;
 
+    // A kept row shown again for another learner or report: texts, the selection and the
+    // identity change, the rest of its widgets stay. No (and nothing changed) where the row was
+    // made without the title's or the subtitle's label.
+    bool setDetails(const QString& title, const QString& subtitle);
+    void setLearner(const QString& learnerKey, const std::optional<QString>& avatar,
+                    const QString& name);
+    void setRowSelected(bool selected);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -142,7 +151,17 @@ protected:
 
 private:
     void arrange(Layout layout);
+    widgets::LearnerComponentServices services_;
+    widgets::PlayerAvatar* avatar_ = nullptr;
     widgets::PlayerIdentity* identityLine_ = nullptr;
+    struct KeptIdentity {
+        QString key;
+        widgets::PlayerAvatar* avatar = nullptr;
+        widgets::PlayerIdentity* identity = nullptr;
+    };
+    QString identityKey_; // of the shown portrait and honours line
+    QList<KeptIdentity> keptIdentities_;
+    QString selectPattern_; // the checkbox's accessible name before the learner's name
     AppliedLook look_;
 
     Inputs in_;
@@ -295,6 +314,8 @@ class InstitutionRowMenu : public QToolButton, public shared::DashboardLookDepen
 public:
     explicit InstitutionRowMenu(QList<InstitutionMenuAction> actions, QWidget* parent = nullptr);
     const QList<InstitutionMenuAction>& entries() const { return actions_; }
+    // New entries; the menu is filled again only when their labels changed.
+    void setEntries(QList<InstitutionMenuAction> actions);
     // What choosing the entry at the index does.
     void choose(int index);
     void dashboardLookChanged() override { restyle(); }
@@ -304,6 +325,7 @@ protected:
 
 private:
     void restyle();
+    void fillMenu();
     QList<InstitutionMenuAction> actions_;
     AppliedLook look_;
 };

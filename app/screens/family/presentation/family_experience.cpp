@@ -1,0 +1,540 @@
+#include "app/screens/family/presentation/family_experience.h"
+
+#include "app/core/platform/ui_platform.h"
+#include "app/features/family/presentation/family_records.h"
+#include "app/screens/family/presentation/family_copy.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/screens/family/presentation/family_picture.h"
+#include "app/ui/tessaly_copy.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QStyle>
+
+namespace tessaly::family {
+
+namespace {
+
+const QColor kExperienceMuted(0x9A, 0xA3, 0xBD);
+
+QLabel* experienceLabel(const QString& text, const QString& name, const QString& style,
+                        bool wrap = true) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    label->setStyleSheet(style);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QPixmap experienceChevron(QColor colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double s = size;
+    p.drawPolyline(QPolygonF(
+        {QPointF(s * 0.38, s * 0.22), QPointF(s * 0.66, s * 0.5), QPointF(s * 0.38, s * 0.78)}));
+    return pixmap;
+}
+
+QPixmap experienceLock(QColor colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    p.setPen(QPen(colour, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(s * 0.32, s * 0.16, s * 0.36, s * 0.4), 0, 180 * 16);
+    p.drawLine(QPointF(s * 0.32, s * 0.36), QPointF(s * 0.32, s * 0.46));
+    p.drawLine(QPointF(s * 0.68, s * 0.36), QPointF(s * 0.68, s * 0.46));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(s * 0.22, s * 0.44, s * 0.56, s * 0.42), 3, 3);
+    return pixmap;
+}
+
+QWidget* experiencePortrait(const widgets::LearnerComponentServices& services,
+                            const std::optional<arcade::DodarAderur>& wallet,
+                            const std::optional<QString>& avatarId, const QString& name,
+                            double size) {
+    // A missing wallet stands in as an empty one: no Razur, no purchases, nothing equipped.
+    return new widgets::PlayerPortrait(services, wallet.value_or(arcade::DodarAderur({})), avatarId,
+                                       name, size, QColor(0xB6, 0xA0, 0xFF));
+}
+
+} // namespace
+
+QIcon familyWorldGlyph(QColor colour) {
+    QPixmap pixmap(96, 96);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 3));
+    p.setBrush(Qt::NoBrush);
+    const QRectF globe(6, 6, 36, 36);
+    p.drawEllipse(globe);
+    p.drawEllipse(QRectF(16, 6, 16, 36));
+    p.drawLine(QPointF(6, 24), QPointF(42, 24));
+    p.drawLine(QPointF(24, 6), QPointF(24, 42));
+    p.end();
+    return QIcon(pixmap);
+}
+
+// ---- FamilyActionCard ----
+
+FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
+                                   std::function<void()> onTap, QColor accent, QWidget* leading,
+                                   QWidget* parent)
+    : QAbstractButton(parent), title_(std::move(title)), subtitle_(std::move(subtitle)),
+      onTap_(std::move(onTap)), accent_(accent) {
+    setEnabled(static_cast<bool>(onTap_));
+    setAccessibleName(title_);
+    setAccessibleDescription(subtitle_);
+    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    if (!leading) {
+        auto* badge = new QLabel;
+        badge->setObjectName(QStringLiteral("family-action-card-badge"));
+        badge->setFixedSize(48, 48);
+        badge->setAlignment(Qt::AlignCenter);
+        QColor tint = accent_;
+        tint.setAlphaF(0.22);
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 24px;").arg(tint.name(QColor::HexArgb)));
+        badge->setPixmap(icon.pixmap(26, 26));
+        if (!icon.isNull()) {
+            // Tint the given glyph in the accent.
+            QPixmap tinted = icon.pixmap(QSize(26, 26), 2.0);
+            QPainter p(&tinted);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(tinted.rect(), accent_);
+            p.end();
+            badge->setPixmap(tinted);
+        }
+        leading = badge;
+    }
+    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* trailing = new QLabel;
+    trailing->setObjectName(onTap_ ? QStringLiteral("family-action-card-chevron")
+                                   : QStringLiteral("family-action-card-lock"));
+    trailing->setFixedSize(22, 22);
+    trailing->setPixmap(onTap_ ? experienceChevron(accent_, 22)
+                               : experienceLock(kExperienceMuted, 22));
+    trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(experienceLabel(title_, QStringLiteral("family-action-card-title"),
+                                     QStringLiteral("color: white; font-size: 18px; "
+                                                    "font-weight: 800;")));
+    texts->addWidget(experienceLabel(
+        subtitle_, QStringLiteral("family-action-card-subtitle"),
+        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name())));
+
+    stacked_ = platform::textScaleFactor() > 1.5;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 14, 16, 14);
+    outer->setSpacing(10);
+    if (stacked_) {
+        auto* top = new QHBoxLayout;
+        top->addWidget(leading);
+        top->addStretch(1);
+        top->addWidget(trailing);
+        outer->addLayout(top);
+        outer->addLayout(texts);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(14);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+        row->addLayout(texts, 1);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+        outer->addLayout(row);
+    }
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_();
+    });
+}
+
+void FamilyActionCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = accent_;
+    QColor border = accent_;
+    // A locked card is much fainter.
+    fill.setAlphaF(onTap_ ? (isDown() ? 0.22 : 0.14) : 0.04);
+    border.setAlphaF(onTap_ ? 0.7 : 0.18);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x17, 0x1C, 0x33));
+    p.drawRoundedRect(box, 20, 20);
+    p.setBrush(fill);
+    p.setPen(QPen(border, hasFocus() ? 2.5 : 1.2));
+    p.drawRoundedRect(box, 20, 20);
+}
+
+// ---- FamilyDestination ----
+
+FamilyDestination::FamilyDestination(QString title, QString subtitle, QIcon icon,
+                                     std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), onTap_(std::move(onTap)) {
+    setEnabled(static_cast<bool>(onTap_));
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    const QColor seed(0x4E, 0x5B, 0xD8);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(14);
+    auto* iconLabel = new QLabel;
+    iconLabel->setFixedSize(28, 28);
+    iconLabel->setPixmap(icon.pixmap(28, 28));
+    iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(iconLabel);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(experienceLabel(title, QStringLiteral("family-destination-title"),
+                                     QStringLiteral("color: #1b1f33; font-size: 16px; "
+                                                    "font-weight: 700;")));
+    texts->addWidget(experienceLabel(subtitle, QStringLiteral("family-destination-subtitle"),
+                                     QStringLiteral("color: #5b6178; font-size: 13px;")));
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel;
+    chevron->setFixedSize(20, 20);
+    chevron->setPixmap(experienceChevron(seed, 20));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_();
+    });
+}
+
+void FamilyDestination::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xE3, 0xE6, 0xF0), 1));
+    p.setBrush(isDown() ? QColor(0xF2, 0xF4, 0xFA) : Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+// ---- FamilyIdentity ----
+
+FamilyIdentity::FamilyIdentity(const widgets::LearnerComponentServices& services, QWidget* portrait,
+                               QString name, std::optional<QString> avatarId, QString subtitle,
+                               std::optional<arcade::DodarAderur> wallet, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("family-identity"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    if (!portrait)
+        portrait = experiencePortrait(services, wallet, avatarId, name, 76);
+    row->addWidget(portrait, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* nameLabel = experienceLabel(name, QStringLiteral("family-identity-name"),
+                                      QStringLiteral("color: white; font-size: 22px; "
+                                                     "font-weight: 800;"));
+    // At most two lines.
+    nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 8);
+    texts->addWidget(nameLabel);
+    texts->addWidget(experienceLabel(
+        subtitle, QStringLiteral("family-identity-subtitle"),
+        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name())));
+    row->addLayout(texts, 1);
+}
+
+// ---- FamilyFlow ----
+
+FamilyFlow::FamilyFlow(std::vector<QWidget*> children, QWidget* parent)
+    : QWidget(parent), children_(std::move(children)) {
+    setObjectName(QStringLiteral("family-flow"));
+    for (QWidget* child : children_)
+        child->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int FamilyFlow::arrange(int width, bool apply) {
+    const int columns = columnsFor(width);
+    const int cell = std::max(0, (width - 16 * (columns - 1)) / columns);
+    if (apply) {
+        columns_ = columns;
+        cellWidth_ = cell;
+    }
+    int y = 0;
+    std::size_t i = 0;
+    while (i < children_.size()) {
+        int rowHeight = 0;
+        for (int c = 0; c < columns && i + c < children_.size(); ++c) {
+            QWidget* child = children_[i + c];
+            const int h = child->hasHeightForWidth() ? child->heightForWidth(cell)
+                                                     : child->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
+        for (int c = 0; c < columns && i < children_.size(); ++c, ++i) {
+            if (apply)
+                children_[i]->setGeometry(c * (cell + 16), y, cell, rowHeight);
+        }
+        y += rowHeight + 16;
+    }
+    return children_.empty() ? 0 : y - 16;
+}
+
+int FamilyFlow::heightForWidth(int width) const {
+    return const_cast<FamilyFlow*>(this)->arrange(width, false);
+}
+
+QSize FamilyFlow::sizeHint() const {
+    return QSize(680, heightForWidth(680));
+}
+
+void FamilyFlow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width(), true);
+}
+
+// ---- KidSpaceHero ----
+
+KidSpaceHero::KidSpaceHero(const widgets::LearnerComponentServices& services, QString name,
+                           std::optional<QString> avatarId,
+                           std::optional<arcade::DodarAderur> wallet, std::function<void()> onTap,
+                           bool compact, QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("kid-space-hero"));
+    setAccessibleName(name);
+    setCursor(Qt::PointingHandCursor);
+    const ui::TessalyCopy copy = ui::TessalyCopy::of(parent);
+    auto* portraitBox = new QWidget;
+    portraitBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int size = compact ? 68 : 96;
+    portraitBox->setFixedSize(size + 8, size + 8);
+    QWidget* portrait = experiencePortrait(services, wallet, avatarId, name, size);
+    portrait->setParent(portraitBox);
+    portrait->move(0, 8);
+    auto* sparkle = new QLabel(portraitBox);
+    sparkle->setObjectName(QStringLiteral("kid-space-hero-sparkle"));
+    sparkle->setPixmap(familyGlyph(QStringLiteral("star"), QColor(0xD4, 0xF7, 0x87), 20));
+    sparkle->setFixedSize(20, 20);
+    sparkle->move(size - 12, 0);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(experienceLabel(copy.text(QStringLiteral("kid.space")),
+                                     QStringLiteral("kid-space-hero-label"),
+                                     QStringLiteral("color: #cdbfff; font-size: 12px; "
+                                                    "font-weight: 800; letter-spacing: 3px;")));
+    texts->addWidget(experienceLabel(name, QStringLiteral("kid-space-hero-name"),
+                                     QStringLiteral("color: white; font-size: 26px; "
+                                                    "font-weight: 800;")));
+    if (!compact)
+        texts->addWidget(experienceLabel(copy.text(QStringLiteral("kid.explore")),
+                                         QStringLiteral("kid-space-hero-explore"),
+                                         QStringLiteral("color: #dfe4ff; font-size: 15px;")));
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    // The card's width decides the layout, so the side-by-side row must not hold it wide.
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
+    layout_->setContentsMargins(18, 16, 18, 16);
+    layout_->setSpacing(14);
+    layout_->addWidget(portraitBox, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout_->addLayout(texts, 1);
+    setEnabled(static_cast<bool>(onTap));
+    connect(this, &QAbstractButton::clicked, this, [onTap] {
+        if (onTap)
+            onTap();
+    });
+}
+
+void KidSpaceHero::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    const bool side = event->size().width() >= 215 && platform::textScaleFactor() <= 1.3;
+    if (side != sideBySide_) {
+        sideBySide_ = side;
+        layout_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+}
+
+void KidSpaceHero::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, QColor(0x3B, 0x1F, 0x6E));
+    gradient.setColorAt(1, QColor(0x1A, 0x3A, 0x7A));
+    p.setBrush(gradient);
+    p.setPen(QPen(QColor(0xB6, 0xA0, 0xFF, 90), 1.2));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
+}
+
+// ---- KidHome ----
+
+KidHome::KidHome(KidHomeInput input, widgets::LearnerComponentServices services, QWidget* parent)
+    : ui::WindowSizeFollower(parent), input_(std::move(input)), services_(std::move(services)) {
+    setObjectName(QStringLiteral("kid-home"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void KidHome::setInput(KidHomeInput input) {
+    input_ = std::move(input);
+    built_ = false;
+    rebuild();
+}
+
+void KidHome::windowChanged() {
+    rebuild();
+}
+
+void KidHome::rebuild() {
+    const bool desktop = ui::desktopWorkspaceAvailable(this);
+    const bool compact = window()->height() < 720;
+    if (built_ && desktop == desktop_ && compact == compact_)
+        return;
+    built_ = true;
+    desktop_ = desktop;
+    compact_ = compact;
+    if (body_) {
+        layout()->removeWidget(body_);
+        body_->deleteLater();
+        body_->hide();
+    }
+    body_ = desktop_ ? buildDesktop() : buildBubbles();
+    layout()->addWidget(body_);
+}
+
+QWidget* KidHome::buildDesktop() {
+    const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
+    const FamilyV3Copy family = FamilyV3Copy::of(this);
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(14);
+    leftColumn->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
+                                           input_.onHero, compact_, this));
+    if (const auto grade = schoolGradeLabel(input_.schoolGrade))
+        leftColumn->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
+                                              QStringLiteral("color: #dfe4ff;")));
+    leftColumn->addWidget(new KidWallet(
+        {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards}));
+    leftColumn->addStretch(1);
+
+    auto* right = new QWidget;
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(8);
+    rightColumn->addWidget(experienceLabel(copy.text(QStringLiteral("kid.chooseAdventure")),
+                                           QStringLiteral("kid-home-heading"),
+                                           QStringLiteral("color: white; font-size: 26px; "
+                                                          "font-weight: 800;")));
+    rightColumn->addWidget(experienceLabel(input_.summary, QStringLiteral("kid-home-summary"),
+                                           QStringLiteral("color: #b8c0dc;")));
+    auto card = [](const char* key, const QString& title, const QString& subtitle,
+                   const QIcon& icon, QColor accent, const std::function<void()>& action) {
+        auto* c = new FamilyActionCard(title, subtitle, icon, action, accent);
+        c->setObjectName(QString::fromLatin1(key));
+        return static_cast<QWidget*>(c);
+    };
+    std::vector<QWidget*> cards{
+        card("kid-play", copy.text(QStringLiteral("play")), copy.text(QStringLiteral("kid.games")),
+             familyGlyphIcon(QStringLiteral("gaming"), Qt::white), QColor(0x9B, 0xDC, 0xFF),
+             input_.onPlay),
+        card("kid-do", copy.text(QStringLiteral("missions")), input_.summary,
+             familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor(0xD4, 0xF7, 0x87),
+             input_.onMissions),
+        card("kid-rewards", copy.text(QStringLiteral("rewards")),
+             family.text(QStringLiteral("Razur & XP discoveries")),
+             familyGlyphIcon(QStringLiteral("surprise"), Qt::white), QColor(0xFF, 0xBD, 0x9A),
+             input_.onRewards),
+        input_.onCalendar
+            ? card("kid-calendar", copy.text(QStringLiteral("schedule")),
+                   copy.text(QStringLiteral("kid.upcoming")),
+                   familyGlyphIcon(QStringLiteral("calendar"), Qt::white), QColor(0xB6, 0xA0, 0xFF),
+                   input_.onCalendar)
+            : card("kid-worlds", copy.text(QStringLiteral("worlds")),
+                   copy.text(QStringLiteral("kid.discoveries")), familyWorldGlyph(Qt::white),
+                   QColor(0xB6, 0xA0, 0xFF), input_.onWorlds),
+    };
+    rightColumn->addWidget(new ui::DesktopActionGrid(cards));
+    rightColumn->addStretch(1);
+    auto* columns = new ui::DesktopColumns(left, right, 1, 2);
+    columns->setObjectName(QStringLiteral("kid-home-desktop"));
+    return columns;
+}
+
+QWidget* KidHome::buildBubbles() {
+    const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
+    const FamilyV3Copy family = FamilyV3Copy::of(this);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("kid-home-bubbles"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
+                                       input_.onHero, compact_, this));
+    if (const auto grade = schoolGradeLabel(input_.schoolGrade))
+        column->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
+                                          QStringLiteral("color: #dfe4ff;")));
+    auto wallet = [this] {
+        auto* w = new KidWallet(
+            {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards});
+        return w;
+    };
+    if (!compact_)
+        column->addWidget(wallet());
+    auto bubble = [](const char* key, int size, const QString& title, const QString& subtitle,
+                     const QIcon& icon, QColor colour, const std::function<void()>& action) {
+        FamilyBubbleInput in;
+        in.title = title;
+        in.subtitle = subtitle;
+        in.icon = icon;
+        in.onTap = action;
+        in.color = colour;
+        in.diameter = size;
+        auto* b = new FamilyBubble(std::move(in));
+        b->setObjectName(QString::fromLatin1(key));
+        return b;
+    };
+    std::vector<FamilyBubble*> bubbles{
+        bubble("kid-play", 88, copy.text(QStringLiteral("play")),
+               copy.text(QStringLiteral("kid.games")),
+               familyGlyphIcon(QStringLiteral("gaming"), Qt::white), QColor(0x9B, 0xDC, 0xFF),
+               input_.onPlay),
+        bubble("kid-do", 108, copy.text(QStringLiteral("missions")),
+               compact_ ? family.text(QStringLiteral("Things to do")) : input_.summary,
+               familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor(0xD4, 0xF7, 0x87),
+               input_.onMissions),
+        input_.onCalendar
+            ? bubble("kid-calendar", 88, family.text(QStringLiteral("Schedule")),
+                     family.text(QStringLiteral("My plans & lessons")),
+                     familyGlyphIcon(QStringLiteral("calendar"), Qt::white),
+                     QColor(0xB6, 0xA0, 0xFF), input_.onCalendar)
+            : bubble("kid-worlds", 88, copy.text(QStringLiteral("worlds")),
+                     copy.text(QStringLiteral("kid.worlds")), familyWorldGlyph(Qt::white),
+                     QColor(0xB6, 0xA0, 0xFF), input_.onWorlds),
+        bubble("kid-rewards", 88, copy.text(QStringLiteral("rewards")),
+               family.text(QStringLiteral("Razur & XP discoveries")),
+               familyGlyphIcon(QStringLiteral("surprise"), Qt::white), QColor(0xFF, 0xBD, 0x9A),
+               input_.onRewards),
+    };
+    auto* group = new FamilyBubbleGroup(bubbles, 140);
+    group->setObjectName(QStringLiteral("kid-home-bubble-group"));
+    column->addWidget(group);
+    if (compact_)
+        column->addWidget(wallet());
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace tessaly::family

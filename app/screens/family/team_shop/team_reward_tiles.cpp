@@ -1,0 +1,343 @@
+#include "app/screens/family/team_shop/team_reward_tiles.h"
+
+#include "app/core/platform/ui_platform.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_picture.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
+#include "app/screens/family/team_shop/team_reward_art.h"
+#include "app/utils/student_asset_utils.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly::family {
+
+namespace {
+
+QLabel* teamTileLabel(const QString& text, double size, int weight, QRgb colour, QWidget* parent) {
+    QLabel* label = bits::plainLabel(text, parent);
+    label->setFont(bits::familyFont(size, weight));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}
+
+QPainterPath teamPictureShape(const QRectF& r, double radius, bool topOnly) {
+    QPainterPath path;
+    if (radius <= 0) {
+        path.addRect(r);
+        return path;
+    }
+    if (!topOnly) {
+        path.addRoundedRect(r, radius, radius);
+        return path;
+    }
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+// The small dark pill over a tile's picture.
+class TeamRewardBadge : public QLabel {
+public:
+    TeamRewardBadge(const QString& text, QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setWordWrap(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(bits::withAlpha(QColor::fromRgba(zovu::kLavender), 0.5), 1));
+            p.setBrush(bits::withAlpha(QColor::fromRgba(zovu::kDeep), 0.86));
+            const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+TeamRewardPicture::TeamRewardPicture(std::optional<QString> visualId, QWidget* parent)
+    : QWidget(parent), art_(TeamRewardArt::asset(visualId)) {
+    setObjectName(QStringLiteral("team-reward-picture"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (art_) {
+        QImageReader reader(QDir(utils::AssetManifestCache::bundleFolder()).filePath(*art_));
+        const QSize full = reader.size();
+        if (full.isValid() && full.width() > 0)
+            reader.setScaledSize(
+                QSize(kDecodeWidth,
+                      int(std::lround(double(full.height()) * kDecodeWidth / full.width()))));
+        image_ = reader.read();
+    } else {
+        picture_ = new FamilyPicture(visualId.value_or(QString()), {}, false, 82, this);
+        // The tile's texts say what the reward is; the picture stays out of the reading order.
+        picture_->setAccessibleName(QString());
+        picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+void TeamRewardPicture::setCornerRadius(double radius, bool topOnly) {
+    radius_ = radius;
+    topOnly_ = topOnly;
+    update();
+}
+
+void TeamRewardPicture::setFixedPictureHeight(int height) {
+    fixedHeight_ = height;
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    setFixedHeight(height);
+    updateGeometry();
+}
+
+int TeamRewardPicture::heightForWidth(int width) const {
+    if (fixedHeight_ > 0)
+        return fixedHeight_;
+    return int(std::lround(width / kRatio));
+}
+
+QSize TeamRewardPicture::sizeHint() const {
+    return {244, heightForWidth(244)};
+}
+
+void TeamRewardPicture::resizeEvent(QResizeEvent*) {
+    if (picture_)
+        picture_->move((width() - picture_->width()) / 2, (height() - picture_->height()) / 2);
+}
+
+void TeamRewardPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    p.setClipPath(teamPictureShape(box, radius_, topOnly_));
+    const QColor lavender = QColor::fromRgba(zovu::kLavender);
+    if (!art_) {
+        p.fillRect(box, QColor::fromRgba(zovu::kDeep));
+        p.fillRect(box, bits::withAlpha(lavender, 0.22));
+        return;
+    }
+    if (!image_.isNull()) {
+        // Cover: scale to fill, crop the overflow evenly.
+        const QSizeF source = image_.size();
+        const double scale = std::max(box.width() / source.width(), box.height() / source.height());
+        const QSizeF shown(box.width() / scale, box.height() / scale);
+        const QRectF from((source.width() - shown.width()) / 2,
+                          (source.height() - shown.height()) / 2, shown.width(), shown.height());
+        p.drawImage(box, image_, from);
+        return;
+    }
+    p.fillRect(box, QColor::fromRgba(zovu::kSurface));
+    const int glyph = std::max(24, int(std::min(box.width(), box.height()) * 0.45));
+    const QPixmap gift =
+        familyGlyph(QStringLiteral("surprise"), lavender, glyph, devicePixelRatioF());
+    p.drawPixmap(QPointF((box.width() - glyph) / 2, (box.height() - glyph) / 2), gift);
+}
+
+TeamRewardTile::TeamRewardTile(TeamRewardTileInput input, QWidget* parent)
+    : QFrame(parent), onTap_(std::move(input.onTap)), muted_(input.muted) {
+    setObjectName(QStringLiteral("team-reward-tile"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (onTap_)
+        setCursor(Qt::PointingHandCursor);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+
+    picture_ = new TeamRewardPicture(input.visualId, this);
+    picture_->setCornerRadius(19, true);
+    outer->addWidget(picture_);
+    if (!input.badge.isEmpty()) {
+        auto* badge = new TeamRewardBadge(input.badge, picture_);
+        badge->setObjectName(QStringLiteral("team-reward-badge"));
+        badge->setFont(bits::familyFont(12, QFont::Bold));
+        badge->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; padding: 3px 10px;")
+                .arg(QColor::fromRgba(zovu::kText).name()));
+        badge->adjustSize();
+        badge->move(10, 10);
+    }
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("team-reward-tile-body"));
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(14, 12, 14, 14);
+    column_->setSpacing(6);
+    QLabel* title = teamTileLabel(input.title, 18, QFont::ExtraBold, zovu::kText, body);
+    title->setObjectName(QStringLiteral("team-reward-title"));
+    column_->addWidget(title);
+    if (input.buttonFirst && input.mainButton) {
+        input.mainButton->setParent(body);
+        column_->addWidget(input.mainButton);
+    }
+    QLabel* description = teamTileLabel(input.description, 13, QFont::Normal, zovu::kMuted, body);
+    description->setObjectName(QStringLiteral("team-reward-description"));
+    column_->addWidget(description);
+    QLabel* price = teamTileLabel(input.priceLabel, 15, QFont::ExtraBold, zovu::kLavender, body);
+    price->setObjectName(QStringLiteral("team-reward-price"));
+    column_->addWidget(price);
+    if (input.note) {
+        QLabel* note = teamTileLabel(*input.note, 12, QFont::Normal, zovu::kMuted, body);
+        note->setObjectName(QStringLiteral("team-reward-note"));
+        column_->addWidget(note);
+    }
+    if (!input.buttonFirst && input.mainButton) {
+        input.mainButton->setParent(body);
+        column_->addWidget(input.mainButton);
+    }
+    if (input.secondButton) {
+        input.secondButton->setParent(body);
+        input.secondButton->setFlat(true);
+        column_->addWidget(input.secondButton);
+    }
+    outer->addWidget(body, 1);
+}
+
+QColor TeamRewardTile::borderColour() const {
+    return bits::withAlpha(QColor::fromRgba(zovu::kLavender), muted_ ? 0.16 : 0.42);
+}
+
+int TeamRewardTile::heightForWidth(int width) const {
+    return layout()->totalHeightForWidth(width);
+}
+
+QSize TeamRewardTile::sizeHint() const {
+    const int w = 244;
+    return {w, heightForWidth(w)};
+}
+
+QSize TeamRewardTile::minimumSizeHint() const {
+    return {120, 0};
+}
+
+void TeamRewardTile::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // Clip everything the tile holds to its rounded shape.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 20, 20);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void TeamRewardTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(borderColour(), 1));
+    p.setBrush(QColor::fromRgba(zovu::kSurface));
+    p.drawRoundedRect(box, 20, 20);
+}
+
+void TeamRewardTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (onTap_ && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
+        onTap_();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+TeamRewardGrid::TeamRewardGrid(std::vector<QWidget*> tiles, QWidget* parent)
+    : QWidget(parent), tiles_(std::move(tiles)) {
+    setObjectName(QStringLiteral("team-reward-grid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    for (QWidget* tile : tiles_) {
+        tile->setParent(this);
+        tile->show();
+    }
+}
+
+TeamRewardGridLayout TeamRewardGrid::layoutFor(int width, double textScale) {
+    int columns = 2;
+    if (width < 340 || textScale > 1.4)
+        columns = 1;
+    else if (width >= 700)
+        columns = 3;
+    return {columns, std::max(0, (width - kGap * (columns - 1)) / columns)};
+}
+
+void TeamRewardGrid::setTextScale(std::optional<double> scale) {
+    textScale_ = scale;
+    updateGeometry();
+    place(width(), true);
+}
+
+double TeamRewardGrid::textScale() const {
+    return textScale_ ? *textScale_ : platform::textScaleFactor();
+}
+
+TeamRewardGridLayout TeamRewardGrid::currentLayout() const {
+    return layoutFor(width(), textScale());
+}
+
+int TeamRewardGrid::place(int width, bool apply) const {
+    const TeamRewardGridLayout grid = layoutFor(width, textScale());
+    int y = 0;
+    int total = 0;
+    for (size_t start = 0; start < tiles_.size(); start += size_t(grid.columns)) {
+        const size_t end = std::min(tiles_.size(), start + size_t(grid.columns));
+        int rowHeight = 0;
+        for (size_t i = start; i < end; ++i) {
+            QWidget* tile = tiles_[i];
+            const int h = tile->hasHeightForWidth() ? tile->heightForWidth(grid.childWidth)
+                                                    : tile->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
+        for (size_t i = start; i < end; ++i) {
+            if (apply)
+                tiles_[i]->setGeometry(int(i - start) * (grid.childWidth + kGap), y,
+                                       grid.childWidth, rowHeight);
+        }
+        total = y + rowHeight;
+        y = total + kGap;
+    }
+    return total;
+}
+
+int TeamRewardGrid::heightForWidth(int width) const {
+    return place(width, false);
+}
+
+QSize TeamRewardGrid::sizeHint() const {
+    const int w = std::max(width(), 340);
+    return {w, heightForWidth(w)};
+}
+
+QSize TeamRewardGrid::minimumSizeHint() const {
+    return {0, 0};
+}
+
+void TeamRewardGrid::resizeEvent(QResizeEvent*) {
+    place(width(), true);
+}
+
+} // namespace tessaly::family

@@ -1,0 +1,93 @@
+#include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/services/scope_changes.h"
+#include "tests/support/process_state.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::family {
+namespace {
+
+class PresentationCacheTest : public test::ProcessStateFixture {
+protected:
+    std::int64_t clock = 1'000'000'000;
+    void SetUp() override {
+        ProcessStateFixture::SetUp();
+        ZovuPresentationCache::resetForTests();
+        ZovuPresentationCache::setClockForTests([this] { return clock; });
+    }
+    void TearDown() override {
+        ZovuPresentationCache::resetForTests();
+        ProcessStateFixture::TearDown();
+    }
+    static Json small(int n) { return Json{{"n", n}}; }
+};
+
+TEST_F(PresentationCacheTest, EntriesLiveFifteenMinutesAndReadsAreCopies) {
+    ZovuPresentationCache::remember(QStringLiteral("a"), small(1));
+    clock += ZovuPresentationCache::kLifeMicros;
+    auto copy = ZovuPresentationCache::read(QStringLiteral("a"));
+    ASSERT_TRUE(copy);
+    (*copy)["n"] = 99;
+    EXPECT_EQ(ZovuPresentationCache::read(QStringLiteral("a")), small(1));
+    clock += 1;
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("a")));
+    EXPECT_EQ(ZovuPresentationCache::sizeForTests(), 0);
+
+    // A clock that went back counts as fresh.
+    ZovuPresentationCache::remember(QStringLiteral("b"), small(2));
+    clock -= 5'000'000'000;
+    EXPECT_TRUE(ZovuPresentationCache::read(QStringLiteral("b")));
+    ZovuPresentationCache::forget(QStringLiteral("b"));
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("b")));
+    EXPECT_EQ(ZovuPresentationCache::bytesForTests(), 0);
+}
+
+TEST_F(PresentationCacheTest, LeastRecentlyUsedGoFirstByCountAndBytes) {
+    for (int i = 0; i < 32; ++i)
+        ZovuPresentationCache::remember(QStringLiteral("k%1").arg(i), small(i));
+    EXPECT_TRUE(ZovuPresentationCache::read(QStringLiteral("k0"))); // now most recent
+    ZovuPresentationCache::remember(QStringLiteral("k32"), small(32));
+    EXPECT_EQ(ZovuPresentationCache::sizeForTests(), 32);
+    EXPECT_TRUE(ZovuPresentationCache::read(QStringLiteral("k0")));
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("k1")));
+
+    // Bytes: five entries of about 250 KiB exceed 1 MiB, so the oldest is dropped.
+    ZovuPresentationCache::resetForTests();
+    ZovuPresentationCache::setClockForTests([this] { return clock; });
+    const std::string big(250 * 1024, 'x');
+    for (int i = 0; i < 5; ++i)
+        ZovuPresentationCache::remember(QStringLiteral("big%1").arg(i), Json{{"t", big}});
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("big0")));
+    EXPECT_TRUE(ZovuPresentationCache::read(QStringLiteral("big4")));
+    EXPECT_LE(ZovuPresentationCache::bytesForTests(), ZovuPresentationCache::kTotalLimit);
+}
+
+TEST_F(PresentationCacheTest, EntryOverTheLimitLeavesTheKeyEmpty) {
+    const QString key = QStringLiteral("k");
+    // {"t":"..."} is 8 bytes around the text, plus the key's one byte.
+    const auto sized = [](qsizetype total) {
+        return Json{{"t", std::string(static_cast<std::size_t>(total - 9), 'x')}};
+    };
+    ZovuPresentationCache::remember(key, sized(ZovuPresentationCache::kEntryLimit));
+    EXPECT_TRUE(ZovuPresentationCache::read(key));
+    ZovuPresentationCache::remember(key, sized(ZovuPresentationCache::kEntryLimit + 1));
+    EXPECT_FALSE(ZovuPresentationCache::read(key));
+}
+
+TEST_F(PresentationCacheTest, ScopeChangesEmptyItAndUnsettledScopesRefuse) {
+    ZovuPresentationCache::remember(QStringLiteral("a"), small(1));
+    SessionScopeChanges::sessionChanged(false); // signed out
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("a")));
+    ZovuPresentationCache::remember(QStringLiteral("a"), small(2));
+    SessionScopeChanges::sessionChanged(true);
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("a")));
+
+    ZovuPresentationCache::remember(QStringLiteral("b"), small(3));
+    SessionScopeChanges::beginCredentialChange();
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("b")));
+    SessionScopeChanges::endCredentialChange();
+    EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("b")));
+}
+
+} // namespace
+} // namespace tessaly::family

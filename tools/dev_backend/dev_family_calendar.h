@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace tessaly::devbackend {
+
+// The child device's family calendar: GET "/v1/player/calendar" (fromDay, toDay, section,
+// after; pages of 20), POST "/v1/player/calendar/commands" and "/v1/player/zovu/commands" (a
+// repeated requestId gets its first answer again) and GET
+// "/v1/player/calendar/notifications/<id>". Seeded for Kiran: the weekly "Tidy room", a daily
+// "Brush teeth", a weekdays "Pack bag", a mission, a home lesson, this and next week's centre
+// lessons, an approved entry and one of Vessa's. Kept for the run.
+class DevFamilyCalendar {
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Answer {
+        int status = 200;
+        Json body = Json::object();
+    };
+
+    explicit DevFamilyCalendar(std::function<QDate()> today = {});
+
+    static bool handles(const QString& path);
+    // claims: the verified bearer's, none without a valid one.
+    Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
+                  const Json& body, const std::optional<Json>& claims);
+
+private:
+    struct Item {
+        Json item; // the series: id, kind, source, title, timing, stars, ...
+    };
+
+    Answer read(const QUrlQuery& query, const QString& playerId);
+    Answer command(const Json& body, bool zovu);
+    QList<Json> rows(const QDate& from, const QDate& to, const QString& playerId) const;
+
+    std::function<QDate()> today_;
+    QDate seededMonday_;
+    QList<Item> items_;
+    QHash<QString, Json> states_;    // "id|day" -> states
+    QHash<QString, Json> reminders_; // "id|day" -> minutes
+    QHash<QString, Answer> answers_; // requestId -> first answer
+};
+
+} // namespace tessaly::devbackend

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace tessaly::devbackend {
+
+// The demo family's team shop: GET "/v1/families/<family>/team-shop" for the guardian and
+// "/v1/player/team-shop" for a paired child ("team-shop-v1", orders 10 to a page with "after"),
+// and POST ".../commands" of the seven kinds; a repeated requestId gets its first answer again.
+// Seeded for the Naidoo family; kept for the run.
+class DevTeamShop {
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Answer {
+        int status = 200;
+        Json body = Json::object();
+    };
+
+    struct Options {
+        QString familyId = QStringLiteral("family-naidoo");
+        // Whether verified claims belong to the family's guardian.
+        std::function<bool(const Json& claims)> ownsFamily;
+    };
+
+    explicit DevTeamShop(Options options);
+
+    static bool handles(const QString& path);
+    // claims: the verified bearer's, none without a valid one.
+    Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
+                  const Json& body, const std::optional<Json>& claims);
+
+    static constexpr int kOrdersPerPage = 10;
+
+private:
+    struct Wallet {
+        qint64 balance = 0;
+        qint64 reserved = 0;
+        qint64 spent = 0;
+    };
+
+    Answer read(bool parent, const QString& playerId, const QUrlQuery& query) const;
+    Answer command(bool parent, const QString& playerId, const QString& playerName,
+                   const Json& body);
+    Answer run(bool parent, const QString& playerId, const QString& playerName, const Json& body);
+    Json* item(const QString& id);
+    Json* order(const QString& id);
+
+    Options options_;
+    QList<Json> items_;
+    QList<Json> orders_; // newest first
+    QList<Json> offers_;
+    qint64 allowance_ = 120;
+    QString purchaseMode_ = QStringLiteral("review");
+    QHash<QString, Wallet> wallets_;
+    QHash<QString, Answer> answers_; // requestId -> first answer
+    int nextId_ = 1;
+};
+
+} // namespace tessaly::devbackend

@@ -147,17 +147,17 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
                         {"requestType", home ? "do_at_home" : ""},
                         {"requestStatus", home ? "requested" : ""},
                         {"requestsAvailable", true}};
-            items_.append({Json{{"id", calText(id)},
-                                {"kind", "lesson"},
-                                {"source", "learning"},
-                                {"title", "Reading lesson"},
-                                {"worldName", "Vessa Dravek Reading Centre"},
-                                {"playerIds", Json::array({"kiran-naidoo"})},
-                                {"lesson", lesson},
-                                {"timing", Json{{"date", calText(calDay(day))},
-                                                {"recurrence", "none"},
-                                                {"startTime", "15:00"},
-                                                {"endTime", "16:00"}}}}});
+            items_.append(Item{Json{{"id", calText(id)},
+                                    {"kind", "lesson"},
+                                    {"source", "learning"},
+                                    {"title", "Reading lesson"},
+                                    {"worldName", "Vessa Dravek Reading Centre"},
+                                    {"playerIds", Json::array({"kiran-naidoo"})},
+                                    {"lesson", lesson},
+                                    {"timing", Json{{"date", calText(calDay(day))},
+                                                    {"recurrence", "none"},
+                                                    {"startTime", "15:00"},
+                                                    {"endTime", "16:00"}}}}});
         }
 }
 

@@ -650,12 +650,10 @@ QWidget* buildScreen(const ui::ScreenRegistry& registry, const ui::ScreenContext
         notBuiltScreens().contains(screen) || notBuiltPushedScreens().contains(screen);
     const ui::ScreenBuilder* notBuiltPage =
         registry.find(QString::fromUtf8(screens::kNotBuiltPage));
-    // Every not-built page is reached signed in but the pairing screen, which opens over sign-in.
-    const bool signedIn = screen != QStringLiteral("PlayerPairingScreen");
     if (notBuilt && notBuiltPage)
         return (*notBuiltPage)(context, {{QStringLiteral("route"), routeName},
                                          {QStringLiteral("screen"), screen},
-                                         {QStringLiteral("signOut"), signedIn}});
+                                         {QStringLiteral("signOut"), true}});
     if (routeName.isEmpty())
         throw std::logic_error("no screen named " + screen.toStdString());
     throw std::logic_error("route " + routeName.toStdString() + " opens the unknown screen " +

@@ -55,4 +55,8 @@ QString enrolmentHelpNumber() {
     return QString::fromUtf8(build::kEnrolmentHelpNumber);
 }
 
+QString centreWebsiteHost() {
+    return QString::fromUtf8(build::kCentreWebsiteHost);
+}
+
 } // namespace tessaly::config

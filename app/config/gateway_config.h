@@ -32,4 +32,7 @@ QString legacyWebBaseUrl(const BackendUrls& urls);
 // The WhatsApp number the enrolment help texts name.
 QString enrolmentHelpNumber();
 
+// The host of the reading centre's web site.
+QString centreWebsiteHost();
+
 } // namespace tessaly::config

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/log.h"
 #include "app/db_helper/database_location.h"
+#include "app/db_helper/row_ops_internal.h"
 #include "app/db_helper/sql_internal.h"
 #include "app/db_helper/weekly_roster_table.h"
 
@@ -382,6 +383,16 @@ QCoro::Task<void> DBHelper::saveIdentityAuthState(IdentityAuthState state) {
                  QString::number(attempt) + QStringLiteral(" attempts: ") + failure);
         co_return;
     }
+}
+
+QCoro::Task<QString> DBHelper::renameParent(qint64 parentId, QString name) {
+    const QString now = rowops::nowText();
+    auto write = this->write([&](WriteTx& tx) {
+        tx.exec(QStringLiteral("UPDATE parents SET name = ?, updated_at = ? WHERE id = ?"),
+                {name, now, parentId});
+    });
+    co_await std::move(write);
+    co_return now;
 }
 
 } // namespace tessaly::db

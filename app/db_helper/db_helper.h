@@ -359,6 +359,9 @@ public:
     // Stores a guardian (every key a `parents` column) and answers its id. A row with the same
     // e-mail is updated in place and keeps its id, so its learners stay linked.
     QCoro::Task<qint64> insertParent(QVariantMap row);
+    // Renames the guardian row and stamps `updated_at` with the local time now; answers that
+    // time as written.
+    QCoro::Task<QString> renameParent(qint64 parentId, QString name);
     // Moves the guardian and all their learners to the centre; the learners become "pending".
     QCoro::Task<void> linkParentToFranchise(qint64 parentId, QString franchiseId);
     // A guardian's request for an evaluation; answers the new id.

@@ -15,11 +15,13 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/family/client/family_client_copy.h"
 #include "app/features/family/copy/family_copy_table.h"
+#include "app/features/family/team_shop/kid_shop_copy.h"
 #include "app/features/family/visuals/family_picture_copy.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
+#include "app/features/report_cards/parent_document_copy.h"
 #include "app/features/report_cards/report_card_services.h"
 #include "app/features/report_cards/report_management_service.h"
 #include "app/features/report_cards/report_workspace_copy.h"
@@ -105,8 +107,43 @@
 #include "app/screens/family/calendar/family_calendar_screens.h"
 // The family's learning worlds: the page of one world.
 #include "app/screens/family/presentation/learning_worlds.h"
+// A child's card actions; the parent's family home, as the demo opens it until the parent
+// dashboard hosts it.
+#include "app/screens/family/home/family_card_action_screen.h"
+#include "app/screens/family/home/family_home_demo_page.h"
 // Kid Mode on a shared phone: its bar, its return and its dialogs.
 #include "app/screens/family/kid_mode/kid_mode_copy.h"
+// The Kid Mode home, its pages and the arcade launch.
+#include "app/features/family/player_home/child_lesson_copy.h"
+#include "app/features/family/player_home/player_home_copy.h"
+#include "app/screens/family/player_home/child_lesson_page.h"
+#include "app/screens/family/player_home/player_home_screens.h"
+// The child's "My stuff".
+#include "app/screens/family/presentation/kid_stuff_screen.h"
+// The family's Team shop, both views, and its reward editor.
+#include "app/features/family/team_shop/team_shop_copy.h"
+#include "app/screens/family/team_shop/team_shop_screen.h"
+// The parent dashboard: the family home a signed-in parent lands on.
+#include "app/features/parent_dashboard/parent_home_copy.h"
+#include "app/screens/parent_dashboard/parent_dashboard_screen.h"
+#include "app/screens/parent_dashboard/parent_dashboard_services.h"
+#include "app/screens/parent_dashboard/parent_dashboard_sources.h"
+#include "app/screens/parent_documents/parent_documents_screens.h"
+// The parent dashboard's child actions, navigation and account sheet.
+#include "app/api/identity_api.h"
+#include "app/api/node_backend_api.h"
+#include "app/features/invoices/parent_invoice_repository.h"
+#include "app/features/notifications/push_inbox_binding.h"
+#include "app/features/parent_dashboard/parent_actions_copy.h"
+#include "app/features/public/parent_dashboard_facade.h"
+#include "app/features/public/parent_data_services.h"
+#include "app/features/public/parent_tenant_service.h"
+#include "app/features/report_cards/parent_document_lists.h"
+#include "app/features/report_cards/report_card_services.h"
+#include "app/repositories/centre_repositories.h"
+#include "app/screens/parent_dashboard/parent_dashboard_actions.h"
+#include "app/session/session_auth.h"
+#include "app/sync/node_sync_service.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -186,7 +223,15 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           registerSettingsScreens,
                                           family::registerFamilyDeviceScreens,
                                           family::registerFamilyCalendarScreens,
-                                          family::registerLearningWorldScreens};
+                                          family::registerLearningWorldScreens,
+                                          family::registerFamilyHomeScreens,
+                                          family::registerFamilyCardActionScreens,
+                                          family::registerPlayerHomeScreens,
+                                          family::registerChildLessonScreens,
+                                          family::registerKidStuffScreens,
+                                          family::registerTeamShopScreens,
+                                          parent::registerParentDashboardScreens,
+                                          parent_documents::registerParentDocumentScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -214,6 +259,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_cards::registerReportReviewCopy,
                                      report_cards::registerReportWorkspaceCopy,
                                      report_cards::registerReportLibraryCopy,
+                                     report_cards::registerParentDocumentCopy,
                                      institution::registerCentreSettingsCopy,
                                      notifications::registerActivityInboxCopy,
                                      family::registerFamilyCopy,
@@ -221,7 +267,13 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      family::registerFamilyClientCopy,
                                      family::registerFamilyPictureCopy,
                                      family::registerKidModeCopy,
-                                     centre_schedule::registerCentreScheduleCopy};
+                                     family::registerKidShopCopy,
+                                     family::registerPlayerHomeCopy,
+                                     family::registerChildLessonCopy,
+                                     family::registerTeamShopCopy,
+                                     centre_schedule::registerCentreScheduleCopy,
+                                     parent::registerParentHomeCopy,
+                                     parent::registerParentActionsCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -557,6 +609,155 @@ institutionDashboardServices(const AppServices& services) {
     return s;
 }
 
+// Each opened parent dashboard gets its own facade, tenant service and inbox client over the
+// process-wide database, outbox and preferences.
+std::shared_ptr<const parent::ParentDashboardServices>
+parentDashboardServices(const AppServices& services) {
+    auto s = std::make_shared<parent::ParentDashboardServices>();
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+    const auto parentData = services.parentData;
+    const auto postLogin = services.postLogin;
+    const auto centres = services.centres;
+    const auto reports = services.reportCardServices;
+    std::shared_ptr<invoices::ParentInvoiceRepository> invoiceClient =
+        parentInvoiceRepository(services);
+    api::GatewayClient::Options g;
+    g.config = backend;
+    g.links = links;
+    auto inboxClient = std::make_shared<api::GatewayClient>(g);
+    s->makeDeps = [backend, links, parentData, postLogin, centres, reports, invoiceClient,
+                   inboxClient] {
+        parent::ParentDashboardDeps d;
+        d.db = &db::DBHelper::instance();
+        d.preferences = &Preferences::instance();
+        d.readSession = []() -> QCoro::Task<SessionData> {
+            SessionStorage storage;
+            auto read = storage.read();
+            co_return co_await std::move(read);
+        };
+        d.isChildDevice = [] { return ChildSessionPolicy::isChildDevice(); };
+        d.currentSyncScope = [] { return currentSyncScope(); };
+        std::shared_ptr<parent::ParentDashboardFacade> facade = parentData->makeFacade();
+        d.fetchStudentsForSession =
+            [facade](SessionData session,
+                     std::function<void(const QList<api::StudentDto>&)> onCached) {
+                return facade->fetchStudentsForSession(std::move(session), std::move(onCached));
+            };
+        d.fetchHomeTasks = [facade](bool force) -> QCoro::Task<QList<Json>> {
+            auto fetch = facade->fetchIdentityHomeTasks(force);
+            const api::HomeTasksResponse answer = co_await std::move(fetch);
+            co_return answer.tasks;
+        };
+        d.markHomeTaskViewed = [facade](QString id) {
+            return facade->markHomeTaskViewed(std::move(id));
+        };
+        d.disposeFacade = [facade] { facade->dispose(); };
+        d.attachGuardianMapping = [postLogin](QString slug) -> QCoro::Task<void> {
+            const std::shared_ptr<api::IdentityApi> identity = postLogin->identityApi();
+            auto attach = identity->attachGuardianMapping(std::move(slug));
+            co_await std::move(attach);
+        };
+        d.fetchCentres = [centres]() -> QCoro::Task<QList<repositories::CentreVm>> {
+            if (!centres)
+                co_return QList<repositories::CentreVm>{};
+            auto fetch = centres->fetchCentres();
+            co_return co_await std::move(fetch);
+        };
+        std::shared_ptr<parent::ParentTenantService> tenants = parentTenantService(backend, links);
+        d.cachedTenant = [tenants](SessionData session) {
+            return tenants->cached(std::move(session));
+        };
+        d.refreshTenant = [tenants](SessionData session) {
+            return tenants->refresh(std::move(session));
+        };
+        d.homeLessonSubmissions = [](QSet<QString> ids) {
+            return sync::NodeSyncService::instance().homeLessonSubmissions(std::move(ids));
+        };
+        d.drainOutbox = [](int limit) {
+            return sync::NodeSyncService::instance().drainPending(limit);
+        };
+        const std::shared_ptr<report_cards::ParentDocumentLists> lists =
+            reports ? reports->parentLists : nullptr;
+        d.listInvoices =
+            [lists, invoiceClient](QString slug,
+                                   bool force) -> QCoro::Task<QList<invoices::ParentInvoice>> {
+            if (!lists) {
+                auto read = invoiceClient->listForStudent(std::move(slug));
+                co_return co_await std::move(read);
+            }
+            auto read = lists->invoices(invoiceClient, std::move(slug), force);
+            co_return co_await std::move(read);
+        };
+        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(db::DBHelper::instance());
+        notifications::ActivityInboxRepository::Deps inbox =
+            notifications::gatewayInboxDeps(inboxClient);
+        inbox.currentSyncScope = [] { return currentSyncScope(); };
+        inbox.scopeRevision = [] { return SessionScopeChanges::revision(); };
+        inbox.resolveSyncScope = defaultSyncScopeResolver();
+        inbox.receipts = &Preferences::instance();
+        d.inbox = std::make_shared<notifications::ActivityInboxRepository>(std::move(inbox), false);
+        d.pushTaps = std::make_shared<notifications::DesktopPushTaps>();
+        d.makeFamilyPlayers = [] {
+            return std::unique_ptr<parent::DashboardFamilyPlayers>(
+                std::make_unique<parent::FamilyStarsPlayers>());
+        };
+        d.makeHomeSchedule = [] {
+            return std::unique_ptr<parent::DashboardHomeSchedule>(
+                std::make_unique<parent::FamilyHomeScheduleSource>());
+        };
+        d.lessonSubmissions = &sync::NodeSyncService::instance();
+        return d;
+    };
+    return s;
+}
+
+// The parent dashboard's actions: a learner's catch-up assignments through a node client of
+// its own, and the session bootstrap after a learning world was connected.
+std::shared_ptr<const parent::ParentActionServices>
+parentActionServices(const AppServices& services) {
+    auto s = std::make_shared<parent::ParentActionServices>();
+    api::NodeApiClient::Options o;
+    o.config = services.backend;
+    o.links = services.links;
+    const auto node =
+        std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(std::move(o)));
+    s->fetchAssignments = [node](QString slug) -> QCoro::Task<QList<Json>> {
+        auto read = node->getCatchupAssignments(std::move(slug));
+        const Json answer = co_await std::move(read);
+        QList<Json> out;
+        const Json* list = &answer;
+        if (answer.is_object())
+            if (const Json* inner = json::find(answer, {"assignments", "items", "data"});
+                inner && inner->is_array())
+                list = inner;
+        if (list->is_array())
+            for (const Json& item : *list)
+                if (item.is_object())
+                    out.append(item);
+        co_return out;
+    };
+    if (const auto registration = services.registration)
+        s->bootstrapAndRoute = registration->bootstrapAndRoute;
+    return s;
+}
+
+// The parents' invoice and report pages: each invoices page gets its own invoice client.
+std::shared_ptr<const parent_documents::ParentDocumentServices>
+parentDocumentServices(const AppServices& services) {
+    auto s = std::make_shared<parent_documents::ParentDocumentServices>();
+    const api::BackendConfig backend = services.backend;
+    const api::SessionLinks links = services.links;
+    s->makeInvoiceRepository = [backend, links] {
+        api::NodeApiClient::Options o;
+        o.config = backend;
+        o.links = links;
+        return std::make_shared<invoices::ParentInvoiceRepository>(
+            std::make_shared<api::NodeApiClient>(o));
+    };
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -580,6 +781,10 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.savedEvaluations)
         s.put(evaluation::kSavedEvaluationServices, services.savedEvaluations);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
+    if (services.parentData && services.postLogin)
+        s.put(parent::kParentDashboardServices, parentDashboardServices(services));
+    if (services.parentData && services.postLogin)
+        s.put(parent::kParentActionServices, parentActionServices(services));
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
@@ -589,6 +794,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
     if (services.reportCardServices)
         s.put(report_cards::kReportCardServices, services.reportCardServices);
+    s.put(parent_documents::kParentDocumentServices, parentDocumentServices(services));
     if (services.reportCardServices)
         s.put(report_cards::kLessonHistoryServices, lessonHistoryServices(services));
     if (services.reportCardServices)
@@ -609,11 +815,9 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ParentDashboardScreen"),
         QStringLiteral("EvaluationBookingScreen"),
         QStringLiteral("ArcadeScreen"),
         QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("ParentReportsScreen"),
         QStringLiteral("RRMainMenuScreen"),
         QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"),
@@ -626,7 +830,10 @@ const QStringList& notBuiltScreens() {
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        QStringLiteral("PlayerModeScreen"),
+        // The arcade hub shell, opened by the Kid Mode home's arcade page.
+        QStringLiteral("ArcadePlatformScreen"),
+        // The family's encouragement messages, opened from the Kid Mode home's "From home".
+        QStringLiteral("FamilyEngagementScreen"),
         // Opened from the student dashboard's mission control.
         QStringLiteral("CentreStudentSchedule"),
         QStringLiteral("SchoolProgressScreen"),
@@ -638,6 +845,16 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("StoryBuilderScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
+        // The learning plan and the practice workspace the card actions open.
+        QStringLiteral("ParentLearningPlan"),
+        QStringLiteral("PlayerPracticeWorkspace"),
+        // Targets of the parent dashboard that later screens build.
+        QStringLiteral("ParentCentreScheduleScreen"),
+        QStringLiteral("FamilyHubScreen"),
+        QStringLiteral("ParentProfileScreen"),
+        QStringLiteral("ParentBugReportScreen"),
+        QStringLiteral("ArcadePlayerCreateScreen"),
+        QStringLiteral("ParentSettingsSheet"),
     };
     return names;
 }

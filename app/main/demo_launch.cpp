@@ -24,6 +24,10 @@
 // "Play as kid" on a shared phone.
 #include "app/core/detach.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+// The parent's family home.
+#include "app/screens/family/home/family_home_demo_page.h"
+// The family's Team shop in either view.
+#include "app/screens/family/team_shop/team_shop_screen.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
@@ -289,6 +293,103 @@ QCoro::Task<void> openSharedCalendar(DemoLaunch launch, QPointer<Navigator> navi
     navigator->pushScreen(QStringLiteral("SharedCalendarScreen"), options);
 }
 
+// "dev:teamShop": the parent's Team shop of the signed-in family's first family; with
+// {"child":true}, on a paired child device, the child's candyshop with the child's wallet, XP and
+// arcade id as the device's rewards cache holds them, and its store catalogue from the arcade.
+const QString kTeamShopDevelopment = QStringLiteral("dev:teamShop");
+
+QCoro::Task<void> openTeamShop(DemoLaunch launch, QPointer<Navigator> navigator) {
+    family::TeamShopScreenArguments a;
+    a.ownsRepository = true;
+    a.onChanged = [] { launchLog(QStringLiteral("the Team shop may have changed")); };
+    if (launch.arguments.value(QStringLiteral("child")).toBool()) {
+        auto read = TessalySessionAuth::currentToken();
+        const std::optional<QString> token = co_await std::move(read);
+        const std::optional<Json> claims = token ? playerCredential(*token) : std::nullopt;
+        if (!claims) {
+            launchLog(QStringLiteral("the candyshop needs a paired child device: this device holds "
+                                     "no player credential"));
+            co_return;
+        }
+        const QString playerId = json::toQString(json::member(*claims, "playerId"));
+        family::FamilyRepositoryOptions o;
+        o.basePath = QStringLiteral("/player");
+        a.repository = std::make_shared<family::FamilyRepository>(std::move(o));
+        a.path = QStringLiteral("/team-shop");
+        a.child = true;
+        a.arcadeId = playerId;
+        try {
+            auto cached = gamification::RewardAccountStore::instance().read(playerId);
+            const std::optional<gamification::RewardAccountState> state =
+                co_await std::move(cached);
+            if (state && state->snapshot) {
+                const arcade::DodarAderur wallet = arcade::DodarAderur::fromRewardAccount(*state);
+                a.wallet = wallet;
+                a.xp = wallet.totalXp();
+            }
+        } catch (const std::exception& e) {
+            launchLog(QStringLiteral("the rewards cache could not be read: ") +
+                      QString::fromUtf8(e.what()));
+        }
+        launchLog(QStringLiteral("candyshop of ") + playerId +
+                  (a.wallet ? QStringLiteral(" with its cached wallet")
+                            : QStringLiteral(" without a cached wallet")));
+        a.loadStore = [playerId] {
+            return arcade::ArcadeCloudService::instance().storeCatalogue(playerId);
+        };
+    } else {
+        auto repository = std::make_shared<family::FamilyRepository>();
+        std::optional<QString> familyId;
+        try {
+            auto listing = repository->families();
+            const auto page = co_await std::move(listing);
+            if (!page.items.isEmpty())
+                familyId = page.items.first().id;
+        } catch (const std::exception& e) {
+            launchLog(QStringLiteral("the families could not be read: ") +
+                      QString::fromUtf8(e.what()));
+        }
+        if (!familyId) {
+            launchLog(QStringLiteral("the Team shop needs a family: sign in as the family"));
+            repository->close();
+            co_return;
+        }
+        launchLog(QStringLiteral("Team shop of family ") + *familyId);
+        a.repository = repository;
+        a.path = family::TeamShopController::parentPath(*familyId);
+        a.parent = true;
+    }
+    if (!navigator) {
+        a.repository->close();
+        co_return;
+    }
+    QVariantMap options;
+    ui::putScreenArgument(options, family::kTeamShopArguments, std::move(a));
+    navigator->pushScreen(QStringLiteral("TeamShopScreen"), options);
+}
+
+// "dev:myStuff": the child's "My stuff" for "arcadeId" and "rewardPlayerId" (either may be
+// left out), until the Kid Mode home's "Rewards" opens it.
+const QString kMyStuffDevelopment = QStringLiteral("dev:myStuff");
+// "dev:rewardGalaxy": on a paired child device, the reward galaxy with the Zovu home's family
+// rewards and the child's wallet, until the hub's rewards page hosts it.
+const QString kRewardGalaxyDevelopment = QStringLiteral("dev:rewardGalaxy");
+
+QCoro::Task<void> openRewardGalaxy(QPointer<Navigator> navigator) {
+    auto read = TessalySessionAuth::currentToken();
+    const std::optional<QString> token = co_await std::move(read);
+    if (!token || !playerCredential(*token)) {
+        launchLog(QStringLiteral("the reward galaxy needs a paired child device: this device "
+                                 "holds no player credential"));
+        co_return;
+    }
+    if (navigator)
+        navigator->pushScreen(QStringLiteral("RewardGalaxyPage"));
+}
+
+// "dev:familyHome": the signed-in family's home as the parent dashboard will build it.
+const QString kFamilyHomeDevelopment = QStringLiteral("dev:familyHome");
+
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -349,9 +450,34 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_await std::move(open);
         co_return;
     }
+    if (launch.route == kTeamShopDevelopment) {
+        auto open = openTeamShop(launch, navigator);
+        co_await std::move(open);
+        co_return;
+    }
+    if (launch.route == kMyStuffDevelopment) {
+        QVariantMap options;
+        for (const char* key : {"arcadeId", "rewardPlayerId"})
+            options.insert(QString::fromLatin1(key),
+                           launch.arguments.value(QString::fromLatin1(key)).toString());
+        navigator->pushScreen(QStringLiteral("KidStuffScreen"), options);
+        co_return;
+    }
+    if (launch.route == kRewardGalaxyDevelopment) {
+        auto open = openRewardGalaxy(navigator);
+        co_await std::move(open);
+        co_return;
+    }
     if (launch.route == kFamilyComponentsDevelopment) {
         auto open = openFamilyComponents(launch, navigator);
         co_await std::move(open);
+        co_return;
+    }
+    if (launch.route == kFamilyHomeDevelopment) {
+        auto settle = settledScope(std::chrono::seconds(20));
+        co_await std::move(settle);
+        if (navigator)
+            navigator->pushScreen(family::kFamilyHomeDemoPage);
         co_return;
     }
     if (launch.route == kFamilyWorldsDevelopment) {
@@ -395,7 +521,11 @@ const QStringList& developmentNames() {
                                    QStringLiteral("dev:familyComponents"),
                                    QStringLiteral("dev:sharedCalendar"),
                                    QStringLiteral("dev:familyWorlds"),
-                                   QStringLiteral("dev:playAsKid")};
+                                   QStringLiteral("dev:familyHome"),
+                                   QStringLiteral("dev:playAsKid"),
+                                   QStringLiteral("dev:myStuff"),
+                                   QStringLiteral("dev:rewardGalaxy"),
+                                   QStringLiteral("dev:teamShop")};
     return names;
 }
 
@@ -487,7 +617,10 @@ void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
             const QStringList stack = navigator->routeNames();
             // A page pushed directly shows as its label, not a route: not a screen to open over.
             // The child's first screen is pushed by name: the calendar opens over it.
-            const bool childHome = !stack.isEmpty() && launch.route == kSharedCalendarDevelopment &&
+            const bool childHome = !stack.isEmpty() &&
+                                   (launch.route == kSharedCalendarDevelopment ||
+                                    launch.route == kRewardGalaxyDevelopment ||
+                                    launch.route == kTeamShopDevelopment) &&
                                    stack.last() == u"PlayerModeScreen";
             if (*done || stack.isEmpty() ||
                 (!childHome && (!stack.last().startsWith(u'/') || isSignInRoute(stack.last()))))

@@ -179,6 +179,13 @@ struct Library {
     }
 };
 
+// Kept out of line so that an instruction count can be taken of the keystroke alone.
+[[gnu::noinline]] void libraryKeystrokeAndPaint(Library& library, QLineEdit* field,
+                                                QKeyEvent& key) {
+    QCoreApplication::sendEvent(field, &key);
+    library.paint();
+}
+
 void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
     Library library;
     QLineEdit* field = library.panel->searchField();
@@ -186,20 +193,38 @@ void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
     bool typed = false;
     for (auto _ : state) {
         // One character in, or out again: each a keystroke that refilters all 3,000.
-        if (!typed) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-            QCoreApplication::sendEvent(field, &press);
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(field, &press);
-        }
+        QKeyEvent press =
+            typed ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
+                  : QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
         typed = !typed;
-        library.paint();
+        libraryKeystrokeAndPaint(library, field, press);
     }
     state.counters["rows"] = double(library.panel->rows().size());
     state.counters["filtered"] = double(library.panel->filtered().size());
 }
 BENCHMARK(BM_SearchKeystrokeToRepaintedPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A keystroke that narrows to records of other learners each time ("report 3" to "report 37"),
+// so the rows' kept portraits seldom fit: the field's earlier text is set outside the timing.
+void BM_SearchKeystrokeToNewLearners(benchmark::State& state) {
+    Library library;
+    QLineEdit* field = library.panel->searchField();
+    field->setFocus();
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(QStringLiteral("report %1").arg(k % 9 + 1));
+        library.paint();
+        const int digit = (k / 9) % 10;
+        ++k;
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit, Qt::NoModifier,
+                        QString::number(digit));
+        libraryKeystrokeAndPaint(library, field, press);
+    }
+    state.counters["rows"] = double(library.panel->rows().size());
+}
+BENCHMARK(BM_SearchKeystrokeToNewLearners)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SearchKeystrokeWithoutPaint(benchmark::State& state) {
     Library library;

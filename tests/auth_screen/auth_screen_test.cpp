@@ -135,8 +135,8 @@ TEST_F(SignInRoad, AfterSignInTheOutboxDeliversAHomeLesson) {
     }
 }
 
-// The centre logs out from its badge's settings sheet; the family's home, not built yet, offers
-// the way back on its page.
+// The centre logs out from its badge's settings sheet, the family from "Account & settings" on
+// the home's You tab.
 TEST_F(SignInRoad, SignOutFromEachHomeReturnsToTheFormAlsoAfterARestart) {
     struct Row {
         const char* kind;
@@ -144,20 +144,28 @@ TEST_F(SignInRoad, SignOutFromEachHomeReturnsToTheFormAlsoAfterARestart) {
         const char* home;
         QString token;
         const char* signOut;
-        const char* opensFirst; // what shows the sign-out, if anything
+        std::vector<const char*> opensFirst; // what shows the sign-out, in order
     };
-    for (const Row& row : {Row{"centre staff", true, "/institutionDashboard", token_keys::nodeToken,
-                               "centre-settings-logout", "centre-badge-settings"},
-                           Row{"family", false, "/parentDashboard", token_keys::identityParentToken,
-                               "not-built-sign-out", nullptr}}) {
+    for (const Row& row : {Row{"centre staff",
+                               true,
+                               "/institutionDashboard",
+                               token_keys::nodeToken,
+                               "centre-settings-logout",
+                               {"centre-badge-settings"}},
+                           Row{"family",
+                               false,
+                               "/parentDashboard",
+                               token_keys::identityParentToken,
+                               "settings-logout",
+                               {"family-nav-You", "parent-home-account-settings"}}}) {
         SCOPED_TRACE(row.kind);
         const devbackend::DevAccount a = account(row.kind);
         openRoute(s("/apiLogin"));
         signIn(row.centre, a.email, a.password);
         ASSERT_TRUE(test::waitUntil([&] { return topRoute() == s(row.home); }, 20000));
         ASSERT_TRUE(secret(row.token).has_value());
-        if (row.opensFirst) {
-            ASSERT_TRUE(test::waitUntil([&] { return harness->click(s(row.opensFirst)); }, 5000));
+        for (const char* opener : row.opensFirst) {
+            ASSERT_TRUE(test::waitUntil([&] { return harness->click(s(opener)); }, 5000)) << opener;
             test::pump(50);
         }
         ASSERT_TRUE(harness->click(s(row.signOut)));

@@ -1,4 +1,7 @@
 #include "app/core/detach.h"
+#include "app/core/platform/ui_platform.h"
+#include "app/features/family/kid_mode/kid_launch_scene.h"
+#include "app/screens/family/kid_mode/kid_rocket_launch.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/ui/language_scope.h"
@@ -25,6 +28,10 @@ const QString kUnlockRoute = QStringLiteral("/v1/player/adult-unlock");
 // The application in small: a navigator inside the boundary, a notice host over the window.
 class KidModeScreensTest : public KidModeTest {
 protected:
+    void TearDown() override {
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
+        KidModeTest::TearDown();
+    }
     void build(std::optional<QString> language = std::nullopt) {
         auto* root = new QWidget;
         root->setObjectName(QStringLiteral("kid-mode-root"));
@@ -32,7 +39,8 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         navigator = new app::Navigator(
             [](const app::RouteSettings& s) -> QWidget* { return new QLabel(s.name); },
-            [](const QString& screen, const QVariantMap&) -> QWidget* {
+            [this](const QString& screen, const QVariantMap& options) -> QWidget* {
+                screenOptions = options;
                 return new QLabel(screen);
             },
             &key);
@@ -80,6 +88,7 @@ protected:
             auto options = enterOptions(chosen.useParentPin);
             options.pin = chosen.pin;
             entries.append(chosen);
+            routesAtCall.append(navigator->routeNames());
             return SharedPhoneSession::enter(std::move(familyId), std::move(playerId),
                                              std::move(options));
         };
@@ -88,7 +97,12 @@ protected:
     family::ExitSharedPhoneOptions realReturn() {
         family::ExitSharedPhoneOptions o;
         o.unlock = [this](std::optional<QString> pin) -> QCoro::Task<void> {
+            routesAtCall.append(navigator->routeNames());
             return SharedPhoneSession::unlock(std::move(pin), unlockOptions());
+        };
+        o.reinitialiseSession = [this]() -> QCoro::Task<void> {
+            ++sessionReloads;
+            co_return;
         };
         return o;
     }
@@ -100,7 +114,14 @@ protected:
     ui::SnackBarHost* notices = nullptr;
     std::unique_ptr<WidgetHarness> harness;
     QList<family::SharedPhoneEnterOptions> entries;
+    // The pages under way when entry or return was asked for: the rocket scene on top.
+    QList<QStringList> routesAtCall;
+    QVariantMap screenOptions;
+    int sessionReloads = 0;
 };
+
+const QString kLaunchScene = QStringLiteral("/family/kid-launch");
+const QString kReturnScene = QStringLiteral("/family/parent-return");
 
 TEST_F(KidModeScreensTest, TheBarAndTheCoverFollowThePhone) {
     struct Case {
@@ -285,6 +306,12 @@ TEST_F(KidModeScreensTest, TheProtectionDialogAnswersPinOneTapOrNothing) {
         async::detach(QStringLiteral("protection dialog"), ask(page(), answer));
         ASSERT_TRUE(waitUntil([this] { return shown("kid-mode-protection-dialog"); }));
         EXPECT_LE(harness->find(QStringLiteral("kid-mode-protection-dialog"))->width(), 420);
+        // The dialog stands on the still, compact rocket scene.
+        auto* backdrop =
+            harness->find<family::KidRocketLaunch>(QStringLiteral("kid-mode-protection-backdrop"));
+        ASSERT_TRUE(backdrop && backdrop->isVisible());
+        EXPECT_TRUE(backdrop->frame().compact);
+        EXPECT_FALSE(backdrop->launched());
         ASSERT_TRUE(choose(c.button));
         ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
         EXPECT_EQ(**answer, c.answer);
@@ -307,10 +334,16 @@ TEST_F(KidModeScreensTest, PlayAsKidSetsTheMissingPinThenEnters) {
         co_await std::move(start);
         *end = true;
     };
-    async::detach(QStringLiteral("play as kid"), run(page(), realEntry(), &done));
+    family::StartSharedPhoneOptions entry = realEntry();
+    family::ChildLearningIntent lesson;
+    lesson.assignmentId = QStringLiteral("asg-7");
+    entry.learningIntent = lesson;
+    async::detach(QStringLiteral("play as kid"), run(page(), entry, &done));
     ASSERT_TRUE(choose("kid-mode-protection-pin"));
     ASSERT_TRUE(waitUntil([this] { return shown("parent-pin-dialog"); }));
     EXPECT_TRUE(harness->visibleText().contains(QStringLiteral("Set your parent PIN")));
+    // The setup asks over the parent's page: the first scene has gone.
+    EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("/parentDashboard")});
     answerEntry(entryAnswer(child, "pin"));
     ASSERT_TRUE(answerPin(QStringLiteral("135790"), QStringLiteral("135790")));
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -322,11 +355,50 @@ TEST_F(KidModeScreensTest, PlayAsKidSetsTheMissingPinThenEnters) {
     EXPECT_EQ(json::toQString(server.requestsTo(kEntryPath).last().json()["pin"]),
               QStringLiteral("135790"));
     EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("PlayerModeScreen")});
+    const QStringList underScene{QStringLiteral("/parentDashboard"), kLaunchScene};
+    EXPECT_EQ(routesAtCall, (QList<QStringList>{underScene, underScene}));
+    EXPECT_EQ(family::kidModeHomeIntent(screenOptions), lesson);
+    EXPECT_EQ(screenOptions.value(QStringLiteral("name")).toString(), QStringLiteral("Kiran"));
+    // The home fades in under the scene, which launches as it fades and then goes.
+    QWidget* fade = harness->find(QStringLiteral("kid-mode-fade-in"));
+    ASSERT_TRUE(fade);
+    auto* scene = fade->findChild<family::KidRocketLaunch*>();
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(scene->launched());
+    EXPECT_EQ(scene->captionTitle(), QStringLiteral("Blast off!"));
+    EXPECT_TRUE(waitUntil([this] { return !harness->find(QStringLiteral("kid-mode-fade-in")); }));
     EXPECT_TRUE(runTask(SharedPhoneVault::locked()));
     ASSERT_TRUE(waitUntil([this] { return boundary->active(); }));
     EXPECT_EQ(harness->find<QLabel>(QStringLiteral("kid-mode-bar-protection"))->text(),
               QStringLiteral("PIN protected"));
     EXPECT_TRUE(nowhereInTheClear(QStringLiteral("135790")));
+}
+
+TEST_F(KidModeScreensTest, WithReducedMotionTheHomeReplacesTheSceneWithoutATransition) {
+    platform::overrideUiSettings(std::nullopt, true);
+    signInParent();
+    build();
+    answerEntry(entryAnswer(child, "none"));
+    bool done = false;
+    auto run = [](QWidget* page, family::StartSharedPhoneOptions o,
+                  bool* end) -> QCoro::Task<void> {
+        auto start =
+            family::startSharedPhone(page, QStringLiteral("fam-1"), QStringLiteral("kiran"),
+                                     QStringLiteral("Kiran"), std::move(o));
+        co_await std::move(start);
+        *end = true;
+    };
+    async::detach(QStringLiteral("play as kid"), run(page(), realEntry(), &done));
+    ASSERT_TRUE(choose("kid-mode-protection-one-tap"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(routesAtCall,
+              (QList<QStringList>{{QStringLiteral("/parentDashboard"), kLaunchScene}}));
+    EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("PlayerModeScreen")});
+    EXPECT_FALSE(harness->find(QStringLiteral("kid-mode-fade-in")));
+    EXPECT_FALSE(family::kidModeHomeIntent(screenOptions).has_value());
+    ASSERT_TRUE(waitUntil([this] { return boundary->active(); }));
+    EXPECT_EQ(harness->find<QLabel>(QStringLiteral("kid-mode-bar-protection"))->text(),
+              QStringLiteral("One-tap return"));
 }
 
 TEST_F(KidModeScreensTest, AnEndedOrFailedLaunchLeavesTheParentWhereTheyWere) {
@@ -352,10 +424,12 @@ TEST_F(KidModeScreensTest, AnEndedOrFailedLaunchLeavesTheParentWhereTheyWere) {
         build();
         const auto before = snapshot();
         int calls = 0;
+        QStringList atCall;
         family::StartSharedPhoneOptions o;
-        o.enter = [&calls, c](QString, QString,
-                              family::SharedPhoneEnterOptions) -> QCoro::Task<void> {
+        o.enter = [&calls, &atCall, c, this](QString, QString,
+                                             family::SharedPhoneEnterOptions) -> QCoro::Task<void> {
             ++calls;
+            atCall = navigator->routeNames();
             if (c.pinRequired)
                 throw family::FamilyRequestException(QStringLiteral("Set a PIN"), 409,
                                                      QStringLiteral("PARENT_PIN_REQUIRED"));
@@ -380,6 +454,8 @@ TEST_F(KidModeScreensTest, AnEndedOrFailedLaunchLeavesTheParentWhereTheyWere) {
         }
         ASSERT_TRUE(waitUntil([&] { return done; }));
         EXPECT_EQ(calls, QString::fromLatin1(c.protection).endsWith(u"cancel") ? 0 : 1);
+        if (calls > 0)
+            EXPECT_EQ(atCall, (QStringList{QStringLiteral("/parentDashboard"), kLaunchScene}));
         EXPECT_EQ(notice(), QString::fromUtf8(c.notice));
         EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("/parentDashboard")});
         EXPECT_EQ(snapshot(), before);
@@ -400,6 +476,8 @@ TEST_F(KidModeScreensTest, ParentModeWithThePinOrOneTapOpensTheParentDashboard) 
         SetUp();
         enterKidMode(c.useParentPin);
         build();
+        routesAtCall.clear();
+        sessionReloads = 0;
         navigator->pushScreenAndRemoveAll(QStringLiteral("PlayerModeScreen"));
         ASSERT_TRUE(boundary->active());
         server.on(QStringLiteral("GET"), QStringLiteral("/v1/app/bootstrap"),
@@ -420,6 +498,9 @@ TEST_F(KidModeScreensTest, ParentModeWithThePinOrOneTapOpensTheParentDashboard) 
         }));
         const Json sent = server.requestsTo(kUnlockRoute).first().json();
         EXPECT_EQ(sent.contains("pin"), c.useParentPin);
+        EXPECT_EQ(routesAtCall,
+                  (QList<QStringList>{{QStringLiteral("PlayerModeScreen"), kReturnScene}}));
+        EXPECT_EQ(sessionReloads, 1);
         EXPECT_FALSE(runTask(SharedPhoneVault::locked()));
         ASSERT_TRUE(waitUntil([this] { return !boundary->active() && !boundary->returning(); }));
         EXPECT_FALSE(shown("kid-mode-bar"));
@@ -463,10 +544,17 @@ TEST_F(KidModeScreensTest, AFailedReturnLeavesTheChildInKidModeWithItsMessage) {
         navigator->pushScreenAndRemoveAll(QStringLiteral("PlayerModeScreen"));
         const auto before = snapshot();
         QStringList pins;
+        QStringList atCall;
+        int reloads = 0;
         family::ExitSharedPhoneOptions o;
-        o.unlock = [&pins, &c](std::optional<QString> pin) -> QCoro::Task<void> {
+        o.unlock = [&pins, &c, &atCall, this](std::optional<QString> pin) -> QCoro::Task<void> {
             pins.append(pin.value_or(QString()));
+            atCall = navigator->routeNames();
             c.fail();
+            co_return;
+        };
+        o.reinitialiseSession = [&reloads]() -> QCoro::Task<void> {
+            ++reloads;
             co_return;
         };
         boundary->setReturnAction(
@@ -475,6 +563,8 @@ TEST_F(KidModeScreensTest, AFailedReturnLeavesTheChildInKidModeWithItsMessage) {
         ASSERT_TRUE(answerPin(QStringLiteral("111111")));
         ASSERT_TRUE(waitUntil([this] { return !boundary->returning(); }));
         EXPECT_EQ(pins, QStringList{QStringLiteral("111111")});
+        EXPECT_EQ(atCall, (QStringList{QStringLiteral("PlayerModeScreen"), kReturnScene}));
+        EXPECT_EQ(reloads, 0);
         EXPECT_EQ(notice(), QString::fromUtf8(c.message));
         EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("PlayerModeScreen")});
         EXPECT_EQ(snapshot(), before);

@@ -38,7 +38,8 @@ TEST(LegalPolicies, FiveLinksInOrderOnTheConfiguredHost) {
     for (auto* b : screen->findChildren<QPushButton*>())
         titles << b->text();
     EXPECT_EQ(titles,
-              (QStringList{s("Terms & Conditions"), s("Privacy Policy"), s("Refund Policy"),
+              // "&&" is how a button shows one "&".
+              (QStringList{s("Terms && Conditions"), s("Privacy Policy"), s("Refund Policy"),
                            s("Cancellation Policy"), s("Centre–Parent–Student Software Policy")}));
     ASSERT_TRUE(ui.click(s("legal-policy-button-privacy")));
     ASSERT_EQ(launched.size(), 1);

@@ -153,11 +153,12 @@ QPushButton* dialogButton(const test::WidgetHarness& h, const QString& name) {
 
 } // namespace
 
-TEST(ReportCardScreen, TheRouteOpensItAndTheParentReportsStayNotBuilt) {
+TEST(ReportCardScreen, TheRouteOpensItAndTheParentReportsAreTheirOwnScreen) {
     const ui::ScreenRegistry screens = app::appScreens();
     EXPECT_TRUE(screens.names().contains(QStringLiteral("ReportCardScreen")));
     EXPECT_FALSE(app::notBuiltScreens().contains(QStringLiteral("ReportCardScreen")));
-    EXPECT_TRUE(app::notBuiltScreens().contains(QStringLiteral("ParentReportsScreen")));
+    EXPECT_FALSE(app::notBuiltScreens().contains(QStringLiteral("ParentReportsScreen")));
+    EXPECT_TRUE(screens.names().contains(QStringLiteral("ParentReportsScreen")));
 
     // "lessonHistoryOnly" gives the learner's lesson history and nothing else.
     Area f;

@@ -344,6 +344,17 @@ TEST(ReportLibraryPanel, AKeystrokeFillsThePagesRowsAgainInPlace) {
         EXPECT_EQ(shownText(rows.first()),
                   QStringList({p.rowName(first), p.rowTitle(first)}) + s.chips);
     }
+    // After a refill the rows are really on screen, and a row holding the focus keeps it.
+    p.setSearch(QStringLiteral("term report"));
+    for (auto* row : p.rows())
+        EXPECT_TRUE(row->isVisible());
+    auto* focused = p.rows().first()->findChild<institution::InstitutionRowMenu*>();
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus();
+    const QWidget* focus = p.window()->focusWidget();
+    p.setSearch(QStringLiteral("l0"));
+    p.setSearch(QStringLiteral("term report"));
+    EXPECT_EQ(p.window()->focusWidget(), focus);
     // A kept row's actions act on the record it shows now.
     p.setSearch(QStringLiteral("skills"));
     const QString id = p.shownRecords().first().id;
@@ -354,9 +365,12 @@ TEST(ReportLibraryPanel, AKeystrokeFillsThePagesRowsAgainInPlace) {
     f.run([&] { more->choose(2); });
     EXPECT_TRUE(f.shown(id).isPublished());
     EXPECT_EQ(p.publishedCount(), 1) << "only the shown record";
-    // The reload after the change may make the rows again; the first one's menu follows.
-    more = p.rows().first()->findChild<institution::InstitutionRowMenu*>();
-    ASSERT_NE(more, nullptr);
+    // The reload after the change may make the rows again; once it settles the first one's menu
+    // follows.
+    ASSERT_TRUE(test::waitUntil([&] {
+        more = p.rows().first()->findChild<institution::InstitutionRowMenu*>();
+        return more && more->entries().size() == 6;
+    }));
     EXPECT_EQ(more->entries()[2].label, "Publish to parent app again");
 }
 

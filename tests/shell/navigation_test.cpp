@@ -74,16 +74,16 @@ TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {
 
 TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
     AppFixture f;
-    // The shared-reports form of the report card route still opens a not-built page.
-    const QVariantMap arguments{{s("studentId"), s("s1")}, {s("sharedOnly"), true}};
-    app::RouteHandle handle = f.nav()->pushNamed(s("/reportCard"), arguments);
+    // The assessment booking route still opens a not-built page.
+    const QVariantMap arguments{{s("parentId"), 1}, {s("franchiseId"), s("riverside")}};
+    app::RouteHandle handle = f.nav()->pushNamed(s("/evaluationBooking"), arguments);
     ASSERT_TRUE(handle.pushed());
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("ParentReportsScreen"));
+    EXPECT_EQ(page->screenName(), s("EvaluationBookingScreen"));
     const auto settings = Navigator::settingsOf(page->findChild<QWidget*>());
     ASSERT_TRUE(settings.has_value());
-    EXPECT_EQ(settings->name, s("/reportCard"));
+    EXPECT_EQ(settings->name, s("/evaluationBooking"));
     EXPECT_EQ(settings->arguments, QVariant(arguments));
 
     auto* back = page->findChild<QPushButton*>(s("page-back"));
@@ -160,20 +160,20 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     ASSERT_TRUE(pick.pushed());
     EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
     // One whose part is not built opens the page that says so, naming it.
-    f.nav()->pushScreen(s("PlayerModeScreen"));
+    f.nav()->pushScreen(s("ArcadePlatformScreen"));
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("PlayerModeScreen"));
+    EXPECT_EQ(page->screenName(), s("ArcadePlatformScreen"));
     EXPECT_EQ(page->routeName(), QString());
     EXPECT_EQ(f.nav()->routeNames(),
-              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("PlayerModeScreen")}));
+              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("ArcadePlatformScreen")}));
     EXPECT_TRUE(reported.empty());
 
     // Any other name is a programming error: reported, nothing pushed.
     EXPECT_FALSE(f.nav()->pushScreen(s("NoSuchScreen")).pushed());
     EXPECT_EQ(reported.size(), 1u);
-    f.nav()->pushScreenAndRemoveAll(s("PlayerModeScreen"));
-    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("PlayerModeScreen")});
+    f.nav()->pushScreenAndRemoveAll(s("ArcadePlatformScreen"));
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("ArcadePlatformScreen")});
     EXPECT_TRUE(pick.finished());
 }
 

@@ -8,16 +8,24 @@
 #include "tools/dev_backend/dev_activity_inbox.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
+#include "tools/dev_backend/dev_child_lesson.h"
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_family.h"
 #include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_family_worlds.h"
+// A child's achievements and Zovu home rewards.
+#include "tools/dev_backend/dev_kid_stuff.h"
+// The parent's family home: the guardian's two families and the player link.
+#include "tools/dev_backend/dev_family_home.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
+#include "tools/dev_backend/dev_parent.h"
+#include "tools/dev_backend/dev_player_home.h"
 #include "tools/dev_backend/dev_registration.h"
 #include "tools/dev_backend/dev_report_cards.h"
 #include "tools/dev_backend/dev_schedule.h"
+#include "tools/dev_backend/dev_store_catalogue.h"
 #include "tools/dev_backend/dev_student_dashboard.h"
 #include "tools/dev_backend/dev_team_shop.h"
 #include "tools/dev_backend/dev_text.h"
@@ -276,8 +284,16 @@ struct DevBackend::Impl {
     std::unique_ptr<DevTeamShop> teamShop;
     // The child device's family calendar, kept for the run.
     DevFamilyCalendar familyCalendar;
+    DevParent parentHome;
     // Kiran's centre world and home lesson; made once the https page listens.
     std::unique_ptr<DevFamilyWorlds> familyWorlds;
+    // The guardian's families and the player link, ahead of the family service.
+    std::unique_ptr<DevFamilyHome> familyHome;
+    // What a child's Kid Mode home reads beyond the player record: capabilities, the centre
+    // lesson, the learning.
+    DevPlayerHome playerHome;
+    // A child's centre lesson started from its Kid Mode home.
+    DevChildLesson childLesson;
     QString googleUid; // the cloud account of the browser sign-in's demo parent
     quint16 port = 0;
     QByteArray signingKey;
@@ -285,6 +301,8 @@ struct DevBackend::Impl {
     std::map<QString, QString> legacyTokens; // token -> e-mail
     // Its accounts live for the run: a restart seeds them again.
     rewards::RewardsServer rewardsService;
+    // The store catalogue of the rewards service's learners, with two XP discoveries.
+    DevStoreCatalogue storeCatalogue;
     // The store items' pictures by their path below the origin.
     QHash<QString, QByteArray> artwork;
     void seedRewards();
@@ -858,6 +876,82 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             teamShop->handle(method, path, query, body, verifyJwt(authorization));
         return {r.status, r.body};
     }
+    // A child's own store catalogue with the child's credential, once its home accepts it.
+    if (get && path.startsWith(QLatin1String("/v1/app/arcade/"))) {
+        const std::optional<Json> claims = verifyJwt(authorization);
+        const auto learner = DevStoreCatalogue::learnerOf(
+            path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString());
+        if (learner && claims && trimmedAt(*claims, "role") == QLatin1String("player")) {
+            const Reply shown = route(QStringLiteral("GET"), QStringLiteral("/v1/player/home"),
+                                      query, Json::object(), authorization);
+            if (shown.status != 200)
+                return shown;
+            if (trimmedAt(shown.body, "playerId").toStdString() != *learner)
+                return error(403, QStringLiteral("Not this child's store."), "OTHER_LEARNER");
+            const std::string tenant = trimmedAt(*claims, "tenantId").toStdString();
+            const rewards::Reply r =
+                storeCatalogue.handle(rewardsService.hasLearner(tenant, *learner));
+            return {r.status, r.body};
+        }
+    }
+    // A child's centre lesson: its start, and the lesson's calls with the child's credential.
+    // The child's home as the device reads it checks the credential first.
+    if (family && DevChildLesson::handles(method, path, verifyJwt(authorization))) {
+        const Reply shown = route(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                                  Json::object(), authorization);
+        if (shown.status != 200)
+            return shown;
+        DevChildLesson::Context c;
+        c.completions = &lessonCompletions;
+        c.rewards = &rewardsService;
+        c.learner = [](const QString& centre, const QString& slug) -> std::optional<Json> {
+            for (const Json& l : learnersOf(centre))
+                if (trimmedAt(l, "student_slug") == slug)
+                    return l;
+            return std::nullopt;
+        };
+        c.settings = [this](const QString& centre, const QString& slug) {
+            return settingsOf(slug, centre).settings;
+        };
+        c.lessonCompleted = [this](const QString& id) { playerHome.completeLesson(id); };
+        const DevChildLesson::Answer r = childLesson.handle(
+            method, path, body, shown.body, verifyJwt(authorization).value_or(Json::object()), c);
+        return {r.status, r.body};
+    }
+    // The child's Zovu home, for the credential the family service accepts.
+    if (family && DevKidStuff::handles(method, path)) {
+        const DevFamily::Answer base =
+            family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                           Json::object(), verifyJwt(authorization));
+        if (base.status != 200)
+            return {base.status, base.body};
+        std::optional<std::int64_t> balance;
+        const Json& id = base.body.contains("playerId") ? base.body["playerId"] : Json();
+        if (id.is_string())
+            for (const char* tenant : {"tenant-riverside", "tenant-hillcrest"}) {
+                const Json account = rewardsService.account(tenant, id.get<std::string>());
+                if (account.is_object())
+                    balance = account["account"]["balanceRazurUnits"].get<std::int64_t>();
+            }
+        const DevKidStuff::Answer r = DevKidStuff().handle(base.body, balance);
+        return {r.status, r.body};
+    }
+    // The Kid Mode home and the child's learning: the family service checks the child's
+    // credential and answers the base home, which these routes add to.
+    if (family && DevPlayerHome::handles(method, path)) {
+        const DevFamily::Answer base =
+            family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                           Json::object(), verifyJwt(authorization));
+        if (base.status != 200)
+            return {base.status, base.body};
+        const DevPlayerHome::Answer r = playerHome.handle(method, path, base.body);
+        return {r.status, r.body};
+    }
+    if (familyHome && DevFamilyHome::handles(method, path)) {
+        const DevFamilyHome::Answer r =
+            familyHome->handle(method, path, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
     if (family && DevFamily::handles(path)) {
         const DevFamily::Answer r =
             family->handle(method, path, query, body, verifyJwt(authorization));
@@ -874,6 +968,30 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
+        // The parent dashboard's family data, and the family's learning world.
+        if (a->family() && (DevParent::handles(method, path) ||
+                            (get && (path == QLatin1String("/v1/app/bootstrap") ||
+                                     path == QLatin1String("/api/profile"))))) {
+            if (path == QLatin1String("/v1/app/bootstrap")) {
+                Json bootstrap = bootstrapOf(*a);
+                if (!a->centre.isEmpty())
+                    DevParent::addFamilyWorld(bootstrap);
+                return {200, bootstrap};
+            }
+            if (path == QLatin1String("/api/profile")) {
+                Json profile = profileOf(*a);
+                if (!a->centre.isEmpty())
+                    DevParent::addTenantConfig(profile["tenantConfig"]);
+                return {200, profile};
+            }
+            QStringList learners;
+            for (const QString& slug : kFamilyLearners)
+                if (sees(*a, slug))
+                    learners.append(slug);
+            const DevParent::Answer r =
+                parentHome.handle(method, path, a->uid, learners, QDate::currentDate());
+            return {r.status, r.body};
+        }
         if (LessonCompletions::handles(method, path)) {
             const QString tenant = trimmedAt(claims, "tenantId");
             LessonCompletions::Caller caller;
@@ -884,6 +1002,17 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             const LessonCompletions::Answer r =
                 lessonCompletions.handle(method, path, body, caller);
             return {r.status, r.body};
+        }
+        // The store catalogue of a learner on the rewards service.
+        if (get && path.startsWith(QLatin1String("/v1/app/arcade/"))) {
+            const std::string below =
+                path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString();
+            if (const auto learner = DevStoreCatalogue::learnerOf(below)) {
+                const std::string tenant = trimmedAt(claims, "tenantId").toStdString();
+                const rewards::Reply r =
+                    storeCatalogue.handle(rewardsService.hasLearner(tenant, *learner));
+                return {r.status, r.body};
+            }
         }
         // The rewards service: the bearer's tenant picks the accounts.
         if (path.startsWith(QLatin1String("/v1/app/arcade/"))) {
@@ -1155,6 +1284,23 @@ void DevBackend::Impl::seedRewards() {
                           item(4, "Galaxy frame", "frame", 40)};
     for (const Json& i : items)
         rewardsService.addStoreItem(i);
+    // Kiran's store catalogue: these looks and two that are discovered with XP.
+    const Json aurora = DevStoreCatalogue::discoveryLook(item(5, "Aurora trail", "frame", 0), 1000);
+    const Json nebulaKey =
+        DevStoreCatalogue::discoveryLook(item(6, "Nebula key", "badge", 0), 1500, "key");
+    for (const Json& i : items)
+        storeCatalogue.add(i);
+    for (const Json& look : {aurora, nebulaKey}) {
+        rewardsService.addStoreItem(look);
+        storeCatalogue.add(look);
+    }
+    storeCatalogue.setDiscoveryRules(
+        Json::array({DevStoreCatalogue::ruleFor(aurora, 900,
+                                                "A shimmering trail for explorers who keep "
+                                                "learning."),
+                     DevStoreCatalogue::ruleFor(nebulaKey, 1500,
+                                                "A key that glows once you have explored "
+                                                "far.")}));
     rewardsService.setLessonAssets(TESSALY_DEV_LESSON_ASSETS);
     const std::string owned = items[0]["id"];
     const std::pair<const char*, const char*> schemeLearners[] = {
@@ -1169,6 +1315,7 @@ void DevBackend::Impl::seedRewards() {
         seed.purchases = {{owned, 2000}};
         seed.equipped = {{"frame", owned}};
         seed.gameXp = demoGameXp();
+        seed.achievements = DevKidStuff::achievementsOf(slug);
         rewardsService.addLearner(tenant, slug, seed);
     }
     seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
@@ -1254,6 +1401,18 @@ bool DevBackend::listen() {
             return impl->cloud->mintCustomToken(uid);
         };
         d->family = std::make_unique<DevFamily>(family);
+        DevFamilyHome::Options home;
+        home.familyId = QString::fromLatin1(DevFamily::kFamilyId);
+        home.ownsFamily = family.ownsFamily;
+        home.players = [impl = d.get()](const Json& claims) {
+            return impl->family
+                ->handle(QStringLiteral("GET"),
+                         QStringLiteral("/v1/families/") +
+                             QString::fromLatin1(DevFamily::kFamilyId) + QStringLiteral("/players"),
+                         QUrlQuery(), Json::object(), claims)
+                .body;
+        };
+        d->familyHome = std::make_unique<DevFamilyHome>(home);
         DevTeamShop::Options shop;
         shop.familyId = QString::fromLatin1(DevFamily::kFamilyId);
         shop.ownsFamily = family.ownsFamily;

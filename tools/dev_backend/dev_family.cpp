@@ -163,6 +163,10 @@ Json DevFamily::playerJson(const Player& p) const {
     } else {
         j["personalLocalId"] = u8(p.id.mid(5, 12));
         j["homeRewardsVersion"] = p.homeRewardsVersion;
+        // The family home draws the home player in the look it has chosen.
+        j["appearance"] = Json{{"ownedIds", Json::array({"lumarok_pip"})},
+                               {"equipped", Json{{"avatar", "lumarok_pip"}}},
+                               {"storeItems", Json::array()}};
     }
     j["school_grade"] = u8(p.grade);
     j["zovuStars"] = 0;

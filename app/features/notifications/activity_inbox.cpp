@@ -5,6 +5,7 @@
 #include "app/api/path_segment.h"
 #include "app/core/errors.h"
 #include "app/core/json_variant.h"
+#include "app/core/preferences.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -72,6 +73,13 @@ void ActivityInboxOpened::set(QVariantMap event) {
     emit changed();
 }
 
+void ActivityInboxOpened::setDocumentViewed(std::optional<QString> scope) {
+    if (documentViewed_ == scope)
+        return;
+    documentViewed_ = std::move(scope);
+    emit documentViewedChanged();
+}
+
 ActivityInboxRepository::ActivityInboxRepository(Deps deps, bool institution, QObject* parent)
     : QObject(parent), deps_(std::move(deps)), institution_(institution) {
     if (!deps_.getList || !deps_.post || !deps_.currentSyncScope || !deps_.scopeRevision)
@@ -136,6 +144,17 @@ QCoro::Task<QList<QVariantMap>> ActivityInboxRepository::load(bool force) {
         for (const Json& item : answer)
             if (item.is_object())
                 items.append(json::toVariantMap(item));
+    // A receipt still waiting to be sent already counts: the notice stays read.
+    const QStringList waiting = receiptsOf(*key);
+    if (!waiting.isEmpty()) {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        for (QVariantMap& item : items)
+            if (waiting.contains(item.value(QStringLiteral("id")).toString()) &&
+                !item.contains(QStringLiteral("readAt"))) {
+                item.insert(QStringLiteral("readAt"), now);
+                item.insert(QStringLiteral("isNew"), false);
+            }
+    }
     // Kept under the scope it was asked for: a late answer never fills another account's inbox.
     kept_.insert(*key, items);
     co_return items;
@@ -162,22 +181,106 @@ QCoro::Task<void> ActivityInboxRepository::markRead(QString id) {
         QStringLiteral("/app/activity-inbox/") + api::pathSegment(id) + QStringLiteral("/read");
     const bool institution = institution_;
     QPointer<ActivityInboxRepository> self(this);
+    if (deps_.receipts) {
+        auto keep = keepReceipt(*key, id, true);
+        co_await std::move(keep);
+        if (!self)
+            throw CancelledException(QStringLiteral("The activity inbox closed."));
+        markKeptRead(*key, id);
+    }
     auto post = deps_.post(path, Json::object());
     co_await std::move(post);
     if (self) {
-        if (auto kept = kept_.find(*key); kept != kept_.end()) {
-            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-            for (QVariantMap& item : *kept)
-                if (item.value(QStringLiteral("id")).toString() == id) {
-                    item.insert(QStringLiteral("readAt"), now);
-                    item.insert(QStringLiteral("isNew"), false);
-                }
+        if (deps_.receipts) {
+            auto drop = keepReceipt(*key, id, false);
+            co_await std::move(drop);
         }
+        if (self)
+            markKeptRead(*key, id);
     }
     opened().set({{QStringLiteral("id"), id},
                   {QStringLiteral("key"), *key},
                   {QStringLiteral("revision"), revision},
                   {QStringLiteral("institution"), institution}});
+}
+
+void ActivityInboxRepository::markKeptRead(const QString& key, const QString& id) {
+    if (auto kept = kept_.find(key); kept != kept_.end()) {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        for (QVariantMap& item : *kept)
+            if (item.value(QStringLiteral("id")).toString() == id) {
+                item.insert(QStringLiteral("readAt"), now);
+                item.insert(QStringLiteral("isNew"), false);
+            }
+    }
+}
+
+namespace {
+
+QString receiptKeyFor(const QString& storeKey) {
+    return ActivityInboxRepository::kReceiptPrefix +
+           storeKey.mid(ActivityInboxRepository::kKeyPrefix.size());
+}
+
+} // namespace
+
+QStringList ActivityInboxRepository::receiptsOf(const QString& key) const {
+    if (!deps_.receipts)
+        return {};
+    return deps_.receipts->getStringList(receiptKeyFor(key)).value_or(QStringList{});
+}
+
+QStringList ActivityInboxRepository::pendingReceipts() const {
+    const std::optional<QString> key = storeKey();
+    return key ? receiptsOf(*key) : QStringList{};
+}
+
+QCoro::Task<void> ActivityInboxRepository::keepReceipt(QString key, QString id, bool keep) {
+    QStringList ids = receiptsOf(key);
+    if (keep == ids.contains(id))
+        co_return;
+    if (keep)
+        ids.append(id);
+    else
+        ids.removeAll(id);
+    Preferences* store = deps_.receipts;
+    auto write = ids.isEmpty() ? store->remove(receiptKeyFor(key))
+                               : store->setStringList(receiptKeyFor(key), ids);
+    co_await std::move(write);
+}
+
+QCoro::Task<void> ActivityInboxRepository::sendPendingReceipts() {
+    if (!deps_.receipts)
+        co_return;
+    auto resolve = resolveKey();
+    const std::optional<QString> key = co_await std::move(resolve);
+    if (!key)
+        co_return;
+    QPointer<ActivityInboxRepository> self(this);
+    const QStringList waiting = receiptsOf(*key);
+    for (const QString& id : waiting) {
+        const QString path =
+            QStringLiteral("/app/activity-inbox/") + api::pathSegment(id) + QStringLiteral("/read");
+        try {
+            auto post = deps_.post(path, Json::object());
+            co_await std::move(post);
+        } catch (...) {
+            co_return; // the rest waits for the next try
+        }
+        if (!self)
+            co_return;
+        auto drop = keepReceipt(*key, id, false);
+        co_await std::move(drop);
+        if (!self)
+            co_return;
+    }
+}
+
+void ActivityInboxRepository::notifyDocumentViewed(const std::optional<QString>& scope) const {
+    if (!scope || scope != deps_.currentSyncScope())
+        return;
+    opened().setDocumentViewed(std::nullopt);
+    opened().setDocumentViewed(*scope);
 }
 
 namespace {

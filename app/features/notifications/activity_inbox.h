@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+namespace tessaly {
+class Preferences;
+}
 namespace tessaly::api {
 class GatewayClient;
 }
@@ -31,13 +34,23 @@ class ActivityInboxOpened : public QObject {
 public:
     const std::optional<QVariantMap>& value() const { return value_; }
     void set(QVariantMap event);
-    void resetForTests() { value_.reset(); }
+    void resetForTests() {
+        value_.reset();
+        documentViewed_.reset();
+    }
+
+    // The sync scope in which a parent document was last marked viewed; the family's "new"
+    // markers refresh when it changes.
+    const std::optional<QString>& documentViewed() const { return documentViewed_; }
+    void setDocumentViewed(std::optional<QString> scope);
 
 signals:
     void changed();
+    void documentViewedChanged();
 
 private:
     std::optional<QVariantMap> value_;
+    std::optional<QString> documentViewed_;
 };
 
 // The activity inbox of the signed-in account on the gateway's own paths: GET
@@ -59,9 +72,12 @@ public:
         std::function<int()> scopeRevision;
         // Asked when the scope now is not known yet (a restored session); may be empty.
         std::function<QCoro::Task<std::optional<QString>>()> resolveSyncScope;
+        // Where read receipts wait until the gateway took them; may be null (not kept).
+        Preferences* receipts = nullptr;
     };
 
     static inline const QString kKeyPrefix = QStringLiteral("activity_inbox.v1.");
+    static inline const QString kReceiptPrefix = QStringLiteral("activity_inbox_receipts.v1.");
 
     // Every dependency is required (std::invalid_argument otherwise).
     ActivityInboxRepository(Deps deps, bool institution, QObject* parent = nullptr);
@@ -82,12 +98,25 @@ public:
     // One item fetched afresh (a forced load); none when the inbox no longer lists it.
     QCoro::Task<std::optional<QVariantMap>> fetch(QString id);
     // Marks the item read on the gateway, then in the kept answer, then publishes opened().
+    // With a receipt store, the receipt is stored for the scope first and dropped once sent, so
+    // a failed send leaves it for sendPendingReceipts and the item reads as read meanwhile.
     QCoro::Task<void> markRead(QString id);
+    // Sends the receipts of the current scope that are still waiting; a failure keeps the rest.
+    QCoro::Task<void> sendPendingReceipts();
+    // The ids whose receipts wait for the current scope.
+    QStringList pendingReceipts() const;
+
+    // When the scope is the current sync scope: the shared document-viewed value goes to none
+    // and then to the scope, so that its listeners refresh. Otherwise nothing.
+    void notifyDocumentViewed(const std::optional<QString>& scope) const;
 
 private:
     Deps deps_;
     bool institution_;
     QCoro::Task<std::optional<QString>> resolveKey();
+    QCoro::Task<void> keepReceipt(QString key, QString id, bool keep);
+    QStringList receiptsOf(const QString& key) const;
+    void markKeptRead(const QString& key, const QString& id);
 
     QHash<QString, QList<QVariantMap>> kept_;
     std::optional<QString> lastKey_;

@@ -78,8 +78,11 @@ LegalPolicyLink::LegalPolicyLink(LegalPolicy policy, PolicyLauncher launch, QWid
     setObjectName(QStringLiteral("legal-policy-") + policy_.key);
     auto* row = new QVBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    // A lone "&" would mark a shortcut and vanish from the label.
     auto* button = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarNormalButton),
-                                   text(this, policy_.key.toLatin1().constData()), this);
+                                   text(this, policy_.key.toLatin1().constData())
+                                       .replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                   this);
     button->setObjectName(QStringLiteral("legal-policy-button-") + policy_.key);
     button->setIconSize(QSize(16, 16));
     button->setFlat(true);

@@ -147,7 +147,7 @@ void ActivityInboxScreen::render() {
         QString title = inboxRowText(item, "title");
         if (title.isEmpty())
             title = text("inbox.untitled");
-        const bool unread = inboxRowUnread(item);
+        const bool unread = isNew_ ? isNew_(item) : inboxRowUnread(item);
         QStringList lines{(unread ? QStringLiteral("● ") : QString()) + title};
         for (const char* key : {"body", "message"})
             if (const QString body = inboxRowText(item, key); !body.isEmpty()) {
@@ -166,6 +166,18 @@ void ActivityInboxScreen::render() {
         connect(row, &QPushButton::clicked, this, [this, i] { openItem(i); });
         rows_->insertWidget(i, row);
     }
+}
+
+void ActivityInboxScreen::useFamilyItems(std::optional<QList<QVariantMap>> initialItems,
+                                         std::function<bool(const QVariantMap&)> isNew) {
+    isNew_ = std::move(isNew);
+    // A load already answered is newer than the home's copy.
+    if (initialItems && !loaded_) {
+        items_ = std::move(*initialItems);
+        loaded_ = true;
+        failure_.reset();
+    }
+    render();
 }
 
 void ActivityInboxScreen::openItem(int index) {

@@ -36,6 +36,10 @@ public:
     // Opens the item at that place of the list.
     void openItem(int index);
     async::OwnedTask reload(bool force);
+    // Family mode: the home's items shown at once (when it has loaded them) and its own rule
+    // for which notices count as new.
+    void useFamilyItems(std::optional<QList<QVariantMap>> initialItems,
+                        std::function<bool(const QVariantMap&)> isNew);
 
 private:
     async::OwnedTask open(QVariantMap item);
@@ -49,6 +53,7 @@ private:
     std::optional<QString> failure_;
     bool loaded_ = false;
     bool opening_ = false;
+    std::function<bool(const QVariantMap&)> isNew_;
     QTimer poll_;
     QLabel* status_;
     QWidget* list_;

@@ -19,6 +19,7 @@
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -630,7 +632,11 @@ InstitutionReportCardsPanel::~InstitutionReportCardsPanel() {
 }
 
 QString InstitutionReportCardsPanel::text(const char* key) const {
-    return reportLibraryCopy(support::CopyLookup::afrikaansFor(this)).text(key);
+    return reportLibraryCopy(afrikaans()).text(key);
+}
+
+bool InstitutionReportCardsPanel::afrikaans() const {
+    return refillAfrikaans_ ? *refillAfrikaans_ : support::CopyLookup::afrikaansFor(this);
 }
 
 void InstitutionReportCardsPanel::setFranchiseId(const QString& franchiseId) {
@@ -1042,7 +1048,7 @@ QString InstitutionReportCardsPanel::rowKey(const ReportCardRecord& record) cons
                .arg(int(canManage()))
                .arg(int(selectionMode_))
                .arg(int(selected_.contains(record.id)))
-               .arg(int(support::CopyLookup::afrikaansFor(this)));
+               .arg(int(afrikaans()));
     if (details)
         key += details->value(QStringLiteral("name")).toString() + QLatin1Char('|') +
                details->value(QStringLiteral("avatar")).toString();
@@ -1051,10 +1057,13 @@ QString InstitutionReportCardsPanel::rowKey(const ReportCardRecord& record) cons
 
 void InstitutionReportCardsPanel::rebuildRows() {
     const QList<ReportCardRecord> page = shownRecords();
+    // The language is found by walking up the widgets: once for the page, not for each text.
+    refillAfrikaans_ = support::CopyLookup::afrikaansFor(this);
+    const auto forget = qScopeGuard([this] { refillAfrikaans_.reset(); });
     const QString shape = QStringLiteral("%1%2%3")
                               .arg(int(canManage()))
                               .arg(int(selectionMode_))
-                              .arg(int(support::CopyLookup::afrikaansFor(this)));
+                              .arg(int(*refillAfrikaans_));
     if (shape != rowsShape_) {
         // The actions, the menu and the checkbox are made for one shape: make the rows again.
         for (auto* row : rows_) {
@@ -1067,6 +1076,14 @@ void InstitutionReportCardsPanel::rebuildRows() {
         rowKeys_.clear();
         rowsShape_ = shape;
     }
+    // Showing a widget lays out each of its shown ancestors at once. With the host hidden while
+    // the page is refilled, the chips, portraits and rows shown cost one layout, not one each.
+    // A row holding the focus stays shown: hiding it would move the focus away.
+    const bool quiet = rowsHost_->isVisible() &&
+                       !rowsHost_->isAncestorOf(QApplication::focusWidget()) &&
+                       !rowsHost_->isAncestorOf(window()->focusWidget());
+    if (quiet)
+        rowsHost_->hide();
     // The rows' actions read the record of their place when pressed.
     rowRecords_ = page;
     for (qsizetype i = 0; i < page.size(); ++i) {
@@ -1085,6 +1102,8 @@ void InstitutionReportCardsPanel::rebuildRows() {
     for (qsizetype i = page.size(); i < rows_.size(); ++i)
         if (!rows_[i]->isHidden())
             rows_[i]->hide();
+    if (quiet)
+        rowsHost_->show();
 }
 
 void InstitutionReportCardsPanel::learnerReady(const QString& slug) {

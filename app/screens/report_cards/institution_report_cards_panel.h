@@ -173,6 +173,7 @@ private:
     void showNotice(const QString& text);
     void hideNotice();
     QString text(const char* key) const;
+    bool afrikaans() const;
     void refilter();
 
     ReportLibraryDeps deps_;
@@ -218,6 +219,7 @@ private:
     QStringList rowKeys_;
     QString rowsShape_; // what the rows' actions were made for: managing, selecting, language
     bool rowsPending_ = false;
+    std::optional<bool> refillAfrikaans_; // while the page's rows are refilled
     QString chipsKey_;
     QString barKey_;
     QString pagerKey_;

@@ -141,7 +141,7 @@ Json RewardsServer::accountOf(const Learner& l) const {
                  {"capabilities",
                   {{"earn", l.seed.earn}, {"purchase", l.seed.purchase}, {"equip", l.seed.equip}}},
                  {"policy", {{"id", "reward-policy-1"}, {"fingerprint", policyFingerprint_}}},
-                 {"progress", {{"dayStreak", 0}, {"achievements", Json::array()}}}};
+                 {"progress", {{"dayStreak", 0}, {"achievements", l.seed.achievements}}}};
     if (!l.seed.policy)
         account.erase("policy");
     const Json discoveries = lumarokOf(l);

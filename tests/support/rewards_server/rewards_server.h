@@ -38,6 +38,8 @@ struct LearnerSeed {
     bool policy = true;
     // The arcade XP the service attributes to each game (the rest stays unattributed).
     std::map<std::string, std::int64_t> gameXp;
+    // The confirmed achievement codes of the account's progress, as given.
+    std::vector<std::string> achievements;
 };
 
 // The rewards service below "/app/arcade": accounts per tenant and learner whose sums,

@@ -79,6 +79,9 @@ public:
     void setBusy(bool busy);
     // Whether the home is the top page; background refreshes run only then.
     void setOnTop(bool onTop) { onTop_ = onTop; }
+    // The home's player client, for the launches that talk to the player service; closed on a
+    // scope change, after which its requests fail.
+    PlayerRepository& repository() { return api(); }
 
     static constexpr int kRefreshMs = 30 * 1000;
     static constexpr int kDrainLimit = 20;

@@ -503,7 +503,8 @@ QCoro::Task<void> TeamShopController::archive(Json item) {
 }
 
 QCoro::Task<void> TeamShopController::edit(std::optional<Json> reward) {
-    if (!canAct() || !o_.parent || !canManage() || !o_.editReward)
+    // The editor opens over a refresh too: its save button waits for the load to end.
+    if (!canBrowse() || !o_.parent || !canManage() || !o_.editReward)
         co_return;
     QPointer<TeamShopController> self(this);
     auto asking = o_.editReward(std::move(reward));

@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/arcade/store_catalogue.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 
 #include <QCoro/QCoroTask>
@@ -43,9 +44,9 @@ namespace tessaly::arcade {
 
 // The client of the gateway's arcade and rewards service: the signed-in arcade session, the one
 // request routine every call goes through, the rewards account sync and refresh, the Razur store
-// command, and the sync of learners 2 seconds after their last local change. Player binding, the
-// arcade outbox and its upload, tracked-player refreshes, reward rounds, leaderboards and the
-// store catalogue are not built yet; the service says so where it would run them.
+// command, the store catalogue, and the sync of learners 2 seconds after their last local
+// change. Player binding, the arcade outbox and its upload, tracked-player refreshes, reward
+// rounds and leaderboards are not built yet; the service says so where it would run them.
 class ArcadeCloudService : public QObject {
     Q_OBJECT
 public:
@@ -167,6 +168,12 @@ public:
     // none: without a session, when the account changed or when there is no receipt. Needs the
     // service; request failures reach the caller.
     QCoro::Task<std::optional<Json>> lessonReward(QString learner, QString lessonId);
+
+    // ---- the store catalogue ---------------------------------------------------------------
+    // The learner's store looks with their discovery rules, verified; when the learner's cached
+    // account has reached a look it does not own yet, the discoveries are synced first (a
+    // failed sync is ignored). The store's items only, not merged with the built-in ones.
+    QCoro::Task<StoreCatalogue> storeCatalogue(QString learner);
 
     // ---- Lumarok discoveries ------------------------------------------------------------
     static inline const QString kConnectLearner =

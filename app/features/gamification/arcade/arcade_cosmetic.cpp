@@ -199,4 +199,39 @@ ArcadeCosmetic ArcadeCosmetic::fromStoreJson(const Json& o) {
     return item;
 }
 
+Json ArcadeCosmetic::toStoreJson() const {
+    Json o = Json::object();
+    o["id"] = json::toStd(id);
+    o["name"] = json::toStd(name);
+    o["description"] = json::toStd(description);
+    o["kind"] = json::toStd(cosmeticKindName(kind));
+    o["price"] = price;
+    o["available"] = available;
+    o["assetPath"] = assetPath ? Json(json::toStd(QUrl(*assetPath).path())) : Json();
+    o["accentColor"] = accentColor ? Json(json::toStd(QStringLiteral("#%1").arg(
+                                         *accentColor & 0xFFFFFFu, 6, 16, QLatin1Char('0'))))
+                                   : Json();
+    static const QStringList collections{"character", "skin", "badge", "key", "planet", "gadget"};
+    if (collection)
+        o["collection"] = json::toStd(collections.at(int(*collection)));
+    if (category)
+        o["category"] = json::toStd(*category);
+    if (itemType)
+        o["itemType"] = json::toStd(*itemType);
+    if (artwork)
+        o["artwork"] = *artwork;
+    o["sortOrder"] = sortOrder;
+    o["currency"] = "RAZUR";
+    o["acquisitionMode"] = json::toStd(acquisitionMode);
+    if (unlockXp)
+        o["unlockXp"] = *unlockXp;
+    if (itemType == QStringLiteral("physical_reward") && remainingQuantity)
+        o["realStock"] = Json{{"contractVersion", 1},
+                              {"remainingQuantity", *remainingQuantity},
+                              {"collection", "centre"},
+                              {"limitPerLearner", 1},
+                              {"section", "Vessa's real rewards"}};
+    return o;
+}
+
 } // namespace tessaly::arcade

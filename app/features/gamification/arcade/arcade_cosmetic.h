@@ -49,6 +49,9 @@ struct ArcadeCosmetic {
     static ArcadeCosmetic fromStoreJson(const Json& item);
     // The same rules without building the item (the account check runs them on every read).
     static void checkStoreJson(const Json& item);
+    // The store form again, keys in the store's order; fromStoreJson reads it back to the same
+    // item. Meant for store items: the address keeps only its path.
+    Json toStoreJson() const;
 };
 
 } // namespace tessaly::arcade

@@ -76,6 +76,19 @@ const std::vector<ui::CopyRow>& kidModeCopyRows() {
          "Koppel om na jou ouerrekening terug te keer."},
         {"Your account changed. Sign in again.", "Your account changed. Sign in again.",
          "Jou rekening het verander. Meld weer aan."},
+        // The rocket scenes; "%1" takes the child's name or what is launched.
+        {"Blast off!", "Blast off!", "Lanseer!"},
+        {"Launching %1…", "Launching %1…", "Lanseer %1…"},
+        {"Returning to Parent Mode", "Returning to Parent Mode", "Keer terug na Ouermodus"},
+        {"Flying back to your space…", "Flying back to your space…", "Vlieg terug na jou ruimte…"},
+        {"Welcome back!", "Welcome back!", "Welkom terug!"},
+        {"Your space is ready", "Your space is ready", "Jou ruimte is gereed"},
+        {"Getting %1’s space ready…", "Getting %1’s space ready…", "Maak %1 se ruimte gereed…"},
+        {"Opening %1’s space", "Opening %1’s space", "Maak %1 se ruimte oop"},
+        {"your lesson", "your lesson", "jou les"},
+        {"your parent mission", "your parent mission", "jou ouermissie"},
+        {"your Vadevera Varuv mission", "your Vadevera Varuv mission", "jou Vadevera Varuv-missie"},
+        {"your parent account", "your parent account", "jou ouerrekening"},
     };
     return rows;
 }

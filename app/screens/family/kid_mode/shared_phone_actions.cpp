@@ -1,9 +1,15 @@
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 
+#include "app/core/platform/ui_platform.h"
 #include "app/features/family/client/family_request_error.h"
+#include "app/features/family/kid_mode/kid_launch_scene.h"
+#include "app/screens/family/kid_mode/kid_launch_overlay.h"
 #include "app/screens/family/kid_mode/kid_mode_copy.h"
+#include "app/screens/family/kid_mode/kid_rocket_launch.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/services/scope_changes.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
@@ -11,6 +17,7 @@
 #include "app/ui/tessaly_copy.h"
 #include "app/widgets/modal_layer.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tessaly::family {
 namespace {
@@ -45,6 +53,74 @@ protected:
 
 private:
     QWidget* card_;
+    int maxWidth_;
+};
+
+// The protection dialog's card over the still, compact rocket scene, which fills the window.
+class KidModeRocketDialogLayer : public support::ModalLayer {
+public:
+    KidModeRocketDialogLayer(QWidget* page, QWidget* card, int maxWidth, bool reduceMotion)
+        : ModalLayer(page, {Qt::transparent, false, false}), card_(card), maxWidth_(maxWidth) {
+        stage_ = new QWidget;
+        stage_->setObjectName(QStringLiteral("kid-mode-protection-stage"));
+        KidRocketLaunchOptions options;
+        options.reduceMotion = reduceMotion;
+        options.child = stage_;
+        scene_ = new KidRocketLaunch(nullptr, options, this);
+        scene_->setObjectName(QStringLiteral("kid-mode-protection-backdrop"));
+        card_->setParent(stage_);
+        card_->setAttribute(Qt::WA_StyledBackground);
+        card_->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; }")
+                                 .arg(card_->objectName()));
+        stage_->installEventFilter(this);
+        if (reduceMotion)
+            return;
+        // The card opens over 120 ms; it closes at once.
+        auto* effect = new QGraphicsOpacityEffect(card_);
+        effect->setOpacity(0);
+        card_->setGraphicsEffect(effect);
+        auto* opening = new QVariantAnimation(this);
+        opening->setStartValue(0.0);
+        opening->setEndValue(1.0);
+        opening->setDuration(kid_launch_timing::kSceneFadeInMs);
+        QPointer<QWidget> c(card_);
+        connect(opening, &QVariantAnimation::valueChanged, this,
+                [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        connect(opening, &QVariantAnimation::finished, this, [c] {
+            if (c)
+                c->setGraphicsEffect(nullptr);
+        });
+        opening->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void placeContent() override {
+        scene_->setGeometry(rect());
+        placeCard();
+    }
+    bool onContent(const QPoint& point) const override {
+        return card_->geometry().translated(stage_->mapTo(this, QPoint())).contains(point);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == stage_ && event->type() == QEvent::Resize)
+            placeCard();
+        return ModalLayer::eventFilter(watched, event);
+    }
+
+private:
+    void placeCard() {
+        const int sw = stage_->width();
+        const int sh = stage_->height();
+        const int w = std::max(240, std::min(maxWidth_, sw - 32));
+        const int h = std::min(card_->heightForWidth(w) > 0 ? card_->heightForWidth(w)
+                                                            : card_->sizeHint().height(),
+                               std::max(0, sh - 16));
+        card_->setGeometry((sw - w) / 2, std::max(0, (sh - h) / 2), w, h);
+    }
+
+    QWidget* card_;
+    QWidget* stage_;
+    KidRocketLaunch* scene_;
     int maxWidth_;
 };
 
@@ -314,9 +390,8 @@ QCoro::Task<std::optional<bool>> kidModeProtectionDialog(QWidget* context) {
         kidModeButton(t("Cancel"), card, QStringLiteral("kid-mode-protection-cancel"), false);
     layout->addWidget(cancel, 0, Qt::AlignRight);
 
-    // The launch's rocket backdrop is not built yet: a deep night-blue veil stands in for it.
-    auto* layer = new KidModeDialogLayer(context, QColor(12, 20, 48, 215), card, 420);
-    QPointer<KidModeDialogLayer> l(layer);
+    auto* layer = new KidModeRocketDialogLayer(context, card, 420, platform::reduceMotion());
+    QPointer<KidModeRocketDialogLayer> l(layer);
     QObject::connect(usePin, &QPushButton::clicked, layer, [l] {
         if (l)
             l->finish(1);
@@ -347,6 +422,7 @@ QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString p
     QPointer<app::Navigator> navigator(nav);
     QPointer<SharedPhoneBoundary> boundary(SharedPhoneBoundary::of(context));
     const bool af = kidModeAfrikaans(context);
+    const bool reduceMotion = platform::reduceMotion();
     const int revision = SessionScopeChanges::revision();
 
     auto ask = kidModeProtectionDialog(context);
@@ -356,6 +432,8 @@ QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString p
 
     std::exception_ptr failure;
     bool pinRequired = false;
+    std::shared_ptr<KidLaunchOverlay> overlay =
+        KidLaunchOverlay::show(navigator, childName, reduceMotion);
     try {
         SharedPhoneEnterOptions enter;
         enter.useParentPin = *protection;
@@ -369,12 +447,14 @@ QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString p
     if (pinRequired) {
         // The family has no parent PIN yet: set one and try once more with it.
         failure = nullptr;
+        overlay->close();
         if (!ctx)
             co_return;
         auto setup = parentPinDialog(ctx, true);
         std::optional<QString> pin = co_await std::move(setup);
         if (!pin || !ctx || SessionScopeChanges::revision() != revision)
             co_return;
+        overlay = KidLaunchOverlay::show(navigator, childName, reduceMotion);
         try {
             SharedPhoneEnterOptions enter;
             enter.useParentPin = true;
@@ -387,6 +467,7 @@ QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString p
         }
     }
     if (failure) {
+        overlay->close();
         if (isFamilyCode(failure, QStringLiteral("SHARED_PHONE_SIGNED_OUT"))) {
             // The parent's sign-in could not be put back: only signing in again is left.
             if (boundary)
@@ -399,14 +480,18 @@ QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString p
             kidModeNotice(ctx, enterFailureMessage(failure, af));
         co_return;
     }
-    if (!navigator)
+    if (!navigator) {
+        overlay->close();
         co_return;
-    // The Kid Mode home; until it is built the navigator says so on its page.
-    QVariantMap home = options.learningIntent;
-    home.insert(QStringLiteral("familyId"), familyId);
-    home.insert(QStringLiteral("playerId"), playerId);
-    home.insert(QStringLiteral("name"), childName);
-    navigator->pushScreenAndRemoveAll(QStringLiteral("PlayerModeScreen"), home);
+    }
+    // The home replaces every page, the scene's too; the scene fades out over it as it launches.
+    QPointer<QWidget> fade = kidModeFadeIn(navigator, overlay->scene(), reduceMotion);
+    navigator->pushScreenAndRemoveAll(
+        QStringLiteral("PlayerModeScreen"),
+        kidModeHomeOptions(familyId, playerId, childName, options.learningIntent));
+    if (fade)
+        fade->raise();
+    overlay->complete();
 }
 
 QCoro::Task<void> exitSharedPhone(QWidget* context, ExitSharedPhoneOptions options) {
@@ -418,10 +503,12 @@ QCoro::Task<void> exitSharedPhone(QWidget* context, ExitSharedPhoneOptions optio
     QPointer<app::Navigator> navigator(nav);
     QPointer<SharedPhoneBoundary> boundary(SharedPhoneBoundary::of(context));
     const bool af = kidModeAfrikaans(context);
+    const bool reduceMotion = platform::reduceMotion();
     const std::shared_ptr<ParentCloudSession> cloud = kidModeCloud(context);
 
     std::exception_ptr failure;
     bool signedOutAfter = false;
+    std::shared_ptr<KidLaunchOverlay> overlay;
     try {
         bool required = true;
         if (options.requiresParentPin) {
@@ -442,6 +529,8 @@ QCoro::Task<void> exitSharedPhone(QWidget* context, ExitSharedPhoneOptions optio
         }
         if (!navigator)
             co_return;
+        overlay = KidLaunchOverlay::show(
+            navigator, kidModeText(QStringLiteral("your parent account"), af), reduceMotion, true);
         if (options.unlock) {
             auto run = options.unlock(std::move(pin));
             co_await std::move(run);
@@ -459,20 +548,37 @@ QCoro::Task<void> exitSharedPhone(QWidget* context, ExitSharedPhoneOptions optio
             throw FamilyRequestException(
                 QStringLiteral("Sign in again to return to your parent account."));
         }
+        if (options.reinitialiseSession) {
+            auto again = options.reinitialiseSession();
+            co_await std::move(again);
+        } else if (const std::shared_ptr<SessionManager> manager =
+                       SessionRuntime::sharedManager()) {
+            auto again = manager->initialize();
+            co_await std::move(again);
+        }
         if (navigator) {
             const QString slug = session.franchiseId.trimmed();
             const std::optional<QString> franchise =
                 slug.isEmpty() ? std::nullopt : std::optional<QString>(slug);
+            // The rocket flies back over the dashboard as it comes in.
+            QPointer<QWidget> fade =
+                kidModeFadeIn(navigator, overlay ? overlay->scene() : nullptr, reduceMotion);
             if (boundary)
                 boundary->toParentDashboard(navigator, franchise.has_value(), franchise);
             else
                 SharedPhoneBoundary::defaultParentDashboard(navigator, franchise);
+            if (fade)
+                fade->raise();
         }
+        if (overlay)
+            overlay->complete();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
+    if (overlay)
+        overlay->close();
     if (signedOutAfter) {
         // The vault is already cleared: leave the disconnected Kid Mode home for the sign-in.
         if (boundary)

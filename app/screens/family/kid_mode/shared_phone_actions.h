@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family/player_home/child_learning_intent.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -18,24 +19,29 @@ struct StartSharedPhoneOptions {
                                     SharedPhoneEnterOptions options)>
         enter;
     // The child's learning intent, passed on to the Kid Mode home.
-    QVariantMap learningIntent;
+    std::optional<ChildLearningIntent> learningIntent;
 };
 
 // What the return action runs; the defaults are the shared-phone session's own.
 struct ExitSharedPhoneOptions {
     std::function<QCoro::Task<void>(std::optional<QString> pin)> unlock;
     std::function<QCoro::Task<bool>()> requiresParentPin;
+    // Brings the shell's session up to the restored parent; none: the bound session manager's
+    // initialize(), when there is one.
+    std::function<QCoro::Task<void>()> reinitialiseSession;
 };
 
 // "Play as kid": asks how the return is protected, sets the parent PIN when the family has none,
-// enters Kid Mode for the child and opens the Kid Mode home as the only route. Reports its
-// failures itself on the page; a second call while one runs on the same navigator does nothing.
+// enters Kid Mode for the child under the rocket scene and opens the Kid Mode home as the only
+// route, fading in over the scene. Reports its failures itself on the page; a second call while
+// one runs on the same navigator does nothing.
 QCoro::Task<void> startSharedPhone(QWidget* context, QString familyId, QString playerId,
                                    QString childName, StartSharedPhoneOptions options = {});
 
 // "Parent Mode": asks for the parent PIN when the return needs it, gives the phone back to the
-// parent and opens the parent dashboard as the only route. Reports its failures itself and never
-// fails; a second call while one runs on the same navigator does nothing.
+// parent under the returning rocket scene and opens the parent dashboard as the only route.
+// Reports its failures itself and never fails; a second call while one runs on the same navigator
+// does nothing.
 QCoro::Task<void> exitSharedPhone(QWidget* context, ExitSharedPhoneOptions options = {});
 
 // The parent PIN, six digits; nothing when cancelled. `setup` asks for it twice.

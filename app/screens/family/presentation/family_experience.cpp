@@ -8,6 +8,7 @@
 #include "app/ui/tessaly_copy.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -393,11 +394,28 @@ void KidHome::setInput(KidHomeInput input) {
     rebuild();
 }
 
+bool KidHome::event(QEvent* event) {
+    const bool handled = ui::WindowSizeFollower::event(event);
+    if (event->type() == QEvent::Polish && !built_)
+        rebuild();
+    return handled;
+}
+
 void KidHome::windowChanged() {
     rebuild();
 }
 
+bool KidHome::windowSettled() const {
+    // A window never sized nor shown still has Qt's default size, which says nothing of where
+    // the home will stand; building for it would only be thrown away once it is placed.
+    const QWidget* top = window();
+    return testAttribute(Qt::WA_WState_Polished) || top->isVisible() ||
+           top->testAttribute(Qt::WA_Resized);
+}
+
 void KidHome::rebuild() {
+    if (!built_ && !windowSettled())
+        return;
     const bool desktop = ui::desktopWorkspaceAvailable(this);
     const bool compact = window()->height() < 720;
     if (built_ && desktop == desktop_ && compact == compact_)

@@ -131,7 +131,9 @@ struct KidHomeInput {
 };
 
 // The child's Kid Mode home: four cards on the desktop workspace, bubbles everywhere else. The
-// layout is chosen again whenever the window changes.
+// layout is chosen again whenever the window changes. Made inside a window that has no size yet
+// (a screen built before it is placed), it waits for that window, at the latest until it is
+// polished, so it is laid out once.
 class KidHome : public ui::WindowSizeFollower {
     Q_OBJECT
 public:
@@ -143,9 +145,11 @@ public:
     bool compact() const { return compact_; }
 
 protected:
+    bool event(QEvent* event) override;
     void windowChanged() override;
 
 private:
+    bool windowSettled() const;
     void rebuild();
     QWidget* buildDesktop();
     QWidget* buildBubbles();

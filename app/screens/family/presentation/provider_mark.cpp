@@ -6,8 +6,10 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QCache>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +31,31 @@ QCoro::Task<void> fetchProviderLogo(QPointer<LearningProviderMark> mark,
     done(bytes ? LearningProviderMark::decodeFitted(*bytes, size, ratio) : QImage());
 }
 
+// The bundled logo decoded at a size, shared by every mark that shows it: the home builds a
+// mark each time its face is drawn. The file's time and size are in the key, so a logo written
+// again is decoded again. It holds only the bundle's picture, never a centre's fetched logo.
+QImage bundledProviderLogo(const QString& path, int size, double ratio) {
+    static QCache<QString, QImage> fitted{2 * 1024}; // in KiB
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(size)
+                            .arg(ratio)
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size())
+                            .arg(file.absoluteFilePath());
+    if (const QImage* hit = fitted.object(key))
+        return *hit;
+    QFile bytes(path);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return {};
+    QImage image = LearningProviderMark::decodeFitted(bytes.readAll(), size, ratio);
+    if (!image.isNull())
+        fitted.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
+}
+
 } // namespace
 
 LearningProviderMark::LearningProviderMark(LearningProviderIdentity identity, int size,
@@ -42,12 +69,10 @@ LearningProviderMark::LearningProviderMark(LearningProviderIdentity identity, in
                              : QStringLiteral("provider-logo"));
     setAccessibleName(identity_.accessibleLabel());
     setToolTip(identity_.accessibleLabel());
-    if (identity_.tenantId() == QStringLiteral("vessa-dravek")) {
-        QFile file(QDir(utils::AssetManifestCache::bundleFolder())
-                       .filePath(QStringLiteral("assets/png/logo.png")));
-        if (file.open(QIODevice::ReadOnly))
-            fallback_ = decodeFitted(file.readAll(), size_, devicePixelRatioF());
-    }
+    if (identity_.tenantId() == QStringLiteral("vessa-dravek"))
+        fallback_ = bundledProviderLogo(QDir(utils::AssetManifestCache::bundleFolder())
+                                            .filePath(QStringLiteral("assets/png/logo.png")),
+                                        size_, devicePixelRatioF());
     if (providerLogoAddress(identity_.logoUrl()) && transport)
         startFetch(std::move(transport));
 }

@@ -1,0 +1,186 @@
+#include "app/features/gamification/arcade/arcade_stats_service.h"
+
+#include "app/features/gamification/arcade/arcade_game_repository.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace tessaly::arcade {
+namespace {
+
+struct BadgeCategory {
+    const char* code;
+    ArcadeCategory category;
+};
+
+constexpr BadgeCategory kBadgeCategories[] = {
+    {"READING_ROOKIE", ArcadeCategory::reading}, {"WORD_WIZARD", ArcadeCategory::words},
+    {"MEMORY_MASTER", ArcadeCategory::memory},   {"MATHS_EXPLORER", ArcadeCategory::maths},
+    {"FOCUS_PILOT", ArcadeCategory::focus},      {"LOGIC_LEGEND", ArcadeCategory::logic},
+};
+
+std::optional<ArcadeCategory> badgeCategoryOf(const QString& code) {
+    for (const BadgeCategory& b : kBadgeCategories)
+        if (code == QLatin1String(b.code))
+            return b.category;
+    return std::nullopt;
+}
+
+QString comparisonKey(const ArcadeSessionFacts& s) {
+    return QStringList{s.gameId, s.difficulty, s.language, s.contentVersion, s.measurementVersion}
+        .join(u':');
+}
+
+QList<ArcadeSessionFacts> qualifyingByTime(const QList<ArcadeSessionFacts>& sessions) {
+    QList<ArcadeSessionFacts> out;
+    for (const ArcadeSessionFacts& s : sessions)
+        if (ArcadeStatsService::isQualifyingMission(s))
+            out.append(s);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ArcadeSessionFacts& a, const ArcadeSessionFacts& b) {
+                         return a.completedAt < b.completedAt;
+                     });
+    return out;
+}
+
+} // namespace
+
+const QList<ArcadeAchievementDefinition>& arcadeAchievementDefinitions() {
+    static const QList<ArcadeAchievementDefinition> all{
+        {QStringLiteral("FIRST_BOOSTER_SESSION"), QStringLiteral("First Booster Session"),
+         QStringLiteral("Finish every activity in a Skill Pack session.")},
+        {QStringLiteral("FIRST_MISSION"), QStringLiteral("First Mission"),
+         QStringLiteral("Finish an Arcade mission.")},
+        {QStringLiteral("READING_ROOKIE"), QStringLiteral("Reading Rookie"),
+         QStringLiteral("Complete five reading missions.")},
+        {QStringLiteral("WORD_WIZARD"), QStringLiteral("Word Wizard"),
+         QStringLiteral("Complete five word missions.")},
+        {QStringLiteral("MEMORY_MASTER"), QStringLiteral("Memory Master"),
+         QStringLiteral("Complete five memory missions.")},
+        {QStringLiteral("MATHS_EXPLORER"), QStringLiteral("Maths Explorer"),
+         QStringLiteral("Complete five maths missions.")},
+        {QStringLiteral("FOCUS_PILOT"), QStringLiteral("Focus Pilot"),
+         QStringLiteral("Complete five focus missions.")},
+        {QStringLiteral("LOGIC_LEGEND"), QStringLiteral("Logic Legend"),
+         QStringLiteral("Complete five logic missions.")},
+        {QStringLiteral("PERFECT_ROUND"), QStringLiteral("Perfect Round"),
+         QStringLiteral("Complete a round with every answer correct.")},
+        {QStringLiteral("BEAT_YOUR_BEST"), QStringLiteral("Beat Your Best"),
+         QStringLiteral("Improve accuracy at the same game and difficulty.")},
+        {QStringLiteral("EXPLORER_7"), QStringLiteral("7 Day Explorer"),
+         QStringLiteral("Play missions on seven consecutive days.")},
+        {QStringLiteral("GAMES_100"), QStringLiteral("100 Games"),
+         QStringLiteral("Complete one hundred Arcade missions.")},
+        {QStringLiteral("VESSA_EXPLORER"), QStringLiteral("Vessa Explorer"),
+         QStringLiteral("Complete all three Adventure missions.")},
+        {QStringLiteral("RAZUR_1000"), QStringLiteral("1,000 Razur Earned"),
+         QStringLiteral("Earn one thousand confirmed Razur.")},
+    };
+    return all;
+}
+
+const ArcadeAchievementDefinition* arcadeAchievementDefinition(const QString& code) {
+    for (const ArcadeAchievementDefinition& d : arcadeAchievementDefinitions())
+        if (d.code == code)
+            return &d;
+    return nullptr;
+}
+
+std::optional<double> ArcadeSessionFacts::effectiveAccuracy() const {
+    if (accuracy)
+        return accuracy;
+    if (attempts != 0)
+        return double(correct) / double(attempts);
+    return std::nullopt;
+}
+
+std::optional<double> ArcadeAchievementProgress::fraction() const {
+    if (earned)
+        return 1.0;
+    if (!current)
+        return std::nullopt;
+    return std::clamp(double(*current) / double(target), 0.0, 1.0);
+}
+
+bool ArcadeStatsService::isQualifyingMission(const ArcadeSessionFacts& s) {
+    return s.category && !s.check && !s.assessmentModule && s.attempts > 0 &&
+           s.durationMs >= 1000 && ArcadeGameRepository::byId(s.gameId);
+}
+
+QSet<QString> ArcadeStatsService::derivedAchievements(const QList<ArcadeSessionFacts>& sessions,
+                                                      int streak) {
+    const QList<ArcadeSessionFacts> missions = qualifyingByTime(sessions);
+    QSet<QString> codes;
+    if (!missions.isEmpty())
+        codes.insert(QStringLiteral("FIRST_MISSION"));
+    QHash<int, int> perCategory;
+    QHash<QString, double> best;
+    for (const ArcadeSessionFacts& s : missions) {
+        ++perCategory[int(*s.category)];
+        const std::optional<double> accuracy = s.effectiveAccuracy();
+        if (accuracy && *accuracy == 1.0 && s.attempts >= 5)
+            codes.insert(QStringLiteral("PERFECT_ROUND"));
+        if (accuracy) {
+            const QString key = comparisonKey(s);
+            const auto earlier = best.constFind(key);
+            if (earlier != best.constEnd() && *accuracy > *earlier)
+                codes.insert(QStringLiteral("BEAT_YOUR_BEST"));
+            if (earlier == best.constEnd() || *accuracy > *earlier)
+                best.insert(key, *accuracy);
+        }
+        if (s.adventureCompleted)
+            codes.insert(QStringLiteral("VESSA_EXPLORER"));
+    }
+    for (const BadgeCategory& b : kBadgeCategories)
+        if (perCategory.value(int(b.category)) >= 5)
+            codes.insert(QString::fromLatin1(b.code));
+    if (streak >= 7)
+        codes.insert(QStringLiteral("EXPLORER_7"));
+    if (missions.size() >= 100)
+        codes.insert(QStringLiteral("GAMES_100"));
+    return codes;
+}
+
+QList<ArcadeAchievementProgress>
+ArcadeStatsService::achievementProgress(const QList<ArcadeSessionFacts>& sessions, int bestStreak,
+                                        std::optional<qint64> confirmedEarnedRazurUnits,
+                                        const QSet<QString>& earnedCodes) {
+    const QList<ArcadeSessionFacts> missions = qualifyingByTime(sessions);
+    const QSet<QString> derived = derivedAchievements(sessions, bestStreak);
+    QHash<int, int> perCategory;
+    for (const ArcadeSessionFacts& s : missions)
+        ++perCategory[int(*s.category)];
+    const int count = int(missions.size());
+
+    QList<ArcadeAchievementProgress> out;
+    for (const ArcadeAchievementDefinition& d : arcadeAchievementDefinitions()) {
+        ArcadeAchievementProgress p;
+        p.definition = d;
+        const bool recorded = earnedCodes.contains(d.code) || derived.contains(d.code);
+        if (const auto category = badgeCategoryOf(d.code)) {
+            p.current = perCategory.value(int(*category));
+            p.target = 5;
+        } else if (d.code == u"FIRST_MISSION") {
+            p.current = count;
+        } else if (d.code == u"GAMES_100") {
+            p.current = count;
+            p.target = 100;
+        } else if (d.code == u"EXPLORER_7") {
+            p.current = bestStreak;
+            p.target = 7;
+        } else if (d.code == u"RAZUR_1000") {
+            p.target = 1000;
+            if (confirmedEarnedRazurUnits)
+                p.current = int(std::min<qint64>(*confirmedEarnedRazurUnits / 1000, 1000000));
+        } else {
+            p.current = recorded ? 1 : 0;
+        }
+        p.earned = recorded || (p.current && *p.current >= p.target);
+        if (p.current)
+            p.current = std::clamp(*p.current, 0, p.target);
+        out.append(p);
+    }
+    return out;
+}
+
+} // namespace tessaly::arcade

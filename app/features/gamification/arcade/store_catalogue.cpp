@@ -1,0 +1,116 @@
+#include "app/features/gamification/arcade/store_catalogue.h"
+
+#include "app/features/gamification/arcade/razur_wallet.h"
+
+#include <QHash>
+
+namespace tessaly::arcade {
+namespace {
+
+constexpr int kMaxRules = 100;
+constexpr std::int64_t kMaxRuleXp = 100'000'000;
+
+bool ruleXp(const Json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= std::uint64_t(kMaxRuleXp);
+    if (v.is_number_integer()) {
+        const auto x = v.get<std::int64_t>();
+        return x >= 0 && x <= kMaxRuleXp;
+    }
+    return false;
+}
+
+bool validRule(const Json& r) {
+    return r.is_object() && json::member(r, "rewardId").is_string() &&
+           json::member(r, "active").is_boolean() && ruleXp(json::member(r, "xp")) &&
+           json::member(r, "title").is_string() && json::member(r, "description").is_string();
+}
+
+// The active rule of the look with the lowest XP.
+const Json* ruleFor(const Json& rules, const QString& id) {
+    const Json* best = nullptr;
+    const std::string key = json::toStd(id);
+    for (const Json& r : rules) {
+        if (!r["active"].get<bool>() || r["rewardId"].get_ref<const std::string&>() != key)
+            continue;
+        if (!best || r["xp"].get<std::int64_t>() < (*best)["xp"].get<std::int64_t>())
+            best = &r;
+    }
+    return best;
+}
+
+QList<ArcadeCosmetic> mergeWithRules(const QList<ArcadeCosmetic>& builtIn,
+                                     const QList<ArcadeCosmetic>& store,
+                                     const std::optional<Json>& rules,
+                                     const CosmeticOwnership& owns) {
+    QList<ArcadeCosmetic> indexed;
+    QHash<QString, qsizetype> at;
+    for (const auto* list : {&builtIn, &store})
+        for (const ArcadeCosmetic& item : *list) {
+            const auto found = at.constFind(item.id);
+            if (found != at.constEnd()) {
+                indexed[*found] = item;
+            } else {
+                at.insert(item.id, indexed.size());
+                indexed.append(item);
+            }
+        }
+    QList<ArcadeCosmetic> merged;
+    merged.reserve(indexed.size());
+    for (const ArcadeCosmetic& item : indexed) {
+        if (!item.unlockXp) {
+            merged.append(item);
+            continue;
+        }
+        const Json* rule = rules ? ruleFor(*rules, item.id) : nullptr;
+        const bool fallsBack =
+            !rule && (rules.has_value() || item.id.startsWith(QLatin1String("lumarok_")));
+        if (fallsBack && !(owns && owns(item)) && !purchasable(item))
+            continue;
+        if (rule || (fallsBack && purchasable(item))) {
+            ArcadeCosmetic copy = item;
+            if (rule) {
+                copy.name = json::toQString((*rule)["title"]);
+                copy.description = json::toQString((*rule)["description"]);
+                copy.unlockXp = (*rule)["xp"].get<qint64>();
+            } else {
+                copy.unlockXp.reset();
+                copy.acquisitionMode = QStringLiteral("PURCHASE_ONLY");
+            }
+            merged.append(std::move(copy));
+            continue;
+        }
+        merged.append(item);
+    }
+    return merged;
+}
+
+} // namespace
+
+std::optional<Json> StoreCatalogue::checkRules(const Json& raw) {
+    if (raw.is_null())
+        return std::nullopt;
+    if (!raw.is_array() || raw.size() > kMaxRules)
+        throw ArcadeFormatError(QStringLiteral("Invalid discovery catalogue"));
+    for (const Json& r : raw)
+        if (!validRule(r))
+            throw ArcadeFormatError(QStringLiteral("Invalid discovery rule"));
+    return raw;
+}
+
+StoreCatalogue::StoreCatalogue(QList<ArcadeCosmetic> items, const Json& rawRules)
+    : items_(std::move(items)), rules_(checkRules(rawRules)) {}
+
+QList<ArcadeCosmetic> mergeStoreCatalogue(const QList<ArcadeCosmetic>& builtIn,
+                                          const StoreCatalogue& store,
+                                          const CosmeticOwnership& owns) {
+    return mergeWithRules(builtIn, store.items(), store.discoveryRules(), owns);
+}
+
+QList<ArcadeCosmetic> mergeStoreCatalogue(const QList<ArcadeCosmetic>& builtIn,
+                                          const QList<ArcadeCosmetic>& store,
+                                          const CosmeticOwnership& owns) {
+    return mergeWithRules(builtIn, store, std::nullopt, owns);
+}
+
+} // namespace tessaly::arcade

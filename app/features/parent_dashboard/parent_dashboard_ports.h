@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/core/json.h"
+#include "app/features/centre_schedule/centre_lesson.h"
+#include "app/features/family/client/family_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace tessaly::db {
+class DBHelper;
+}
+
+namespace tessaly::parent {
+
+// The family's players (from the family service) as the dashboard uses them. The screen hands in
+// an adapter over the family home's players controller; `controller()` is that object, for the
+// view's portraits and wallets.
+class DashboardFamilyPlayers : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // One load at a time; force drops what the controller kept.
+    virtual QCoro::Task<void> load(bool force) = 0;
+    // A forced load when the last one is 30 seconds old or more.
+    virtual void refreshIfStale() = 0;
+    virtual void setLinkedStudents(const QString& centreId, const QList<Json>& students) = 0;
+    virtual bool loaded() const = 0;
+    virtual bool loading() const = 0;
+    virtual bool failed() const = 0;
+    virtual QList<family::FamilyPlayer> players() const = 0;
+    virtual QObject* controller() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The parent's current and coming centre lessons.
+class DashboardHomeSchedule : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Joins a running load; reuses a load of the same week and learners for 60 s unless forced.
+    virtual QCoro::Task<void> refresh(bool force,
+                                      QList<centre_schedule::ParentScheduleStudent> students) = 0;
+    virtual QList<Json> rows() const = 0;
+    virtual bool loaded() const = 0;
+    virtual bool failed() const = 0;
+    virtual QObject* controller() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The arcade player sync the dashboard asks for after a load, and the cloud binding of a personal
+// player.
+class ParentArcadePlayerSync {
+public:
+    virtual ~ParentArcadePlayerSync() = default;
+    virtual QCoro::Task<void> syncParentPlayers(qint64 parentId) = 0;
+    virtual QCoro::Task<void> syncPlayer(QString studentSlug, bool requiredOnline) = 0;
+    // The `arcade_cloud_bindings` row of a player slug ("arcade_player:" and the local id).
+    virtual QCoro::Task<std::optional<QVariantMap>> arcadeCloudBinding(QString playerSlug) = 0;
+};
+
+// Until the arcade's player sync exists: the syncs log once that it is not built and do nothing;
+// the binding is read from the local table.
+class UnbuiltArcadePlayerSync : public ParentArcadePlayerSync {
+public:
+    static inline const QString kNotBuilt = QStringLiteral("arcade player sync is not built yet");
+
+    explicit UnbuiltArcadePlayerSync(db::DBHelper& db) : db_(db) {}
+    QCoro::Task<void> syncParentPlayers(qint64 parentId) override;
+    QCoro::Task<void> syncPlayer(QString studentSlug, bool requiredOnline) override;
+    QCoro::Task<std::optional<QVariantMap>> arcadeCloudBinding(QString playerSlug) override;
+
+private:
+    void sayNotBuilt();
+    db::DBHelper& db_;
+    bool said_ = false;
+};
+
+} // namespace tessaly::parent

@@ -1,0 +1,896 @@
+#include "app/screens/family/player_home/player_mode_screen.h"
+
+#include "app/core/detach.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/features/family/client/family_records.h"
+#include "app/features/family/client/player_client.h"
+#include "app/features/family/player_home/player_home_copy.h"
+#include "app/features/family/presentation/learning_provider.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/gamification/reward_account_snapshot.h"
+#include "app/screens/family/devices/devices_glyphs.h"
+#include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/kid_mode/shared_phone_boundary.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/player_home/child_arcade_page.h"
+#include "app/screens/family/player_home/child_lesson_open.h"
+#include "app/screens/family/player_home/player_home_glyphs.h"
+#include "app/screens/family/player_home/player_kid_page.h"
+#include "app/screens/family/presentation/family_copy.h"
+#include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/screens/family/presentation/family_look.h"
+#include "app/screens/family/presentation/family_picture.h"
+#include "app/screens/family/presentation/home_lesson_card.h"
+#include "app/screens/family/presentation/learning_worlds.h"
+#include "app/services/scope_changes.h"
+#include "app/session/local_session_cleanup.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
+#include "app/ui/screen_task.h"
+#include "app/ui/snack_bar.h"
+#include "app/ui/tessaly_copy.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaly::family {
+
+namespace {
+
+bool isBackKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Back || key->key() == Qt::Key_Escape ||
+           key->matches(QKeySequence::Back);
+}
+
+// The arcade's learning check through the home's client; false once the home lost its scope.
+QCoro::Task<bool> playerHomeLearningCheck(QPointer<PlayerHomeController> home, QString gameId) {
+    if (!home || home->disconnected())
+        co_return false;
+    auto check = childLearningActivated(home->repository(), std::move(gameId));
+    const bool activated = co_await std::move(check);
+    co_return activated;
+}
+
+bool onTopOf(app::Navigator* nav, const QWidget* widget) {
+    QWidget* page = nav ? nav->currentPage() : nullptr;
+    return page && (page == widget || page->isAncestorOf(widget));
+}
+
+FamilyActionCard* playerHomeCard(const char* key, const QString& title, const QString& subtitle,
+                                 QIcon icon, QColor accent, std::function<void()> onTap) {
+    auto* card = new FamilyActionCard(title, subtitle, std::move(icon), std::move(onTap), accent);
+    card->setObjectName(QString::fromLatin1(key));
+    return card;
+}
+
+} // namespace
+
+PlayerModeScreen::PlayerModeScreen(PlayerModeScreenOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+    setObjectName(kPlayerModeScreen);
+    ui::opensInLanguage(this, options_.languageCode);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PlayerModeScreen { background: #101425; }"));
+    setFocusPolicy(Qt::StrongFocus);
+    holder_ = new QVBoxLayout(this);
+    holder_->setContentsMargins(0, 0, 0, 0);
+    home_ = new PlayerHomeController(options_.home, this);
+    connect(home_, &PlayerHomeController::changed, this, &PlayerModeScreen::scheduleRebuild);
+    connect(home_, &PlayerHomeController::intentDue, this, &PlayerModeScreen::openIntent);
+    connect(home_, &PlayerHomeController::noticeRequested, this, &PlayerModeScreen::showNotice);
+    // Without the learning sync and the centre assignments, the home binds no sync.
+    debugLog(QStringLiteral("[player_home] the learning sync and the centre missions are not "
+                            "built yet; the home binds no sync"));
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        if (faceWidget_)
+            scheduleRebuild();
+    });
+    // A cached home is usually there by the end of start: the first face is built once, for it.
+    home_->start();
+    rebuild();
+}
+
+void PlayerModeScreen::scheduleRebuild() {
+    // A load changes several things in a row; the face is built once for all of them.
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (rebuildPending_)
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+PlayerModeScreen::~PlayerModeScreen() {
+    if (look_)
+        look_->dispose();
+}
+
+QString PlayerModeScreen::text(const QString& english) const {
+    return playerHomeText(english, ui::TessalyCopy::of(this).isAfrikaans());
+}
+
+bool PlayerModeScreen::offersParentReturn() const {
+    if (!home_->kidModeLocked())
+        return false;
+    const bool boundaryShows = options_.boundaryShowsReturn
+                                   ? options_.boundaryShowsReturn(this)
+                                   : SharedPhoneReturnScope::visibleOf(this);
+    return !boundaryShows;
+}
+
+void PlayerModeScreen::showNotice(const QString& notice, int ms) {
+    if (auto* host = ui::SnackBarHost::of(this))
+        host->showNotice(text(notice), ms);
+}
+
+// ---- back key, top page ----
+
+void PlayerModeScreen::keyPressEvent(QKeyEvent* event) {
+    if (isBackKey(event)) {
+        event->accept(); // the bottom of the child's navigation
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PlayerModeScreen::eventFilter(QObject* watched, QEvent* event) {
+    // An open menu still closes with its own key.
+    if (isBackKey(event) && !qobject_cast<QMenu*>(watched)) {
+        event->accept();
+        return event->type() == QEvent::KeyPress;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayerModeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!followingStack_) {
+        if (app::Navigator* nav = app::Navigator::of(this)) {
+            followingStack_ = true;
+            connect(nav, &app::Navigator::stackChanged, this, &PlayerModeScreen::followStack);
+        }
+    }
+    followStack();
+}
+
+void PlayerModeScreen::followStack() {
+    app::Navigator* nav = app::Navigator::of(this);
+    home_->setOnTop(nav ? onTopOf(nav, this) : isVisible());
+}
+
+// ---- faces ----
+
+void PlayerModeScreen::rebuild() {
+    rebuildPending_ = false;
+    // Runs inside the home's change signal: a face that cannot be drawn must not fail the load.
+    try {
+        rebuildFace();
+    } catch (...) {
+        debugLog(QStringLiteral("[player_home] the face could not be drawn: ") +
+                 logErrorText(std::current_exception()));
+    }
+}
+
+void PlayerModeScreen::rebuildFace() {
+    prepareLook();
+    const std::optional<Json>& home = home_->home();
+    Face face = Face::empty;
+    if (home && !home_->disconnected())
+        face = playerHomeCapability(*home, "zovu") ? Face::missions : Face::simple;
+    if (faceWidget_) {
+        holder_->removeWidget(faceWidget_);
+        faceWidget_->hide();
+        faceWidget_->deleteLater();
+        faceWidget_ = nullptr;
+    }
+    face_ = face;
+    switch (face) {
+    case Face::missions:
+        faceWidget_ = missionsFace();
+        break;
+    case Face::simple:
+        faceWidget_ = simpleFace(false);
+        break;
+    case Face::empty:
+        faceWidget_ = emptyFace();
+        break;
+    }
+    holder_->addWidget(faceWidget_);
+    // The back key reaches the home from whichever control has the focus.
+    faceWidget_->installEventFilter(this);
+    for (QWidget* child : faceWidget_->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void PlayerModeScreen::prepareLook() {
+    if (!options_.bindLook)
+        return;
+    const std::optional<Json>& home = home_->home();
+    QString id;
+    bool hasLook = false;
+    if (home && !home_->disconnected()) {
+        id = json::toQString(json::member(*home, "arcadeId"));
+        hasLook = !id.isEmpty() && (json::member(*home, "sourceKind") == Json("student") ||
+                                    gamification::isHomeRewardPlayer(id));
+    }
+    if (hasLook && look_ && look_->playerId() == id)
+        return;
+    if (look_) {
+        look_->disconnect(this);
+        look_->dispose();
+        look_->deleteLater();
+        look_ = nullptr;
+    }
+    if (!hasLook)
+        return;
+    look_ = new KidAppearanceController(id, options_.look, this);
+    connect(look_, &KidAppearanceController::changed, this, [this] {
+        if (!home_->disconnected())
+            scheduleRebuild();
+    });
+    async::detach(QStringLiteral("player_home.look"), look_->refresh());
+}
+
+QWidget* PlayerModeScreen::missionsFace() {
+    // The missions hub stands in as the simple face under a plain line until it lands.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("player-home-missions-face"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* line = new QLabel(text(QStringLiteral("Family missions are not built yet.")), page);
+    line->setObjectName(QStringLiteral("player-home-missions-not-built"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QStringLiteral("background: #20283D; color: #FFBD9A; padding: 8px;"));
+    column->addWidget(line);
+    column->addWidget(simpleFace(true), 1);
+    return page;
+}
+
+QWidget* PlayerModeScreen::deviceHelpMenu(bool enabled) {
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("player-home-device-help"));
+    button->setText(text(QStringLiteral("Device help")));
+    button->setToolTip(button->text());
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(enabled);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("player-home-device-help-menu"));
+    QAction* signOutAction = menu->addAction(text(QStringLiteral("Sign out of this device")));
+    signOutAction->setObjectName(QStringLiteral("player-home-sign-out"));
+    connect(signOutAction, &QAction::triggered, this, &PlayerModeScreen::signOut);
+    button->setMenu(menu);
+    return button;
+}
+
+QWidget* PlayerModeScreen::parentReturnButton(const QString& label, int width) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(QStringLiteral("player-home-parent-return"));
+    button->setIcon(playerHomeGlyph(PlayerHomeGlyph::openLock, Qt::white));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(!returning_);
+    if (width > 0)
+        button->setFixedWidth(width);
+    connect(button, &QPushButton::clicked, this, &PlayerModeScreen::returnToParent);
+    return button;
+}
+
+QWidget* PlayerModeScreen::homeLessonCard() {
+    const Json& home = *home_->home();
+    HomeLessonCardInput in;
+    const Json& lesson = json::member(home, "homeLesson");
+    if (lesson.is_object())
+        in.homeLesson = lesson;
+    if (!home_->loading() && !home_->busy() && !home_->disconnected())
+        in.onPlay = [self = QPointer(this)] {
+            if (self)
+                self->openLesson();
+        };
+    in.showingSaved = home_->offline();
+    in.preparing = home_->busy();
+    in.provider = LearningProviderIdentity::fromPlayerHome(home);
+    return new HomeLessonCard(std::move(in), options_.components.transport);
+}
+
+std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
+    const std::optional<Json>& home = home_->home();
+    if (!home || !playerHomeFromCentre(*home))
+        return std::nullopt;
+    const auto provider = LearningProviderIdentity::fromPlayerHome(*home);
+    const FamilyPlayer player = playerHomePlayer(*home);
+    LearningWorld world;
+    world.key = (provider ? provider->tenantId() : QStringLiteral("connected")) +
+                QStringLiteral(":") + json::toQString(json::member(*home, "centreId"));
+    world.name = provider ? provider->displayName()
+                          : FamilyV3Copy::of(this).text(QStringLiteral("Your centre"));
+    world.playerName = player.displayName;
+    world.provider = provider;
+    world.needsAttention = false;
+    world.status = ui::TessalyCopy::of(this).text(QStringLiteral("provider.connected"));
+    world.colour = QColor::fromRgba(zovu::kSky);
+    if (playerHomeCapability(*home, "homeLessons")) {
+        HomeLessonCardInput card;
+        const Json& lesson = json::member(*home, "homeLesson");
+        if (lesson.is_object())
+            card.homeLesson = lesson;
+        if (!home_->loading() && !home_->busy() && !home_->disconnected())
+            card.onPlay = [self = QPointer(this)] {
+                if (self)
+                    self->openLesson();
+            };
+        card.showingSaved = home_->offline();
+        card.preparing = home_->busy();
+        card.provider = provider;
+        world.lessonCard = card;
+    }
+    return world;
+}
+
+QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine) {
+    const Json& home = *home_->home();
+    const FamilyPlayer player = playerHomePlayer(home);
+    QPointer<PlayerModeScreen> self(this);
+    auto act = [self](void (PlayerModeScreen::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
+    };
+
+    // The frame is placed in the screen first and filled after: each card then takes the
+    // page's style once, and the child's home lays out for this window the first time.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("player-home-simple-body"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(16);
+    ZovuShellOptions o;
+    o.title = text(QStringLiteral("My Tessaly"));
+    o.body = playerHomeScroll(body);
+    o.childMode = true;
+    o.showBack = false;
+    o.maxContentWidth = 980;
+    if (offersParentReturn())
+        o.actions.push_back(parentReturnButton(text(QStringLiteral("Parent Mode")), 0));
+    o.actions.push_back(deviceHelpMenu(true));
+    auto* shell = new ZovuShell(std::move(o));
+    shell->setObjectName(underMissionsLine ? QStringLiteral("player-home-simple-under-missions")
+                                           : QStringLiteral("player-home-simple"));
+    shell->setParent(this);
+    if (playerHomeCapability(home, "homeLessons"))
+        column->addWidget(homeLessonCard());
+    if (home_->offline()) {
+        auto* notice = new ZovuEmpty(
+            text(QStringLiteral("You’re offline")),
+            text(QStringLiteral("Saved practice is still here. Connect to check new rewards.")),
+            playerHomeGlyph(PlayerHomeGlyph::cloudOff, QColor::fromRgba(zovu::kText)));
+        notice->setObjectName(QStringLiteral("player-home-offline"));
+        column->addWidget(notice);
+    }
+    KidHomeInput in;
+    in.name = player.displayName;
+    if (!player.avatar.isEmpty())
+        in.avatarId = player.avatar;
+    if (look_ && look_->wallet())
+        in.wallet = look_->wallet();
+    in.summary = text(QStringLiteral("Find your next activity"));
+    in.schoolGrade = player.schoolGrade;
+    in.xp = player.xp();
+    if (const auto units = player.balanceUnits())
+        in.razurText = arcade::DodarAderur::formatUnits(*units);
+    in.stale = home_->offline();
+    in.onMissions = act(&PlayerModeScreen::openMissionsPage);
+    if (playerHomeCapability(home, "arcade"))
+        in.onPlay = [self] {
+            if (self)
+                self->openArcade();
+        };
+    in.onRewards = act(&PlayerModeScreen::openRewardsPage);
+    in.onHero = act(&PlayerModeScreen::openMePage);
+    in.onWorlds = act(&PlayerModeScreen::openWorldsPage);
+    auto* kid = new KidHome(std::move(in), options_.components, body);
+    column->addWidget(kid);
+    column->addWidget(playerHomeCard(
+        "kid-learning-galaxy", text(QStringLiteral("My learning galaxy")),
+        text(QStringLiteral("Tap a colour. Explore your games, rounds and discoveries.")),
+        familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor::fromRgba(zovu::kLavender),
+        act(&PlayerModeScreen::openProgressPage)));
+    column->addStretch(1);
+
+    return shell;
+}
+
+QWidget* PlayerModeScreen::emptyFace() {
+    std::vector<QWidget*> body;
+    if (home_->loading()) {
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("player-home-loading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        body.push_back(bar);
+    }
+    const QColor seed = QColor::fromRgba(FamilyLook::kSeed);
+    if (home_->disconnected()) {
+        auto* notice =
+            new FamilyEmpty(text(QStringLiteral("Let’s connect again")),
+                            text(QStringLiteral("This device needs to be connected again. Ask your "
+                                                "grown-up for help.")),
+                            devicesGlyph(DevicesGlyph::Link, seed));
+        notice->setObjectName(QStringLiteral("player-home-reconnect"));
+        body.push_back(notice);
+    } else if (!home_->loading()) {
+        auto* notice =
+            new FamilyEmpty(text(QStringLiteral("Let’s get your adventure ready")),
+                            text(QStringLiteral("Connect to load your Player for the first time.")),
+                            playerHomeGlyph(PlayerHomeGlyph::cloudOff, seed));
+        notice->setObjectName(QStringLiteral("player-home-first-connection"));
+        body.push_back(notice);
+    }
+    if (!home_->disconnected()) {
+        auto* refresh = new QPushButton(text(QStringLiteral("Refresh")));
+        refresh->setObjectName(QStringLiteral("player-home-refresh"));
+        refresh->setEnabled(!home_->loading());
+        refresh->setCursor(Qt::PointingHandCursor);
+        connect(refresh, &QPushButton::clicked, this, [this] {
+            async::detach(QStringLiteral("player_home.refresh"), home_->load(true));
+        });
+        auto* row = new QWidget;
+        auto* centred = new QHBoxLayout(row);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addStretch(1);
+        centred->addWidget(refresh);
+        centred->addStretch(1);
+        body.push_back(row);
+    }
+    std::vector<QWidget*> actions;
+    if (offersParentReturn()) {
+        const int width = (window() ? window()->width() : this->width()) >= 400 ? 200 : 150;
+        actions.push_back(parentReturnButton(text(QStringLiteral("Exit Kid Mode")), width));
+    }
+    actions.push_back(deviceHelpMenu(!returning_));
+    auto* frame = new FamilyLiveFrame(text(QStringLiteral("My Tessaly")), body, actions);
+    // The family frame stands on the light family page, not on the home's dark one.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("player-home-empty"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    FamilyLook::applyTo(page);
+    page->setStyleSheet(page->styleSheet() + QStringLiteral("\n#player-home-empty { background: ") +
+                        FamilyLook::theme().background.name() + QStringLiteral("; }"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(frame);
+    return page;
+}
+
+// ---- actions ----
+
+void PlayerModeScreen::openIntent(const ChildLearningIntent& intent) {
+    if (home_->disconnected())
+        return;
+    if (intent.target == ChildLearningDestination::lesson) {
+        openLesson(intent.assignmentId);
+        return;
+    }
+    if (!home_->home()) {
+        showNotice(intent_text::kActivityUnavailable, PlayerHomeController::kNoticeMs);
+        return;
+    }
+    // A game opens without its practice until the arcade can take one.
+    ChildArcadeRequest request;
+    request.tab = arcadeTabFor(intent.target);
+    openArcade(request);
+}
+
+void PlayerModeScreen::openLesson(std::optional<QString> assignmentId) {
+    if (home_->disconnected())
+        return;
+    ChildLessonHost host;
+    host.page = this;
+    host.home = home_;
+    host.notice = [self = QPointer(this)](const QString& notice, int ms) {
+        if (self)
+            self->showNotice(notice, ms);
+    };
+    async::detach(QStringLiteral("player_home.lesson"),
+                  openChildLesson(std::move(host), std::move(assignmentId)));
+}
+
+void PlayerModeScreen::openArcade(ChildArcadeRequest request) {
+    if (home_->loading() || home_->disconnected() || home_->busy() || !home_->home())
+        return;
+    home_->setBusy(true);
+    ui::runOn(this, arcadeTask(*home_->home(), std::move(request)));
+}
+
+async::OwnedTask PlayerModeScreen::arcadeTask(Json home, ChildArcadeRequest request) {
+    const int g = home_->generation();
+    const int r = SessionScopeChanges::revision();
+    const QString language = ui::TessalyCopy::of(this).code();
+    const bool af = language == u"af";
+    bool failed = false;
+    try {
+        const FamilyPlayer player = FamilyPlayer::fromJson(home);
+        const ChildArcadeLaunch launch = childArcadeLaunch(home, player, std::move(request));
+        app::Navigator* nav = app::Navigator::of(this);
+        if (!nav)
+            throw TessalyException(arcade_text::kCouldNotOpen);
+        if (!home_->disconnected() && home_->generation() == g) {
+            QPointer<PlayerHomeController> weakHome(home_);
+            std::function<QCoro::Task<bool>(QString)> learning = [weakHome](QString gameId) {
+                return playerHomeLearningCheck(weakHome, std::move(gameId));
+            };
+            const ChildArcadePreparationDeps deps = options_.arcade;
+            app::PageBuilder page = [launch, learning, r, deps, language, af]() -> QWidget* {
+                auto handOff = [launch, learning, language] {
+                    return static_cast<QWidget*>(
+                        new ChildArcadeHandOff(launch, learning, language));
+                };
+                if (!launch.serverRewards)
+                    return handOff();
+                auto holder = std::make_shared<QPointer<QWidget>>();
+                auto back = [holder] {
+                    app::Navigator* navigator = *holder ? app::Navigator::of(*holder) : nullptr;
+                    if (navigator && onTopOf(navigator, *holder))
+                        navigator->pop();
+                };
+                ChildArcadePreparationInput in;
+                in.playerId = launch.arcadeId;
+                in.revision = r;
+                in.builder = handOff;
+                in.onBack = back;
+                in.language = language;
+                in.preparingBuilder = [back, af] {
+                    auto* panel =
+                        new FamilyLoadingPanel(playerHomeText(arcade_text::kGettingReady, af));
+                    panel->setObjectName(QStringLiteral("child-arcade-preparing-panel"));
+                    ZovuShellOptions o;
+                    o.title = playerHomeText(QStringLiteral("Play"), af);
+                    o.body = panel;
+                    o.childMode = true;
+                    o.showBack = true;
+                    auto* shell = new ZovuShell(std::move(o));
+                    shell->setObjectName(QStringLiteral("child-arcade-preparing"));
+                    QObject::connect(shell, &ZovuShell::backRequested, shell, back);
+                    return static_cast<QWidget*>(shell);
+                };
+                in.deps = deps;
+                auto* prep = new ChildArcadePreparation(std::move(in));
+                *holder = prep;
+                return prep;
+            };
+            const app::RouteHandle pushed = nav->push(std::move(page), kLumarokPage);
+            if (!pushed.pushed())
+                throw TessalyException(arcade_text::kCouldNotOpen);
+            auto closed = pushed.result();
+            co_await std::move(closed);
+            if (!home_->disconnected())
+                async::detach(QStringLiteral("player_home.load"), home_->load(true));
+        }
+    } catch (...) {
+        debugLog(QStringLiteral("[player_home] the arcade did not open: ") +
+                 logErrorText(std::current_exception()));
+        failed = true;
+    }
+    if (failed && !home_->disconnected())
+        showNotice(arcade_text::kCouldNotOpen, PlayerHomeController::kNoticeMs);
+    home_->setBusy(false);
+}
+
+void PlayerModeScreen::pushKidPage(const QString& title,
+                                   std::function<std::vector<QWidget*>()> cards) {
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!nav)
+        return;
+    const int revision = SessionScopeChanges::revision();
+    const bool af = ui::TessalyCopy::of(this).isAfrikaans();
+    const QString language = ui::TessalyCopy::of(this).code();
+    nav->push(
+        [title, cards, revision, af, language]() -> QWidget* {
+            auto* page = new PlayerKidPage(title, cards(), revision, af);
+            ui::opensInLanguage(page, language);
+            return page;
+        },
+        title);
+}
+
+void PlayerModeScreen::openMissionsPage() {
+    if (home_->disconnected() || !home_->home())
+        return;
+    const Json home = *home_->home();
+    QPointer<PlayerModeScreen> self(this);
+    const bool fromCentre = playerHomeFromCentre(home);
+    const bool lessons = playerHomeCapability(home, "homeLessons");
+    const bool arcade = playerHomeCapability(home, "arcade");
+    const FamilyV3Copy family = FamilyV3Copy::of(this);
+    pushKidPage(family.text(QStringLiteral("My learning missions")), [self, fromCentre, lessons,
+                                                                      arcade, family] {
+        std::vector<QWidget*> cards;
+        if (!self)
+            return cards;
+        if (lessons && self->home_->home())
+            cards.push_back(self->homeLessonCard());
+        if (fromCentre) {
+            auto* notice =
+                new ZovuNotice(self->text(QStringLiteral("Centre missions are not built yet.")));
+            notice->setObjectName(QStringLiteral("player-missions-not-built"));
+            cards.push_back(notice);
+        } else {
+            auto* empty = new ZovuEmpty(
+                family.text(QStringLiteral("No centre missions yet")),
+                family.text(QStringLiteral("You can explore games while your "
+                                           "grown-up connects a Vadevera Varuv.")),
+                playerHomeGlyph(PlayerHomeGlyph::school, QColor::fromRgba(zovu::kText)));
+            empty->setObjectName(QStringLiteral("player-missions-empty"));
+            cards.push_back(empty);
+        }
+        std::function<void()> picked;
+        if (arcade)
+            picked = [self] {
+                if (self)
+                    self->openArcade();
+            };
+        cards.push_back(playerHomeCard(
+            "player-missions-picked", self->text(QStringLiteral("Picked for you")),
+            self->text(QStringLiteral("These are ideas to explore. You choose what to play.")),
+            familyGlyphIcon(QStringLiteral("gaming"), Qt::white), QColor::fromRgba(zovu::kSky),
+            picked));
+        cards.push_back(playerHomeCard(
+            "player-missions-galaxy", self->text(QStringLiteral("My learning galaxy")),
+            self->text(QStringLiteral("See what you practised and choose your next step.")),
+            familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor::fromRgba(zovu::kLavender),
+            [self] {
+                if (self)
+                    self->openProgressPage();
+            }));
+        return cards;
+    });
+}
+
+void PlayerModeScreen::openProgressPage() {
+    if (home_->disconnected() || !home_->home())
+        return;
+    const Json& home = *home_->home();
+    if (app::Navigator* nav = app::Navigator::of(this))
+        nav->pushScreen(
+            QStringLiteral("LearningHubScreen"),
+            {{QStringLiteral("path"), QStringLiteral("/learning")},
+             {QStringLiteral("initialTab"), QStringLiteral("insights")},
+             {QStringLiteral("playerId"), json::toQString(json::member(home, "playerId"))},
+             {QStringLiteral("name"), playerHomePlayer(home).displayName}});
+}
+
+void PlayerModeScreen::openLearningPage(const QString& firstTab) {
+    if (home_->disconnected())
+        return;
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!nav)
+        return;
+    const app::RouteHandle page = nav->pushScreen(
+        QStringLiteral("LearningHubScreen"), {{QStringLiteral("path"), QStringLiteral("/learning")},
+                                              {QStringLiteral("initialTab"), firstTab}});
+    ui::runOn(this, reloadAfter(page.result(), true));
+}
+
+async::OwnedTask PlayerModeScreen::reloadAfter(QCoro::Task<QVariant> closed, bool flushLearning) {
+    co_await std::move(closed);
+    // No learning sync is bound yet, so there is nothing to flush before the reload.
+    Q_UNUSED(flushLearning);
+    if (home_->disconnected())
+        co_return;
+    auto reload = home_->load(true);
+    co_await std::move(reload);
+}
+
+void PlayerModeScreen::openWorldsPage() {
+    if (!home_->home())
+        return;
+    const Json home = *home_->home();
+    QPointer<PlayerModeScreen> self(this);
+    const std::optional<LearningWorld> world = centreWorld();
+    const bool lessons = playerHomeCapability(home, "homeLessons");
+    const widgets::LearnerComponentServices services = options_.components;
+    const FamilyV3Copy family = FamilyV3Copy::of(this);
+    pushKidPage(
+        family.text(QStringLiteral("Learning Worlds")), [self, world, lessons, services, family] {
+            std::vector<QWidget*> cards;
+            if (!self)
+                return cards;
+            if (world) {
+                auto* bubbles = new LearningWorldBubbles({*world}, services);
+                bubbles->setObjectName(QStringLiteral("player-worlds-bubbles"));
+                cards.push_back(bubbles);
+            } else if (lessons) {
+                cards.push_back(playerHomeCard(
+                    "player-worlds-lesson", family.text(QStringLiteral("Your reading lesson")),
+                    self->text(QStringLiteral("Ready to open")), familyWorldGlyph(Qt::white),
+                    QColor::fromRgba(zovu::kSky), [self] {
+                        if (self)
+                            self->openLesson();
+                    }));
+            } else {
+                auto* empty =
+                    new ZovuEmpty(family.text(QStringLiteral("No Vadevera Varuv connected")),
+                                  family.text(QStringLiteral(
+                                      "Your parent can connect your existing learning provider.")),
+                                  familyWorldGlyph(QColor::fromRgba(zovu::kText)));
+                empty->setObjectName(QStringLiteral("player-worlds-none"));
+                cards.push_back(empty);
+            }
+            return cards;
+        });
+}
+
+void PlayerModeScreen::openMePage() {
+    if (!home_->home())
+        return;
+    const Json home = *home_->home();
+    const FamilyPlayer player = playerHomePlayer(home);
+    QPointer<PlayerModeScreen> self(this);
+    const bool messages = playerHomeCapability(home, "familyMessages");
+    const widgets::LearnerComponentServices services = options_.components;
+    std::optional<arcade::DodarAderur> wallet;
+    if (look_ && look_->wallet())
+        wallet = look_->wallet();
+    pushKidPage(text(QStringLiteral("Me")), [self, player, messages, services, wallet] {
+        std::vector<QWidget*> cards;
+        if (!self)
+            return cards;
+        auto* identity = new FamilyIdentity(
+            services, nullptr, player.displayName,
+            player.avatar.isEmpty() ? std::nullopt : std::optional<QString>(player.avatar),
+            self->text(QStringLiteral("Your Lumarok")), wallet);
+        identity->setObjectName(QStringLiteral("player-me-identity"));
+        cards.push_back(identity);
+        cards.push_back(playerHomeCard(
+            "player-me-galaxy", self->text(QStringLiteral("My learning galaxy")),
+            self->text(QStringLiteral("See what you practised and choose your next step.")),
+            familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor::fromRgba(zovu::kLavender),
+            [self] {
+                if (self)
+                    self->openProgressPage();
+            }));
+        cards.push_back(playerHomeCard("player-me-stuff", self->text(QStringLiteral("My stuff")),
+                                       self->text(QStringLiteral("My discoveries & achievements")),
+                                       familyGlyphIcon(QStringLiteral("surprise"), Qt::white),
+                                       QColor::fromRgba(zovu::kPeach), [self] {
+                                           if (self)
+                                               self->openStuff();
+                                       }));
+        if (messages)
+            cards.push_back(playerHomeCard("player-me-family",
+                                           self->text(QStringLiteral("From home")),
+                                           self->text(QStringLiteral("A little encouragement")),
+                                           familyGlyphIcon(QStringLiteral("kindness"), Qt::white),
+                                           QColor::fromRgba(zovu::kMint), [self] {
+                                               if (self)
+                                                   self->openFamily();
+                                           }));
+        return cards;
+    });
+}
+
+void PlayerModeScreen::openRewardsPage() {
+    if (!home_->home())
+        return;
+    const Json home = *home_->home();
+    const FamilyPlayer player = playerHomePlayer(home);
+    QPointer<PlayerModeScreen> self(this);
+    const bool arcade = playerHomeCapability(home, "arcade");
+    QString balance = QStringLiteral("—");
+    if (const auto units = player.balanceUnits())
+        balance = arcade::DodarAderur::formatUnits(*units);
+    QString line = balance + QStringLiteral(" Razur");
+    if (home_->offline())
+        line += text(QStringLiteral(" · last confirmed"));
+    pushKidPage(text(QStringLiteral("Rewards")), [self, arcade, line] {
+        std::vector<QWidget*> cards;
+        if (!self)
+            return cards;
+        // Without the arcade the card stays, and a tap does nothing.
+        cards.push_back(playerHomeCard("player-rewards-tessaly",
+                                       self->text(QStringLiteral("Tessaly Rewards")), line,
+                                       familyGlyphIcon(QStringLiteral("treat"), Qt::white),
+                                       QColor::fromRgba(zovu::kLime), [self, arcade] {
+                                           if (self && arcade) {
+                                               ChildArcadeRequest store;
+                                               store.tab = QStringLiteral("store");
+                                               self->openArcade(store);
+                                           }
+                                       }));
+        cards.push_back(
+            playerHomeCard("player-rewards-stuff", self->text(QStringLiteral("My stuff")),
+                           self->text(QStringLiteral("Your discoveries and achievements")),
+                           familyGlyphIcon(QStringLiteral("surprise"), Qt::white),
+                           QColor::fromRgba(zovu::kPeach), [self] {
+                               if (self)
+                                   self->openStuff();
+                           }));
+        return cards;
+    });
+}
+
+void PlayerModeScreen::openFamily() {
+    if (home_->disconnected())
+        return;
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!nav)
+        return;
+    const app::RouteHandle page = nav->pushScreen(
+        QStringLiteral("FamilyEngagementScreen"),
+        {{QStringLiteral("childView"), true}, {QStringLiteral("name"), QStringLiteral("Family")}});
+    ui::runOn(this, reloadAfter(page.result(), false));
+}
+
+void PlayerModeScreen::openStuff() {
+    if (home_->disconnected() || !home_->home())
+        return;
+    const Json& home = *home_->home();
+    const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
+    const bool rewards =
+        !arcadeId.isEmpty() && (json::member(home, "sourceKind") == Json("student") ||
+                                gamification::isHomeRewardPlayer(arcadeId));
+    if (app::Navigator* nav = app::Navigator::of(this))
+        nav->pushScreen(QStringLiteral("KidStuffScreen"),
+                        {{QStringLiteral("arcadeId"), arcadeId},
+                         {QStringLiteral("rewardsPlayerId"), rewards ? arcadeId : QString()}});
+}
+
+void PlayerModeScreen::returnToParent() {
+    if (returning_)
+        return;
+    returning_ = true;
+    rebuild();
+    ui::runOn(this, returnTask());
+}
+
+async::OwnedTask PlayerModeScreen::returnTask() {
+    try {
+        auto run = options_.returnToParent ? options_.returnToParent(this) : exitSharedPhone(this);
+        co_await std::move(run);
+    } catch (...) {
+        debugLog(QStringLiteral("[player_home] the return to Parent Mode failed: ") +
+                 logErrorText(std::current_exception()));
+    }
+    returning_ = false;
+    rebuild();
+}
+
+void PlayerModeScreen::signOut() {
+    ui::runOn(this, signOutTask());
+}
+
+async::OwnedTask PlayerModeScreen::signOutTask() {
+    try {
+        auto clear = options_.signOut ? options_.signOut() : LocalSessionCleanup::clear();
+        co_await std::move(clear);
+    } catch (...) {
+        // The local clean-up has run; the login route is still the way on.
+        debugLog(QStringLiteral("[player_home] sign-out: ") +
+                 logErrorText(std::current_exception()));
+    }
+    if (app::Navigator* nav = app::Navigator::of(this))
+        nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
+}
+
+} // namespace tessaly::family

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/features/parent_dashboard/parent_dashboard_ports.h"
+
+namespace tessaly::family {
+class FamilyStarsController;
+class ParentHomeSchedule;
+} // namespace tessaly::family
+
+namespace tessaly::parent {
+
+// The family's players of the dashboard, over the family home's players controller.
+class FamilyStarsPlayers : public DashboardFamilyPlayers {
+    Q_OBJECT
+public:
+    explicit FamilyStarsPlayers(QObject* parent = nullptr);
+    ~FamilyStarsPlayers() override;
+
+    QCoro::Task<void> load(bool force) override;
+    void refreshIfStale() override;
+    void setLinkedStudents(const QString& centreId, const QList<Json>& students) override;
+    bool loaded() const override;
+    bool loading() const override;
+    bool failed() const override;
+    QList<family::FamilyPlayer> players() const override;
+    QObject* controller() override;
+
+private:
+    family::FamilyStarsController* stars_;
+};
+
+// The linked learners' centre lessons of this week and next, over the family home schedule.
+class FamilyHomeScheduleSource : public DashboardHomeSchedule {
+    Q_OBJECT
+public:
+    explicit FamilyHomeScheduleSource(QObject* parent = nullptr);
+    ~FamilyHomeScheduleSource() override;
+
+    QCoro::Task<void> refresh(bool force,
+                              QList<centre_schedule::ParentScheduleStudent> students) override;
+    QList<Json> rows() const override;
+    bool loaded() const override;
+    bool failed() const override;
+    QObject* controller() override;
+
+private:
+    family::ParentHomeSchedule* schedule_;
+};
+
+} // namespace tessaly::parent

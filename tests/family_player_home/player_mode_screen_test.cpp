@@ -1,0 +1,549 @@
+#include "app/core/preferences.h"
+#include "app/features/family/client/player_client.h"
+#include "app/features/family/player_home/player_home_copy.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/player_home/child_arcade_page.h"
+#include "app/screens/family/player_home/player_kid_page.h"
+#include "app/screens/family/player_home/player_mode_screen.h"
+#include "app/screens/family/presentation/family_experience.h"
+#include "app/services/scope_changes.h"
+#include "app/services/secure_store.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
+#include "app/ui/snack_bar.h"
+#include "plugins/memory_secure_storage.h"
+#include "tests/components/components_fixture.h"
+#include "tests/family_client/family_client_fixture.h"
+#include "tests/support/reward_documents.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaly::family {
+namespace {
+
+using test::FakeResponse;
+using test::pump;
+using test::runTask;
+using test::waitUntil;
+
+const QString kScreenHomeKey = QStringLiteral("player_home:tenant-a:kiran");
+const QString kScreenHomePath = QStringLiteral("/v1/player/home");
+
+QCoro::Task<std::optional<QString>> screenKeyAnswer(std::optional<QString> key) {
+    co_return key;
+}
+
+QCoro::Task<std::optional<QString>> screenNoSubmission(QString) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> screenLockAnswer(bool locked) {
+    co_return locked;
+}
+
+QCoro::Task<void> screenNothing() {
+    co_return;
+}
+
+Json screenKiranHome(Json capabilities, bool withBalance = true) {
+    Json progress{{"source", "rewards_account"}, {"xp", Json{{"total", 820}}}};
+    if (withBalance)
+        progress["balanceRazurUnits"] = 12500;
+    return Json{{"playerId", "kiran"},     {"arcadeId", "kiran"},
+                {"sourceKind", "student"}, {"centreId", "centre-a"},
+                {"displayName", "Kiran"},  {"language", "en"},
+                {"progress", progress},    {"capabilities", std::move(capabilities)}};
+}
+
+Json screenRiverside() {
+    return Json{{"homeLessons", true},
+                {"arcade", true},
+                {"arcadeRewards", false},
+                {"familyMessages", true},
+                {"zovu", false}};
+}
+
+QString screenLabelText(const QWidget* root, const QString& name) {
+    auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// The texts every label under a widget shows, in one string.
+QString screenShownTexts(const QWidget* root) {
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        out << label->text();
+    for (const auto* card : root->findChildren<FamilyActionCard*>())
+        out << card->title() + QStringLiteral(" / ") + card->subtitle();
+    return out.join(u'\n');
+}
+
+// The screens the home pushes by name, as plain pages that remember their options.
+class PlayerModeScreenTest : public test::FamilyClientTest {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<Preferences> prefs;
+    std::optional<QString> key = kScreenHomeKey;
+    bool kidModeLocked = false;
+    bool boundaryShows = false;
+    int returns = 0;
+    int signOuts = 0;
+    std::unique_ptr<test::Components> components;
+    std::unique_ptr<QWidget> window;
+    app::Navigator* navigator = nullptr;
+    ui::SnackBarHost* notices = nullptr;
+    QList<QPair<QString, QVariantMap>> pushedScreens;
+    ChildArcadePreparationDeps arcadeDeps;
+
+    void SetUp() override {
+        test::FamilyClientTest::SetUp();
+        setDefaultSecureStorage(std::make_shared<plugins::MemorySecureStorage>());
+        ASSERT_TRUE(folder.isValid());
+        prefs = makeSettingsPreferences(folder.filePath(QStringLiteral("prefs.ini")));
+        bearer = QStringLiteral("player.bearer.token");
+        components = std::make_unique<test::Components>();
+    }
+
+    void TearDown() override {
+        window.reset();
+        components.reset();
+        test::FamilyClientTest::TearDown();
+    }
+
+    void cache(const Json& home) {
+        ASSERT_TRUE(runTask(prefs->setValue(kScreenHomeKey, QString::fromUtf8(json::dump(home)))));
+    }
+
+    PlayerModeScreenOptions screenOptions(const QString& language) {
+        PlayerModeScreenOptions o;
+        o.home.repository = options(QStringLiteral("/player"));
+        o.home.cacheKey = [this] { return screenKeyAnswer(key); };
+        o.home.preferences = prefs;
+        o.home.submission = [](QString id) { return screenNoSubmission(std::move(id)); };
+        o.home.drain = [](int) { return screenNothing(); };
+        o.home.resumed = [] { return true; };
+        o.home.kidModeLocked = [this] { return screenLockAnswer(kidModeLocked); };
+        o.components = components->services();
+        o.bindLook = false;
+        o.languageCode = language;
+        o.arcade = arcadeDeps;
+        o.returnToParent = [this](QWidget*) {
+            ++returns;
+            return screenNothing();
+        };
+        o.signOut = [this] {
+            ++signOuts;
+            return screenNothing();
+        };
+        o.boundaryShowsReturn = [this](const QWidget*) { return boundaryShows; };
+        return o;
+    }
+
+    // The home as the bottom page of a navigator in a window of the given size.
+    PlayerModeScreen* open(const QString& language = QStringLiteral("en"),
+                           QSize size = QSize(1280, 720)) {
+        window = std::make_unique<QWidget>();
+        window->setProperty(ui::kOpeningLanguageProperty, language);
+        window->resize(size);
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator =
+            new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
+                               [this](const QString& screen, const QVariantMap& o) -> QWidget* {
+                                   pushedScreens.append({screen, o});
+                                   auto* page = new QLabel(screen);
+                                   page->setObjectName(QStringLiteral("pushed-") + screen);
+                                   return page;
+                               },
+                               nullptr, window.get());
+        column->addWidget(navigator);
+        notices = new ui::SnackBarHost(navigator);
+        PlayerModeScreen* screen = nullptr;
+        const PlayerModeScreenOptions o = screenOptions(language);
+        navigator->push([&screen, o] { return screen = new PlayerModeScreen(o); },
+                        kPlayerModeScreen);
+        window->show();
+        return screen;
+    }
+
+    // Waits for the home's first load to end.
+    void settle(PlayerModeScreen* screen) {
+        ASSERT_TRUE(waitUntil([screen] { return !screen->controller().loading(); }));
+        pump(10);
+    }
+
+    QWidget* top() const { return navigator->currentPage(); }
+};
+
+// The face follows the state: the empty face while loading, disconnected or never loaded; the
+// simple face for a home; the simple face under the missions line for a home with "zovu".
+TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
+    const struct {
+        const char* name;
+        std::optional<Json> cached;
+        bool answers;
+        bool noKey;
+        PlayerModeScreen::Face face;
+        const char* notice; // the empty face's notice
+        bool refresh;
+        bool missionsLine;
+    } rows[] = {
+        {"never loaded, offline", std::nullopt, false, false, PlayerModeScreen::Face::empty,
+         "player-home-first-connection", true, false},
+        {"no credential", std::nullopt, false, true, PlayerModeScreen::Face::empty,
+         "player-home-reconnect", false, false},
+        {"a home", std::nullopt, true, false, PlayerModeScreen::Face::simple, nullptr, false,
+         false},
+        {"a cached home offline", screenKiranHome(screenRiverside()), false, false,
+         PlayerModeScreen::Face::simple, nullptr, false, false},
+    };
+    // A home that is no complete player record is drawn from what it carries.
+    Json partial = screenKiranHome(screenRiverside());
+    partial.erase("language");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+        if (row.cached)
+            cache(*row.cached);
+        key = row.noKey ? std::nullopt : std::optional<QString>(kScreenHomeKey);
+        server.on(QStringLiteral("GET"), kScreenHomePath,
+                  row.answers ? FakeResponse::json(200, screenKiranHome(screenRiverside()))
+                              : FakeResponse::drop());
+        PlayerModeScreen* screen = open();
+        settle(screen);
+        EXPECT_EQ(screen->face(), row.face);
+        if (!row.noKey)
+            EXPECT_EQ(screen->controller().offline(), !row.answers);
+        if (row.notice)
+            EXPECT_NE(screen->findChild<QWidget*>(QString::fromLatin1(row.notice)), nullptr);
+        auto* refresh = screen->findChild<QPushButton*>(QStringLiteral("player-home-refresh"));
+        EXPECT_EQ(refresh != nullptr, row.refresh);
+        if (refresh)
+            EXPECT_TRUE(refresh->isEnabled());
+        EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("player-home-offline")) != nullptr,
+                  row.cached.has_value());
+        if (row.noKey)
+            EXPECT_TRUE(server.requests().isEmpty());
+    }
+
+    server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::json(200, partial));
+    PlayerModeScreen* drawn = open();
+    settle(drawn);
+    EXPECT_FALSE(drawn->controller().offline());
+    EXPECT_EQ(drawn->face(), PlayerModeScreen::Face::simple);
+
+    // Before the first load ends: the progress bar and a disabled "Refresh".
+    auto slow = FakeResponse::json(200, screenKiranHome(screenRiverside()));
+    slow.delayMs = 300;
+    server.on(QStringLiteral("GET"), kScreenHomePath, slow);
+    ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+    PlayerModeScreen* loading = open();
+    pump(20);
+    ASSERT_TRUE(loading->controller().loading());
+    EXPECT_EQ(loading->face(), PlayerModeScreen::Face::empty);
+    EXPECT_NE(loading->findChild<QProgressBar*>(QStringLiteral("player-home-loading")), nullptr);
+    auto* refresh = loading->findChild<QPushButton*>(QStringLiteral("player-home-refresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isEnabled());
+    settle(loading);
+
+    // "zovu" shows the missions line over the simple face, and only then.
+    Json zovu = screenRiverside();
+    zovu["zovu"] = true;
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(zovu)));
+    PlayerModeScreen* missions = open();
+    settle(missions);
+    EXPECT_EQ(missions->face(), PlayerModeScreen::Face::missions);
+    EXPECT_EQ(screenLabelText(missions, QStringLiteral("player-home-missions-not-built")),
+              QStringLiteral("Family missions are not built yet."));
+    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
+              nullptr);
+}
+
+// "Parent Mode" and "Exit Kid Mode" are offered only on a locked phone whose boundary shows no
+// button of its own; the return runs once and the menu's sign-out signs out.
+TEST_F(PlayerModeScreenTest, TheParentReturnIsOfferedOnlyWhenTheVaultIsLocked) {
+    const struct {
+        bool locked;
+        bool boundary;
+        bool answers;
+        const char* label; // none: not offered
+    } rows[] = {
+        {false, false, true, nullptr},      {true, true, true, nullptr},
+        {true, false, true, "Parent Mode"}, {false, false, false, nullptr},
+        {true, true, false, nullptr},       {true, false, false, "Exit Kid Mode"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(row.locked)
+                         .arg(row.boundary)
+                         .arg(row.answers)
+                         .toStdString());
+        kidModeLocked = row.locked;
+        boundaryShows = row.boundary;
+        server.on(QStringLiteral("GET"), kScreenHomePath,
+                  row.answers ? FakeResponse::json(200, screenKiranHome(screenRiverside()))
+                              : FakeResponse::drop());
+        ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+        PlayerModeScreen* screen = open();
+        settle(screen);
+        ASSERT_TRUE(waitUntil([&] { return screen->controller().kidModeLocked() == row.locked; }));
+        auto* button = screen->findChild<QPushButton*>(QStringLiteral("player-home-parent-return"));
+        EXPECT_EQ(button != nullptr, row.label != nullptr);
+        if (!button || !row.label)
+            continue;
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
+        returns = 0;
+        button->click();
+        pump(10);
+        EXPECT_EQ(returns, 1);
+        EXPECT_FALSE(screen->returning());
+    }
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("player-home-device-help-menu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* signOut = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QStringLiteral("player-home-sign-out"))
+            signOut = a;
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_EQ(signOut->text(), QStringLiteral("Sign out of this device"));
+    signOut->trigger();
+    pump(10);
+    EXPECT_EQ(signOuts, 1);
+}
+
+// The Rewards card: a dash without a known balance, the balance otherwise, and " · last
+// confirmed" while the home shown is the saved copy; in Afrikaans too.
+TEST_F(PlayerModeScreenTest, TheRewardsCardShowsTheBalanceOrADash) {
+    const struct {
+        const char* language;
+        bool balance;
+        bool offline;
+        QString line;
+    } rows[] = {
+        {"en", false, false, QStringLiteral("— Razur")},
+        {"en", true, false, arcade::DodarAderur::formatUnits(12500) + QStringLiteral(" Razur")},
+        {"en", false, true, QStringLiteral("— Razur · last confirmed")},
+        {"af", true, true,
+         arcade::DodarAderur::formatUnits(12500) + QStringLiteral(" Razur · laas bevestig")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        const Json home = screenKiranHome(screenRiverside(), row.balance);
+        ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+        if (row.offline) {
+            cache(home);
+            server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::drop());
+        } else {
+            server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::json(200, home));
+        }
+        PlayerModeScreen* screen = open(QString::fromLatin1(row.language));
+        settle(screen);
+        ASSERT_EQ(screen->controller().offline(), row.offline);
+        screen->openRewardsPage();
+        pump(10);
+        auto* card = top()->findChild<FamilyActionCard*>(QStringLiteral("player-rewards-tessaly"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->subtitle(), row.line);
+        EXPECT_EQ(card->title(), playerHomeText(QStringLiteral("Tessaly Rewards"),
+                                                row.language == std::string("af")));
+    }
+}
+
+// A child page opened for one scope turns into "Let’s connect again." once the scope moves
+// on; the home itself drops its home and shows the reconnect notice.
+TEST_F(PlayerModeScreenTest, APageAfterAScopeChangeAsksToConnectAgain) {
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    screen->openMePage();
+    pump(10);
+    auto* page = qobject_cast<PlayerKidPage*>(top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->showsReconnect());
+    EXPECT_TRUE(screenShownTexts(page).contains(
+        QStringLiteral("My stuff / My discoveries & achievements")));
+    EXPECT_TRUE(
+        screenShownTexts(page).contains(QStringLiteral("From home / A little encouragement")));
+
+    SessionScopeChanges::sessionChanged(true);
+    pump(10);
+    EXPECT_TRUE(page->showsReconnect());
+    EXPECT_EQ(screenLabelText(page, QStringLiteral("player-kid-page-reconnect")),
+              QStringLiteral("Let’s connect again."));
+    EXPECT_FALSE(screenShownTexts(page).contains(QStringLiteral("My stuff")));
+    EXPECT_TRUE(screen->controller().disconnected());
+    EXPECT_EQ(screen->face(), PlayerModeScreen::Face::empty);
+    EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("player-home-reconnect")), nullptr);
+    // Nothing opens from a disconnected home.
+    const int depth = navigator->depth();
+    navigator->pop();
+    screen->openMissionsPage();
+    screen->openStuff();
+    screen->openArcade();
+    pump(10);
+    EXPECT_EQ(navigator->depth(), depth - 1);
+}
+
+// The back key never leaves the home, from the home itself or from a control on it.
+TEST_F(PlayerModeScreenTest, TheBackKeyIsRefusedOnEveryFace) {
+    for (const bool answers : {true, false}) {
+        server.on(QStringLiteral("GET"), kScreenHomePath,
+                  answers ? FakeResponse::json(200, screenKiranHome(screenRiverside()))
+                          : FakeResponse::drop());
+        ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+        PlayerModeScreen* screen = open();
+        settle(screen);
+        QWidget* control =
+            screen->findChild<QToolButton*>(QStringLiteral("player-home-device-help"));
+        ASSERT_NE(control, nullptr);
+        for (QWidget* target : {static_cast<QWidget*>(screen), control}) {
+            for (const int key : {int(Qt::Key_Back), int(Qt::Key_Escape)}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                press.setAccepted(false);
+                QCoreApplication::sendEvent(target, &press);
+                EXPECT_TRUE(press.isAccepted()) << key;
+            }
+        }
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(top(), screen);
+    }
+}
+
+// Learning Worlds without a centre or centre lessons says no provider is connected; Me and the
+// missions page offer what the capabilities allow.
+TEST_F(PlayerModeScreenTest, ThePagesOfferWhatTheHomeAllows) {
+    Json home = screenKiranHome(Json{{"arcade", false}, {"familyMessages", false}});
+    home["sourceKind"] = "personal";
+    home.erase("centreId");
+    server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::json(200, home));
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("kid-home-lesson")), nullptr);
+
+    screen->openWorldsPage();
+    pump(10);
+    EXPECT_NE(top()->findChild<QWidget*>(QStringLiteral("player-worlds-none")), nullptr);
+    EXPECT_TRUE(screenShownTexts(top()).contains(QStringLiteral("No Vadevera Varuv connected")));
+    navigator->pop();
+
+    screen->openMePage();
+    pump(10);
+    EXPECT_EQ(top()->findChild<QWidget*>(QStringLiteral("player-me-family")), nullptr);
+    navigator->pop();
+
+    screen->openMissionsPage();
+    pump(10);
+    auto* picked = top()->findChild<FamilyActionCard*>(QStringLiteral("player-missions-picked"));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_TRUE(picked->locked()) << "no arcade";
+    EXPECT_NE(top()->findChild<QWidget*>(QStringLiteral("player-missions-empty")), nullptr);
+    navigator->pop();
+
+    // A centre learner's missions page says its centre missions are not built yet.
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    PlayerModeScreen* centre = open();
+    settle(centre);
+    EXPECT_NE(centre->findChild<QWidget*>(QStringLiteral("kid-home-lesson")), nullptr);
+    centre->openMissionsPage();
+    pump(10);
+    auto* notBuilt = top()->findChild<ZovuNotice*>(QStringLiteral("player-missions-not-built"));
+    ASSERT_NE(notBuilt, nullptr);
+    EXPECT_EQ(notBuilt->text(), QStringLiteral("Centre missions are not built yet."));
+    EXPECT_FALSE(
+        top()->findChild<FamilyActionCard*>(QStringLiteral("player-missions-picked"))->locked());
+    navigator->pop();
+    centre->openWorldsPage();
+    pump(10);
+    EXPECT_NE(top()->findChild<QWidget*>(QStringLiteral("player-worlds-bubbles")), nullptr);
+}
+
+// The arcade: pushed as "/player/lumarok", the arcade screen by name over it with the home's
+// player and flags; its exit closes both, the home reloads with the saved copy first and is
+// no longer busy.
+TEST_F(PlayerModeScreenTest, TheArcadeOpensByNameAndItsExitReloadsTheHome) {
+    const struct {
+        bool rewards;
+        const char* tab;
+    } rows[] = {{false, "games"}, {true, "store"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tab);
+        Json capabilities = screenRiverside();
+        capabilities["arcadeRewards"] = row.rewards;
+        server.on(QStringLiteral("GET"), kScreenHomePath,
+                  FakeResponse::json(200, screenKiranHome(capabilities)));
+        arcadeDeps = {};
+        if (row.rewards) {
+            // A usable cached account: the arcade without waiting.
+            arcadeDeps.currentScopeKey = [] { return screenKeyAnswer(QStringLiteral("owner")); };
+            arcadeDeps.read = [](QString player, QString) {
+                return
+                    [](QString p) -> QCoro::Task<std::optional<gamification::RewardAccountState>> {
+                        gamification::RewardAccountState s;
+                        s.snapshot = gamification::RewardAccountSnapshot::fromJson(
+                            test::rewardAccountDocument("kiran"), p, QStringLiteral("t1"));
+                        co_return s;
+                    }(std::move(player));
+            };
+            arcadeDeps.refresh = [](QString) { return screenKeyAnswer(QStringLiteral("acc")); };
+        }
+        pushedScreens.clear();
+        PlayerModeScreen* screen = open();
+        settle(screen);
+        ChildArcadeRequest request;
+        request.tab = QString::fromLatin1(row.tab);
+        screen->openArcade(request);
+        EXPECT_TRUE(screen->controller().busy());
+        screen->openArcade(request); // a second tap while it opens does nothing
+        ASSERT_TRUE(waitUntil([&] { return !pushedScreens.isEmpty(); }));
+        pump(10);
+        ASSERT_EQ(pushedScreens.size(), 1);
+        EXPECT_EQ(pushedScreens[0].first, kArcadePlatformScreen);
+        const QVariantMap& o = pushedScreens[0].second;
+        EXPECT_EQ(o.value(QStringLiteral("playerId")).toString(), QStringLiteral("kiran"));
+        EXPECT_EQ(o.value(QStringLiteral("displayName")).toString(), QStringLiteral("Kiran"));
+        EXPECT_TRUE(o.value(QStringLiteral("childMode")).toBool());
+        EXPECT_EQ(o.value(QStringLiteral("serverRewards")).toBool(), row.rewards);
+        EXPECT_EQ(o.value(QStringLiteral("emptyWallet")).toBool(), !row.rewards);
+        EXPECT_EQ(o.value(QStringLiteral("initialTab")).toString(), QString::fromLatin1(row.tab));
+        EXPECT_EQ(navigator->routeNames(),
+                  (QStringList{kPlayerModeScreen, kLumarokPage, kArcadePlatformScreen}));
+
+        server.clearRequests();
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !screen->controller().busy(); }));
+        EXPECT_EQ(top(), screen);
+    }
+}
+
+// A home without its capabilities cannot open the arcade: the notice, and the home is free
+// again.
+TEST_F(PlayerModeScreenTest, AnArcadeThatCannotOpenSaysSo) {
+    Json home = screenKiranHome(screenRiverside());
+    home.erase("capabilities");
+    server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::json(200, home));
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    // The play bubble is not offered without "arcade"; the store card asks anyway.
+    screen->openArcade();
+    pump(20);
+    EXPECT_EQ(notices->currentText(), QStringLiteral("Could not open Arcade. Please try again."));
+    EXPECT_FALSE(screen->controller().busy());
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+} // namespace
+} // namespace tessaly::family

@@ -1,0 +1,139 @@
+#include "app/screens/parent_documents/parent_documents_screens.h"
+#include "app/screens/parent_documents/parent_invoices_screen.h"
+#include "app/screens/parent_documents/parent_reports_screen.h"
+#include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
+#include "tests/parent_documents/document_fakes.h"
+#include "tests/support/coro.h"
+#include "tests/support/widget_harness.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+namespace tessaly::parent_documents_test {
+namespace {
+using namespace tessaly::test;
+
+struct NoLanguageStore : ui::LanguagePreference {
+    QCoro::Task<std::optional<QString>> read() override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString) override { co_return; }
+};
+
+QWidget* inLanguage(QWidget* child, const char* locale) {
+    return new ui::TessalyLanguageScope(
+        child, {QString::fromLatin1(locale), std::make_shared<NoLanguageStore>()});
+}
+
+parent_documents::ParentInvoicesScreen* invoicesScreen(std::shared_ptr<FakeDocuments> f,
+                                                       QList<invoices::ParentInvoiceStudent> s,
+                                                       parent_documents::InitialInvoices initial) {
+    parent_documents::ParentInvoicesScreen::Args args;
+    args.deps = invoiceDeps(f);
+    args.students = std::move(s);
+    args.initialInvoices = std::move(initial);
+    return new parent_documents::ParentInvoicesScreen(std::move(args));
+}
+
+struct DocumentScreenTest : ::testing::Test {
+    void SetUp() override { SessionScopeChanges::resetForTests(); }
+    std::shared_ptr<FakeDocuments> f = std::make_shared<FakeDocuments>();
+};
+
+TEST_F(DocumentScreenTest, InvoicesTitleAndNewLineFollowTheLearnersAndNotices) {
+    struct Case {
+        QList<invoices::ParentInvoiceStudent> students;
+        int newInvoices;
+        QString title;
+        QString newLine; // empty: none shown
+    };
+    const QList<Case> cases{
+        {{{"kiran", "Kiran"}}, 1, "Kiran\u2019s invoices", "1 new invoice to view"},
+        {{{"kiran", "Kiran"}, {"maya", "Maya"}},
+         2,
+         "Your family\u2019s invoices",
+         "2 new invoices to view"},
+        {{{"kiran", "Kiran"}}, 0, "Kiran\u2019s invoices", ""},
+    };
+    for (const Case& c : cases) {
+        auto fake = std::make_shared<FakeDocuments>();
+        for (int i = 0; i < 2; ++i)
+            fake->invoiceAnswers["kiran"].items.append(
+                invoice("kiran", QString::number(i), "approved", "2024-03-05", i < c.newInvoices));
+        fake->invoiceAnswers["maya"].items = {invoice("maya", "m", "paid", "2024-01-01")};
+        auto* screen = invoicesScreen(fake, c.students, {});
+        WidgetHarness h(screen);
+        ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+        pump();
+        EXPECT_EQ(h.find<QLabel>("invoices-title")->text(), c.title);
+        const auto* line = h.find<QLabel>("invoices-new-line");
+        EXPECT_EQ(line ? line->text() : QString(), c.newLine);
+        const QString text = h.visibleText();
+        EXPECT_EQ(text.contains("Maya"), c.students.size() == 2);
+        EXPECT_TRUE(text.contains("Invoice date \u00b7 5 Mar 2024")) << text.toStdString();
+        EXPECT_EQ(screen->findChildren<QWidget*>("new-pill").size(), c.newInvoices);
+    }
+}
+
+TEST_F(DocumentScreenTest, InitialInvoicesShowWithoutTheFullPageSpinner) {
+    f->invoiceAnswers["kiran"].hold = std::make_shared<async::Gate>();
+    auto* screen =
+        invoicesScreen(f, {{"kiran", "Kiran"}},
+                       {{"kiran", {invoice("kiran", "a", "approved", "2024-03-05", true)}}});
+    WidgetHarness h(screen);
+    pump();
+    EXPECT_FALSE(h.find("document-page-spinner")->isVisible());
+    EXPECT_TRUE(h.visibleText().contains("Updating invoice details"));
+    EXPECT_FALSE(h.find("document-refresh")->isEnabled());
+    f->invoiceAnswers["kiran"].hold->open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    pump();
+    EXPECT_TRUE(h.find("document-refresh")->isEnabled());
+}
+
+TEST_F(DocumentScreenTest, InvoicesReadInAfrikaansAndShowServerTextPlain) {
+    invoices::ParentInvoice marked = invoice("kiran", "a", "partial", "2024-03-05", true);
+    marked.number = QStringLiteral("<b>42</b>");
+    f->invoiceAnswers["kiran"].items = {marked};
+    auto* screen = invoicesScreen(f, {{"kiran", "Kiran"}}, {});
+    WidgetHarness h(inLanguage(screen, "af_ZA"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    pump();
+    const QString text = h.visibleText();
+    EXPECT_TRUE(text.contains("Kiran se fakture")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Deels betaal"));
+    EXPECT_TRUE(text.contains("NUUT"));
+    const auto* title = h.find<QLabel>("invoice-title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Faktuur <b>42</b>");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+TEST_F(DocumentScreenTest, ReportsShowTheirCardsDetailsAndTheSignOutState) {
+    report_cards::ReportCardRecord r =
+        report("r1", QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC), true);
+    r.term = QStringLiteral("3");
+    r.year = 2024;
+    f->reportAnswers["kiran"].items = {r};
+    parent_documents::ParentReportsScreen::Args args;
+    args.deps = reportDeps(f);
+    args.studentId = "kiran";
+    args.studentName = "Kiran";
+    auto* screen = new parent_documents::ParentReportsScreen(std::move(args));
+    WidgetHarness h(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().refreshing(); }));
+    pump();
+    EXPECT_EQ(h.find<QLabel>("reports-title")->text(), "Kiran\u2019s reports");
+    EXPECT_EQ(h.find<QLabel>("reports-new-line")->text(), "1 new report to read");
+    EXPECT_EQ(h.find<QLabel>("report-details")->text(),
+              "Term 3 \u00b7 2024 \u00b7 Shared 5 Mar 2024");
+    SessionScopeChanges::beginCredentialChange({.signingOut = true});
+    SessionScopeChanges::endCredentialChange({.signedOut = true});
+    pump();
+    EXPECT_TRUE(h.visibleText().contains("Reports couldn\u2019t be refreshed"));
+    EXPECT_EQ(screen->findChildren<QWidget*>("report-card").size(), 0);
+}
+
+} // namespace
+} // namespace tessaly::parent_documents_test

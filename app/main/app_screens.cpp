@@ -50,6 +50,7 @@
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 #include "app/screens/evaluation/evaluation_results_screen.h"
 #include "app/screens/evaluation/evaluation_screens.h"
+#include "app/screens/learning_worlds/parent_tenant_directory_screen.h"
 #include "app/screens/legal/legal_policies_screen.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/play/hub/zave_dovudu.h"
@@ -128,6 +129,7 @@
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_services.h"
 #include "app/screens/parent_dashboard/parent_dashboard_sources.h"
+#include "app/screens/parent_documents/evaluation_booking_screen.h"
 #include "app/screens/parent_documents/parent_documents_screens.h"
 // The parent dashboard's child actions, navigation and account sheet.
 #include "app/api/identity_api.h"
@@ -208,6 +210,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerAuthScreens,
                                           screens::registerPostLoginScreens,
                                           onboarding::registerRegistrationScreens,
+                                          learning_worlds::registerTenantDirectoryScreens,
                                           screens::registerHangmanScreens,
                                           evaluation::registerEvaluationScreens,
                                           play::registerPlayHubScreens,
@@ -231,7 +234,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerKidStuffScreens,
                                           family::registerTeamShopScreens,
                                           parent::registerParentDashboardScreens,
-                                          parent_documents::registerParentDocumentScreens};
+                                          parent_documents::registerParentDocumentScreens,
+                                          parent_documents::registerEvaluationBookingScreen};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -815,15 +819,10 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("EvaluationBookingScreen"),
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ArcadeScreen"),        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("RRMainMenuScreen"),    QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"), QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),     QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

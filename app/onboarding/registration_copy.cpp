@@ -79,14 +79,6 @@ const std::vector<ui::CopyRow>& registrationCopyRows() {
         {"return.signin", "Sign in to your Vadevera Varuv", "Teken in by jou Vadevera Varuv"},
         {"return.failed", "Could not open sign-in. Please try again.",
          "Kon nie aanmelding oopmaak nie. Probeer asseblief weer."},
-        // The learning-world directory until it is built.
-        {"directory.title", "Learning worlds", "Leerwêrelde"},
-        {"directory.not.built",
-         "The learning-world directory is not built in this release yet. Close this page to go "
-         "back.",
-         "Die leerwêreldgids is nog nie in hierdie weergawe gebou nie. Maak hierdie bladsy toe om "
-         "terug te gaan."},
-        {"directory.close", "Close", "Maak toe"},
     };
     return rows;
 }

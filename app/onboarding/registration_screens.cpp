@@ -871,35 +871,6 @@ async::OwnedTask RegistrationReturnActions::signIn() {
     setBusy(false);
 }
 
-// ---- The directory, not built yet ----
-
-ParentTenantDirectoryScreen::ParentTenantDirectoryScreen(
-    std::shared_ptr<parent::ParentTenantService> service, QWidget* parent)
-    : QWidget(parent), service_(std::move(service)) {
-    setObjectName(QStringLiteral("parent-tenant-directory"));
-    debugLog(QStringLiteral("[registration] ParentTenantDirectoryScreen is not built"));
-    auto* column = new QVBoxLayout(this);
-    column->addStretch();
-    auto* title = new QLabel(rt(this, "directory.title"), this);
-    ui::setTextSize(title, 16);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* text = new QLabel(rt(this, "directory.not.built"), this);
-    text->setObjectName(QStringLiteral("parent-tenant-directory-not-built"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    auto* close = new QPushButton(rt(this, "directory.close"), this);
-    close->setObjectName(QStringLiteral("parent-tenant-directory-close"));
-    column->addWidget(close, 0, Qt::AlignHCenter);
-    column->addStretch();
-    // Leaving says nothing was connected.
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->pop(false);
-    });
-}
-
 void registerRegistrationScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("CorvantaRegistrationFlowScreen"),
                  [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
@@ -910,15 +881,6 @@ void registerRegistrationScreens(ui::ScreenRegistry& registry) {
                                return new CorvantaApplicationWebViewScreen(
                                    ui::screenArgument(options, kApplicationDraft),
                                    c.service(kRegistrationServices));
-                           });
-    // Its route's result is true when a world was connected.
-    registry.addPushedOnly(QStringLiteral("ParentTenantDirectoryScreen"),
-                           [](const ui::ScreenContext& c, const QVariantMap&) -> QWidget* {
-                               const auto services = c.service(kRegistrationServices);
-                               std::shared_ptr<parent::ParentTenantService> tenants;
-                               if (services->parentTenantService)
-                                   tenants = services->parentTenantService();
-                               return new ParentTenantDirectoryScreen(std::move(tenants));
                            });
 }
 

@@ -159,22 +159,10 @@ private:
 // The draft the application screen is pushed with.
 inline constexpr ui::ScreenArgumentKey<RegistrationDraftModel> kApplicationDraft{"draft"};
 
-// The learning-world directory of the parent dashboard is not built yet: this page says so, and
-// leaving it never reports a connected world.
-class ParentTenantDirectoryScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit ParentTenantDirectoryScreen(std::shared_ptr<parent::ParentTenantService> service,
-                                         QWidget* parent = nullptr);
-
-private:
-    std::shared_ptr<parent::ParentTenantService> service_;
-};
-
 // Registers "CorvantaRegistrationFlowScreen" and, pushed by name,
-// "CorvantaApplicationWebViewScreen" (by the flow, with kApplicationDraft) and
-// "ParentTenantDirectoryScreen" (by the return bar); their services come from the context
-// (kRegistrationServices).
+// "CorvantaApplicationWebViewScreen" (by the flow, with kApplicationDraft); their services come
+// from the context (kRegistrationServices). The return bar pushes "ParentTenantDirectoryScreen",
+// registered with the learning worlds.
 void registerRegistrationScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::onboarding

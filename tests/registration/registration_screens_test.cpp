@@ -307,15 +307,5 @@ TEST(RegistrationScreens, ReturnBarSignsInOrOpensTheDirectory) {
     }
 }
 
-TEST(RegistrationScreens, TheDirectoryPageSaysItIsNotBuiltAndNeverAnswersTrue) {
-    Screens t;
-    auto handle = t.nav->push([] { return new ParentTenantDirectoryScreen(nullptr); });
-    pump(0);
-    EXPECT_TRUE(t.ui.visibleText().contains(s("is not built")));
-    ASSERT_TRUE(t.ui.click(s("parent-tenant-directory-close")));
-    const QVariant result = tessaly::test::runTask(handle.result());
-    EXPECT_FALSE(result.toBool());
-}
-
 } // namespace
 } // namespace tessaly::onboarding

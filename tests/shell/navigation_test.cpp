@@ -74,16 +74,16 @@ TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {
 
 TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
     AppFixture f;
-    // The assessment booking route still opens a not-built page.
-    const QVariantMap arguments{{s("parentId"), 1}, {s("franchiseId"), s("riverside")}};
-    app::RouteHandle handle = f.nav()->pushNamed(s("/evaluationBooking"), arguments);
+    // The memory levels route still opens a not-built page.
+    const QVariantMap arguments{{s("studentSlug"), s("kiran")}, {s("playerName"), s("Kiran")}};
+    app::RouteHandle handle = f.nav()->pushNamed(s("/memoryLevels"), arguments);
     ASSERT_TRUE(handle.pushed());
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("EvaluationBookingScreen"));
+    EXPECT_EQ(page->screenName(), s("MemoryLevelsPage"));
     const auto settings = Navigator::settingsOf(page->findChild<QWidget*>());
     ASSERT_TRUE(settings.has_value());
-    EXPECT_EQ(settings->name, s("/evaluationBooking"));
+    EXPECT_EQ(settings->name, s("/memoryLevels"));
     EXPECT_EQ(settings->arguments, QVariant(arguments));
 
     auto* back = page->findChild<QPushButton*>(s("page-back"));

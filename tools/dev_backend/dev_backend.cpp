@@ -17,6 +17,7 @@
 #include "tools/dev_backend/dev_kid_stuff.h"
 // The parent's family home: the guardian's two families and the player link.
 #include "tools/dev_backend/dev_family_home.h"
+#include "tools/dev_backend/dev_learning_worlds.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
@@ -968,6 +969,20 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
+        // The learning worlds a family may join; connecting checks the provider account.
+        if (a->family() && DevLearningWorlds::handles(method, path)) {
+            const DevLearningWorlds::Answer r = DevLearningWorlds::handle(
+                method, path, body,
+                [this](const QString& email, const QString& password) -> std::optional<Json> {
+                    Account* provider = byEmail(email);
+                    if (!provider || !provider->family() || provider->password != password)
+                        return std::nullopt;
+                    return Json{{"tessalyJwt", u8(mintJwt(*provider, QStringLiteral("password")))},
+                                {"userSlug", u8(provider->uid)},
+                                {"centreId", u8(provider->centre)}};
+                });
+            return {r.status, r.body};
+        }
         // The parent dashboard's family data, and the family's learning world.
         if (a->family() && (DevParent::handles(method, path) ||
                             (get && (path == QLatin1String("/v1/app/bootstrap") ||

@@ -97,6 +97,9 @@ const std::vector<ui::CopyRow>& parentDocumentCopyRows() {
          "We couldn\u2019t open this report. Check your connection and try again.",
          "Ons kon nie hierdie verslag oopmaak nie. Gaan jou verbinding na en probeer weer."},
         {"Back", "Back", "Terug"},
+        // The assessment request's pickers.
+        {"Choose", "Choose", "Kies"},
+        {"Cancel", "Cancel", "Kanselleer"},
     };
     return rows;
 }

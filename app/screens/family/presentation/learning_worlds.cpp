@@ -4,6 +4,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_live.h"
+#include "app/screens/family/presentation/family_picture.h"
 #include "app/screens/family/presentation/family_worlds_page.h"
 #include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/provider_mark.h"

@@ -10,6 +10,7 @@
 #include "app/features/family/presentation/home_lesson.h"
 #include "app/features/family/presentation/learning_provider.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/home/parent_family_home.h"
@@ -51,24 +52,6 @@ std::vector<Json> demoHomeList(const Json& home, const char* key) {
                 out.push_back(entry);
     return out;
 }
-
-struct DemoCardAction {
-    const char* key;
-    const char* title;
-    const char* subtitle;
-    const char* glyph;
-    QRgb colour;
-};
-
-// The child's family actions; each opens the card action screen for its action.
-const DemoCardAction kDemoCardActions[] = {
-    {"school", "School / preschool progress", "Reports, marks, symbols and observations", "✎",
-     0xFFC9F4E5},
-    {"learning-plan", "Explore progress", "Their practice mix, changes and next steps", "◔",
-     0xFFCCEFFF},
-    {"login", "Connect device", "A code for their own adventure", "▣", 0xFFC9F4E5},
-    {"devices", "Devices", "Manage where they play", "▭", 0xFFDBE5FF},
-};
 
 // Which learner the card actions open: a centre learner by slug, a home player by its id.
 Json cardSource(const FamilyPlayer& player) {
@@ -294,26 +277,13 @@ void FamilyHomeDemoPage::openChild(const FamilyPlayer& player) {
                     startSharedPhone(self, familyId, player.playerId, player.displayName));
         };
     }
-    in.teamCards = {[self, copy, player] {
-        std::vector<QWidget*> tiles;
-        for (const DemoCardAction& action : kDemoCardActions) {
-            FamilyPlayTileInput tile;
-            tile.title = copy.text(QString::fromUtf8(action.title));
-            tile.subtitle = copy.text(QString::fromUtf8(action.subtitle));
-            tile.icon =
-                ui::glyphIcon(QString::fromUtf8(action.glyph), 24, QColor::fromRgba(zovu::kDeep));
-            tile.color = QColor::fromRgba(action.colour);
-            tile.compact = true;
-            const QString key = QString::fromLatin1(action.key);
-            tile.onTap = [self, key, player] {
-                if (self)
-                    self->openCardAction(player, key);
-            };
-            auto* widget = new FamilyPlayTile(tile);
-            widget->setObjectName(QStringLiteral("player-team-") + key);
-            tiles.push_back(widget);
-        }
-        return static_cast<QWidget*>(new ui::DesktopActionGrid(tiles));
+    in.teamCards = {[player] {
+        FamilyCardActionsInput cards;
+        cards.childName = player.displayName;
+        cards.source = [source = cardSource(player)]() -> QCoro::Task<std::optional<Json>> {
+            co_return source;
+        };
+        return static_cast<QWidget*>(new FamilyCardActions(std::move(cards)));
     }};
     if (world)
         in.worlds = {*world};

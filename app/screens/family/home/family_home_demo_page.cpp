@@ -61,6 +61,11 @@ Json cardSource(const FamilyPlayer& player) {
                 {"arcadePlayerId", player.personalLocalId.value_or(player.playerId).toStdString()}};
 }
 
+// A named coroutine: g++ 12 cannot compile one written as a lambda inside another lambda.
+QCoro::Task<std::optional<Json>> knownCardSource(Json source) {
+    co_return source;
+}
+
 } // namespace
 
 FamilyHomeDemoPage::FamilyHomeDemoPage(widgets::LearnerComponentServices services, QWidget* parent)
@@ -238,9 +243,7 @@ void FamilyHomeDemoPage::openCardAction(const FamilyPlayer& player, const QStrin
     FamilyCardActionInput input;
     input.childName = player.displayName;
     input.action = action;
-    input.source = [source = cardSource(player)]() -> QCoro::Task<std::optional<Json>> {
-        co_return source;
-    };
+    input.source = [source = cardSource(player)] { return knownCardSource(source); };
     QVariantMap arguments;
     ui::putScreenArgument(arguments, kFamilyCardActionArguments, input);
     navigator->pushScreen(QStringLiteral("FamilyCardActionScreen"), arguments);
@@ -280,9 +283,7 @@ void FamilyHomeDemoPage::openChild(const FamilyPlayer& player) {
     in.teamCards = {[player] {
         FamilyCardActionsInput cards;
         cards.childName = player.displayName;
-        cards.source = [source = cardSource(player)]() -> QCoro::Task<std::optional<Json>> {
-            co_return source;
-        };
+        cards.source = [source = cardSource(player)] { return knownCardSource(source); };
         return static_cast<QWidget*>(new FamilyCardActions(std::move(cards)));
     }};
     if (world)

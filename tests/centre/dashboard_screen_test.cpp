@@ -368,8 +368,10 @@ TEST_F(DashboardScreenTest, AReloadThatFindsTheDayAsItWasLeavesTheCardAndItsScro
         return nullptr;
     };
     ASSERT_NE(listScroll(), nullptr);
-    test::pump(450); // the tab's height settles
-    ASSERT_GT(listScroll()->maximum(), 600);
+    // The tab's height settles after its first layout, later on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] { return listScroll() && listScroll()->maximum() > 600; }))
+        << listScroll()->maximum();
+    test::pump(0);
     listScroll()->setValue(600);
     test::pump(0);
     const int built = tab->builds();
@@ -397,11 +399,20 @@ TEST_F(DashboardScreenTest, ALearnerHeldAtTheListsEdgeScrollsItToFarSlots) {
         placed[slot] = {QStringLiteral("a%1").arg(slot), QStringLiteral("b%1").arg(slot)};
     place(*d, placed);
     ASSERT_TRUE(test::waitUntil([&] { return tab->card() && tab->card()->slotTile(0); }));
-    test::pump(450); // the tab's height settles
-    QScrollArea* area = nullptr;
-    for (QWidget* w = tab->findChild<QWidget*>(QStringLiteral("roster-slot-list")); w && !area;
-         w = w->parentWidget())
-        area = qobject_cast<QScrollArea*>(w);
+    const auto findArea = [&]() -> QScrollArea* {
+        for (QWidget* w = tab->findChild<QWidget*>(QStringLiteral("roster-slot-list")); w;
+             w = w->parentWidget())
+            if (auto* a = qobject_cast<QScrollArea*>(w))
+                return a;
+        return nullptr;
+    };
+    // The tab's height settles after its first layout, later on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QScrollArea* a = findArea();
+        return a && a->verticalScrollBar()->maximum() > 0;
+    }));
+    test::pump(0);
+    QPointer<QScrollArea> area = findArea();
     ASSERT_NE(area, nullptr);
     QWidget* view = area->viewport();
     ASSERT_GT(area->verticalScrollBar()->maximum(), 0);

@@ -1,5 +1,6 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/learners_tab.h"
 
+#include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"

@@ -82,6 +82,11 @@
 #include "app/screens/student_dashboard/student_stats/student_stats_copy.h"
 #include "app/screens/student_dashboard/widgets/lumarok_copy.h"
 #include "app/screens/support/support_copy.h"
+// The parent's problem report and the learner profile editor the dashboard opens.
+#include "app/features/notifications/problem_report.h"
+#include "app/screens/account/student_profile_edit_screen.h"
+#include "app/screens/support/parent_bug_report_screen.h"
+#include "app/screens/support/problem_report_copy.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
 // The centre's notifications and the settings pages.
@@ -101,9 +106,21 @@
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/player_portrait.h"
 #include "app/widgets/video_assets.h"
+// A learner's weekly centre schedule sheet of the student dashboard.
+#include "app/features/centre_schedule/centre_schedule_repository.h"
+#include "app/features/centre_schedule/centre_student_schedule_copy.h"
+#include "app/screens/centre_schedule/centre_student_schedule.h"
+// The family's centre timetable.
+#include "app/features/centre_schedule/centre_schedule_services.h"
+#include "app/screens/centre_schedule/centre_schedule_screen.h"
+// The fridge roster's preview page the family timetable opens.
+#include "app/screens/centre_schedule/fridge_roster_page.h"
 // A child's own devices: the parent's devices page, pairing and reconnect.
 #include "app/features/family/family_devices_copy.h"
 #include "app/screens/family/devices/family_device_screens.h"
+// The encouragement page on both sides.
+#include "app/features/family/engagement/family_engagement_copy.h"
+#include "app/screens/family/engagement/family_engagement_screen.h"
 // A child's family calendar, "My Schedule".
 #include "app/screens/family/calendar/family_calendar_screens.h"
 // The family's learning worlds: the page of one world.
@@ -112,6 +129,9 @@
 // dashboard hosts it.
 #include "app/screens/family/home/family_card_action_screen.h"
 #include "app/screens/family/home/family_home_demo_page.h"
+// The family hub: its members, creating the first family and linking a child.
+#include "app/features/family/hub/family_hub_copy.h"
+#include "app/screens/family/hub/family_hub_screen.h"
 // Kid Mode on a shared phone: its bar, its return and its dialogs.
 #include "app/screens/family/kid_mode/kid_mode_copy.h"
 // The Kid Mode home, its pages and the arcade launch.
@@ -146,6 +166,9 @@
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
 #include "app/session/session_auth.h"
 #include "app/sync/node_sync_service.h"
+// The parent profile with its permanent ID and captain avatar.
+#include "app/features/family/profile/parent_profile_copy.h"
+#include "app/screens/family/profile/parent_profile_screens.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -200,6 +223,13 @@ void registerSettingsScreens(ui::ScreenRegistry& registry) {
                                return withBackBar(
                                    new legal::LegalPoliciesScreen(legal::launchLegalPolicy), c);
                            });
+    // A learner's school grade and language, from the parent's child overview ("student").
+    registry.addPushedOnly(QStringLiteral("StudentProfileEditScreen"),
+                           [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
+                               return new screens::StudentProfileEditScreen(
+                                   c.service(screens::kLearnerScreenServices),
+                                   options.value(QStringLiteral("student")).toMap());
+                           });
 }
 
 // The features that bring screens or copy. A feature that lands adds its registration here.
@@ -229,13 +259,20 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerLearningWorldScreens,
                                           family::registerFamilyHomeScreens,
                                           family::registerFamilyCardActionScreens,
+                                          family::registerFamilyHubScreens,
                                           family::registerPlayerHomeScreens,
                                           family::registerChildLessonScreens,
                                           family::registerKidStuffScreens,
                                           family::registerTeamShopScreens,
+                                          family::registerFamilyEngagementScreens,
                                           parent::registerParentDashboardScreens,
+                                          support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
-                                          parent_documents::registerEvaluationBookingScreen};
+                                          parent_documents::registerEvaluationBookingScreen,
+                                          family::registerParentProfileScreens,
+                                          centre_schedule::registerCentreStudentScheduleScreens,
+                                          centre_schedule::registerCentreScheduleScreens,
+                                          centre_schedule::registerFridgeRosterScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -275,9 +312,14 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      family::registerPlayerHomeCopy,
                                      family::registerChildLessonCopy,
                                      family::registerTeamShopCopy,
+                                     family::registerFamilyHubCopy,
+                                     family::registerFamilyEngagementCopy,
                                      centre_schedule::registerCentreScheduleCopy,
+                                     centre_schedule::registerCentreStudentScheduleCopy,
                                      parent::registerParentHomeCopy,
-                                     parent::registerParentActionsCopy};
+                                     parent::registerParentActionsCopy,
+                                     family::registerParentProfileCopy,
+                                     support::registerProblemReportCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -762,6 +804,23 @@ parentDocumentServices(const AppServices& services) {
     return s;
 }
 
+// The weekly schedule sheet reads the centre's schedule mirror through one repository for the
+// run; its loads and copies are keyed by account.
+std::shared_ptr<const centre_schedule::CentreStudentScheduleServices>
+centreStudentScheduleServices(const AppServices& services) {
+    auto s = std::make_shared<centre_schedule::CentreStudentScheduleServices>();
+    api::NodeApiClient::Options o;
+    o.config = services.backend;
+    o.links = services.links;
+    centre_schedule::ParentCentreScheduleRepository::Options r;
+    r.centreAccess = true;
+    r.client = std::make_shared<api::NodeApiClient>(std::move(o));
+    const auto repository =
+        std::make_shared<centre_schedule::ParentCentreScheduleRepository>(std::move(r));
+    s->repository = [repository] { return repository; };
+    return s;
+}
+
 } // namespace
 
 ui::ScreenRegistry appScreens() {
@@ -789,6 +848,13 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(parent::kParentDashboardServices, parentDashboardServices(services));
     if (services.parentData && services.postLogin)
         s.put(parent::kParentActionServices, parentActionServices(services));
+    {
+        api::GatewayClient::Options g;
+        g.config = services.backend;
+        g.links = services.links;
+        s.put(notifications::kProblemReportServices,
+              notifications::gatewayProblemReportServices(std::make_shared<api::GatewayClient>(g)));
+    }
     if (services.playHub)
         s.put(play::kPlayHubServices, services.playHub);
     s.put(reading::kReadingServices, readingServices(services));
@@ -799,6 +865,11 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.reportCardServices)
         s.put(report_cards::kReportCardServices, services.reportCardServices);
     s.put(parent_documents::kParentDocumentServices, parentDocumentServices(services));
+    s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
+    // The URL launcher plug-in as the evaluation results use it.
+    s.put(centre_schedule::kCentreScheduleScreenServices,
+          centre_schedule::standardCentreScheduleScreenServices(
+              services.evaluationSend ? services.evaluationSend->openUrl : nullptr));
     if (services.reportCardServices)
         s.put(report_cards::kLessonHistoryServices, lessonHistoryServices(services));
     if (services.reportCardServices)
@@ -831,10 +902,7 @@ const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
         // The arcade hub shell, opened by the Kid Mode home's arcade page.
         QStringLiteral("ArcadePlatformScreen"),
-        // The family's encouragement messages, opened from the Kid Mode home's "From home".
-        QStringLiteral("FamilyEngagementScreen"),
         // Opened from the student dashboard's mission control.
-        QStringLiteral("CentreStudentSchedule"),
         QStringLiteral("SchoolProgressScreen"),
         QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),
@@ -848,10 +916,6 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("ParentLearningPlan"),
         QStringLiteral("PlayerPracticeWorkspace"),
         // Targets of the parent dashboard that later screens build.
-        QStringLiteral("ParentCentreScheduleScreen"),
-        QStringLiteral("FamilyHubScreen"),
-        QStringLiteral("ParentProfileScreen"),
-        QStringLiteral("ParentBugReportScreen"),
         QStringLiteral("ArcadePlayerCreateScreen"),
         QStringLiteral("ParentSettingsSheet"),
     };

@@ -440,6 +440,16 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         navigator->pushScreen(QStringLiteral("PlayerDevicesScreen"), options);
         co_return;
     }
+    if (launch.route == QStringLiteral("dev:familyEngagement")) {
+        // The parent's side of a child's encouragement, until the family missions hub opens it.
+        QVariantMap options;
+        for (const char* key : {"familyId", "playerId", "playerName"})
+            options.insert(QString::fromLatin1(key),
+                           launch.arguments.value(QString::fromLatin1(key)).toString());
+        options.insert(QStringLiteral("childView"), false);
+        navigator->pushScreen(QStringLiteral("FamilyEngagementScreen"), options);
+        co_return;
+    }
     if (launch.route == kFamilyPicturesDevelopment) {
         auto open = openFamilyPictures(launch, navigator);
         co_await std::move(open);
@@ -517,6 +527,7 @@ const QStringList& developmentNames() {
                                    QStringLiteral("dev:reportReviewDialog"),
                                    QStringLiteral("dev:reportWorkspace"),
                                    QStringLiteral("dev:playerDevices"),
+                                   QStringLiteral("dev:familyEngagement"),
                                    QStringLiteral("dev:familyPictures"),
                                    QStringLiteral("dev:familyComponents"),
                                    QStringLiteral("dev:sharedCalendar"),

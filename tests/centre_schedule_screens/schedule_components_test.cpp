@@ -1,4 +1,5 @@
 #include "app/screens/centre_schedule/schedule_components.h"
+#include "app/ui/language_scope.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -186,6 +187,38 @@ TEST_F(ScheduleComponents, SpokenLabelsUseTheUnitUnchanged) {
                       .contains(QStringLiteral("solid ") + gold),
                   day == kNow.date());
     }
+}
+
+TEST_F(ScheduleComponents, FollowTheInterfaceLanguageOfTheirParent) {
+    // Whatever the default locale, an Afrikaans page shows Afrikaans words and dates.
+    QWidget page;
+    ui::opensInLanguage(&page, QStringLiteral("af"));
+    ParentCentreLesson l = lessonOn(kNow.date());
+    l.requestType = QStringLiteral("attending");
+    auto* card = new ParentCentreLessonCard(
+        l, kNow, false, [](const QString&) {}, {}, &page);
+    const QLocale af(QLocale::Afrikaans, QLocale::SouthAfrica);
+    EXPECT_EQ(labelText(*card, "statusTag"), QStringLiteral("By jou sentrum"));
+    EXPECT_EQ(labelText(*card, "todayTag"), QStringLiteral("VANDAG"));
+    EXPECT_EQ(labelText(*card, "lessonDate"),
+              af.toString(kNow.date(), QStringLiteral("dddd, d MMMM")));
+    EXPECT_EQ(labelText(*card, "responseLabel"), QStringLiteral("Jy het aangedui: sal bywoon"));
+    EXPECT_EQ(labelText(*card, "roomName"), QStringLiteral("Lokaal · Blue"));
+    EXPECT_TRUE(card->findChild<QPushButton*>(QStringLiteral("homeLessonButton"))
+                    ->text()
+                    .endsWith(QStringLiteral("Vra ’n tuisles aan")));
+
+    auto* week =
+        new ParentScheduleWeek(QDate(2025, 3, 3), kNow, QDate(2025, 3, 4), {{"2025-03-04", 1}},
+                               nullptr, QStringLiteral("lesse"), &page);
+    auto* tile = week->findChild<QPushButton*>(QStringLiteral("calendar-day-2025-03-04"));
+    EXPECT_EQ(tile->accessibleName(),
+              af.toString(QDate(2025, 3, 4), QStringLiteral("dddd d MMMM")) +
+                  QStringLiteral(", 1 lesse"));
+    EXPECT_TRUE(tile->text().startsWith(af.toString(QDate(2025, 3, 4), QStringLiteral("ddd"))));
+    EXPECT_EQ(week->findChild<QPushButton*>(QStringLiteral("showWeek"))->text(),
+              QStringLiteral("Wys week"));
+    EXPECT_EQ(labelText(*week, "weekHeading"), QStringLiteral("JOU WEEK"));
 }
 
 TEST_F(ScheduleComponents, HeaderShowsItsThreeTexts) {

@@ -6,6 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/notifications/activity_inbox.h"
+#include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/notifications/push_inbox_binding.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/services/scope_changes.h"
@@ -36,10 +37,13 @@ public:
         linkedStudents = students;
     }
     bool loaded() const override { return loaded_; }
-    bool loading() const override { return false; }
-    bool failed() const override { return false; }
+    bool loading() const override { return loading_; }
+    bool failed() const override { return failed_; }
     QList<family::FamilyPlayer> players() const override { return list; }
     QObject* controller() override { return this; }
+    std::optional<family::FamilySummary> selectedFamily() override { return selected; }
+    // New players, flags or family, told as the controller would.
+    void announce() { Q_EMIT changed(); }
 
     int loads = 0;
     int forcedLoads = 0;
@@ -47,7 +51,10 @@ public:
     QString linkedCentre;
     QList<Json> linkedStudents;
     QList<family::FamilyPlayer> list;
+    std::optional<family::FamilySummary> selected;
     bool loaded_ = false;
+    bool loading_ = false;
+    bool failed_ = false;
 };
 
 class FakeHomeSchedule : public DashboardHomeSchedule {

@@ -1,9 +1,12 @@
+#include "app/features/family/home/family_card_targets.h"
+#include "app/features/notifications/problem_report.h"
 #include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/parent_dashboard/parent_settings_sheet.h"
+#include "app/screens/support/parent_bug_report_screen.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -143,9 +147,14 @@ struct RecordingStack {
     QList<QVariantMap> options;
     std::unique_ptr<app::Navigator> navigator;
 
+    QList<QVariant> routeArguments;
+
     RecordingStack() {
         navigator = std::make_unique<app::Navigator>(
-            [](const app::RouteSettings& s) -> QWidget* { return new QLabel(s.name); },
+            [this](const app::RouteSettings& s) -> QWidget* {
+                routeArguments.append(s.arguments);
+                return new QLabel(s.name);
+            },
             [this](const QString& screen, const QVariantMap& o) -> QWidget* {
                 screens.append(screen);
                 options.append(o);
@@ -248,14 +257,14 @@ protected:
     QList<Json> fetched;
     QStringList messages;
 
-    ParentDashboardScreen& openScreen() {
+    ParentDashboardScreen& openScreen(ParentDashboardArgs args = {}) {
         auto* covered = new ui::SnackBarHost(stack.navigator.get());
         (void)covered;
         ParentDashboardDeps d = deps();
         const widgets::LearnerComponentServices services = components.services();
         stack.navigator->push(
-            [this, d, services]() -> QWidget* {
-                auto* s = new ParentDashboardScreen(d, {}, services);
+            [this, d, services, args]() -> QWidget* {
+                auto* s = new ParentDashboardScreen(d, args, services);
                 screen = s;
                 return s;
             },
@@ -268,11 +277,33 @@ protected:
         };
         EXPECT_TRUE(test::waitUntil([this] { return screen->dashboard().adultContextReady(); }));
         EXPECT_TRUE(test::waitUntil([this] {
-            return screen->dashboard().refresh().ready() &&
-                   !screen->dashboard().refresh().loading();
+            const ParentDashboardRefresh& r = screen->dashboard().refresh();
+            return (r.ready() || r.lastError()) && !r.loading();
         }));
         return *screen;
     }
+
+    // A family player standing for Kiran, of the family "fam-1" when `selected`.
+    void familyKnowsKiran(bool selected) {
+        ASSERT_TRUE(screen->dashboard().familyPlayers());
+        family::FamilyPlayer kiran;
+        kiran.playerId = QStringLiteral("p-kiran");
+        kiran.displayName = QStringLiteral("Kiran");
+        kiran.sourceKind = QStringLiteral("student");
+        kiran.centreId = screen->dashboard().franchiseId();
+        kiran.studentSlug = QStringLiteral("kiran");
+        kiran.zovuStars = 4;
+        kiran.progress = Json{
+            {"source", "rewards_account"}, {"xp", {{"total", 120}}}, {"balanceRazurUnits", 12500}};
+        family->list = {kiran};
+        if (selected)
+            family->selected =
+                family::FamilySummary{QStringLiteral("fam-1"), QStringLiteral("Naidoo"), true};
+        family->announce();
+    }
+
+    // The page on top of the stack (the overview is pushed as a page, not by name).
+    QWidget* top() const { return stack.navigator->currentPage(); }
 
     QString lastNotice() const {
         auto* host = ui::SnackBarHost::of(screen);
@@ -526,6 +557,368 @@ TEST_F(ParentActionsTest, AffiliationWithoutCentreUsesTheScreensFranchiseOrSaysS
     EXPECT_EQ(stack.options.last().value("name"), "Zee");
     EXPECT_EQ(stack.options.last().value("language"), "af");
     EXPECT_FALSE(stack.options.last().value("franchiseId").toString().isEmpty());
+}
+
+// ---- the parent's own players, the child's overview and the problem report -----------------
+
+QStringList labelTexts(const QWidget* root) {
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            out << label->text();
+    return out;
+}
+
+void clickCard(QWidget* root, const char* name) {
+    auto* card = root->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(card) << name;
+    card->click();
+    test::pump(20);
+}
+
+TEST_F(ParentActionsTest, CreateEditAndAffiliateNeedTheParentsId) {
+    // Not a guardian, no parent row and no parent id on the screen: nobody to act for.
+    session.role = QStringLiteral("centre_admin");
+    openScreen();
+    ASSERT_FALSE(screen->dashboard().parentRow());
+    const Json player{{"id", 5}, {"screen_name", "Zee"}};
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> actions{
+        {"create", [this] { return openArcadePlayerCreate(screen); }},
+        {"edit", [this, player] { return openArcadePlayerCreate(screen, player); }},
+        {"affiliate", [this, player] { return applyPlayerForAffiliation(screen, player); }},
+    };
+    for (const auto& [name, run] : actions) {
+        ui::SnackBarHost::of(screen)->clearNotices();
+        detach(run());
+        test::pump(20);
+        EXPECT_EQ(lastNotice(), "Missing parent ID. Please log in again.") << name;
+    }
+    EXPECT_TRUE(stack.screens.isEmpty());
+}
+
+TEST_F(ParentActionsTest, CreatedOrEditedPlayerReloadsTheDashboardOnlyWhenTheScreenSaysTrue) {
+    openScreen();
+    ASSERT_TRUE(screen->dashboard().parentRow());
+    const qint64 parentId = json::readInt(*screen->dashboard().parentRow(), {"id"}).value_or(-1);
+    ASSERT_GT(parentId, 0);
+    const Json player{{"id", 5}, {"screen_name", "Zee"}, {"language", "af"}};
+    struct Case {
+        const char* name;
+        std::optional<Json> player;
+        QVariant answer;
+        bool reloads;
+    };
+    const std::vector<Case> cases{
+        {"created", std::nullopt, true, true},
+        {"closed", std::nullopt, QVariant(), false},
+        {"edited", player, true, true},
+        {"edit closed", player, false, false},
+    };
+    for (const Case& c : cases) {
+        const int runs = screen->dashboard().dashboardRuns();
+        detach(openArcadePlayerCreate(screen, c.player));
+        test::pump(20);
+        ASSERT_EQ(stack.screens.last(), "ArcadePlayerCreateScreen") << c.name;
+        EXPECT_EQ(stack.options.last().value("parentId").toLongLong(), parentId) << c.name;
+        EXPECT_EQ(stack.options.last().value("player").toMap().value("screen_name").toString(),
+                  c.player ? QStringLiteral("Zee") : QString())
+            << c.name;
+        stack.navigator->pop(c.answer);
+        test::pump(50);
+        EXPECT_EQ(screen->dashboard().dashboardRuns(), runs + (c.reloads ? 1 : 0)) << c.name;
+    }
+}
+
+TEST_F(ParentActionsTest, CardTargetIsRememberedOnlyForTheFoundPlayerOfALoadedFamily) {
+    openScreen();
+    struct Case {
+        const char* name;
+        bool selected;
+        bool knowsKiran;
+        bool failed;
+        bool scopeMoved;
+        bool remembered;
+        bool sourceGiven;
+    };
+    const std::vector<Case> cases{
+        {"found", true, true, false, false, true, true},
+        {"no selected family", false, true, false, false, false, true},
+        {"player not among the family's", true, false, false, false, false, true},
+        {"players failed to load", true, true, true, false, false, true},
+        {"account scope moved on", true, true, false, true, false, false},
+    };
+    const Json kiran = learner("kiran", "Kiran");
+    for (const Case& c : cases) {
+        family::FamilyCardTargets::resetForTests();
+        family->list.clear();
+        family->selected.reset();
+        family->failed_ = c.failed;
+        if (c.knowsKiran)
+            familyKnowsKiran(c.selected);
+        else if (c.selected)
+            family->selected =
+                family::FamilySummary{QStringLiteral("fam-1"), QStringLiteral("N"), true};
+        ParentActionScope began = ParentActionScope::of(screen->dashboard());
+        if (c.scopeMoved)
+            began.syncScope = QStringLiteral("an earlier account");
+        const std::optional<QVariantMap> source =
+            test::runTask(childSource(screen, kiran, true, began));
+        EXPECT_EQ(source.has_value(), c.sourceGiven) << c.name;
+        const QStringList keys = family::FamilyCardTargets::keysForTests();
+        EXPECT_EQ(keys.size(), c.remembered ? 1 : 0) << c.name;
+        if (c.remembered) {
+            const std::optional<family::FamilyCardTarget> target =
+                family::FamilyCardTargets::get(Json{{"kind", "student"}, {"studentSlug", "kiran"}});
+            ASSERT_TRUE(target) << c.name;
+            EXPECT_EQ(target->playerId(), "p-kiran");
+            EXPECT_EQ(target->family().id, "fam-1");
+        }
+    }
+    // A personal player that never synced has no source at all.
+    EXPECT_FALSE(test::runTask(childSource(screen, Json{{"id", 5}}, false)));
+}
+
+TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileTheyLoadOrFailed) {
+    openScreen();
+    const Json kiran = learner("kiran", "Kiran");
+    family::KidWalletInput w = childWalletInput(screen->dashboard(), kiran, true);
+    EXPECT_FALSE(w.xp);
+    EXPECT_FALSE(w.razurText);
+    EXPECT_FALSE(w.zovu);
+    EXPECT_FALSE(w.stale);
+
+    familyKnowsKiran(true);
+    w = childWalletInput(screen->dashboard(), kiran, true);
+    EXPECT_EQ(w.xp, 120);
+    EXPECT_EQ(w.razurText, "12.5");
+    EXPECT_EQ(w.zovu, 4);
+    EXPECT_FALSE(w.stale);
+    for (const auto& [loading, failed] : {std::pair{true, false}, std::pair{false, true}}) {
+        family->loading_ = loading;
+        family->failed_ = failed;
+        w = childWalletInput(screen->dashboard(), kiran, true);
+        EXPECT_TRUE(w.stale) << loading << failed;
+        EXPECT_EQ(w.xp, 120); // the last values stay
+    }
+    family->loading_ = family->failed_ = false;
+
+    // On the overview the wallet follows the players without the page being rebuilt.
+    family->list.clear();
+    family->announce();
+    detach(openUnifiedChild(screen, kiran, true, QString()));
+    test::pump(30);
+    QWidget* overview = top();
+    ASSERT_EQ(overview->objectName(), "parent-child-overview");
+    QWidget* body = overview->findChild<QWidget*>(QStringLiteral("parent-child-columns"));
+    EXPECT_FALSE(labelTexts(overview).contains("120 XP"));
+    familyKnowsKiran(true);
+    test::pump(20);
+    EXPECT_TRUE(labelTexts(overview).contains("120 XP"));
+    EXPECT_EQ(overview->findChild<QWidget*>(QStringLiteral("parent-child-columns")), body);
+}
+
+TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
+    homeTasks = {Json{{"id", "a-1"},
+                      {"studentSlug", "kiran"},
+                      {"status", "assigned"},
+                      {"assigned_at", "2026-12-17T08:00:00Z"}}};
+    openScreen();
+    struct Case {
+        const char* name;
+        Json row;
+        bool isStudent;
+        QStringList texts;
+        QStringList cards;
+        QStringList absent;
+    };
+    const std::vector<Case> cases{
+        {"learner",
+         learner("kiran", "Kiran"),
+         true,
+         {"Kiran’s Tessaly", "Choose practice, explore skills and see progress", "Tessaly Shop",
+          "Use confirmed Razur in Tessaly", "Edit student",
+          "School grade and language · name managed in Corvanta", "Connect more Learning Worlds"},
+         {"child-play-workspace", "child-play-shop", "child-edit-student", "child-connect-worlds",
+          "child-home-lesson"},
+         {"child-edit-player", "child-connect-player"}},
+        {"personal player",
+         Json{{"id", 5}, {"screen_name", "Zee"}},
+         false,
+         {"Zee’s Tessaly", "Your Tessaly player", "Edit player",
+          "Name, avatar and learning language", "Connect a Vadevera Varuv",
+          "Find a centre to support their learning"},
+         {"child-play-workspace", "child-play-shop", "child-edit-player", "child-connect-player"},
+         {"child-edit-student", "child-connect-worlds", "child-home-lesson"}},
+    };
+    for (const Case& c : cases) {
+        detach(openUnifiedChild(screen, c.row, c.isStudent, QString()));
+        test::pump(30);
+        QWidget* overview = top();
+        ASSERT_EQ(overview->objectName(), "parent-child-overview") << c.name;
+        const QStringList texts = labelTexts(overview);
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(texts.contains(t)) << c.name << ": " << t.toStdString();
+        for (const QString& card : c.cards)
+            EXPECT_TRUE(overview->findChild<QWidget*>(card))
+                << c.name << ": " << card.toStdString();
+        for (const QString& card : c.absent)
+            EXPECT_FALSE(overview->findChild<QWidget*>(card))
+                << c.name << ": " << card.toStdString();
+        stack.navigator->pop();
+        test::pump(30);
+    }
+}
+
+TEST_F(ParentActionsTest, EditStudentReloadsOnlyWhenSavedInTheSameAdultScope) {
+    openScreen();
+    detach(openUnifiedChild(screen, learner("kiran", "Kiran"), true, QString()));
+    test::pump(30);
+    QWidget* overview = top();
+    struct Case {
+        const char* name;
+        QVariant answer;
+        bool moveScope;
+        bool reloads;
+    };
+    for (const Case& c :
+         {Case{"saved", true, false, true}, Case{"closed", QVariant(), false, false},
+          Case{"saved after the account changed", true, true, false}}) {
+        const std::optional<QString> before = scope;
+        const int runs = screen->dashboard().dashboardRuns();
+        clickCard(overview, "child-edit-student");
+        ASSERT_EQ(stack.screens.last(), "StudentProfileEditScreen") << c.name;
+        EXPECT_EQ(stack.options.last().value("student").toMap().value("slug"), "kiran");
+        if (c.moveScope)
+            scope = QStringLiteral("[\"u-other\"]");
+        stack.navigator->pop(c.answer);
+        test::pump(50);
+        EXPECT_EQ(screen->dashboard().dashboardRuns(), runs + (c.reloads ? 1 : 0)) << c.name;
+        scope = before;
+    }
+}
+
+TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode) {
+    openScreen();
+    Json kiran = learner("kiran", "Kiran");
+    kiran["learning_language"] = "Afrikaans";
+    detach(launchStudentArcade(screen, kiran, QStringLiteral("store")));
+    test::pump(20);
+    ASSERT_EQ(stack.navigator->routeNames().last(), "/arcade");
+    const QVariantMap args = stack.routeArguments.last().toMap();
+    EXPECT_EQ(args.value("slug"), "kiran");
+    EXPECT_EQ(args.value("name"), "Kiran");
+    EXPECT_EQ(args.value("language"), "Afrikaans");
+    EXPECT_EQ(args.value("arcadeTab"), "store");
+    EXPECT_EQ(args.value("arcadeOnly"), false);
+    EXPECT_EQ(args.value("destinationOnly"), true);
+    EXPECT_EQ(args.value("parentView"), true);
+    // Modules are on without a configuration: the store page may ask for an assessment.
+    EXPECT_NO_THROW(ui::screenArgument(args, kArcadeAssessmentRequest));
+    stack.navigator->pop();
+    test::pump(20);
+    // A learner without a slug has no store page.
+    detach(launchStudentArcade(screen, Json{{"name", "Nobody"}}, QStringLiteral("store")));
+    test::pump(20);
+    EXPECT_EQ(stack.navigator->depth(), 1);
+
+    // A personal player plays in Kid Mode with the store intent; without a binding, no source.
+    detach(playArcadeAs(screen, Json{{"id", 5}, {"screen_name", "Zee"}}, QStringLiteral("store")));
+    test::pump(20);
+    ASSERT_EQ(stack.screens, QStringList{"FamilyCardActionScreen"});
+    EXPECT_EQ(stack.options.last().value("action"), "play");
+    EXPECT_EQ(stack.options.last().value("target"), "store");
+    EXPECT_EQ(stack.options.last().value("name"), "Zee");
+    EXPECT_FALSE(stack.options.last().contains("source"));
+    stack.navigator->pop();
+    test::pump(20);
+    // A player whose id is not a whole number is not played.
+    detach(playArcadeAs(screen, Json{{"id", "5"}}, QStringLiteral("store")));
+    test::pump(20);
+    EXPECT_EQ(stack.screens.size(), 1);
+}
+
+TEST_F(ParentActionsTest, ProblemReportOpensWithTheTabAndThanksOnceSent) {
+    openScreen();
+    for (const bool sent : {false, true}) {
+        ui::SnackBarHost::of(screen)->clearNotices();
+        detach(openParentBugReport(screen, QStringLiteral("My Team")));
+        test::pump(20);
+        ASSERT_EQ(stack.screens.last(), "ParentBugReportScreen");
+        EXPECT_EQ(stack.options.last().value("context"), "My Team");
+        stack.navigator->pop(sent ? QVariant(true) : QVariant());
+        test::pump(20);
+        EXPECT_EQ(lastNotice(), sent ? QStringLiteral("Thanks. Your report was sent.") : QString());
+    }
+}
+
+TEST(ProblemReport, BodyTrimsAndRefusesABlankDescription) {
+    const Json body = notifications::problemReportBody(
+        {QStringLiteral(" Home "), QStringLiteral("  The bell stays red\n")});
+    EXPECT_EQ(body, (Json{{"context", "Home"}, {"description", "The bell stays red"}}));
+    EXPECT_THROW(notifications::problemReportBody({QStringLiteral("Home"), QStringLiteral(" \n ")}),
+                 TessalyException);
+}
+
+TEST(ProblemReport, PageSendsTheReportKeepsItOnFailureAndNeverLogsIt) {
+    struct Post {
+        QString path;
+        Json body;
+    };
+    std::vector<Post> posts;
+    bool fail = true;
+    auto services = std::make_shared<notifications::ProblemReportServices>();
+    services->post = [&posts, &fail](QString path, Json body) -> QCoro::Task<void> {
+        if (fail)
+            throw TessalyException(QStringLiteral("gateway 503"));
+        posts.push_back({path, body});
+        co_return;
+    };
+    QStringList log;
+    setDebugLogSink([&log](const QString& line) { log << line; });
+    RecordingStack stack;
+    stack.navigator->pushNamed(QStringLiteral("/parentDashboard"));
+    QPointer<support::ParentBugReportScreen> page;
+    const app::RouteHandle handle = stack.navigator->push(
+        [&page, services]() -> QWidget* {
+            auto* p = new support::ParentBugReportScreen(services, QStringLiteral("Home"));
+            page = p;
+            return p;
+        },
+        QStringLiteral("/problem"));
+    std::optional<QVariant> result;
+    async::detach(QStringLiteral("test"),
+                  [](app::RouteHandle h, std::optional<QVariant>* out) -> QCoro::Task<void> {
+                      auto closed = h.result();
+                      *out = co_await std::move(closed);
+                  }(handle, &result));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(labelTexts(page).contains("You were on: Home"));
+
+    // Nothing written: nothing sent.
+    page->sendButton()->click();
+    test::pump(20);
+    EXPECT_EQ(page->statusText(), "Describe the problem first.");
+
+    const QString secret = QStringLiteral("My PIN 4821 stopped working");
+    page->descriptionField()->setPlainText(secret);
+    page->sendButton()->click();
+    test::pump(20);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->statusText(),
+              "Couldn’t send your report. Check your connection and try again.");
+    EXPECT_EQ(page->descriptionField()->toPlainText(), secret);
+    EXPECT_TRUE(posts.empty());
+    EXPECT_FALSE(log.join('\n').contains(QStringLiteral("4821"))) << log.join('\n').toStdString();
+
+    fail = false;
+    page->sendButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, "/app/problem-reports");
+    EXPECT_EQ(posts[0].body, (Json{{"context", "Home"}, {"description", json::toStd(secret)}}));
+    EXPECT_EQ(*result, QVariant(true));
+    EXPECT_FALSE(log.join('\n').contains(QStringLiteral("4821")));
+    setDebugLogSink({});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/services/device_token_service.h"
 #include "tests/parent_dashboard/dashboard_fixture.h"
 #include "tools/dev_backend/dev_parent.h"
+#include "tools/dev_backend/dev_problem_reports.h"
 
 namespace tessaly::parent {
 namespace {
@@ -239,6 +240,23 @@ TEST(DevelopmentParentData, TheDemoFamilyHasWhatTheHomeShows) {
     Json config{{"name", "Centre"}, {"branding", Json::object()}, {"modules", Json::object()}};
     devbackend::DevParent::addTenantConfig(config);
     EXPECT_TRUE(json::member(json::member(config, "modules"), "rosterEnabled").get<bool>());
+}
+
+TEST(DevBackendProblemReports, KeepsAReportWithADescriptionAndRefusesABlankOne) {
+    devbackend::DevProblemReports reports;
+    EXPECT_TRUE(devbackend::DevProblemReports::handles(QStringLiteral("POST"),
+                                                       QStringLiteral("/v1/app/problem-reports")));
+    EXPECT_FALSE(devbackend::DevProblemReports::handles(QStringLiteral("GET"),
+                                                        QStringLiteral("/v1/app/problem-reports")));
+    EXPECT_EQ(reports.handle(QStringLiteral("guardian-1"), Json{{"context", "Home"}}).status, 400);
+    EXPECT_EQ(reports.handle(QStringLiteral("guardian-1"), Json::array()).status, 400);
+    const auto sent = reports.handle(QStringLiteral("guardian-1"),
+                                     Json{{"context", " You "}, {"description", " The bell "}});
+    EXPECT_EQ(sent.status, 201);
+    ASSERT_EQ(reports.reports().size(), 1u);
+    EXPECT_EQ(reports.reports()[0].context, "You");
+    EXPECT_EQ(reports.reports()[0].description, "The bell");
+    EXPECT_EQ(reports.reports()[0].account, "guardian-1");
 }
 
 } // namespace

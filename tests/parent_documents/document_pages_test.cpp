@@ -1,3 +1,4 @@
+#include "app/features/report_cards/parent_document_lists.h"
 #include "app/services/scope_changes.h"
 #include "tests/parent_documents/document_fakes.h"
 #include "tests/support/coro.h"

@@ -9,20 +9,25 @@
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_child_lesson.h"
+#include "tools/dev_backend/dev_documents.h"
 #include "tools/dev_backend/dev_evaluations.h"
 #include "tools/dev_backend/dev_family.h"
 #include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_family_worlds.h"
 // A child's achievements and Zovu home rewards.
 #include "tools/dev_backend/dev_kid_stuff.h"
+#include "tools/dev_backend/dev_parent_profile.h"
 // The parent's family home: the guardian's two families and the player link.
+#include "tools/dev_backend/dev_family_engagement.h"
 #include "tools/dev_backend/dev_family_home.h"
+#include "tools/dev_backend/dev_family_hub.h"
 #include "tools/dev_backend/dev_learning_worlds.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
 #include "tools/dev_backend/dev_narration.h"
 #include "tools/dev_backend/dev_parent.h"
 #include "tools/dev_backend/dev_player_home.h"
+#include "tools/dev_backend/dev_problem_reports.h"
 #include "tools/dev_backend/dev_registration.h"
 #include "tools/dev_backend/dev_report_cards.h"
 #include "tools/dev_backend/dev_schedule.h"
@@ -283,13 +288,22 @@ struct DevBackend::Impl {
     // The family and player services, with the child devices' pairing.
     std::unique_ptr<DevFamily> family;
     std::unique_ptr<DevTeamShop> teamShop;
+    std::unique_ptr<DevFamilyEngagement> familyEngagement;
     // The child device's family calendar, kept for the run.
     DevFamilyCalendar familyCalendar;
     DevParent parentHome;
+    // The family's invoice PDFs, made at start.
+    DevDocuments documents;
+    std::optional<reportcards::Reply> documentRoute(const QString& method, const QString& path,
+                                                    const QByteArray& authorization);
+    DevProblemReports problemReports;
     // Kiran's centre world and home lesson; made once the https page listens.
     std::unique_ptr<DevFamilyWorlds> familyWorlds;
     // The guardian's families and the player link, ahead of the family service.
     std::unique_ptr<DevFamilyHome> familyHome;
+    // The family hub: linkable players, links and a newcomer's first family, ahead of both.
+    std::unique_ptr<DevFamilyHub> familyHub;
+    std::unique_ptr<DevParentProfile> parentProfile;
     // What a child's Kid Mode home reads beyond the player record: capabilities, the centre
     // lesson, the learning.
     DevPlayerHome playerHome;
@@ -436,6 +450,10 @@ protected:
                                                 request.query(), request.body(),
                                                 request.value("Authorization")))
                 answer = evaluations::Reply{card->status, card->headers, card->body};
+        }
+        if (!answer) {
+            if (auto file = d_->documentRoute(method, path, request.value("Authorization")))
+                answer = evaluations::Reply{file->status, file->headers, file->body};
         }
         if (answer) {
             d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
@@ -776,6 +794,24 @@ DevBackend::Impl::reportCardRoute(const QString& method, const QString& path,
     return reportCards.handle(method, path, items, body, caller);
 }
 
+// An invoice's PDF, for the family whose learner it belongs to.
+std::optional<reportcards::Reply> DevBackend::Impl::documentRoute(const QString& method,
+                                                                  const QString& path,
+                                                                  const QByteArray& authorization) {
+    if (!DevDocuments::handles(method, path))
+        return std::nullopt;
+    const Account* a = bearerAccount(authorization);
+    if (!a)
+        return reportcards::Reply::failure(401, "invalid token", "BAD_TOKEN");
+    QStringList learners;
+    if (a->family())
+        for (const QString& slug : kFamilyLearners)
+            if (sees(*a, slug))
+                learners.append(slug);
+    const DevDocuments::File f = documents.handle(path, learners);
+    return reportcards::Reply{f.status, f.headers, f.body};
+}
+
 Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,
                               const Json& body, const QByteArray& authorization) {
     const bool get = method == QLatin1String("GET");
@@ -871,6 +907,12 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             familyCalendar.handle(method, path, query, body, verifyJwt(authorization));
         return {r.status, r.body};
     }
+    // A family player's encouragement, ahead of the other family and player routes.
+    if (familyEngagement && DevFamilyEngagement::handles(path)) {
+        const DevFamilyEngagement::Answer r =
+            familyEngagement->handle(method, path, query, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
     // The team shop's routes, ahead of the other family and player routes.
     if (teamShop && DevTeamShop::handles(path)) {
         const DevTeamShop::Answer r =
@@ -948,6 +990,14 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         const DevPlayerHome::Answer r = playerHome.handle(method, path, base.body);
         return {r.status, r.body};
     }
+    if (parentProfile && DevParentProfile::handles(path)) {
+        const DevParentProfile::Answer r =
+            parentProfile->handle(method, path, body, verifyJwt(authorization));
+        return {r.status, r.body};
+    }
+    if (familyHub && DevFamilyHub::handles(method, path))
+        if (const auto r = familyHub->handle(method, path, query, body, verifyJwt(authorization)))
+            return {r->status, r->body};
     if (familyHome && DevFamilyHome::handles(method, path)) {
         const DevFamilyHome::Answer r =
             familyHome->handle(method, path, body, verifyJwt(authorization));
@@ -969,6 +1019,10 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     if (authenticated && !a)
         return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
     if (a) {
+        if (DevProblemReports::handles(method, path)) {
+            const DevProblemReports::Answer r = problemReports.handle(a->uid, body);
+            return {r.status, r.body};
+        }
         // The learning worlds a family may join; connecting checks the provider account.
         if (a->family() && DevLearningWorlds::handles(method, path)) {
             const DevLearningWorlds::Answer r = DevLearningWorlds::handle(
@@ -1348,6 +1402,9 @@ bool DevBackend::listen() {
     d->seedRewards();
     seedEvaluations(d->evaluationService);
     seedReportCards(d->reportCards, d->evaluationService);
+    for (const QString& slug : kFamilyLearners)
+        d->documents.addInvoices(slug, QStringLiteral("Riverside Reading Centre"),
+                                 d->parentHome.invoicesOf(slug));
     cloud::CloudServerOptions cloudOptions;
     cloudOptions.projectId = d->options.projectId;
     cloudOptions.apiKey = d->options.apiKey;
@@ -1428,10 +1485,29 @@ bool DevBackend::listen() {
                 .body;
         };
         d->familyHome = std::make_unique<DevFamilyHome>(home);
+        d->familyHub = std::make_unique<DevFamilyHub>(
+            DevFamilyHub::Options{home.familyId, family.centreId, family.ownsFamily, home.players,
+                                  [centre = family.centreId] { return learnersOf(centre); }});
+        d->parentProfile = std::make_unique<DevParentProfile>(DevParentProfile::Options{
+            {home.familyId, QString::fromLatin1(DevFamilyHome::kSecondFamilyId)},
+            family.ownsFamily,
+            d->options.log});
         DevTeamShop::Options shop;
         shop.familyId = QString::fromLatin1(DevFamily::kFamilyId);
         shop.ownsFamily = family.ownsFamily;
         d->teamShop = std::make_unique<DevTeamShop>(shop);
+        DevFamilyEngagement::Options engagement;
+        engagement.familyId = shop.familyId;
+        engagement.ownsFamily = family.ownsFamily;
+        engagement.players = home.players;
+        engagement.childHome = [impl = d.get()](const Json& claims) {
+            const DevFamily::Answer a =
+                impl->family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"),
+                                     QUrlQuery(), Json::object(), claims);
+            return DevFamilyEngagement::Answer{a.status, a.body};
+        };
+        engagement.log = d->options.log;
+        d->familyEngagement = std::make_unique<DevFamilyEngagement>(engagement);
     }
     // The cloud copy of every learner's settings, as the gateway keeps them.
     for (const Centre& centre : kCentres)

@@ -73,8 +73,14 @@ DevParent::Answer DevParent::handle(const QString& method, const QString& path,
     if (!learners.contains(slug))
         return {404, ParentJson{{"message", "Student not found."}}};
     if (!invoices.captured(2).isEmpty()) {
-        viewedInvoices_.insert(invoices.captured(2));
-        return {200, ParentJson{{"ok", true}}};
+        // Only an invoice of this learner that parents see gets the mark.
+        for (const ParentJson& invoice : invoicesOf(slug))
+            if (stringAt(invoice, "slug") == invoices.captured(2) &&
+                stringAt(invoice, "status") != QLatin1String("pending")) {
+                viewedInvoices_.insert(invoices.captured(2));
+                return {200, ParentJson{{"ok", true}}};
+            }
+        return {404, ParentJson{{"message", "Invoice not found."}}};
     }
     return {200, ParentJson{{"student_slug", u8(slug)}, {"invoices", invoicesOf(slug)}}};
 }
@@ -125,7 +131,7 @@ DevParent::Json DevParent::notices(const QStringList& learners, const QDate& tod
              {"type", "report_card_shared"},
              {"destination", "report"},
              {"studentSlug", kKiran},
-             {"refId", "rc-kiran-term4"},
+             {"refId", "rc-kiran-term2"},
              {"title", "A new report for Kiran"},
              {"createdAt", parentStamp(today, 7)}});
         add({{"id", "notice-invoice-kiran"},
@@ -180,6 +186,19 @@ DevParent::Json DevParent::invoicesOf(const QString& slug) const {
                                                      {"amount", "R 1 450.00"}}})},
         {"shareVersion", "v1"},
         {"isUnread", kiran && !viewedInvoices_.contains(QString::fromStdString(shared))}});
+    if (!kiran)
+        invoices.push_back(
+            ParentJson{{"slug", "inv-maya-0009"},
+                       {"number", "INV-0009"},
+                       {"status", "partial"},
+                       {"total", "R 1 450.00"},
+                       {"balance", "R 725.00"},
+                       {"invoice_date", "2026-11-01"},
+                       {"line_items",
+                        ParentJson::array({ParentJson{{"description", "Reading lessons (November)"},
+                                                      {"amount", "R 1 450.00"}}})},
+                       {"shareVersion", "v1"},
+                       {"isUnread", false}});
     invoices.push_back(ParentJson{{"slug", kiran ? "inv-kiran-0013" : "inv-maya-0013"},
                                   {"number", kiran ? "INV-0013" : "INV-0014"},
                                   {"status", "pending"},
@@ -198,6 +217,8 @@ void DevParent::addFamilyWorld(Json& bootstrap) {
 void DevParent::addTenantConfig(Json& tenantConfig) {
     tenantConfig["name"] = "Riverside Reading Centre";
     tenantConfig["branding"]["primaryColor"] = "#1d4ed8";
+    // A bundled picture: the fridge roster takes "assets/…" logos as well as https ones.
+    tenantConfig["branding"]["logoUrl"] = "assets/images/centre_badge.png";
     tenantConfig["modules"] =
         ParentJson{{"lessonsEnabled", true}, {"rosterEnabled", true}, {"evaluationsEnabled", true}};
 }

@@ -10,8 +10,8 @@ namespace tessaly::devbackend {
 
 // What the demo family's parent dashboard reads: the home lessons of the children (one to do
 // for Kiran, Maya's done), the family's notices with their reads kept for the run, each child's
-// invoices (a new one and one still "pending"), the guardian mapping, and the learning world of
-// riverside with its branding and all three modules on.
+// invoices (a new one, a paid and a partly paid one, and one still "pending"), the guardian
+// mapping, and the learning world of riverside with its branding and all three modules on.
 class DevParent {
 public:
     using Json = nlohmann::ordered_json;
@@ -35,11 +35,12 @@ public:
     static void addTenantConfig(Json& tenantConfig);
 
     QStringList attachedGuardians() const { return attached_; }
+    // A learner's invoices as the list answers them, "pending" ones included.
+    Json invoicesOf(const QString& slug) const;
 
 private:
     Json homeTasks(const QStringList& learners, const QDate& today) const;
     Json notices(const QStringList& learners, const QDate& today) const;
-    Json invoicesOf(const QString& slug) const;
 
     QSet<QString> read_;
     QSet<QString> viewedInvoices_;

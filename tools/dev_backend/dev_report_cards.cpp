@@ -125,6 +125,7 @@ void seedLearnerReportCards(reportcards::ReportCardServer& server,
     const Learner& kiran = kLearners[0];
     Json fresh = base(kiran, "Kiran Naidoo · Term 2 progress report", "evaluation-report",
                       "published", "2", 2026);
+    fresh["id"] = "rc-kiran-term2"; // the family's report update names it
     fresh["visibleToParents"] = true;
     fresh["sharedAt"] = "2026-06-12T09:00:00Z";
     fresh["shareVersion"] = "share-kiran-term2";

@@ -100,6 +100,10 @@ ParentLinkedRoster::~ParentLinkedRoster() {
     dispose();
 }
 
+std::shared_ptr<ParentCentreScheduleRepository> ParentLinkedRoster::repository() const {
+    return state_->repository;
+}
+
 QCoro::Task<void> ParentLinkedRoster::refresh(QDate from, QList<ParentScheduleStudent> students,
                                               QDate to) {
     return refreshIn(state_, from, std::move(students), to);

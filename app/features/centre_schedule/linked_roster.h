@@ -41,6 +41,8 @@ public:
     const QSet<QString>& loadedIds() const;
     const QSet<QString>& failedIds() const;
     bool loading() const;
+    // The lesson source the roster reads, which a page showing the same lessons can share.
+    std::shared_ptr<ParentCentreScheduleRepository> repository() const;
 
     // The entry of one lesson of one learner; "requestsAvailable" as given.
     static Json rowOf(const ParentCentreLesson& lesson, const ParentScheduleStudent& student,

@@ -425,7 +425,7 @@ QByteArray renderPdf(const PdfPageSetup& setup, const std::function<void(PdfPage
     const QByteArray bytes = buffer.data();
     if (!bytes.startsWith("%PDF"))
         throw DocumentError(QStringLiteral("The PDF writer gave no document."));
-    return finishedPdf(bytes, pagePoints(setup.size, setup.orientation));
+    return finishedPdf(bytes, pagePoints(setup.size, setup.orientation), setup.author);
 }
 
 void savePdfFile(const QString& path, const QByteArray& bytes) {
@@ -456,7 +456,7 @@ QByteArray pointsText(double value) {
 
 } // namespace
 
-QByteArray finishedPdf(const QByteArray& bytes, QSizeF page) {
+QByteArray finishedPdf(const QByteArray& bytes, QSizeF page, const QString& author) {
     const qsizetype start = bytes.lastIndexOf("startxref");
     if (start < 0)
         return bytes;
@@ -533,6 +533,15 @@ QByteArray finishedPdf(const QByteArray& bytes, QSizeF page) {
                             .arg(QString::fromLatin1(pointsText(page.width())),
                                  QString::fromLatin1(pointsText(page.height())));
 
+    // The information dictionary named by the trailer; its author as a UTF-16 text string.
+    static const QRegularExpression infoRef(QStringLiteral("/Info\\s+(\\d+)\\s+0\\s+R"));
+    const auto info = infoRef.match(QString::fromLatin1(bytes.mid(trailer, start - trailer)));
+    const int infoObject = info.hasMatch() ? info.captured(1).toInt() : -1;
+    QByteArray authorText = "<FEFF";
+    for (const QChar c : author)
+        authorText += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    authorText += '>';
+
     QByteArray out = bytes.left(order.front().first);
     std::map<int, qint64> offsets;
     for (Piece& p : pieces) {
@@ -551,6 +560,12 @@ QByteArray finishedPdf(const QByteArray& bytes, QSizeF page) {
             last = m.capturedEnd(1);
         }
         edited += head.mid(last);
+        if (p.number == infoObject && !author.isEmpty()) {
+            const qsizetype open = edited.indexOf(QStringLiteral("<<"));
+            if (open >= 0)
+                edited.insert(open + 2,
+                              QStringLiteral("\n/Author ") + QString::fromLatin1(authorText));
+        }
         offsets[p.number] = out.size();
         out += edited.toLatin1();
         out += p.rest;

@@ -64,6 +64,8 @@ struct PdfPageSetup {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{28, 28, 28, 28};
     QString title;
+    // The document's author in its information; none when empty.
+    QString author;
     double headerHeight = 0;
     double footerHeight = 0;
     PdfBand header;
@@ -204,7 +206,8 @@ QByteArray renderPdf(const PdfPageSetup& setup, const std::function<void(PdfPage
 void savePdfFile(const QString& path, const QByteArray& bytes);
 
 // The writer's file with the page boxes at the exact page size and the embedded fonts named as
-// the subsets they are. A file of another form comes back unchanged.
-QByteArray finishedPdf(const QByteArray& bytes, QSizeF pagePoints);
+// the subsets they are, and the author (when not empty) in its information. A file of another
+// form comes back unchanged.
+QByteArray finishedPdf(const QByteArray& bytes, QSizeF pagePoints, const QString& author = {});
 
 } // namespace tessaly::documents

@@ -40,6 +40,16 @@ const std::vector<ui::CopyRow>& parentActionsCopyRows() {
          "No affiliated centre found yet. Join or request a tenant first.",
          "Nog geen geaffilieerde sentrum gevind nie. Sluit eers by ’n sentrum aan of vra een "
          "aan."},
+        {"Create failed: ", "Create failed: ", "Skep het misluk: "},
+        // A child's overview.
+        {"Edit student", "Edit student", "Wysig leerder"},
+        {"School grade and language · name managed in Corvanta",
+         "School grade and language · name managed in Corvanta",
+         "Skoolgraad en taal · naam word in Corvanta bestuur"},
+        {"Connect more Learning Worlds", "Connect more Learning Worlds", "Koppel meer Leerwêrelde"},
+        {"Explore providers and connect another Vadevera Varuv",
+         "Explore providers and connect another Vadevera Varuv",
+         "Verken verskaffers en koppel nog ’n Leerwêreld"},
         {"Open this player’s connected Vadevera Varuv to choose the correct centre.",
          "Open this player’s connected Vadevera Varuv to choose the correct centre.",
          "Maak hierdie speler se gekoppelde Leerwêreld oop om die regte sentrum te kies."},

@@ -6,6 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/family/home/family_stars_controller.h"
 #include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/home_lesson.h"
 #include "app/features/family/presentation/learning_provider.h"
@@ -16,6 +17,7 @@
 #include "app/features/public/parent_notification_rules.h"
 #include "app/services/scope_changes.h"
 #include "app/sync/node_sync_service.h"
+#include "app/utils/avatar_assets.h"
 
 #include <QGuiApplication>
 #include <stdexcept>
@@ -101,6 +103,12 @@ bool dashboardAttentionKind(const QString& destination) {
 } // namespace
 
 // ---- arcade player sync until the arcade's own exists ----------------------------------------
+
+std::optional<family::FamilySummary> DashboardFamilyPlayers::selectedFamily() {
+    if (auto* stars = qobject_cast<family::FamilyStarsController*>(controller()))
+        return stars->selectedFamily();
+    return std::nullopt;
+}
 
 void UnbuiltArcadePlayerSync::sayNotBuilt() {
     if (said_)
@@ -302,6 +310,32 @@ std::optional<qint64> ParentDashboardController::resolveParentId() const {
 
 QString ParentDashboardController::guardianAvatarKey() const {
     return parent::guardianAvatarKey(args_.parentId, parent_);
+}
+
+QString ParentDashboardController::guardianAvatar() const {
+    if (guardianAvatar_ && !guardianAvatar_->isEmpty())
+        return *guardianAvatar_;
+    if (const auto stored = deps_.preferences->getString(guardianAvatarKey());
+        stored && !stored->isEmpty())
+        return *stored;
+    return utils::kGuideAvatar;
+}
+
+QCoro::Task<void> ParentDashboardController::saveGuardianAvatar(QString asset) {
+    // The key is taken now, from the guardian the dashboard shows.
+    return runSaveGuardianAvatar(Self(this), deps_.preferences, guardianAvatarKey(),
+                                 std::move(asset));
+}
+
+QCoro::Task<void> ParentDashboardController::runSaveGuardianAvatar(Self self,
+                                                                   Preferences* preferences,
+                                                                   QString key, QString asset) {
+    auto write = preferences->setString(key, asset);
+    co_await std::move(write);
+    if (!self || self->disposed_)
+        co_return;
+    self->guardianAvatar_ = asset;
+    self->emitChanged();
 }
 
 QHash<QString, QList<invoices::ParentInvoice>> ParentDashboardController::initialInvoices() const {

@@ -198,10 +198,17 @@ public:
     // ---- rules over the state ----------------------------------------------------------
     bool settled() const;
     bool sameAdultScope(int revision, const std::optional<QString>& scope) const;
+    // The sync scope now, as the dashboard reads it (what sameAdultScope compares).
+    std::optional<QString> syncScopeNow() const { return syncScope(); }
     bool dashboardVisible() const;
     // The parent row's id, else the screen's parent id.
     std::optional<qint64> resolveParentId() const;
     QString guardianAvatarKey() const;
+    // The guardian's avatar picture: the one saved this run, else the one stored under the
+    // avatar key, else the guide's picture.
+    QString guardianAvatar() const;
+    // Stores the picture under the avatar key; then, while the dashboard is there, shows it.
+    QCoro::Task<void> saveGuardianAvatar(QString asset);
     // The family player standing for a learner (isStudent) or an arcade player; none unless
     // exactly one matches.
     std::optional<family::FamilyPlayer> familyDisplayPlayer(const Json& map, bool isStudent);
@@ -255,6 +262,8 @@ private:
     static QCoro::Task<void> runPlayerCards(Self self, qint64 parentId);
     static QCoro::Task<void> runHomeSchedule(Self self, bool force);
     static QCoro::Task<void> ignoreFailure(QCoro::Task<void> task);
+    static QCoro::Task<void> runSaveGuardianAvatar(Self self, Preferences* preferences, QString key,
+                                                   QString asset);
 
     void adultContextChanged();
     void startLiveLessonPolling();
@@ -311,6 +320,7 @@ private:
     std::unique_ptr<notifications::ActivityInboxController> homeInbox_;
     std::optional<QDateTime> lastOutboxDrainAt_;
     std::unique_ptr<DashboardHomeSchedule> homeSchedule_;
+    std::optional<QString> guardianAvatar_;
 
     // The attention memo: the inbox list and learner list it was computed from.
     const void* attentionInboxSnapshot_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/features/centre_schedule/centre_lesson.h"
+#include "app/features/centre_schedule/centre_schedule_repository.h"
 #include "app/features/family/client/family_records.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 namespace tessaly::db {
@@ -35,6 +37,8 @@ public:
     virtual bool failed() const = 0;
     virtual QList<family::FamilyPlayer> players() const = 0;
     virtual QObject* controller() = 0;
+    // The family whose players these are; by default the family home controller's selection.
+    virtual std::optional<family::FamilySummary> selectedFamily();
 
 Q_SIGNALS:
     void changed();
@@ -53,6 +57,12 @@ public:
     virtual bool loaded() const = 0;
     virtual bool failed() const = 0;
     virtual QObject* controller() = 0;
+    // The lesson source of its linked roster, which the timetable page shares; none: the page
+    // makes its own.
+    virtual std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>
+    scheduleRepository() const {
+        return {};
+    }
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,8 @@
 #include "app/screens/centre_schedule/schedule_components.h"
 
+#include "app/features/centre_schedule/centre_schedule_copy.h"
+#include "app/ui/tessaly_copy.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +38,19 @@ QLabel* scheduleLabel(const QString& text, const QString& name, const QColor& co
 
 } // namespace
 
+bool scheduleAfrikaans(const QWidget* context) {
+    return context && ui::TessalyCopy::of(context).isAfrikaans();
+}
+
+QLocale scheduleDateLocale(bool afrikaans) {
+    return afrikaans ? QLocale(QLocale::Afrikaans, QLocale::SouthAfrica)
+                     : QLocale(QLocale::English, QLocale::SouthAfrica);
+}
+
+QString scheduleText(const QString& english, bool afrikaans) {
+    return centreScheduleText(english, afrikaans);
+}
+
 ParentScheduleHeader::ParentScheduleHeader(const QString& title, const QString& subtitle,
                                            const QString& description, QWidget* parent)
     : SpacePanel(24, std::nullopt, std::nullopt, parent) {
@@ -49,9 +65,9 @@ ParentScheduleHeader::ParentScheduleHeader(const QString& title, const QString& 
                                     kScheduleMuted, 14, false, this));
 }
 
-QString ParentScheduleWeek::spokenLabel(QDate day, int count, const QString& unit) {
+QString ParentScheduleWeek::spokenLabel(QDate day, int count, const QString& unit, bool afrikaans) {
     return QStringLiteral("%1, %2 %3")
-        .arg(QLocale().toString(day, QStringLiteral("dddd d MMMM")))
+        .arg(scheduleDateLocale(afrikaans).toString(day, QStringLiteral("dddd d MMMM")))
         .arg(count)
         .arg(unit);
 }
@@ -61,16 +77,22 @@ ParentScheduleWeek::ParentScheduleWeek(QDate weekStart, QDateTime today,
                                        OnSelect onSelect, QString unit, QWidget* parent)
     : SpacePanel(16, std::nullopt, std::nullopt, parent) {
     setObjectName(QStringLiteral("ParentScheduleWeek"));
+    const bool af = scheduleAfrikaans(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(scheduleLabel(QStringLiteral("YOUR WEEK"), QStringLiteral("weekHeading"),
-                                     kScheduleMuted, 12, true, this));
+    heading->addWidget(scheduleLabel(scheduleText(QStringLiteral("YOUR WEEK"), af),
+                                     QStringLiteral("weekHeading"), kScheduleMuted, 12, true,
+                                     this));
     heading->addStretch();
     if (selectedDay) {
-        auto* showWeek = new QPushButton(QStringLiteral("Show week"), this);
+        auto* showWeek = new QPushButton(scheduleText(QStringLiteral("Show week"), af), this);
         showWeek->setObjectName(QStringLiteral("showWeek"));
         showWeek->setFlat(true);
+        showWeek->setCursor(Qt::PointingHandCursor);
+        showWeek->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                               " border: none; font-weight: 700; }")
+                                    .arg(kScheduleGold.name()));
         connect(showWeek, &QPushButton::clicked, this, [onSelect] {
             if (onSelect)
                 onSelect(std::nullopt);
@@ -91,9 +113,9 @@ ParentScheduleWeek::ParentScheduleWeek(QDate weekStart, QDateTime today,
         tile->setObjectName(QStringLiteral("calendar-day-") + iso);
         tile->setCheckable(true);
         tile->setChecked(selected);
-        tile->setAccessibleName(spokenLabel(day, count, unit));
+        tile->setAccessibleName(spokenLabel(day, count, unit, af));
         tile->setText(QStringLiteral("%1\n%2\n%3")
-                          .arg(QLocale().toString(day, QStringLiteral("ddd")))
+                          .arg(scheduleDateLocale(af).toString(day, QStringLiteral("ddd")))
                           .arg(day.day())
                           .arg(count > 0 ? QString::number(count) : QStringLiteral("·")));
         const QString fill = selected ? kScheduleLilac.name() : QStringLiteral("#1AFFFFFF");
@@ -103,7 +125,11 @@ ParentScheduleWeek::ParentScheduleWeek(QDate weekStart, QDateTime today,
             QStringLiteral(
                 "QPushButton { background: %1; border: 2px solid %2; border-radius: 14px;"
                 " color: %3; padding: 8px; }")
-                .arg(fill, border, count > 0 ? kScheduleGold.name() : kScheduleMuted.name()));
+                .arg(fill, border,
+                     // Dark ink on the lilac of the selected day.
+                     selected    ? QColor::fromRgba(arcade::space::kInk).name()
+                     : count > 0 ? kScheduleGold.name()
+                                 : kScheduleMuted.name()));
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(tile, &QPushButton::clicked, this, [onSelect, day, selected] {
             if (!onSelect)
@@ -133,32 +159,34 @@ ParentCentreLessonCard::ParentCentreLessonCard(ParentCentreLesson lesson, QDateT
                                                QWidget* parent)
     : SpacePanel(20, std::nullopt, std::nullopt, parent) {
     setObjectName(QStringLiteral("ParentCentreLessonCard"));
+    const bool af = scheduleAfrikaans(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
 
     auto* tags = new QHBoxLayout;
-    const QString tag = statusTag(lesson);
+    const QString tag = scheduleText(statusTag(lesson), af);
     tags->addWidget(scheduleLabel(tag, QStringLiteral("statusTag"),
                                   lesson.cancelled() ? kScheduleOrange : kScheduleMuted, 12, true,
                                   this));
     if (lesson.day == now.date())
-        tags->addWidget(scheduleLabel(QStringLiteral("TODAY"), QStringLiteral("todayTag"),
-                                      kScheduleGold, 12, true, this));
+        tags->addWidget(scheduleLabel(scheduleText(QStringLiteral("TODAY"), af),
+                                      QStringLiteral("todayTag"), kScheduleGold, 12, true, this));
     tags->addStretch();
     column->addLayout(tags);
 
-    column->addWidget(scheduleLabel(QLocale().toString(lesson.day, QStringLiteral("dddd, d MMMM")),
-                                    QStringLiteral("lessonDate"), Qt::white, 14, false, this));
+    column->addWidget(
+        scheduleLabel(scheduleDateLocale(af).toString(lesson.day, QStringLiteral("dddd, d MMMM")),
+                      QStringLiteral("lessonDate"), Qt::white, 14, false, this));
     column->addWidget(scheduleLabel(QStringLiteral("🕒 ") + lesson.displayTime(),
                                     QStringLiteral("lessonTime"), kScheduleGold, 22, true, this));
     if (!lesson.classSessionName.isEmpty())
         column->addWidget(scheduleLabel(lesson.classSessionName, QStringLiteral("className"),
                                         Qt::white, 15, true, this));
     if (!lesson.teachingSpaceName.isEmpty())
-        column->addWidget(scheduleLabel(QStringLiteral("Room · ") + lesson.teachingSpaceName,
-                                        QStringLiteral("roomName"), kScheduleMuted, 14, false,
-                                        this));
-    const QString response = lesson.responseLabel();
+        column->addWidget(
+            scheduleLabel(scheduleText(QStringLiteral("Room · "), af) + lesson.teachingSpaceName,
+                          QStringLiteral("roomName"), kScheduleMuted, 14, false, this));
+    const QString response = scheduleText(lesson.responseLabel(), af);
     if (!response.isEmpty())
         column->addWidget(scheduleLabel(
             response, QStringLiteral("responseLabel"),
@@ -167,11 +195,12 @@ ParentCentreLessonCard::ParentCentreLessonCard(ParentCentreLesson lesson, QDateT
 
     if (onRespond && lesson.canRespond(now)) {
         const QString standing = lesson.selection();
-        column->addWidget(
-            scheduleLabel(QStringLiteral("Let your centre know your plans for this lesson."),
-                          QStringLiteral("respondPrompt"), Qt::white, 14, false, this));
+        column->addWidget(scheduleLabel(
+            scheduleText(QStringLiteral("Let your centre know your plans for this lesson."), af),
+            QStringLiteral("respondPrompt"), Qt::white, 14, false, this));
         auto* buttons = new QHBoxLayout;
-        auto* attending = new QPushButton(QStringLiteral("✔ Attending"), this);
+        auto* attending = new QPushButton(
+            QStringLiteral("✔ ") + scheduleText(QStringLiteral("Attending"), af), this);
         attending->setObjectName(QStringLiteral("attendingButton"));
         attending->setEnabled(!busy && standing != QLatin1String("attending"));
         attending->setStyleSheet(
@@ -180,7 +209,8 @@ ParentCentreLessonCard::ParentCentreLessonCard(ParentCentreLesson lesson, QDateT
                 : QStringLiteral("background: %1; color: #211B40;").arg(kScheduleGold.name()));
         connect(attending, &QPushButton::clicked, this,
                 [onRespond] { onRespond(QStringLiteral("attending")); });
-        auto* home = new QPushButton(QStringLiteral("⌂ Request home lesson"), this);
+        auto* home = new QPushButton(
+            QStringLiteral("⌂ ") + scheduleText(QStringLiteral("Request home lesson"), af), this);
         home->setObjectName(QStringLiteral("homeLessonButton"));
         home->setEnabled(!busy && standing != QLatin1String("do_at_home"));
         home->setStyleSheet(
@@ -195,9 +225,9 @@ ParentCentreLessonCard::ParentCentreLessonCard(ParentCentreLesson lesson, QDateT
         buttons->addWidget(home);
         buttons->addStretch();
         column->addLayout(buttons);
-        column->addWidget(
-            scheduleLabel(QStringLiteral("A request lets your centre arrange the home lesson."),
-                          QStringLiteral("respondNote"), kScheduleMuted, 12, false, this));
+        column->addWidget(scheduleLabel(
+            scheduleText(QStringLiteral("A request lets your centre arrange the home lesson."), af),
+            QStringLiteral("respondNote"), kScheduleMuted, 12, false, this));
     }
 
     if (!actions.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QWidget>
 #include <functional>
@@ -16,7 +17,15 @@ class QProgressBar;
 
 namespace tessaly::centre_schedule {
 
+// Whether the interface language around `context` is Afrikaans (English without a context).
+bool scheduleAfrikaans(const QWidget* context);
+// Dates of the schedule in the interface language's locale.
+QLocale scheduleDateLocale(bool afrikaans);
+// A text of the schedule's copy table in the interface language.
+QString scheduleText(const QString& english, bool afrikaans);
+
 // Display-only pieces of the family schedule screen: the screen owns all state and rebuilds them.
+// Each reads its language from the parent it is made in.
 class ParentScheduleHeader : public arcade::SpacePanel {
     Q_OBJECT
 public:
@@ -33,7 +42,7 @@ public:
                        QWidget* parent = nullptr);
 
     // "Tuesday 4 March, 2 lessons": the unit word is used unchanged for every count.
-    static QString spokenLabel(QDate day, int count, const QString& unit);
+    static QString spokenLabel(QDate day, int count, const QString& unit, bool afrikaans = false);
 };
 
 class ParentCentreLessonCard : public arcade::SpacePanel {
@@ -43,7 +52,7 @@ public:
     ParentCentreLessonCard(ParentCentreLesson lesson, QDateTime now, bool busy, OnRespond onRespond,
                            QList<QWidget*> actions = {}, QWidget* parent = nullptr);
 
-    // The place or state tag shown first on the card.
+    // The place or state tag shown first on the card, in English.
     static QString statusTag(const ParentCentreLesson& lesson);
 };
 

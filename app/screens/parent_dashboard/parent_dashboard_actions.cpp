@@ -4,23 +4,33 @@
 #include "app/core/errors.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
+#include "app/core/user_errors.h"
+#include "app/features/family/home/family_card_action_flow.h"
+#include "app/features/family/home/family_card_targets.h"
 #include "app/features/family/kid_mode/kid_launch_scene.h"
 #include "app/features/family/player_home/child_learning_intent.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/parent_dashboard/parent_actions_copy.h"
 #include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/family/home/family_card_action_grid.h"
+#include "app/screens/family/home/family_card_action_screen.h"
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/learning_worlds.h"
+#include "app/screens/family/presentation/player_sections.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
+#include "app/screens/support/parent_bug_report_screen.h"
+#include "app/screens/support/problem_report_copy.h"
 #include "app/services/scope_changes.h"
 #include "app/session/post_login.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/snack_bar.h"
@@ -74,6 +84,24 @@ QString parentChildPlayerSlug(const Json& row, bool isStudent) {
                            json::readString(row, {"id"}).value_or(QString());
 }
 
+// The child action screen with its typed input; the plain keys name the action and the child
+// for whoever reads options only.
+QCoro::Task<QVariant> parentPushCardAction(QPointer<ParentDashboardScreen> screen,
+                                           family::FamilyCardActionInput input, QVariantMap plain) {
+    plain.insert(QStringLiteral("action"), input.action);
+    plain.insert(QStringLiteral("name"), input.childName);
+    ui::putScreenArgument(plain, family::kFamilyCardActionArguments, std::move(input));
+    auto closed =
+        parentPushActionScreen(screen, QStringLiteral("FamilyCardActionScreen"), std::move(plain));
+    co_return co_await std::move(closed);
+}
+
+QCoro::Task<std::optional<Json>> parentKnownSource(std::optional<QVariantMap> source) {
+    if (!source)
+        co_return std::nullopt;
+    co_return json::fromVariantMap(*source);
+}
+
 // Kid Mode on this phone through the child's card action screen, with the learning intent.
 QCoro::Task<void> parentPlayOnThisPhone(QPointer<ParentDashboardScreen> screen,
                                         family::ChildLearningIntent intent, QString name,
@@ -84,24 +112,26 @@ QCoro::Task<void> parentPlayOnThisPhone(QPointer<ParentDashboardScreen> screen,
     if (state.playingOnPhone || !screen->dashboard().adultContextReady())
         co_return;
     state.playingOnPhone = true;
+    const bool lesson = intent.target == family::ChildLearningDestination::lesson;
     QVariantMap options{
-        {QStringLiteral("name"), name},
-        {QStringLiteral("action"), intent.target == family::ChildLearningDestination::lesson
-                                       ? QStringLiteral("lesson")
-                                       : QStringLiteral("play")},
         {QStringLiteral("learningIntent"), QVariant::fromValue(intent)},
-        {QStringLiteral("target"), family::arcadeTabFor(intent.target)},
+        {QStringLiteral("target"),
+         lesson ? QStringLiteral("lesson") : family::arcadeTabFor(intent.target)},
     };
-    if (intent.target == family::ChildLearningDestination::lesson)
-        options.insert(QStringLiteral("target"), QStringLiteral("lesson"));
     if (intent.assignmentId)
         options.insert(QStringLiteral("assignmentId"), *intent.assignmentId);
     if (source)
         options.insert(QStringLiteral("source"), *source);
+    family::FamilyCardActionInput input;
+    input.childName = name;
+    input.action = lesson ? QStringLiteral("lesson") : QStringLiteral("play");
+    input.intent = intent;
+    if (source && source->value(QStringLiteral("kind")) == QStringLiteral("student"))
+        input.studentSlug = source->value(QStringLiteral("studentSlug")).toString();
+    input.source = [source] { return parentKnownSource(source); };
     std::exception_ptr failure;
     try {
-        auto closed = parentPushActionScreen(screen, QStringLiteral("FamilyCardActionScreen"),
-                                             std::move(options));
+        auto closed = parentPushCardAction(screen, std::move(input), std::move(options));
         co_await std::move(closed);
     } catch (...) {
         failure = std::current_exception();
@@ -166,10 +196,28 @@ QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen,
     co_await std::move(launch);
 }
 
-QWidget* parentOverviewPortrait(const widgets::LearnerComponentServices& services, const Json& row,
-                                bool isStudent, const QString& name) {
+// The child's portrait: the family player's look when it has one, else the plain avatar.
+QWidget* parentChildPortrait(QPointer<ParentDashboardScreen> screen,
+                             const widgets::LearnerComponentServices& services, const Json& row,
+                             bool isStudent, const QString& name, double size) {
+    if (screen)
+        if (const std::optional<family::FamilyPlayer> player =
+                screen->dashboard().familyDisplayPlayer(row, isStudent);
+            player && family::FamilyPlayerAvatar::appearance(*player))
+            return new family::FamilyPlayerAvatar(services, *player, size);
     return new widgets::PlayerAvatar(services, parentChildPlayerSlug(row, isStudent),
-                                     json::readNonBlank(row, {"avatar"}), name, 76);
+                                     json::readNonBlank(row, {"avatar"}), name, size);
+}
+
+// Drawn again whenever the family's players change, without the rest of the page.
+QWidget* parentFamilyLivePart(QPointer<ParentDashboardScreen> screen,
+                              family::FamilyComponent make) {
+    auto* part = new family::FamilyLivePart(std::move(make));
+    if (screen)
+        if (DashboardFamilyPlayers* players = screen->dashboard().familyPlayers())
+            QObject::connect(players, &DashboardFamilyPlayers::changed, part,
+                             &family::FamilyLivePart::redraw);
+    return part;
 }
 
 QWidget* parentOverviewCard(const QString& title, const QString& subtitle, const QString& key,
@@ -181,140 +229,220 @@ QWidget* parentOverviewCard(const QString& title, const QString& subtitle, const
     return card;
 }
 
-// The card actions read the child's source when a tile is tapped.
-QCoro::Task<std::optional<Json>> childSourceJson(QPointer<ParentDashboardScreen> screen, Json row,
-                                                 bool isStudent) {
-    auto read = childSource(screen, row, isStudent);
+// One child's steps as the overview and its cards run them, in the scope the overview opened.
+struct ParentChildSteps {
+    QPointer<ParentDashboardScreen> screen;
+    Json row;
+    bool isStudent = false;
+    QString name;
+    ParentActionScope began;
+};
+
+// The card actions read the child's source when the action screen asks for it.
+QCoro::Task<std::optional<Json>> childSourceJson(ParentChildSteps steps) {
+    auto read = childSource(steps.screen, steps.row, steps.isStudent, steps.began);
     const std::optional<QVariantMap> found = co_await std::move(read);
     if (!found)
         co_return std::nullopt;
     co_return json::fromVariantMap(*found);
 }
 
-// Without the child's source the card screen cannot link the child to a family.
-QCoro::Task<void> pushChildCardAction(QPointer<ParentDashboardScreen> screen, Json row,
-                                      bool isStudent, QVariantMap options) {
-    auto read = childSource(screen, row, isStudent);
-    const std::optional<QVariantMap> found = co_await std::move(read);
-    if (!dashboardStillShown(screen))
+// Centre work: the learner's learning world, while the same adult scope holds.
+void parentCentreWork(const ParentChildSteps& steps) {
+    if (!dashboardStillShown(steps.screen) ||
+        !steps.screen->dashboard().sameAdultScope(steps.began.revision, steps.began.syncScope))
+        return;
+    app::Navigator* navigator = app::Navigator::of(steps.screen);
+    if (!navigator)
+        return;
+    ParentHomeView view = steps.screen->view();
+    QVariantMap options;
+    ui::putScreenArgument(options, family::kLearningWorldArgument, view.childWorld(steps.row));
+    navigator->pushScreen(family::kLearningWorldScreen, options);
+}
+
+family::FamilyCardActionInput parentCardInput(const ParentChildSteps& steps,
+                                              const QString& action) {
+    family::FamilyCardActionInput in;
+    in.childName = steps.name;
+    in.action = action;
+    in.studentSlug = parentChildPlayerSlug(steps.row, steps.isStudent);
+    if (!steps.isStudent)
+        in.cloudId = json::readString(steps.row, {"cloud_id"}).value_or(QString());
+    if (steps.isStudent)
+        in.centreWork = [steps] { parentCentreWork(steps); };
+    in.source = [steps] { return childSourceJson(steps); };
+    return in;
+}
+
+QCoro::Task<void> parentOpenCardAction(ParentChildSteps steps, QString action) {
+    if (!dashboardStillShown(steps.screen))
         co_return;
-    if (found)
-        options.insert(QStringLiteral("source"), *found);
-    auto closed = parentPushActionScreen(screen, QStringLiteral("FamilyCardActionScreen"),
-                                         std::move(options));
+    QVariantMap plain{
+        {QStringLiteral("playerSlug"), parentChildPlayerSlug(steps.row, steps.isStudent)}};
+    if (!steps.isStudent)
+        plain.insert(QStringLiteral("cloudId"),
+                     json::readString(steps.row, {"cloud_id"}).value_or(QString()));
+    auto closed = parentPushCardAction(steps.screen, parentCardInput(steps, action), plain);
     co_await std::move(closed);
 }
 
-family::ParentChildOverviewInput parentOverviewInput(QPointer<ParentDashboardScreen> screen,
-                                                     const Json& row, bool isStudent) {
-    const bool af = ui::TessalyCopy::of(screen).isAfrikaans();
-    const QString name = parentChildName(screen, row, isStudent);
+// "Edit student": the learner's profile editor; a save reloads the dashboard in the same scope.
+QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
+    if (!dashboardStillShown(steps.screen))
+        co_return;
+    auto closed =
+        parentPushActionScreen(steps.screen, QStringLiteral("StudentProfileEditScreen"),
+                               {{QStringLiteral("student"), json::toVariantMap(steps.row)}});
+    const QVariant saved = co_await std::move(closed);
+    if (saved.typeId() != QMetaType::Bool || !saved.toBool() ||
+        !dashboardStillShown(steps.screen) ||
+        !steps.screen->dashboard().sameAdultScope(steps.began.revision, steps.began.syncScope))
+        co_return;
+    auto load = steps.screen->dashboard().load();
+    co_await std::move(load);
+}
+
+family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& steps) {
+    const QPointer<ParentDashboardScreen> screen = steps.screen;
+    const ui::TessalyCopy copy = ui::TessalyCopy::of(screen);
+    const Json row = steps.row;
+    const bool isStudent = steps.isStudent;
+    const QString name = steps.name;
     const widgets::LearnerComponentServices services = screen->services();
     ParentHomeView view = screen->view();
+    std::optional<TenantConfig> config;
+    if (SessionManager* manager = SessionRuntime::manager())
+        config = manager->tenantConfig();
+
     family::ParentChildOverviewInput in;
     in.name = name;
     in.avatar = json::readNonBlank(row, {"avatar"}).value_or(QString());
-    in.portrait = [services, row, isStudent, name] {
-        return parentOverviewPortrait(services, row, isStudent, name);
+    in.portrait = [screen, services, row, isStudent, name] {
+        return parentFamilyLivePart(screen, [screen, services, row, isStudent, name] {
+            return parentChildPortrait(screen, services, row, isStudent, name, 76);
+        });
     };
-    in.subtitle = isStudent ? view.learningWorldName()
-                            : (af ? QStringLiteral("Jou Tessaly-speler")
-                                  : QStringLiteral("Your Tessaly player"));
-    if (isStudent)
-        in.worlds.push_back(view.childWorld(row));
+    in.subtitle =
+        isStudent ? view.learningWorldName() : copy.text(QStringLiteral("player.identity"));
+    in.wallet = [screen, row, isStudent] {
+        return parentFamilyLivePart(screen, [screen, row, isStudent]() -> QWidget* {
+            if (!screen)
+                return nullptr;
+            return new family::KidWallet(childWalletInput(screen->dashboard(), row, isStudent));
+        });
+    };
+    if (isStudent) {
+        const family::LearningWorld world = view.childWorld(row);
+        // The lesson card comes with the world only while the lessons module is on.
+        if (parentWorldModules(config).lessons && world.lessonCard) {
+            const family::HomeLessonCardInput card = *world.lessonCard;
+            const std::shared_ptr<http::HttpTransport> transport = services.transport;
+            in.rightNow.push_back([card, transport] {
+                auto* lesson = new family::HomeLessonCard(card, transport);
+                lesson->setObjectName(QStringLiteral("child-home-lesson"));
+                return static_cast<QWidget*>(lesson);
+            });
+        }
+        in.worlds.push_back(world);
+    }
+
     const QString playTitle =
-        af ? name + QStringLiteral(" se Tessaly") : name + QStringLiteral("’s Tessaly");
-    const QString playDetail =
-        af ? QStringLiteral("Kies oefeninge, verken vaardighede en sien vordering")
-           : QStringLiteral("Choose practice, explore skills and see progress");
-    const QString slug = parentChildPlayerSlug(row, isStudent);
-    const QString cloudId =
-        isStudent ? QString() : json::readString(row, {"cloud_id"}).value_or(QString());
-    in.productCards.push_back([screen, row, isStudent, name, slug, cloudId, playTitle, playDetail] {
+        copy.format(QStringLiteral("player.tessaly"), {{QStringLiteral("name"), name}});
+    const QString playDetail = copy.text(QStringLiteral("player.practiceDetail"));
+    in.productCards.push_back([steps, playTitle, playDetail] {
         return parentOverviewCard(
-            playTitle, playDetail, QStringLiteral("child-play-workspace"), 0xFF9BDCFF,
-            [screen, row, isStudent, name, slug, cloudId] {
-                async::detach(
-                    QStringLiteral("parent.child.workspace"),
-                    pushChildCardAction(screen, row, isStudent,
-                                        {{QStringLiteral("name"), name},
-                                         {QStringLiteral("action"), QStringLiteral("workspace")},
-                                         {QStringLiteral("playerSlug"), slug},
-                                         {QStringLiteral("cloudId"), cloudId}}));
+            playTitle, playDetail, QStringLiteral("child-play-workspace"), 0xFF9BDCFF, [steps] {
+                async::detach(QStringLiteral("parent.child.workspace"),
+                              parentOpenCardAction(steps, QStringLiteral("workspace")));
             });
     });
-    in.teamCards.push_back([screen, row, isStudent, name] {
+    const QString shopTitle = copy.text(QStringLiteral("shop.title"));
+    const QString shopDetail = copy.text(QStringLiteral("shop.detail"));
+    in.productCards.push_back([steps, shopTitle, shopDetail] {
+        return parentOverviewCard(
+            shopTitle, shopDetail, QStringLiteral("child-play-shop"), 0xFF7DE2BD, [steps] {
+                const QString store = QStringLiteral("store");
+                if (steps.isStudent)
+                    async::detach(QStringLiteral("parent.child.shop"),
+                                  launchStudentArcade(steps.screen, steps.row, store));
+                else
+                    async::detach(QStringLiteral("parent.child.shop"),
+                                  playArcadeAs(steps.screen, steps.row, store));
+            });
+    });
+    in.teamCards.push_back([steps] {
         family::FamilyCardActionsInput cards;
-        cards.childName = name;
-        cards.source = [screen, row, isStudent] { return childSourceJson(screen, row, isStudent); };
+        cards.childName = steps.name;
+        cards.source = [steps] { return childSourceJson(steps); };
+        if (steps.isStudent)
+            cards.centreWork = [steps] { parentCentreWork(steps); };
         return static_cast<QWidget*>(new family::FamilyCardActions(std::move(cards)));
     });
-    in.productCards.push_back([screen, af] {
-        return parentOverviewCard(af ? QStringLiteral("Tessaly-winkel")
-                                     : QStringLiteral("Tessaly Shop"),
-                                  af ? QStringLiteral("Gebruik bevestigde Razur in Tessaly")
-                                     : QStringLiteral("Use confirmed Razur in Tessaly"),
-                                  QStringLiteral("child-play-shop"), 0xFF7DE2BD, [screen] {
-                                      // The arcade and its store are not built yet; their page says
-                                      // so.
-                                      if (screen)
-                                          screen->openNotBuilt(QStringLiteral("ArcadeScreen"));
-                                  });
-    });
+
+    const QWidget* page = screen;
+    const auto actionText = [page](const char* english) { return parentActionCopy(page, english); };
     if (isStudent) {
-        in.profileCards.push_back([screen, row] {
+        const QString editTitle = actionText("Edit student");
+        const QString editDetail =
+            actionText("School grade and language · name managed in Corvanta");
+        in.profileCards.push_back([steps, editTitle, editDetail] {
             return parentOverviewCard(
-                QStringLiteral("Edit student"),
-                QStringLiteral("School grade and language · name managed in Corvanta"),
-                QStringLiteral("child-edit-student"), 0xFF9BDCFF, [screen, row] {
-                    if (!screen)
-                        return;
-                    if (auto* navigator = app::Navigator::of(screen))
-                        navigator->pushScreen(
-                            QStringLiteral("StudentProfileEditScreen"),
-                            {{QStringLiteral("student"), json::toVariantMap(row)}});
+                editTitle, editDetail, QStringLiteral("child-edit-student"), 0xFF9BDCFF, [steps] {
+                    async::detach(QStringLiteral("parent.child.edit"), parentEditStudent(steps));
                 });
         });
-        in.profileCards.push_back([screen] {
-            return parentOverviewCard(
-                QStringLiteral("Connect more Learning Worlds"),
-                QStringLiteral("Explore providers and connect another Vadevera "
-                               "Varuv"),
-                QStringLiteral("child-connect-worlds"), 0xFF9BDCFF, [screen] {
-                    async::detach(QStringLiteral("parent.directory"), openTenantDirectory(screen));
-                });
+        const QString worldsTitle = actionText("Connect more Learning Worlds");
+        const QString worldsDetail =
+            actionText("Explore providers and connect another Vadevera Varuv");
+        in.profileCards.push_back([screen, worldsTitle, worldsDetail] {
+            return parentOverviewCard(worldsTitle, worldsDetail,
+                                      QStringLiteral("child-connect-worlds"), 0xFF9BDCFF, [screen] {
+                                          async::detach(QStringLiteral("parent.directory"),
+                                                        openTenantDirectory(screen));
+                                      });
         });
     } else {
-        in.profileCards.push_back([screen, row, af] {
-            return parentOverviewCard(
-                af ? QStringLiteral("Wysig speler") : QStringLiteral("Edit player"),
-                af ? QStringLiteral("Naam, avatar en leertaal")
-                   : QStringLiteral("Name, avatar and learning language"),
-                QStringLiteral("child-edit-player"), 0xFF9BDCFF, [screen] {
-                    if (screen)
-                        screen->openNotBuilt(QStringLiteral("ArcadePlayerCreateScreen"));
-                });
+        const QString editTitle = copy.text(QStringLiteral("player.edit"));
+        const QString editDetail = copy.text(QStringLiteral("player.editDetail"));
+        in.profileCards.push_back([screen, row, editTitle, editDetail] {
+            return parentOverviewCard(editTitle, editDetail, QStringLiteral("child-edit-player"),
+                                      0xFF9BDCFF, [screen, row] {
+                                          async::detach(QStringLiteral("parent.player.edit"),
+                                                        openArcadePlayerCreate(screen, row));
+                                      });
         });
-        in.profileCards.push_back([screen, row, af] {
-            return parentOverviewCard(
-                af ? QStringLiteral("Koppel ’n Leerwêreld")
-                   : QStringLiteral("Connect a Vadevera Varuv"),
-                af ? QStringLiteral("Vind ’n sentrum om hul leer te ondersteun")
-                   : QStringLiteral("Find a centre to support their learning"),
-                QStringLiteral("child-connect-player"), 0xFF9BDCFF, [screen, row] {
-                    async::detach(QStringLiteral("parent.affiliate"),
-                                  applyPlayerForAffiliation(screen, row));
-                });
+        const QString connectTitle = copy.text(QStringLiteral("player.connect"));
+        const QString connectDetail = copy.text(QStringLiteral("player.connectDetail"));
+        in.profileCards.push_back([screen, row, connectTitle, connectDetail] {
+            return parentOverviewCard(connectTitle, connectDetail,
+                                      QStringLiteral("child-connect-player"), 0xFF9BDCFF,
+                                      [screen, row] {
+                                          async::detach(QStringLiteral("parent.affiliate"),
+                                                        applyPlayerForAffiliation(screen, row));
+                                      });
         });
     }
-    in.onPlayAsKid = [screen, row, isStudent, name, slug] {
+    in.onPlayAsKid = [steps] {
         async::detach(QStringLiteral("parent.child.kid"),
-                      pushChildCardAction(screen, row, isStudent,
-                                          {{QStringLiteral("name"), name},
-                                           {QStringLiteral("action"), QStringLiteral("kid")},
-                                           {QStringLiteral("playerSlug"), slug}}));
+                      parentOpenCardAction(steps, QStringLiteral("kid")));
     };
     return in;
+}
+
+std::optional<qint64> parentRowId(const std::optional<Json>& parent) {
+    if (!parent)
+        return std::nullopt;
+    const Json& id = json::member(*parent, "id");
+    if (id.is_number_integer())
+        return id.get<qint64>();
+    if (id.is_string()) {
+        bool ok = false;
+        const qint64 n = json::toQString(id).trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -484,14 +612,15 @@ QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Js
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScreen> screen,
-                                                    Json row, bool isStudent) {
+ParentActionScope ParentActionScope::of(const ParentDashboardController& dashboard) {
+    return {SessionScopeChanges::revision(), dashboard.syncScopeNow()};
+}
+
+QCoro::Task<std::optional<QVariantMap>> personalSource(QPointer<ParentDashboardScreen> screen,
+                                                       Json player) {
     if (!screen)
         co_return std::nullopt;
-    if (isStudent)
-        co_return QVariantMap{{QStringLiteral("kind"), QStringLiteral("student")},
-                              {QStringLiteral("studentSlug"), dashboardStudentSlug(row)}};
-    const Json* id = json::find(row, {"id"});
+    const Json* id = json::find(player, {"id"});
     if (!id || !id->is_number_integer())
         co_return std::nullopt;
     auto read = screen->dashboard().arcadeSync().arcadeCloudBinding(
@@ -506,41 +635,189 @@ QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScre
                           {QStringLiteral("arcadePlayerId"), remote.toString()}};
 }
 
+QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScreen> screen,
+                                                    Json row, bool isStudent,
+                                                    std::optional<ParentActionScope> began) {
+    if (!screen)
+        co_return std::nullopt;
+    const ParentActionScope scope = began.value_or(ParentActionScope::of(screen->dashboard()));
+    std::optional<QVariantMap> found;
+    if (isStudent) {
+        found = QVariantMap{{QStringLiteral("kind"), QStringLiteral("student")},
+                            {QStringLiteral("studentSlug"), dashboardStudentSlug(row)}};
+    } else {
+        auto read = personalSource(screen, row);
+        found = co_await std::move(read);
+    }
+    if (!found || !dashboardStillShown(screen) ||
+        !screen->dashboard().sameAdultScope(scope.revision, scope.syncScope))
+        co_return std::nullopt;
+    ParentDashboardController& dashboard = screen->dashboard();
+    if (DashboardFamilyPlayers* players = dashboard.familyPlayers(); players && !players->failed())
+        if (const std::optional<family::FamilySummary> family = players->selectedFamily())
+            if (const std::optional<family::FamilyPlayer> player =
+                    dashboard.familyDisplayPlayer(row, isStudent))
+                family::FamilyCardTargets::remember(family::FamilyCardTarget(
+                    *family, player->playerId, json::fromVariantMap(*found)));
+    co_return found;
+}
+
+family::KidWalletInput childWalletInput(ParentDashboardController& dashboard, const Json& row,
+                                        bool isStudent) {
+    family::KidWalletInput w;
+    w.compact = true;
+    if (DashboardFamilyPlayers* players = dashboard.familyPlayers())
+        w.stale = players->loading() || players->failed();
+    if (const std::optional<family::FamilyPlayer> player =
+            dashboard.familyDisplayPlayer(row, isStudent)) {
+        w.zovu = player->zovuStars;
+        w.xp = player->xp();
+        if (const std::optional<qint64> units = player->balanceUnits())
+            w.razurText = arcade::DodarAderur::formatUnits(*units);
+    }
+    return w;
+}
+
 QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
                                    QString initialAction) {
     if (!dashboardStillShown(screen))
         co_return;
-    const int revision = SessionScopeChanges::revision();
-    const std::optional<QString> scope = currentSyncScope();
-    const QString name = parentChildName(screen, row, isStudent);
+    ParentChildSteps steps;
+    steps.screen = screen;
+    steps.row = row;
+    steps.isStudent = isStudent;
+    steps.name = parentChildName(screen, row, isStudent);
+    steps.began = ParentActionScope::of(screen->dashboard());
     if (!initialAction.isEmpty()) {
-        auto source = childSource(screen, row, isStudent);
-        const std::optional<QVariantMap> found = co_await std::move(source);
-        QVariantMap options{{QStringLiteral("name"), name},
-                            {QStringLiteral("action"), initialAction},
-                            {QStringLiteral("playerSlug"), parentChildPlayerSlug(row, isStudent)}};
-        if (!isStudent)
-            options.insert(QStringLiteral("cloudId"),
-                           json::readString(row, {"cloud_id"}).value_or(QString()));
-        if (found)
-            options.insert(QStringLiteral("source"), *found);
-        auto closed = parentPushActionScreen(screen, QStringLiteral("FamilyCardActionScreen"),
-                                             std::move(options));
-        co_await std::move(closed);
+        auto open = parentOpenCardAction(steps, initialAction);
+        co_await std::move(open);
         co_return;
     }
     app::Navigator* navigator = app::Navigator::of(screen);
     if (!navigator)
         co_return;
-    const family::ParentChildOverviewInput input = parentOverviewInput(screen, row, isStudent);
     const widgets::LearnerComponentServices services = screen->services();
     const app::RouteHandle handle = navigator->push(
-        [input, services] { return new family::ParentChildOverview(input, services); },
+        [steps, services]() -> QWidget* {
+            auto* page = new family::ParentChildOverview(parentOverviewInput(steps), services);
+            // The overview follows the home tasks (its lesson card and world) and the language
+            // in place.
+            const auto refresh = [page, steps] {
+                if (dashboardStillShown(steps.screen))
+                    page->setInput(parentOverviewInput(steps));
+            };
+            if (steps.screen)
+                QObject::connect(&steps.screen->dashboard(),
+                                 &ParentDashboardController::homeTasksRevisionChanged, page,
+                                 refresh);
+            if (auto* scope = ui::TessalyLanguageScope::of(steps.screen))
+                QObject::connect(scope, &ui::TessalyLanguageScope::codeChanged, page, refresh);
+            return page;
+        },
         QStringLiteral("/family/child"));
     auto closed = handle.result();
     co_await std::move(closed);
-    if (dashboardStillShown(screen) && screen->dashboard().sameAdultScope(revision, scope))
+    if (dashboardStillShown(screen) &&
+        screen->dashboard().sameAdultScope(steps.began.revision, steps.began.syncScope))
         async::detach(QStringLiteral("parent.child.reload"), screen->dashboard().load());
+}
+
+QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
+                                         std::optional<Json> player) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    const std::optional<qint64> parentId = parentRowId(screen->dashboard().parentRow());
+    if (!parentId) {
+        parentActionNotice(screen, "Missing parent ID. Please log in again.");
+        co_return;
+    }
+    QVariantMap options{{QStringLiteral("parentId"), *parentId}};
+    if (player)
+        options.insert(QStringLiteral("player"), json::toVariantMap(*player));
+    try {
+        auto closed = parentPushActionScreen(screen, QStringLiteral("ArcadePlayerCreateScreen"),
+                                             std::move(options));
+        const QVariant done = co_await std::move(closed);
+        if (done.typeId() == QMetaType::Bool && done.toBool() && dashboardStillShown(screen)) {
+            auto load = screen->dashboard().load();
+            co_await std::move(load);
+        }
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        if (player)
+            std::rethrow_exception(e);
+        debugLog(QStringLiteral("[parent_dashboard] player creation failed: ") + logErrorText(e));
+        if (dashboardStillShown(screen))
+            screen->showMessage(parentActionCopy(screen, "Create failed: ") + userErrorText(e));
+    }
+}
+
+QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Json student,
+                                      QString tab) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    const QString slug = dashboardStudentSlug(student);
+    if (slug.isEmpty())
+        co_return;
+    Json args = student.is_object() ? student : Json::object();
+    args["slug"] = json::str(slug);
+    args["name"] = json::str(
+        json::readNonBlank(student, {"name", "screen_name"}).value_or(QStringLiteral("Player")));
+    args["avatar"] = json::member(student, "avatar");
+    args["language"] = json::str(json::readNonBlank(student, {"learning_language", "language"})
+                                     .value_or(QStringLiteral("English")));
+    args["arcadeOnly"] = false;
+    args["arcadeTab"] = json::str(tab);
+    args["destinationOnly"] = true;
+    args["parentView"] = true;
+    args["onCreateMission"] = nullptr;
+    QVariantMap options = json::toVariantMap(args);
+    std::optional<TenantConfig> config;
+    if (SessionManager* manager = SessionRuntime::manager())
+        config = manager->tenantConfig();
+    if (parentWorldModules(config).reports) {
+        const int revision = SessionScopeChanges::revision();
+        std::function<void()> request = [screen, student, revision] {
+            async::detach(QStringLiteral("parent.assessment"),
+                          requestProfessionalAssessment(screen, student, revision));
+        };
+        ui::putScreenArgument(options, kArcadeAssessmentRequest, std::move(request));
+    }
+    app::Navigator* navigator = app::Navigator::of(screen);
+    if (!navigator)
+        co_return;
+    const app::RouteHandle handle = navigator->pushNamed(QStringLiteral("/arcade"), options);
+    auto closed = handle.result();
+    co_await std::move(closed);
+}
+
+QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, Json player, QString tab) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    const Json* id = json::find(player, {"id"});
+    if (!id || !id->is_number_integer())
+        co_return;
+    family::ChildLearningIntent intent;
+    intent.target = tab == u"store" ? family::ChildLearningDestination::store
+                                    : family::ChildLearningDestination::arcade;
+    auto read = personalSource(screen, player);
+    const std::optional<QVariantMap> source = co_await std::move(read);
+    if (!dashboardStillShown(screen))
+        co_return;
+    auto play =
+        parentPlayOnThisPhone(screen, intent, parentChildName(screen, player, false), source);
+    co_await std::move(play);
+}
+
+QCoro::Task<void> openParentBugReport(QPointer<ParentDashboardScreen> screen, QString context) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    auto closed = parentPushActionScreen(screen, support::kParentBugReportScreen,
+                                         {{QStringLiteral("context"), context}});
+    const QVariant sent = co_await std::move(closed);
+    if (sent.typeId() == QMetaType::Bool && sent.toBool() && dashboardStillShown(screen))
+        screen->showMessage(support::problemReportCopy(ui::TessalyCopy::of(screen).isAfrikaans())
+                                .text("report.sent"));
 }
 
 QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen, Json player) {

@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/screen_keys.h"
+#include "app/screens/family/presentation/family_live.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,6 +17,7 @@ struct ScreenContext;
 
 namespace tessaly::parent {
 
+class ParentDashboardController;
 class ParentDashboardScreen;
 struct ParentHomeActions;
 
@@ -51,6 +53,18 @@ private:
     explicit ParentActionState(QObject* parent) : QObject(parent) {}
 };
 
+// The assessment request the arcade's store page may run for a learner ("/arcade" options).
+inline constexpr ui::ScreenArgumentKey<std::function<void()>> kArcadeAssessmentRequest{
+    "onRequestProfessionalAssessment"};
+
+// The account scope an action began in: the session scope revision and the sync scope.
+struct ParentActionScope {
+    int revision = 0;
+    std::optional<QString> syncScope;
+    // As the dashboard reads them now.
+    static ParentActionScope of(const ParentDashboardController& dashboard);
+};
+
 // Hands the screen the services its builder's context has (when it has them).
 void attachParentActionServices(ParentDashboardScreen& screen, const ui::ScreenContext& context);
 
@@ -71,9 +85,29 @@ QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Js
 QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
                                    QString initialAction);
 // The child's source for the card actions: the learner's slug, or the personal player's arcade
-// binding; none for a player that has not synced.
-QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScreen> screen,
-                                                    Json row, bool isStudent);
+// binding; none for a player that has not synced, and none once the account scope the action
+// began in (`began`, else the dashboard's now) no longer holds. Found while the family's players
+// are at hand, the child's card target is remembered for the scope.
+QCoro::Task<std::optional<QVariantMap>>
+childSource(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
+            std::optional<ParentActionScope> began = std::nullopt);
+// A personal player's source from its arcade cloud binding; nothing is remembered.
+QCoro::Task<std::optional<QVariantMap>> personalSource(QPointer<ParentDashboardScreen> screen,
+                                                       Json player);
+// The child's stars, XP and Razur from the family's players; stale while they load or failed.
+family::KidWalletInput childWalletInput(ParentDashboardController& dashboard, const Json& row,
+                                        bool isStudent);
+// The player creation screen with the parent id (and, to edit, the player); the dashboard
+// reloads when it answers true. Without a parent id, "Missing parent ID. Please log in again.".
+QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
+                                         std::optional<Json> player = std::nullopt);
+// The child's shop: a learner's arcade page ("/arcade") at `tab`, or a personal player's store
+// in Kid Mode on this phone.
+QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Json student,
+                                      QString tab);
+QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, Json player, QString tab);
+// The problem report of the home's page; a thank-you once it was sent.
+QCoro::Task<void> openParentBugReport(QPointer<ParentDashboardScreen> screen, QString context);
 // Turns a personal player into a centre learner of the dashboard's centre.
 QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen, Json player);
 // The assessment request of a learner: the booking when the centre and the parent are known,

@@ -9,12 +9,17 @@
 #include "app/features/parent_dashboard/parent_actions_copy.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
+#include "app/screens/centre_schedule/centre_schedule_screen.h"
+#include "app/screens/family/hub/family_hub_screen.h"
+#include "app/screens/family/profile/parent_profile_screen.h"
 #include "app/screens/notifications/activity_inbox_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/parent_dashboard/parent_settings_sheet.h"
 #include "app/services/scope_changes.h"
 #include "app/session/local_session_cleanup.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
@@ -70,6 +75,46 @@ QString scheduleCentreName(const std::optional<Json>& franchise,
     if (contextCentreName && !contextCentreName->trimmed().isEmpty())
         return contextCentreName->trimmed();
     return QStringLiteral("Your centre");
+}
+
+centre_schedule::ParentScheduleBranding
+scheduleBranding(const std::optional<Json>& franchise, const std::optional<Json>& parent,
+                 const std::optional<QString>& tenantName, const std::optional<QString>& configName,
+                 const std::optional<QString>& configLogoUrl) {
+    // The first source holding a text that is not blank; other kinds of value are passed over.
+    const auto first =
+        [](std::initializer_list<std::pair<const std::optional<Json>*, const char*>> sources) {
+            for (const auto& [row, key] : sources) {
+                if (!*row || !(*row)->is_object())
+                    continue;
+                const Json& value = json::member(**row, key);
+                if (value.is_string()) {
+                    const QString text = json::toQString(value).trimmed();
+                    if (!text.isEmpty())
+                        return text;
+                }
+            }
+            return QString();
+        };
+    const auto firstOf = [](std::initializer_list<const std::optional<QString>*> texts) {
+        for (const std::optional<QString>* text : texts)
+            if (*text && !(*text)->trimmed().isEmpty())
+                return (*text)->trimmed();
+        return QString();
+    };
+    centre_schedule::ParentScheduleBranding b;
+    b.centreName = firstOf({&tenantName, &configName});
+    b.logoUrl = firstOf({&configLogoUrl});
+    b.phone = first({{&franchise, "contact_number"},
+                     {&franchise, "phone"},
+                     {&franchise, "telephone"},
+                     {&parent, "centre_phone"}});
+    b.email =
+        first({{&franchise, "contact_email"}, {&franchise, "email"}, {&parent, "centre_email"}});
+    b.address = first(
+        {{&franchise, "physical_address"}, {&franchise, "address"}, {&parent, "centre_address"}});
+    b.website = first({{&franchise, "website"}, {&franchise, "website_url"}});
+    return b;
 }
 
 void openParentSettings(ParentDashboardScreen& screen) {
@@ -156,24 +201,37 @@ QCoro::Task<void> openCentreCalendar(QPointer<ParentDashboardScreen> screen,
         co_return;
     const int revision = SessionScopeChanges::revision();
     ParentDashboardController& dashboard = screen->dashboard();
-    QVariantList students;
-    for (const centre_schedule::ParentScheduleStudent& s : dashboard.linkedScheduleStudents()) {
-        if (studentSlug && s.linkedStudentId != *studentSlug)
-            continue;
-        students.append(QVariantMap{{QStringLiteral("linkedStudentId"), s.linkedStudentId},
-                                    {QStringLiteral("name"), s.name},
-                                    {QStringLiteral("centreId"), s.centreId}});
-    }
+    QList<centre_schedule::ParentScheduleStudent> students;
+    for (const centre_schedule::ParentScheduleStudent& s : dashboard.linkedScheduleStudents())
+        if (!studentSlug || s.linkedStudentId == *studentSlug)
+            students << s;
+    const std::optional<QString> contextCentre =
+        dashboard.tenantContext() ? std::optional<QString>(dashboard.tenantContext()->centreName)
+                                  : std::nullopt;
+    std::optional<QString> configName;
+    std::optional<QString> configLogo;
+    if (SessionManager* manager = SessionRuntime::manager())
+        if (const std::optional<TenantConfig>& config = manager->tenantConfig()) {
+            configName = config->name;
+            configLogo = config->branding.logoUrl;
+        }
     QVariantMap options{
-        {QStringLiteral("students"), students},
         {QStringLiteral("fridgeRoster"), fridgeRoster},
         {QStringLiteral("readOnly"), false},
-        {QStringLiteral("centreName"),
-         scheduleCentreName(dashboard.franchise(),
-                            dashboard.tenantContext()
-                                ? std::optional<QString>(dashboard.tenantContext()->centreName)
-                                : std::nullopt)},
+        {QStringLiteral("centreName"), scheduleCentreName(dashboard.franchise(), contextCentre)},
     };
+    ui::putScreenArgument(options, centre_schedule::kScheduleStudents, students);
+    ui::putScreenArgument(
+        options, centre_schedule::kScheduleBranding,
+        scheduleBranding(dashboard.franchise(), dashboard.parentRow(),
+                         dashboard.tenantContext()
+                             ? std::optional<QString>(dashboard.tenantContext()->tenantName)
+                             : std::nullopt,
+                         configName, configLogo));
+    if (DashboardHomeSchedule* home = dashboard.homeSchedule())
+        if (auto repository = home->scheduleRepository())
+            ui::putScreenArgument(options, centre_schedule::kScheduleRepository,
+                                  std::move(repository));
     if (day)
         options.insert(QStringLiteral("initialDay"), day->toString(Qt::ISODate));
     auto closed =
@@ -255,6 +313,66 @@ void fillNavigation(ParentDashboardScreen& screen, ParentHomeActions& actions) {
     actions.openTenantDirectory = [self] {
         async::detach(QStringLiteral("parent.directory"), openTenantDirectory(self));
     };
+    actions.openParentProfile = [self] {
+        async::detach(QStringLiteral("parent.profile"), openParentProfile(self));
+    };
+    actions.openFamilyWorkspace = [self] {
+        async::detach(QStringLiteral("parent.family-workspace"), openFamilyWorkspace(self));
+    };
+}
+
+QCoro::Task<void> saveParentAvatar(QPointer<ParentDashboardScreen> screen, QString asset) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    auto save = screen->dashboard().saveGuardianAvatar(std::move(asset));
+    co_await std::move(save);
+}
+
+QCoro::Task<void> openParentProfile(QPointer<ParentDashboardScreen> screen) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    ParentDashboardController& dashboard = screen->dashboard();
+    std::optional<QString> guardian;
+    if (const auto& row = dashboard.parentRow())
+        guardian = json::readString(*row, {"name"});
+    const auto& context = dashboard.tenantContext();
+    QVariantMap options{
+        {QStringLiteral("displayName"),
+         parentGreetingName(guardian, context ? context->parentDisplayName : std::nullopt)}};
+    if (DashboardFamilyPlayers* players = dashboard.familyPlayers())
+        if (const std::optional<family::FamilySummary> family = players->selectedFamily())
+            ui::putScreenArgument(options, family::kParentProfileFamily, *family);
+    ui::putScreenArgument(options, family::kParentProfileAvatarChanged,
+                          [screen](QString asset) { return saveParentAvatar(screen, asset); });
+    auto closed = parentNavPushAndWait(screen, QStringLiteral("ParentProfileScreen"), options);
+    co_await std::move(closed);
+}
+
+QCoro::Task<void> openFamilyWorkspace(QPointer<ParentDashboardScreen> screen) {
+    if (!dashboardStillShown(screen))
+        co_return;
+    const int revision = SessionScopeChanges::revision();
+    // Set by the hub after it created a family or linked a player; the hub may outlive the
+    // dashboard, so the mark is shared.
+    const auto changed = std::make_shared<bool>(false);
+    family::FamilyHubInput input;
+    if (DashboardFamilyPlayers* players = screen->dashboard().familyPlayers()) {
+        input.family = players->selectedFamily();
+        input.players = players->players();
+    }
+    input.onChanged = [changed] { *changed = true; };
+    QVariantMap options;
+    ui::putScreenArgument(options, family::kFamilyHubArguments, std::move(input));
+    auto closed = parentNavPushAndWait(screen, QStringLiteral("FamilyHubScreen"), options);
+    co_await std::move(closed);
+    if (!dashboardStillShown(screen) || !screen->dashboard().adultContextReady() ||
+        SessionScopeChanges::revision() != revision)
+        co_return;
+    DashboardFamilyPlayers* players = screen->dashboard().familyPlayers();
+    if (players && players->loaded() && *changed) {
+        auto reload = players->load(true);
+        co_await std::move(reload);
+    }
 }
 
 } // namespace tessaly::parent

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/features/centre_schedule/centre_lesson.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -42,10 +43,26 @@ QCoro::Task<void> openParentInvoices(QPointer<ParentDashboardScreen> screen,
                                      std::optional<QString> focusInvoiceId = std::nullopt);
 // The learning-world directory; closed without connecting, the tenant context is restored.
 QCoro::Task<void> openTenantDirectory(QPointer<ParentDashboardScreen> screen);
+// The family hub ("Team members") with the family home's family and players; the home's players
+// reload afterwards when the hub created a family or linked a player under the same account.
+QCoro::Task<void> openFamilyWorkspace(QPointer<ParentDashboardScreen> screen);
 
 // The centre's name for the calendar: the centre row's name, else the tenant context's centre
 // name, else "Your centre".
 QString scheduleCentreName(const std::optional<Json>& franchise,
                            const std::optional<QString>& contextCentreName);
+// The centre details the timetable prints: the tenant's or the tenant configuration's name, the
+// configuration's logo, and the centre row's (else the guardian row's) contact details.
+centre_schedule::ParentScheduleBranding
+scheduleBranding(const std::optional<Json>& franchise, const std::optional<Json>& parent,
+                 const std::optional<QString>& tenantName, const std::optional<QString>& configName,
+                 const std::optional<QString>& configLogoUrl);
+
+// The parent profile for the greeting name and the family home's family; the avatar it reports
+// is saved by saveParentAvatar.
+QCoro::Task<void> openParentProfile(QPointer<ParentDashboardScreen> screen);
+// Stores the avatar picture under the guardian's avatar key and, while the dashboard is there,
+// shows it.
+QCoro::Task<void> saveParentAvatar(QPointer<ParentDashboardScreen> screen, QString asset);
 
 } // namespace tessaly::parent

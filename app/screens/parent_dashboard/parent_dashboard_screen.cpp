@@ -5,6 +5,7 @@
 #include "app/features/family/client/family_records.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
+#include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/learning_worlds.h"
@@ -161,7 +162,16 @@ ParentHomeContext ParentDashboardScreen::homeContext() {
     c.scopeRevision = SessionScopeChanges::revision();
     QPointer<ParentDashboardScreen> self(this);
     c.portrait = [self](const Json& row, bool isStudent, double size) -> QWidget* {
-        return self ? self->portrait(row, isStudent, size) : new QWidget;
+        if (!self)
+            return new QWidget;
+        // Drawn again when the family's players change, without rebuilding the home.
+        auto* part = new family::FamilyLivePart([self, row, isStudent, size]() -> QWidget* {
+            return self ? self->portrait(row, isStudent, size) : nullptr;
+        });
+        if (DashboardFamilyPlayers* players = self->dashboard_->familyPlayers())
+            connect(players, &DashboardFamilyPlayers::changed, part,
+                    &family::FamilyLivePart::redraw);
+        return part;
     };
     c.avatar = [self](const Json& student, double size) -> QWidget* {
         return self ? self->avatar(student, size) : new QWidget;
@@ -242,9 +252,8 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
         if (self)
             self->openNamed(route, arguments);
     };
-    a.reportProblem = [self](const QString&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("ParentBugReportScreen"));
+    a.reportProblem = [self](const QString& tab) {
+        async::detach(QStringLiteral("parent.problem-report"), openParentBugReport(self, tab));
     };
     a.retry = [self] {
         if (self)
@@ -273,11 +282,8 @@ void ParentDashboardScreen::rebuild() {
         stack_->setCurrentWidget(progress_);
         return;
     }
-    if (DashboardFamilyPlayers* players = dashboard_->familyPlayers(); players && !playersHooked_) {
-        playersHooked_ = true;
-        connect(players, &DashboardFamilyPlayers::changed, this,
-                &ParentDashboardScreen::scheduleRebuild);
-    }
+    // The family's players change only the portraits, which follow them themselves.
+    dashboard_->familyPlayers();
     if (DashboardHomeSchedule* schedule = dashboard_->homeSchedule();
         schedule && !scheduleHooked_) {
         scheduleHooked_ = true;
@@ -349,22 +355,20 @@ void ParentDashboardScreen::showStartSheet() {
     auto* sheet = new PlayerStartSheet(
         [self, close] {
             close();
-            if (self)
-                self->openNotBuilt(QStringLiteral("ArcadePlayerCreateScreen"));
+            async::detach(QStringLiteral("parent.player.create"), openArcadePlayerCreate(self));
         },
         [self, close] {
             close();
-            if (self)
-                self->openNotBuilt(QStringLiteral("ParentTenantDirectoryScreen"));
+            async::detach(QStringLiteral("parent.directory"), openTenantDirectory(self));
         },
         close, overlay);
     auto* column = new QVBoxLayout(overlay);
     column->addStretch(1);
     column->addWidget(sheet, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    // The sheet takes its content's height, at most 85 % of the page, and 560 wide at most.
-    const int sheetWidth = qMin(560, width() - 32);
+    // The sheet takes its content's height, at most 90 % of the page, and 680 wide at most.
+    const int sheetWidth = qMin(680, width() - 32);
     sheet->setFixedWidth(sheetWidth);
-    sheet->setFixedHeight(qMin(sheet->contentHeight(sheetWidth), qMax(240, int(height() * 0.85))));
+    sheet->setFixedHeight(qMin(sheet->contentHeight(sheetWidth), qMax(240, int(height() * 0.9))));
     overlay->setGeometry(rect());
     overlay->show();
     overlay->raise();

@@ -66,7 +66,6 @@ private:
     QPointer<family::ParentFamilyHome> home_;
     int homeRevision_ = -1;
     bool rebuildQueued_ = false;
-    bool playersHooked_ = false;
     bool scheduleHooked_ = false;
     bool languageHooked_ = false;
     QPointer<QWidget> startSheet_;

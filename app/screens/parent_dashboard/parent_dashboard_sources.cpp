@@ -71,4 +71,9 @@ QObject* FamilyHomeScheduleSource::controller() {
     return schedule_;
 }
 
+std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>
+FamilyHomeScheduleSource::scheduleRepository() const {
+    return schedule_->repository();
+}
+
 } // namespace tessaly::parent

@@ -42,6 +42,8 @@ public:
     bool loaded() const override;
     bool failed() const override;
     QObject* controller() override;
+    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>
+    scheduleRepository() const override;
 
 private:
     family::ParentHomeSchedule* schedule_;

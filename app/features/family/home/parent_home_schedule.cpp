@@ -199,6 +199,11 @@ bool ParentHomeSchedule::loaded() const {
     return state_->loaded;
 }
 
+std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>
+ParentHomeSchedule::repository() const {
+    return state_->roster->repository();
+}
+
 void ParentHomeSchedule::dispose() {
     const ScheduleState& s = state_;
     if (s->disposed)

@@ -45,6 +45,8 @@ public:
     // Some learner's lessons failed to load in the last refresh.
     bool failed() const;
     bool loaded() const;
+    // The roster's lesson source.
+    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository> repository() const;
     void dispose();
 
     // The Monday of the week the centre's clock is in, and the Sunday of the week after.

@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessaly::family {
@@ -36,6 +38,31 @@ void overviewAdd(QWidget* column, const std::vector<FamilyComponent>& parts) {
 
 } // namespace
 
+FamilyLivePart::FamilyLivePart(FamilyComponent make, QWidget* parent)
+    : QWidget(parent), make_(std::move(make)) {
+    setObjectName(QStringLiteral("family-live-part"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    redraw();
+}
+
+void FamilyLivePart::redraw() {
+    if (current_) {
+        layout()->removeWidget(current_);
+        current_->hide();
+        current_->deleteLater();
+    }
+    current_ = make_ ? make_() : nullptr;
+    if (current_)
+        layout()->addWidget(current_);
+    // Shown only inside its page: a part without a parent would open as a window of its own.
+    if (!current_)
+        hide();
+    else if (isHidden() && parentWidget())
+        show();
+}
+
 ParentChildOverview::ParentChildOverview(ParentChildOverviewInput input,
                                          widgets::LearnerComponentServices services,
                                          QWidget* parent)
@@ -47,6 +74,24 @@ ParentChildOverview::ParentChildOverview(ParentChildOverviewInput input,
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             [this] { rebuild(); });
     ui::bindLanguage(this, [this](const ui::TessalyCopy&) { rebuild(); });
+}
+
+void ParentChildOverview::setInput(ParentChildOverviewInput input) {
+    input_ = std::move(input);
+    int scrolled = 0;
+    if (body_)
+        if (auto* scroll = body_->findChild<QScrollArea*>(QStringLiteral("parent-child-scroll")))
+            scrolled = scroll->verticalScrollBar()->value();
+    rebuild();
+    if (body_ && scrolled > 0)
+        if (auto* scroll = body_->findChild<QScrollArea*>(QStringLiteral("parent-child-scroll"))) {
+            // The new body has its height once it is laid out.
+            QPointer<QScrollArea> kept(scroll);
+            QTimer::singleShot(0, scroll, [kept, scrolled] {
+                if (kept)
+                    kept->verticalScrollBar()->setValue(scrolled);
+            });
+        }
 }
 
 void ParentChildOverview::rebuild() {

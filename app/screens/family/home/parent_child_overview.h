@@ -29,6 +29,21 @@ struct ParentChildOverviewInput {
     std::vector<LearningWorld> worlds;
 };
 
+// A part of a page drawn again by redraw() (its owner connects the source that changes it),
+// without rebuilding the page around it. An empty or null part draws nothing.
+class FamilyLivePart : public QWidget {
+    Q_OBJECT
+public:
+    explicit FamilyLivePart(FamilyComponent make, QWidget* parent = nullptr);
+
+    void redraw();
+    QWidget* current() const { return current_; }
+
+private:
+    FamilyComponent make_;
+    QPointer<QWidget> current_;
+};
+
 // The page of one child that the family home's cards lead to; bound to the scope revision it
 // was made in.
 class ParentChildOverview : public QWidget {
@@ -38,6 +53,9 @@ public:
                         QWidget* parent = nullptr);
 
     bool showsAccountChanged() const { return changed_; }
+    // The same child with new inputs, drawn in place (the scroll position is kept).
+    void setInput(ParentChildOverviewInput input);
+    const ParentChildOverviewInput& input() const { return input_; }
 
 private:
     void rebuild();

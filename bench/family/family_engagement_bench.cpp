@@ -1,0 +1,184 @@
+// The encouragement page with 500 messages: opening it to its first laid-out frame at 1280 × 720
+// (the answer over loopback, its cards and the layout), and one change of its state with the
+// messages in hand. Target for each: one frame (16 ms). For scale, a change of state with every
+// one of the 500 cards built (the list scrolled to its end), and one painted into an image.
+
+#include "app/api/session_links.h"
+#include "app/core/json.h"
+#include "app/features/family/client/family_repository.h"
+#include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/utils/student_asset_utils.h"
+#include "tests/support/fake_http_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+using namespace tessaly;
+using namespace tessaly::family;
+
+namespace {
+
+Json engagementBenchDocument(int count) {
+    Json items = Json::array();
+    for (int n = 0; n < count; ++n) {
+        Json m{{"id", "msg-" + std::to_string(n)}};
+        if (n % 3 == 0)
+            m["text"] = "You were so brave at swimming today, number " + std::to_string(n) + "!";
+        else
+            m["title"] = "Proud of your reading " + std::to_string(n);
+        m["description"] = "Twenty minutes before bed, every night this week. Well done!";
+        m["readAt"] = n % 2 ? Json("2026-12-01T08:00:00Z") : Json();
+        items.push_back(std::move(m));
+    }
+    return Json{{"capabilities", Json{{"familyMessages", true}}},
+                {"presets", Json{{"proud", "I’m so proud of you!"},
+                                 {"keep_going", "Keep going, you’ve got this!"},
+                                 {"reading", "Great reading today!"}}},
+                {"messages", Json{{"items", items}, {"nextCursor", "500"}}}};
+}
+
+class EngagementBenchGate : public api::SessionGateLink {
+public:
+    QCoro::Task<void> observe(int, QString) override { co_return; }
+    QCoro::Task<void> confirmRejection(QString) override { co_return; }
+    QCoro::Task<bool> secondarySessionEndedRequiresLogin() override { co_return false; }
+};
+
+QCoro::Task<std::optional<QString>> engagementBenchText(QString text) {
+    co_return text;
+}
+
+void engagementBenchSettle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The parent's side of one child with 500 messages loaded, in a 1280 × 720 window.
+struct LoadedPage {
+    test::FakeHttpServer server;
+    QWidget window;
+    FamilyEngagementScreen* screen = nullptr;
+    QImage frame{1280, 720, QImage::Format_ARGB32_Premultiplied};
+
+    int count = 0;
+
+    explicit LoadedPage(int messages) : count(messages) {
+        const QByteArray body = json::dump(engagementBenchDocument(count));
+        server.on(
+            QStringLiteral("GET"), QStringLiteral("/v1/families/family-1/players/kiran/engagement"),
+            [body](const test::RecordedRequest&) {
+                test::FakeResponse r;
+                r.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+                r.body = body;
+                return r;
+            });
+        window.resize(1280, 720);
+        window.show();
+        open();
+    }
+
+    // A new page over the same server, shown once its answer is in and laid out.
+    void open() {
+        delete screen;
+        FamilyRepositoryOptions o;
+        o.blocked = [] { return false; };
+        o.scope = [] { return engagementBenchText(QStringLiteral(R"(["parent-1","tenant-a"])")); };
+        o.token = [] { return engagementBenchText(QStringLiteral("parent.bearer")); };
+        o.gate = std::make_shared<EngagementBenchGate>();
+        o.gatewayBaseUrl = [this]() -> QString { return server.baseUrl() + QStringLiteral("/v1"); };
+        FamilyEngagementInput input;
+        input.familyId = QStringLiteral("family-1");
+        input.playerId = QStringLiteral("kiran");
+        input.playerName = QStringLiteral("Kiran");
+        input.repository = std::make_shared<FamilyRepository>(o);
+        screen = new FamilyEngagementScreen(std::move(input), QStringLiteral("en"), &window);
+        screen->resize(1280, 720);
+        screen->show();
+        QElapsedTimer t;
+        t.start();
+        while (screen->state()->busy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (screen->state()->messages().size() != count)
+            qFatal("the page did not load");
+        engagementBenchSettle();
+    }
+
+    // Scrolls to the end until every card is built.
+    void buildAll() {
+        auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("family-engagement-scroll"));
+        for (int i = 0; i < 1000 && screen->cardsBuilt() < screen->state()->messages().size();
+             ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            engagementBenchSettle();
+        }
+    }
+
+    void paint() {
+        QPainter p(&frame);
+        window.render(&p);
+        p.end();
+        benchmark::DoNotOptimize(frame.bits());
+    }
+};
+
+// The page opened afresh: its load answered and the first cards built and laid out.
+void BM_EngagementPageOpen500(benchmark::State& state) {
+    LoadedPage page(500);
+    for (auto _ : state)
+        page.open();
+    state.counters["cards_built"] = page.screen->cardsBuilt();
+}
+BENCHMARK(BM_EngagementPageOpen500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A change of the page's state (busy, a notice, an error) with the 500 messages in hand.
+void BM_EngagementPageStateChange500(benchmark::State& state) {
+    LoadedPage page(500);
+    for (auto _ : state) {
+        Q_EMIT page.screen->state()->changed();
+        engagementBenchSettle();
+    }
+    state.counters["cards_built"] = page.screen->cardsBuilt();
+}
+BENCHMARK(BM_EngagementPageStateChange500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same, painted into an image each time.
+void BM_EngagementPageStateChange500ToPaintedFrame(benchmark::State& state) {
+    LoadedPage page(500);
+    for (auto _ : state) {
+        Q_EMIT page.screen->state()->changed();
+        engagementBenchSettle();
+        page.paint();
+    }
+}
+BENCHMARK(BM_EngagementPageStateChange500ToPaintedFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// For scale: every one of the 500 cards built, as after scrolling to the end.
+void BM_EngagementPageStateChange500AllCards(benchmark::State& state) {
+    LoadedPage page(500);
+    page.buildAll();
+    for (auto _ : state) {
+        Q_EMIT page.screen->state()->changed();
+        engagementBenchSettle();
+    }
+    state.counters["cards_built"] = page.screen->cardsBuilt();
+}
+BENCHMARK(BM_EngagementPageStateChange500AllCards)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    utils::AssetManifestCache::setBundleFolder(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/../bin/data"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

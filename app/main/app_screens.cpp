@@ -866,10 +866,11 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(report_cards::kReportCardServices, services.reportCardServices);
     s.put(parent_documents::kParentDocumentServices, parentDocumentServices(services));
     s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
-    // The URL launcher plug-in as the evaluation results use it.
-    s.put(centre_schedule::kCentreScheduleScreenServices,
-          centre_schedule::standardCentreScheduleScreenServices(
-              services.evaluationSend ? services.evaluationSend->openUrl : nullptr));
+    // The URL launcher plug-in as the evaluation results use it, and the host's share window.
+    s.put(
+        centre_schedule::kCentreScheduleScreenServices,
+        centre_schedule::standardCentreScheduleScreenServices(
+            services.evaluationSend ? services.evaluationSend->openUrl : nullptr, services.share));
     if (services.reportCardServices)
         s.put(report_cards::kLessonHistoryServices, lessonHistoryServices(services));
     if (services.reportCardServices)

@@ -849,6 +849,7 @@ void buildLearnerComponents(AppServices& services, const engine::PluginRegistry*
     files.share =
         plugins ? plugins->get<plugins::SharePlugin>(QString::fromLatin1(plugins::kShare.name))
                 : nullptr;
+    services.share = files.share;
     services.reportCardFiles = std::make_shared<report_cards::ReportCardFileService>(files);
     services.learnerComponents =
         std::make_shared<widgets::LearnerComponentServices>(widgets::LearnerComponentServices{

@@ -14,8 +14,9 @@
 #include <memory>
 
 namespace tessaly::plugins {
+class SharePlugin;
 class TextToSpeechPlugin;
-}
+} // namespace tessaly::plugins
 namespace tessaly::engine {
 class Messenger;
 class PluginRegistry;
@@ -177,6 +178,8 @@ struct AppServices {
     std::shared_ptr<arcade::StoreAssetCache> storeArtwork;
     std::shared_ptr<shared::DashboardViewModeController> dashboardLook;
     std::shared_ptr<report_cards::ReportCardFileService> reportCardFiles;
+    // The host's share window (its slot says when there is none).
+    std::shared_ptr<plugins::SharePlugin> share;
     // The report card repository, learner streams, files and the parents' document lists.
     std::shared_ptr<const report_cards::ReportCardServices> reportCardServices;
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;

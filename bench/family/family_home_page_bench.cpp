@@ -138,6 +138,12 @@ BENCHMARK(BM_HomeTabRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A fixed number of runs, for instruction counts under callgrind: the difference between
+    // two counts of runs is the cost of the runs between them, free of one-time start-up.
+    if (const int runs = qEnvironmentVariableIntValue("TESSALY_BENCH_RUNS"); runs > 0)
+        benchmark::RegisterBenchmark("BM_HomeTabRebuild/runs", BM_HomeTabRebuild)
+            ->Iterations(runs)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -135,6 +135,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setDebugLogSink([](const QString&) {});
+    // A fixed number of runs, for instruction counts under callgrind: the difference between
+    // two counts of runs is the cost of the runs between them, free of one-time start-up.
+    if (const int runs = qEnvironmentVariableIntValue("TESSALY_BENCH_RUNS"); runs > 0)
+        benchmark::RegisterBenchmark("BM_CachedHomeToSimpleFacePaint/runs",
+                                     BM_CachedHomeToSimpleFacePaint)
+            ->Iterations(runs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

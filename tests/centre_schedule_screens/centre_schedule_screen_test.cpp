@@ -12,8 +12,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -237,6 +240,42 @@ TEST_F(ScreenFixture, AForcedLoadDropsTheOneItOvertook) {
     EXPECT_EQ(c().schedules().value(QStringLiteral("kiran")).items.size(), 2);
     EXPECT_FALSE(c().loading());
     EXPECT_EQ(cards("kiran"), 2);
+}
+
+TEST_F(ScreenFixture, APullAsksWithoutForcingAndDoesNothingWhileALoadRuns) {
+    repo->answers.insert(
+        QStringLiteral("kiran"),
+        scheduleOf({lesson(QStringLiteral("kiran"), kMonday.addDays(1), QStringLiteral("15:00"))}));
+    open({student("kiran", "Kiran")});
+    auto* viewport = screen->findChild<QScrollArea*>(QStringLiteral("scheduleScroll"))->viewport();
+    const auto wheelUp = [&] {
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    };
+    repo->loads.clear();
+
+    QTest::keyClick(screen, Qt::Key_F5);
+    settle();
+    EXPECT_EQ(repo->loads, (QStringList{"kiran|reuse"}));
+    // Two notches past the top are not a pull yet; the third is.
+    wheelUp();
+    wheelUp();
+    settle();
+    EXPECT_EQ(repo->loads.size(), 1);
+    wheelUp();
+    settle();
+    EXPECT_EQ(repo->loads, (QStringList{"kiran|reuse", "kiran|reuse"}));
+
+    repo->hold = std::make_shared<async::Gate>();
+    const std::shared_ptr<async::Gate> running = repo->hold;
+    c().load(true);
+    ASSERT_TRUE(c().loading());
+    QTest::keyClick(screen, Qt::Key_F5);
+    settle();
+    EXPECT_EQ(repo->loads.size(), 3); // the forced load only
+    running->open();
+    settle();
 }
 
 TEST_F(ScreenFixture, NextWeekShowsWhatWasLoadedAndClearsTheDay) {

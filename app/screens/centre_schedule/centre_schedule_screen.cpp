@@ -10,6 +10,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/snack_bar.h"
+#include "app/widgets/pull_to_refresh.h"
 #include "plugins/share.h"
 
 #include <QDir>
@@ -230,6 +231,8 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
             return;
         scroll_->verticalScrollBar()->setValue(std::exchange(pendingScroll_, -1));
     });
+    // A pull asks without forcing: it does nothing while a load runs.
+    new widgets::PullToRefresh(this, scroll_, [this] { controller_->load(false); });
     body_->addWidget(scroll_);
     body_->addWidget(ended_);
     column->addWidget(body_, 1);

@@ -10,6 +10,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
@@ -39,27 +40,11 @@ QString encodedSegment(const QString& id) {
 }
 
 QLabel* devicesLabel(const QString& text, const char* name, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // names and codes come from the server
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
+    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
 }
 
 QPushButton* devicesButton(const QString& text, const char* name, bool filled, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(48);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: #B6A0FF; color: #101425; border: none; "
-                                "border-radius: 18px; padding: 0 20px; font-weight: 700; } "
-                                "QPushButton:disabled { background: #5B5480; color: #2A2F45; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
-                                "border: 1px solid #64738D; border-radius: 18px; padding: 0 20px; "
-                                "font-weight: 700; } QPushButton:disabled { color: #6B7488; }"));
-    return button;
+    return bits::pillButton(text, QString::fromLatin1(name), filled, bits::PillLook{}, parent);
 }
 
 // The remove dialog over the page: answer 1 removes, 0 or none keeps the device.
@@ -132,20 +117,9 @@ PlayerDevicesScreen::PlayerDevicesScreen(PlayerDevicesInput input, const QString
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("player-devices-scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     // The family backdrop shows through the list.
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#player-devices-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#player-devices-body { background: transparent; border: none; } "
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
-        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
-        "min-height: 40px; } "
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = bits::backdropScroll(QStringLiteral("player-devices-scroll"),
+                                   QStringLiteral("player-devices-body"));
 
     afrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
     ZovuShellOptions shell;

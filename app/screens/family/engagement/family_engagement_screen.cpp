@@ -5,6 +5,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/tessaly_copy.h"
@@ -48,12 +49,7 @@ QIcon engagementHeart(const QColor& colour, int size = 24) {
 
 QLabel* engagementLabel(const QString& text, const char* name, const QString& style,
                         QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // names and messages come from the server
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
+    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
 }
 
 // A button's text is shown as given: "&" would otherwise mark a shortcut.
@@ -63,19 +59,8 @@ QString engagementButtonText(QString text) {
 
 QPushButton* engagementButton(const QString& text, const QString& name, bool filled,
                               QWidget* parent) {
-    auto* button = new QPushButton(engagementButtonText(text), parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: #FFBD9A; color: #101425; border: none; "
-                                "border-radius: 18px; padding: 0 20px; font-weight: 700; } "
-                                "QPushButton:disabled { background: #6B5A55; color: #2A2F45; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
-                                "border: 1px solid #64738D; border-radius: 18px; padding: 0 20px; "
-                                "font-weight: 700; } QPushButton:disabled { color: #6B7488; "
-                                "border-color: #3C4860; }"));
-    return button;
+    return bits::pillButton(engagementButtonText(text), name, filled,
+                            bits::PillLook{"#FFBD9A", "#6B5A55", 44, 18, 20, 20, true}, parent);
 }
 
 } // namespace
@@ -106,20 +91,9 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("family-engagement-scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     // The family backdrop shows through the list.
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#family-engagement-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#family-engagement-body { background: transparent; border: none; } "
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
-        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
-        "min-height: 40px; } "
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = bits::backdropScroll(QStringLiteral("family-engagement-scroll"),
+                                   QStringLiteral("family-engagement-body"));
     QScrollBar* bar = scroll_->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &FamilyEngagementScreen::scrolled);
     connect(bar, &QScrollBar::rangeChanged, this,

@@ -19,10 +19,15 @@
 #include "app/ui/zovu_look.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::family {
 
@@ -39,10 +45,6 @@ const QString kHomeTab = QStringLiteral("Home");
 const QString kCalendarTab = QStringLiteral("Calendar");
 const QString kPlayersTab = QStringLiteral("Players");
 const QString kTeamTab = QStringLiteral("My Team");
-
-QIcon homeGlyph(const QString& glyph, QColor colour = QColor::fromRgba(zovu::kText)) {
-    return ui::glyphIcon(glyph, 24, colour);
-}
 
 QLabel* homeLine(const QString& text, QRgb colour, const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -90,6 +92,36 @@ QWidget* homeStack(const std::vector<QWidget*>& widgets, int spacing, QWidget* p
             column->addWidget(w);
     return box;
 }
+
+// The family backdrop kept as a picture: its gradient over the whole window is the largest fill
+// of a frame, and every rebuild of a tab repaints it.
+class HomeBackdrop : public ZovuBackdrop {
+public:
+    using ZovuBackdrop::ZovuBackdrop;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+        if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
+            picture_ = QPixmap(pixels);
+            picture_.setDevicePixelRatio(ratio);
+            QPainter p(&picture_);
+            QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+            gradient.setColorAt(0.0, QColor::fromRgba(kStops[0]));
+            gradient.setColorAt(0.5, QColor::fromRgba(kStops[1]));
+            gradient.setColorAt(1.0, QColor::fromRgba(kStops[2]));
+            p.fillRect(rect(), gradient);
+        }
+        QPainter p(this);
+        p.drawPixmap(
+            event->rect(), picture_,
+            QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    }
+
+private:
+    QPixmap picture_;
+};
 
 // The learning-team panels: two a row from 800 wide at a text scale below 1.5, 16 apart.
 class TeamPanelFlow : public QWidget {
@@ -198,6 +230,18 @@ void ParentFamilyHome::showTab(const QString& tab, bool sound) {
     rebuild();
 }
 
+QIcon ParentFamilyHome::glyph(const QString& text, QColor colour) {
+    if (!colour.isValid())
+        colour = QColor::fromRgba(zovu::kText);
+    // Drawing a glyph looks its font up each time; every rebuild draws the same few again.
+    const QString key =
+        text + u'|' + colour.name(QColor::HexArgb) + u'|' + QApplication::font().key();
+    auto found = glyphs_.constFind(key);
+    if (found == glyphs_.cend())
+        found = glyphs_.insert(key, ui::glyphIcon(text, 24, colour));
+    return *found;
+}
+
 void ParentFamilyHome::windowChanged() {
     fitWidth();
 }
@@ -258,9 +302,11 @@ void ParentFamilyHome::rebuild() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(16);
-    header_ = buildHeader();
+    // Each part is made inside the content it stays in: a widget moved to another parent has
+    // its style worked out again, with everything inside it.
+    header_ = buildHeader(content);
     column->addWidget(header_);
-    column->addWidget(buildTab());
+    column->addWidget(buildTab(content));
     if (input_.notice) {
         const FamilyV3Copy copy = FamilyV3Copy::of(this);
         auto* notice = new ZovuNotice(*input_.notice, content);
@@ -324,11 +370,10 @@ void ParentFamilyHome::buildShell(const QStringList& entries) {
     column_ = nullptr;
     navigationEntries_ = entries;
     std::vector<FamilyNavItem> items{
-        {kHomeTab, homeGlyph(QStringLiteral("⌂"))},
-        {entries[1],
-         homeGlyph(entries[1] == kCalendarTab ? QStringLiteral("▦") : QStringLiteral("☺"))},
-        {kTeamTab, homeGlyph(QStringLiteral("♥"))},
-        {QStringLiteral("You"), homeGlyph(QStringLiteral("●"))}};
+        {kHomeTab, glyph(QStringLiteral("⌂"))},
+        {entries[1], glyph(entries[1] == kCalendarTab ? QStringLiteral("▦") : QStringLiteral("☺"))},
+        {kTeamTab, glyph(QStringLiteral("♥"))},
+        {QStringLiteral("You"), glyph(QStringLiteral("●"))}};
     QPointer<ParentFamilyHome> self(this);
     auto* navigation = new FamilyNavigation(tab_, items, [self](const QString& id) {
         if (self)
@@ -348,15 +393,15 @@ void ParentFamilyHome::buildShell(const QStringList& entries) {
     scroll_ = scroll;
 
     auto* workspace = new ui::DesktopWorkspace(scroll, navigation);
-    auto* page = new ZovuBackdrop(workspace);
+    auto* page = new HomeBackdrop(workspace);
     ZovuLook::applyTo(page);
     body_ = page;
     holder_->addWidget(page);
 }
 
-QWidget* ParentFamilyHome::buildHeader() {
+QWidget* ParentFamilyHome::buildHeader(QWidget* parent) {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    auto* header = new QWidget(stage());
+    auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("parent-family-header"));
     const bool home = tab_ == kHomeTab;
     const QString name = input_.guardianName.trimmed();
@@ -365,23 +410,25 @@ QWidget* ParentFamilyHome::buildHeader() {
                                : copy.format(QStringLiteral("Hello, {name}"),
                                              {{QStringLiteral("name"), input_.guardianName}}))
              : copy.text(tab_);
-    auto* titleLabel = homeLine(title, zovu::kText, QStringLiteral("parent-family-title"), header);
+    QWidget* titles = homeStack({}, 4, header);
+    auto* titleLabel = homeLine(title, zovu::kText, QStringLiteral("parent-family-title"), titles);
     QFont font = titleLabel->font();
     font.setPixelSize(26);
     font.setWeight(QFont::Bold);
     titleLabel->setFont(font);
-    auto* titles = homeStack({titleLabel}, 4, header);
+    titles->layout()->addWidget(titleLabel);
     if (home)
         titles->layout()->addWidget(
             homeLine(copy.text(QStringLiteral("A little progress, every day.")), zovu::kMuted,
                      QStringLiteral("parent-family-subtitle"), titles));
 
     QPointer<ParentFamilyHome> self(this);
-    auto* bell = new QToolButton(header);
+    auto* actions = new QWidget(header);
+    auto* bell = new QToolButton(actions);
     bell->setObjectName(QStringLiteral("parent-family-bell"));
     bell->setToolTip(copy.text(QStringLiteral("All updates")));
     bell->setAccessibleName(copy.text(QStringLiteral("All updates")));
-    bell->setIcon(homeGlyph(QStringLiteral("🔔")));
+    bell->setIcon(glyph(QStringLiteral("🔔")));
     bell->setFixedSize(44, 44);
     bell->setAutoRaise(true);
     connect(bell, &QToolButton::clicked, this, [self] {
@@ -401,11 +448,11 @@ QWidget* ParentFamilyHome::buildHeader() {
     badge->move(44 - qMax(16, badge->width()), 0);
     badge->setVisible(input_.unreadCount > 0);
 
-    auto* more = new QToolButton(header);
+    auto* more = new QToolButton(actions);
     more->setObjectName(QStringLiteral("parent-family-menu"));
     more->setToolTip(copy.text(QStringLiteral("More options")));
     more->setAccessibleName(copy.text(QStringLiteral("More options")));
-    more->setIcon(homeGlyph(QStringLiteral("⋮")));
+    more->setIcon(glyph(QStringLiteral("⋮")));
     more->setFixedSize(44, 44);
     more->setAutoRaise(true);
     connect(more, &QToolButton::clicked, this, [self, more] {
@@ -418,7 +465,6 @@ QWidget* ParentFamilyHome::buildHeader() {
             more->mapToGlobal(QPoint(more->width() - menu->sizeHint().width(), more->height())));
     });
 
-    auto* actions = new QWidget(header);
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(4);
@@ -510,29 +556,34 @@ async::OwnedTask ParentFamilyHome::saveSounds(bool on) {
                          4000);
 }
 
-QWidget* ParentFamilyHome::buildTab() {
+QWidget* ParentFamilyHome::buildTab(QWidget* parent) {
     if (tab_ == kHomeTab)
-        return buildHomeTab();
+        return buildHomeTab(parent);
     if (tab_ == kPlayersTab)
-        return buildPlayers(false);
+        return buildPlayers(false, parent);
     if (tab_ == kTeamTab)
-        return buildTeamTab();
+        return buildTeamTab(parent);
     std::vector<QWidget*> parts;
     for (const FamilyComponent& make : input_.youPage)
         if (make)
             parts.push_back(make());
-    QWidget* you = homeStack(parts, 12, stage());
+    QWidget* you = homeStack(parts, 12, parent);
     you->setObjectName(QStringLiteral("parent-family-you"));
     return you;
 }
 
-QWidget* ParentFamilyHome::buildHomeTab() {
-    auto* columns = new ui::DesktopColumns(buildPlayers(true), buildFeed(), 1, 1);
+QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
+    // The two columns take their place empty and are filled there.
+    QWidget* players = playersBox(true, parent);
+    QWidget* feed = feedBox(parent);
+    auto* columns = new ui::DesktopColumns(players, feed, 1, 1, parent);
     columns->setObjectName(QStringLiteral("parent-family-home-tab"));
+    fillPlayers(players, true);
+    fillFeed(feed);
     return columns;
 }
 
-QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item) {
+QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item, QWidget* parent) {
     QStringList line;
     if (!item.detail.isEmpty())
         line << item.detail;
@@ -543,19 +594,24 @@ QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item) {
     else if (item.startsAt)
         line << QLocale().toString(*item.startsAt, QStringLiteral("ddd, d MMM · HH:mm"));
     auto* tile = new ZovuDestination(item.title, line.join(QStringLiteral(" · ")), item.icon,
-                                     QColor::fromRgba(zovu::kLavender), item.onOpen);
+                                     QColor::fromRgba(zovu::kLavender), item.onOpen, parent);
     tile->setObjectName(QStringLiteral("for-you-") + item.id);
     return tile;
 }
 
-QWidget* ParentFamilyHome::buildFeed() {
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    QPointer<ParentFamilyHome> self(this);
-    auto* feed = new QWidget(stage());
+QWidget* ParentFamilyHome::feedBox(QWidget* parent) {
+    auto* feed = new QWidget(parent);
     feed->setObjectName(QStringLiteral("parent-family-feed"));
     auto* column = new QVBoxLayout(feed);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    return feed;
+}
+
+void ParentFamilyHome::fillFeed(QWidget* feed) {
+    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    QPointer<ParentFamilyHome> self(this);
+    auto* column = static_cast<QVBoxLayout*>(feed->layout());
     const auto openUpdates = [self] {
         if (self && self->input_.onOpenUpdates)
             self->input_.onOpenUpdates();
@@ -570,7 +626,7 @@ QWidget* ParentFamilyHome::buildFeed() {
                           copy.text(QStringLiteral(
                               "Your players and saved learning are still here. Open updates to "
                               "try again.")),
-                          homeGlyph(QStringLiteral("☁")), feed);
+                          glyph(QStringLiteral("☁")), feed);
         empty->setObjectName(QStringLiteral("parent-family-updates-failed"));
         column->addWidget(empty);
     } else if (!input_.updatesLoaded) {
@@ -582,7 +638,7 @@ QWidget* ParentFamilyHome::buildFeed() {
     }
     const auto addItems = [&](const QList<FamilyAttention>& items) {
         for (int i = 0; i < items.size() && i < 3; ++i)
-            column->addWidget(attentionTile(items[i]));
+            column->addWidget(attentionTile(items[i], feed));
     };
     if (!sections.now.isEmpty()) {
         column->addWidget(new ZovuSection(copy.text(QStringLiteral("Now")), {}, {}, feed));
@@ -625,10 +681,9 @@ QWidget* ParentFamilyHome::buildFeed() {
     column->addWidget(portal);
     column->addSpacing(16);
     column->addWidget(new support::LearningWorldGuideButton(false, feed), 0, Qt::AlignLeft);
-    return feed;
 }
 
-QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child) {
+QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, QWidget* parent) {
     const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
     QStringList lines;
     QString first = child.subtitle;
@@ -638,7 +693,7 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child) {
     if (const std::optional<QString> grade = homeGradeLine(child))
         lines << *grade;
 
-    auto* leading = new QWidget(stage());
+    auto* leading = new QWidget(parent);
     leading->setObjectName(QStringLiteral("family-child-portrait"));
     leading->setFixedSize(64, 64);
     if (child.portrait) {
@@ -664,7 +719,7 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child) {
             if (self)
                 self->openChild(child);
         },
-        homeAccent(child), leading);
+        homeAccent(child), leading, parent);
     card->setObjectName(QStringLiteral("family-child-") + child.id);
     return card;
 }
@@ -675,16 +730,27 @@ void ParentFamilyHome::openChild(const FamilyChildSummary& child) {
         child.onOpen();
 }
 
-QWidget* ParentFamilyHome::buildPlayers(bool preview) {
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
-    QPointer<ParentFamilyHome> self(this);
-    auto* box = new QWidget(stage());
+QWidget* ParentFamilyHome::buildPlayers(bool preview, QWidget* parent) {
+    QWidget* box = playersBox(preview, parent);
+    fillPlayers(box, preview);
+    return box;
+}
+
+QWidget* ParentFamilyHome::playersBox(bool preview, QWidget* parent) {
+    auto* box = new QWidget(parent);
     box->setObjectName(preview ? QStringLiteral("parent-family-players-preview")
                                : QStringLiteral("parent-family-players"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    return box;
+}
+
+void ParentFamilyHome::fillPlayers(QWidget* box, bool preview) {
+    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
+    QPointer<ParentFamilyHome> self(this);
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
     column->addWidget(new ZovuSection(copy.text(QStringLiteral("Your players")), {}, {}, box));
     const bool anyWorld =
         std::any_of(input_.children.begin(), input_.children.end(),
@@ -703,27 +769,26 @@ QWidget* ParentFamilyHome::buildPlayers(bool preview) {
             empty = new ZovuEmpty(
                 copy.text(QStringLiteral("Getting your players ready")),
                 copy.text(QStringLiteral("Your saved details will appear as they load.")),
-                homeGlyph(QStringLiteral("☺")), box);
+                glyph(QStringLiteral("☺")), box);
         else if (input_.playersFailed)
             empty = new ZovuEmpty(
                 copy.text(QStringLiteral("Your players couldn’t refresh")),
                 copy.text(QStringLiteral("Please try again. Your saved learning is safe.")),
-                homeGlyph(QStringLiteral("☁")), box);
+                glyph(QStringLiteral("☁")), box);
         else
             empty = new ZovuEmpty(
                 copy.text(QStringLiteral("Your team starts here")),
                 copy.text(QStringLiteral("Add a player or connect an existing learner.")),
-                homeGlyph(QStringLiteral("✦")), box);
+                glyph(QStringLiteral("✦")), box);
         empty->setObjectName(QStringLiteral("parent-family-players-empty"));
         column->addWidget(empty);
     } else {
-        std::vector<QWidget*> cards;
+        auto* grid = new ui::DesktopActionGrid({}, box);
+        grid->setObjectName(QStringLiteral("parent-family-cards"));
         const int shown =
             preview ? qMin(4, int(input_.children.size())) : int(input_.children.size());
         for (int i = 0; i < shown; ++i)
-            cards.push_back(buildChildCard(input_.children[i]));
-        auto* grid = new ui::DesktopActionGrid(cards, box);
-        grid->setObjectName(QStringLiteral("parent-family-cards"));
+            grid->layout()->addWidget(buildChildCard(input_.children[i], grid));
         column->addWidget(grid);
         if (preview && input_.children.size() > 4)
             column->addWidget(homeTextButton(
@@ -746,9 +811,8 @@ QWidget* ParentFamilyHome::buildPlayers(bool preview) {
                               if (self && self->input_.onAddPlayer)
                                   self->input_.onAddPlayer();
                           },
-                          box, homeGlyph(QStringLiteral("+"), QColor::fromRgba(zovu::kLavender))),
+                          box, glyph(QStringLiteral("+"), QColor::fromRgba(zovu::kLavender))),
                       0, Qt::AlignLeft);
-    return box;
 }
 
 QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
@@ -843,15 +907,15 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
     return panel;
 }
 
-QWidget* ParentFamilyHome::buildTeamTab() {
+QWidget* ParentFamilyHome::buildTeamTab(QWidget* parent) {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    auto* box = new QWidget(stage());
+    auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("parent-family-team"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (input_.children.isEmpty()) {
-        column->addWidget(buildPlayers(false));
+        column->addWidget(buildPlayers(false, box));
     } else {
         auto* heading =
             homeLine(copy.text(QStringLiteral("Every child. Their own learning story.")),

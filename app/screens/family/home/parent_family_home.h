@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -84,15 +85,18 @@ protected:
 
 private:
     void rebuild();
-    QWidget* buildHeader();
-    QWidget* buildTab();
-    QWidget* buildHomeTab();
-    QWidget* buildFeed();
-    QWidget* buildPlayers(bool preview);
-    QWidget* buildChildCard(const FamilyChildSummary& child);
-    QWidget* buildTeamTab();
+    QWidget* buildHeader(QWidget* parent);
+    QWidget* buildTab(QWidget* parent);
+    QWidget* buildHomeTab(QWidget* parent);
+    QWidget* feedBox(QWidget* parent);
+    void fillFeed(QWidget* feed);
+    QWidget* buildPlayers(bool preview, QWidget* parent);
+    QWidget* playersBox(bool preview, QWidget* parent);
+    void fillPlayers(QWidget* box, bool preview);
+    QWidget* buildChildCard(const FamilyChildSummary& child, QWidget* parent);
+    QWidget* buildTeamTab(QWidget* parent);
     QWidget* buildTeamPanel(const FamilyChildSummary& child);
-    QWidget* attentionTile(const FamilyAttention& item);
+    QWidget* attentionTile(const FamilyAttention& item, QWidget* parent);
     void openChild(const FamilyChildSummary& child);
     void showTab(const QString& tab, bool sound);
     async::OwnedTask saveSounds(bool on);
@@ -100,6 +104,8 @@ private:
     void buildShell(const QStringList& entries);
     void keepScrollPosition();
     QWidget* stage();
+    // In the home's text colour unless another is given.
+    QIcon glyph(const QString& text, QColor colour = {});
 
     ParentFamilyHomeInput input_;
     widgets::LearnerComponentServices services_;
@@ -117,6 +123,8 @@ private:
     QHash<QString, int> scrollPositions_;
     // A restore not yet applied: the bar still reads 0 until the next turn of the loop.
     std::optional<int> pendingScroll_;
+    // Glyph icons drawn for this home, by glyph, colour and application font.
+    QHash<QString, QIcon> glyphs_;
 };
 
 } // namespace tessaly::family

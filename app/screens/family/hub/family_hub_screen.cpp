@@ -5,6 +5,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/collection_gallery.h"
 #include "app/screens/family/presentation/family_copy.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
 
@@ -70,27 +71,11 @@ QIcon hubGlyph(HubGlyph glyph, QColor colour, int size = 24) {
 }
 
 QLabel* hubLabel(const QString& text, const char* name, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // names come from the server
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
+    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
 }
 
 QPushButton* hubButton(const QString& text, const char* name, bool filled, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(48);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: #B6A0FF; color: #101425; border: none; "
-                                "border-radius: 18px; padding: 0 20px; font-weight: 700; } "
-                                "QPushButton:disabled { background: #5B5480; color: #2A2F45; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
-                                "border: 1px solid #64738D; border-radius: 18px; padding: 0 20px; "
-                                "font-weight: 700; } QPushButton:disabled { color: #6B7488; }"));
-    return button;
+    return bits::pillButton(text, QString::fromLatin1(name), filled, bits::PillLook{}, parent);
 }
 
 QPushButton* familyChip(const FamilySummary& family, bool selected, int index, QWidget* parent) {
@@ -152,20 +137,9 @@ FamilyHubScreen::FamilyHubScreen(FamilyHubInput input, FamilyRepositoryOptions r
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("family-hub-scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     // The family backdrop shows through the list.
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#family-hub-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#family-hub-body { background: transparent; border: none; } "
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
-        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
-        "min-height: 40px; } "
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = bits::backdropScroll(QStringLiteral("family-hub-scroll"),
+                                   QStringLiteral("family-hub-body"));
 
     refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("family-hub-refresh"));

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/features/family/hub/family_hub_copy.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,27 +18,12 @@ namespace tessaly::family {
 namespace {
 
 QLabel* linkLabel(const QString& text, const char* name, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // names come from the server
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
+    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
 }
 
 QPushButton* linkButton(const QString& text, const char* name, bool filled, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: #B6A0FF; color: #101425; border: none; "
-                                "border-radius: 16px; padding: 0 18px; font-weight: 700; } "
-                                "QPushButton:disabled { background: #5B5480; color: #2A2F45; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
-                                "border: 1px solid #64738D; border-radius: 16px; padding: 0 18px; "
-                                "font-weight: 700; } QPushButton:disabled { color: #6B7488; }"));
-    return button;
+    return bits::pillButton(text, QString::fromLatin1(name), filled,
+                            bits::PillLook{"#B6A0FF", "#5B5480", 44, 16, 18, 18}, parent);
 }
 
 } // namespace

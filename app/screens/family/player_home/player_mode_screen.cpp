@@ -36,6 +36,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -69,8 +71,10 @@ bool onTopOf(app::Navigator* nav, const QWidget* widget) {
 }
 
 FamilyActionCard* playerHomeCard(const char* key, const QString& title, const QString& subtitle,
-                                 QIcon icon, QColor accent, std::function<void()> onTap) {
-    auto* card = new FamilyActionCard(title, subtitle, std::move(icon), std::move(onTap), accent);
+                                 QIcon icon, QColor accent, std::function<void()> onTap,
+                                 QWidget* parent = nullptr) {
+    auto* card = new FamilyActionCard(title, subtitle, std::move(icon), std::move(onTap), accent,
+                                      nullptr, parent);
     card->setObjectName(QString::fromLatin1(key));
     return card;
 }
@@ -81,8 +85,9 @@ PlayerModeScreen::PlayerModeScreen(PlayerModeScreenOptions options, QWidget* par
     : QWidget(parent), options_(std::move(options)) {
     setObjectName(kPlayerModeScreen);
     ui::opensInLanguage(this, options_.languageCode);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PlayerModeScreen { background: #101425; }"));
+    // Painted, not styled: a style sheet here would repolish every face widget each time the
+    // screen moves to another parent (the navigator's stack).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     holder_ = new QVBoxLayout(this);
     holder_->setContentsMargins(0, 0, 0, 0);
@@ -156,6 +161,10 @@ bool PlayerModeScreen::eventFilter(QObject* watched, QEvent* event) {
         return event->type() == QEvent::KeyPress;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PlayerModeScreen::paintEvent(QPaintEvent* event) {
+    QPainter(this).fillRect(event->rect(), QColor::fromRgb(zovu::kDeep));
 }
 
 void PlayerModeScreen::showEvent(QShowEvent* event) {
@@ -295,7 +304,7 @@ QWidget* PlayerModeScreen::parentReturnButton(const QString& label, int width) {
     return button;
 }
 
-QWidget* PlayerModeScreen::homeLessonCard() {
+QWidget* PlayerModeScreen::homeLessonCard(QWidget* parent) {
     const Json& home = *home_->home();
     HomeLessonCardInput in;
     const Json& lesson = json::member(home, "homeLesson");
@@ -309,7 +318,7 @@ QWidget* PlayerModeScreen::homeLessonCard() {
     in.showingSaved = home_->offline();
     in.preparing = home_->busy();
     in.provider = LearningProviderIdentity::fromPlayerHome(home);
-    return new HomeLessonCard(std::move(in), options_.components.transport);
+    return new HomeLessonCard(std::move(in), options_.components.transport, parent);
 }
 
 std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
@@ -378,12 +387,12 @@ QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine) {
                                            : QStringLiteral("player-home-simple"));
     shell->setParent(this);
     if (playerHomeCapability(home, "homeLessons"))
-        column->addWidget(homeLessonCard());
+        column->addWidget(homeLessonCard(body));
     if (home_->offline()) {
         auto* notice = new ZovuEmpty(
             text(QStringLiteral("You’re offline")),
             text(QStringLiteral("Saved practice is still here. Connect to check new rewards.")),
-            playerHomeGlyph(PlayerHomeGlyph::cloudOff, QColor::fromRgba(zovu::kText)));
+            playerHomeGlyph(PlayerHomeGlyph::cloudOff, QColor::fromRgba(zovu::kText)), body);
         notice->setObjectName(QStringLiteral("player-home-offline"));
         column->addWidget(notice);
     }
@@ -414,7 +423,7 @@ QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine) {
         "kid-learning-galaxy", text(QStringLiteral("My learning galaxy")),
         text(QStringLiteral("Tap a colour. Explore your games, rounds and discoveries.")),
         familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor::fromRgba(zovu::kLavender),
-        act(&PlayerModeScreen::openProgressPage)));
+        act(&PlayerModeScreen::openProgressPage), body));
     column->addStretch(1);
 
     return shell;
@@ -629,7 +638,7 @@ void PlayerModeScreen::openMissionsPage() {
         if (!self)
             return cards;
         if (lessons && self->home_->home())
-            cards.push_back(self->homeLessonCard());
+            cards.push_back(self->homeLessonCard(nullptr));
         if (fromCentre) {
             auto* notice =
                 new ZovuNotice(self->text(QStringLiteral("Centre missions are not built yet.")));

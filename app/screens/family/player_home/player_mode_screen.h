@@ -77,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -96,7 +97,7 @@ private:
     QWidget* emptyFace();
     QWidget* deviceHelpMenu(bool enabled);
     QWidget* parentReturnButton(const QString& label, int width);
-    QWidget* homeLessonCard();
+    QWidget* homeLessonCard(QWidget* parent);
     std::optional<LearningWorld> centreWorld();
     QString text(const QString& english) const;
 

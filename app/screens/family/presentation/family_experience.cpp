@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QtMath>
 
 namespace tessaly::family {
 
@@ -22,9 +23,11 @@ namespace {
 
 const QColor kExperienceMuted(0x9A, 0xA3, 0xBD);
 
+// Made inside its parent, a label with its own style sheet is polished once, when shown;
+// moved in later, it is polished again with every move.
 QLabel* experienceLabel(const QString& text, const QString& name, const QString& style,
-                        bool wrap = true) {
-    auto* label = new QLabel(text);
+                        bool wrap = true, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -105,7 +108,7 @@ FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     if (!leading) {
-        auto* badge = new QLabel;
+        auto* badge = new QLabel(this);
         badge->setObjectName(QStringLiteral("family-action-card-badge"));
         badge->setFixedSize(48, 48);
         badge->setAlignment(Qt::AlignCenter);
@@ -126,7 +129,7 @@ FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
         leading = badge;
     }
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* trailing = new QLabel;
+    auto* trailing = new QLabel(this);
     trailing->setObjectName(onTap_ ? QStringLiteral("family-action-card-chevron")
                                    : QStringLiteral("family-action-card-lock"));
     trailing->setFixedSize(22, 22);
@@ -138,10 +141,11 @@ FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
     texts->setSpacing(3);
     texts->addWidget(experienceLabel(title_, QStringLiteral("family-action-card-title"),
                                      QStringLiteral("color: white; font-size: 18px; "
-                                                    "font-weight: 800;")));
+                                                    "font-weight: 800;"),
+                                     true, this));
     texts->addWidget(experienceLabel(
         subtitle_, QStringLiteral("family-action-card-subtitle"),
-        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name())));
+        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), true, this));
 
     stacked_ = platform::textScaleFactor() > 1.5;
     auto* outer = new QVBoxLayout(this);
@@ -368,14 +372,24 @@ void KidSpaceHero::resizeEvent(QResizeEvent* event) {
 }
 
 void KidSpaceHero::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor(0x3B, 0x1F, 0x6E));
-    gradient.setColorAt(1, QColor(0x1A, 0x3A, 0x7A));
-    p.setBrush(gradient);
-    p.setPen(QPen(QColor(0xB6, 0xA0, 0xFF, 90), 1.2));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
+    // A large antialiased fill: drawn once per size, a repaint copies it (and leaves the
+    // painter's helper threads asleep).
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (card_.size() != pixels || card_.devicePixelRatio() != ratio) {
+        card_ = QPixmap(pixels);
+        card_.setDevicePixelRatio(ratio);
+        card_.fill(Qt::transparent);
+        QPainter p(&card_);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, QColor(0x3B, 0x1F, 0x6E));
+        gradient.setColorAt(1, QColor(0x1A, 0x3A, 0x7A));
+        p.setBrush(gradient);
+        p.setPen(QPen(QColor(0xB6, 0xA0, 0xFF, 90), 1.2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
+    }
+    QPainter(this).drawPixmap(0, 0, card_);
 }
 
 // ---- KidHome ----
@@ -435,78 +449,84 @@ void KidHome::rebuild() {
 QWidget* KidHome::buildDesktop() {
     const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
     const FamilyV3Copy family = FamilyV3Copy::of(this);
-    auto* left = new QWidget;
+    // The columns stand in the home before they are filled: every widget is made where it
+    // stays, so its style is worked out once rather than again with each move.
+    auto* left = new QWidget(this);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(14);
-    leftColumn->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
-                                           input_.onHero, compact_, this));
-    if (const auto grade = schoolGradeLabel(input_.schoolGrade))
-        leftColumn->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
-                                              QStringLiteral("color: #dfe4ff;")));
-    leftColumn->addWidget(new KidWallet(
-        {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards}));
-    leftColumn->addStretch(1);
-
-    auto* right = new QWidget;
+    auto* right = new QWidget(this);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(8);
+    auto* columns = new ui::DesktopColumns(left, right, 1, 2, this);
+    columns->setObjectName(QStringLiteral("kid-home-desktop"));
+
+    leftColumn->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
+                                           input_.onHero, compact_, left));
+    if (const auto grade = schoolGradeLabel(input_.schoolGrade))
+        leftColumn->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
+                                              QStringLiteral("color: #dfe4ff;"), true, left));
+    leftColumn->addWidget(new KidWallet(
+        {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards}, left));
+    leftColumn->addStretch(1);
+
     rightColumn->addWidget(experienceLabel(copy.text(QStringLiteral("kid.chooseAdventure")),
                                            QStringLiteral("kid-home-heading"),
                                            QStringLiteral("color: white; font-size: 26px; "
-                                                          "font-weight: 800;")));
+                                                          "font-weight: 800;"),
+                                           true, right));
     rightColumn->addWidget(experienceLabel(input_.summary, QStringLiteral("kid-home-summary"),
-                                           QStringLiteral("color: #b8c0dc;")));
-    auto card = [](const char* key, const QString& title, const QString& subtitle,
-                   const QIcon& icon, QColor accent, const std::function<void()>& action) {
-        auto* c = new FamilyActionCard(title, subtitle, icon, action, accent);
+                                           QStringLiteral("color: #b8c0dc;"), true, right));
+    auto* grid = new ui::DesktopActionGrid({}, right);
+    auto card = [grid](const char* key, const QString& title, const QString& subtitle,
+                       const QIcon& icon, QColor accent, const std::function<void()>& action) {
+        auto* c = new FamilyActionCard(title, subtitle, icon, action, accent, nullptr, grid);
         c->setObjectName(QString::fromLatin1(key));
-        return static_cast<QWidget*>(c);
+        grid->layout()->addWidget(c);
     };
-    std::vector<QWidget*> cards{
-        card("kid-play", copy.text(QStringLiteral("play")), copy.text(QStringLiteral("kid.games")),
-             familyGlyphIcon(QStringLiteral("gaming"), Qt::white), QColor(0x9B, 0xDC, 0xFF),
-             input_.onPlay),
-        card("kid-do", copy.text(QStringLiteral("missions")), input_.summary,
-             familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor(0xD4, 0xF7, 0x87),
-             input_.onMissions),
-        card("kid-rewards", copy.text(QStringLiteral("rewards")),
-             family.text(QStringLiteral("Razur & XP discoveries")),
-             familyGlyphIcon(QStringLiteral("surprise"), Qt::white), QColor(0xFF, 0xBD, 0x9A),
-             input_.onRewards),
-        input_.onCalendar
-            ? card("kid-calendar", copy.text(QStringLiteral("schedule")),
-                   copy.text(QStringLiteral("kid.upcoming")),
-                   familyGlyphIcon(QStringLiteral("calendar"), Qt::white), QColor(0xB6, 0xA0, 0xFF),
-                   input_.onCalendar)
-            : card("kid-worlds", copy.text(QStringLiteral("worlds")),
-                   copy.text(QStringLiteral("kid.discoveries")), familyWorldGlyph(Qt::white),
-                   QColor(0xB6, 0xA0, 0xFF), input_.onWorlds),
-    };
-    rightColumn->addWidget(new ui::DesktopActionGrid(cards));
+    card("kid-play", copy.text(QStringLiteral("play")), copy.text(QStringLiteral("kid.games")),
+         familyGlyphIcon(QStringLiteral("gaming"), Qt::white), QColor(0x9B, 0xDC, 0xFF),
+         input_.onPlay);
+    card("kid-do", copy.text(QStringLiteral("missions")), input_.summary,
+         familyGlyphIcon(QStringLiteral("star"), Qt::white), QColor(0xD4, 0xF7, 0x87),
+         input_.onMissions);
+    card("kid-rewards", copy.text(QStringLiteral("rewards")),
+         family.text(QStringLiteral("Razur & XP discoveries")),
+         familyGlyphIcon(QStringLiteral("surprise"), Qt::white), QColor(0xFF, 0xBD, 0x9A),
+         input_.onRewards);
+    if (input_.onCalendar)
+        card("kid-calendar", copy.text(QStringLiteral("schedule")),
+             copy.text(QStringLiteral("kid.upcoming")),
+             familyGlyphIcon(QStringLiteral("calendar"), Qt::white), QColor(0xB6, 0xA0, 0xFF),
+             input_.onCalendar);
+    else
+        card("kid-worlds", copy.text(QStringLiteral("worlds")),
+             copy.text(QStringLiteral("kid.discoveries")), familyWorldGlyph(Qt::white),
+             QColor(0xB6, 0xA0, 0xFF), input_.onWorlds);
+    rightColumn->addWidget(grid);
     rightColumn->addStretch(1);
-    auto* columns = new ui::DesktopColumns(left, right, 1, 2);
-    columns->setObjectName(QStringLiteral("kid-home-desktop"));
     return columns;
 }
 
 QWidget* KidHome::buildBubbles() {
     const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
     const FamilyV3Copy family = FamilyV3Copy::of(this);
-    auto* page = new QWidget;
+    // Made where it stays: each widget's style is worked out once, not again with each move.
+    auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("kid-home-bubbles"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
-                                       input_.onHero, compact_, this));
+                                       input_.onHero, compact_, page));
     if (const auto grade = schoolGradeLabel(input_.schoolGrade))
         column->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
-                                          QStringLiteral("color: #dfe4ff;")));
-    auto wallet = [this] {
+                                          QStringLiteral("color: #dfe4ff;"), true, page));
+    auto wallet = [this, page] {
         auto* w = new KidWallet(
-            {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards});
+            {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards},
+            page);
         return w;
     };
     if (!compact_)
@@ -546,7 +566,7 @@ QWidget* KidHome::buildBubbles() {
                familyGlyphIcon(QStringLiteral("surprise"), Qt::white), QColor(0xFF, 0xBD, 0x9A),
                input_.onRewards),
     };
-    auto* group = new FamilyBubbleGroup(bubbles, 140);
+    auto* group = new FamilyBubbleGroup(bubbles, 140, page);
     group->setObjectName(QStringLiteral("kid-home-bubble-group"));
     column->addWidget(group);
     if (compact_)

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -111,6 +112,8 @@ protected:
 private:
     QBoxLayout* layout_;
     bool sideBySide_ = true;
+    // The painted card, kept while the size stays.
+    QPixmap card_;
 };
 
 struct KidHomeInput {

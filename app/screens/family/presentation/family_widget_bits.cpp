@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace tessaly::family::bits {
@@ -51,6 +53,56 @@ QPixmap bundlePixmap(const QString& asset, int height) {
     if (picture.isNull())
         return picture;
     return picture.scaledToHeight(height, Qt::SmoothTransformation);
+}
+
+QLabel* namedPlainLabel(const QString& text, const QString& objectName, const QString& style,
+                        QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QPushButton* pillButton(const QString& text, const QString& objectName, bool filled,
+                        const PillLook& look, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(look.height);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        filled ? QStringLiteral("QPushButton { background: %1; color: #101425; border: none; "
+                                "border-radius: %2px; padding: 0 %3px; font-weight: 700; } "
+                                "QPushButton:disabled { background: %4; color: #2A2F45; }")
+                     .arg(QLatin1String(look.fill))
+                     .arg(look.radius)
+                     .arg(look.filledPadding)
+                     .arg(QLatin1String(look.disabledFill))
+               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
+                                "border: 1px solid #64738D; border-radius: %1px; padding: 0 %2px; "
+                                "font-weight: 700; } QPushButton:disabled { color: #6B7488;%3 }")
+                     .arg(look.radius)
+                     .arg(look.outlinedPadding)
+                     .arg(look.dimOutline ? QStringLiteral(" border-color: #3C4860;") : QString()));
+    return button;
+}
+
+QScrollArea* backdropScroll(const QString& objectName, const QString& bodyName) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea#%1, QWidget#qt_scrollarea_viewport, "
+            "QWidget#%2 { background: transparent; border: none; } "
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
+            "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); "
+            "border-radius: 3px; min-height: 40px; } "
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(objectName, bodyName));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 } // namespace tessaly::family::bits

@@ -6,6 +6,9 @@
 #include <QLayout>
 #include <QString>
 
+class QPushButton;
+class QScrollArea;
+
 namespace tessaly::family::bits {
 
 // Family texts may carry a child's name as typed, so no label ever reads them as rich text.
@@ -16,6 +19,27 @@ inline QLabel* plainLabel(const QString& text, QWidget* parent, bool wrap = true
     label->setWordWrap(wrap);
     return label;
 }
+
+// The same, named for tours and tests, in a style of the page's own.
+QLabel* namedPlainLabel(const QString& text, const QString& objectName, const QString& style,
+                        QWidget* parent);
+
+// The dark family pages' pill buttons: filled in the page's accent, or outlined.
+struct PillLook {
+    const char* fill = "#B6A0FF";
+    const char* disabledFill = "#5B5480";
+    int height = 48;
+    int radius = 18;
+    int filledPadding = 20;
+    int outlinedPadding = 20;
+    // Dims the outline too while disabled.
+    bool dimOutline = false;
+};
+QPushButton* pillButton(const QString& text, const QString& objectName, bool filled,
+                        const PillLook& look, QWidget* parent);
+
+// A scroll area the family backdrop shows through; `bodyName` names the widget it will hold.
+QScrollArea* backdropScroll(const QString& objectName, const QString& bodyName);
 
 // A font of the family pages: "Sen" when installed, the application's font otherwise, at a
 // pixel size grown with the application's text scale.

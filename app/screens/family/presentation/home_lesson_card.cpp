@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::family {
 
@@ -157,23 +158,36 @@ void HomeLessonCard::apply() {
 }
 
 void HomeLessonCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = view_.muted ? kLessonGrey : kLessonCyan;
-    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
-    if (view_.glowing) {
-        for (int i = 3; i >= 1; --i) {
-            QColor glow = accent;
-            glow.setAlphaF(0.1 * i);
-            p.setPen(QPen(glow, 2 + i * 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 22, 22);
+    // The frame's wide antialiased strokes cost more than the rest of the card and hand their
+    // rows to the painter's helper threads; drawn once per size and state, a repaint is a copy.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (frame_.size() != pixels || frame_.devicePixelRatio() != ratio ||
+        frameMuted_ != view_.muted || frameGlowing_ != view_.glowing) {
+        frame_ = QPixmap(pixels);
+        frame_.setDevicePixelRatio(ratio);
+        frame_.fill(Qt::transparent);
+        frameMuted_ = view_.muted;
+        frameGlowing_ = view_.glowing;
+        QPainter p(&frame_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = view_.muted ? kLessonGrey : kLessonCyan;
+        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+        if (view_.glowing) {
+            for (int i = 3; i >= 1; --i) {
+                QColor glow = accent;
+                glow.setAlphaF(0.1 * i);
+                p.setPen(QPen(glow, 2 + i * 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(box, 22, 22);
+            }
         }
+        p.setBrush(view_.muted ? QColor(0x2A, 0x2C, 0x33) : QColor(0x12, 0x25, 0x4A));
+        QColor border = view_.glowing ? accent : QColor(255, 255, 255, 40);
+        p.setPen(QPen(border, view_.glowing ? 2.5 : 1));
+        p.drawRoundedRect(box, 22, 22);
     }
-    p.setBrush(view_.muted ? QColor(0x2A, 0x2C, 0x33) : QColor(0x12, 0x25, 0x4A));
-    QColor border = view_.glowing ? accent : QColor(255, 255, 255, 40);
-    p.setPen(QPen(border, view_.glowing ? 2.5 : 1));
-    p.drawRoundedRect(box, 22, 22);
+    QPainter(this).drawPixmap(0, 0, frame_);
 }
 
 } // namespace tessaly::family

@@ -3,6 +3,7 @@
 #include "app/features/family/presentation/home_lesson.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <memory>
 
 class QLabel;
@@ -48,6 +49,10 @@ private:
     QLabel* provider_;
     QLabel* message_;
     QPushButton* button_;
+    // The painted frame, kept while the size and the state it shows stay.
+    QPixmap frame_;
+    bool frameMuted_ = false;
+    bool frameGlowing_ = false;
 };
 
 } // namespace tessaly::family

@@ -5,6 +5,7 @@
 #include "app/features/family/profile/stable_parent_id.h"
 #include "app/features/family/session_scope_rules.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
@@ -52,27 +53,12 @@ QImage captainImage(const QString& asset) {
 }
 
 QLabel* profileLabel(const QString& text, const char* name, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // names, addresses and errors may come from the server
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
+    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
 }
 
 QPushButton* profileButton(const QString& text, const char* name, bool filled, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: #D4F787; color: #101425; border: none; "
-                                "border-radius: 18px; padding: 0 22px; font-weight: 700; } "
-                                "QPushButton:disabled { background: #59644A; color: #2A2F45; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #F5F6FF; "
-                                "border: 1px solid #64738D; border-radius: 18px; padding: 0 20px; "
-                                "font-weight: 700; } QPushButton:disabled { color: #6B7488; }"));
-    return button;
+    return bits::pillButton(text, QString::fromLatin1(name), filled,
+                            bits::PillLook{"#D4F787", "#59644A", 44, 18, 22, 20}, parent);
 }
 
 // The copy icon: two overlapping rounded sheets.
@@ -280,19 +266,9 @@ ParentProfileScreen::ParentProfileScreen(ParentProfileInput input, const QString
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("parent-profile-scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#parent-profile-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#parent-profile-body { background: transparent; border: none; } "
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
-        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
-        "min-height: 40px; } "
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    // The family backdrop shows through the list.
+    scroll_ = bits::backdropScroll(QStringLiteral("parent-profile-scroll"),
+                                   QStringLiteral("parent-profile-body"));
     scroll_->viewport()->installEventFilter(this);
 
     portrait_ = new CaptainPortrait(120, this);

@@ -8,15 +8,21 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
+#include <cmath>
 
 namespace tessaly::widgets {
 
@@ -32,14 +38,81 @@ QString rgba(const QColor& c) {
 
 constexpr int kPad = 18;
 constexpr int kFurnitureGap = 10;
+constexpr qreal kIntroRadius = 24;
+
+// A plain-text label that draws its text once for each text, font, colour and size and then
+// copies it: the intro's glyphs are colour emoji, and shaping one decodes its picture from the
+// font again on every paint. Rich or selectable text paints as any label does.
+class KeptLabel : public QLabel {
+public:
+    explicit KeptLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QString shown = text();
+        const bool rich = textFormat() == Qt::RichText ||
+                          (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+        if (shown.isEmpty() || rich || buddy() || indent() > 0 ||
+            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        // Where and how a label lays out plain text without an indent.
+        const Qt::LayoutDirection direction =
+            shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int align = int(QStyle::visualAlignment(direction, alignment())) |
+                          (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const int flags =
+            align | Qt::TextExpandTabs |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        if (indent() < 0 && frameWidth() > 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        const QBrush ink = option.palette.brush(foregroundRole());
+        QPainter p(this);
+        drawFrame(&p);
+        if (box.isEmpty())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("kept-label|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(ratio)
+                                .arg(flags)
+                                .arg(int(isEnabled()))
+                                .arg(ink.color().rgba64(), 0, 16)
+                                .arg(int(ink.style()))
+                                .arg(style()->name())
+                                .arg(font().key()) +
+                            shown;
+        QPixmap kept;
+        if (!QPixmapCache::find(key, &kept)) {
+            kept = QPixmap(QSize(qCeil(box.width() * ratio), qCeil(box.height() * ratio)));
+            kept.setDevicePixelRatio(ratio);
+            kept.fill(Qt::transparent);
+            QPainter q(&kept);
+            q.setFont(font());
+            q.setLayoutDirection(layoutDirection());
+            style()->drawItemText(&q, QRect(QPoint(0, 0), box.size()), flags, option.palette,
+                                  isEnabled(), shown, foregroundRole());
+            q.end();
+            QPixmapCache::insert(key, kept);
+        }
+        p.drawPixmap(box.topLeft(), kept);
+    }
+};
 
 } // namespace
 
 DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    icon_ = new QLabel(in_.icon, this);
-    title_ = new QLabel(in_.title, this);
+    icon_ = new KeptLabel(in_.icon, this);
+    title_ = new KeptLabel(in_.title, this);
     QFont big = title_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.35);
@@ -53,7 +126,7 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         if (in_.onRefresh)
             in_.onRefresh();
     });
-    subtitle_ = new QLabel(in_.subtitle, this);
+    subtitle_ = new KeptLabel(in_.subtitle, this);
     subtitle_->setWordWrap(true);
     for (const auto& metric : in_.metrics) {
         auto* tile = new QWidget(this);
@@ -61,23 +134,23 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         tile->setAttribute(Qt::WA_StyledBackground);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 12, 8);
-        auto* glyph = new QLabel(metric.icon, tile);
+        auto* glyph = new KeptLabel(metric.icon, tile);
         glyph->setObjectName(QStringLiteral("tile-icon"));
-        auto* count = new QLabel(QString::number(metric.count), tile);
+        auto* count = new KeptLabel(QString::number(metric.count), tile);
         count->setObjectName(QStringLiteral("tile-count"));
         QFont countFont = count->font();
         countFont.setBold(true);
         countFont.setPointSizeF(countFont.pointSizeF() * 1.4);
         count->setFont(countFont);
-        auto* label = new QLabel(metric.label, tile);
+        auto* label = new KeptLabel(metric.label, tile);
         label->setObjectName(QStringLiteral("tile-label"));
         row->addWidget(glyph);
         row->addWidget(count);
         row->addWidget(label, 1);
         tiles_.append(tile);
     }
-    statusIcon_ = new QLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ⓘ"), this);
-    status_ = new QLabel(in_.statusText, this);
+    statusIcon_ = new KeptLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ⓘ"), this);
+    status_ = new KeptLabel(in_.statusText, this);
     QFont small = status_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     status_->setFont(small);
@@ -178,30 +251,72 @@ void DashboardSectionIntro::layoutTiles() {
     progress_->setGeometry(12, height() - 4, width() - 24, 2);
 }
 
-void DashboardSectionIntro::paintEvent(QPaintEvent*) {
+void DashboardSectionIntro::paintEvent(QPaintEvent* event) {
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
     const bool classic = palette.mode == shared::DashboardViewMode::classic;
+    const QColor from = QColor::fromRgba(classic ? 0xFFE8F5F2 : 0xFF183F4B);
+    const QColor to = QColor::fromRgba(classic ? 0xFFEDF0FF : 0xFF292556);
+    const auto drawCard = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, from);
+        g.setColorAt(1, to);
+        p.setBrush(g);
+        p.setPen(QPen(palette.panelBorder, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kIntroRadius,
+                          kIntroRadius);
+    };
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor::fromRgba(classic ? 0xFFE8F5F2 : 0xFF183F4B));
-    g.setColorAt(1, QColor::fromRgba(classic ? 0xFFEDF0FF : 0xFF292556));
-    p.setBrush(g);
-    p.setPen(QPen(palette.panelBorder, 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    const qreal ratio = devicePixelRatioF();
+    const int band = int(kIntroRadius) + 2;
+    if (height() <= 2 * band || width() <= 2 || ratio != std::floor(ratio)) {
+        drawCard(p);
+        return;
+    }
+    // The curved rows and the edge columns lie over what is behind the card and are drawn as the
+    // shape each time; the opaque inside is copied from a picture drawn once for each size and
+    // look, since a large antialiased gradient costs far more than a copy.
+    const QRect exposed = event->rect();
+    const QRect inside = QRect(1, band, width() - 2, height() - 2 * band);
+    const QRegion shaped = QRegion(rect()).subtracted(inside) & exposed;
+    if (!shaped.isEmpty()) {
+        p.save();
+        p.setClipRegion(shaped);
+        drawCard(p);
+        p.restore();
+    }
+    const QRect copied = inside & exposed;
+    if (copied.isEmpty())
+        return;
+    const QString key = QStringLiteral("section-intro|%1x%2@%3|%4|%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(classic))
+                            .arg(palette.panelBorder.rgba(), 0, 16);
+    QPixmap card;
+    if (!QPixmapCache::find(key, &card)) {
+        card = QPixmap(QSize(width(), height()) * int(ratio));
+        card.setDevicePixelRatio(ratio);
+        card.fill(Qt::transparent);
+        QPainter q(&card);
+        drawCard(q);
+        q.end();
+        QPixmapCache::insert(key, card);
+    }
+    p.drawPixmap(copied, card,
+                 QRectF(QPointF(copied.topLeft()) * ratio, QSizeF(copied.size()) * ratio));
 }
 
 DashboardPageControls::DashboardPageControls(int itemCount, int page, int pageSize,
                                              std::function<void(int)> onPageChanged,
                                              QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), page_(page), pageSize_(pageSize), onPageChanged_(std::move(onPageChanged)) {
     if (pageSize >= itemCount) {
         setFixedSize(0, 0);
         hide();
         return;
     }
-    const int first = pageSize * page + 1;
-    const int last = std::clamp(pageSize * (page + 1), 0, itemCount);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->addStretch();
@@ -209,26 +324,38 @@ DashboardPageControls::DashboardPageControls(int itemCount, int page, int pageSi
     previous_->setText(QStringLiteral("‹"));
     previous_->setToolTip(QStringLiteral("Previous page"));
     previous_->setAccessibleName(QStringLiteral("Previous page"));
-    previous_->setEnabled(page >= 1);
     next_ = new QToolButton(this);
     next_->setText(QStringLiteral("›"));
     next_->setToolTip(QStringLiteral("Next page"));
     next_->setAccessibleName(QStringLiteral("Next page"));
-    next_->setEnabled(last < itemCount);
-    label_ = new QLabel(QStringLiteral("%1–%2 of %3").arg(first).arg(last).arg(itemCount), this);
-    connect(previous_, &QToolButton::clicked, this, [onPageChanged, page] {
-        if (onPageChanged)
-            onPageChanged(page - 1);
-    });
-    connect(next_, &QToolButton::clicked, this, [onPageChanged, page] {
-        if (onPageChanged)
-            onPageChanged(page + 1);
-    });
+    label_ = new QLabel(this);
+    // The callback is copied first: it may delete the controls.
+    const auto turn = [this](int by) {
+        const std::function<void(int)> changed = onPageChanged_;
+        const int target = page_ + by;
+        if (changed)
+            changed(target);
+    };
+    connect(previous_, &QToolButton::clicked, this, [turn] { turn(-1); });
+    connect(next_, &QToolButton::clicked, this, [turn] { turn(1); });
     row->addWidget(previous_);
     row->addWidget(label_);
     row->addWidget(next_);
     row->addStretch();
+    setRange(itemCount, page);
     dashboardLookChanged();
+}
+
+bool DashboardPageControls::setRange(int itemCount, int page) {
+    if (!label_ || pageSize_ >= itemCount)
+        return false;
+    page_ = page;
+    const int first = pageSize_ * page + 1;
+    const int last = std::clamp(pageSize_ * (page + 1), 0, itemCount);
+    previous_->setEnabled(page >= 1);
+    next_->setEnabled(last < itemCount);
+    label_->setText(QStringLiteral("%1–%2 of %3").arg(first).arg(last).arg(itemCount));
+    return true;
 }
 
 void DashboardPageControls::showEvent(QShowEvent* event) {

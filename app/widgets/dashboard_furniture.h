@@ -82,11 +82,17 @@ public:
     QToolButton* previous() const { return previous_; }
     QToolButton* next() const { return next_; }
     void dashboardLookChanged() override;
+    // Another range of the list, shown in place. No (and nothing changed) where the controls
+    // were made for a list one page held, or one page holds this one: make new ones then.
+    bool setRange(int itemCount, int page);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int page_ = 0;
+    int pageSize_ = 0;
+    std::function<void(int)> onPageChanged_;
     QLabel* label_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;

@@ -12,14 +12,17 @@
 #include "app/features/report_cards/report_card_repository.h"
 #include "app/features/report_cards/report_card_sections.h"
 #include "app/screens/report_cards/institution_report_cards_panel.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "bench/support/bench_db.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -124,7 +127,9 @@ struct Library {
     InstitutionReportCardsPanel* panel = nullptr;
     QImage frame{1280, 720, QImage::Format_ARGB32_Premultiplied};
 
-    Library() {
+    // Without a look the panel stands in the stand-alone colourful scope, as in the timings.
+    explicit Library(std::optional<shared::DashboardViewMode> look = std::nullopt,
+                     int width = 1280) {
         api::NodeApiClient::Options o;
         o.config = {QStringLiteral("http://127.0.0.1:9/api"), QStringLiteral("http://127.0.0.1:9"),
                     QStringLiteral("http://127.0.0.1:9")};
@@ -162,8 +167,12 @@ struct Library {
         deps.learnerComponents = learners.services();
         panel = new InstitutionReportCardsPanel(std::move(deps), kLibraryCentre);
         window.setWidgetResizable(true);
-        window.setWidget(panel);
-        window.resize(1280, 720);
+        if (look)
+            window.setWidget(new shared::DashboardViewScope(*look, panel));
+        else
+            window.setWidget(panel);
+        window.resize(width, 720);
+        frame = QImage(width, 720, QImage::Format_ARGB32_Premultiplied);
         window.show();
         libraryPumpUntil([this] { return panel->reportsCount() == 3000 && !panel->loading(); });
         QCoreApplication::processEvents();
@@ -255,11 +264,69 @@ void BM_FilterThreeThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterThreeThousand)->Unit(benchmark::kMicrosecond);
 
+// With TESSALY_BENCH_FRAME_DIR set, the frames the keystrokes paint are saved there instead of
+// timed, in both looks and at two widths, so that a change to the page's painting can be checked
+// to leave its look alone (compare the files of two builds).
+void saveLibraryFrames(const QString& folder) {
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        std::optional<shared::DashboardViewMode> look;
+        int width;
+    } looks[] = {{"plain", std::nullopt, 1280},
+                 {"colourful", shared::DashboardViewMode::colourful, 1280},
+                 {"classic", shared::DashboardViewMode::classic, 1280},
+                 {"colourful", shared::DashboardViewMode::colourful, 900},
+                 {"classic", shared::DashboardViewMode::classic, 900}};
+    for (const auto& l : looks) {
+        Library library(l.look, l.width);
+        QLineEdit* field = library.panel->searchField();
+        field->setFocus();
+        const QString stem = QStringLiteral("%1-%2-").arg(QString::fromLatin1(l.name)).arg(l.width);
+        const auto save = [&](const char* step) {
+            library.paint();
+            library.frame.save(QDir(folder).filePath(stem + QString::fromLatin1(step) + ".png"));
+            library.panel->grab().save(
+                QDir(folder).filePath(stem + QString::fromLatin1(step) + "-whole.png"));
+        };
+        save("start");
+        QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QCoreApplication::sendEvent(field, &two);
+        save("typed-2");
+        field->setText(QStringLiteral("report 3"));
+        library.paint();
+        QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QCoreApplication::sendEvent(field, &seven);
+        save("report-37");
+        library.window.verticalScrollBar()->setValue(library.window.verticalScrollBar()->maximum());
+        save("report-37-end");
+        field->setText(QStringLiteral("report 2999"));
+        library.panel->setSearch(field->text());
+        save("one-row");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const QString frames = qEnvironmentVariable("TESSALY_BENCH_FRAME_DIR"); !frames.isEmpty()) {
+        saveLibraryFrames(frames);
+        return 0;
+    }
+    // A fixed number of keystrokes, for counting instructions under callgrind (where the timed
+    // runs stop after one keystroke, the first, which fills the caches).
+    if (const int n = qEnvironmentVariableIntValue("TESSALY_BENCH_KEYSTROKES"); n > 0) {
+        benchmark::RegisterBenchmark("BM_SearchKeystrokeToRepaintedPage/counted",
+                                     BM_SearchKeystrokeToRepaintedPage)
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SearchKeystrokeToNewLearners/counted",
+                                     BM_SearchKeystrokeToNewLearners)
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -304,6 +304,20 @@ TEST(DashboardFurniture, PageControlsAndIntroTiles) {
     EXPECT_TRUE(nothing.isHidden());
     EXPECT_EQ(nothing.sizeHint().height() <= 0 || nothing.maximumHeight() == 0, true);
 
+    // Another range shown in place; the buttons then ask from the new page.
+    int asked = -1;
+    widgets::DashboardPageControls controls(40, 0, 15, [&](int p) { asked = p; });
+    ASSERT_TRUE(controls.setRange(31, 2));
+    EXPECT_EQ(controls.rangeText(), "31–31 of 31");
+    EXPECT_TRUE(controls.previous()->isEnabled());
+    EXPECT_FALSE(controls.next()->isEnabled());
+    controls.previous()->click();
+    EXPECT_EQ(asked, 1);
+    // A list one page holds needs controls of its own (none), and so do controls made for one.
+    EXPECT_FALSE(controls.setRange(15, 0));
+    EXPECT_EQ(controls.rangeText(), "31–31 of 31");
+    EXPECT_FALSE(nothing.setRange(40, 0));
+
     EXPECT_EQ(widgets::DashboardSectionIntro::columnsFor(440, 3), 3);
     EXPECT_EQ(widgets::DashboardSectionIntro::columnsFor(439, 3), 1);
     widgets::DashboardSectionIntro::Inputs in;

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <cmath>
 
 namespace tessaly::report_cards {
 
@@ -172,20 +175,104 @@ protected:
         QFrame::showEvent(event);
         restyle();
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const shared::DashboardPalette& look = shared::DashboardViewScope::paletteOf(this);
         QPainter p(this);
+        // Only the rows the corners curve through and the two edge columns are drawn as the
+        // shape: outlining and filling a card the height of the page with antialiasing costs
+        // more than the rest of the frame. Inside them each row is one colour from edge to edge
+        // (the fill runs top to bottom), so it is filled plainly, one run of equal rows at a time.
+        // A see-through fill lets what is behind show inside, and a device that is not whole
+        // pixels to a point has no plain rows: drawn whole then.
+        const QTransform device = p.deviceTransform();
+        const int band = int(kRadius) + 2;
+        const bool opaque = look.pageTop.alpha() == 255 && look.pageBottom.alpha() == 255;
+        const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
+                           device.m22() == std::floor(device.m22()) && device.m22() >= 1 &&
+                           device.dy() == std::floor(device.dy());
+        if (!opaque || !whole || height() <= 2 * band || width() <= 2) {
+            drawShape(p, look);
+            return;
+        }
+        const QRect exposed = event->rect();
+        const QRect middle(0, band, width(), height() - 2 * band);
+        QRegion shaped = QRegion(0, 0, width(), band) + QRegion(0, height() - band, width(), band) +
+                         QRegion(0, band, 1, middle.height()) +
+                         QRegion(width() - 1, band, 1, middle.height());
+        shaped &= exposed;
+        if (!shaped.isEmpty()) {
+            p.save();
+            p.setClipRegion(shaped);
+            drawShape(p, look);
+            p.restore();
+        }
+        const QRect inside = middle.adjusted(1, 0, -1, 0) & exposed;
+        if (inside.isEmpty())
+            return;
+        const QImage& colours = insideColours(look, device);
+        const qreal scale = device.m22();
+        const int offset = int(device.dy());
+        const int first = std::max(0, int(inside.top() * scale) + offset);
+        const int end =
+            std::min(int(colours.height()), int((inside.bottom() + 1) * scale) + offset);
+        for (int row = first; row < end;) {
+            const QRgb colour = colours.pixel(0, row);
+            int next = row + 1;
+            while (next < end && colours.pixel(0, next) == colour)
+                ++next;
+            p.fillRect(
+                QRectF(inside.left(), (row - offset) / scale, inside.width(), (next - row) / scale),
+                QColor::fromRgba(colour));
+            row = next;
+        }
+    }
+
+private:
+    static constexpr qreal kRadius = 18;
+
+    void drawShape(QPainter& p, const shared::DashboardPalette& look) const {
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fill(0, 0, 0, height());
         fill.setColorAt(0, look.pageTop);
         fill.setColorAt(1, look.pageBottom);
         p.setBrush(fill);
         p.setPen(QPen(look.panelBorder, 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
         p.setBrush(look.panelSurface);
         p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
+
+    // The colour of each device row inside the edges: the surface over the fill, drawn once for
+    // each height, look and place on the device the way the shape draws them (where the card
+    // stands on the device moves the fill's rounding by a shade in a few rows).
+    const QImage& insideColours(const shared::DashboardPalette& look, const QTransform& device) {
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                .arg(height())
+                                .arg(device.m22())
+                                .arg(device.dy())
+                                .arg(look.pageTop.rgba(), 0, 16)
+                                .arg(look.pageBottom.rgba(), 0, 16)
+                                .arg(look.panelSurface.rgba(), 0, 16);
+        if (key == insideKey_)
+            return inside_;
+        insideKey_ = key;
+        // The device's rows from its top to the card's bottom.
+        const int rows = std::max(1, qCeil(height() * device.m22() + device.dy()));
+        inside_ = QImage(1, rows, QImage::Format_ARGB32_Premultiplied);
+        inside_.fill(Qt::transparent);
+        QPainter q(&inside_);
+        q.setTransform(QTransform(device.m11(), 0, 0, device.m22(), 0, device.dy()));
+        const QRect column(0, 0, 1, height());
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, look.pageTop);
+        fill.setColorAt(1, look.pageBottom);
+        q.fillRect(column, fill);
+        q.fillRect(column, look.panelSurface);
+        return inside_;
+    }
+    QString insideKey_;
+    QImage inside_;
 };
 
 } // namespace
@@ -1013,15 +1100,31 @@ void InstitutionReportCardsPanel::rebuildList() {
     empty_->setText(empty);
     empty_->setVisible(!empty.isEmpty());
     rebuildRows();
-    const QString pagerKey = pageControlsShown()
-                                 ? QStringLiteral("%1|%2|%3")
-                                       .arg(filtered_.size())
-                                       .arg(shownPage())
-                                       .arg(int(support::CopyLookup::afrikaansFor(this)))
-                                 : QString();
+    const bool afrikaans = support::CopyLookup::afrikaansFor(this);
+    const QString pagerKey =
+        pageControlsShown()
+            ? QStringLiteral("%1|%2|%3").arg(filtered_.size()).arg(shownPage()).arg(int(afrikaans))
+            : QString();
     if (pagerKey == pagerKey_)
         return;
+    const bool language = pagerAfrikaans_ == afrikaans;
     pagerKey_ = pagerKey;
+    // A keystroke changes the count: the controls shown take the new range in place, since new
+    // ones cost their style sheets and a layout of their own.
+    auto* kept =
+        pagerSlot_->count() > 0
+            ? qobject_cast<widgets::DashboardPageControls*>(pagerSlot_->itemAt(0)->widget())
+            : nullptr;
+    if (kept && language && pageControlsShown() &&
+        kept->setRange(int(filtered_.size()), shownPage())) {
+        if (pager_->isHidden())
+            pager_->show();
+        return;
+    }
+    if (kept && !pageControlsShown()) {
+        pager_->hide(); // kept for the next list longer than a page
+        return;
+    }
     while (QLayoutItem* item = pagerSlot_->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
@@ -1029,6 +1132,7 @@ void InstitutionReportCardsPanel::rebuildList() {
     }
     pager_->setVisible(pageControlsShown());
     if (pageControlsShown()) {
+        pagerAfrikaans_ = afrikaans;
         auto* controls = new widgets::DashboardPageControls(
             int(filtered_.size()), shownPage(), kLibraryPageSize,
             [guard = QPointer<InstitutionReportCardsPanel>(this)](int page) {

@@ -223,6 +223,7 @@ private:
     QString chipsKey_;
     QString barKey_;
     QString pagerKey_;
+    std::optional<bool> pagerAfrikaans_; // of the page controls made last
 };
 
 // The full page of one report's PDF: title, file name, Share, Print and Download, and the pages

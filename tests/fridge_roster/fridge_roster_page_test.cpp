@@ -275,6 +275,7 @@ TEST(FridgeRosterPage, OpensOverTheNavigatorAndReturnsWhenClosed) {
     request.lessons.insert(QStringLiteral("ava"),
                            {rosterLesson(QStringLiteral("ava"), 2, QStringLiteral("10:00"))});
     request.weekStart = kRosterWeek;
+    request.sources = centre_schedule::standardFridgeRosterSources();
     bool returned = false;
     auto open = [](QPointer<QWidget> from, centre_schedule::FridgeRosterRequest request,
                    bool* returned) -> QCoro::Task<void> {

@@ -41,6 +41,7 @@ standardCentreScheduleScreenServices(std::function<bool(const QUrl&)> openUrl,
     s->openFile = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
+    s->rosterSources = [] { return standardFridgeRosterSources(); };
     return s;
 }
 

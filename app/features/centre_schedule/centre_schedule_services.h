@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/screen_keys.h"
+#include "app/features/centre_schedule/fridge_roster.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -32,13 +33,15 @@ struct CentreScheduleScreenServices {
     std::function<bool(const QString& path)> openFile;
     // none: the current time.
     std::function<QDateTime()> clock;
+    // What the fridge roster draws from, read when a roster is made.
+    std::function<FridgeRosterSources()> rosterSources;
 };
 
 inline constexpr ui::ScreenServiceKey<CentreScheduleScreenServices> kCentreScheduleScreenServices{
     "centreSchedule"};
 
-// Over the desktop's folders and opener, the given URL launcher (none: the desktop's) and share
-// plug-in (none: saved instead).
+// Over the desktop's folders and opener, the run's roster sources, the given URL launcher (none:
+// the desktop's) and share plug-in (none: saved instead).
 std::shared_ptr<const CentreScheduleScreenServices>
 standardCentreScheduleScreenServices(std::function<bool(const QUrl&)> openUrl,
                                      std::shared_ptr<plugins::SharePlugin> share = nullptr);

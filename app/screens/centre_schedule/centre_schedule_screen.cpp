@@ -43,21 +43,6 @@ const QString kCouldNotExport = QStringLiteral("Couldn’t export your calendar.
 const QString kCouldNotRoster =
     QStringLiteral("Couldn’t generate your fridge roster. Please try again.");
 
-QLabel* pageLabel(const QString& text, const QString& name, const QColor& colour, int size,
-                  bool bold, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    // Learner and centre names come from the server: plain text only.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(colour.name(QColor::HexArgb))
-                             .arg(size)
-                             .arg(bold ? 700 : 400));
-    return label;
-}
-
 QString buttonStyle(bool filled) {
     return filled
                ? QStringLiteral("QPushButton { color: #211B40; background: #FFD782; border: none;"
@@ -99,9 +84,11 @@ arcade::SpacePanel* messagePanel(const QString& name, const QString& title, cons
     panel->setObjectName(name);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 18, 20, 18);
-    column->addWidget(pageLabel(title, name + QStringLiteral("Title"), Qt::white, 16, true, panel));
+    column->addWidget(
+        scheduleLabel(title, name + QStringLiteral("Title"), Qt::white, 16, true, panel));
     if (!text.isEmpty())
-        column->addWidget(pageLabel(text, name + QStringLiteral("Text"), kMuted, 14, false, panel));
+        column->addWidget(
+            scheduleLabel(text, name + QStringLiteral("Text"), kMuted, 14, false, panel));
     return panel;
 }
 
@@ -194,8 +181,8 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
         if (auto* nav = app::Navigator::of(this); nav && nav->currentPage() == this)
             nav->pop();
     });
-    title_ = pageLabel(QString(), QStringLiteral("scheduleAppBarTitle"), Qt::white, 20, true,
-                       backdrop->content());
+    title_ = scheduleLabel(QString(), QStringLiteral("scheduleAppBarTitle"), Qt::white, 20, true,
+                           backdrop->content());
     title_->setWordWrap(false);
     refresh_ = new arcade::SpaceIconButton(QStringLiteral("⟳"), QString(),
                                            [this] { controller_->load(true); });
@@ -223,8 +210,8 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
         "}"));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    ended_ =
-        pageLabel(QString(), QStringLiteral("scheduleAccountChanged"), Qt::white, 18, true, body_);
+    ended_ = scheduleLabel(QString(), QStringLiteral("scheduleAccountChanged"), Qt::white, 18, true,
+                           body_);
     ended_->setAlignment(Qt::AlignCenter);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (pendingScroll_ < 0 || max < pendingScroll_)
@@ -242,7 +229,7 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
     auto* savedRow = new QHBoxLayout(saved_);
     savedRow->setContentsMargins(16, 10, 16, 10);
     savedText_ =
-        pageLabel(QString(), QStringLiteral("scheduleSavedText"), Qt::white, 14, false, saved_);
+        scheduleLabel(QString(), QStringLiteral("scheduleSavedText"), Qt::white, 14, false, saved_);
     savedOpen_ = pageButton(QString(), QStringLiteral("scheduleSavedOpen"), true, saved_);
     connect(savedOpen_, &QPushButton::clicked, this, [this] { openSaved(); });
     auto* dismiss = new QToolButton(saved_);
@@ -397,10 +384,10 @@ QWidget* ParentCentreScheduleScreen::buildColumn(bool af) {
 
     const QDate start = c.weekStart();
     const QLocale locale = scheduleDateLocale(af);
-    column->addWidget(pageLabel(locale.toString(start, QStringLiteral("d MMM")) +
-                                    QStringLiteral(" – ") +
-                                    locale.toString(start.addDays(6), QStringLiteral("d MMM yyyy")),
-                                QStringLiteral("scheduleRange"), kMuted, 14, true, content));
+    column->addWidget(
+        scheduleLabel(locale.toString(start, QStringLiteral("d MMM")) + QStringLiteral(" – ") +
+                          locale.toString(start.addDays(6), QStringLiteral("d MMM yyyy")),
+                      QStringLiteral("scheduleRange"), kMuted, 14, true, content));
 
     column->addWidget(new ParentScheduleWeek(
         start, c.now(), c.selectedDay(), c.dayCounts(),
@@ -432,7 +419,7 @@ QWidget* ParentCentreScheduleScreen::buildColumn(bool af) {
     actions->addWidget(exportButton);
     actions->addStretch(1);
     column->addLayout(actions);
-    column->addWidget(pageLabel(
+    column->addWidget(scheduleLabel(
         scheduleText(QStringLiteral("Calendar entries repeat every week at your centre’s South "
                                     "African time. Update them for holidays or timetable changes."),
                      af),
@@ -453,8 +440,8 @@ QWidget* ParentCentreScheduleScreen::learnerSection(const ParentScheduleStudent&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (c.students().size() != 1)
-        column->addWidget(pageLabel(student.name, QStringLiteral("scheduleLearnerName"), Qt::white,
-                                    18, true, section));
+        column->addWidget(scheduleLabel(student.name, QStringLiteral("scheduleLearnerName"),
+                                        Qt::white, 18, true, section));
     const bool failed = c.failedIds().contains(id);
     if (failed) {
         auto* panel = messagePanel(
@@ -478,7 +465,7 @@ QWidget* ParentCentreScheduleScreen::learnerSection(const ParentScheduleStudent&
     }
     const QList<ParentCentreLesson> week = c.weekLessons(id);
     if (c.savedAnswersWarning(id))
-        column->addWidget(pageLabel(
+        column->addWidget(scheduleLabel(
             scheduleText(QStringLiteral("Your saved attendance responses aren’t available right "
                                         "now. Refresh to try again."),
                          af),
@@ -494,9 +481,9 @@ QWidget* ParentCentreScheduleScreen::learnerSection(const ParentScheduleStudent&
             section));
     const QList<ParentCentreLesson> shown = c.shownLessons(id);
     if (c.selectedDay() && !week.isEmpty() && shown.isEmpty())
-        column->addWidget(pageLabel(scheduleText(QStringLiteral("No lessons on this day"), af),
-                                    QStringLiteral("scheduleNoLessonsOnDay"), kMuted, 14, false,
-                                    section));
+        column->addWidget(scheduleLabel(scheduleText(QStringLiteral("No lessons on this day"), af),
+                                        QStringLiteral("scheduleNoLessonsOnDay"), kMuted, 14, false,
+                                        section));
     if (!shown.isEmpty()) {
         const bool respond = c.responsesAllowed(id);
         std::vector<QWidget*> cards;
@@ -608,6 +595,8 @@ async::OwnedTask ParentCentreScheduleScreen::openRoster() {
     request.centreName = controller_->args().centreName;
     request.students = controller_->students();
     request.weekStart = controller_->weekStart();
+    if (services_->rosterSources)
+        request.sources = services_->rosterSources();
     for (auto it = controller_->schedules().constBegin(); it != controller_->schedules().constEnd();
          ++it)
         request.lessons.insert(it.key(), it->items);

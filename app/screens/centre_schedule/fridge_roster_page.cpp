@@ -27,7 +27,7 @@ constexpr ui::ScreenArgumentKey<QByteArray> kFridgeRosterBytes{"fridgeRosterByte
 QCoro::Task<void> openParentFridgeRoster(QPointer<QWidget> from, FridgeRosterRequest request) {
     auto building = buildParentFridgeRoster(
         std::move(request.branding), std::move(request.centreName), std::move(request.lessons),
-        std::move(request.students), request.weekStart, standardFridgeRosterSources());
+        std::move(request.students), request.weekStart, std::move(request.sources));
     const QByteArray bytes = co_await std::move(building);
     if (!from)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/centre_schedule/centre_lesson.h"
+#include "app/features/centre_schedule/fridge_roster.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -24,6 +25,8 @@ struct FridgeRosterRequest {
     QHash<QString, QList<ParentCentreLesson>> lessons;
     QList<ParentScheduleStudent> students;
     QDate weekStart; // a Monday
+    // Fonts, pictures, badges and looks, as the composition root gave them to the screen.
+    FridgeRosterSources sources;
 };
 
 // Builds the roster for the week and shows it on its preview page, pushed over `from`'s

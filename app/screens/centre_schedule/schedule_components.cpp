@@ -21,10 +21,11 @@ const QColor kScheduleGreen(0x3F, 0xB9, 0x6B);
 const QColor kScheduleOrange(0xFF, 0x8A, 0x3D);
 const QColor kScheduleDeepOrange(0xE6, 0x4A, 0x19);
 
+} // namespace
+
 QLabel* scheduleLabel(const QString& text, const QString& name, const QColor& colour, int size,
                       bool bold, QWidget* parent) {
     auto* label = new QLabel(parent);
-    // Class and room names come from the server: never let them be read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setObjectName(name);
@@ -35,8 +36,6 @@ QLabel* scheduleLabel(const QString& text, const QString& name, const QColor& co
                              .arg(bold ? 700 : 400));
     return label;
 }
-
-} // namespace
 
 bool scheduleAfrikaans(const QWidget* context) {
     return context && ui::TessalyCopy::of(context).isAfrikaans();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QProgressBar;
 
@@ -23,6 +24,10 @@ bool scheduleAfrikaans(const QWidget* context);
 QLocale scheduleDateLocale(bool afrikaans);
 // A text of the schedule's copy table in the interface language.
 QString scheduleText(const QString& english, bool afrikaans);
+// A wrapping label of the schedule pages; class, room and learner names come from the server, so
+// it shows plain text only.
+QLabel* scheduleLabel(const QString& text, const QString& name, const QColor& colour, int size,
+                      bool bold, QWidget* parent);
 
 // Display-only pieces of the family schedule screen: the screen owns all state and rebuilds them.
 // Each reads its language from the parent it is made in.

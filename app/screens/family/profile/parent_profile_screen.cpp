@@ -16,12 +16,12 @@
 #include "app/ui/zovu_look.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 #include <algorithm>
 
 namespace tessaly::family {
@@ -43,7 +42,6 @@ constexpr int kTileSide = 76;
 constexpr int kTileWidth = 96;
 constexpr int kTileHeight = kTileSide + 30;
 constexpr int kTileGap = 12;
-constexpr int kPullToRefresh = 360;
 constexpr int kCopiedMs = 4000;
 
 QImage captainImage(const QString& asset) {
@@ -269,7 +267,7 @@ ParentProfileScreen::ParentProfileScreen(ParentProfileInput input, const QString
     // The family backdrop shows through the list.
     scroll_ = bits::backdropScroll(QStringLiteral("parent-profile-scroll"),
                                    QStringLiteral("parent-profile-body"));
-    scroll_->viewport()->installEventFilter(this);
+    new widgets::PullToRefresh(this, scroll_, [this] { refresh(); });
 
     portrait_ = new CaptainPortrait(120, this);
     portrait_->hide();
@@ -392,32 +390,6 @@ async::OwnedTask ParentProfileScreen::saveAvatar(QString id) {
 async::OwnedTask ParentProfileScreen::createFamily() {
     auto create = controller().createFamily();
     co_await std::move(create);
-}
-
-void ParentProfileScreen::keyPressEvent(QKeyEvent* event) {
-    // The desktop's stand-in for a pull.
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool ParentProfileScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
-        const int up = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        if (up > 0 && bar->value() == bar->minimum()) {
-            pull_ += up;
-            if (pull_ >= kPullToRefresh) {
-                pull_ = 0;
-                refresh();
-            }
-        } else {
-            pull_ = 0;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ParentProfileScreen::render() {

@@ -15,7 +15,6 @@
 #include <optional>
 
 class QEvent;
-class QKeyEvent;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -82,10 +81,6 @@ public:
     void chooseAvatar(const QString& id);
     void refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     const std::optional<AppSession>& session();
     async::OwnedTask loadProfile();
@@ -105,7 +100,6 @@ private:
     std::optional<AppSession> session_;
     ParentProfileController* controller_ = nullptr;
     bool afrikaans_ = false;
-    int pull_ = 0;
     QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> body_;
     QPointer<CaptainPortrait> portrait_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
@@ -705,6 +706,36 @@ TEST(CentreScheduleBranding, TakesTheFirstTextOfEachSource) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parent::scheduleBranding(c.franchise, c.parent, c.tenant, c.configName, c.logo),
                   c.expected);
+    }
+}
+
+// The page scrolls as far as its last section and no further, at a first width and after the
+// window narrows and widens again.
+TEST_F(ScreenFixture, ThePageScrollsNoFurtherThanItsLastSection) {
+    QList<ParentCentreLesson> lessons;
+    for (int day = 0; day < 5; ++day)
+        for (const char* slot : {"09:00", "11:00", "15:00"})
+            lessons << lesson(QStringLiteral("kiran"), kMonday.addDays(day),
+                              QString::fromLatin1(slot));
+    repo->answers.insert(QStringLiteral("kiran"), scheduleOf(lessons));
+    open({student("kiran", "Kiran"), student("maya", "Maya")});
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("scheduleScroll"));
+    ASSERT_TRUE(scroll && scroll->widget());
+    // The page's column centres one content widget, whose last section ends the page.
+    const auto slack = [scroll] {
+        QWidget* column = scroll->widget();
+        auto* content = column->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        int bottom = 0;
+        for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                bottom = std::max(bottom, child->geometry().bottom() + 1);
+        const int needed = content->y() + bottom + content->layout()->contentsMargins().bottom();
+        return column->height() - std::max(needed, scroll->viewport()->height());
+    };
+    for (const QSize size : {QSize(1280, 720), QSize(700, 720), QSize(1280, 720)}) {
+        harness->resize(size);
+        pump(20);
+        EXPECT_LE(slack(), 2) << size.width();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/features/notifications/problem_report.h"
 #include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
+#include "app/screens/family/presentation/learning_worlds.h"
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
@@ -767,6 +768,43 @@ TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
         stack.navigator->pop();
         test::pump(30);
     }
+}
+
+// A learner's world page, once open, keeps its home lesson card current by itself: the card
+// goes when the lesson is done and comes back with the next one.
+TEST_F(ParentActionsTest, AnOpenWorldPageFollowsTheHomeTasks) {
+    const Json assigned{{"id", "a-1"},
+                        {"studentSlug", "kiran"},
+                        {"status", "assigned"},
+                        {"assigned_at", "2026-12-17T08:00:00Z"}};
+    homeTasks = {assigned};
+    openScreen();
+    family::LearningWorldScreen page(screen->view().childWorld(learner("kiran", "Kiran")),
+                                     components.services());
+    page.resize(900, 700);
+    page.show();
+    test::pump(20);
+    const auto cardShown = [&page] {
+        auto* card = page.findChild<QWidget*>(QStringLiteral("child-home-lesson"));
+        return card && card->isVisible();
+    };
+    ASSERT_TRUE(cardShown());
+
+    ParentDashboardController& dashboard = screen->dashboard();
+    const auto reload = [&dashboard] {
+        const int revision = dashboard.homeTasksRevision();
+        dashboard.refreshLiveLessonState(true);
+        return test::waitUntil([&] { return dashboard.homeTasksRevision() > revision; });
+    };
+    homeTasks = {};
+    ASSERT_TRUE(reload());
+    test::pump(20);
+    EXPECT_FALSE(cardShown());
+
+    homeTasks = {assigned};
+    ASSERT_TRUE(reload());
+    test::pump(20);
+    EXPECT_TRUE(cardShown());
 }
 
 TEST_F(ParentActionsTest, EditStudentReloadsOnlyWhenSavedInTheSameAdultScope) {

@@ -19,7 +19,6 @@
 #include "app/screens/family/home/family_card_action_screen.h"
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/presentation/family_experience.h"
-#include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/learning_worlds.h"
 #include "app/screens/family/presentation/player_sections.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
@@ -334,16 +333,12 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
     };
     if (isStudent) {
         const family::LearningWorld world = view.childWorld(row);
-        // The lesson card comes with the world only while the lessons module is on.
-        if (parentWorldModules(config).lessons && world.lessonCard) {
-            const family::HomeLessonCardInput card = *world.lessonCard;
-            const std::shared_ptr<http::HttpTransport> transport = services.transport;
-            in.rightNow.push_back([card, transport] {
-                auto* lesson = new family::HomeLessonCard(card, transport);
-                lesson->setObjectName(QStringLiteral("child-home-lesson"));
-                return static_cast<QWidget*>(lesson);
+        // "Right now" shows only while there is a lesson; the overview is made again when one
+        // comes or goes.
+        if (parentWorldModules(config).lessons && world.lessonCard)
+            in.rightNow.push_back([screen, row]() -> QWidget* {
+                return screen ? screen->liveLessonCard(row, 0) : nullptr;
             });
-        }
         in.worlds.push_back(world);
     }
 

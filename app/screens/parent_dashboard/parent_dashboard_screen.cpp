@@ -8,6 +8,7 @@
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/learning_worlds.h"
 #include "app/screens/family/presentation/player_sections.h"
 #include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
@@ -103,8 +104,6 @@ ParentDashboardScreen::ParentDashboardScreen(ParentDashboardDeps deps, ParentDas
         });
     connect(dashboard_, &ParentDashboardController::changed, this,
             &ParentDashboardScreen::scheduleRebuild);
-    connect(dashboard_, &ParentDashboardController::homeTasksRevisionChanged, this,
-            &ParentDashboardScreen::scheduleRebuild);
     connect(dashboard_, &ParentDashboardController::childDeviceDetected, this,
             &ParentDashboardScreen::toKidModeHome);
     dashboard_->start();
@@ -175,6 +174,9 @@ ParentHomeContext ParentDashboardScreen::homeContext() {
     };
     c.avatar = [self](const Json& student, double size) -> QWidget* {
         return self ? self->avatar(student, size) : new QWidget;
+    };
+    c.lessonCard = [self](const Json& student, int gapBelow) -> QWidget* {
+        return self ? self->liveLessonCard(student, gapBelow) : nullptr;
     };
     c.card = [](const QString& title, const QString& subtitle, const QString& key,
                 std::function<void()> onTap) -> QWidget* {
@@ -269,6 +271,30 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
     fillChildActions(*this, a);
     fillNavigation(*this, a);
     return a;
+}
+
+QWidget* ParentDashboardScreen::liveLessonCard(const Json& student, int gapBelow) {
+    QPointer<ParentDashboardScreen> self(this);
+    auto* part = new family::FamilyLivePart([self, student, gapBelow]() -> QWidget* {
+        if (!self)
+            return nullptr;
+        const std::optional<family::HomeLessonCardInput> card = self->view().lessonCard(student);
+        if (!card)
+            return nullptr;
+        auto* lesson = new family::HomeLessonCard(*card, self->services_.transport);
+        lesson->setObjectName(QStringLiteral("child-home-lesson"));
+        if (gapBelow <= 0)
+            return lesson;
+        auto* slot = new QWidget;
+        auto* column = new QVBoxLayout(slot);
+        column->setContentsMargins(0, 0, 0, gapBelow);
+        column->addWidget(lesson);
+        return slot;
+    });
+    // Each home-task load draws the card again; the page around it stays.
+    connect(dashboard_, &ParentDashboardController::homeTasksRevisionChanged, part,
+            &family::FamilyLivePart::redraw);
+    return part;
 }
 
 ParentHomeView ParentDashboardScreen::view() {

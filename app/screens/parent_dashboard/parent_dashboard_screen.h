@@ -35,6 +35,9 @@ public:
     // The view over the state as it is now, with the screen's actions.
     ParentHomeView view();
     ParentHomeActions homeActions();
+    // A learner's home lesson card drawn again on every home-task load (nothing while the
+    // learner has none), with `gapBelow` pixels under it while shown.
+    QWidget* liveLessonCard(const Json& student, int gapBelow);
     // Draws the state now (changes are otherwise drawn on the next event-loop turn).
     void rebuild();
     void showMessage(const QString& text);

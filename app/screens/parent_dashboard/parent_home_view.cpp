@@ -165,6 +165,24 @@ std::optional<Json> ParentHomeView::homeLessonFor(const Json& student) const {
                                           homeViewVector(completedFor(student)));
 }
 
+std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const Json& student) {
+    if (!parentWorldModules(context_.tenantConfig).lessons)
+        return std::nullopt;
+    family::HomeLessonCardInput card;
+    card.homeLesson = homeLessonFor(student);
+    // A learner without a home lesson shows no card.
+    if (!card.homeLesson)
+        return std::nullopt;
+    card.showingSaved = dashboard_.homeTasksFromCache();
+    card.provider = parentLearningProvider(dashboard_.tenantContext(), context_.tenantConfig,
+                                           learningWorldName());
+    if (actions_.launchStudentLesson) {
+        const auto launch = actions_.launchStudentLesson;
+        card.onPlay = [launch, student] { launch(student); };
+    }
+    return card;
+}
+
 family::LearningWorld ParentHomeView::childWorld(const Json& student) {
     const QString slug = dashboardStudentSlug(student);
     const QString worldName = learningWorldName();
@@ -188,17 +206,11 @@ family::LearningWorld ParentHomeView::childWorld(const Json& student) {
     w.needsAttention = dashboard_.providerNeedsAttention(slug);
     w.colour = parentWorldAccent(context_.tenantConfig);
     if (modules.lessons) {
-        family::HomeLessonCardInput card;
-        card.homeLesson = homeLessonFor(student);
-        card.showingSaved = dashboard_.homeTasksFromCache();
-        card.provider = provider;
-        if (actions_.launchStudentLesson) {
-            const auto launch = actions_.launchStudentLesson;
-            card.onPlay = [launch, student] { launch(student); };
+        w.lessonCard = lessonCard(student);
+        if (context_.lessonCard) {
+            const auto make = context_.lessonCard;
+            w.lessonCardView = [make, student] { return make(student, 16); };
         }
-        // A learner without a home lesson shows no card.
-        if (card.homeLesson)
-            w.lessonCard = card;
     }
     const bool ready = !dashboard_.activeLessonsForStudent(slug).isEmpty();
     w.status = copy.text(ready ? QStringLiteral("provider.lessonReady")

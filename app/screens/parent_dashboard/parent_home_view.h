@@ -56,6 +56,9 @@ struct ParentHomeContext {
     // empty ones draw nothing (tests).
     std::function<QWidget*(const Json& row, bool isStudent, double size)> portrait;
     std::function<QWidget*(const Json& student, double size)> avatar;
+    // A learner's home lesson card that follows the home tasks by itself, with a gap below it
+    // while shown; empty in tests.
+    std::function<QWidget*(const Json& student, int gapBelow)> lessonCard;
     // The account cards and the family card, built by the screen.
     std::function<QWidget*(const QString& title, const QString& subtitle, const QString& key,
                            std::function<void()> onTap)>
@@ -104,6 +107,9 @@ public:
     family::LearningWorld childWorld(const Json& student);
     // The home-lesson presentation of a learner, or none.
     std::optional<Json> homeLessonFor(const Json& student) const;
+    // The learner's home lesson card as the state holds it now; none while the lessons module
+    // is off or the learner has no home lesson.
+    std::optional<family::HomeLessonCardInput> lessonCard(const Json& student);
     bool connected() const;
     QString learningWorldName() const;
 

@@ -68,6 +68,9 @@ struct LearningWorld {
     QString logoUrl;
     FamilyComponent avatar;
     std::optional<HomeLessonCardInput> lessonCard;
+    // Drawn instead of `lessonCard` when set: a card its maker keeps current as the home
+    // tasks change, without the page around it being built again.
+    FamilyComponent lessonCardView;
     std::optional<QString> playerName;
     QString status;
     QColor colour;

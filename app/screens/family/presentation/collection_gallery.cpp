@@ -101,7 +101,10 @@ QSize CollectionGallery::sizeHint() const {
 }
 
 QSize CollectionGallery::minimumSizeHint() const {
-    return {120, heightForWidth(std::max(width(), 120))};
+    // The height comes from heightForWidth at the width the layout gives. A minimum taken at
+    // the current width would be kept by the layout's cache after the width grows and hold the
+    // page open far past its last card.
+    return {120, 32};
 }
 
 void CollectionGallery::resizeEvent(QResizeEvent* event) {

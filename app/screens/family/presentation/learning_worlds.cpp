@@ -259,7 +259,10 @@ QWidget* LearningWorldScreen::buildWorld() {
     panel->setObjectName(QStringLiteral("learning-world-panel"));
     column->addWidget(panel);
     column->addSpacing(20);
-    if (world_.lessonCard) {
+    if (world_.lessonCardView) {
+        if (QWidget* card = world_.lessonCardView())
+            column->addWidget(card);
+    } else if (world_.lessonCard) {
         column->addWidget(new HomeLessonCard(*world_.lessonCard, services_.transport));
         column->addSpacing(16);
     }

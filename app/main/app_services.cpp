@@ -996,17 +996,45 @@ void installSessionLink(const AppServices& services) {
     }));
 }
 
+namespace {
+
+// The tenant configuration of the last gateway profile this device kept, none without one.
+QCoro::Task<std::optional<TenantConfig>> lastKnownTenantConfig() {
+    session::ActiveTenantStore& tenants = session::ActiveTenantStore::instance();
+    auto hydrate = tenants.ensureHydrated();
+    co_await std::move(hydrate);
+    const std::optional<Json> profile = tenants.current().me;
+    co_return profile ? TenantConfig::fromProfile(*profile) : std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<std::shared_ptr<SessionManager>> runtimeSessionManager() {
     if (auto bound = SessionRuntime::sharedManager())
         co_return bound;
     debugLog(QStringLiteral("[post-login] binding SessionRuntime session manager"));
-    auto manager = std::make_shared<SessionManager>(std::make_shared<SessionStorage>());
+    // A saved session restored without the server keeps the centre's configuration it had.
+    auto lastConfig = lastKnownTenantConfig();
+    std::optional<TenantConfig> config = co_await std::move(lastConfig);
+    auto manager =
+        std::make_shared<SessionManager>(std::make_shared<SessionStorage>(), std::move(config));
     co_await manager->initialize();
     // Another start-up step may have bound one while this one read the stored session.
     if (auto bound = SessionRuntime::sharedManager())
         co_return bound;
     SessionRuntime::bind(manager);
     co_return manager;
+}
+
+QCoro::Task<void> bindSavedSession() {
+    try {
+        auto bind = runtimeSessionManager();
+        co_await std::move(bind);
+    } catch (...) {
+        // The gateway bootstrap binds one after the next sign-in.
+        debugLog(QStringLiteral("STARTUP: saved session not bound: ") +
+                 describeError(std::current_exception()));
+    }
 }
 
 } // namespace tessaly::app

@@ -117,6 +117,9 @@ class DocumentStore;
 // The manager bound to the session runtime; else a new one over a new storage, initialised and
 // then bound. What the gateway bootstrap is handed as its session manager.
 QCoro::Task<std::shared_ptr<SessionManager>> runtimeSessionManager();
+// Start-up's: binds the holder with the session the last run saved, before any screen reads it;
+// a failure is logged and leaves nothing bound.
+QCoro::Task<void> bindSavedSession();
 
 // What start-up builds once and hands down: the back-end addresses and session links every HTTP
 // client is built with, the screens of every feature and their copy tables. A screen gets these

@@ -166,6 +166,12 @@ QCoro::Task<void> AppStartup::body() {
     // 12. Authoritative work waits for one server confirmation of the stored session.
     SessionLink::instance().requireStartupValidation();
 
+    // The session the last run saved, in the process-wide holder before any screen reads it: a
+    // restore that opens a saved session without the server never runs the gateway bootstrap.
+    co_await bindSavedSession();
+    if (!self)
+        co_return;
+
     // 13., 14. The navigator key and the arcade's content pack (none in this build).
     std::optional<arcade::ContentPackBinding> binding =
         co_await options_.services.contentPackBinding();

@@ -4,8 +4,10 @@
 
 namespace tessaly {
 
-SessionManager::SessionManager(std::shared_ptr<SessionStorage> storage)
-    : storage_(storage ? std::move(storage) : std::make_shared<SessionStorage>()) {}
+SessionManager::SessionManager(std::shared_ptr<SessionStorage> storage,
+                               std::optional<TenantConfig> tenantConfig)
+    : storage_(storage ? std::move(storage) : std::make_shared<SessionStorage>()),
+      tenantConfig_(std::move(tenantConfig)) {}
 
 AppSession SessionManager::mapLegacySession(const SessionData& data) {
     AppSession::Fields f;

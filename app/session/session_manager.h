@@ -15,7 +15,10 @@ namespace tessaly {
 class SessionManager : public QObject {
     Q_OBJECT
 public:
-    explicit SessionManager(std::shared_ptr<SessionStorage> storage);
+    // A holder for a new run may start from the tenant configuration the last run applied:
+    // the saved session it restores has none of its own.
+    explicit SessionManager(std::shared_ptr<SessionStorage> storage,
+                            std::optional<TenantConfig> tenantConfig = std::nullopt);
 
     const AppSession& session() const { return session_; }
     bool ready() const { return ready_; }

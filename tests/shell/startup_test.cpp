@@ -1,3 +1,4 @@
+#include "app/api/auth_api.h"
 #include "app/api/session_links.h"
 #include "app/config/gateway_config.h"
 #include "app/core/app_performance.h"
@@ -12,6 +13,9 @@
 #include "app/main/my_app.h"
 #include "app/main/protected_screen.h"
 #include "app/screens/not_built_page.h"
+#include "app/session/session_manager.h"
+#include "app/session/session_scope.h"
+#include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "engine_view/engine.h"
@@ -216,6 +220,22 @@ TEST(Startup, RunsItsStepsInOrderAndShowsTheLoginRoute) {
     ASSERT_NE(f.nav(), nullptr);
     EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
     EXPECT_NE(f.engine.rootWidget()->findChild<app::MyApp*>(), nullptr);
+}
+
+// The sign-in screen may open a saved session without the server: the holder every screen reads
+// has it by then.
+TEST(Startup, BindsTheSessionTheLastRunSavedBeforeTheFirstScreen) {
+    StartupFixture f;
+    api::AuthSession saved;
+    saved.role = s("parent");
+    saved.franchiseSlug = s("riverside");
+    saved.userSlug = s("parent-1");
+    test::runTask(SessionStorage().write(saved));
+    f.run();
+    const SessionManager* manager = SessionRuntime::manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->session().isAuthenticated());
+    EXPECT_EQ(manager->session().userId(), s("parent-1"));
 }
 
 TEST(Startup, AnAffiliatedDeviceChecksTheIdentityServiceWithoutWaiting) {

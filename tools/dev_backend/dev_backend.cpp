@@ -1043,8 +1043,12 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                                      path == QLatin1String("/api/profile"))))) {
             if (path == QLatin1String("/v1/app/bootstrap")) {
                 Json bootstrap = bootstrapOf(*a);
-                if (!a->centre.isEmpty())
+                if (!a->centre.isEmpty()) {
                     DevParent::addFamilyWorld(bootstrap);
+                    // A family token reads its profile here, so its centre's branding comes too.
+                    bootstrap["tenantConfig"] = profileOf(*a)["tenantConfig"];
+                    DevParent::addTenantConfig(bootstrap["tenantConfig"]);
+                }
                 return {200, bootstrap};
             }
             if (path == QLatin1String("/api/profile")) {

@@ -8,8 +8,12 @@
 #include "tests/support/widget_harness.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tessaly::parent_documents_test {
@@ -108,6 +112,82 @@ TEST_F(DocumentScreenTest, InvoicesReadInAfrikaansAndShowServerTextPlain) {
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "Faktuur <b>42</b>");
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+// The section is made the first time it opens; it lists the items, then subtotal and tax.
+TEST_F(DocumentScreenTest, InvoiceCoversSectionOpensWithItsItemsAndTotals) {
+    invoices::ParentInvoice i = invoice("kiran", "a", "approved", "2024-03-05");
+    i.lineItems = {{"Reading lessons", "R 400.00"}, {"Materials", ""}};
+    i.subTotal = "R 400.00";
+    i.taxTotal = "R 60.00";
+    f->invoiceAnswers["kiran"].items = {i};
+    auto* screen = invoicesScreen(f, {{"kiran", "Kiran"}}, {});
+    WidgetHarness h(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    pump();
+    EXPECT_FALSE(h.visibleText().contains("Reading lessons"));
+    ASSERT_TRUE(h.click("invoice-covers"));
+    pump();
+    const QString open = h.visibleText();
+    for (const char* shown :
+         {"Reading lessons", "R 400.00", "Materials", "Not supplied", "Subtotal", "Tax", "R 60.00"})
+        EXPECT_TRUE(open.contains(shown)) << shown << "\n" << open.toStdString();
+    EXPECT_TRUE(h.find<QToolButton>("invoice-covers")->text().startsWith("\u25BE"));
+    ASSERT_TRUE(h.click("invoice-covers"));
+    pump();
+    EXPECT_FALSE(h.visibleText().contains("Reading lessons"));
+}
+
+// A long list makes its cards as it is scrolled: none lost, none doubled, in the page's order,
+// each learner's heading before its cards and the closing note last.
+TEST_F(DocumentScreenTest, ALongInvoiceListMakesItsCardsAsItScrolls) {
+    for (int i = 0; i < 30; ++i)
+        f->invoiceAnswers["kiran"].items.append(invoice(
+            "kiran", QString::number(i), i % 4 ? "approved" : "paid",
+            QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), i % 5 == 0));
+    f->invoiceAnswers["maya"].items = {invoice("maya", "m1", "paid", "2024-01-01"),
+                                       invoice("maya", "m2", "partial", "2024-02-01")};
+    auto* screen = invoicesScreen(f, {{"kiran", "Kiran"}, {"maya", "Maya"}}, {});
+    WidgetHarness h(screen, QSize(900, 700));
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    pump();
+    const auto cards = [&] { return screen->findChildren<QWidget*>("invoice-card"); };
+    EXPECT_LT(cards().size(), 32) << "every card made up front";
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (int i = 0; i < 50 && cards().size() < 32; ++i) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        pump();
+    }
+    QStringList expected;
+    for (const char* learner : {"kiran", "maya"})
+        for (const invoices::ParentInvoice& i : screen->page().invoices(learner))
+            expected << i.slug;
+    // In the column's order, top to bottom.
+    auto* list = h.find("invoices-list");
+    ASSERT_TRUE(list);
+    QStringList shown;
+    int mayaHeading = -1, firstMayaCard = -1, note = -1;
+    for (int n = 0; n < list->layout()->count(); ++n) {
+        QWidget* w = list->layout()->itemAt(n)->widget();
+        if (!w)
+            continue;
+        if (w->objectName() == "invoice-card") {
+            shown << w->property("invoiceSlug").toString();
+            if (firstMayaCard < 0 && shown.last().startsWith('m'))
+                firstMayaCard = n;
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text() == "Maya")
+                mayaHeading = n;
+            if (label->text().startsWith("View the invoice for payment details."))
+                note = n;
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_GE(mayaHeading, 0);
+    EXPECT_LT(mayaHeading, firstMayaCard);
+    EXPECT_EQ(note, list->layout()->count() - 1);
 }
 
 TEST_F(DocumentScreenTest, ReportsShowTheirCardsDetailsAndTheSignOutState) {

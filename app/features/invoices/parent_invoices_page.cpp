@@ -13,29 +13,39 @@ namespace tessaly::invoices {
 
 namespace {
 
-QDateTime invoiceOrderTime(const ParentInvoice& invoice) {
+qint64 invoiceOrderTime(const ParentInvoice& invoice) {
     const QString text = invoice.invoiceDate.trimmed();
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid())
         at = QDateTime::fromString(text, Qt::ISODate);
-    if (!at.isValid())
-        return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    return at;
+    return at.isValid() ? at.toMSecsSinceEpoch() : 0;
 }
 
 } // namespace
 
 QList<ParentInvoice> sortedParentInvoices(QList<ParentInvoice> invoices) {
+    // Each date is read once, not at every comparison.
+    struct Key {
+        bool isNew;
+        qint64 at;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(invoices.size());
+    for (qsizetype n = 0; n < invoices.size(); ++n) {
+        const ParentInvoice& i = invoices.at(n);
+        if (QStringView(i.status).trimmed().compare(u"pending", Qt::CaseInsensitive) != 0)
+            keys.push_back({i.hasNewNotice(), invoiceOrderTime(i), n});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.isNew != b.isNew)
+            return a.isNew;
+        return a.at > b.at;
+    });
     QList<ParentInvoice> shown;
-    for (ParentInvoice& i : invoices)
-        if (i.status.trimmed().toLower() != u"pending")
-            shown.append(std::move(i));
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const ParentInvoice& a, const ParentInvoice& b) {
-                         if (a.hasNewNotice() != b.hasNewNotice())
-                             return a.hasNewNotice();
-                         return invoiceOrderTime(a) > invoiceOrderTime(b);
-                     });
+    shown.reserve(qsizetype(keys.size()));
+    for (const Key& k : keys)
+        shown.append(std::move(invoices[k.index]));
     return shown;
 }
 

@@ -3,17 +3,23 @@
 #include "app/core/detach.h"
 #include "app/features/report_cards/parent_document_copy.h"
 #include "app/features/report_cards/parent_reports_page.h"
+#include "app/screens/gamification/arcade/space_theme.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,15 +27,127 @@ namespace tessaly::parent_documents {
 
 namespace {
 
-QWidget* invoiceDetailRow(const QString& label, const QString& value, const QString& missing) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(documentText(label, 10), 1);
-    auto* amount = documentText(value.isEmpty() ? missing : value, 10);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(amount);
-    return row;
+// Cards for about two screens; more are made as the list nears its end.
+constexpr int kCardBatch = 4;
+
+// One sheet for the whole list: a sheet on every label would be parsed and matched label by
+// label.
+const QString kInvoiceListSheet = QStringLiteral(
+    "QLabel{color:#F4F1FF;background:transparent;}"
+    "QLabel#new-pill{color:#1B1833;background:#D4F787;border-radius:8px;padding:2px 8px;}"
+    "QLabel#invoice-status{color:#1B1833;border-radius:8px;padding:2px 8px;"
+    "background:#B6A0FF;}"
+    "QLabel#invoice-status[paid=\"true\"]{background:#9BE7CF;}");
+
+// A plain-text label that keeps its height at each width it was asked about: while the page
+// settles its layouts ask again and again, and each answer lays the text out afresh.
+class InvoiceLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        if (const auto it = heights_.constFind(width); it != heights_.constEnd())
+            return *it;
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::Polish:
+            heights_.clear();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    // The text, its wrapping and alignment are set before the label is first measured.
+    mutable QHash<int, int> heights_;
+};
+
+const QString kReceipt = QStringLiteral("\U0001F9FE");
+
+// The header's receipt glyph, drawn once: it comes from a colour bitmap font whose glyphs are
+// decoded afresh each time they are measured or drawn.
+QPixmap receiptIcon(const QFont& font, qreal ratio) {
+    const QString key = QStringLiteral("tessaly-invoices-receipt:%1@%2").arg(font.key()).arg(ratio);
+    QPixmap icon;
+    if (QPixmapCache::find(key, &icon))
+        return icon;
+    const QFontMetrics metrics(font);
+    const QSize box(metrics.horizontalAdvance(kReceipt), metrics.height());
+    icon = QPixmap(box * ratio);
+    icon.setDevicePixelRatio(ratio);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setFont(font);
+    painter.setPen(QColor(0xF4, 0xF1, 0xFF));
+    painter.drawText(QRect(QPoint(0, 0), box), Qt::AlignLeft | Qt::AlignVCenter, kReceipt);
+    painter.end();
+    QPixmapCache::insert(key, icon);
+    return icon;
+}
+
+// The rounded panel and its soft shadow, painted once for each size and look and then copied:
+// the cards of a list share a few sizes, and the shadow is the costliest part of a frame. The
+// stamp, a hidden panel of the page, paints the look.
+class InvoicePanel : public arcade::SpacePanel {
+public:
+    InvoicePanel(std::optional<QColor> border, arcade::SpacePanel* stamp, QWidget* parent)
+        : SpacePanel(20, std::nullopt, border, parent), stamp_(stamp) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("tessaly-invoice-panel:%1x%2@%3:%4:%5")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(fillColor().rgba())
+                                .arg(borderColor().rgba());
+        QPixmap look;
+        if (!QPixmapCache::find(key, &look)) {
+            look = QPixmap(size() * ratio);
+            look.setDevicePixelRatio(ratio);
+            look.fill(Qt::transparent);
+            stamp_->setBorderColor(borderColor());
+            stamp_->resize(size());
+            stamp_->render(&look, QPoint(), QRegion(), {}); // the panel alone, no backdrop
+            QPixmapCache::insert(key, look);
+        }
+        QPainter(this).drawPixmap(0, 0, look);
+    }
+
+private:
+    arcade::SpacePanel* stamp_;
+};
+
+// A rounded panel made in its final parent; with a lime border for a new invoice.
+QWidget* invoicePanel(QWidget* parent, arcade::SpacePanel* stamp, bool highlighted = false) {
+    std::optional<QColor> border;
+    if (highlighted) {
+        QColor lime(0xFFD4F787);
+        lime.setAlphaF(0.6);
+        border = lime;
+    }
+    auto* panel = new InvoicePanel(border, stamp, parent);
+    // A frame polished under a style sheet takes its frame's margins and drops the panel's own
+    // padding (20, and 8 more below for the shadow), so the layout carries all of it.
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(6);
+    layout->setContentsMargins(20 + 20, 18 + 20, 20 + 20, 18 + 28);
+    panel->setProperty("highlighted", highlighted);
+    return panel;
 }
 
 } // namespace
@@ -56,172 +174,314 @@ ParentInvoicesScreen::ParentInvoicesScreen(Args args, QWidget* parent)
                                        self->files_, std::move(onViewed));
         };
     }
-    const bool af = ui::TessalyCopy::of(this).isAfrikaans();
-    frame_ =
-        documentPageFrame(this, report_cards::parentDocumentText(QStringLiteral("Invoices"), af),
-                          report_cards::parentDocumentText(QStringLiteral("Refresh invoices"), af));
+    afrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
+    frame_ = documentPageFrame(
+        this, report_cards::parentDocumentText(QStringLiteral("Invoices"), afrikaans_),
+        report_cards::parentDocumentText(QStringLiteral("Refresh invoices"), afrikaans_));
+    frame_.column->setStyleSheet(kInvoiceListSheet);
+    stamp_ = new arcade::SpacePanel(20, std::nullopt, std::nullopt, this);
+    stamp_->setObjectName(QStringLiteral("invoices-panel-stamp"));
+    stamp_->hide();
+    QScrollBar* bar = frame_.scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ParentInvoicesScreen::scrolled);
+    connect(bar, &QScrollBar::rangeChanged, this, &ParentInvoicesScreen::scrolled);
     page_ = new invoices::ParentInvoicesPage(std::move(args.deps), std::move(args.students),
                                              std::move(args.initialInvoices),
                                              std::move(args.focusInvoiceId), this);
-    connect(page_, &invoices::ParentInvoicesPage::changed, this, &ParentInvoicesScreen::rebuild);
+    connect(page_, &invoices::ParentInvoicesPage::changed, this,
+            &ParentInvoicesScreen::scheduleRebuild);
     connect(frame_.refresh, &QToolButton::clicked, this,
             [this] { async::detach(QStringLiteral("parent.invoices"), page_->load(true)); });
-    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
+        afrikaans_ = copy.isAfrikaans();
         frame_.title->setText(t("Invoices"));
         frame_.refresh->setToolTip(t("Refresh invoices"));
-        rebuild();
+        scheduleRebuild();
     });
     page_->start();
+    rebuild();
 }
 
 QString ParentInvoicesScreen::t(const char* english) const {
-    return report_cards::parentDocumentText(QString::fromUtf8(english),
-                                            ui::TessalyCopy::of(this).isAfrikaans());
+    return report_cards::parentDocumentText(QString::fromUtf8(english), afrikaans_);
 }
 
 QString ParentInvoicesScreen::noticeText() const {
     return frame_.notices->currentText();
 }
 
+QLabel* ParentInvoicesScreen::text(QWidget* parent, const QString& text, int pointSize, bool bold,
+                                   const QString& objectName) const {
+    auto* label = new InvoiceLabel(parent);
+    label->setTextFormat(Qt::PlainText); // server texts are never markup
+    label->setWordWrap(true);
+    label->setText(text);
+    QFont font = parent->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+void ParentInvoicesScreen::scheduleRebuild() {
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (rebuildQueued_)
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void ParentInvoicesScreen::rebuild() {
-    const bool af = ui::TessalyCopy::of(this).isAfrikaans();
+    rebuildQueued_ = false;
     const invoices::ParentInvoicesPage& p = *page_;
     frame_.refresh->setEnabled(!p.anyRefreshing());
     showDocumentSpinner(frame_, p.loading());
+    texts_ = {t("Not supplied"),
+              t("Invoice "),
+              t("Invoice from your centre"),
+              t("Invoice date \u00b7 "),
+              t("Amount outstanding"),
+              t("Invoice total \u00b7 "),
+              t("What this invoice covers"),
+              t("Subtotal"),
+              t("Tax"),
+              t("View invoice"),
+              t("Opening\u2026"),
+              t("NEW"),
+              t("Issued"),
+              t("Partly paid"),
+              t("Paid"),
+              t("Status unavailable"),
+              report_cards::parentDocumentLocale(afrikaans_)};
+
+    // The old build goes at once, so a test or a repaint sees only the new panels. This runs
+    // from the event loop (or the constructor), never inside one of the old buttons' handlers.
+    delete content_;
+    content_ = nullptr;
+    entries_ = nullptr;
     QVBoxLayout* column = resetDocumentColumn(frame_);
+    content_ = new QWidget(frame_.column);
+    content_->setObjectName(QStringLiteral("invoices-list"));
+    entries_ = new QVBoxLayout(content_);
+    entries_->setContentsMargins(0, 0, 0, 0);
+    entries_->setSpacing(12);
     const auto& students = p.students();
 
-    QWidget* header = documentPanel();
+    QWidget* header = invoicePanel(content_, stamp_);
     header->setObjectName(QStringLiteral("invoices-header"));
-    header->layout()->addWidget(documentText(QStringLiteral("\U0001F9FE"), 20));
-    header->layout()->addWidget(documentText(students.size() == 1
-                                                 ? students.first().name + t("\u2019s invoices")
-                                                 : t("Your family\u2019s invoices"),
-                                             18, true, QStringLiteral("invoices-title")));
+    auto* icon = new QLabel(header);
+    QFont iconFont = header->font();
+    iconFont.setPointSize(20);
+    icon->setPixmap(receiptIcon(iconFont, devicePixelRatioF()));
+    icon->setAccessibleName(kReceipt);
+    header->layout()->addWidget(icon);
+    header->layout()->addWidget(text(header,
+                                     students.size() == 1
+                                         ? students.first().name + t("\u2019s invoices")
+                                         : t("Your family\u2019s invoices"),
+                                     18, true, QStringLiteral("invoices-title")));
     header->layout()->addWidget(
-        documentText(t("Invoices and payment updates from your centre."), 11));
+        text(header, t("Invoices and payment updates from your centre."), 11));
     if (const int n = p.newCount(); n > 0)
-        header->layout()->addWidget(documentText(QString::number(n) + t(" new ") +
-                                                     (n == 1 ? t("invoice") : t("invoices")) +
-                                                     t(" to view"),
-                                                 11, true, QStringLiteral("invoices-new-line")));
-    column->addWidget(header);
+        header->layout()->addWidget(text(header,
+                                         QString::number(n) + t(" new ") +
+                                             (n == 1 ? t("invoice") : t("invoices")) +
+                                             t(" to view"),
+                                         11, true, QStringLiteral("invoices-new-line")));
+    entries_->addWidget(header);
 
     if (students.isEmpty()) {
-        QWidget* none = documentPanel();
-        none->layout()->addWidget(documentText(
-            t("Invoices will appear here when your centre shares them for a linked student."), 11));
-        column->addWidget(none);
+        QWidget* none = invoicePanel(content_, stamp_);
+        none->layout()->addWidget(text(
+            none, t("Invoices will appear here when your centre shares them for a linked student."),
+            11));
+        entries_->addWidget(none);
     }
-    for (const invoices::ParentInvoiceStudent& s : students) {
-        if (students.size() != 1)
-            column->addWidget(documentText(s.name, 14, true, QStringLiteral("invoices-learner")));
-        const QList<invoices::ParentInvoice> list = p.invoices(s.slug);
-        if (p.refreshing(s.slug)) {
-            auto* bar = new QProgressBar;
-            bar->setRange(0, 0);
-            bar->setMaximumHeight(4);
-            bar->setTextVisible(false);
-            column->addWidget(bar);
-            column->addWidget(documentText(t("Updating invoice details\u2026"), 10));
-        }
-        if (p.failed(s.slug)) {
-            QWidget* error = documentPanel();
-            error->setObjectName(QStringLiteral("invoices-error"));
-            error->layout()->addWidget(
-                documentText(t("Invoices couldn\u2019t be refreshed"), 12, true));
-            error->layout()->addWidget(documentText(t("Check your connection and try again."), 10));
-            auto* retry = new QPushButton(t("Try again"));
-            retry->setObjectName(QStringLiteral("invoices-retry"));
-            connect(retry, &QPushButton::clicked, this, [this] {
-                async::detach(QStringLiteral("parent.invoices"), page_->load(true));
-            });
-            error->layout()->addWidget(retry);
-            column->addWidget(error);
-        } else if (!p.refreshing(s.slug) && list.isEmpty()) {
-            QWidget* empty = documentPanel();
-            empty->setObjectName(QStringLiteral("invoices-empty"));
-            empty->layout()->addWidget(documentText(t("No invoices shared yet"), 12, true));
-            empty->layout()->addWidget(documentText(
-                t("When a new invoice is available, the Invoices bubble will show NEW until you "
-                  "view it."),
-                10));
-            column->addWidget(empty);
-        }
-        for (const invoices::ParentInvoice& invoice : list)
-            column->addWidget(card(invoice, af));
-    }
-    column->addWidget(documentText(t("View the invoice for payment details. Your centre can help "
-                                     "with any questions about charges or payments."),
-                                   10));
+    entries_->addWidget(text(content_,
+                             t("View the invoice for payment details. Your centre can help "
+                               "with any questions about charges or payments."),
+                             10));
+
+    shown_.clear();
+    for (const invoices::ParentInvoiceStudent& s : students)
+        shown_.append(p.invoices(s.slug));
+    nextLearner_ = 0;
+    nextInvoice_ = 0;
+    learnerHeadBuilt_ = false;
+    cardsBuilt_ = 0;
+    // A list scrolled down keeps as many cards as it had, so the view stays where it was.
+    cardsWanted_ = std::max(cardsWanted_, kCardBatch);
+    buildMore();
+
+    // Shown by the column's layout once it is placed, so it is laid out once, at its width.
+    column->addWidget(content_);
     column->addStretch();
 }
 
-QWidget* ParentInvoicesScreen::card(const invoices::ParentInvoice& invoice, bool af) {
+// Before the closing note, which stays last.
+void ParentInvoicesScreen::addEntry(QWidget* entry) {
+    entries_->insertWidget(entries_->count() - 1, entry);
+}
+
+void ParentInvoicesScreen::addLearnerHead(int learner) {
+    const invoices::ParentInvoicesPage& p = *page_;
+    const invoices::ParentInvoiceStudent& s = p.students().at(learner);
+    if (p.students().size() != 1)
+        addEntry(text(content_, s.name, 14, true, QStringLiteral("invoices-learner")));
+    const bool refreshing = p.refreshing(s.slug);
+    if (refreshing) {
+        auto* bar = new QProgressBar(content_);
+        bar->setRange(0, 0);
+        bar->setMaximumHeight(4);
+        bar->setTextVisible(false);
+        addEntry(bar);
+        addEntry(text(content_, t("Updating invoice details\u2026"), 10));
+    }
+    if (p.failed(s.slug)) {
+        QWidget* error = invoicePanel(content_, stamp_);
+        error->setObjectName(QStringLiteral("invoices-error"));
+        error->layout()->addWidget(text(error, t("Invoices couldn\u2019t be refreshed"), 12, true));
+        error->layout()->addWidget(text(error, t("Check your connection and try again."), 10));
+        auto* retry = new QPushButton(t("Try again"), error);
+        retry->setObjectName(QStringLiteral("invoices-retry"));
+        connect(retry, &QPushButton::clicked, this,
+                [this] { async::detach(QStringLiteral("parent.invoices"), page_->load(true)); });
+        error->layout()->addWidget(retry);
+        addEntry(error);
+    } else if (!refreshing && shown_.at(learner).isEmpty()) {
+        QWidget* empty = invoicePanel(content_, stamp_);
+        empty->setObjectName(QStringLiteral("invoices-empty"));
+        empty->layout()->addWidget(text(empty, t("No invoices shared yet"), 12, true));
+        empty->layout()->addWidget(
+            text(empty,
+                 t("When a new invoice is available, the Invoices bubble will show NEW until you "
+                   "view it."),
+                 10));
+        addEntry(empty);
+    }
+}
+
+void ParentInvoicesScreen::buildMore() {
+    if (!content_)
+        return;
+    while (nextLearner_ < shown_.size()) {
+        if (!learnerHeadBuilt_) {
+            addLearnerHead(nextLearner_);
+            learnerHeadBuilt_ = true;
+            continue;
+        }
+        const QList<invoices::ParentInvoice>& list = shown_.at(nextLearner_);
+        if (nextInvoice_ < list.size()) {
+            if (cardsBuilt_ >= cardsWanted_)
+                return;
+            addEntry(card(list.at(nextInvoice_++)));
+            ++cardsBuilt_;
+            continue;
+        }
+        ++nextLearner_;
+        nextInvoice_ = 0;
+        learnerHeadBuilt_ = false;
+    }
+}
+
+void ParentInvoicesScreen::scrolled() {
+    if (!content_ || nextLearner_ >= shown_.size())
+        return;
+    // Within a screenful of the end: the next batch.
+    const QScrollBar* bar = frame_.scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > frame_.scroll->viewport()->height())
+        return;
+    cardsWanted_ = cardsBuilt_ + kCardBatch;
+    buildMore();
+}
+
+QWidget* ParentInvoicesScreen::card(const invoices::ParentInvoice& invoice) {
     const bool isNew = invoice.hasNewNotice();
-    QWidget* panel = documentPanel(isNew);
+    QWidget* panel = invoicePanel(content_, stamp_, isNew);
     panel->setObjectName(QStringLiteral("invoice-card"));
     panel->setProperty("invoiceSlug", invoice.slug);
     auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-    const QString missing = t("Not supplied");
+    const CardTexts& tx = texts_;
 
     auto* chips = new QHBoxLayout;
-    auto* chip =
-        documentText(t(invoices::parentInvoiceStatusLabel(invoice.status).toUtf8().constData()), 9,
-                     true, QStringLiteral("invoice-status"));
+    const QString status = invoices::parentInvoiceStatusLabel(invoice.status);
+    auto* chip = text(panel,
+                      status == u"Issued"        ? tx.issued
+                      : status == u"Partly paid" ? tx.partlyPaid
+                      : status == u"Paid"        ? tx.paid
+                                                 : tx.unavailable,
+                      9, true, QStringLiteral("invoice-status"));
     chip->setWordWrap(false);
-    chip->setStyleSheet(QStringLiteral("color:#1B1833;border-radius:8px;padding:2px 8px;"
-                                       "background:%1;")
-                            .arg(invoice.status == u"paid" ? QStringLiteral("#9BE7CF")
-                                                           : QStringLiteral("#B6A0FF")));
+    chip->setProperty("paid", invoice.status == u"paid");
     chips->addWidget(chip);
-    if (isNew)
-        chips->addWidget(newPill(t("NEW")));
+    if (isNew) {
+        auto* pill = text(panel, tx.fresh, 9, true, QStringLiteral("new-pill"));
+        pill->setWordWrap(false);
+        chips->addWidget(pill);
+    }
     chips->addStretch();
     layout->addLayout(chips);
 
-    layout->addWidget(documentText(invoice.number.isEmpty() ? t("Invoice from your centre")
-                                                            : t("Invoice ") + invoice.number,
-                                   14, true, QStringLiteral("invoice-title")));
+    layout->addWidget(text(panel,
+                           invoice.number.isEmpty() ? tx.fromCentre : tx.invoice + invoice.number,
+                           14, true, QStringLiteral("invoice-title")));
     if (!invoice.invoiceDate.isEmpty())
         layout->addWidget(
-            documentText(t("Invoice date \u00b7 ") +
-                             report_cards::parentDocumentDate(
-                                 invoice.invoiceDate, report_cards::parentDocumentLocale(af)),
-                         10, false, QStringLiteral("invoice-date")));
-    layout->addWidget(documentText(t("Amount outstanding"), 10));
-    layout->addWidget(documentText(invoice.balance.isEmpty() ? missing : invoice.balance, 20, true,
-                                   QStringLiteral("invoice-balance")));
-    layout->addWidget(documentText(
-        t("Invoice total \u00b7 ") + (invoice.total.isEmpty() ? missing : invoice.total), 10));
+            text(panel, tx.date + report_cards::parentDocumentDate(invoice.invoiceDate, tx.locale),
+                 10, false, QStringLiteral("invoice-date")));
+    layout->addWidget(text(panel, tx.outstanding, 10));
+    layout->addWidget(text(panel, invoice.balance.isEmpty() ? tx.missing : invoice.balance, 20,
+                           true, QStringLiteral("invoice-balance")));
+    layout->addWidget(
+        text(panel, tx.total + (invoice.total.isEmpty() ? tx.missing : invoice.total), 10));
     if (!invoice.lineItems.isEmpty() || !invoice.subTotal.isEmpty() ||
         !invoice.taxTotal.isEmpty()) {
-        auto* toggle = new QToolButton;
+        auto* toggle = new QToolButton(panel);
         toggle->setObjectName(QStringLiteral("invoice-covers"));
-        toggle->setText(QStringLiteral("\u25B8 ") + t("What this invoice covers"));
+        toggle->setText(QStringLiteral("\u25B8 ") + tx.covers);
         toggle->setCheckable(true);
         toggle->setAutoRaise(true);
-        auto* details = new QWidget;
+        auto* details = new QWidget(panel);
+        details->setObjectName(QStringLiteral("invoice-covers-details"));
         details->setVisible(false);
         auto* rows = new QVBoxLayout(details);
         rows->setContentsMargins(12, 0, 0, 0);
-        for (const invoices::ParentInvoiceItem& item : invoice.lineItems)
-            rows->addWidget(invoiceDetailRow(item.description, item.amount, missing));
-        if (!invoice.subTotal.isEmpty())
-            rows->addWidget(invoiceDetailRow(t("Subtotal"), invoice.subTotal, missing));
-        if (!invoice.taxTotal.isEmpty())
-            rows->addWidget(invoiceDetailRow(t("Tax"), invoice.taxTotal, missing));
-        const QString label = t("What this invoice covers");
-        connect(toggle, &QToolButton::toggled, details, [toggle, details, label](bool open) {
-            details->setVisible(open);
-            toggle->setText((open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) + label);
-        });
+        // The rows are made the first time the section opens: most are never opened.
+        connect(toggle, &QToolButton::toggled, details,
+                [this, toggle, details, rows, invoice, tx](bool open) {
+                    if (open && rows->isEmpty()) {
+                        const auto row = [&](const QString& label, const QString& value) {
+                            auto* line = new QHBoxLayout;
+                            line->addWidget(text(details, label, 10), 1);
+                            auto* amount = text(details, value.isEmpty() ? tx.missing : value, 10);
+                            amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                            line->addWidget(amount);
+                            rows->addLayout(line);
+                        };
+                        for (const invoices::ParentInvoiceItem& item : invoice.lineItems)
+                            row(item.description, item.amount);
+                        if (!invoice.subTotal.isEmpty())
+                            row(tx.subtotal, invoice.subTotal);
+                        if (!invoice.taxTotal.isEmpty())
+                            row(tx.tax, invoice.taxTotal);
+                    }
+                    details->setVisible(open);
+                    toggle->setText((open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
+                                    tx.covers);
+                });
         layout->addWidget(toggle);
         layout->addWidget(details);
     }
     const bool openingThis =
         page_->openingKey() == invoices::ParentInvoicesPage::openingKeyOf(invoice);
-    auto* view = new QPushButton(openingThis ? t("Opening\u2026") : t("View invoice"));
+    auto* view = new QPushButton(openingThis ? tx.opening : tx.view, panel);
     view->setObjectName(QStringLiteral("invoice-view"));
     view->setEnabled(!page_->openingKey().has_value());
     connect(view, &QPushButton::clicked, this, [this, invoice] {

@@ -56,7 +56,8 @@ void BM_UpcomingFiveHundredLearners(benchmark::State& state) {
 }
 BENCHMARK(BM_UpcomingFiveHundredLearners)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-ParentFamilyHomeInput homeBenchInput(int generation) {
+// With `renamed`, every child's name changes with the generation, so no card can be kept.
+ParentFamilyHomeInput homeBenchInput(int generation, bool renamed = false) {
     ParentFamilyHomeInput in;
     in.guardianName = QStringLiteral("Thandi");
     in.updatesLoaded = true;
@@ -66,6 +67,8 @@ ParentFamilyHomeInput homeBenchInput(int generation) {
         FamilyChildSummary c;
         c.id = QStringLiteral("child-") + QString::number(i);
         c.name = QStringLiteral("Child ") + QString::number(i);
+        if (renamed)
+            c.name += QStringLiteral(" ") + QString::number(generation);
         c.subtitle = QStringLiteral("Riverside Reading Centre");
         c.schoolGrade = i % 13;
         c.portrait = [] {
@@ -101,9 +104,11 @@ ParentFamilyHomeInput homeBenchInput(int generation) {
     return in;
 }
 
-// setInput rebuilds the whole tab; the next turn of the loop lays it out and paints it, as the
-// shown window would for one frame.
+// setInput rebuilds the tab (keeping what shows the same: the header, the player cards); the next
+// turn of the loop lays it out and paints it, as the shown window would for one frame. The
+// argument 1 renames the children on every rebuild, so every card is made again.
 void BM_HomeTabRebuild(benchmark::State& state) {
+    const bool renamed = state.range(0) == 1;
     QWidget window;
     window.resize(1280, 720);
     auto* home =
@@ -116,14 +121,15 @@ void BM_HomeTabRebuild(benchmark::State& state) {
     qint64 buildNs = 0, frameNs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
-        ParentFamilyHomeInput input = homeBenchInput(++generation);
+        ParentFamilyHomeInput input = homeBenchInput(++generation, renamed);
         clock.start();
         home->setInput(std::move(input));
         buildNs += clock.nsecsElapsed();
         clock.start();
-        QCoreApplication::sendPostedEvents();
-        // The running loop deletes the replaced content; this one is not running.
+        // The running loop deletes the replaced parts first, in the order their deletion was
+        // asked; this one is not running, so it is asked for it before the frame.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         frameNs += clock.nsecsElapsed();
     }
@@ -131,7 +137,7 @@ void BM_HomeTabRebuild(benchmark::State& state) {
     state.counters["build_ms"] = double(buildNs) / n;
     state.counters["layout_paint_ms"] = double(frameNs) / n;
 }
-BENCHMARK(BM_HomeTabRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HomeTabRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
     // two counts of runs is the cost of the runs between them, free of one-time start-up.
     if (const int runs = qEnvironmentVariableIntValue("TESSALY_BENCH_RUNS"); runs > 0)
         benchmark::RegisterBenchmark("BM_HomeTabRebuild/runs", BM_HomeTabRebuild)
+            ->Arg(qEnvironmentVariableIntValue("TESSALY_BENCH_RENAMED"))
             ->Iterations(runs)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -1,17 +1,23 @@
 #include "app/core/preferences.h"
 #include "app/features/family/home/parent_feedback.h"
 #include "app/screens/family/home/family_card_action_grid.h"
+#include "app/screens/family/home/home_feed_tile.h"
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/home/parent_family_home.h"
+#include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/theme.h"
+#include "app/ui/zovu_look.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -387,6 +393,129 @@ TEST_F(ParentFamilyHomeTest, FeedSectionsAndStatuses) {
         EXPECT_EQ(bool(home->findChild<QWidget*>(QStringLiteral("family-nav-Players"))), !k.world)
             << k.name;
     }
+}
+
+// The feed's one-widget tile stands in for the kit's destination tile: at every width it must
+// take the same room in the page's layout and draw the same pixels, wrapped lines included. Where
+// the kit's tile stops at its preferred height and lets a title wrapped into more lines run over
+// the detail line, the feed's tile grows to hold both.
+TEST_F(ParentFamilyHomeTest, TheFeedTileMeasuresAndDrawsAsTheKitTile) {
+    struct Case {
+        const char* title;
+        const char* subtitle;
+        int width;
+        bool kitOverflows;
+    };
+    const Case cases[] = {
+        {"Reading Explorers", "Kiran · Your centre · Tue, 22 Dec · 15:00 · South Africa", 439,
+         false},
+        {"Reading Explorers", "Kiran · Your centre · Tue, 22 Dec · 15:00 · South Africa", 900,
+         false},
+        {"No detail", "", 520, false},
+        {"A title long enough to wrap onto a second line in a narrow column", "Maya", 300, true},
+    };
+    const QIcon icon = ui::glyphIcon(QStringLiteral("▦"), 24, Qt::white);
+    // Each in a page of the family look, as the feed has it.
+    const auto place = [](QWidget* tile, int width) {
+        auto* page = new QWidget;
+        ZovuLook::applyTo(page);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        tile->setParent(page);
+        column->addWidget(tile);
+        column->addStretch(1);
+        page->resize(width, 600);
+        page->show();
+        settle();
+        return std::unique_ptr<QWidget>(page);
+    };
+    for (const Case& k : cases) {
+        const QString title = QString::fromUtf8(k.title);
+        const QString subtitle = QString::fromUtf8(k.subtitle);
+        const QColor accent = QColor::fromRgba(zovu::kLavender);
+        auto* kit = new ZovuDestination(title, subtitle, icon, accent, [] {});
+        auto* tile = new HomeFeedTile(title, subtitle, icon, accent, [] {});
+        const auto kitPage = place(kit, k.width);
+        const auto tilePage = place(tile, k.width);
+        // The window shown last takes the focus; the focus ring is not what is compared.
+        tile->clearFocus();
+        kit->clearFocus();
+        EXPECT_EQ(tile->sizeHint(), kit->sizeHint()) << k.title;
+        EXPECT_EQ(tile->minimumSizeHint(), kit->minimumSizeHint()) << k.title;
+        EXPECT_EQ(tile->heightForWidth(k.width), kit->heightForWidth(k.width)) << k.title;
+        EXPECT_EQ(tile->accessibleName(), kit->accessibleName());
+        if (!k.kitOverflows) {
+            EXPECT_EQ(tile->geometry(), kit->geometry()) << k.title << " at " << k.width;
+            EXPECT_TRUE(tile->grab().toImage() == kit->grab().toImage())
+                << k.title << " at " << k.width;
+        } else {
+            EXPECT_GT(tile->height(), kit->height()) << k.title;
+            EXPECT_EQ(tile->height(), tile->heightForWidth(k.width)) << k.title;
+        }
+    }
+}
+
+// A rebuild with the same children keeps their cards, but a tap reaches the new input's
+// callback and the portraits come from the new input; a changed child gets a new card, and the
+// kept header's badge follows the count.
+TEST_F(ParentFamilyHomeTest, ARebuildKeepsUnchangedCardsButFollowsTheNewInput) {
+    QStringList opened;
+    const auto input = [&opened](const QString& generation, const QString& firstName,
+                                 qint64 unread) {
+        ParentFamilyHomeInput in;
+        in.guardianName = QStringLiteral("Thandi");
+        in.unreadCount = unread;
+        for (const char* id : {"a", "b"}) {
+            FamilyChildSummary c = homeChild(QString::fromLatin1(id));
+            c.onOpen = [&opened, generation, id] {
+                opened << generation + QStringLiteral(":") + QString::fromLatin1(id);
+            };
+            c.portrait = [generation] {
+                auto* picture = new QLabel(QStringLiteral("☺"));
+                picture->setObjectName(QStringLiteral("portrait-") + generation);
+                return static_cast<QWidget*>(picture);
+            };
+            in.children << c;
+        }
+        in.children[0].name = firstName;
+        return in;
+    };
+    const auto card = [this](const char* id) {
+        return home->findChild<FamilyActionCard*>(QStringLiteral("family-child-") +
+                                                  QString::fromLatin1(id));
+    };
+    const auto portraits = [this](const char* id) {
+        QStringList names;
+        auto* shown = home->findChild<FamilyActionCard*>(QStringLiteral("family-child-") +
+                                                         QString::fromLatin1(id));
+        for (QLabel* l : shown->findChildren<QLabel*>())
+            if (l->objectName().startsWith(QStringLiteral("portrait-")) && l->isVisibleTo(home))
+                names << l->objectName();
+        return names;
+    };
+    auto h = show(input(QStringLiteral("one"), QStringLiteral("Kiran"), 0));
+    QPointer<FamilyActionCard> first = card("a");
+    ASSERT_TRUE(first);
+
+    home->setInput(input(QStringLiteral("two"), QStringLiteral("Kiran"), 5));
+    settle();
+    EXPECT_EQ(card("a"), first.data()) << "the same child keeps its card";
+    EXPECT_EQ(portraits("a"), QStringList{QStringLiteral("portrait-two")});
+    auto* badge = home->findChild<QLabel*>(QStringLiteral("home-inbox-badge"));
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisibleTo(home));
+    EXPECT_EQ(badge->text(), QStringLiteral("5"));
+    ASSERT_TRUE(h->click(QStringLiteral("family-child-b")));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("two:b")});
+
+    home->setInput(input(QStringLiteral("three"), QStringLiteral("Maya"), 0));
+    settle();
+    ASSERT_TRUE(card("a"));
+    EXPECT_EQ(card("a")->title(), QStringLiteral("Maya"));
+    EXPECT_FALSE(first) << "a changed child gets a new card";
+    EXPECT_FALSE(home->findChild<QLabel*>(QStringLiteral("home-inbox-badge"))->isVisibleTo(home));
+    ASSERT_TRUE(h->click(QStringLiteral("family-child-a")));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("two:b"), QStringLiteral("three:a")}));
 }
 
 TEST_F(ParentFamilyHomeTest, CalendarOpensTheScheduleAndKeepsTheTab) {

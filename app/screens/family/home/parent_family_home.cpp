@@ -3,6 +3,8 @@
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/home/parent_feedback.h"
+#include "app/screens/family/home/home_feed_tile.h"
+#include "app/screens/family/home/home_measured.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_experience.h"
@@ -73,12 +75,29 @@ QPushButton* homeTextButton(const QString& text, const QString& name, std::funct
     return button;
 }
 
+// The bell's count at the bell's top right corner.
+void placeBadge(QLabel* badge, qint64 unread) {
+    if (!badge)
+        return;
+    badge->setText(ParentFamilyHome::badgeText(unread));
+    badge->adjustSize();
+    badge->move(44 - qMax(16, badge->width()), 0);
+    badge->setVisible(unread > 0);
+}
+
 std::optional<QString> homeGradeLine(const FamilyChildSummary& child) {
     return schoolGradeLabel(child.schoolGrade);
 }
 
 QColor homeAccent(const FamilyChildSummary& child) {
     return child.world ? child.world->colour : QColor::fromRgba(zovu::kSky);
+}
+
+// A part of the page made inside the slot that measures it for the page's layout.
+template <typename Make> HomeMeasured* measured(QWidget* parent, Make&& make) {
+    auto* slot = new HomeMeasured(parent);
+    slot->hold(make(static_cast<QWidget*>(slot)));
+    return slot;
 }
 
 // The parent's home columns: side by side from the desktop workspace on.
@@ -294,47 +313,90 @@ void ParentFamilyHome::rebuild() {
         navigation_->setSelectedId(tab_);
 
     keepScrollPosition();
+    const QString previousTab = shownTab_;
     shownTab_ = tab_;
 
     QPointer<ParentFamilyHome> self(this);
-    auto* content = new QWidget(stage());
-    content->setObjectName(QStringLiteral("parent-family-content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(16);
+    // The content widget lives as long as the shell and only its parts are made again: a new
+    // content widget had the scroll area measure the whole page before its polish, and taking
+    // the old one out restyled all of it on its way to deletion.
+    QWidget* content = column_;
+    if (!content) {
+        content = new QWidget(stage());
+        content->setObjectName(QStringLiteral("parent-family-content"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 16, 20, 24);
+        column->setSpacing(16);
+        column_ = content;
+        // Sized already, the scroll area skips measuring the content's preferred size.
+        content->resize(scroll_->viewport()->size());
+        scroll_->setWidget(content);
+        content->setAutoFillBackground(false);
+        fitWidth();
+    }
+    auto* column = static_cast<QVBoxLayout*>(content->layout());
+    const bool sameTab = previousTab == tab_;
+    const QString headerKey = this->headerKey();
+    const bool keepHeader = headerSlot_ && sameTab && headerKey == headerKey_;
+    const bool keepHome = tab_ == kHomeTab && sameTab && homeTab_ && playersSlot_ && feedSlot_;
+    // The old parts may own the button whose click led here, so they go later.
+    while (QLayoutItem* item = column->takeAt(0)) {
+        QWidget* old = item->widget();
+        if (old && old != headerSlot_ && !(keepHome && old == homeTab_)) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    std::vector<QWidget*> parts;
+    const auto add = [&](QWidget* part, Qt::Alignment alignment = {}) {
+        column->addWidget(part, 0, alignment);
+        if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            parts.push_back(part);
+    };
     // Each part is made inside the content it stays in: a widget moved to another parent has
     // its style worked out again, with everything inside it.
-    header_ = buildHeader(content);
-    column->addWidget(header_);
-    column->addWidget(buildTab(content));
+    if (!headerSlot_)
+        headerSlot_ = new HomeMeasured(content);
+    if (keepHeader) {
+        placeBadge(header_->findChild<QLabel*>(QStringLiteral("home-inbox-badge")),
+                   input_.unreadCount);
+    } else {
+        header_ = buildHeader(headerSlot_);
+        headerSlot_->hold(header_);
+        headerKey_ = headerKey;
+    }
+    add(headerSlot_);
+    if (keepHome) {
+        refreshPlayers();
+        QWidget* feed = feedBox(feedSlot_);
+        fillFeed(feed);
+        feedSlot_->hold(feed);
+        add(homeTab_);
+    } else {
+        homeTab_ = nullptr;
+        add(buildTab(content));
+    }
     if (input_.notice) {
         const FamilyV3Copy copy = FamilyV3Copy::of(this);
         auto* notice = new ZovuNotice(*input_.notice, content);
         notice->setObjectName(QStringLiteral("parent-family-notice"));
-        column->addWidget(notice);
-        column->addWidget(homeTextButton(
-                              copy.text(QStringLiteral("Try again")),
-                              QStringLiteral("parent-family-retry"),
-                              [self] {
-                                  if (self && self->input_.onRetry)
-                                      self->input_.onRetry();
-                              },
-                              content),
-                          0, Qt::AlignLeft);
+        add(notice);
+        add(homeTextButton(
+                copy.text(QStringLiteral("Try again")), QStringLiteral("parent-family-retry"),
+                [self] {
+                    if (self && self->input_.onRetry)
+                        self->input_.onRetry();
+                },
+                content),
+            Qt::AlignLeft);
     }
     column->addStretch(1);
-
-    // The old content may own the button whose click led here, so it goes later.
-    if (QWidget* old = scroll_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    column_ = content;
-    // Sized already, the scroll area skips measuring the content's preferred size.
-    content->resize(scroll_->viewport()->size());
-    scroll_->setWidget(content);
-    content->setAutoFillBackground(false);
-    fitWidth();
+    // A part added to a shown page would show only on the next turn of the loop, after the
+    // frame that no longer has the old ones.
+    if (content->isVisible())
+        for (QWidget* part : parts)
+            part->show();
 
     const int position = scrollPositions_.value(tab_, 0);
     pendingScroll_ = position;
@@ -368,6 +430,8 @@ void ParentFamilyHome::buildShell(const QStringList& entries) {
         body_->deleteLater();
     }
     column_ = nullptr;
+    headerSlot_ = nullptr;
+    homeTab_ = nullptr;
     navigationEntries_ = entries;
     std::vector<FamilyNavItem> items{
         {kHomeTab, glyph(QStringLiteral("⌂"))},
@@ -438,15 +502,12 @@ QWidget* ParentFamilyHome::buildHeader(QWidget* parent) {
     auto* badge = new QLabel(bell);
     badge->setObjectName(QStringLiteral("home-inbox-badge"));
     badge->setTextFormat(Qt::PlainText);
-    badge->setText(badgeText(input_.unreadCount));
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; color: #101425; border-radius: 8px; "
                                         "font-size: 10px; font-weight: 700; padding: 0 4px;")
                              .arg(QColor::fromRgba(zovu::kPeach).name()));
-    badge->adjustSize();
     badge->setMinimumWidth(16);
-    badge->move(44 - qMax(16, badge->width()), 0);
-    badge->setVisible(input_.unreadCount > 0);
+    placeBadge(badge, input_.unreadCount);
 
     auto* more = new QToolButton(actions);
     more->setObjectName(QStringLiteral("parent-family-menu"));
@@ -574,12 +635,19 @@ QWidget* ParentFamilyHome::buildTab(QWidget* parent) {
 
 QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
     // The two columns take their place empty and are filled there.
-    QWidget* players = playersBox(true, parent);
-    QWidget* feed = feedBox(parent);
-    auto* columns = new ui::DesktopColumns(players, feed, 1, 1, parent);
+    QWidget* players = nullptr;
+    QWidget* feed = nullptr;
+    auto* playersSlot =
+        measured(parent, [&](QWidget* slot) { return players = playersBox(true, slot); });
+    auto* feedSlot = measured(parent, [&](QWidget* slot) { return feed = feedBox(slot); });
+    auto* columns = new ui::DesktopColumns(playersSlot, feedSlot, 1, 1, parent);
     columns->setObjectName(QStringLiteral("parent-family-home-tab"));
     fillPlayers(players, true);
     fillFeed(feed);
+    homeTab_ = columns;
+    playersSlot_ = playersSlot;
+    feedSlot_ = feedSlot;
+    playersKey_ = playersKey();
     return columns;
 }
 
@@ -593,8 +661,8 @@ QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item, QWidget* p
         line << *item.timeLabel;
     else if (item.startsAt)
         line << QLocale().toString(*item.startsAt, QStringLiteral("ddd, d MMM · HH:mm"));
-    auto* tile = new ZovuDestination(item.title, line.join(QStringLiteral(" · ")), item.icon,
-                                     QColor::fromRgba(zovu::kLavender), item.onOpen, parent);
+    auto* tile = new HomeFeedTile(item.title, line.join(QStringLiteral(" · ")), item.icon,
+                                  QColor::fromRgba(zovu::kLavender), item.onOpen, parent);
     tile->setObjectName(QStringLiteral("for-you-") + item.id);
     return tile;
 }
@@ -616,8 +684,18 @@ void ParentFamilyHome::fillFeed(QWidget* feed) {
         if (self && self->input_.onOpenUpdates)
             self->input_.onOpenUpdates();
     };
-    column->addWidget(new ZovuSection(copy.text(QStringLiteral("For you")),
-                                      copy.text(QStringLiteral("All updates")), openUpdates, feed));
+    // Each part in a slot that measures it: see HomeMeasured.
+    const auto section = [feed](const QString& title, std::optional<QString> action = {},
+                                std::function<void()> onAction = {}) {
+        return measured(feed, [&](QWidget* slot) {
+            return new ZovuSection(title, std::move(action), std::move(onAction), slot);
+        });
+    };
+    const auto status = [feed](const QString& text, QRgb colour, const QString& name) {
+        return measured(feed, [&](QWidget* slot) { return homeLine(text, colour, name, slot); });
+    };
+    column->addWidget(section(copy.text(QStringLiteral("For you")),
+                              copy.text(QStringLiteral("All updates")), openUpdates));
     const FamilyAttentionSections sections =
         FamilyAttentionSections::compose(input_.attention, QDateTime::currentDateTime());
     if (input_.updatesFailed) {
@@ -630,60 +708,60 @@ void ParentFamilyHome::fillFeed(QWidget* feed) {
         empty->setObjectName(QStringLiteral("parent-family-updates-failed"));
         column->addWidget(empty);
     } else if (!input_.updatesLoaded) {
-        column->addWidget(homeLine(copy.text(QStringLiteral("Checking for updates…")), zovu::kMuted,
-                                   QStringLiteral("parent-family-status"), feed));
+        column->addWidget(status(copy.text(QStringLiteral("Checking for updates…")), zovu::kMuted,
+                                 QStringLiteral("parent-family-status")));
     } else if (sections.now.isEmpty() && sections.updates.isEmpty()) {
-        column->addWidget(homeLine(copy.text(QStringLiteral("You’re all caught up")), zovu::kMuted,
-                                   QStringLiteral("parent-family-status"), feed));
+        column->addWidget(status(copy.text(QStringLiteral("You’re all caught up")), zovu::kMuted,
+                                 QStringLiteral("parent-family-status")));
     }
     const auto addItems = [&](const QList<FamilyAttention>& items) {
         for (int i = 0; i < items.size() && i < 3; ++i)
             column->addWidget(attentionTile(items[i], feed));
     };
     if (!sections.now.isEmpty()) {
-        column->addWidget(new ZovuSection(copy.text(QStringLiteral("Now")), {}, {}, feed));
+        column->addWidget(section(copy.text(QStringLiteral("Now"))));
         addItems(sections.now);
     }
     if (!input_.worlds.empty() && input_.onOpenSchedule) {
-        column->addWidget(new ZovuSection(
-            copy.text(QStringLiteral("Soon")), copy.text(QStringLiteral("Full schedule")),
-            [self] {
-                if (self && self->input_.onOpenSchedule)
-                    self->input_.onOpenSchedule();
-            },
-            feed));
+        column->addWidget(section(copy.text(QStringLiteral("Soon")),
+                                  copy.text(QStringLiteral("Full schedule")), [self] {
+                                      if (self && self->input_.onOpenSchedule)
+                                          self->input_.onOpenSchedule();
+                                  }));
         const QString scheduleName = QStringLiteral("parent-family-schedule-status");
         if (input_.scheduleFailed)
             column->addWidget(
-                homeLine(copy.text(QStringLiteral(
-                             "Schedule couldn’t refresh. Saved times are shown where available.")),
-                         zovu::kPeach, scheduleName, feed));
+                status(copy.text(QStringLiteral(
+                           "Schedule couldn’t refresh. Saved times are shown where available.")),
+                       zovu::kPeach, scheduleName));
         else if (!input_.scheduleLoaded && sections.soon.isEmpty())
-            column->addWidget(homeLine(copy.text(QStringLiteral("Getting your upcoming schedule…")),
-                                       zovu::kMuted, scheduleName, feed));
+            column->addWidget(status(copy.text(QStringLiteral("Getting your upcoming schedule…")),
+                                     zovu::kMuted, scheduleName));
         if (sections.soon.isEmpty() && input_.scheduleLoaded && !input_.scheduleFailed)
             column->addWidget(
-                homeLine(copy.text(QStringLiteral("No centre classes in the next seven days.")),
-                         zovu::kMuted, scheduleName, feed));
+                status(copy.text(QStringLiteral("No centre classes in the next seven days.")),
+                       zovu::kMuted, scheduleName));
         addItems(sections.soon);
     }
     if (!sections.updates.isEmpty()) {
-        column->addWidget(new ZovuSection(copy.text(QStringLiteral("Updates")), {}, {}, feed));
+        column->addWidget(section(copy.text(QStringLiteral("Updates"))));
         addItems(sections.updates);
     }
-    auto* portal = new LearningWorldPortal(
-        input_.worlds,
-        [self] {
-            if (self && self->input_.onConnectWorld)
-                self->input_.onConnectWorld();
-        },
-        services_, feed);
-    column->addWidget(portal);
+    column->addWidget(measured(feed, [&](QWidget* slot) {
+        return new LearningWorldPortal(
+            input_.worlds,
+            [self] {
+                if (self && self->input_.onConnectWorld)
+                    self->input_.onConnectWorld();
+            },
+            services_, slot);
+    }));
     column->addSpacing(16);
     column->addWidget(new support::LearningWorldGuideButton(false, feed), 0, Qt::AlignLeft);
 }
 
-QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, QWidget* parent) {
+QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, int index,
+                                          QWidget* parent) {
     const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
     QStringList lines;
     QString first = child.subtitle;
@@ -696,15 +774,7 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, QWidg
     auto* leading = new QWidget(parent);
     leading->setObjectName(QStringLiteral("family-child-portrait"));
     leading->setFixedSize(64, 64);
-    if (child.portrait) {
-        if (QWidget* portrait = child.portrait()) {
-            portrait->setParent(leading);
-            portrait->setMaximumSize(64, 64);
-            const QSize hint = portrait->sizeHint().scaled(64, 64, Qt::KeepAspectRatio);
-            portrait->setGeometry((64 - hint.width()) / 2, (64 - hint.height()) / 2, hint.width(),
-                                  hint.height());
-        }
-    }
+    placePortrait(child, leading);
     if (child.world && child.world->provider) {
         auto* mark = new LearningProviderMark(*child.world->provider, 25, child.world->colour,
                                               child.lessonReady, services_.transport, leading);
@@ -713,15 +783,95 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, QWidg
         mark->raise();
     }
     QPointer<ParentFamilyHome> self(this);
+    // The card may outlive this input (see refreshPlayers): a tap opens the child shown now.
     auto* card = new FamilyActionCard(
         child.name, lines.join(u'\n'), QIcon(),
-        [self, child] {
+        [self, index, id = child.id] {
             if (self)
-                self->openChild(child);
+                self->openChildAt(index, id);
         },
         homeAccent(child), leading, parent);
     card->setObjectName(QStringLiteral("family-child-") + child.id);
     return card;
+}
+
+void ParentFamilyHome::placePortrait(const FamilyChildSummary& child, QWidget* leading) {
+    if (!child.portrait)
+        return;
+    if (QWidget* portrait = child.portrait()) {
+        portrait->setParent(leading);
+        portrait->setMaximumSize(64, 64);
+        const QSize hint = portrait->sizeHint().scaled(64, 64, Qt::KeepAspectRatio);
+        portrait->setGeometry((64 - hint.width()) / 2, (64 - hint.height()) / 2, hint.width(),
+                              hint.height());
+        portrait->lower();
+        if (leading->isVisible())
+            portrait->show();
+    }
+}
+
+QString ParentFamilyHome::headerKey() const {
+    const bool stacked = platform::textScaleFactor() > 1.5 && width() > 0 && width() < 360 + 40;
+    return QStringList{tab_, input_.guardianName,
+                       ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af")
+                                                               : QStringLiteral("en"),
+                       stacked ? QStringLiteral("stacked") : QString()}
+        .join(QChar(0x1F));
+}
+
+QString ParentFamilyHome::playersKey() const {
+    QStringList key{ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af")
+                                                            : QStringLiteral("en"),
+                    QString::number(input_.children.size() > 4),
+                    QString::number(input_.playersLoading), QString::number(input_.playersFailed)};
+    for (const FamilyChildSummary& c : input_.children) {
+        // Whether any child has a world decides the badge note.
+        key << (c.world ? QStringLiteral("w") : QString());
+    }
+    for (int i = 0; i < qMin(4, int(input_.children.size())); ++i) {
+        const FamilyChildSummary& c = input_.children[i];
+        key << c.id << c.name << c.subtitle
+            << (c.schoolGrade ? QString::number(*c.schoolGrade) : QString())
+            << QString::number(c.lessonReady);
+        if (c.world) {
+            key << c.world->colour.name(QColor::HexArgb);
+            if (const auto& p = c.world->provider)
+                key << p->tenantId() << p->providerName() << p->centreName() << p->logoUrl();
+        }
+        key << QStringLiteral("|");
+    }
+    return key.join(QChar(0x1F));
+}
+
+void ParentFamilyHome::refreshPlayers() {
+    const QString key = playersKey();
+    if (key != playersKey_) {
+        QWidget* players = playersBox(true, playersSlot_);
+        fillPlayers(players, true);
+        playersSlot_->hold(players);
+        playersKey_ = key;
+        return;
+    }
+    // The same cards: only the portraits are made again, from the new input.
+    for (int i = 0; i < qMin(4, int(input_.children.size())); ++i) {
+        const FamilyChildSummary& child = input_.children[i];
+        auto* card = playersSlot_->findChild<QWidget*>(QStringLiteral("family-child-") + child.id);
+        auto* leading =
+            card ? card->findChild<QWidget*>(QStringLiteral("family-child-portrait")) : nullptr;
+        if (!leading)
+            continue;
+        for (QWidget* old : leading->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (old->objectName() != u"family-child-mark") {
+                old->hide();
+                old->deleteLater();
+            }
+        placePortrait(child, leading);
+    }
+}
+
+void ParentFamilyHome::openChildAt(int index, const QString& id) {
+    if (index >= 0 && index < input_.children.size() && input_.children[index].id == id)
+        openChild(input_.children[index]);
 }
 
 void ParentFamilyHome::openChild(const FamilyChildSummary& child) {
@@ -751,7 +901,9 @@ void ParentFamilyHome::fillPlayers(QWidget* box, bool preview) {
     const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
     QPointer<ParentFamilyHome> self(this);
     auto* column = static_cast<QVBoxLayout*>(box->layout());
-    column->addWidget(new ZovuSection(copy.text(QStringLiteral("Your players")), {}, {}, box));
+    column->addWidget(measured(box, [&](QWidget* slot) {
+        return new ZovuSection(copy.text(QStringLiteral("Your players")), {}, {}, slot);
+    }));
     const bool anyWorld =
         std::any_of(input_.children.begin(), input_.children.end(),
                     [](const FamilyChildSummary& c) { return c.world.has_value(); });
@@ -788,7 +940,8 @@ void ParentFamilyHome::fillPlayers(QWidget* box, bool preview) {
         const int shown =
             preview ? qMin(4, int(input_.children.size())) : int(input_.children.size());
         for (int i = 0; i < shown; ++i)
-            grid->layout()->addWidget(buildChildCard(input_.children[i], grid));
+            grid->layout()->addWidget(measured(
+                grid, [&](QWidget* slot) { return buildChildCard(input_.children[i], i, slot); }));
         column->addWidget(grid);
         if (preview && input_.children.size() > 4)
             column->addWidget(homeTextButton(

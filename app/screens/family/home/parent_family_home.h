@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/family/presentation/family_records.h"
+#include "app/screens/family/home/home_measured.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/widgets/player_portrait.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
@@ -93,11 +95,18 @@ private:
     QWidget* buildPlayers(bool preview, QWidget* parent);
     QWidget* playersBox(bool preview, QWidget* parent);
     void fillPlayers(QWidget* box, bool preview);
-    QWidget* buildChildCard(const FamilyChildSummary& child, QWidget* parent);
+    QWidget* buildChildCard(const FamilyChildSummary& child, int index, QWidget* parent);
+    void placePortrait(const FamilyChildSummary& child, QWidget* leading);
+    // What the header and the Home tab's players show, to keep them while it is the same.
+    QString headerKey() const;
+    QString playersKey() const;
+    void refreshPlayers();
     QWidget* buildTeamTab(QWidget* parent);
     QWidget* buildTeamPanel(const FamilyChildSummary& child);
     QWidget* attentionTile(const FamilyAttention& item, QWidget* parent);
     void openChild(const FamilyChildSummary& child);
+    // The child shown at `index` when its card was made, if the input still has it there.
+    void openChildAt(int index, const QString& id);
     void showTab(const QString& tab, bool sound);
     async::OwnedTask saveSounds(bool on);
     void fitWidth();
@@ -120,6 +129,15 @@ private:
     QPointer<QScrollArea> scroll_;
     QPointer<QWidget> column_;
     QPointer<QWidget> header_;
+    // Kept from one rebuild to the next while they would be made the same: the header (its
+    // badge follows the count) and, on the Home tab, its columns with the players, whose
+    // portraits are made again. The feed is always made again.
+    QPointer<HomeMeasured> headerSlot_;
+    QString headerKey_;
+    QPointer<QWidget> homeTab_;
+    QPointer<HomeMeasured> playersSlot_;
+    QPointer<HomeMeasured> feedSlot_;
+    QString playersKey_;
     QHash<QString, int> scrollPositions_;
     // A restore not yet applied: the bar still reads 0 until the next turn of the loop.
     std::optional<int> pendingScroll_;

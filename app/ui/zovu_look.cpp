@@ -4,7 +4,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::family {
 
@@ -62,13 +64,51 @@ ZovuBackdrop::ZovuBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
         layout->addWidget(child);
 }
 
+namespace {
+
+void fillBackdrop(QPainter& painter, const QRect& rect) {
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0.0, QColor::fromRgba(ZovuBackdrop::kStops[0]));
+    gradient.setColorAt(0.5, QColor::fromRgba(ZovuBackdrop::kStops[1]));
+    gradient.setColorAt(1.0, QColor::fromRgba(ZovuBackdrop::kStops[2]));
+    painter.fillRect(rect, gradient);
+}
+
+} // namespace
+
+void paintShared(QWidget* widget, const QString& key, const std::function<void(QPainter&)>& paint,
+                 bool opaque) {
+    QPainter painter(widget);
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize pixels(qCeil(widget->width() * ratio), qCeil(widget->height() * ratio));
+    // Half the cache at most, so one picture never pushes out everything else.
+    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+    if (pixels.isEmpty() || bytes > qint64(QPixmapCache::cacheLimit()) * 1024 / 2) {
+        paint(painter);
+        return;
+    }
+    const QString name =
+        key + QStringLiteral(":%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    QPixmap drawn;
+    if (!QPixmapCache::find(name, &drawn)) {
+        drawn = QPixmap(pixels);
+        drawn.setDevicePixelRatio(ratio);
+        if (!opaque)
+            drawn.fill(Qt::transparent);
+        QPainter copy(&drawn);
+        paint(copy);
+        copy.end();
+        QPixmapCache::insert(name, drawn);
+    }
+    painter.drawPixmap(0, 0, drawn);
+}
+
 void ZovuBackdrop::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0.0, QColor::fromRgba(kStops[0]));
-    gradient.setColorAt(0.5, QColor::fromRgba(kStops[1]));
-    gradient.setColorAt(1.0, QColor::fromRgba(kStops[2]));
-    painter.fillRect(rect(), gradient);
+    // A gradient over a whole window is slow to fill, and the backdrop repaints under every
+    // change of its transparent children.
+    paintShared(
+        this, QStringLiteral("zovu-backdrop"),
+        [this](QPainter& painter) { fillBackdrop(painter, rect()); }, true);
 }
 
 } // namespace tessaly::family

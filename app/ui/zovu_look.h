@@ -3,6 +3,9 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+class QPainter;
 
 namespace tessaly::family {
 
@@ -22,6 +25,14 @@ public:
 private:
     ZovuLook();
 };
+
+// Paints a widget's fixed picture through a drawn copy shared by every widget of the same size
+// and key, so a repaint, or the next widget like it, only copies it. `paint` draws the whole
+// widget in its own coordinates; a copy too large for the pixmap cache is not kept, and `paint`
+// draws straight onto the widget. An `opaque` picture covers every pixel and is copied without
+// blending.
+void paintShared(QWidget* widget, const QString& key, const std::function<void(QPainter&)>& paint,
+                 bool opaque = false);
 
 // The family area's dark diagonal gradient behind one child.
 class ZovuBackdrop : public QWidget {

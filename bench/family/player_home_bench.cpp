@@ -1,6 +1,8 @@
 // The Kid Mode home from a cached home to the simple face's first paint at 1280 × 720: the
 // screen made, the cached copy read from a real preferences file and shown, and the window
-// painted once. The service read fails fast (nothing listens) and is left behind.
+// painted once. The service read fails fast (nothing listens) and is left behind. The backdrop,
+// the panels and the hero card keep one drawn copy per size, shared as by every page of one
+// window: the first run draws them, the others copy them.
 // Target: one frame (16 ms).
 
 #include "app/core/log.h"

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -492,4 +493,46 @@ TEST_F(FamilyWorldsWidgetTest, HeroAndCardFollowWidthAndTextScale) {
     destination.click();
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(destination.accessibleName(), QStringLiteral("Reports"));
+}
+
+// The remembered heights never outlive what they were measured with: after each change the
+// label answers as a plain label does, at a width it had already been asked.
+TEST_F(FamilyWorldsWidgetTest, WrappedLabelHeightsFollowEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(QLabel&)> change;
+    };
+    const QString words =
+        QStringLiteral("Tap a colour. Explore your games, rounds and discoveries.");
+    const Case cases[] = {
+        {"longer text", [&words](QLabel& l) { l.setText(words + QStringLiteral(" ") + words); }},
+        {"larger font",
+         [](QLabel& l) {
+             QFont f = l.font();
+             f.setPixelSize(30);
+             l.setFont(f);
+         }},
+        {"style sheet font",
+         [](QLabel& l) { l.setStyleSheet(QStringLiteral("font-size: 28px;")); }},
+        {"margin", [](QLabel& l) { l.setMargin(20); }},
+        {"indent", [](QLabel& l) { l.setIndent(60); }},
+        {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FamilyWrappedLabel wrapped(words);
+        QLabel plain(words);
+        for (QLabel* label : {static_cast<QLabel*>(&wrapped), &plain}) {
+            label->setWordWrap(true);
+            label->ensurePolished();
+        }
+        const int before = wrapped.heightForWidth(140);
+        ASSERT_EQ(before, plain.heightForWidth(140));
+        c.change(wrapped);
+        c.change(plain);
+        wrapped.ensurePolished();
+        plain.ensurePolished();
+        EXPECT_EQ(wrapped.heightForWidth(140), plain.heightForWidth(140));
+        EXPECT_NE(wrapped.heightForWidth(140), before);
+    }
 }

@@ -403,10 +403,10 @@ protected:
         test::runTask(tmp.helper().open());
         test::runTask(tmp.helper().ensureTablesExist());
         SessionScopeChanges::resetForTests();
-        ZovuPresentationCache::resetForTests();
+        family::ZovuPresentationCache::resetForTests();
     }
     void TearDown() override {
-        ZovuPresentationCache::resetForTests();
+        family::ZovuPresentationCache::resetForTests();
         SessionScopeChanges::resetForTests();
     }
 
@@ -472,7 +472,7 @@ TEST_F(RazurLooksTest, ShowsTheCachedLooksOnceAndCachesEveryLoad) {
         QStringLiteral("/player"), QStringLiteral("/team-shop"), QStringLiteral("kiran"));
     Json cachedLook = razurStoreLook(1, 4);
     cachedLook["available"] = false;
-    ZovuPresentationCache::remember(
+    family::ZovuPresentationCache::remember(
         key, Json{{"items", Json::array({cachedLook})},
                   {"discoveryRules", Json::array({razurRule(test::storeItemId(1), 5, "T")})}});
     auto looks = open(QStringLiteral("kiran"), razurWallet(50000));
@@ -485,13 +485,13 @@ TEST_F(RazurLooksTest, ShowsTheCachedLooksOnceAndCachesEveryLoad) {
     ASSERT_EQ(loader.calls, 1);
 
     // What the cache holds later is not read again.
-    ZovuPresentationCache::remember(key, Json{{"items", Json::array()}});
+    family::ZovuPresentationCache::remember(key, Json{{"items", Json::array()}});
     EXPECT_EQ(looks->looks().size(), 1);
 
     loader.finish(StoreCatalogue({razurLook(2, 12), razurLook(3, 7)}, Json()));
     EXPECT_FALSE(looks->looksLoading());
     ASSERT_EQ(looks->looks().size(), 2);
-    const std::optional<Json> written = ZovuPresentationCache::read(key);
+    const std::optional<Json> written = family::ZovuPresentationCache::read(key);
     ASSERT_TRUE(written);
     ASSERT_EQ((*written)["items"].size(), 2u);
     EXPECT_EQ((*written)["items"][0], razurLook(2, 12).toStoreJson());
@@ -520,12 +520,12 @@ TEST_F(RazurLooksTest, ForgetsAnUnreadableCacheEntry) {
         {"good entry", Json{{"items", Json::array({razurStoreLook(2, 1)})}}, 1, false},
     };
     for (const auto& c : cases) {
-        ZovuPresentationCache::remember(key, c.entry);
+        family::ZovuPresentationCache::remember(key, c.entry);
         auto looks = open(std::nullopt, std::nullopt);
         EXPECT_EQ(looks->looks().size(), c.looks) << c.name;
         EXPECT_EQ(looks->looks().discoveryRules().has_value(), c.rules) << c.name;
         const bool kept = std::string(c.name) == "good entry";
-        EXPECT_EQ(ZovuPresentationCache::read(key).has_value(), kept) << c.name;
+        EXPECT_EQ(family::ZovuPresentationCache::read(key).has_value(), kept) << c.name;
         loader.fail();
     }
 }
@@ -658,7 +658,7 @@ TEST_F(RazurLooksTest, ALoadThatEndsAfterAScopeChangeWritesNothing) {
     SessionScopeChanges::sessionChanged(true);
     loader.finish(StoreCatalogue({razurLook(2, 4)}, Json()));
     EXPECT_TRUE(looks->looks().isEmpty());
-    EXPECT_FALSE(ZovuPresentationCache::read(looks->cosmeticsKey()));
+    EXPECT_FALSE(family::ZovuPresentationCache::read(looks->cosmeticsKey()));
 }
 
 namespace {

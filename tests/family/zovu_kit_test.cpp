@@ -10,8 +10,12 @@
 #include "tests/support/widget_harness.h"
 
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -105,6 +109,20 @@ TEST_F(ZovuKitTest, ShellSubtitleLineByModeAndLanguage) {
         EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-shell-subtitle")),
                   QString::fromUtf8(c.line));
     }
+}
+
+// A language switch while the page is shown reaches the app bar's subtitle.
+TEST_F(ZovuKitTest, ShellSubtitleFollowsALanguageSwitch) {
+    ZovuShellOptions o;
+    o.title = QStringLiteral("Missions");
+    o.childMode = true;
+    auto* shell = new ZovuShell(o);
+    auto* scope = new ui::TessalyLanguageScope(
+        shell, ui::TessalyLanguageScope::Options{QStringLiteral("en"), nullptr});
+    test::WidgetHarness h(scope, QSize(1280, 720));
+    EXPECT_EQ(shell->subtitleLine(), QStringLiteral("Tessaly · Player"));
+    test::runTask(scope->select(QStringLiteral("af")));
+    EXPECT_EQ(shell->subtitleLine(), QStringLiteral("Tessaly · Speler"));
 }
 
 TEST_F(ZovuKitTest, ShellCompactnessTitleLinesAndLanguagePickerLast) {
@@ -329,4 +347,62 @@ TEST_F(ZovuKitTest, DestinationIsOneTapTarget) {
     EXPECT_EQ(destination->accessibleName(), QStringLiteral("Calendar. This week"));
     EXPECT_TRUE(h.click(QStringLiteral("calendar-destination")));
     EXPECT_EQ(taps, 1);
+}
+
+// A shell made inside a page that is placed in its window later: the first frame already shows
+// the bar as built for that window, with no turn of the event loop in between.
+TEST_F(ZovuKitTest, AShellPlacedLaterShowsItsBarForTheWindowAtOnce) {
+    platform::overrideUiSettings(1.0, false);
+    QWidget window;
+    window.resize(1280, 720);
+    auto* column = new QVBoxLayout(&window);
+    auto* page = new QWidget;
+    ZovuShellOptions o;
+    o.title = QStringLiteral("My Tessaly");
+    auto* shell = new ZovuShell(o, page);
+    (new QVBoxLayout(page))->addWidget(shell);
+    column->addWidget(page);
+    window.show();
+    auto* title = window.findChild<ui::ElidedLabel*>(QStringLiteral("zovu-shell-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_FALSE(shell->compact());
+    EXPECT_EQ(shell->titleLines(), 2);
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("zovu-shell-subtitle"))->isVisible());
+}
+
+// The backdrop's drawn copy is shared by size: after a resize it is the gradient of the new size,
+// and a second backdrop of the old size still gets the old one.
+TEST_F(ZovuKitTest, BackdropPaintsTheGradientOfItsCurrentSize) {
+    auto expected = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient gradient(QPointF(0, 0), QPointF(size.width() - 1, size.height() - 1));
+        gradient.setColorAt(0.0, QColor::fromRgba(family::ZovuBackdrop::kStops[0]));
+        gradient.setColorAt(0.5, QColor::fromRgba(family::ZovuBackdrop::kStops[1]));
+        gradient.setColorAt(1.0, QColor::fromRgba(family::ZovuBackdrop::kStops[2]));
+        p.fillRect(image.rect(), gradient);
+        return image;
+    };
+    auto same = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); y += 7) {
+            for (int x = 0; x < a.width(); x += 7) {
+                const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
+                if (std::abs(p.red() - q.red()) > 1 || std::abs(p.green() - q.green()) > 1 ||
+                    std::abs(p.blue() - q.blue()) > 1)
+                    return false;
+            }
+        }
+        return true;
+    };
+    family::ZovuBackdrop first;
+    first.resize(300, 200);
+    EXPECT_TRUE(same(first.grab().toImage(), expected(QSize(300, 200))));
+    first.resize(520, 410);
+    EXPECT_TRUE(same(first.grab().toImage(), expected(QSize(520, 410))));
+    family::ZovuBackdrop second;
+    second.resize(300, 200);
+    EXPECT_TRUE(same(second.grab().toImage(), expected(QSize(300, 200))));
 }

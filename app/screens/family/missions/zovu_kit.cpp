@@ -3,13 +3,16 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/presentation/family_layout.h"
 #include "app/screens/family/presentation/family_copy.h"
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/zovu_look.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
@@ -72,24 +75,45 @@ QString zovuCss(const QColor& c) {
     return bits::rgba(c);
 }
 
+// A plain, wrapping label that keeps its heights while the page settles.
+QLabel* wrappedLabel(const QString& text, QWidget* parent) {
+    auto* label = new FamilyWrappedLabel({}, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    return label;
+}
+
 } // namespace
 
 // --- shell ----------------------------------------------------------------------------------
 
 ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
-    : ui::WindowSizeFollower(parent), options_(std::move(options)), appBar_(new QFrame),
-      subtitle_(plainLabel({}, nullptr, false)), titleColumn_(new QVBoxLayout),
-      bodyHolder_(new QWidget) {
+    : ui::WindowSizeFollower(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("zovu-shell"));
     ZovuLook::applyTo(this);
-    auto* page = new QWidget;
+    // Built from the outside in, every widget made where it stays: under the look's style sheet
+    // each move into another parent would work out the style of everything inside it again.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* backdrop = new ZovuBackdrop(nullptr, this);
+    outer->addWidget(backdrop);
+    auto* inner = new QWidget(backdrop);
+    backdrop->layout()->addWidget(inner);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 0, 0);
+    innerColumn->setSpacing(0);
+    auto* page = new QWidget(inner);
     auto* main = new QVBoxLayout(page);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 
+    appBar_ = new QFrame(page);
     appBar_->setObjectName(QStringLiteral("zovu-shell-app-bar"));
     appBar_->setStyleSheet(
         QStringLiteral("QFrame#zovu-shell-app-bar { background: transparent; }"));
+    main->addWidget(appBar_);
     auto* bar = new QHBoxLayout(appBar_);
     bar->setContentsMargins(8, 0, 12, 0);
     bar->setSpacing(8);
@@ -105,8 +129,11 @@ ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
         connect(back, &QToolButton::clicked, this, &ZovuShell::goBack);
         bar->addWidget(back);
     }
+    titleColumn_ = new QVBoxLayout;
     titleColumn_->setSpacing(2);
     titleColumn_->setContentsMargins(8, 0, 0, 0);
+    bar->addLayout(titleColumn_, 1);
+    subtitle_ = plainLabel({}, appBar_, false);
     subtitle_->setObjectName(QStringLiteral("zovu-shell-subtitle"));
     QFont subFont = familyFont(11, QFont::Bold);
     subFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -115,43 +142,38 @@ ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
         QStringLiteral("color: %1;")
             .arg(zovuCss(zovuColor(options_.childMode ? zovu::kLime : zovu::kLavender))));
     titleColumn_->addWidget(subtitle_);
-    bar->addLayout(titleColumn_, 1);
+    // The subtitle follows a language switch; the body's words are its owner's.
+    ui::bindLanguage(subtitle_, [this](const ui::TessalyCopy&) { applyLanguage(); });
     for (QWidget* action : options_.actions)
         bar->addWidget(action);
     // The language choice is always the last action.
     bar->addWidget(new ui::TessalyLanguagePicker(appBar_));
-    main->addWidget(appBar_);
 
     if (options_.header)
         main->addWidget(options_.header);
     auto* centre = new QHBoxLayout;
     centre->setContentsMargins(16, 0, 16, 0);
+    main->addLayout(centre, 1);
     centre->addStretch(0);
+    bodyHolder_ = new QWidget(page);
     bodyHolder_->setObjectName(QStringLiteral("zovu-shell-content"));
+    centre->addWidget(bodyHolder_, 1);
+    centre->addStretch(0);
     auto* holder = new QVBoxLayout(bodyHolder_);
     holder->setContentsMargins(0, 0, 0, 0);
     if (options_.body)
         holder->addWidget(options_.body);
-    centre->addWidget(bodyHolder_, 1);
-    centre->addStretch(0);
-    main->addLayout(centre, 1);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* inner = new QWidget;
-    auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    innerColumn->setSpacing(0);
+    // The rail comes after the page, in the same window, so the tab order runs through the
+    // page first.
     if (options_.desktopRail) {
-        workspace_ = new ui::DesktopWorkspace(page, options_.desktopRail, true);
+        workspace_ = new ui::DesktopWorkspace(page, options_.desktopRail, true, inner);
         innerColumn->addWidget(workspace_, 1);
     } else {
         innerColumn->addWidget(page, 1);
     }
     if (options_.bottomNavigation)
         innerColumn->addWidget(options_.bottomNavigation);
-    outer->addWidget(new ZovuBackdrop(inner, this));
     relayout();
 }
 
@@ -173,6 +195,15 @@ int ZovuShell::titleLines() const {
     return title_ ? title_->maxLines() : 0;
 }
 
+bool ZovuShell::event(QEvent* event) {
+    const bool handled = ui::WindowSizeFollower::event(event);
+    // Made inside a page that is placed later, the shell first sees the window when it is
+    // polished, before it is laid out and shown: the bar is then built for that window once.
+    if (event->type() == QEvent::Polish)
+        relayout();
+    return handled;
+}
+
 void ZovuShell::windowChanged() {
     relayout();
 }
@@ -189,19 +220,14 @@ void ZovuShell::relayout() {
     laidOut_ = true;
     if (titleChanged) {
         delete title_;
-        title_ = new ui::ElidedLabel(options_.title, compact_ ? 1 : 2);
+        title_ = new ui::ElidedLabel(options_.title, compact_ ? 1 : 2, appBar_);
         title_->setObjectName(QStringLiteral("zovu-shell-title"));
         title_->setTextFormat(Qt::PlainText);
         title_->setFont(familyFont(20, QFont::ExtraBold));
         title_->setAccessibleName(options_.title);
         titleColumn_->insertWidget(0, title_);
     }
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    const QString line = options_.subtitle
-                             ? *options_.subtitle
-                             : (options_.childMode ? QStringLiteral("Tessaly · Player")
-                                                   : QStringLiteral("Tessaly · My Team"));
-    subtitle_->setText(copy.text(line));
+    applyLanguage();
     subtitle_->setVisible(!compact_);
     appBar_->setFixedHeight(appBarHeight());
     bodyHolder_->setMaximumWidth(contentWidthLimit());
@@ -211,6 +237,15 @@ void ZovuShell::relayout() {
         options_.desktopRail->setVisible(railShown);
     if (options_.bottomNavigation)
         options_.bottomNavigation->setVisible(!railShown);
+}
+
+void ZovuShell::applyLanguage() {
+    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    const QString line = options_.subtitle
+                             ? *options_.subtitle
+                             : (options_.childMode ? QStringLiteral("Tessaly · Player")
+                                                   : QStringLiteral("Tessaly · My Team"));
+    subtitle_->setText(copy.text(line));
 }
 
 void ZovuShell::goBack() {
@@ -328,12 +363,12 @@ QWidget* zovuEmptyRow(const QString& title, const QString& message, const QIcon&
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel* heading = plainLabel(title, row);
+    QLabel* heading = wrappedLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-empty-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
     heading->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(heading);
-    QLabel* body = plainLabel(message, row);
+    QLabel* body = wrappedLabel(message, row);
     body->setObjectName(QStringLiteral("zovu-empty-message"));
     body->setFont(familyFont(15));
     body->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
@@ -353,7 +388,7 @@ ZovuEmpty::ZovuEmpty(QString title, QString message, QIcon icon, QWidget* parent
 // --- notice ---------------------------------------------------------------------------------
 
 ZovuNotice::ZovuNotice(QString text, QWidget* parent)
-    : QFrame(parent), text_(plainLabel({}, this)) {
+    : QFrame(parent), text_(wrappedLabel({}, this)) {
     setObjectName(QStringLiteral("zovu-notice"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -424,12 +459,12 @@ QWidget* zovuDestinationRow(const QString& title, const QString& subtitle, const
     layout->addWidget(circle, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* heading = plainLabel(title, row);
+    QLabel* heading = wrappedLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-destination-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
     heading->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(heading);
-    QLabel* sub = plainLabel(subtitle, row);
+    QLabel* sub = wrappedLabel(subtitle, row);
     sub->setObjectName(QStringLiteral("zovu-destination-subtitle"));
     sub->setFont(familyFont(14));
     sub->setStyleSheet(QStringLiteral("color: #BCC6D9;"));

@@ -73,18 +73,20 @@ Q_SIGNALS:
     void backRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void windowChanged() override;
 
 private:
     void relayout();
+    void applyLanguage();
     void goBack();
 
     ZovuShellOptions options_;
-    QFrame* appBar_;
-    QLabel* subtitle_;
+    QFrame* appBar_ = nullptr;
+    QLabel* subtitle_ = nullptr;
     ui::ElidedLabel* title_ = nullptr;
-    QVBoxLayout* titleColumn_;
-    QWidget* bodyHolder_;
+    QVBoxLayout* titleColumn_ = nullptr;
+    QWidget* bodyHolder_ = nullptr;
     ui::DesktopWorkspace* workspace_ = nullptr;
     bool compact_ = false;
     bool desktop_ = false;

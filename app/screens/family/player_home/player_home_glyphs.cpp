@@ -60,11 +60,12 @@ QScrollArea* playerHomeScroll(QWidget* content) {
     scroll->viewport()->setObjectName(QStringLiteral("player-home-scroll-viewport"));
     if (content->objectName().isEmpty())
         content->setObjectName(QStringLiteral("player-home-scroll-content"));
-    scroll->setStyleSheet(QStringLiteral("#player-home-scroll, #player-home-scroll-viewport, #") +
-                          content->objectName() + QStringLiteral(" { background: transparent; }"));
+    // Left unfilled, not styled transparent, so the frame's backdrop shows through: a style sheet
+    // here would be matched again for every widget of the page. setWidget turns the content's
+    // fill on, so it is turned off after.
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

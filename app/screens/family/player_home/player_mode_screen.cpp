@@ -214,7 +214,7 @@ void PlayerModeScreen::rebuildFace() {
         faceWidget_ = missionsFace();
         break;
     case Face::simple:
-        faceWidget_ = simpleFace(false);
+        faceWidget_ = simpleFace(false, this);
         break;
     case Face::empty:
         faceWidget_ = emptyFace();
@@ -258,7 +258,7 @@ void PlayerModeScreen::prepareLook() {
 
 QWidget* PlayerModeScreen::missionsFace() {
     // The missions hub stands in as the simple face under a plain line until it lands.
-    auto* page = new QWidget;
+    auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("player-home-missions-face"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -270,7 +270,7 @@ QWidget* PlayerModeScreen::missionsFace() {
     line->setAlignment(Qt::AlignCenter);
     line->setStyleSheet(QStringLiteral("background: #20283D; color: #FFBD9A; padding: 8px;"));
     column->addWidget(line);
-    column->addWidget(simpleFace(true), 1);
+    column->addWidget(simpleFace(true, page), 1);
     return page;
 }
 
@@ -355,7 +355,7 @@ std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
     return world;
 }
 
-QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine) {
+QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine, QWidget* parent) {
     const Json& home = *home_->home();
     const FamilyPlayer player = playerHomePlayer(home);
     QPointer<PlayerModeScreen> self(this);
@@ -382,10 +382,9 @@ QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine) {
     if (offersParentReturn())
         o.actions.push_back(parentReturnButton(text(QStringLiteral("Parent Mode")), 0));
     o.actions.push_back(deviceHelpMenu(true));
-    auto* shell = new ZovuShell(std::move(o));
+    auto* shell = new ZovuShell(std::move(o), parent);
     shell->setObjectName(underMissionsLine ? QStringLiteral("player-home-simple-under-missions")
                                            : QStringLiteral("player-home-simple"));
-    shell->setParent(this);
     if (playerHomeCapability(home, "homeLessons"))
         column->addWidget(homeLessonCard(body));
     if (home_->offline()) {

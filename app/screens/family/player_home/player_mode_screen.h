@@ -93,7 +93,7 @@ private:
     async::OwnedTask reloadAfter(QCoro::Task<QVariant> closed, bool flushLearning);
 
     QWidget* missionsFace();
-    QWidget* simpleFace(bool underMissionsLine);
+    QWidget* simpleFace(bool underMissionsLine, QWidget* parent);
     QWidget* emptyFace();
     QWidget* deviceHelpMenu(bool enabled);
     QWidget* parentReturnButton(const QString& label, int width);

@@ -6,6 +6,7 @@
 #include "app/screens/family/presentation/family_live.h"
 #include "app/screens/family/presentation/family_picture.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/zovu_look.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -13,9 +14,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QtMath>
 
 namespace tessaly::family {
 
@@ -27,7 +28,7 @@ const QColor kExperienceMuted(0x9A, 0xA3, 0xBD);
 // moved in later, it is polished again with every move.
 QLabel* experienceLabel(const QString& text, const QString& name, const QString& style,
                         bool wrap = true, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = wrap ? new FamilyWrappedLabel(text, parent) : new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -36,7 +37,17 @@ QLabel* experienceLabel(const QString& text, const QString& name, const QString&
     return label;
 }
 
-QPixmap experienceChevron(QColor colour, int size) {
+// The small glyphs are the same on every card of a colour: drawn once, then shared.
+QPixmap sharedGlyph(const QString& key, const std::function<QPixmap()>& draw) {
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = draw();
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QPixmap drawChevron(QColor colour, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -49,7 +60,12 @@ QPixmap experienceChevron(QColor colour, int size) {
     return pixmap;
 }
 
-QPixmap experienceLock(QColor colour, int size) {
+QPixmap experienceChevron(QColor colour, int size) {
+    return sharedGlyph(QStringLiteral("family-chevron:%1:%2").arg(colour.rgba()).arg(size),
+                       [colour, size] { return drawChevron(colour, size); });
+}
+
+QPixmap drawLock(QColor colour, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -67,18 +83,12 @@ QPixmap experienceLock(QColor colour, int size) {
     return pixmap;
 }
 
-QWidget* experiencePortrait(const widgets::LearnerComponentServices& services,
-                            const std::optional<arcade::DodarAderur>& wallet,
-                            const std::optional<QString>& avatarId, const QString& name,
-                            double size) {
-    // A missing wallet stands in as an empty one: no Razur, no purchases, nothing equipped.
-    return new widgets::PlayerPortrait(services, wallet.value_or(arcade::DodarAderur({})), avatarId,
-                                       name, size, QColor(0xB6, 0xA0, 0xFF));
+QPixmap experienceLock(QColor colour, int size) {
+    return sharedGlyph(QStringLiteral("family-lock:%1:%2").arg(colour.rgba()).arg(size),
+                       [colour, size] { return drawLock(colour, size); });
 }
 
-} // namespace
-
-QIcon familyWorldGlyph(QColor colour) {
+QPixmap drawWorldGlyph(QColor colour) {
     QPixmap pixmap(96, 96);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -92,7 +102,66 @@ QIcon familyWorldGlyph(QColor colour) {
     p.drawLine(QPointF(6, 24), QPointF(42, 24));
     p.drawLine(QPointF(24, 6), QPointF(24, 42));
     p.end();
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QWidget* experiencePortrait(const widgets::LearnerComponentServices& services,
+                            const std::optional<arcade::DodarAderur>& wallet,
+                            const std::optional<QString>& avatarId, const QString& name,
+                            double size) {
+    // A missing wallet stands in as an empty one: no Razur, no purchases, nothing equipped.
+    return new widgets::PlayerPortrait(services, wallet.value_or(arcade::DodarAderur({})), avatarId,
+                                       name, size, QColor(0xB6, 0xA0, 0xFF));
+}
+
+} // namespace
+
+QIcon familyWorldGlyph(QColor colour) {
+    return QIcon(sharedGlyph(QStringLiteral("family-world:%1").arg(colour.rgba()),
+                             [colour] { return drawWorldGlyph(colour); }));
+}
+
+// ---- FamilyWrappedLabel ----
+
+FamilyWrappedLabel::FamilyWrappedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent) {}
+
+void FamilyWrappedLabel::forget() const {
+    heights_.fill({});
+    next_ = 0;
+    text_ = text();
+    margin_ = margin();
+    indent_ = indent();
+    wrap_ = wordWrap();
+    alignment_ = alignment();
+}
+
+int FamilyWrappedLabel::heightForWidth(int width) const {
+    if (text() != text_ || margin() != margin_ || indent() != indent_ || wordWrap() != wrap_ ||
+        alignment() != alignment_)
+        forget();
+    for (const Height& known : heights_) {
+        if (known.width == width)
+            return known.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    heights_[next_] = {width, height};
+    next_ = (next_ + 1) % heights_.size();
+    return height;
+}
+
+bool FamilyWrappedLabel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
 }
 
 // ---- FamilyActionCard ----
@@ -372,15 +441,9 @@ void KidSpaceHero::resizeEvent(QResizeEvent* event) {
 }
 
 void KidSpaceHero::paintEvent(QPaintEvent*) {
-    // A large antialiased fill: drawn once per size, a repaint copies it (and leaves the
-    // painter's helper threads asleep).
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    if (card_.size() != pixels || card_.devicePixelRatio() != ratio) {
-        card_ = QPixmap(pixels);
-        card_.setDevicePixelRatio(ratio);
-        card_.fill(Qt::transparent);
-        QPainter p(&card_);
+    // A large antialiased fill: drawn once per size for every hero, a repaint copies it (and
+    // leaves the painter's helper threads asleep).
+    paintShared(this, QStringLiteral("kid-space-hero"), [this](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
         gradient.setColorAt(0, QColor(0x3B, 0x1F, 0x6E));
@@ -388,8 +451,7 @@ void KidSpaceHero::paintEvent(QPaintEvent*) {
         p.setBrush(gradient);
         p.setPen(QPen(QColor(0xB6, 0xA0, 0xFF, 90), 1.2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
-    }
-    QPainter(this).drawPixmap(0, 0, card_);
+    });
 }
 
 // ---- KidHome ----

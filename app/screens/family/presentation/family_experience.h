@@ -7,20 +7,51 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
 
 class QBoxLayout;
-class QLabel;
 
 namespace tessaly::family {
 
 // A globe, the learning worlds' glyph, drawn in `colour`.
 QIcon familyWorldGlyph(QColor colour);
+
+// A label that remembers its height at the last few widths. While a page settles, its nested
+// layouts ask a wrapped label for the same widths again and again, and each answer would lay
+// the text out anew.
+class FamilyWrappedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FamilyWrappedLabel(const QString& text, QWidget* parent = nullptr);
+
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    struct Height {
+        int width = -1;
+        int height = 0;
+    };
+    void forget() const;
+
+    mutable std::array<Height, 4> heights_{};
+    mutable std::size_t next_ = 0;
+    // What the remembered heights were measured with.
+    mutable QString text_;
+    mutable int margin_ = 0;
+    mutable int indent_ = -1;
+    mutable bool wrap_ = false;
+    mutable Qt::Alignment alignment_;
+};
 
 // The tappable dark card of the family hub pages. Without an action it shows a lock, looks dimmer
 // and is disabled. Callers set its object name (its key).
@@ -112,8 +143,6 @@ protected:
 private:
     QBoxLayout* layout_;
     bool sideBySide_ = true;
-    // The painted card, kept while the size stays.
-    QPixmap card_;
 };
 
 struct KidHomeInput {

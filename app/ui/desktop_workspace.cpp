@@ -127,43 +127,133 @@ void DesktopWorkspace::relayout(bool active) {
 
 // --- columns -----------------------------------------------------------------------------
 
+// Side by side or stacked by the width it is given, decided in the same pass that places the
+// columns: a layout swapped after the first resize would lay the page out twice and show it
+// stacked for one frame.
+class DesktopColumnsLayout : public QLayout {
+public:
+    static constexpr int kSideGap = 24;
+    static constexpr int kStackGap = 20;
+
+    DesktopColumnsLayout(DesktopColumns* owner, int firstFlex, int secondFlex)
+        : QLayout(owner), owner_(owner), firstFlex_(std::max(1, firstFlex)),
+          secondFlex_(std::max(1, secondFlex)) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~DesktopColumnsLayout() override {
+        for (QLayoutItem* item : items_)
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = items_[std::size_t(index)];
+        items_.erase(items_.begin() + index);
+        invalidate();
+        return item;
+    }
+    void invalidate() override {
+        cachedWidth_ = -1;
+        QLayout::invalidate();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (width != cachedWidth_) {
+            cachedHeight_ = arrange(QRect(0, 0, width, 0), false);
+            cachedWidth_ = width;
+        }
+        return cachedHeight_;
+    }
+    // Stacked is the narrow form, so the sizes are the stacked ones.
+    QSize sizeHint() const override { return stackedSize(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return stackedSize(&QLayoutItem::minimumSize); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    QSize stackedSize(QSize (QLayoutItem::*size)() const) const {
+        QSize total;
+        for (const QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const QSize s = (item->*size)();
+            total.setWidth(std::max(total.width(), s.width()));
+            total.setHeight(total.height() + (total.height() > 0 ? kStackGap : 0) + s.height());
+        }
+        return total;
+    }
+    static int heightAt(const QLayoutItem* item, int width) {
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    // The height the columns take at the rect's width; places them when `apply` is set.
+    int arrange(const QRect& rect, bool apply) const {
+        std::vector<QLayoutItem*> shown;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty())
+                shown.push_back(item);
+        const bool side = shown.size() == 2 && owner_->sideBySideAt(rect.width());
+        if (apply)
+            owner_->sideBySide_ = side;
+        if (side) {
+            const int room = std::max(0, rect.width() - kSideGap);
+            const int firstWidth = room * firstFlex_ / (firstFlex_ + secondFlex_);
+            const int widths[2] = {firstWidth, room - firstWidth};
+            int height = 0;
+            int x = rect.x();
+            for (int i = 0; i < 2; ++i) {
+                const int h = heightAt(shown[std::size_t(i)], widths[i]);
+                height = std::max(height, h);
+                if (apply)
+                    shown[std::size_t(i)]->setGeometry(QRect(x, rect.y(), widths[i], h));
+                x += widths[i] + kSideGap;
+            }
+            return height;
+        }
+        int y = rect.y();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (i > 0)
+                y += kStackGap;
+            const int h = heightAt(shown[i], rect.width());
+            if (apply)
+                shown[i]->setGeometry(QRect(rect.x(), y, rect.width(), h));
+            y += h;
+        }
+        return y - rect.y();
+    }
+
+    DesktopColumns* owner_;
+    int firstFlex_;
+    int secondFlex_;
+    std::vector<QLayoutItem*> items_;
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
+};
+
 DesktopColumns::DesktopColumns(QWidget* first, QWidget* second, int firstFlex, int secondFlex,
                                QWidget* parent)
-    : WindowSizeFollower(parent), first_(first ? first : new QWidget),
-      second_(second ? second : new QWidget), firstFlex_(firstFlex), secondFlex_(secondFlex) {
+    : WindowSizeFollower(parent) {
     setObjectName(QStringLiteral("desktop-columns"));
-    first_->setParent(this);
-    second_->setParent(this);
-    relayout(false);
+    auto* columns = new DesktopColumnsLayout(this, firstFlex, secondFlex);
+    columns->addWidget(first ? first : new QWidget);
+    columns->addWidget(second ? second : new QWidget);
 }
 
-void DesktopColumns::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    update(width());
+bool DesktopColumns::sideBySideAt(int width) const {
+    return desktopWorkspaceAvailable(this) && width >= 780;
 }
 
-void DesktopColumns::update(int width) {
-    const bool side = desktopWorkspaceAvailable(this) && width >= 780;
-    if (side != sideBySide_)
-        relayout(side);
-}
-
-void DesktopColumns::relayout(bool side) {
-    delete layout();
-    QBoxLayout* box = nullptr;
-    if (side) {
-        box = new QHBoxLayout(this);
-        box->setSpacing(24);
-        box->addWidget(first_, firstFlex_, Qt::AlignTop);
-        box->addWidget(second_, secondFlex_, Qt::AlignTop);
-    } else {
-        box = new QVBoxLayout(this);
-        box->setSpacing(20);
-        box->addWidget(first_);
-        box->addWidget(second_);
-    }
-    box->setContentsMargins(0, 0, 0, 0);
-    sideBySide_ = side;
+void DesktopColumns::windowChanged() {
+    // The window decides whether the workspace is there at all.
+    if (sideBySideAt(width()) != sideBySide_)
+        layout()->invalidate();
 }
 
 // --- action grid -------------------------------------------------------------------------

@@ -92,22 +92,17 @@ public:
     DesktopColumns(QWidget* first, QWidget* second, int firstFlex = 1, int secondFlex = 1,
                    QWidget* parent = nullptr);
 
+    // As last laid out.
     bool sideBySide() const { return sideBySide_; }
+    // Whether a width of the columns puts them side by side in this window.
+    bool sideBySideAt(int width) const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void windowChanged() override { update(width()); }
+    void windowChanged() override;
 
 private:
-    void update(int width);
-    void relayout(bool side);
-
-    QWidget* first_;
-    QWidget* second_;
-    int firstFlex_;
-    int secondFlex_;
+    friend class DesktopColumnsLayout;
     bool sideBySide_ = false;
-    bool laidOut_ = false;
 };
 
 // Tiles per row: two at a width of at least 600 with a text scale of at most 1.3, else one.

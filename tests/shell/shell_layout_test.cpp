@@ -127,9 +127,13 @@ TEST(ShellLayout, ColumnsAndActionGridFollowTheWidthTheyAreOffered) {
     columns->setGeometry(0, 0, 779, 300);
     test::pump();
     EXPECT_FALSE(columns->sideBySide());
+    // Decided in the pass that places them, not on a later turn.
     columns->setGeometry(0, 0, 780, 300);
-    test::pump();
     EXPECT_TRUE(columns->sideBySide());
+    auto labels = columns->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->geometry(), QRect(0, 0, 252, labels[0]->height()));
+    EXPECT_EQ(labels[1]->x(), 276);
     window.resize(1099, 800); // the workspace is gone: stacked again
     columns->setGeometry(0, 0, 900, 300);
     test::pump();

@@ -1,6 +1,7 @@
 // The encouragement page with 500 messages: opening it to its first laid-out frame at 1280 × 720
 // (the answer over loopback, its cards and the layout), and one change of its state with the
-// messages in hand. Target for each: one frame (16 ms). For scale, a change of state with every
+// messages in hand (a change signal that leaves it as it was, and "Refresh" making it busy).
+// Target for each: one frame (16 ms). For scale, a whole refresh, a change of state with every
 // one of the 500 cards built (the list scrolled to its end), and one painted into an image.
 
 #include "app/api/session_links.h"
@@ -52,7 +53,8 @@ QCoro::Task<std::optional<QString>> engagementBenchText(QString text) {
     co_return text;
 }
 
-void engagementBenchSettle() {
+// Out of line, as are the steps below, so that a profiler can single one out.
+[[gnu::noinline]] void engagementBenchSettle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -107,6 +109,21 @@ struct LoadedPage {
         engagementBenchSettle();
     }
 
+    // Until the page's load has landed and been shown.
+    [[gnu::noinline]] void awaitIdle() {
+        QElapsedTimer t;
+        t.start();
+        while (screen->state()->busy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        engagementBenchSettle();
+    }
+
+    // "Refresh" pressed: the page shows itself busy, its chips and buttons disabled.
+    [[gnu::noinline]] void showBusy() {
+        screen->state()->refresh();
+        engagementBenchSettle();
+    }
+
     // Scrolls to the end until every card is built.
     void buildAll() {
         auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("family-engagement-scroll"));
@@ -115,9 +132,16 @@ struct LoadedPage {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             engagementBenchSettle();
         }
+        engagementBenchSettle();
     }
 
-    void paint() {
+    // One change of the page's state, rendered and laid out.
+    [[gnu::noinline]] void changeState() {
+        Q_EMIT screen->state()->changed();
+        engagementBenchSettle();
+    }
+
+    [[gnu::noinline]] void paint() {
         QPainter p(&frame);
         window.render(&p);
         p.end();
@@ -134,13 +158,12 @@ void BM_EngagementPageOpen500(benchmark::State& state) {
 }
 BENCHMARK(BM_EngagementPageOpen500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// A change of the page's state (busy, a notice, an error) with the 500 messages in hand.
+// A change signal of the page's state that leaves what it shows as it was, with the 500 messages
+// in hand.
 void BM_EngagementPageStateChange500(benchmark::State& state) {
     LoadedPage page(500);
-    for (auto _ : state) {
-        Q_EMIT page.screen->state()->changed();
-        engagementBenchSettle();
-    }
+    for (auto _ : state)
+        page.changeState();
     state.counters["cards_built"] = page.screen->cardsBuilt();
 }
 BENCHMARK(BM_EngagementPageStateChange500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -149,8 +172,7 @@ BENCHMARK(BM_EngagementPageStateChange500)->Unit(benchmark::kMillisecond)->MinTi
 void BM_EngagementPageStateChange500ToPaintedFrame(benchmark::State& state) {
     LoadedPage page(500);
     for (auto _ : state) {
-        Q_EMIT page.screen->state()->changed();
-        engagementBenchSettle();
+        page.changeState();
         page.paint();
     }
 }
@@ -158,14 +180,38 @@ BENCHMARK(BM_EngagementPageStateChange500ToPaintedFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
+// A real change of state with the 500 messages in hand: "Refresh" pressed, so the busy line shows
+// and every chip and button is disabled. The answer is awaited outside the timing.
+void BM_EngagementPageBusy500(benchmark::State& state) {
+    LoadedPage page(500);
+    for (auto _ : state) {
+        page.showBusy();
+        state.PauseTiming();
+        page.awaitIdle();
+        state.ResumeTiming();
+    }
+    state.counters["cards_built"] = page.screen->cardsBuilt();
+}
+BENCHMARK(BM_EngagementPageBusy500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A whole refresh: busy shown, the same 500 messages answered again over loopback, read and
+// compared with those shown, and the page shown idle again.
+void BM_EngagementPageRefresh500(benchmark::State& state) {
+    LoadedPage page(500);
+    for (auto _ : state) {
+        page.showBusy();
+        page.awaitIdle();
+    }
+    state.counters["cards_built"] = page.screen->cardsBuilt();
+}
+BENCHMARK(BM_EngagementPageRefresh500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // For scale: every one of the 500 cards built, as after scrolling to the end.
 void BM_EngagementPageStateChange500AllCards(benchmark::State& state) {
     LoadedPage page(500);
     page.buildAll();
-    for (auto _ : state) {
-        Q_EMIT page.screen->state()->changed();
-        engagementBenchSettle();
-    }
+    for (auto _ : state)
+        page.changeState();
     state.counters["cards_built"] = page.screen->cardsBuilt();
 }
 BENCHMARK(BM_EngagementPageStateChange500AllCards)->Unit(benchmark::kMillisecond)->MinTime(1.0);

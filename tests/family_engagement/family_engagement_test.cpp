@@ -382,6 +382,15 @@ TEST_F(FamilyEngagementTest, ALongListBuildsItsCardsAsItScrollsToTheEnd) {
     EXPECT_EQ(card(*h, "n-59"), nullptr);
     auto* scroll = h->find<QScrollArea>(QStringLiteral("family-engagement-scroll"));
     ASSERT_NE(scroll, nullptr);
+    // The list is as tall as all its cards from the start, and one jump to its end fills in the
+    // cards down to there without any further scrolling.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    QApplication::processEvents();
+    const int cardHeight = card(*h, "n-0")->height();
+    EXPECT_GT(bar->maximum() + scroll->viewport()->height(), 60 * cardHeight);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(*h)->cardsBuilt() == 60; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -393,6 +402,38 @@ TEST_F(FamilyEngagementTest, ALongListBuildsItsCardsAsItScrollsToTheEnd) {
     // A rebuild keeps every card that was shown.
     ASSERT_TRUE(press(*h, QStringLiteral("family-engagement-refresh")));
     EXPECT_EQ(page(*h)->cardsBuilt(), 60);
+}
+
+TEST_F(FamilyEngagementTest, ARefreshShowsTheBusyLineOnlyWhileItRuns) {
+    auto h = open(false);
+    const auto busyLine = [&] { return h->find<QLabel>(QStringLiteral("family-engagement-busy")); };
+    EXPECT_EQ(busyLine(), nullptr);
+    server.on(QStringLiteral("GET"), kParentBase, [this](const test::RecordedRequest&) {
+        test::FakeResponse r = test::FakeResponse::json(200, document);
+        r.delayMs = 150;
+        return r;
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(h->click(QStringLiteral("family-engagement-refresh")));
+        QTest::qWait(20); // rendered; the answer is still on its way
+        ASSERT_TRUE(state(*h).busy());
+        ASSERT_NE(busyLine(), nullptr);
+        EXPECT_TRUE(busyLine()->isVisible());
+        EXPECT_EQ(busyLine()->text(), QStringLiteral("Refreshing encouragement\u2026"));
+        // Under the child's line, above the chips.
+        const auto* line = h->find<QLabel>(QStringLiteral("family-engagement-for"));
+        const auto* chip = button(*h, QStringLiteral("family-engagement-preset-proud"));
+        EXPECT_GT(busyLine()->mapTo(h->widget(), QPoint()).y(),
+                  line->mapTo(h->widget(), QPoint()).y());
+        EXPECT_LT(busyLine()->mapTo(h->widget(), QPoint()).y(),
+                  chip->mapTo(h->widget(), QPoint()).y());
+        EXPECT_FALSE(chip->isEnabled());
+        settle(*h);
+        EXPECT_EQ(busyLine(), nullptr);
+        EXPECT_TRUE(button(*h, QStringLiteral("family-engagement-preset-proud"))->isEnabled());
+        EXPECT_NE(card(*h, "m-1"), nullptr);
+    }
 }
 
 TEST_F(FamilyEngagementTest, AFailedLoadShowsNoMessagesAndAnAccountChangeIsFinal) {

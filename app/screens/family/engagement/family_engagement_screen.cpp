@@ -25,6 +25,10 @@ namespace tessaly::family {
 namespace {
 
 const QColor kEngagementAccent = QColor::fromRgba(zovu::kPeach);
+// A closed card's usual height, until the first ones are laid out.
+constexpr int kCardEstimate = 76;
+// No card is shorter than its header's tap target.
+constexpr int kCardMinimum = 48;
 
 QIcon engagementHeart(const QColor& colour, int size = 24) {
     QPixmap pm(size * 2, size * 2);
@@ -88,6 +92,8 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
     const bool child = input.childView;
     state_ = new FamilyEngagementState(std::move(input), this);
     group_ = new ZovuCardGroup(this);
+    heart_ = engagementHeart(kEngagementAccent);
+    chipHeart_ = engagementHeart(kEngagementAccent, 18);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,43 +155,149 @@ void FamilyEngagementScreen::scheduleRender() {
         Qt::QueuedConnection);
 }
 
+QStringList FamilyEngagementScreen::topShape() const {
+    // Everything the top shows but its busy line and whether a chip may be pressed.
+    QStringList shape{QString::number(int(afrikaans_) | int(state_->accountChanged()) << 1 |
+                                      int(state_->childView()) << 2),
+                      state_->input().playerName};
+    for (const auto& text : {state_->error(), state_->notice()})
+        shape << (text ? QStringLiteral("+") + *text : QStringLiteral("-"));
+    if (state_->offersPresets())
+        for (const EngagementPreset& preset : state_->presets())
+            shape << preset.id << preset.label;
+    return shape;
+}
+
+QStringList FamilyEngagementScreen::bottomShape() const {
+    // Which of its panel and buttons the bottom shows; whether they may be pressed is not part
+    // of it.
+    return {QString::number(
+        int(afrikaans_) | int(state_->accountChanged()) << 1 | int(state_->messagesEmpty()) << 2 |
+        int(bool(state_->messagesCursor())) << 3 | int(bool(state_->pending())) << 4)};
+}
+
 void FamilyEngagementScreen::render() {
-    // A list shown to its end goes on growing with what a new page brings.
-    if (cardsBuilt_ >= shown_.size())
-        cardsWanted_ = std::max(cardsWanted_, cardsBuilt_ + kCardBatch);
-    replace(top_, buildTop(), 0);
+    const bool canCommand = state_->canStartCommand();
+    const bool busy = state_->busy();
+
     const bool changed = state_->accountChanged();
     QList<EngagementMessage> messages = changed ? QList<EngagementMessage>() : state_->messages();
-    if (list_ && messages == shown_ && cardsAfrikaans_ == afrikaans_ && cardsChanged_ == changed) {
-        // The same cards: only whether "Got it" may start a command follows the state.
-        const bool canCommand = state_->canStartCommand();
-        for (QPushButton* read :
-             list_->findChildren<QPushButton*>(QStringLiteral("family-engagement-got-it")))
-            read->setEnabled(canCommand);
+    followScrollBar(int(messages.size()));
+
+    QStringList top = topShape();
+    if (!top_ || top != topShape_) {
+        topShape_ = std::move(top);
+        replace(top_, buildTop(), 0);
     } else {
+        for (const QPointer<QPushButton>& chip : std::as_const(chips_))
+            if (chip)
+                chip->setEnabled(canCommand);
+        followBusy();
+    }
+
+    const bool sameLook = list_ && cardsAfrikaans_ == afrikaans_ && cardsChanged_ == changed;
+    if (sameLook && messages == shown_) {
+        // The same cards: only whether "Got it" may start a command follows the state.
+        for (const QPointer<QPushButton>& read : std::as_const(gotIt_))
+            if (read)
+                read->setEnabled(canCommand);
+    } else if (sameLook && !shown_.isEmpty() && messages.size() > shown_.size() &&
+               std::equal(shown_.begin(), shown_.end(), messages.begin())) {
+        // A further page: the cards shown stay; a list built to its end goes on with the new.
+        const bool toTheEnd = cardsBuilt_ >= shown_.size();
+        shown_ = std::move(messages);
+        for (const QPointer<QPushButton>& read : std::as_const(gotIt_))
+            if (read)
+                read->setEnabled(canCommand);
+        if (toTheEnd)
+            cardsWanted_ = std::max(cardsWanted_, cardsBuilt_ + kCardBatch);
+        addCards(cardsWanted_);
+        placeRest();
+        list_->setVisible(true);
+    } else {
+        // A list shown to its end goes on growing with what a new answer brings.
+        if (list_ && cardsBuilt_ >= shown_.size())
+            cardsWanted_ = std::max(cardsWanted_, cardsBuilt_ + kCardBatch);
         shown_ = std::move(messages);
         cardsAfrikaans_ = afrikaans_;
         cardsChanged_ = changed;
-        replace(list_, buildList(), 1);
+        buildList();
     }
-    replace(bottom_, buildBottom(), 2);
+
+    QStringList bottom = bottomShape();
+    if (!bottom_ || bottom != bottomShape_) {
+        bottomShape_ = std::move(bottom);
+        replace(bottom_, buildBottom(), 2);
+    } else {
+        if (more_)
+            more_->setEnabled(canCommand);
+        if (retry_)
+            retry_->setEnabled(!busy);
+        if (refresh_)
+            refresh_->setEnabled(!busy);
+    }
 }
 
 void FamilyEngagementScreen::replace(QPointer<QWidget>& part, QWidget* with, int index) {
     delete part.data();
+    fitWidth(with);
     column_->insertWidget(index, with);
+    with->show();
     part = with;
 }
 
+void FamilyEngagementScreen::fitWidth(QWidget* part) const {
+    // A part first laid out at the width it will have: wrapped texts are measured once, and
+    // never at a widget's narrow starting width.
+    if (!body_->testAttribute(Qt::WA_Resized))
+        return;
+    const QMargins margins = column_->contentsMargins();
+    part->resize(std::max(1, body_->width() - margins.left() - margins.right()), part->height());
+}
+
+void FamilyEngagementScreen::followScrollBar(int rows) {
+    // More cards than the view could hold at their smallest: the list scrolls for certain, so its
+    // bar is there before the cards are laid out, and their wrapped texts are measured at the
+    // one width they will have rather than once without the bar and again with it.
+    const int smallest = kCardMinimum + 12;
+    const Qt::ScrollBarPolicy policy = rows * smallest > scroll_->viewport()->height()
+                                           ? Qt::ScrollBarAlwaysOn
+                                           : Qt::ScrollBarAsNeeded;
+    if (scroll_->verticalScrollBarPolicy() != policy)
+        scroll_->setVerticalScrollBarPolicy(policy);
+}
+
 void FamilyEngagementScreen::scrolled(int value) {
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (!cards_ || cardsBuilt_ >= shown_.size())
+    // The view may have grown to hold the list.
+    followScrollBar(int(shown_.size()));
+    if (!list_ || !cards_ || !rest_)
         return;
-    // Within a screenful of the end: the next batch.
-    if (bar->maximum() - value > scroll_->viewport()->height())
+    placeRest();
+    if (cardsBuilt_ >= shown_.size())
         return;
-    cardsWanted_ = cardsBuilt_ + kCardBatch;
+    // Every card down to a quarter of a screen under the bottom of the view, by the same estimate
+    // the rest of the list is given, so a jump far down needs no layout in between.
+    const int viewport = scroll_->viewport()->height();
+    const int step =
+        std::max(1, (cardHeight_ > 0 ? cardHeight_ : kCardEstimate) + cards_->spacing());
+    const int reach = value + viewport + viewport / 4 - list_->y();
+    const int needed = std::min<int>(int(shown_.size()), (std::max(0, reach) + step - 1) / step);
+    if (needed <= cardsBuilt_)
+        return;
+    // A batch a turn: a long jump fills in over a few frames instead of stalling one.
+    cardsWanted_ = std::min(needed, cardsBuilt_ + kCardBatch);
     addCards(cardsWanted_);
+    placeRest();
+    if (needed > cardsBuilt_ && !fillQueued_) {
+        fillQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fillQueued_ = false;
+                scrolled(scroll_->verticalScrollBar()->value());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void FamilyEngagementScreen::addCards(int upTo) {
@@ -216,6 +328,7 @@ void FamilyEngagementScreen::addCards(int upTo) {
                 const QString id = message.id;
                 connect(read, &QPushButton::clicked, this, [this, id] { state_->markRead(id); });
                 lines->addWidget(read, 0, Qt::AlignLeft);
+                gotIt_ << read;
             }
         }
         ZovuExpandableCardOptions card;
@@ -223,24 +336,88 @@ void FamilyEngagementScreen::addCards(int upTo) {
         card.title = message.untitled ? t(message.title) : message.title;
         card.status = t(message.read ? QStringLiteral("Read") : QStringLiteral("From your family"));
         card.group = group_;
-        card.icon = engagementHeart(kEngagementAccent);
+        card.icon = heart_;
         card.details = details;
         card.accent = kEngagementAccent;
-        cards_->addWidget(new ZovuExpandableCard(std::move(card), holder));
+        // In its place before the stand-in for the rest, shown at once in a list on screen: the
+        // rest has shrunk already, and a card left for a later show would not count meanwhile.
+        auto* made = new ZovuExpandableCard(std::move(card), holder);
+        cards_->insertWidget(cardsBuilt_, made);
+        if (holder->isVisible()) {
+            made->resize(holder->width(), made->height());
+            made->show();
+        }
     }
 }
 
+void FamilyEngagementScreen::placeRest() {
+    if (!cards_ || !rest_)
+        return;
+    const int left = int(shown_.size()) - cardsBuilt_;
+    if (left <= 0) {
+        rest_->hide();
+        return;
+    }
+    // Until the built cards are laid out, a closed card's usual height.
+    int height = cardHeight_ > 0 ? cardHeight_ : kCardEstimate;
+    if (cardsBuilt_ > 0 && measuredFor_ != cardsBuilt_) {
+        int sum = 0;
+        int counted = 0;
+        for (int i = 0; i < cardsBuilt_; ++i) {
+            QWidget* card = cards_->itemAt(i) ? cards_->itemAt(i)->widget() : nullptr;
+            auto* expandable = qobject_cast<ZovuExpandableCard*>(card);
+            if (!expandable || expandable->isOpen() || !card->testAttribute(Qt::WA_Resized) ||
+                card->height() <= 0)
+                continue;
+            sum += card->height();
+            ++counted;
+        }
+        if (counted > 0)
+            height = cardHeight_ = sum / counted;
+        if (counted == cardsBuilt_)
+            measuredFor_ = cardsBuilt_;
+    }
+    const int spacing = cards_->spacing();
+    const int wanted = left * height + (left - 1) * spacing;
+    if (rest_->isHidden() || rest_->height() != wanted || rest_->minimumHeight() != wanted)
+        rest_->setFixedHeight(wanted);
+    rest_->show();
+}
+
+QLabel* FamilyEngagementScreen::busyLine(QWidget* top) const {
+    return engagementLabel(t(QStringLiteral("Refreshing encouragement\u2026")),
+                           "family-engagement-busy",
+                           QStringLiteral("color: #BCC6D9; font-size: 13px;"), top);
+}
+
+void FamilyEngagementScreen::followBusy() {
+    // The busy line comes and goes under the child's line; the rest of the top stays.
+    if (!top_ || !topColumn_ || state_->busy() == bool(busyLine_))
+        return;
+    if (busyLine_) {
+        delete busyLine_.data();
+        return;
+    }
+    busyLine_ = busyLine(top_);
+    busyLine_->resize(top_->width(), busyLine_->height());
+    topColumn_->insertWidget(2, busyLine_);
+    busyLine_->show();
+}
+
 QWidget* FamilyEngagementScreen::buildTop() {
-    auto* top = new QWidget;
+    chips_.clear();
+    topColumn_ = nullptr;
+    busyLine_ = nullptr;
+    auto* top = new QWidget(body_);
     top->setObjectName(QStringLiteral("family-engagement-top"));
     auto* column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
     if (state_->accountChanged()) {
-        auto* panel = new ZovuEmpty(t(QStringLiteral("Your session changed")),
-                                    t(QStringLiteral("Reopen Family after signing in.")),
-                                    engagementHeart(kEngagementAccent), top);
+        auto* panel =
+            new ZovuEmpty(t(QStringLiteral("Your session changed")),
+                          t(QStringLiteral("Reopen Family after signing in.")), heart_, top);
         panel->setObjectName(QStringLiteral("family-engagement-changed"));
         column->addWidget(panel);
         return top;
@@ -258,10 +435,11 @@ QWidget* FamilyEngagementScreen::buildTop() {
               : t(QStringLiteral("For {name}"))
                     .replace(QStringLiteral("{name}"), state_->input().playerName),
         "family-engagement-for", QStringLiteral("color: #BCC6D9; font-size: 15px;"), top));
-    if (state_->busy())
-        column->addWidget(engagementLabel(t(QStringLiteral("Refreshing encouragement\u2026")),
-                                          "family-engagement-busy",
-                                          QStringLiteral("color: #BCC6D9; font-size: 13px;"), top));
+    topColumn_ = column;
+    if (state_->busy()) {
+        busyLine_ = busyLine(top);
+        column->addWidget(busyLine_);
+    }
     if (const auto& error = state_->error()) {
         auto* pause = new ZovuEmpty(t(QStringLiteral("A little pause")), t(*error), QIcon(), top);
         pause->setObjectName(QStringLiteral("family-engagement-pause"));
@@ -280,7 +458,7 @@ QWidget* FamilyEngagementScreen::buildTop() {
         for (const EngagementPreset& preset : state_->presets()) {
             auto* chip = new QPushButton(engagementButtonText(preset.label), chips);
             chip->setObjectName(QStringLiteral("family-engagement-preset-") + preset.id);
-            chip->setIcon(engagementHeart(kEngagementAccent, 18));
+            chip->setIcon(chipHeart_);
             chip->setMinimumHeight(40);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setStyleSheet(QStringLiteral(
@@ -292,6 +470,7 @@ QWidget* FamilyEngagementScreen::buildTop() {
             const QString id = preset.id;
             connect(chip, &QPushButton::clicked, this, [this, id] { state_->sendPreset(id); });
             flow->addWidget(chip);
+            chips_ << chip;
         }
         column->addWidget(chips);
     }
@@ -302,21 +481,39 @@ QWidget* FamilyEngagementScreen::buildTop() {
     return top;
 }
 
-QWidget* FamilyEngagementScreen::buildList() {
+void FamilyEngagementScreen::buildList() {
+    delete list_.data();
+    gotIt_.clear();
+    // Made apart and put in place whole: its cards take the page's look once, together.
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("family-engagement-messages"));
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     cards_ = cards;
+    auto* rest = new QWidget(list);
+    rest->setObjectName(QStringLiteral("family-engagement-rest"));
+    rest->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rest->hide();
+    cards->addWidget(rest);
+    rest_ = rest;
+    // A rebuilt list keeps as many cards as were built.
+    cardsWanted_ = std::max(cardsWanted_, cardsBuilt_);
     cardsBuilt_ = 0;
+    measuredFor_ = 0;
     addCards(cardsWanted_);
+    placeRest();
+    fitWidth(list);
+    column_->insertWidget(1, list);
     list->setVisible(!shown_.isEmpty());
-    return list;
+    list_ = list;
 }
 
 QWidget* FamilyEngagementScreen::buildBottom() {
-    auto* bottom = new QWidget;
+    more_ = nullptr;
+    retry_ = nullptr;
+    refresh_ = nullptr;
+    auto* bottom = new QWidget(body_);
     bottom->setObjectName(QStringLiteral("family-engagement-bottom"));
     auto* column = new QVBoxLayout(bottom);
     column->setContentsMargins(0, 0, 0, 0);
@@ -326,9 +523,9 @@ QWidget* FamilyEngagementScreen::buildBottom() {
     const bool busy = state_->busy();
     const bool canCommand = state_->canStartCommand();
     if (state_->messagesEmpty()) {
-        auto* empty = new ZovuEmpty(t(QStringLiteral("Room for a little kindness")),
-                                    t(QStringLiteral("Encouragement will appear here.")),
-                                    engagementHeart(kEngagementAccent), bottom);
+        auto* empty =
+            new ZovuEmpty(t(QStringLiteral("Room for a little kindness")),
+                          t(QStringLiteral("Encouragement will appear here.")), heart_, bottom);
         empty->setObjectName(QStringLiteral("family-engagement-empty"));
         column->addWidget(empty);
     }
@@ -338,6 +535,7 @@ QWidget* FamilyEngagementScreen::buildBottom() {
         more->setEnabled(canCommand);
         connect(more, &QPushButton::clicked, this, [this] { state_->more(); });
         column->addWidget(more, 0, Qt::AlignLeft);
+        more_ = more;
     }
     if (state_->pending()) {
         auto* retry = engagementButton(t(QStringLiteral("Retry confirmation")),
@@ -345,12 +543,14 @@ QWidget* FamilyEngagementScreen::buildBottom() {
         retry->setEnabled(!busy);
         connect(retry, &QPushButton::clicked, this, [this] { state_->retry(); });
         column->addWidget(retry, 0, Qt::AlignLeft);
+        retry_ = retry;
     }
     auto* refresh = engagementButton(t(QStringLiteral("Refresh")),
                                      QStringLiteral("family-engagement-refresh"), false, bottom);
     refresh->setEnabled(!busy);
     connect(refresh, &QPushButton::clicked, this, [this] { state_->refresh(); });
     column->addWidget(refresh, 0, Qt::AlignLeft);
+    refresh_ = refresh;
     return bottom;
 }
 

@@ -3,11 +3,16 @@
 #include "app/core/screen_keys.h"
 #include "app/features/family/engagement/family_engagement_state.h"
 
+#include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
+class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -40,41 +45,68 @@ public:
 
     FamilyEngagementState* state() const { return state_; }
     ZovuCardGroup* cardGroup() const { return group_; }
-    // Cards are built a screenful at a time as the list scrolls towards its end.
+    // Cards are built from the top, a batch at a time (a first screenful to start with), as the
+    // list scrolls within a quarter of a screen of the first card not yet built; the rest of the
+    // list keeps an estimated height.
     int cardsBuilt() const { return cardsBuilt_; }
 
-    static constexpr int kCardBatch = 12;
+    static constexpr int kCardBatch = 8;
 
 private:
     // Coalesces the changes of one turn of the event loop into one render, which runs where no
     // button of the page is being clicked.
     void scheduleRender();
+    // Makes again only the parts whose content changed; what only follows whether a command
+    // may start (or whether the page is busy) is updated in place.
     void render();
     QWidget* buildTop();
-    QWidget* buildList();
+    QLabel* busyLine(QWidget* top) const;
+    void followBusy();
     QWidget* buildBottom();
+    void buildList();
     void replace(QPointer<QWidget>& part, QWidget* with, int index);
+    void fitWidth(QWidget* part) const;
     void addCards(int upTo);
+    // The height of the cards not yet built, from the average of those laid out.
+    void placeRest();
+    void followScrollBar(int rows);
     void scrolled(int value);
+    QStringList topShape() const;
+    QStringList bottomShape() const;
     QString t(const QString& english) const;
 
     FamilyEngagementState* state_ = nullptr;
     ZovuCardGroup* group_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    // The body stays; its three parts are made afresh as the state changes. The message cards
-    // stay while the messages, their language and the page's state are the same.
+    // The body stays; its three parts are made afresh only as what they show changes.
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> top_;
     QPointer<QWidget> list_;
     QPointer<QWidget> bottom_;
     QPointer<QVBoxLayout> cards_;
+    // Stands in for the cards not yet built.
+    QPointer<QWidget> rest_;
+    QStringList topShape_;
+    QStringList bottomShape_;
+    QPointer<QVBoxLayout> topColumn_;
+    QPointer<QLabel> busyLine_;
+    QList<QPointer<QPushButton>> chips_;
+    QList<QPointer<QPushButton>> gotIt_;
+    QPointer<QPushButton> more_;
+    QPointer<QPushButton> retry_;
+    QPointer<QPushButton> refresh_;
     QList<EngagementMessage> shown_;
+    QIcon heart_;
+    QIcon chipHeart_;
     bool cardsAfrikaans_ = false;
     bool cardsChanged_ = false;
     bool renderQueued_ = false;
     int cardsBuilt_ = 0;
     int cardsWanted_ = kCardBatch;
+    int cardHeight_ = 0;  // the average closed card, once laid out
+    int measuredFor_ = 0; // the number of cards that average is of
+    bool fillQueued_ = false;
     bool afrikaans_ = false;
 };
 

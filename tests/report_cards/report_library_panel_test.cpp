@@ -374,6 +374,71 @@ TEST(ReportLibraryPanel, AKeystrokeFillsThePagesRowsAgainInPlace) {
     EXPECT_EQ(more->entries()[2].label, "Publish to parent app again");
 }
 
+// A refilled page is laid out as one whose rows were made for its records: chips that come and
+// go, wrapping titles and row heights all land where fresh rows put them.
+TEST(ReportLibraryPanel, ARefilledPageIsLaidOutAsAFreshOne) {
+    LibraryFixture f;
+    for (int i = 0; i < 30; ++i)
+        f.add(QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+              Json{{"title", i % 7 == 0 ? "Term report with a title long enough to wrap onto a "
+                                          "second line of the row, and then some more words"
+                                        : "Term report"},
+                   {"term", i % 4 == 0 ? "" : "2"},
+                   {"visibleToParents", i % 3 == 0},
+                   {"status", i % 2 == 0 ? "draft" : "published"}});
+    InstitutionReportCardsPanel& p = f.open();
+    p.show();
+    test::pump(20);
+    // Each shown row's height, and where its title and visible chips stand inside it.
+    const auto layout = [&p] {
+        QStringList out;
+        for (institution::InstitutionStudentActionPill* pill : p.rows()) {
+            const auto place = [pill](QWidget* w) {
+                const QRect r(w->mapTo(pill, QPoint(0, 0)), w->size());
+                return QStringLiteral("%1,%2 %3x%4")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+            };
+            QStringList row{QString::number(pill->height())};
+            QWidget* details = pill->row()->detailsBlock();
+            const auto labels = details->findChildren<QLabel*>();
+            if (!labels.isEmpty())
+                row << labels.first()->text() + QLatin1Char('@') + place(labels.first());
+            for (auto* chip : details->findChildren<institution::InstitutionLabelChip*>())
+                if (chip->isVisible())
+                    row << chip->label() + QLatin1Char('@') + place(chip);
+            out << row.join(QStringLiteral(" | "));
+        }
+        return out;
+    };
+    // Read once the learners' look-ups and portraits have arrived and the layouts they ask for
+    // have run.
+    const auto settled = [&] {
+        QStringList last;
+        for (int i = 0; i < 100; ++i) {
+            test::pump(10);
+            QCoreApplication::sendPostedEvents();
+            QStringList now = layout();
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last.join(u'\n').toStdString();
+    };
+    for (const char* search : {"l1", "l0", "", "l2", "report"}) {
+        SCOPED_TRACE(search);
+        p.setSearch(QString::fromUtf8(search));
+        const std::string refilled = settled();
+        ASSERT_FALSE(refilled.empty());
+        // Selecting makes the rows again, and leaving it once more.
+        p.setSelectionMode(true);
+        p.setSelectionMode(false);
+        EXPECT_EQ(refilled, settled());
+    }
+}
+
 TEST(ReportLibraryPanel, RowsNameLearnersFromTheDatabaseOncePerSlug) {
     LibraryFixture f;
     f.learner(QStringLiteral("thandi"), QStringLiteral("HC-001"), QStringLiteral("Thandi Dlamini"));

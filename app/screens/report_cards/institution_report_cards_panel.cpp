@@ -1145,14 +1145,14 @@ void InstitutionReportCardsPanel::rebuildList() {
 }
 
 QString InstitutionReportCardsPanel::rowKey(const ReportCardRecord& record) const {
+    // What a row shows besides its record, which is compared as it is.
     const std::optional<QVariantMap> details =
         const_cast<LearnerDetailsCache&>(learners_).details(record.studentSlug);
-    QString key = QString::fromUtf8(json::dump(record.toJson()));
-    key += QStringLiteral("|%1%2%3%4|")
-               .arg(int(canManage()))
-               .arg(int(selectionMode_))
-               .arg(int(selected_.contains(record.id)))
-               .arg(int(afrikaans()));
+    QString key = QStringLiteral("%1%2%3%4|")
+                      .arg(int(canManage()))
+                      .arg(int(selectionMode_))
+                      .arg(int(selected_.contains(record.id)))
+                      .arg(int(afrikaans()));
     if (details)
         key += details->value(QStringLiteral("name")).toString() + QLatin1Char('|') +
                details->value(QStringLiteral("avatar")).toString();
@@ -1178,6 +1178,7 @@ void InstitutionReportCardsPanel::rebuildRows() {
         rows_.clear();
         rowChips_.clear();
         rowKeys_.clear();
+        rowFilled_.clear();
         rowsShape_ = shape;
     }
     // Showing a widget lays out each of its shown ancestors at once. With the host hidden while
@@ -1195,10 +1196,12 @@ void InstitutionReportCardsPanel::rebuildRows() {
         if (i >= rows_.size()) {
             rows_.append(buildRow(int(i), page[i]));
             rowKeys_.append(key);
+            rowFilled_.append(page[i]);
             rowsLayout_->addWidget(rows_.last());
-        } else if (key != rowKeys_[i]) {
+        } else if (key != rowKeys_[i] || !(rowFilled_[i] == page[i])) {
             fillRow(int(i), page[i]);
             rowKeys_[i] = key;
+            rowFilled_[i] = page[i];
         }
         if (rows_[i]->isHidden())
             rows_[i]->show();

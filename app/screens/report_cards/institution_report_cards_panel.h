@@ -217,6 +217,7 @@ private:
     QList<QList<institution::InstitutionLabelChip*>> rowChips_; // type, term, year, parent app
     QList<ReportCardRecord> rowRecords_;
     QStringList rowKeys_;
+    QList<ReportCardRecord> rowFilled_; // the record each row shows, kept with its key
     QString rowsShape_; // what the rows' actions were made for: managing, selecting, language
     bool rowsPending_ = false;
     std::optional<bool> refillAfrikaans_; // while the page's rows are refilled

@@ -44,6 +44,38 @@ QString keptIdentityKey(const QString& slug, const std::optional<QString>& avata
            QLatin1Char('\n') + name;
 }
 
+// A flow that remembers its heights by width until its items change: one layout of a page asks
+// each row's flows at half a dozen widths or more, and each answer places every item again.
+class KeptFlowLayout : public widgets::FlowLayout {
+public:
+    using FlowLayout::FlowLayout;
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = FlowLayout::heightForWidth(width);
+        if (heights_.size() >= 12)
+            heights_.removeFirst();
+        heights_.append({width, h});
+        return h;
+    }
+    void invalidate() override {
+        heights_.clear();
+        FlowLayout::invalidate();
+    }
+    void addItem(QLayoutItem* item) override {
+        heights_.clear();
+        FlowLayout::addItem(item);
+    }
+    QLayoutItem* takeAt(int index) override {
+        heights_.clear();
+        return FlowLayout::takeAt(index);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> heights_;
+};
+
 // A wrapping row of widgets that keeps to the end of its line.
 QWidget* endAlignedFlow(const QList<QWidget*>& items, QWidget* parent, bool toEnd) {
     auto* box = new QWidget(parent);
@@ -51,7 +83,7 @@ QWidget* endAlignedFlow(const QList<QWidget*>& items, QWidget* parent, bool toEn
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* flowBox = new QWidget(box);
-    auto* flow = new widgets::FlowLayout(flowBox, 8);
+    auto* flow = new KeptFlowLayout(flowBox, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : items) {
         w->setParent(flowBox);
@@ -83,39 +115,78 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
     }
 }
 
-// A wrapping label with fixed text that remembers its heights by width: nested row layouts ask
-// for the same few widths many times, and each answer lays the text out again.
+// A wrapping label that remembers its measures: nested row layouts ask for the same widths many
+// times, and each answer lays the text out again. A kept row shown for other records and
+// back again (a search typed and taken back) finds the measures of its last few texts.
 class WrappedLabel : public KeptTextLabel {
 public:
     WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
         setWordWrap(true);
     }
-    // A kept row's new text: the heights remembered were for the old one.
+    // A kept row's new text.
     void replaceText(const QString& text) {
         if (text == this->text())
             return;
-        heights_.clear();
         setText(text);
     }
+    QSize sizeHint() const override {
+        Measures& m = measures();
+        if (!m.hint)
+            m.hint = QLabel::sizeHint();
+        return *m.hint;
+    }
+    QSize minimumSizeHint() const override {
+        Measures& m = measures();
+        if (!m.minimum)
+            m.minimum = QLabel::minimumSizeHint();
+        return *m.minimum;
+    }
     int heightForWidth(int width) const override {
-        for (const auto& [w, h] : heights_)
+        Measures& m = measures();
+        for (const auto& [w, h] : m.heights)
             if (w == width)
                 return h;
         const int h = QLabel::heightForWidth(width);
-        if (heights_.size() >= 4)
-            heights_.removeFirst();
-        heights_.append({width, h});
+        // One layout of a page asks each label at half a dozen widths or more.
+        if (m.heights.size() >= 12)
+            m.heights.removeFirst();
+        m.heights.append({width, h});
         return h;
     }
 
 protected:
     void changeEvent(QEvent* event) override {
-        heights_.clear();
+        // A new font or style measures every text anew.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            kept_.clear();
         KeptTextLabel::changeEvent(event);
     }
 
 private:
-    mutable QList<std::pair<int, int>> heights_;
+    struct Measures {
+        QString text;
+        std::optional<QSize> hint;
+        std::optional<QSize> minimum;
+        QList<std::pair<int, int>> heights;
+    };
+    // The measures of the text shown, kept first, with those of the texts before it.
+    Measures& measures() const {
+        const QString& shown = text();
+        if (kept_.isEmpty() || kept_.first().text != shown) {
+            qsizetype at = -1;
+            for (qsizetype i = 1; i < kept_.size() && at < 0; ++i)
+                if (kept_[i].text == shown)
+                    at = i;
+            if (at > 0)
+                kept_.move(at, 0);
+            else
+                kept_.prepend({shown, {}, {}, {}});
+            while (kept_.size() > 4)
+                kept_.removeLast();
+        }
+        return kept_.first();
+    }
+    mutable QList<Measures> kept_;
 };
 
 // Draws a shape through the shared pixmap cache: outlining a large antialiased rounded rectangle
@@ -208,10 +279,25 @@ QFont InstitutionLabelChip::chipFont() const {
 }
 
 QSize InstitutionLabelChip::sizeHint() const {
+    // Asked many times for each layout of a row: the text is measured once for each label, and a
+    // kept row's chip remembers its last few.
+    for (const auto& [label, size] : hints_)
+        if (label == label_)
+            return size;
     const QFontMetrics m(chipFont());
     const int padX = dense_ ? 7 : 10;
     const int padY = dense_ ? 2 : 4;
-    return {m.horizontalAdvance(label_) + 2 * padX + 2, m.height() + 2 * padY + 2};
+    const QSize size(m.horizontalAdvance(label_) + 2 * padX + 2, m.height() + 2 * padY + 2);
+    if (hints_.size() >= 4)
+        hints_.removeFirst();
+    hints_.append({label_, size});
+    return size;
+}
+
+void InstitutionLabelChip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        hints_.clear();
+    QWidget::changeEvent(event);
 }
 
 void InstitutionLabelChip::paintEvent(QPaintEvent*) {
@@ -491,6 +577,12 @@ void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
             new widgets::PlayerAvatar(services_, learnerKey, in_.avatar, name, 44, identity_);
         next.identity = new widgets::PlayerIdentity(services_, learnerKey, name, true, identity_);
     }
+    // New ones are shown before they take their places: showing a widget lays out each shown
+    // ancestor whose layout is out of date at once, and the swap below puts the row's out of date.
+    if (made) {
+        next.avatar->show();
+        next.identity->show();
+    }
     QLayout* idRow = identity_->layout();
     delete idRow->replaceWidget(avatar_, next.avatar);
     delete idRow->replaceWidget(identityLine_, next.identity);
@@ -507,10 +599,6 @@ void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
     avatar_ = next.avatar;
     identityLine_ = next.identity;
     DashboardViewScope::of(identityLine_); // it hears of the scope's next look
-    if (made) {
-        avatar_->show();
-        identityLine_->show();
-    }
 }
 
 void InstitutionWorkspaceRow::setRowSelected(bool selected) {

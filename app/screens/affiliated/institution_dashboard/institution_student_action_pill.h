@@ -53,12 +53,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QFont chipFont() const;
     QString label_;
     QColor colour_;
     bool dense_;
+    mutable QList<std::pair<QString, QSize>> hints_; // by label
 };
 
 // A round action button with a tooltip.

@@ -104,9 +104,10 @@ ParentFamilyHomeInput homeBenchInput(int generation, bool renamed = false) {
     return in;
 }
 
-// setInput rebuilds the tab (keeping what shows the same: the header, the player cards); the next
-// turn of the loop lays it out and paints it, as the shown window would for one frame. The
-// argument 1 renames the children on every rebuild, so every card is made again.
+// setInput rebuilds the tab (keeping what shows the same: the header, the player cards, the
+// feed's headings and learning worlds, its tiles given the new items in place); the next turn of
+// the loop lays it out and paints it, as the shown window would for one frame. The argument 1
+// renames the children on every rebuild, so every card is made again.
 void BM_HomeTabRebuild(benchmark::State& state) {
     const bool renamed = state.range(0) == 1;
     QWidget window;

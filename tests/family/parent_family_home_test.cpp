@@ -6,7 +6,9 @@
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_look.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
@@ -22,7 +24,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace tessaly;
 using namespace tessaly::family;
@@ -395,6 +401,84 @@ TEST_F(ParentFamilyHomeTest, FeedSectionsAndStatuses) {
     }
 }
 
+// A refresh keeps the feed's parts and gives its tiles the new items: from any earlier feed it
+// shows what a feed made new would, in the same order, and a tap reaches the newest callback.
+TEST_F(ParentFamilyHomeTest, ARefreshedFeedShowsWhatANewOneWouldAndTapsTheNewestItem) {
+    QStringList opened;
+    const auto notice = [&opened](const char* id, FamilyAttentionCategory category,
+                                  const char* generation) {
+        FamilyAttention a = homeNotice(QString::fromLatin1(id), true, category);
+        a.title += QStringLiteral(" ") + QString::fromLatin1(generation);
+        a.onOpen = [&opened, id, generation] {
+            opened << QString::fromLatin1(generation) + u':' + QString::fromLatin1(id);
+        };
+        return a;
+    };
+    struct Step {
+        QList<FamilyAttention> attention;
+        bool updatesLoaded;
+        bool world;
+    };
+    const Step steps[] = {
+        {{notice("a", FamilyAttentionCategory::lesson, "1"),
+          notice("b", FamilyAttentionCategory::report, "1")},
+         true,
+         false},
+        {{notice("b", FamilyAttentionCategory::lesson, "2"),
+          notice("a", FamilyAttentionCategory::lesson, "2"),
+          notice("c", FamilyAttentionCategory::lesson, "2")},
+         true,
+         true},
+        {{}, true, true},
+        {{}, false, false},
+        {{notice("c", FamilyAttentionCategory::report, "5")}, true, false},
+    };
+    const auto input = [](const Step& step) {
+        ParentFamilyHomeInput in;
+        in.attention = step.attention;
+        in.updatesLoaded = step.updatesLoaded;
+        in.scheduleLoaded = true;
+        if (step.world) {
+            in.worlds = {homeWorld()};
+            in.onOpenSchedule = [] {};
+        }
+        return in;
+    };
+    // The feed's visible texts from the top down.
+    const auto shown = [this] {
+        auto* feed = home->findChild<QWidget*>(QStringLiteral("parent-family-feed"));
+        std::vector<std::pair<int, QString>> rows;
+        for (QWidget* w : feed->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(feed))
+                continue;
+            const int y = w->mapTo(feed, QPoint(0, 0)).y();
+            if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty())
+                rows.emplace_back(y, l->text());
+            else if (auto* t = qobject_cast<HomeFeedTile*>(w))
+                rows.emplace_back(y, w->objectName() + u'|' + t->title() + u'|' + t->subtitle());
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList texts;
+        for (const auto& row : rows)
+            texts << row.second;
+        return texts;
+    };
+    std::vector<QStringList> fresh;
+    for (const Step& step : steps) {
+        auto h = show(input(step));
+        fresh.push_back(shown());
+    }
+    auto h = show(input(steps[0]));
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        home->setInput(input(steps[i]));
+        settle();
+        EXPECT_EQ(shown(), fresh[i]) << "step " << i;
+    }
+    ASSERT_TRUE(h->click(QStringLiteral("for-you-c")));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("5:c")});
+}
+
 // The feed's one-widget tile stands in for the kit's destination tile: at every width it must
 // take the same room in the page's layout and draw the same pixels, wrapped lines included. Where
 // the kit's tile stops at its preferred height and lets a title wrapped into more lines run over
@@ -619,6 +703,55 @@ TEST_F(ParentFamilyHomeTest, MenuEntriesCallTheirCallbacks) {
     menuAction(menu.get(), QStringLiteral("parent-family-report"))->trigger();
     ASSERT_TRUE(h->click(QStringLiteral("parent-family-bell")));
     EXPECT_EQ(calls, (QStringList{"world", "settings", "report My Team", "updates"}));
+}
+
+// The language chosen from the menu reaches the side rail too: its rows in the new language,
+// the current tab still highlighted.
+TEST_F(ParentFamilyHomeTest, ALanguageFromTheMenuRelabelsTheRailAndKeepsItsHighlight) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    ParentFamilyHomeInput in;
+    in.children = {homeChild(QStringLiteral("k"))};
+    home = new ParentFamilyHome(in, components->services(), page);
+    column->addWidget(home);
+    ui::TessalyLanguageScope::Options language;
+    language.deviceLocale = QStringLiteral("en_ZA");
+    language.preference = nullptr;
+    test::WidgetHarness h(new ui::TessalyLanguageScope(page, language), QSize(1280, 720));
+    settle();
+    const auto row = [this](const char* id) {
+        return home->findChild<QAbstractButton*>(QStringLiteral("family-nav-") +
+                                                 QString::fromLatin1(id));
+    };
+    auto* navigation = home->findChild<FamilyNavigation*>();
+    ASSERT_TRUE(navigation);
+    ASSERT_TRUE(navigation->showsRail());
+    ASSERT_TRUE(row("Home") && row("My Team"));
+    EXPECT_EQ(row("Home")->text(), QStringLiteral("Home"));
+
+    for (const char* code : {"af", "en"}) {
+        SCOPED_TRACE(code);
+        home->choose(QStringLiteral("My Team"));
+        settle();
+        std::unique_ptr<QMenu> menu(home->createMenu());
+        menuAction(menu.get(),
+                   QStringLiteral("parent-family-language-") + QString::fromLatin1(code))
+            ->trigger();
+        settle();
+        const bool af = QByteArray(code) == "af";
+        ASSERT_TRUE(row("Home") && row("My Team"));
+        EXPECT_EQ(row("Home")->text(), af ? QStringLiteral("Tuis") : QStringLiteral("Home"));
+        EXPECT_EQ(row("My Team")->text(),
+                  af ? QStringLiteral("My Span") : QStringLiteral("My Team"));
+        EXPECT_TRUE(row("My Team")->isChecked());
+        EXPECT_FALSE(row("Home")->isChecked());
+        EXPECT_EQ(label(QStringLiteral("parent-family-title")),
+                  af ? QStringLiteral("My Span") : QStringLiteral("My Team"));
+        home->choose(QStringLiteral("Home"));
+        settle();
+        EXPECT_TRUE(row("Home")->isChecked());
+    }
 }
 
 TEST_F(ParentFamilyHomeTest, ScopeChangeLeavesOnlyTheAccountChangedText) {

@@ -63,7 +63,12 @@ QPixmap forwardArrow(int size, const QColor& colour) {
     return pm;
 }
 
-QPixmap iconDisc(const QIcon& icon, const QColor& accent) {
+// The icon at the circle's size, tinted later; null without one.
+QImage iconPicture(const QIcon& icon) {
+    return icon.isNull() ? QImage() : icon.pixmap(22, 22).toImage();
+}
+
+QPixmap iconDisc(const QImage& picture, const QColor& accent) {
     QPixmap disc(2 * kCircle, 2 * kCircle);
     disc.setDevicePixelRatio(2.0);
     disc.fill(Qt::transparent);
@@ -72,13 +77,13 @@ QPixmap iconDisc(const QIcon& icon, const QColor& accent) {
     p.setPen(Qt::NoPen);
     p.setBrush(bits::withAlpha(accent, 0.15));
     p.drawEllipse(QRectF(0, 0, kCircle, kCircle));
-    if (!icon.isNull()) {
-        QPixmap pm = icon.pixmap(22, 22);
-        QPainter tint(&pm);
+    if (!picture.isNull()) {
+        QImage tinted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&tinted);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pm.rect(), accent);
+        tint.fillRect(tinted.rect(), accent);
         tint.end();
-        p.drawPixmap(QRectF(11, 11, 22, 22), pm, QRectF(pm.rect()));
+        p.drawImage(QRectF(11, 11, 22, 22), tinted, QRectF(tinted.rect()));
     }
     return disc;
 }
@@ -106,7 +111,8 @@ HomeFeedTile::HomeFeedTile(QString title, QString subtitle, const QIcon& icon, Q
                            std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), title_(std::move(title)), subtitle_(std::move(subtitle)),
       accent_(accent), titleFont_(bits::familyFont(16, QFont::ExtraBold)),
-      subtitleFont_(bits::familyFont(14)), disc_(iconDisc(icon, accent)),
+      subtitleFont_(bits::familyFont(14)), iconKey_(icon.cacheKey()),
+      iconPicture_(iconPicture(icon)), disc_(iconDisc(iconPicture_, accent)),
       arrow_(forwardArrow(kArrow, QColor::fromRgba(zovu::kMuted))), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -116,9 +122,42 @@ HomeFeedTile::HomeFeedTile(QString title, QString subtitle, const QIcon& icon, Q
     setAccessibleName(subtitle_.isEmpty() ? title_ : title_ + QStringLiteral(". ") + subtitle_);
     setEnabled(bool(onTap_));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_)
-            onTap_();
+        // Called from a copy: the tap may refresh the home, which gives this tile a new one.
+        if (const std::function<void()> tap = onTap_)
+            tap();
     });
+}
+
+void HomeFeedTile::setContent(QString title, QString subtitle, const QIcon& icon, QColor accent,
+                              std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    setEnabled(bool(onTap_));
+    bool repaint = false;
+    if (title != title_ || subtitle != subtitle_) {
+        title_ = std::move(title);
+        subtitle_ = std::move(subtitle);
+        setAccessibleName(subtitle_.isEmpty() ? title_ : title_ + QStringLiteral(". ") + subtitle_);
+        forget();
+        updateGeometry();
+        repaint = true;
+    }
+    if (accent != accent_) {
+        accent_ = accent;
+        iconKey_ = 0; // the circle is tinted in the accent
+        repaint = true;
+    }
+    if (icon.cacheKey() != iconKey_) {
+        iconKey_ = icon.cacheKey();
+        QImage picture = iconPicture(icon);
+        if (picture != iconPicture_ || repaint) {
+            iconPicture_ = std::move(picture);
+            disc_ = iconDisc(iconPicture_, accent_);
+            shownRatio_ = 0;
+            repaint = true;
+        }
+    }
+    if (repaint)
+        update();
 }
 
 const HomeFeedTile::Measure& HomeFeedTile::measure(int width) const {

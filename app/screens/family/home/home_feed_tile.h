@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <array>
@@ -27,6 +28,10 @@ public:
 
     const QString& title() const { return title_; }
     const QString& subtitle() const { return subtitle_; }
+    // The tile shows another item (or the same one again): only what changed is measured and
+    // drawn again; the tap always goes to the newest callback.
+    void setContent(QString title, QString subtitle, const QIcon& icon, QColor accent,
+                    std::function<void()> onTap);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -52,6 +57,9 @@ private:
     QColor accent_;
     QFont titleFont_;
     QFont subtitleFont_;
+    // The icon as the circle shows it, to tell a new icon that draws the same from another.
+    qint64 iconKey_ = 0;
+    QImage iconPicture_;
     QPixmap disc_;
     QPixmap arrow_;
     // The two pictures as last drawn, at that screen's pixel ratio.

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
+#include <utility>
 
 namespace tessaly::family {
 
@@ -307,10 +309,19 @@ void ParentFamilyHome::rebuild() {
     // The shell (look, navigation, scroll area) outlives a data refresh; only the content
     // under it is rebuilt, which keeps a refresh to the cost of the tab itself.
     const QStringList entries = tabEntries(input_);
-    if (!body_ || !scroll_ || !navigation_ || entries != navigationEntries_)
+    const bool afrikaans = ui::TessalyCopy::of(this).isAfrikaans();
+    if (!body_ || !scroll_ || !navigation_ || entries != navigationEntries_) {
         buildShell(entries);
-    else
+    } else {
+        if (afrikaans != navigationAfrikaans_) {
+            // The navigation takes its labels again only on a language event, and the rail
+            // finds the selected row by its label in the new language.
+            QEvent changed(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(navigation_, &changed);
+        }
         navigation_->setSelectedId(tab_);
+    }
+    navigationAfrikaans_ = afrikaans;
 
     keepScrollPosition();
     const QString previousTab = shownTab_;
@@ -369,9 +380,7 @@ void ParentFamilyHome::rebuild() {
     add(headerSlot_);
     if (keepHome) {
         refreshPlayers();
-        QWidget* feed = feedBox(feedSlot_);
-        fillFeed(feed);
-        feedSlot_->hold(feed);
+        fillFeed(feedSlot_->part());
         add(homeTab_);
     } else {
         homeTab_ = nullptr;
@@ -643,6 +652,7 @@ QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
     auto* columns = new ui::DesktopColumns(playersSlot, feedSlot, 1, 1, parent);
     columns->setObjectName(QStringLiteral("parent-family-home-tab"));
     fillPlayers(players, true);
+    feedParts_.clear();
     fillFeed(feed);
     homeTab_ = columns;
     playersSlot_ = playersSlot;
@@ -651,7 +661,7 @@ QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
     return columns;
 }
 
-QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item, QWidget* parent) {
+QString ParentFamilyHome::attentionLine(const FamilyAttention& item) {
     QStringList line;
     if (!item.detail.isEmpty())
         line << item.detail;
@@ -661,10 +671,7 @@ QWidget* ParentFamilyHome::attentionTile(const FamilyAttention& item, QWidget* p
         line << *item.timeLabel;
     else if (item.startsAt)
         line << QLocale().toString(*item.startsAt, QStringLiteral("ddd, d MMM · HH:mm"));
-    auto* tile = new HomeFeedTile(item.title, line.join(QStringLiteral(" · ")), item.icon,
-                                  QColor::fromRgba(zovu::kLavender), item.onOpen, parent);
-    tile->setObjectName(QStringLiteral("for-you-") + item.id);
-    return tile;
+    return line.join(QStringLiteral(" · "));
 }
 
 QWidget* ParentFamilyHome::feedBox(QWidget* parent) {
@@ -678,95 +685,169 @@ QWidget* ParentFamilyHome::feedBox(QWidget* parent) {
 
 void ParentFamilyHome::fillFeed(QWidget* feed) {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    const QString language = copy.isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
     QPointer<ParentFamilyHome> self(this);
     auto* column = static_cast<QVBoxLayout*>(feed->layout());
+    // A part of the last feed is kept while it would be made the same (its key says all it
+    // shows; its callbacks reach the current input), and an item's tile takes the next item.
+    std::vector<FeedPart> previous = std::move(feedParts_);
+    feedParts_.clear();
+    const auto kept = [&previous](const QString& key) -> QWidget* {
+        for (FeedPart& part : previous)
+            if (part.widget && part.key == key)
+                return std::exchange(part.widget, nullptr).data();
+        return nullptr;
+    };
+    const auto place = [&](const QString& key, auto&& make) {
+        QWidget* widget = kept(key);
+        feedParts_.push_back({key, widget ? widget : make()});
+    };
     const auto openUpdates = [self] {
         if (self && self->input_.onOpenUpdates)
             self->input_.onOpenUpdates();
     };
     // Each part in a slot that measures it: see HomeMeasured.
-    const auto section = [feed](const QString& title, std::optional<QString> action = {},
-                                std::function<void()> onAction = {}) {
-        return measured(feed, [&](QWidget* slot) {
-            return new ZovuSection(title, std::move(action), std::move(onAction), slot);
+    const auto section = [&](const QString& title, std::optional<QString> action = {},
+                             std::function<void()> onAction = {}) {
+        place(QStringLiteral("section\x1F") + title + u'\x1F' + action.value_or(QString()), [&] {
+            return measured(feed, [&](QWidget* slot) {
+                return new ZovuSection(title, std::move(action), std::move(onAction), slot);
+            });
         });
     };
-    const auto status = [feed](const QString& text, QRgb colour, const QString& name) {
-        return measured(feed, [&](QWidget* slot) { return homeLine(text, colour, name, slot); });
+    const auto status = [&](const QString& text, QRgb colour, const QString& name) {
+        place(QStringLiteral("status\x1F") + text + u'\x1F' + QString::number(colour) + u'\x1F' +
+                  name,
+              [&] {
+                  return measured(
+                      feed, [&](QWidget* slot) { return homeLine(text, colour, name, slot); });
+              });
     };
-    column->addWidget(section(copy.text(QStringLiteral("For you")),
-                              copy.text(QStringLiteral("All updates")), openUpdates));
+    section(copy.text(QStringLiteral("For you")), copy.text(QStringLiteral("All updates")),
+            openUpdates);
     const FamilyAttentionSections sections =
         FamilyAttentionSections::compose(input_.attention, QDateTime::currentDateTime());
     if (input_.updatesFailed) {
-        auto* empty =
-            new ZovuEmpty(copy.text(QStringLiteral("Updates couldn’t refresh")),
-                          copy.text(QStringLiteral(
-                              "Your players and saved learning are still here. Open updates to "
-                              "try again.")),
-                          glyph(QStringLiteral("☁")), feed);
-        empty->setObjectName(QStringLiteral("parent-family-updates-failed"));
-        column->addWidget(empty);
+        const QString title = copy.text(QStringLiteral("Updates couldn’t refresh"));
+        const QString message = copy.text(
+            QStringLiteral("Your players and saved learning are still here. Open updates to "
+                           "try again."));
+        place(QStringLiteral("failed\x1F") + title + u'\x1F' + message, [&] {
+            auto* empty = new ZovuEmpty(title, message, glyph(QStringLiteral("☁")), feed);
+            empty->setObjectName(QStringLiteral("parent-family-updates-failed"));
+            return empty;
+        });
     } else if (!input_.updatesLoaded) {
-        column->addWidget(status(copy.text(QStringLiteral("Checking for updates…")), zovu::kMuted,
-                                 QStringLiteral("parent-family-status")));
+        status(copy.text(QStringLiteral("Checking for updates…")), zovu::kMuted,
+               QStringLiteral("parent-family-status"));
     } else if (sections.now.isEmpty() && sections.updates.isEmpty()) {
-        column->addWidget(status(copy.text(QStringLiteral("You’re all caught up")), zovu::kMuted,
-                                 QStringLiteral("parent-family-status")));
+        status(copy.text(QStringLiteral("You’re all caught up")), zovu::kMuted,
+               QStringLiteral("parent-family-status"));
     }
     const auto addItems = [&](const QList<FamilyAttention>& items) {
-        for (int i = 0; i < items.size() && i < 3; ++i)
-            column->addWidget(attentionTile(items[i], feed));
+        const QColor accent = QColor::fromRgba(zovu::kLavender);
+        for (int i = 0; i < items.size() && i < 3; ++i) {
+            const FamilyAttention& item = items[i];
+            const QString name = QStringLiteral("for-you-") + item.id;
+            if (auto* tile = static_cast<HomeFeedTile*>(kept(QStringLiteral("tile")))) {
+                tile->setContent(item.title, attentionLine(item), item.icon, accent, item.onOpen);
+                tile->setObjectName(name);
+                feedParts_.push_back({QStringLiteral("tile"), tile});
+                continue;
+            }
+            auto* tile = new HomeFeedTile(item.title, attentionLine(item), item.icon, accent,
+                                          item.onOpen, feed);
+            tile->setObjectName(name);
+            feedParts_.push_back({QStringLiteral("tile"), tile});
+        }
     };
     if (!sections.now.isEmpty()) {
-        column->addWidget(section(copy.text(QStringLiteral("Now"))));
+        section(copy.text(QStringLiteral("Now")));
         addItems(sections.now);
     }
     if (!input_.worlds.empty() && input_.onOpenSchedule) {
-        column->addWidget(section(copy.text(QStringLiteral("Soon")),
-                                  copy.text(QStringLiteral("Full schedule")), [self] {
-                                      if (self && self->input_.onOpenSchedule)
-                                          self->input_.onOpenSchedule();
-                                  }));
+        section(copy.text(QStringLiteral("Soon")), copy.text(QStringLiteral("Full schedule")),
+                [self] {
+                    if (self && self->input_.onOpenSchedule)
+                        self->input_.onOpenSchedule();
+                });
         const QString scheduleName = QStringLiteral("parent-family-schedule-status");
         if (input_.scheduleFailed)
-            column->addWidget(
-                status(copy.text(QStringLiteral(
-                           "Schedule couldn’t refresh. Saved times are shown where available.")),
-                       zovu::kPeach, scheduleName));
+            status(copy.text(QStringLiteral(
+                       "Schedule couldn’t refresh. Saved times are shown where available.")),
+                   zovu::kPeach, scheduleName);
         else if (!input_.scheduleLoaded && sections.soon.isEmpty())
-            column->addWidget(status(copy.text(QStringLiteral("Getting your upcoming schedule…")),
-                                     zovu::kMuted, scheduleName));
+            status(copy.text(QStringLiteral("Getting your upcoming schedule…")), zovu::kMuted,
+                   scheduleName);
         if (sections.soon.isEmpty() && input_.scheduleLoaded && !input_.scheduleFailed)
-            column->addWidget(
-                status(copy.text(QStringLiteral("No centre classes in the next seven days.")),
-                       zovu::kMuted, scheduleName));
+            status(copy.text(QStringLiteral("No centre classes in the next seven days.")),
+                   zovu::kMuted, scheduleName);
         addItems(sections.soon);
     }
     if (!sections.updates.isEmpty()) {
-        column->addWidget(section(copy.text(QStringLiteral("Updates"))));
+        section(copy.text(QStringLiteral("Updates")));
         addItems(sections.updates);
     }
-    column->addWidget(measured(feed, [&](QWidget* slot) {
-        return new LearningWorldPortal(
-            input_.worlds,
-            [self] {
-                if (self && self->input_.onConnectWorld)
-                    self->input_.onConnectWorld();
-            },
-            services_, slot);
-    }));
-    column->addSpacing(16);
-    column->addWidget(new support::LearningWorldGuideButton(false, feed), 0, Qt::AlignLeft);
+    // The worlds carry the widgets and callbacks they are drawn with, which cannot be compared:
+    // only the portal without a world (its connect button reaches the current input) is kept.
+    const auto makePortal = [&] {
+        return measured(feed, [&](QWidget* slot) {
+            return new LearningWorldPortal(
+                input_.worlds,
+                [self] {
+                    if (self && self->input_.onConnectWorld)
+                        self->input_.onConnectWorld();
+                },
+                services_, slot);
+        });
+    };
+    if (input_.worlds.empty())
+        place(QStringLiteral("portal\x1F") + language, makePortal);
+    else
+        feedParts_.push_back({QStringLiteral("worlds"), makePortal()});
+    place(QStringLiteral("guide\x1F") + language,
+          [&] { return new support::LearningWorldGuideButton(false, feed); });
+
+    // The layout is filled again only when its parts or their order changed.
+    bool same = column->count() == int(feedParts_.size()) + 1;
+    for (int i = 0, at = 0; same && i < column->count(); ++i) {
+        QWidget* shown = column->itemAt(i)->widget();
+        if (!shown)
+            continue; // the space above the guide
+        same = at < int(feedParts_.size()) && shown == feedParts_[size_t(at++)].widget;
+    }
+    if (!same) {
+        while (QLayoutItem* item = column->takeAt(0))
+            delete item;
+        for (size_t i = 0; i < feedParts_.size(); ++i) {
+            if (i + 1 == feedParts_.size()) {
+                column->addSpacing(16);
+                column->addWidget(feedParts_[i].widget, 0, Qt::AlignLeft);
+            } else {
+                column->addWidget(feedParts_[i].widget);
+            }
+        }
+    }
+    // The old parts may own the button whose click led here, so they go later.
+    for (FeedPart& part : previous)
+        if (part.widget) {
+            part.widget->hide();
+            part.widget->deleteLater();
+        }
+    // Made under a shown feed, a part shows only when asked.
+    if (feed->isVisible())
+        for (const FeedPart& part : feedParts_)
+            if (!part.widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                part.widget->show();
 }
 
 QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, int index,
                                           QWidget* parent) {
-    const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
     QStringList lines;
     QString first = child.subtitle;
     if (child.lessonReady)
-        first += QStringLiteral(" · ") + interfaceCopy.text(QStringLiteral("provider.lessonReady"));
+        first += QStringLiteral(" · ") +
+                 ui::TessalyCopy::of(this).text(QStringLiteral("provider.lessonReady"));
     lines << first;
     if (const std::optional<QString> grade = homeGradeLine(child))
         lines << *grade;
@@ -823,22 +904,23 @@ QString ParentFamilyHome::playersKey() const {
     QStringList key{ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af")
                                                             : QStringLiteral("en"),
                     QString::number(input_.children.size() > 4),
+                    QString::number(qMin(4, int(input_.children.size()))),
                     QString::number(input_.playersLoading), QString::number(input_.playersFailed)};
-    for (const FamilyChildSummary& c : input_.children) {
-        // Whether any child has a world decides the badge note.
-        key << (c.world ? QStringLiteral("w") : QString());
-    }
-    for (int i = 0; i < qMin(4, int(input_.children.size())); ++i) {
-        const FamilyChildSummary& c = input_.children[i];
-        key << c.id << c.name << c.subtitle
-            << (c.schoolGrade ? QString::number(*c.schoolGrade) : QString())
-            << QString::number(c.lessonReady);
-        if (c.world) {
-            key << c.world->colour.name(QColor::HexArgb);
-            if (const auto& p = c.world->provider)
-                key << p->tenantId() << p->providerName() << p->centreName() << p->logoUrl();
-        }
-        key << QStringLiteral("|");
+    // Whether any child has a world decides the badge note.
+    key << QString::number(
+        std::any_of(input_.children.begin(), input_.children.end(),
+                    [](const FamilyChildSummary& c) { return c.world.has_value(); }));
+    return key.join(QChar(0x1F));
+}
+
+QString ParentFamilyHome::cardKey(const FamilyChildSummary& c) {
+    QStringList key{c.id, c.name, c.subtitle,
+                    c.schoolGrade ? QString::number(*c.schoolGrade) : QString(),
+                    QString::number(c.lessonReady)};
+    if (c.world) {
+        key << c.world->colour.name(QColor::HexArgb);
+        if (const auto& p = c.world->provider)
+            key << p->tenantId() << p->providerName() << p->centreName() << p->logoUrl();
     }
     return key.join(QChar(0x1F));
 }
@@ -852,12 +934,23 @@ void ParentFamilyHome::refreshPlayers() {
         playersKey_ = key;
         return;
     }
-    // The same cards: only the portraits are made again, from the new input.
-    for (int i = 0; i < qMin(4, int(input_.children.size())); ++i) {
+    // The same frame around the cards: a changed child's card is made again in its place, and
+    // an unchanged one only takes the new portrait.
+    for (int i = 0; i < qMin(4, int(input_.children.size())) && i < int(cardSlots_.size()); ++i) {
         const FamilyChildSummary& child = input_.children[i];
-        auto* card = playersSlot_->findChild<QWidget*>(QStringLiteral("family-child-") + child.id);
+        HomeMeasured* slot = cardSlots_[size_t(i)].slot;
+        if (!slot)
+            continue;
+        const QString card = cardKey(child);
+        if (card != cardSlots_[size_t(i)].key) {
+            slot->hold(buildChildCard(child, i, slot));
+            cardSlots_[size_t(i)].key = card;
+            continue;
+        }
         auto* leading =
-            card ? card->findChild<QWidget*>(QStringLiteral("family-child-portrait")) : nullptr;
+            slot->part()
+                ? slot->part()->findChild<QWidget*>(QStringLiteral("family-child-portrait"))
+                : nullptr;
         if (!leading)
             continue;
         for (QWidget* old : leading->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -876,8 +969,9 @@ void ParentFamilyHome::openChildAt(int index, const QString& id) {
 
 void ParentFamilyHome::openChild(const FamilyChildSummary& child) {
     async::detach(QStringLiteral("family.sounds"), ParentFeedback::tap());
-    if (child.onOpen)
-        child.onOpen();
+    // Called from a copy: `child` may lie in the input that a refresh from this tap replaces.
+    if (const std::function<void()> open = child.onOpen)
+        open();
 }
 
 QWidget* ParentFamilyHome::buildPlayers(bool preview, QWidget* parent) {
@@ -897,6 +991,8 @@ QWidget* ParentFamilyHome::playersBox(bool preview, QWidget* parent) {
 }
 
 void ParentFamilyHome::fillPlayers(QWidget* box, bool preview) {
+    if (preview)
+        cardSlots_.clear();
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     const ui::TessalyCopy interfaceCopy = ui::TessalyCopy::of(this);
     QPointer<ParentFamilyHome> self(this);
@@ -939,9 +1035,13 @@ void ParentFamilyHome::fillPlayers(QWidget* box, bool preview) {
         grid->setObjectName(QStringLiteral("parent-family-cards"));
         const int shown =
             preview ? qMin(4, int(input_.children.size())) : int(input_.children.size());
-        for (int i = 0; i < shown; ++i)
-            grid->layout()->addWidget(measured(
-                grid, [&](QWidget* slot) { return buildChildCard(input_.children[i], i, slot); }));
+        for (int i = 0; i < shown; ++i) {
+            HomeMeasured* slot = measured(
+                grid, [&](QWidget* slot) { return buildChildCard(input_.children[i], i, slot); });
+            grid->layout()->addWidget(slot);
+            if (preview)
+                cardSlots_.push_back({cardKey(input_.children[i]), slot});
+        }
         column->addWidget(grid);
         if (preview && input_.children.size() > 4)
             column->addWidget(homeTextButton(

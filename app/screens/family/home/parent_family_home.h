@@ -97,13 +97,15 @@ private:
     void fillPlayers(QWidget* box, bool preview);
     QWidget* buildChildCard(const FamilyChildSummary& child, int index, QWidget* parent);
     void placePortrait(const FamilyChildSummary& child, QWidget* leading);
-    // What the header and the Home tab's players show, to keep them while it is the same.
+    // What the header, the frame of the Home tab's players and one card show, to keep them
+    // while it is the same.
     QString headerKey() const;
     QString playersKey() const;
+    static QString cardKey(const FamilyChildSummary& child);
     void refreshPlayers();
     QWidget* buildTeamTab(QWidget* parent);
     QWidget* buildTeamPanel(const FamilyChildSummary& child);
-    QWidget* attentionTile(const FamilyAttention& item, QWidget* parent);
+    static QString attentionLine(const FamilyAttention& item);
     void openChild(const FamilyChildSummary& child);
     // The child shown at `index` when its card was made, if the input still has it there.
     void openChildAt(int index, const QString& id);
@@ -125,19 +127,33 @@ private:
     QPointer<QWidget> body_;
     QPointer<FamilyNavigation> navigation_;
     QStringList navigationEntries_;
+    // The language the navigation's labels are in.
+    bool navigationAfrikaans_ = false;
     QString shownTab_;
     QPointer<QScrollArea> scroll_;
     QPointer<QWidget> column_;
     QPointer<QWidget> header_;
     // Kept from one rebuild to the next while they would be made the same: the header (its
     // badge follows the count) and, on the Home tab, its columns with the players, whose
-    // portraits are made again. The feed is always made again.
+    // portraits are made again, and the feed's box, whose parts are kept or updated in place.
     QPointer<HomeMeasured> headerSlot_;
     QString headerKey_;
     QPointer<QWidget> homeTab_;
     QPointer<HomeMeasured> playersSlot_;
     QPointer<HomeMeasured> feedSlot_;
     QString playersKey_;
+    // The Home tab's player cards, each with what it shows.
+    struct CardSlot {
+        QString key;
+        QPointer<HomeMeasured> slot;
+    };
+    std::vector<CardSlot> cardSlots_;
+    // The feed's parts as last placed, each with what it shows.
+    struct FeedPart {
+        QString key;
+        QPointer<QWidget> widget;
+    };
+    std::vector<FeedPart> feedParts_;
     QHash<QString, int> scrollPositions_;
     // A restore not yet applied: the bar still reads 0 until the next turn of the loop.
     std::optional<int> pendingScroll_;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -130,6 +131,32 @@ TEST(ZovuExpandableCard, OpeningBelowATallOpenCardKeepsTheTappedCardInPlace) {
     // The upper card lost its details; the list scrolled up by as much, so the tapped card
     // stands where it was.
     EXPECT_EQ(below->mapTo(scroll->window(), QPoint(0, 0)).y(), before);
+    platform::overrideUiSettings(std::nullopt, std::nullopt);
+}
+
+// The details are measured only when a card opens: the animation must still run to their full
+// height.
+TEST(ZovuExpandableCard, OpeningAnimatesToTheDetailsFullHeight) {
+    platform::overrideUiSettings(std::nullopt, false);
+    ZovuCardGroup group;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    ZovuExpandableCard* first = card(&group, QStringLiteral("one"), 90);
+    column->addWidget(first);
+    column->addStretch(1);
+    test::WidgetHarness harness(page, QSize(600, 500));
+    QApplication::processEvents();
+    auto* grow = first->findChild<QPropertyAnimation*>();
+    ASSERT_TRUE(grow);
+    int last = -1;
+    QObject::connect(grow, &QVariantAnimation::valueChanged, grow,
+                     [&last](const QVariant& value) { last = value.toInt(); });
+
+    first->header()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grow->state() == QAbstractAnimation::Stopped; }));
+    QApplication::processEvents();
+    EXPECT_EQ(last, 90 + 16); // the details and the region's bottom margin
+    EXPECT_TRUE(first->details()->isVisible());
     platform::overrideUiSettings(std::nullopt, std::nullopt);
 }
 

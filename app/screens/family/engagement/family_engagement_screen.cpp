@@ -5,6 +5,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_registry.h"
@@ -51,9 +52,17 @@ QIcon engagementHeart(const QColor& colour, int size = 24) {
     return QIcon(pm);
 }
 
+// Wrapped plain text that keeps its heights per width while the page settles.
 QLabel* engagementLabel(const QString& text, const char* name, const QString& style,
                         QWidget* parent) {
-    return bits::namedPlainLabel(text, QString::fromLatin1(name), style, parent);
+    auto* label = new FamilyWrappedLabel({}, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setObjectName(QString::fromLatin1(name));
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
 }
 
 // A button's text is shown as given: "&" would otherwise mark a shortcut.
@@ -310,16 +319,23 @@ void FamilyEngagementScreen::addCards(int upTo) {
     for (; cardsBuilt_ < last; ++cardsBuilt_) {
         const EngagementMessage& message = shown_.at(cardsBuilt_);
         QWidget* details = nullptr;
+        // Its style is given once the card has put it in place: styled while apart, it would be
+        // styled again on the move.
+        QLabel* body = nullptr;
         const bool gotIt = child && !message.read;
-        if (!message.body.isEmpty() || gotIt) {
+        if (!message.body.isEmpty() && !gotIt) {
+            // The message alone: no holder of its own to style and lay out.
+            body = engagementLabel(message.body, "family-engagement-message", {}, nullptr);
+            details = body;
+        } else if (gotIt) {
             details = new QWidget;
             auto* lines = new QVBoxLayout(details);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(10);
-            if (!message.body.isEmpty())
-                lines->addWidget(engagementLabel(message.body, "family-engagement-message",
-                                                 QStringLiteral("color: #F5F6FF; font-size: 15px;"),
-                                                 details));
+            if (!message.body.isEmpty()) {
+                body = engagementLabel(message.body, "family-engagement-message", {}, details);
+                lines->addWidget(body);
+            }
             if (gotIt) {
                 auto* read =
                     engagementButton(t(QStringLiteral("Got it")),
@@ -342,6 +358,8 @@ void FamilyEngagementScreen::addCards(int upTo) {
         // In its place before the stand-in for the rest, shown at once in a list on screen: the
         // rest has shrunk already, and a card left for a later show would not count meanwhile.
         auto* made = new ZovuExpandableCard(std::move(card), holder);
+        if (body)
+            body->setStyleSheet(QStringLiteral("color: #F5F6FF; font-size: 15px;"));
         cards_->insertWidget(cardsBuilt_, made);
         if (holder->isVisible()) {
             made->resize(holder->width(), made->height());
@@ -484,8 +502,10 @@ QWidget* FamilyEngagementScreen::buildTop() {
 void FamilyEngagementScreen::buildList() {
     delete list_.data();
     gotIt_.clear();
-    // Made apart and put in place whole: its cards take the page's look once, together.
-    auto* list = new QWidget;
+    // Made in place, hidden until filled: a list made apart and moved in would have the style of
+    // every widget of its cards worked out again on the move.
+    auto* list = new QWidget(body_);
+    list->hide();
     list->setObjectName(QStringLiteral("family-engagement-messages"));
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);

@@ -2,41 +2,51 @@
 
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/ui/zovu_look.h"
 
+#include <QApplication>
 #include <QEasingCurve>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessaly::family {
 namespace {
 
+// Wrapped titles and states keep their heights per width while the page settles. The font is
+// set as a style sheet would set it (size and weight only, the rest inherited); the colour stays
+// a one-line sheet, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
                   const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new FamilyWrappedLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; "
-                                        "background: transparent;")
-                             .arg(colour)
-                             .arg(size)
-                             .arg(weight));
+    QFont font;
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     return label;
 }
 
-QString cardRgba(const QColor& c, double alpha) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(alpha, 0, 'f', 2);
+// The title and state are held to two lines of the application's label font, as measured before
+// either label takes its own.
+int cardTwoLines(const QLabel* label) {
+    return QFontMetrics(QApplication::font(label)).lineSpacing() * 2 + 4;
 }
+
+constexpr int kCardBadge = 44;
+// The accent at 13 %.
+constexpr int kCardBadgeAlpha = 33;
 
 } // namespace
 
@@ -55,11 +65,35 @@ QSize ZovuCardHeader::minimumSizeHint() const {
     return layout() ? layout()->minimumSize() : QSize(48, 48);
 }
 
+void ZovuCardHeader::setBadge(QSpacerItem* place, QColor fill, QPixmap icon) {
+    badge_ = place;
+    badgeFill_ = fill;
+    badgeIcon_ = std::move(icon);
+    update();
+}
+
 void ZovuCardHeader::paintEvent(QPaintEvent*) {
-    if (!hasFocus())
+    if (!hasFocus() && !badge_)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (badge_) {
+        // Centred in its cell as the layout would centre a widget of that size.
+        const QRect cell = badge_->geometry();
+        const QRect disc(cell.x(), cell.y() + (cell.height() - kCardBadge) / 2, kCardBadge,
+                         kCardBadge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badgeFill_);
+        painter.drawEllipse(QRectF(disc));
+        if (!badgeIcon_.isNull())
+            painter.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                                   badgeIcon_.deviceIndependentSize().toSize(),
+                                                   disc)
+                                   .topLeft(),
+                               badgeIcon_);
+    }
+    if (!hasFocus())
+        return;
     painter.setPen(QPen(QColor::fromRgba(0xFFB6A0FF), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 26, 26);
@@ -71,14 +105,16 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     const QColor accent =
         options_.accent.isValid() ? options_.accent : QColor::fromRgba(0xFFB6A0FF);
     const QString accentName = accent.name(QColor::HexRgb);
+    accent_ = accent;
 
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("zovu-card-content"));
-    auto* column = new QVBoxLayout(content);
+    // The card paints its own panel, and every widget is made in its final parent: under the
+    // look's style sheet each widget costs a polish, and a move into another parent would work
+    // out the style of everything inside it again.
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    header_ = new ZovuCardHeader(content);
+    header_ = new ZovuCardHeader(this);
     toggle_ = new QToolButton(header_);
     toggle_->setObjectName(QStringLiteral("zovu-card-toggle"));
     toggle_->setMinimumSize(48, 48);
@@ -116,26 +152,27 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
             mark->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(mark, 0, Qt::AlignVCenter);
         } else {
-            auto* badge = new QLabel(header_);
-            badge->setObjectName(QStringLiteral("zovu-card-icon"));
-            badge->setFixedSize(44, 44);
-            badge->setAlignment(Qt::AlignCenter);
-            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-            badge->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 22px;").arg(cardRgba(accent, 0.13)));
-            if (!options_.icon.isNull())
-                badge->setPixmap(options_.icon.pixmap(23, 23));
-            row->addWidget(badge, 0, Qt::AlignVCenter);
+            // Painted by the header rather than made a widget of its own: one widget less to
+            // style and lay out on every card.
+            auto* badge =
+                new QSpacerItem(kCardBadge, kCardBadge, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            row->addItem(badge);
+            // A spacer takes no spacing after it, as a widget would.
+            row->addSpacing(row->spacing());
+            QColor fill = accent;
+            fill.setAlpha(kCardBadgeAlpha);
+            header_->setBadge(badge, fill,
+                              options_.icon.isNull() ? QPixmap() : options_.icon.pixmap(23, 23));
         }
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* title = cardLabel(options_.title, 15, 800, QStringLiteral("#F5F6FF"),
                                   "zovu-card-title", header_);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+        title->setMaximumHeight(cardTwoLines(title));
         texts->addWidget(title);
         QLabel* status = cardLabel(options_.status, 12, 400, QStringLiteral("#BCC6D9"),
                                    "zovu-card-status", header_);
-        status->setMaximumHeight(status->fontMetrics().lineSpacing() * 2 + 4);
+        status->setMaximumHeight(cardTwoLines(status));
         texts->addWidget(status);
         row->addLayout(texts, 1);
         row->addWidget(toggle_, 0, Qt::AlignVCenter);
@@ -143,14 +180,14 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     column->addWidget(header_);
 
     if (options_.action) {
-        options_.action->setParent(content);
+        options_.action->setParent(this);
         auto* holder = new QHBoxLayout;
         holder->setContentsMargins(16, 0, 16, 14);
         holder->addWidget(options_.action);
         column->addLayout(holder);
     }
 
-    region_ = new QWidget(content);
+    region_ = new QWidget(this);
     region_->setObjectName(QStringLiteral("zovu-card-region"));
     auto* regionLayout = new QVBoxLayout(region_);
     regionLayout->setContentsMargins(16, 0, 16, 16);
@@ -171,11 +208,6 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
             region_->setMaximumHeight(QWIDGETSIZE_MAX);
     });
 
-    auto* panel = new ZovuPanel(content, accent, 0, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-
     auto tap = [this] {
         if (group_)
             group_->toggle(options_.id, this);
@@ -185,6 +217,11 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     if (group_)
         connect(group_, &ZovuCardGroup::changed, this, [this] { follow(true); });
     follow(false);
+}
+
+void ZovuExpandableCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintZovuPanel(painter, rect(), accent_);
 }
 
 void ZovuExpandableCard::follow(bool animate) {
@@ -208,7 +245,6 @@ void ZovuExpandableCard::follow(bool animate) {
     if (!changed && animate)
         return;
 
-    const int full = region_->layout() ? region_->layout()->sizeHint().height() : 0;
     const int duration = animate ? ZovuLook::motion(this, 180) : 0;
     grow_->stop();
     if (duration <= 0) {
@@ -216,6 +252,8 @@ void ZovuExpandableCard::follow(bool animate) {
         region_->setMaximumHeight(open_ ? QWIDGETSIZE_MAX : 0);
         return;
     }
+    // Measured only here: a closed card never needs its hidden details' size.
+    const int full = region_->layout() ? region_->layout()->sizeHint().height() : 0;
     region_->show();
     grow_->setDuration(duration);
     grow_->setStartValue(open_ ? 0 : region_->height());

@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QPropertyAnimation;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -36,9 +38,16 @@ public:
     explicit ZovuCardHeader(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A round badge painted in the place the layout keeps for it, the icon centred on it.
+    void setBadge(QSpacerItem* place, QColor fill, QPixmap icon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSpacerItem* badge_ = nullptr;
+    QColor badgeFill_;
+    QPixmap badgeIcon_;
 };
 
 // A card that opens in place to show its details; its group keeps at most one card open.
@@ -53,10 +62,14 @@ public:
     QToolButton* toggleButton() const { return toggle_; }
     QWidget* details() const { return options_.details; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void follow(bool animate);
 
     ZovuExpandableCardOptions options_;
+    QColor accent_;
     QPointer<ZovuCardGroup> group_;
     ZovuCardHeader* header_ = nullptr;
     QToolButton* toggle_ = nullptr;

@@ -268,28 +268,34 @@ ZovuPanel::ZovuPanel(QWidget* content, QColor accent, int padding, QWidget* pare
         layout->addWidget(content);
 }
 
-void ZovuPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void paintZovuPanel(QPainter& p, const QRect& rect, const QColor& accent) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor surface = zovuColor(zovu::kSurface);
     // The accent at 6 % laid over the surface, fading to the plain surface.
     QColor tinted;
-    tinted.setRgbF(surface.redF() * 0.94f + accent_.redF() * 0.06f,
-                   surface.greenF() * 0.94f + accent_.greenF() * 0.06f,
-                   surface.blueF() * 0.94f + accent_.blueF() * 0.06f);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    tinted.setRgbF(surface.redF() * 0.94f + accent.redF() * 0.06f,
+                   surface.greenF() * 0.94f + accent.greenF() * 0.06f,
+                   surface.blueF() * 0.94f + accent.blueF() * 0.06f);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setColorAt(0.0, tinted);
     gradient.setColorAt(1.0, surface);
-    p.setPen(QPen(withAlpha(accent_, 0.19), 1));
+    p.setPen(QPen(withAlpha(accent, 0.19), 1));
     p.setBrush(gradient);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    p.restore();
+}
+
+void ZovuPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintZovuPanel(p, rect(), accent_);
 }
 
 // --- section --------------------------------------------------------------------------------
 
 ZovuSection::ZovuSection(QString title, std::optional<QString> actionLabel,
                          std::function<void()> action, QWidget* parent)
-    : QWidget(parent), title_(plainLabel(title, this)) {
+    : QWidget(parent), title_(wrappedLabel(title, this)) {
     setObjectName(QStringLiteral("zovu-section"));
     title_->setObjectName(QStringLiteral("zovu-section-title"));
     title_->setFont(familyFont(18, QFont::ExtraBold));

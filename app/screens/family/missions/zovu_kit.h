@@ -16,6 +16,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -92,6 +93,9 @@ private:
     bool desktop_ = false;
     bool laidOut_ = false;
 };
+
+// Paints the panel's framed, tinted box over the whole of `rect`.
+void paintZovuPanel(QPainter& painter, const QRect& rect, const QColor& accent);
 
 // The framed, tinted box of nearly every card of the family pages.
 class ZovuPanel : public QFrame {

@@ -138,6 +138,52 @@ TEST_F(DocumentScreenTest, InvoiceCoversSectionOpensWithItsItemsAndTotals) {
     EXPECT_FALSE(h.visibleText().contains("Reading lessons"));
 }
 
+// The cards' labels answer their layouts from one shaped text; every answer must be the one a
+// plain label with the same text, font and look gives, for short and wrapping texts, text that
+// runs right to left, right-aligned amounts and texts the label lays out itself.
+TEST_F(DocumentScreenTest, InvoiceLabelsMeasureAsPlainLabelsDo) {
+    invoices::ParentInvoice a = invoice("kiran", "a", "paid", "2024-03-05", true);
+    a.number = QStringLiteral("2024 reading centre term invoice with a number long enough to wrap "
+                              "over several lines at the card's width");
+    a.lineItems = {{"Reading lessons", "R 400.00"},
+                   {"שיעורי "
+                    "קריאה",
+                    "R 1 200.00"}};
+    a.subTotal = "R 1 600.00";
+    invoices::ParentInvoice b = invoice("kiran", "b", "approved", "March");
+    b.number = QStringLiteral("two\nlines\twith tab");
+    b.balance = QStringLiteral("R");
+    f->invoiceAnswers["kiran"].items = {a, b};
+    auto* screen = invoicesScreen(f, {{"kiran", "Kiran"}}, {});
+    WidgetHarness h(screen, QSize(900, 700));
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    pump();
+    ASSERT_TRUE(h.click("invoice-covers"));
+    pump();
+    int compared = 0;
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        QLabel twin(label->parentWidget());
+        twin.setTextFormat(label->textFormat());
+        twin.setWordWrap(label->wordWrap());
+        twin.setAlignment(label->alignment());
+        twin.setObjectName(label->objectName());
+        twin.setProperty("paid", label->property("paid"));
+        twin.setText(label->text());
+        twin.setFont(label->font());
+        twin.ensurePolished();
+        const std::string what = label->text().toStdString();
+        EXPECT_EQ(label->sizeHint(), twin.sizeHint()) << what;
+        EXPECT_EQ(label->minimumSizeHint(), twin.minimumSizeHint()) << what;
+        for (int width : {0, 40, 120, 333, 500, 740, 5000})
+            EXPECT_EQ(label->heightForWidth(width), twin.heightForWidth(width))
+                << what << " at " << width;
+        ++compared;
+    }
+    EXPECT_GT(compared, 15);
+}
+
 // A long list makes its cards as it is scrolled: none lost, none doubled, in the page's order,
 // each learner's heading before its cards and the closing note last.
 TEST_F(DocumentScreenTest, ALongInvoiceListMakesItsCardsAsItScrolls) {

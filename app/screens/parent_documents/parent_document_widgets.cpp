@@ -6,35 +6,105 @@
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/zovu_look.h"
 #include "app/widgets/parent_document_preview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 namespace tessaly::parent_documents {
 
+namespace {
+
+// Painted by hand: under the family look the style's own busy bar redraws a striped, blended
+// groove on every frame, a tenth of the cost of a document page's first frame.
+class DocumentBusyBar : public QProgressBar {
+public:
+    DocumentBusyBar(QWidget* parent, int height) : QProgressBar(parent) {
+        setRange(0, 0); // busy, for assistive technology as well
+        setTextVisible(false);
+        setFixedHeight(height);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        sweep_.setInterval(33);
+        QObject::connect(&sweep_, &QTimer::timeout, this, [this] {
+            phase_ = (phase_ + 1) % kSteps;
+            update();
+        });
+    }
+
+    QSize sizeHint() const override { return {160, height()}; }
+    QSize minimumSizeHint() const override { return {24, height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF track = rect();
+        const qreal radius = track.height() / 2;
+        p.setBrush(QColor(255, 255, 255, 31));
+        p.drawRoundedRect(track, radius, radius);
+        // A band a third as wide, sweeping in from the left and out at the right.
+        const qreal band = track.width() / 3;
+        const qreal left = -band + (track.width() + band) * phase_ / kSteps;
+        p.setClipRect(track);
+        p.setBrush(family::ZovuLook::theme().palette.color(QPalette::Highlight));
+        p.drawRoundedRect(QRectF(left, 0, band, track.height()), radius, radius);
+    }
+    void showEvent(QShowEvent* event) override {
+        QProgressBar::showEvent(event);
+        if (family::ZovuLook::motion(this) > 0)
+            sweep_.start();
+    }
+    void hideEvent(QHideEvent* event) override {
+        sweep_.stop();
+        QProgressBar::hideEvent(event);
+    }
+
+private:
+    static constexpr int kSteps = 45; // one sweep in about a second and a half
+    QTimer sweep_;
+    int phase_ = kSteps / 3;
+};
+
+} // namespace
+
+QProgressBar* documentBusyBar(QWidget* parent, int height) {
+    return new DocumentBusyBar(parent, height);
+}
+
 DocumentPageFrame documentPageFrame(QWidget* page, const QString& title,
                                     const QString& refreshTip) {
     DocumentPageFrame f;
+    // The surface and its look come first and every part is made in its final parent: a part
+    // moved under the look later is restyled, with all it holds, once more.
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
+    auto* surface = new family::ParentSurface(inner, page);
+    outer->addWidget(surface);
+    f.root = surface;
 
     auto* bar = new QHBoxLayout;
-    f.back = new QToolButton;
+    column->addLayout(bar);
+    f.back = new QToolButton(inner);
     f.back->setObjectName(QStringLiteral("document-back"));
     f.back->setText(QStringLiteral("\u2190"));
     f.back->setAutoRaise(true);
-    f.title = documentText(title, 18, true, QStringLiteral("document-page-title"));
-    f.refresh = new QToolButton;
+    f.title = documentText(title, 18, true, QStringLiteral("document-page-title"), inner);
+    f.refresh = new QToolButton(inner);
     f.refresh->setObjectName(QStringLiteral("document-refresh"));
     f.refresh->setText(QStringLiteral("\u21bb"));
     f.refresh->setToolTip(refreshTip);
@@ -43,31 +113,29 @@ DocumentPageFrame documentPageFrame(QWidget* page, const QString& title,
     bar->addWidget(f.back);
     bar->addWidget(f.title, 1);
     bar->addWidget(f.refresh);
-    column->addLayout(bar);
 
-    f.body = new QStackedWidget;
-    auto* spinner = new QWidget;
+    f.body = new QStackedWidget(inner);
+    column->addWidget(f.body, 1);
+    auto* spinner = new QWidget(f.body);
     auto* spinLayout = new QVBoxLayout(spinner);
-    auto* busy = new QProgressBar;
+    QProgressBar* busy = documentBusyBar(spinner, 8);
     busy->setObjectName(QStringLiteral("document-page-spinner"));
-    busy->setRange(0, 0);
     busy->setMaximumWidth(160);
-    busy->setTextVisible(false);
     spinLayout->addStretch();
     spinLayout->addWidget(busy, 0, Qt::AlignCenter);
     spinLayout->addStretch();
     f.body->addWidget(spinner);
 
-    f.scroll = new QScrollArea;
+    // Neither the holder nor the scroll area paints, so the surface shows through.
+    f.scroll = new QScrollArea(f.body);
     f.scroll->setWidgetResizable(true);
     f.scroll->setFrameShape(QFrame::NoFrame);
-    f.scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    auto* holder = new QWidget;
+    f.scroll->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget(f.scroll->viewport());
     holder->setObjectName(QStringLiteral("document-holder"));
-    holder->setStyleSheet(QStringLiteral("#document-holder{background:transparent;}"));
     auto* centring = new QHBoxLayout(holder);
     centring->setContentsMargins(0, 0, 0, 16);
-    f.column = new QWidget;
+    f.column = new QWidget(holder);
     f.column->setObjectName(QStringLiteral("document-column"));
     f.column->setMaximumWidth(820);
     auto* columnLayout = new QVBoxLayout(f.column);
@@ -77,15 +145,9 @@ DocumentPageFrame documentPageFrame(QWidget* page, const QString& title,
     centring->addWidget(f.column, 100);
     centring->addStretch();
     f.scroll->setWidget(holder);
-    f.scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false); // set by setWidget
     f.body->addWidget(f.scroll);
-    column->addWidget(f.body, 1);
 
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* surface = new family::ParentSurface(inner);
-    outer->addWidget(surface);
-    f.root = surface;
     f.notices = new ui::SnackBarHost(page);
     QObject::connect(f.back, &QToolButton::clicked, page, [page] {
         if (auto* nav = app::Navigator::of(page))
@@ -130,8 +192,9 @@ QWidget* documentPanel(bool highlighted) {
     return panel;
 }
 
-QLabel* documentText(const QString& text, int pointSize, bool bold, const QString& objectName) {
-    auto* label = new QLabel(text);
+QLabel* documentText(const QString& text, int pointSize, bool bold, const QString& objectName,
+                     QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText); // server texts are never markup
     label->setWordWrap(true);
     QFont font = label->font();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -44,7 +45,9 @@ QVBoxLayout* resetDocumentColumn(DocumentPageFrame& frame);
 // A rounded panel; with a lime border for a new document.
 QWidget* documentPanel(bool highlighted = false);
 QLabel* documentText(const QString& text, int pointSize, bool bold = false,
-                     const QString& objectName = {});
+                     const QString& objectName = {}, QWidget* parent = nullptr);
+// A busy bar of the given height in the family look's accent, a band sweeping along its track.
+QProgressBar* documentBusyBar(QWidget* parent, int height);
 QWidget* newPill(const QString& text);
 
 // Pushes the document preview page and completes when it is closed. Throws when it could not

@@ -20,35 +20,61 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::parent_documents {
 
 namespace {
 
-// Cards for about two screens; more are made as the list nears its end.
-constexpr int kCardBatch = 4;
+// Cards for about a screen and a half; more are made as the list nears its end.
+constexpr int kCardBatch = 3;
 
 // One sheet for the whole list: a sheet on every label would be parsed and matched label by
-// label.
+// label. Plain labels paint no background of their own, so they are given none to paint.
 const QString kInvoiceListSheet = QStringLiteral(
-    "QLabel{color:#F4F1FF;background:transparent;}"
+    "QLabel{color:#F4F1FF;}"
     "QLabel#new-pill{color:#1B1833;background:#D4F787;border-radius:8px;padding:2px 8px;}"
     "QLabel#invoice-status{color:#1B1833;border-radius:8px;padding:2px 8px;"
     "background:#B6A0FF;}"
     "QLabel#invoice-status[paid=\"true\"]{background:#9BE7CF;}");
 
-// A plain-text label that keeps its height at each width it was asked about: while the page
-// settles its layouts ask again and again, and each answer lays the text out afresh.
+// A plain-text label that shapes its text once and keeps its height at each width it was asked
+// about. While the page settles, its layouts ask for the label's sizes again and again, and a
+// plain label lays its text out afresh for every answer, shaping it anew each time; this one
+// lays out the one shaped text at each width, with the same arithmetic and so the same sizes.
 class InvoiceLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    QSize sizeHint() const override {
+        if (!measurable())
+            return QLabel::sizeHint();
+        (void)minimumSizeHint();
+        return hint_;
+    }
+
+    QSize minimumSizeHint() const override {
+        if (!measurable())
+            return QLabel::minimumSizeHint();
+        if (hintsValid_)
+            return minimumHint_;
+        ensurePolished();
+        hint_ = sizeForWidth(-1);
+        minimumHint_ = QSize(sizeForWidth(0).width(),
+                             std::min(sizeForWidth(QWIDGETSIZE_MAX).height(), hint_.height()));
+        hintsValid_ = true;
+        return minimumHint_;
+    }
+
     int heightForWidth(int width) const override {
         if (const auto it = heights_.constFind(width); it != heights_.constEnd())
             return *it;
-        const int height = QLabel::heightForWidth(width);
+        const int height =
+            measurable() ? sizeForWidth(width).height() : QLabel::heightForWidth(width);
         heights_.insert(width, height);
         return height;
     }
@@ -61,7 +87,7 @@ protected:
         case QEvent::ContentsRectChange:
         case QEvent::LayoutDirectionChange:
         case QEvent::Polish:
-            heights_.clear();
+            forget();
             break;
         default:
             break;
@@ -70,8 +96,124 @@ protected:
     }
 
 private:
-    // The text, its wrapping and alignment are set before the label is first measured.
+    void forget() const {
+        heights_.clear();
+        hintsValid_ = false;
+    }
+
+    // Texts the text drawing treats specially (line breaks, tabs, length variants) are measured
+    // by the label itself.
+    bool measurable() const {
+        const QString current = text();
+        if (!layout_ || current != layoutText_ || font() != layoutFont_) {
+            forget();
+            layoutText_ = current;
+            layoutFont_ = font();
+            plain_ = !current.isEmpty() && textFormat() == Qt::PlainText && pixmap().isNull();
+            for (const QChar c : current)
+                if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c))
+                    plain_ = false;
+            layout_ = std::make_unique<QTextLayout>(current, layoutFont_);
+            natural_.reset();
+            QTextOption option = layout_->textOption();
+            option.setTextDirection(Qt::LeftToRight);
+            option.setAlignment(Qt::AlignLeft);
+            layout_->setTextOption(option);
+        }
+        return plain_;
+    }
+
+    // The text laid out in lines `lineWidth` wide: its widest line, its height, its lines.
+    struct Laid {
+        qreal width = 0;
+        qreal height = 0;
+        int lines = 0;
+    };
+    Laid lay(qreal lineWidth) const {
+        const qreal leading = QFontMetrics(layoutFont_).leading();
+        Laid laid;
+        laid.height = -leading;
+        layout_->beginLayout();
+        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+            line.setLineWidth(lineWidth);
+            laid.height = qCeil(laid.height + leading);
+            line.setPosition(QPointF(0, laid.height));
+            laid.height += line.ascent() + line.descent(); // unrounded, as the metrics add them
+            laid.width = std::max(laid.width, line.naturalTextWidth());
+            ++laid.lines;
+        }
+        layout_->endLayout();
+        return laid;
+    }
+
+    // The box of the text laid out in a rectangle `width` wide, as the font metrics give it. A
+    // text that fits on one line, with room to spare for the last glyph's overhang, keeps the
+    // box of its one line, so only texts that wrap at `width` are laid out again.
+    QRect textBox(int width, int flags) const {
+        constexpr qreal kUnbounded = 0x01000000;
+        if (!natural_) {
+            natural_ = lay(kUnbounded);
+            spare_ = QFontMetrics(layoutFont_).maxWidth();
+        }
+        const bool wrap = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+        const bool oneLine = natural_->lines == 1 && width >= natural_->width + spare_;
+        const Laid laid = !wrap || oneLine ? *natural_ : lay(std::max<qreal>(0, width));
+        qreal x = 0;
+        qreal y = 0;
+        if (flags & Qt::AlignBottom)
+            y = 2000 - laid.height;
+        if (flags & Qt::AlignRight)
+            x = width - laid.width;
+        return QRectF(x, y, laid.width, laid.height).toAlignedRect();
+    }
+
+    QSize sizeForWidth(int w) const {
+        if (minimumWidth() > 0)
+            w = std::max(w, minimumWidth());
+        const QMargins margins = contentsMargins();
+        const QSize contentsMargin(margins.left() + margins.right(),
+                                   margins.top() + margins.bottom());
+        int hextra = 2 * margin();
+        int vextra = hextra;
+        const QFontMetrics metrics(layoutFont_);
+        int align = QStyle::visualAlignment(
+            layoutText_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        int indentation = indent();
+        if (indentation < 0 && frameWidth())
+            indentation = metrics.horizontalAdvance(u'x') - margin() * 2;
+        if (indentation > 0) {
+            if (align & (Qt::AlignLeft | Qt::AlignRight))
+                hextra += indentation;
+            if (align & (Qt::AlignTop | Qt::AlignBottom))
+                vextra += indentation;
+        }
+        int flags =
+            (align | (wordWrap() ? Qt::TextWordWrap : 0)) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+        const bool tryWidth = w < 0 && (flags & Qt::TextWordWrap);
+        if (tryWidth)
+            w = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
+        else if (w < 0)
+            w = 2000;
+        w -= hextra + contentsMargin.width();
+        QRect box = textBox(w, flags);
+        if (tryWidth && box.height() < 4 * metrics.lineSpacing() && box.width() > w / 2)
+            box = textBox(w / 2, flags);
+        if (tryWidth && box.height() < 2 * metrics.lineSpacing() && box.width() > w / 4)
+            box = textBox(w / 4, flags);
+        return (QSize(box.width() + hextra, box.height() + vextra) + contentsMargin)
+            .expandedTo(minimumSize());
+    }
+
     mutable QHash<int, int> heights_;
+    mutable bool hintsValid_ = false;
+    mutable QSize hint_;
+    mutable QSize minimumHint_;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable QString layoutText_;
+    mutable QFont layoutFont_;
+    mutable bool plain_ = false;
+    mutable std::optional<Laid> natural_; // on one unbounded line
+    mutable int spare_ = 0;
 };
 
 const QString kReceipt = QStringLiteral("\U0001F9FE");
@@ -337,11 +479,7 @@ void ParentInvoicesScreen::addLearnerHead(int learner) {
         addEntry(text(content_, s.name, 14, true, QStringLiteral("invoices-learner")));
     const bool refreshing = p.refreshing(s.slug);
     if (refreshing) {
-        auto* bar = new QProgressBar(content_);
-        bar->setRange(0, 0);
-        bar->setMaximumHeight(4);
-        bar->setTextVisible(false);
-        addEntry(bar);
+        addEntry(documentBusyBar(content_, 4));
         addEntry(text(content_, t("Updating invoice details\u2026"), 10));
     }
     if (p.failed(s.slug)) {
@@ -394,9 +532,9 @@ void ParentInvoicesScreen::buildMore() {
 void ParentInvoicesScreen::scrolled() {
     if (!content_ || nextLearner_ >= shown_.size())
         return;
-    // Within a screenful of the end: the next batch.
+    // Within half a screen of the end: the next batch, made before the end comes into view.
     const QScrollBar* bar = frame_.scroll->verticalScrollBar();
-    if (bar->maximum() - bar->value() > frame_.scroll->viewport()->height())
+    if (bar->maximum() - bar->value() > frame_.scroll->viewport()->height() / 2)
         return;
     cardsWanted_ = cardsBuilt_ + kCardBatch;
     buildMore();

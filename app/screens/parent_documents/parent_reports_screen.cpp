@@ -83,11 +83,7 @@ void ParentReportsScreen::rebuild() {
     column->addWidget(header);
 
     if (p.refreshing()) {
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setMaximumHeight(4);
-        bar->setTextVisible(false);
-        column->addWidget(bar);
+        column->addWidget(documentBusyBar(nullptr, 4));
         column->addWidget(documentText(t("Checking for report updates\u2026"), 10));
     }
     if (p.failed()) {

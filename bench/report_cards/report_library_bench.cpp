@@ -20,11 +20,13 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace tessaly;
 using namespace tessaly::report_cards;
@@ -306,6 +308,56 @@ void saveLibraryFrames(const QString& folder) {
     }
 }
 
+// With TESSALY_BENCH_PAINT_LOG set, what one keystroke repaints is printed: each widget class
+// painted, how often and how many pixels, in the screen's repaint and in the frame's.
+class PaintCounter : public QObject {
+public:
+    QMap<QString, std::pair<int, qint64>> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto& [n, area] =
+                seen[QString::fromLatin1(o->metaObject()->className()) + " " + o->objectName()];
+            ++n;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                area += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+    void print(const char* what) {
+        qint64 total = 0;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            std::printf("%s  %4d  %9lld  %s\n", what, it->first, (long long)it->second,
+                        qPrintable(it.key()));
+            total += it->second;
+        }
+        std::printf("%s  total pixels %lld\n", what, (long long)total);
+        seen.clear();
+    }
+};
+
+void logLibraryPaints() {
+    Library library;
+    QLineEdit* field = library.panel->searchField();
+    field->setFocus();
+    library.paint();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    for (bool typed : {false, true}) {
+        QKeyEvent press =
+            typed ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
+                  : QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        counter.print("screen");
+        QPainter p(&library.frame);
+        library.window.render(&p);
+        p.end();
+        counter.print("frame");
+    }
+    qApp->removeEventFilter(&counter);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +365,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (const QString frames = qEnvironmentVariable("TESSALY_BENCH_FRAME_DIR"); !frames.isEmpty()) {
         saveLibraryFrames(frames);
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("TESSALY_BENCH_PAINT_LOG")) {
+        logLibraryPaints();
         return 0;
     }
     // A fixed number of keystrokes, for counting instructions under callgrind (where the timed

@@ -1181,14 +1181,12 @@ void InstitutionReportCardsPanel::rebuildRows() {
         rowFilled_.clear();
         rowsShape_ = shape;
     }
-    // Showing a widget lays out each of its shown ancestors at once. With the host hidden while
-    // the page is refilled, the chips, portraits and rows shown cost one layout, not one each.
-    // A row holding the focus stays shown: hiding it would move the focus away.
-    const bool quiet = rowsHost_->isVisible() &&
-                       !rowsHost_->isAncestorOf(QApplication::focusWidget()) &&
-                       !rowsHost_->isAncestorOf(window()->focusWidget());
-    if (quiet)
-        rowsHost_->hide();
+    // Showing a widget lays out each of its shown ancestors at once. With the rows' layout held
+    // off while the page is refilled, the chips, portraits and rows shown lay out their own row
+    // only, and the page is laid out once at the end. (Hiding the host instead would repaint
+    // the whole card and move a focus held inside it.)
+    const QSize before = rowsHost_->sizeHint();
+    rowsLayout_->setEnabled(false);
     // The rows' actions read the record of their place when pressed.
     rowRecords_ = page;
     for (qsizetype i = 0; i < page.size(); ++i) {
@@ -1209,8 +1207,21 @@ void InstitutionReportCardsPanel::rebuildRows() {
     for (qsizetype i = page.size(); i < rows_.size(); ++i)
         if (!rows_[i]->isHidden())
             rows_[i]->hide();
-    if (quiet)
-        rowsHost_->show();
+    // What was asked of the layout while it was held off is done here. A page of another height
+    // lays out what holds it as well, as showing the rows would have done.
+    rowsLayout_->setEnabled(true);
+    // Each row refilled gives its new height first, so the page is placed from them.
+    for (qsizetype i = 0; i < page.size(); ++i)
+        if (QLayout* own = rows_[i]->layout())
+            own->activate();
+    rowsLayout_->activate();
+    if (rowsHost_->isVisible() && rowsHost_->sizeHint() != before)
+        for (QWidget* w = rowsHost_->parentWidget(); w && w->isVisible() && w->layout();
+             w = w->parentWidget()) {
+            w->layout()->activate();
+            if (w->isWindow())
+                break;
+        }
 }
 
 void InstitutionReportCardsPanel::learnerReady(const QString& slug) {

@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
 
@@ -228,18 +227,8 @@ void HomeFeedTile::paintEvent(QPaintEvent*) {
         p.setBrush(isDown() ? bits::withAlpha(accent_, 0.08) : QColor(Qt::transparent));
         p.drawRoundedRect(QRectF(panel).adjusted(1, 1, -1, -1), 24, 24);
     }
-    const QColor surface = QColor::fromRgba(zovu::kSurface);
-    QColor tinted;
-    tinted.setRgbF(surface.redF() * 0.94f + accent_.redF() * 0.06f,
-                   surface.greenF() * 0.94f + accent_.greenF() * 0.06f,
-                   surface.blueF() * 0.94f + accent_.blueF() * 0.06f);
-    QLinearGradient gradient(panel.topLeft(), panel.bottomRight());
-    gradient.setColorAt(0.0, tinted);
-    gradient.setColorAt(1.0, surface);
-    p.setPen(QPen(bits::withAlpha(accent_, 0.19), 1));
-    p.setBrush(gradient);
-    p.drawRoundedRect(QRectF(panel).adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
     p.restore();
+    paintZovuPanel(p, panel, accent_);
 
     const int rowHeight = panel.height() - 2 * kPadding;
     const int textWidth = qMax(0, width() - kAround);

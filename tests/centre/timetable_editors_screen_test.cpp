@@ -143,7 +143,8 @@ protected:
 
 TEST_F(TimetableEditorsScreen, SpacesOpensThePopUpWhoseSessionActionsOpenTheEditor) {
     InstitutionDashboard* d = open();
-    ASSERT_TRUE(harness->click(QStringLiteral("roster-chip-spaces")));
+    // The roster draws the loaded timetable on a later turn; its chips answer from then.
+    ASSERT_TRUE(waitUntil([this] { return harness->click(QStringLiteral("roster-chip-spaces")); }));
     auto* popup = waitShown<InstitutionTimetablePopupSheet>();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(waitUntil([&] { return popup->spaceTiles().size() == 2; }));
@@ -303,7 +304,8 @@ TEST_F(TimetableEditorsScreen, AnEditedSpaceTakesTheSignedInTherapistAndBecomesA
 
 TEST_F(TimetableEditorsScreen, SetTimeEditsTheTimingAndItsSpecialSessionsUntilSaved) {
     InstitutionDashboard* d = open();
-    ASSERT_TRUE(harness->click(QStringLiteral("roster-chip-time")));
+    // The roster draws the loaded timetable on a later turn; its chips answer from then.
+    ASSERT_TRUE(waitUntil([this] { return harness->click(QStringLiteral("roster-chip-time")); }));
     auto* sheet = waitShown<RosterTimeSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->startField()->text(), "08:00");

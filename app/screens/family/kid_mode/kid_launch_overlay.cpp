@@ -37,7 +37,8 @@ public:
         fadeIn->setEndValue(1.0);
         fadeIn->setDuration(kid_launch_timing::kSceneFadeInMs);
         QPointer<KidRocketLaunch> s(scene);
-        connect(fadeIn, &QVariantAnimation::valueChanged, this,
+        // Tied to the effect: the card or scene it sits on may go before the animation ends.
+        connect(fadeIn, &QVariantAnimation::valueChanged, effect,
                 [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
         connect(fadeIn, &QVariantAnimation::finished, this, [this, s] {
             if (s)
@@ -108,7 +109,8 @@ public:
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
         fade->setDuration(kid_launch_timing::kHomeFadeInMs);
-        connect(fade, &QVariantAnimation::valueChanged, this,
+        // Tied to the effect: the card or scene it sits on may go before the animation ends.
+        connect(fade, &QVariantAnimation::valueChanged, effect,
                 [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
         connect(fade, &QVariantAnimation::finished, this, [this] {
             hide();

@@ -84,7 +84,8 @@ public:
         opening->setEndValue(1.0);
         opening->setDuration(kid_launch_timing::kSceneFadeInMs);
         QPointer<QWidget> c(card_);
-        connect(opening, &QVariantAnimation::valueChanged, this,
+        // Tied to the effect: the card or scene it sits on may go before the animation ends.
+        connect(opening, &QVariantAnimation::valueChanged, effect,
                 [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
         connect(opening, &QVariantAnimation::finished, this, [c] {
             if (c)

@@ -1,6 +1,7 @@
 #include "app/widgets/dashboard_furniture.h"
 
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/kept_text_label.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -40,79 +41,13 @@ constexpr int kPad = 18;
 constexpr int kFurnitureGap = 10;
 constexpr qreal kIntroRadius = 24;
 
-// A plain-text label that draws its text once for each text, font, colour and size and then
-// copies it: the intro's glyphs are colour emoji, and shaping one decodes its picture from the
-// font again on every paint. Rich or selectable text paints as any label does.
-class KeptLabel : public QLabel {
-public:
-    explicit KeptLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        const QString shown = text();
-        const bool rich = textFormat() == Qt::RichText ||
-                          (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
-        if (shown.isEmpty() || rich || buddy() || indent() > 0 ||
-            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        // Where and how a label lays out plain text without an indent.
-        const Qt::LayoutDirection direction =
-            shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const int align = int(QStyle::visualAlignment(direction, alignment())) |
-                          (wordWrap() ? int(Qt::TextWordWrap) : 0);
-        const int flags =
-            align | Qt::TextExpandTabs |
-            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-        const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        if (indent() < 0 && frameWidth() > 0) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QStyleOption option;
-        option.initFrom(this);
-        const QBrush ink = option.palette.brush(foregroundRole());
-        QPainter p(this);
-        drawFrame(&p);
-        if (box.isEmpty())
-            return;
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("kept-label|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
-                                .arg(box.width())
-                                .arg(box.height())
-                                .arg(ratio)
-                                .arg(flags)
-                                .arg(int(isEnabled()))
-                                .arg(ink.color().rgba64(), 0, 16)
-                                .arg(int(ink.style()))
-                                .arg(style()->name())
-                                .arg(font().key()) +
-                            shown;
-        QPixmap kept;
-        if (!QPixmapCache::find(key, &kept)) {
-            kept = QPixmap(QSize(qCeil(box.width() * ratio), qCeil(box.height() * ratio)));
-            kept.setDevicePixelRatio(ratio);
-            kept.fill(Qt::transparent);
-            QPainter q(&kept);
-            q.setFont(font());
-            q.setLayoutDirection(layoutDirection());
-            style()->drawItemText(&q, QRect(QPoint(0, 0), box.size()), flags, option.palette,
-                                  isEnabled(), shown, foregroundRole());
-            q.end();
-            QPixmapCache::insert(key, kept);
-        }
-        p.drawPixmap(box.topLeft(), kept);
-    }
-};
-
 } // namespace
 
 DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    icon_ = new KeptLabel(in_.icon, this);
-    title_ = new KeptLabel(in_.title, this);
+    icon_ = new KeptTextLabel(in_.icon, this);
+    title_ = new KeptTextLabel(in_.title, this);
     QFont big = title_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.35);
@@ -126,7 +61,7 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         if (in_.onRefresh)
             in_.onRefresh();
     });
-    subtitle_ = new KeptLabel(in_.subtitle, this);
+    subtitle_ = new KeptTextLabel(in_.subtitle, this);
     subtitle_->setWordWrap(true);
     for (const auto& metric : in_.metrics) {
         auto* tile = new QWidget(this);
@@ -134,23 +69,23 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         tile->setAttribute(Qt::WA_StyledBackground);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 12, 8);
-        auto* glyph = new KeptLabel(metric.icon, tile);
+        auto* glyph = new KeptTextLabel(metric.icon, tile);
         glyph->setObjectName(QStringLiteral("tile-icon"));
-        auto* count = new KeptLabel(QString::number(metric.count), tile);
+        auto* count = new KeptTextLabel(QString::number(metric.count), tile);
         count->setObjectName(QStringLiteral("tile-count"));
         QFont countFont = count->font();
         countFont.setBold(true);
         countFont.setPointSizeF(countFont.pointSizeF() * 1.4);
         count->setFont(countFont);
-        auto* label = new KeptLabel(metric.label, tile);
+        auto* label = new KeptTextLabel(metric.label, tile);
         label->setObjectName(QStringLiteral("tile-label"));
         row->addWidget(glyph);
         row->addWidget(count);
         row->addWidget(label, 1);
         tiles_.append(tile);
     }
-    statusIcon_ = new KeptLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ⓘ"), this);
-    status_ = new KeptLabel(in_.statusText, this);
+    statusIcon_ = new KeptTextLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ⓘ"), this);
+    status_ = new KeptTextLabel(in_.statusText, this);
     QFont small = status_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     status_->setFont(small);

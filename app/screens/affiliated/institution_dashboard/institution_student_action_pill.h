@@ -2,6 +2,7 @@
 
 #include "app/onboarding/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/kept_text_label.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QAbstractButton>
@@ -269,17 +270,7 @@ private:
     QString lookKey_; // what the style, sheets, palette and font make of it; empty until asked
 };
 
-// A plain-text label that draws its text once for each text, font, colour and size and then
-// copies it: shaping text and decoding emoji on every paint is most of a row's paint. Rich text,
-// selectable text and labels with a buddy paint as any label does.
-class KeptTextLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit KeptTextLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
+using widgets::KeptTextLabel;
 
 // A text button among a report row's actions.
 class InstitutionRowAction : public KeptFacePushButton, public shared::DashboardLookDependent {

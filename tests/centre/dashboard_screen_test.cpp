@@ -423,13 +423,28 @@ TEST_F(DashboardScreenTest, ALearnerHeldAtTheListsEdgeScrollsItToFarSlots) {
     test::pump(120);
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     // Held at the bottom edge: the list runs down until the learner leaves the edge.
-    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() - 8)));
-    tab->card()->dragHeldOverList();
-    ASSERT_TRUE(test::waitUntil([&] { return area->verticalScrollBar()->value() > 60; }, 3000));
-    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2)));
-    test::pump(80);
+    // The pointer is held where the edge is now: the window can still be placed while it waits.
+    const auto holdAtBottom = [&] {
+        QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() - 8)));
+        tab->card()->dragHeldOverList();
+    };
+    holdAtBottom();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            holdAtBottom();
+            return area->verticalScrollBar()->value() > 60;
+        },
+        3000));
+    // Back in the middle, held there for a while: it stops.
+    const auto holdInTheMiddle = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2)));
+            test::pump(10);
+        }
+    };
+    holdInTheMiddle(80);
     const int stopped = area->verticalScrollBar()->value();
-    test::pump(120);
+    holdInTheMiddle(120);
     EXPECT_EQ(area->verticalScrollBar()->value(), stopped);
     // At the top edge it runs back; the end of the drag stops it.
     QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, 4)));

@@ -17,6 +17,8 @@ namespace tessaly::parent {
 namespace {
 
 constexpr QRgb kWorldSky = 0xFF9BDCFF;
+// The home's child cards hold the portrait in a 64 square; its badge reaches 2 beyond the circle.
+constexpr double kHomePortraitSize = 62;
 
 QString homeViewText(const Json& map, const char* key) {
     return json::readString(map, {key}).value_or(QString());
@@ -278,7 +280,7 @@ QList<family::FamilyChildSummary> ParentHomeView::children() {
         c.schoolGrade = arcade::ArcadeProfile::schoolGrade(student);
         if (context_.portrait) {
             const auto portrait = context_.portrait;
-            c.portrait = [portrait, student] { return portrait(student, true, 88); };
+            c.portrait = [portrait, student] { return portrait(student, true, kHomePortraitSize); };
         }
         c.world = childWorld(student);
         const std::optional<Json> lesson = homeLessonFor(student);
@@ -296,7 +298,7 @@ QList<family::FamilyChildSummary> ParentHomeView::children() {
         c.subtitle = text(QStringLiteral("Tessaly player"));
         if (context_.portrait) {
             const auto portrait = context_.portrait;
-            c.portrait = [portrait, player] { return portrait(player, false, 88); };
+            c.portrait = [portrait, player] { return portrait(player, false, kHomePortraitSize); };
         }
         c.onOpen = open(player, false, QString());
         c.onExploreProgress = open(player, false, QStringLiteral("learning-plan"));

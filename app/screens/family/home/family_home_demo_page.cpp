@@ -179,7 +179,7 @@ QList<FamilyChildSummary> FamilyHomeDemoPage::children() const {
         c.schoolGrade = player.schoolGrade;
         c.lessonReady = c.world && c.world->needsAttention;
         const widgets::LearnerComponentServices services = services_;
-        c.portrait = [services, player] { return familyHomePortrait(services, player, 64); };
+        c.portrait = [services, player] { return familyHomePortrait(services, player, 62); };
         c.onOpen = [self, player] {
             if (self)
                 self->openChild(player);

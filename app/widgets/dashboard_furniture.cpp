@@ -203,24 +203,14 @@ void DashboardSectionIntro::paintEvent(QPaintEvent* event) {
     };
     QPainter p(this);
     const qreal ratio = devicePixelRatioF();
-    const int band = int(kIntroRadius) + 2;
-    if (height() <= 2 * band || width() <= 2 || ratio != std::floor(ratio)) {
+    if (width() <= 2 || height() <= 2 || ratio != std::floor(ratio)) {
         drawCard(p);
         return;
     }
-    // The curved rows and the edge columns lie over what is behind the card and are drawn as the
-    // shape each time; the opaque inside is copied from a picture drawn once for each size and
-    // look, since a large antialiased gradient costs far more than a copy.
-    const QRect exposed = event->rect();
-    const QRect inside = QRect(1, band, width() - 2, height() - 2 * band);
-    const QRegion shaped = QRegion(rect()).subtracted(inside) & exposed;
-    if (!shaped.isEmpty()) {
-        p.save();
-        p.setClipRegion(shaped);
-        drawCard(p);
-        p.restore();
-    }
-    const QRect copied = inside & exposed;
+    // Copied from a picture drawn once for each size and look, since a large antialiased
+    // gradient and its rounded outline cost far more than a copy. The picture is drawn over
+    // nothing, so its curved edges lie over what is behind as the shape itself would.
+    const QRect copied = event->rect() & rect();
     if (copied.isEmpty())
         return;
     const QString key = QStringLiteral("section-intro|%1x%2@%3|%4|%5")

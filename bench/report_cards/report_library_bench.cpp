@@ -1,6 +1,11 @@
 // The centre report library with 3,000 saved records of 500 learners, offline (the server read
-// fails at once): one keystroke in its search field to the repainted page of 20 rows. Target:
-// 16 ms.
+// fails at once), in a shown 1280 x 720 window with the application's theme: one keystroke in its
+// search field, the page of 20 rows refilled, to the window repainted as the screen repaints it.
+// The keystroke is delivered to the field; then the layout and update requests it caused are
+// delivered to the window, which repaints the region its widgets marked dirty (the field, the
+// count, the rows that changed, as far as they are in view) into its backing store. Nothing else
+// is drawn: the whole window drawn afresh is BM_WholeWindowRender, which no keystroke does.
+// Target: 16 ms.
 
 #include "app/api/node_api_client.h"
 #include "app/core/preferences.h"
@@ -12,6 +17,7 @@
 #include "app/features/report_cards/report_card_repository.h"
 #include "app/features/report_cards/report_card_sections.h"
 #include "app/screens/report_cards/institution_report_cards_panel.h"
+#include "app/ui/theme.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "bench/support/bench_db.h"
 
@@ -22,9 +28,11 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -177,16 +185,35 @@ struct Library {
         frame = QImage(width, 720, QImage::Format_ARGB32_Premultiplied);
         window.show();
         libraryPumpUntil([this] { return panel->reportsCount() == 3000 && !panel->loading(); });
+        // What was given up while the panel was made outside any event loop goes, as the
+        // application's event loop would see to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
 
-    void paint() {
+    // What the screen does after a keystroke: the layout and update requests the widgets posted
+    // are delivered to the shown window, which repaints the region they marked dirty, and only
+    // that, into its backing store and flushes it (the offscreen platform keeps it in memory).
+    void repaint() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    // The whole window drawn afresh into `frame`, as when it is first shown or uncovered.
+    void renderWhole() {
+        repaint();
         QPainter p(&frame);
         window.render(&p);
         p.end();
         benchmark::DoNotOptimize(frame.bits());
+    }
+
+    // What the screen shows: the window's backing store as its repaints left it.
+    QImage screen() const {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(frame.format());
     }
 };
 
@@ -194,7 +221,7 @@ struct Library {
 [[gnu::noinline]] void libraryKeystrokeAndPaint(Library& library, QLineEdit* field,
                                                 QKeyEvent& key) {
     QCoreApplication::sendEvent(field, &key);
-    library.paint();
+    library.repaint();
 }
 
 void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
@@ -225,7 +252,7 @@ void BM_SearchKeystrokeToNewLearners(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         field->setText(QStringLiteral("report %1").arg(k % 9 + 1));
-        library.paint();
+        library.repaint();
         const int digit = (k / 9) % 10;
         ++k;
         state.ResumeTiming();
@@ -247,12 +274,34 @@ void BM_SearchKeystrokeWithoutPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchKeystrokeWithoutPaint)->Unit(benchmark::kMillisecond);
 
+// The repaint of one keystroke alone: what BM_SearchKeystrokeToRepaintedPage spends after the
+// field has taken the key and the rows are refilled.
 void BM_PaintOnly(benchmark::State& state) {
     Library library;
-    for (auto _ : state)
-        library.paint();
+    QLineEdit* field = library.panel->searchField();
+    field->setFocus();
+    library.repaint();
+    bool typed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QKeyEvent press =
+            typed ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
+                  : QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        typed = !typed;
+        QCoreApplication::sendEvent(field, &press);
+        state.ResumeTiming();
+        library.repaint();
+    }
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+
+// The whole window drawn afresh, with nothing changed: what showing or uncovering it costs.
+void BM_WholeWindowRender(benchmark::State& state) {
+    Library library;
+    for (auto _ : state)
+        library.renderWhole();
+}
+BENCHMARK(BM_WholeWindowRender)->Unit(benchmark::kMillisecond);
 
 void BM_FilterThreeThousand(benchmark::State& state) {
     QList<ReportCardRecord> records;
@@ -268,7 +317,10 @@ BENCHMARK(BM_FilterThreeThousand)->Unit(benchmark::kMicrosecond);
 
 // With TESSALY_BENCH_FRAME_DIR set, the frames the keystrokes paint are saved there instead of
 // timed, in both looks and at two widths, so that a change to the page's painting can be checked
-// to leave its look alone (compare the files of two builds).
+// to leave its look alone (compare the files of two builds). Each step saves the window drawn
+// afresh, the panel grabbed whole, and the screen as the keystrokes' repaints left it; where the
+// screen differs from the window drawn afresh, something changed without being marked dirty, and
+// the pixels that differ are printed.
 void saveLibraryFrames(const QString& folder) {
     QDir().mkpath(folder);
     const struct {
@@ -286,17 +338,33 @@ void saveLibraryFrames(const QString& folder) {
         field->setFocus();
         const QString stem = QStringLiteral("%1-%2-").arg(QString::fromLatin1(l.name)).arg(l.width);
         const auto save = [&](const char* step) {
-            library.paint();
-            library.frame.save(QDir(folder).filePath(stem + QString::fromLatin1(step) + ".png"));
-            library.panel->grab().save(
-                QDir(folder).filePath(stem + QString::fromLatin1(step) + "-whole.png"));
+            // Learners new to the page fill in their rows on later turns of the event loop.
+            for (int turn = 0; turn < 5; ++turn) {
+                library.repaint();
+                QThread::msleep(2);
+            }
+            library.renderWhole();
+            const QImage screen = library.screen();
+            const QString name = stem + QString::fromLatin1(step);
+            library.frame.save(QDir(folder).filePath(name + ".png"));
+            screen.save(QDir(folder).filePath(name + "-screen.png"));
+            library.panel->grab().save(QDir(folder).filePath(name + "-whole.png"));
+            qint64 stale = 0;
+            if (screen.size() != library.frame.size())
+                stale = -1;
+            else
+                for (int y = 0; y < screen.height(); ++y)
+                    for (int x = 0; x < screen.width(); ++x)
+                        stale += screen.pixel(x, y) != library.frame.pixel(x, y);
+            std::printf("%s  screen pixels unlike a fresh frame: %lld\n", qPrintable(name),
+                        (long long)stale);
         };
         save("start");
         QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
         QCoreApplication::sendEvent(field, &two);
         save("typed-2");
         field->setText(QStringLiteral("report 3"));
-        library.paint();
+        library.repaint();
         QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         QCoreApplication::sendEvent(field, &seven);
         save("report-37");
@@ -309,17 +377,29 @@ void saveLibraryFrames(const QString& folder) {
 }
 
 // With TESSALY_BENCH_PAINT_LOG set, what one keystroke repaints is printed: each widget class
-// painted, how often and how many pixels, in the screen's repaint and in the frame's.
+// painted, how often and how many pixels, in the screen's repaint (what the keystroke benchmarks
+// time) and in the window drawn afresh (what they do not), and the events delivered by type. Set
+// to 2, each paint is printed with the bounds of its region on the window.
 class PaintCounter : public QObject {
 public:
     QMap<QString, std::pair<int, qint64>> seen;
+    QMap<int, int> events; // by type, to every receiver
+    bool detailed = qEnvironmentVariableIntValue("TESSALY_BENCH_PAINT_LOG") > 1;
     bool eventFilter(QObject* o, QEvent* e) override {
+        ++events[int(e->type())];
         if (e->type() == QEvent::Paint && o->isWidgetType()) {
             auto& [n, area] =
                 seen[QString::fromLatin1(o->metaObject()->className()) + " " + o->objectName()];
             ++n;
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
                 area += qint64(r.width()) * r.height();
+            if (detailed) {
+                auto* w = static_cast<QWidget*>(o);
+                const QRect r = static_cast<QPaintEvent*>(e)->region().boundingRect();
+                const QPoint at = w->mapTo(w->window(), r.topLeft());
+                std::printf("    %s %s %dx%d at %d,%d\n", o->metaObject()->className(),
+                            qPrintable(o->objectName()), r.width(), r.height(), at.x(), at.y());
+            }
         }
         return false;
     }
@@ -331,7 +411,12 @@ public:
             total += it->second;
         }
         std::printf("%s  total pixels %lld\n", what, (long long)total);
+        std::printf("%s  events by type:", what);
+        for (auto it = events.cbegin(); it != events.cend(); ++it)
+            std::printf(" %d:%d", it.key(), it.value());
+        std::printf("\n");
         seen.clear();
+        events.clear();
     }
 };
 
@@ -339,7 +424,7 @@ void logLibraryPaints() {
     Library library;
     QLineEdit* field = library.panel->searchField();
     field->setFocus();
-    library.paint();
+    library.renderWhole();
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     for (bool typed : {false, true}) {
@@ -347,8 +432,8 @@ void logLibraryPaints() {
             typed ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
                   : QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
         QCoreApplication::sendEvent(field, &press);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        counter.print("key");
+        library.repaint();
         counter.print("screen");
         QPainter p(&library.frame);
         library.window.render(&p);
@@ -363,6 +448,9 @@ void logLibraryPaints() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The application's palette, style sheet and font, as it puts them on at start: the field,
+    // the chips and the buttons are drawn by its style sheet.
+    ui::applyApplicationTheme(ui::ThemeOptions{});
     if (const QString frames = qEnvironmentVariable("TESSALY_BENCH_FRAME_DIR"); !frames.isEmpty()) {
         saveLibraryFrames(frames);
         return 0;

@@ -5,6 +5,7 @@
 #include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/report_cards/institution_report_cards_panel.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/theme.h"
 #include "app/widgets/player_portrait.h"
 #include "plugins/share.h"
 #include "tests/components/components_fixture.h"
@@ -12,10 +13,15 @@
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -436,6 +442,60 @@ TEST(ReportLibraryPanel, ARefilledPageIsLaidOutAsAFreshOne) {
         p.setSelectionMode(true);
         p.setSelectionMode(false);
         EXPECT_EQ(refilled, settled());
+    }
+}
+
+// A keystroke repaints only what it changed: the screen it leaves matches the window drawn afresh,
+// in the application's theme, and the list below the field stays where it stood when the
+// field's clear button comes and goes.
+TEST(ReportLibraryPanel, AKeystrokeLeavesTheScreenAsTheWindowDrawnAfresh) {
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    ui::applyApplicationTheme(ui::ThemeOptions{});
+    LibraryFixture f;
+    for (int i = 0; i < 30; ++i)
+        f.add(QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+              Json{{"title", i % 5 == 0 ? "Skills check" : "Term report"},
+                   {"term", i % 4 == 0 ? "" : "2"},
+                   {"visibleToParents", i % 3 == 0},
+                   {"status", i % 2 == 0 ? "draft" : "published"}});
+    InstitutionReportCardsPanel& p = f.open();
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setWidget(&p);
+    const auto giveBack = qScopeGuard([&] { window.takeWidget(); });
+    window.resize(1000, 700);
+    window.show();
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            test::pump(5);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    settle();
+    QLineEdit* field = p.searchField();
+    const auto firstRowTop = [&] { return p.rows().first()->mapTo(&p, QPoint(0, 0)).y(); };
+    const int top = firstRowTop();
+    // Typed and taken back one key at a time, as the field gets them.
+    for (const QString& key : {QStringLiteral("l"), QStringLiteral("1"), QString(), QString(),
+                               QStringLiteral("r"), QString()}) {
+        SCOPED_TRACE(field->text().toStdString() + " + " +
+                     (key.isEmpty() ? std::string("backspace") : key.toStdString()));
+        QKeyEvent press(QEvent::KeyPress, key.isEmpty() ? Qt::Key_Backspace : Qt::Key_A,
+                        Qt::NoModifier, key);
+        QCoreApplication::sendEvent(field, &press);
+        settle();
+        ASSERT_FALSE(p.rows().isEmpty());
+        EXPECT_EQ(firstRowTop(), top);
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        const QImage fresh = window.grab().toImage();
+        EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32),
+                  fresh.convertToFormat(QImage::Format_RGB32));
     }
 }
 

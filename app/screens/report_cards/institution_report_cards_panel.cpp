@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -178,17 +179,19 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         const shared::DashboardPalette& look = shared::DashboardViewScope::paletteOf(this);
         QPainter p(this);
-        // Only the rows the corners curve through and the two edge columns are drawn as the
-        // shape: outlining and filling a card the height of the page with antialiasing costs
-        // more than the rest of the frame. Inside them each row is one colour from edge to edge
-        // (the fill runs top to bottom), so it is filled plainly, one run of equal rows at a time.
-        // A see-through fill lets what is behind show inside, and a device that is not whole
-        // pixels to a point has no plain rows: drawn whole then.
+        // Only the two edge columns are drawn as the shape, and the rows the corners curve
+        // through are copied from pictures of them: outlining and filling a card the height of
+        // the page with antialiasing costs more than the rest of the frame, and a keystroke
+        // repaints the top rows under the title. Inside the edges each row is one colour from
+        // edge to edge (the fill runs top to bottom), so it is filled plainly, one run of equal
+        // rows at a time. A see-through fill lets what is behind show inside, and a device that
+        // is not whole pixels to a point has no plain rows: drawn whole then.
         const QTransform device = p.deviceTransform();
         const int band = int(kRadius) + 2;
         const bool opaque = look.pageTop.alpha() == 255 && look.pageBottom.alpha() == 255;
         const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
                            device.m22() == std::floor(device.m22()) && device.m22() >= 1 &&
+                           device.dx() == std::floor(device.dx()) &&
                            device.dy() == std::floor(device.dy());
         if (!opaque || !whole || height() <= 2 * band || width() <= 2) {
             drawShape(p, look);
@@ -196,15 +199,23 @@ protected:
         }
         const QRect exposed = event->rect();
         const QRect middle(0, band, width(), height() - 2 * band);
-        QRegion shaped = QRegion(0, 0, width(), band) + QRegion(0, height() - band, width(), band) +
-                         QRegion(0, band, 1, middle.height()) +
-                         QRegion(width() - 1, band, 1, middle.height());
-        shaped &= exposed;
-        if (!shaped.isEmpty()) {
+        const QRegion edges = (QRegion(0, band, 1, middle.height()) +
+                               QRegion(width() - 1, band, 1, middle.height())) &
+                              exposed;
+        if (!edges.isEmpty()) {
             p.save();
-            p.setClipRegion(shaped);
+            p.setClipRegion(edges);
             drawShape(p, look);
             p.restore();
+        }
+        for (const bool top : {true, false}) {
+            const QRect rows = QRect(0, top ? 0 : height() - band, width(), band) & exposed;
+            if (rows.isEmpty())
+                continue;
+            const QPixmap& picture = bandPicture(top, look, device.m22());
+            const QPoint from = rows.topLeft() - QPoint(0, top ? 0 : height() - band);
+            p.drawPixmap(rows, picture,
+                         QRectF(QPointF(from) * device.m22(), QSizeF(rows.size()) * device.m22()));
         }
         const QRect inside = middle.adjusted(1, 0, -1, 0) & exposed;
         if (inside.isEmpty())
@@ -242,6 +253,37 @@ private:
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
+
+    // The card's top or bottom rows, drawn as the shape draws them over nothing, so that they
+    // lie over what is behind as the shape would. Kept for one size and look at a time each.
+    const QPixmap& bandPicture(bool top, const shared::DashboardPalette& look, qreal scale) {
+        const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7")
+                                .arg(width())
+                                .arg(height())
+                                .arg(scale)
+                                .arg(look.pageTop.rgba(), 0, 16)
+                                .arg(look.pageBottom.rgba(), 0, 16)
+                                .arg(look.panelSurface.rgba(), 0, 16)
+                                .arg(look.panelBorder.rgba(), 0, 16);
+        QString& kept = top ? topKey_ : bottomKey_;
+        QPixmap& picture = top ? top_ : bottom_;
+        if (key == kept)
+            return picture;
+        kept = key;
+        const int band = int(kRadius) + 2;
+        picture = QPixmap(QSize(width(), band) * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        if (!top)
+            q.translate(0, -(height() - band));
+        drawShape(q, look);
+        return picture;
+    }
+    QString topKey_;
+    QString bottomKey_;
+    QPixmap top_;
+    QPixmap bottom_;
 
     // The colour of each device row inside the edges: the surface over the fill, drawn once for
     // each height, look and place on the device the way the shape draws them (where the card
@@ -655,6 +697,9 @@ InstitutionReportCardsPanel::InstitutionReportCardsPanel(ReportLibraryDeps deps,
     clear_->setText(QStringLiteral("\u2715"));
     clear_->setToolTip(text("library.clear"));
     clear_->setAutoRaise(true);
+    // As tall as the field, whatever its own height: the first character typed shows it, and a
+    // row a pixel taller would move the whole list below and repaint it.
+    clear_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     clear_->hide();
     searchRow->addWidget(search_, 1);
     searchRow->addWidget(clear_);
@@ -992,7 +1037,10 @@ void InstitutionReportCardsPanel::rebuildIntro() {
     };
     auto* intro = new widgets::DashboardSectionIntro(std::move(in), this);
     if (intro_) {
-        column_->replaceWidget(intro_, intro);
+        delete column_->replaceWidget(intro_, intro);
+        // Hidden at once: until the event loop deletes it, it is still drawn where it stood,
+        // over the new one.
+        intro_->hide();
         intro_->deleteLater();
     } else {
         column_->insertWidget(0, intro);
@@ -1051,8 +1099,10 @@ void InstitutionReportCardsPanel::rebuildSelectionBar() {
         return;
     barKey_ = key;
     while (QLayoutItem* item = selectionLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     selectionBar_->setVisible(canManage());
@@ -1126,8 +1176,10 @@ void InstitutionReportCardsPanel::rebuildList() {
         return;
     }
     while (QLayoutItem* item = pagerSlot_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     pager_->setVisible(pageControlsShown());
@@ -1377,7 +1429,10 @@ InstitutionReportCardsPanel::buildRow(int index, const ReportCardRecord& record)
         // A chip without a label now may have one for the next record shown here.
         auto* chip = InstitutionStudentActionPill::buildChip(
             label.isEmpty() ? QStringLiteral(" ") : label, colour);
-        chip->setVisible(!label.isEmpty());
+        // Only ever hidden here: shown before the row takes it, a chip without a parent would
+        // open as a window of its own.
+        if (label.isEmpty())
+            chip->hide();
         chips << chip;
         in.badges << chip;
     }

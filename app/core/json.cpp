@@ -2,6 +2,7 @@
 
 #include "app/core/json_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -143,6 +144,10 @@ Json& ObjectFiller::operator[](std::string key) {
     }
     if (!index_.empty() || entries.size() + 1 >= kIndexedFrom)
         index_.emplace(key, entries.size());
+    // Room for a few keys at once: an entry's key is const, so growing the list copies every
+    // entry, values and all, and most objects hold only a handful of keys.
+    if (entries.size() == entries.capacity())
+        entries.reserve(std::max<std::size_t>(4, entries.capacity() * 2));
     entries.emplace_back(std::move(key), nullptr);
     return entries.back().second;
 }

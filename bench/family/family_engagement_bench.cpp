@@ -84,7 +84,7 @@ struct LoadedPage {
     }
 
     // A new page over the same server, shown once its answer is in and laid out.
-    void open() {
+    [[gnu::noinline]] void open() {
         delete screen;
         FamilyRepositoryOptions o;
         o.blocked = [] { return false; };
@@ -104,8 +104,13 @@ struct LoadedPage {
         t.start();
         while (screen->state()->busy() && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (screen->state()->messages().size() != count)
+        // Read off the answer as it came, not through the page's own conversion of every message.
+        if (json::member(json::member(screen->state()->data(), "messages"), "items").size() !=
+            std::size_t(count))
             qFatal("the page did not load");
+        // The answer's render, then whatever its layout leaves for the next turn: a page laid out
+        // at once leaves nothing.
+        engagementBenchSettle();
         engagementBenchSettle();
     }
 
@@ -223,6 +228,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     utils::AssetManifestCache::setBundleFolder(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/../bin/data"));
+    // A fixed number of opens, for instruction counts under callgrind: the difference between
+    // two counts of opens is the cost of the opens between them, free of one-time start-up.
+    if (const int runs = qEnvironmentVariableIntValue("TESSALY_BENCH_RUNS"); runs > 0)
+        benchmark::RegisterBenchmark("BM_EngagementPageOpen500/runs", BM_EngagementPageOpen500)
+            ->Iterations(runs)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

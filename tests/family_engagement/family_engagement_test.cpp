@@ -9,6 +9,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -66,7 +67,8 @@ protected:
 
     QString base(bool child) const { return child ? kChildBase : kParentBase; }
 
-    std::unique_ptr<test::WidgetHarness> open(bool child) {
+    // Shown and, unless told, left until its answer is in and laid out.
+    std::unique_ptr<test::WidgetHarness> open(bool child, bool settled = true) {
         FamilyRepositoryOptions o;
         o.basePath = child ? QStringLiteral("/player") : QStringLiteral("/families");
         o.blocked = [] { return false; };
@@ -83,7 +85,8 @@ protected:
         input.repository = std::make_shared<FamilyRepository>(std::move(o));
         auto harness = std::make_unique<test::WidgetHarness>(
             new FamilyEngagementScreen(std::move(input)), QSize(1280, 720));
-        settle(*harness);
+        if (settled)
+            settle(*harness);
         return harness;
     }
 
@@ -402,6 +405,39 @@ TEST_F(FamilyEngagementTest, ALongListBuildsItsCardsAsItScrollsToTheEnd) {
     // A rebuild keeps every card that was shown.
     ASSERT_TRUE(press(*h, QStringLiteral("family-engagement-refresh")));
     EXPECT_EQ(page(*h)->cardsBuilt(), 60);
+}
+
+// The turn that renders the answer lays the list out as it stays: a card sized while the rest of
+// the list still had its estimated height would be shown (and painted) stretched until the next.
+TEST_F(FamilyEngagementTest, TheAnswersFirstFrameShowsEveryCardAtItsOwnHeight) {
+    Json items = Json::array();
+    for (int n = 0; n < 60; ++n)
+        items.push_back(message(("n-" + std::to_string(n)).c_str(),
+                                Json{{"title", "Proud of you " + std::to_string(n)},
+                                     {"description", "Twenty minutes before bed."}}));
+    document["messages"] = Json{{"items", items}};
+    auto h = open(false, false);
+    QElapsedTimer clock;
+    clock.start();
+    while (state(*h).busy() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(state(*h).busy());
+    // One turn: the render the answer queued, and what it posts.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page(*h)->cardsBuilt(), FamilyEngagementScreen::kCardBatch);
+    for (int n = 0; n < page(*h)->cardsBuilt(); ++n) {
+        const ZovuExpandableCard* c = card(*h, ("n-" + std::to_string(n)).c_str());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->height(), c->heightForWidth(c->width())) << n;
+    }
+    // And the next turn finds nothing to move.
+    const QRect first = card(*h, "n-0")->geometry();
+    const QRect last = card(*h, "n-7")->geometry();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card(*h, "n-0")->geometry(), first);
+    EXPECT_EQ(card(*h, "n-7")->geometry(), last);
 }
 
 TEST_F(FamilyEngagementTest, ARefreshShowsTheBusyLineOnlyWhileItRuns) {

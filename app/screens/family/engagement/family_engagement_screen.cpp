@@ -52,16 +52,26 @@ QIcon engagementHeart(const QColor& colour, int size = 24) {
     return QIcon(pm);
 }
 
-// Wrapped plain text that keeps its heights per width while the page settles.
-QLabel* engagementLabel(const QString& text, const char* name, const QString& style,
-                        QWidget* parent) {
+// Wrapped plain text that keeps its heights per width while the page settles. No style sheet
+// is over the page's body, so its colour and font are its own as a sheet would set them (the
+// size and weight given, the rest inherited), without one.
+QLabel* engagementLabel(const QString& text, const char* name, QRgb colour, int pixels,
+                        QWidget* parent, int weight = -1) {
     auto* label = new FamilyWrappedLabel({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
     label->setObjectName(QString::fromLatin1(name));
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
+    QPalette palette;
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, QColor::fromRgba(colour));
+    label->setPalette(palette);
+    QFont font;
+    font.setPixelSize(pixels);
+    if (weight > 0)
+        font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
     return label;
 }
 
@@ -110,6 +120,10 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
     scroll_ = bits::backdropScroll(QStringLiteral("family-engagement-scroll"),
                                    QStringLiteral("family-engagement-body"));
     QScrollBar* bar = scroll_->verticalScrollBar();
+    // Its sheet on its bar alone: the area, its viewport and the body are clear without it, and
+    // no widget of the list is then matched against style rules it does not need.
+    bar->setStyleSheet(scroll_->styleSheet());
+    scroll_->setStyleSheet(QString());
     connect(bar, &QScrollBar::valueChanged, this, &FamilyEngagementScreen::scrolled);
     connect(bar, &QScrollBar::rangeChanged, this,
             [this, bar](int, int) { scrolled(bar->value()); });
@@ -121,6 +135,8 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
     column_->setSpacing(12);
     column_->addStretch(1);
     scroll_->setWidget(body_);
+    // The area fills its widget's background; the backdrop shows through instead.
+    body_->setAutoFillBackground(false);
 
     afrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
     ZovuShellOptions shell;
@@ -129,6 +145,8 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
     shell.childMode = child;
     shell.showBack = true;
     shell.maxContentWidth = 980;
+    // Every widget of the page's body is styled by itself.
+    shell.lookOnBody = false;
     layout->addWidget(new ZovuShell(std::move(shell), this));
 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
@@ -165,10 +183,15 @@ void FamilyEngagementScreen::scheduleRender() {
 }
 
 QStringList FamilyEngagementScreen::topShape() const {
-    // Everything the top shows but its busy line and whether a chip may be pressed.
-    QStringList shape{QString::number(int(afrikaans_) | int(state_->accountChanged()) << 1 |
-                                      int(state_->childView()) << 2),
-                      state_->input().playerName};
+    // The lines of the top that stay while its notes and chips come and go.
+    return {QString::number(int(afrikaans_) | int(state_->accountChanged()) << 1 |
+                            int(state_->childView()) << 2),
+            state_->input().playerName};
+}
+
+QStringList FamilyEngagementScreen::topNotesShape() const {
+    // What the notes and chips show; whether a chip may be pressed is not part of it.
+    QStringList shape;
     for (const auto& text : {state_->error(), state_->notice()})
         shape << (text ? QStringLiteral("+") + *text : QStringLiteral("-"));
     if (state_->offersPresets())
@@ -194,13 +217,24 @@ void FamilyEngagementScreen::render() {
     followScrollBar(int(messages.size()));
 
     QStringList top = topShape();
+    QStringList notes = topNotesShape();
     if (!top_ || top != topShape_) {
         topShape_ = std::move(top);
+        topNotesShape_ = std::move(notes);
         replace(top_, buildTop(), 0);
     } else {
-        for (const QPointer<QPushButton>& chip : std::as_const(chips_))
-            if (chip)
-                chip->setEnabled(canCommand);
+        if (notes != topNotesShape_ && topColumn_) {
+            // Only the notes or chips changed (the answer's presets in, say): the lines stay.
+            topNotesShape_ = std::move(notes);
+            for (const QPointer<QWidget>& note : std::as_const(topNotes_))
+                delete note.data();
+            // In place of the old, before the section heading.
+            buildTopNotes(top_, topColumn_, topColumn_->count() - 1);
+        } else {
+            for (const QPointer<QPushButton>& chip : std::as_const(chips_))
+                if (chip)
+                    chip->setEnabled(canCommand);
+        }
         followBusy();
     }
 
@@ -319,13 +353,12 @@ void FamilyEngagementScreen::addCards(int upTo) {
     for (; cardsBuilt_ < last; ++cardsBuilt_) {
         const EngagementMessage& message = shown_.at(cardsBuilt_);
         QWidget* details = nullptr;
-        // Its style is given once the card has put it in place: styled while apart, it would be
-        // styled again on the move.
         QLabel* body = nullptr;
         const bool gotIt = child && !message.read;
         if (!message.body.isEmpty() && !gotIt) {
             // The message alone: no holder of its own to style and lay out.
-            body = engagementLabel(message.body, "family-engagement-message", {}, nullptr);
+            body = engagementLabel(message.body, "family-engagement-message", zovu::kText, 15,
+                                   nullptr);
             details = body;
         } else if (gotIt) {
             details = new QWidget;
@@ -333,7 +366,8 @@ void FamilyEngagementScreen::addCards(int upTo) {
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(10);
             if (!message.body.isEmpty()) {
-                body = engagementLabel(message.body, "family-engagement-message", {}, details);
+                body = engagementLabel(message.body, "family-engagement-message", zovu::kText, 15,
+                                       details);
                 lines->addWidget(body);
             }
             if (gotIt) {
@@ -355,11 +389,10 @@ void FamilyEngagementScreen::addCards(int upTo) {
         card.icon = heart_;
         card.details = details;
         card.accent = kEngagementAccent;
+        card.underLook = false;
         // In its place before the stand-in for the rest, shown at once in a list on screen: the
         // rest has shrunk already, and a card left for a later show would not count meanwhile.
         auto* made = new ZovuExpandableCard(std::move(card), holder);
-        if (body)
-            body->setStyleSheet(QStringLiteral("color: #F5F6FF; font-size: 15px;"));
         cards_->insertWidget(cardsBuilt_, made);
         if (holder->isVisible()) {
             made->resize(holder->width(), made->height());
@@ -376,18 +409,33 @@ void FamilyEngagementScreen::placeRest() {
         rest_->hide();
         return;
     }
-    // Until the built cards are laid out, a closed card's usual height.
+    // Until the built cards can be measured, a closed card's usual height.
     int height = cardHeight_ > 0 ? cardHeight_ : kCardEstimate;
     if (cardsBuilt_ > 0 && measuredFor_ != cardsBuilt_) {
+        // A card not yet laid out is measured at the list's width, so the rest has its height
+        // before the list is first laid out: sized by the estimate, the page would be laid out
+        // (and painted) once with its cards stretched, and again as they are.
+        QWidget* holder = cards_->parentWidget();
+        const int width = holder->testAttribute(Qt::WA_Resized) ? holder->width() : 0;
         int sum = 0;
         int counted = 0;
         for (int i = 0; i < cardsBuilt_; ++i) {
             QWidget* card = cards_->itemAt(i) ? cards_->itemAt(i)->widget() : nullptr;
             auto* expandable = qobject_cast<ZovuExpandableCard*>(card);
-            if (!expandable || expandable->isOpen() || !card->testAttribute(Qt::WA_Resized) ||
-                card->height() <= 0)
+            if (!expandable || expandable->isOpen())
                 continue;
-            sum += card->height();
+            int measured = 0;
+            if (card->testAttribute(Qt::WA_Resized) && card->width() == width) {
+                measured = card->height();
+            } else if (width > 0) {
+                // Measured with the style it will be shown with; polished once, in place.
+                card->ensurePolished();
+                measured = card->hasHeightForWidth() ? card->heightForWidth(width)
+                                                     : card->sizeHint().height();
+            }
+            if (measured <= 0)
+                continue;
+            sum += measured;
             ++counted;
         }
         if (counted > 0)
@@ -404,8 +452,7 @@ void FamilyEngagementScreen::placeRest() {
 
 QLabel* FamilyEngagementScreen::busyLine(QWidget* top) const {
     return engagementLabel(t(QStringLiteral("Refreshing encouragement\u2026")),
-                           "family-engagement-busy",
-                           QStringLiteral("color: #BCC6D9; font-size: 13px;"), top);
+                           "family-engagement-busy", zovu::kMuted, 13, top);
 }
 
 void FamilyEngagementScreen::followBusy() {
@@ -424,6 +471,7 @@ void FamilyEngagementScreen::followBusy() {
 
 QWidget* FamilyEngagementScreen::buildTop() {
     chips_.clear();
+    topNotes_.clear();
     topColumn_ = nullptr;
     busyLine_ = nullptr;
     auto* top = new QWidget(body_);
@@ -442,31 +490,48 @@ QWidget* FamilyEngagementScreen::buildTop() {
     }
 
     const bool child = state_->childView();
-    const bool canCommand = state_->canStartCommand();
+    column->addWidget(engagementLabel(t(child ? QStringLiteral("A little love from home.")
+                                              : QStringLiteral("A little love goes a long way.")),
+                                      "family-engagement-heading", zovu::kText, 25, top, 800));
     column->addWidget(
-        engagementLabel(t(child ? QStringLiteral("A little love from home.")
-                                : QStringLiteral("A little love goes a long way.")),
-                        "family-engagement-heading",
-                        QStringLiteral("color: #F5F6FF; font-size: 25px; font-weight: 800;"), top));
-    column->addWidget(engagementLabel(
-        child ? t(QStringLiteral("Messages from your grown-up."))
-              : t(QStringLiteral("For {name}"))
-                    .replace(QStringLiteral("{name}"), state_->input().playerName),
-        "family-engagement-for", QStringLiteral("color: #BCC6D9; font-size: 15px;"), top));
+        engagementLabel(child ? t(QStringLiteral("Messages from your grown-up."))
+                              : t(QStringLiteral("For {name}"))
+                                    .replace(QStringLiteral("{name}"), state_->input().playerName),
+                        "family-engagement-for", zovu::kMuted, 15, top));
     topColumn_ = column;
     if (state_->busy()) {
         busyLine_ = busyLine(top);
         column->addWidget(busyLine_);
     }
+    buildTopNotes(top, column, column->count());
+
+    auto* section = new ZovuSection(t(QStringLiteral("Little messages")), {}, {}, top);
+    section->setObjectName(QStringLiteral("family-engagement-section"));
+    column->addWidget(section);
+    return top;
+}
+
+void FamilyEngagementScreen::buildTopNotes(QWidget* top, QVBoxLayout* column, int index) {
+    chips_.clear();
+    topNotes_.clear();
+    const bool canCommand = state_->canStartCommand();
+    // Shown at once in a top on screen; a new top shows them with itself.
+    const bool shown = top->isVisible();
+    const auto add = [&](QWidget* note) {
+        column->insertWidget(index++, note);
+        topNotes_ << note;
+        if (shown)
+            note->show();
+    };
     if (const auto& error = state_->error()) {
         auto* pause = new ZovuEmpty(t(QStringLiteral("A little pause")), t(*error), QIcon(), top);
         pause->setObjectName(QStringLiteral("family-engagement-pause"));
-        column->addWidget(pause);
+        add(pause);
     }
     if (const auto& notice = state_->notice()) {
-        auto* shown = new ZovuNotice(t(*notice), top);
-        shown->setObjectName(QStringLiteral("family-engagement-notice"));
-        column->addWidget(shown);
+        auto* shownNotice = new ZovuNotice(t(*notice), top);
+        shownNotice->setObjectName(QStringLiteral("family-engagement-notice"));
+        add(shownNotice);
     }
     if (state_->offersPresets()) {
         auto* chips = new QWidget(top);
@@ -490,13 +555,8 @@ QWidget* FamilyEngagementScreen::buildTop() {
             flow->addWidget(chip);
             chips_ << chip;
         }
-        column->addWidget(chips);
+        add(chips);
     }
-
-    auto* section = new ZovuSection(t(QStringLiteral("Little messages")), {}, {}, top);
-    section->setObjectName(QStringLiteral("family-engagement-section"));
-    column->addWidget(section);
-    return top;
 }
 
 void FamilyEngagementScreen::buildList() {
@@ -521,9 +581,10 @@ void FamilyEngagementScreen::buildList() {
     cardsWanted_ = std::max(cardsWanted_, cardsBuilt_);
     cardsBuilt_ = 0;
     measuredFor_ = 0;
+    // At its width first, for the cards to be measured at it.
+    fitWidth(list);
     addCards(cardsWanted_);
     placeRest();
-    fitWidth(list);
     column_->insertWidget(1, list);
     list->setVisible(!shown_.isEmpty());
     list_ = list;

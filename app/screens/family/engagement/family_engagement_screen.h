@@ -60,6 +60,8 @@ private:
     // may start (or whether the page is busy) is updated in place.
     void render();
     QWidget* buildTop();
+    // The pause, notice and preset chips under the child's line, made afresh in place.
+    void buildTopNotes(QWidget* top, QVBoxLayout* column, int index);
     QLabel* busyLine(QWidget* top) const;
     void followBusy();
     QWidget* buildBottom();
@@ -72,6 +74,7 @@ private:
     void followScrollBar(int rows);
     void scrolled(int value);
     QStringList topShape() const;
+    QStringList topNotesShape() const;
     QStringList bottomShape() const;
     QString t(const QString& english) const;
 
@@ -88,6 +91,8 @@ private:
     // Stands in for the cards not yet built.
     QPointer<QWidget> rest_;
     QStringList topShape_;
+    QStringList topNotesShape_;
+    QList<QPointer<QWidget>> topNotes_;
     QStringList bottomShape_;
     QPointer<QVBoxLayout> topColumn_;
     QPointer<QLabel> busyLine_;

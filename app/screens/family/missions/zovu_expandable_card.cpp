@@ -21,10 +21,10 @@ namespace tessaly::family {
 namespace {
 
 // Wrapped titles and states keep their heights per width while the page settles. The font is
-// set as a style sheet would set it (size and weight only, the rest inherited); the colour stays
-// a one-line sheet, since the look's own label colour would override a palette.
+// set as a style sheet would set it (size and weight only, the rest inherited); under the look
+// the colour stays a one-line sheet, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
-                  const char* name, QWidget* parent) {
+                  const char* name, bool underLook, QWidget* parent) {
     auto* label = new FamilyWrappedLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
@@ -34,7 +34,17 @@ QLabel* cardLabel(const QString& text, int size, int weight, const QString& colo
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    if (underLook) {
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    } else {
+        // The text's colours, as a sheet's colour sets them (a label in a button draws with the
+        // button's text colour); the rest of the palette is still inherited.
+        QPalette palette;
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(role, QColor(colour));
+        label->setPalette(palette);
+    }
     return label;
 }
 
@@ -119,9 +129,10 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     toggle_->setObjectName(QStringLiteral("zovu-card-toggle"));
     toggle_->setMinimumSize(48, 48);
     toggle_->setCursor(Qt::PointingHandCursor);
+    // Its padding its own, as the look gives it, for a card outside the look to look the same.
     toggle_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; "
                                           "font-weight: 800; background: transparent; "
-                                          "border: none; }")
+                                          "border: none; padding: 6px 10px; }")
                                .arg(accentName));
 
     QWidget* mark = options_.picture;
@@ -135,11 +146,11 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
             stack->addWidget(mark, 0, Qt::AlignHCenter);
         }
         QLabel* title = cardLabel(options_.title, 23, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", header_);
+                                  "zovu-card-title", options_.underLook, header_);
         title->setAlignment(Qt::AlignCenter);
         stack->addWidget(title);
-        QLabel* status =
-            cardLabel(options_.status, 16, 700, accentName, "zovu-card-status", header_);
+        QLabel* status = cardLabel(options_.status, 16, 700, accentName, "zovu-card-status",
+                                   options_.underLook, header_);
         status->setAlignment(Qt::AlignCenter);
         stack->addWidget(status);
         stack->addWidget(toggle_, 0, Qt::AlignHCenter);
@@ -167,11 +178,11 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* title = cardLabel(options_.title, 15, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", header_);
+                                  "zovu-card-title", options_.underLook, header_);
         title->setMaximumHeight(cardTwoLines(title));
         texts->addWidget(title);
         QLabel* status = cardLabel(options_.status, 12, 400, QStringLiteral("#BCC6D9"),
-                                   "zovu-card-status", header_);
+                                   "zovu-card-status", options_.underLook, header_);
         status->setMaximumHeight(cardTwoLines(status));
         texts->addWidget(status);
         row->addLayout(texts, 1);
@@ -220,8 +231,7 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
 }
 
 void ZovuExpandableCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintZovuPanel(painter, rect(), accent_);
+    paintZovuPanel(this, accent_);
 }
 
 void ZovuExpandableCard::follow(bool animate) {

@@ -29,6 +29,10 @@ struct ZovuExpandableCardOptions {
     QWidget* picture = nullptr;                   // taken over; shown in place of the icon
     bool featureLayout = false;                   // a large centred header with the picture on top
     QColor accent = QColor::fromRgba(0xFFB6A0FF); // lavender
+    // A style sheet that colours every label (the look's) may be over the card: its title and
+    // state then keep a one-line colour sheet each, which wins over such a rule. A card known to
+    // sit outside the look colours them through their palettes, sparing each a style sheet.
+    bool underLook = true;
 };
 
 // The header of a card: one tap target, a button for assistive technology.

@@ -91,7 +91,10 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
     : ui::WindowSizeFollower(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("zovu-shell"));
-    ZovuLook::applyTo(this);
+    if (options_.lookOnBody)
+        ZovuLook::applyTo(this);
+    else
+        setPalette(ZovuLook::theme().palette);
     // Built from the outside in, every widget made where it stays: under the look's style sheet
     // each move into another parent would work out the style of everything inside it again.
     auto* outer = new QVBoxLayout(this);
@@ -111,7 +114,9 @@ ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
 
     appBar_ = new QFrame(page);
     appBar_->setObjectName(QStringLiteral("zovu-shell-app-bar"));
+    // Without the look over the whole page, the bar carries it for its own controls.
     appBar_->setStyleSheet(
+        (options_.lookOnBody ? QString() : ZovuLook::theme().styleSheet) +
         QStringLiteral("QFrame#zovu-shell-app-bar { background: transparent; }"));
     main->addWidget(appBar_);
     auto* bar = new QHBoxLayout(appBar_);
@@ -149,6 +154,11 @@ ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
     // The language choice is always the last action.
     bar->addWidget(new ui::TessalyLanguagePicker(appBar_));
 
+    if (!options_.lookOnBody) {
+        for (QWidget* part : {options_.header, options_.bottomNavigation, options_.desktopRail})
+            if (part)
+                ZovuLook::applyTo(part);
+    }
     if (options_.header)
         main->addWidget(options_.header);
     auto* centre = new QHBoxLayout;
@@ -286,7 +296,13 @@ void paintZovuPanel(QPainter& p, const QRect& rect, const QColor& accent) {
     p.restore();
 }
 
+void paintZovuPanel(QWidget* widget, const QColor& accent) {
+    paintShared(widget, QStringLiteral("zovu-panel:") + QString::number(accent.rgba(), 16),
+                [widget, &accent](QPainter& p) { paintZovuPanel(p, widget->rect(), accent); });
+}
+
 void ZovuPanel::paintEvent(QPaintEvent*) {
+    // Drawn straight, as the tiles drawn to look like it draw theirs.
     QPainter p(this);
     paintZovuPanel(p, rect(), accent_);
 }

@@ -52,6 +52,9 @@ struct ZovuShellOptions {
     QWidget* bottomNavigation = nullptr; // under the page unless the rail replaces it
     QWidget* desktopRail = nullptr;      // beside the content on the desktop workspace
     int maxContentWidth = 980;
+    // The look's style sheet over the body as well as the bar. A body whose every widget styles
+    // itself leaves it out: each of its widgets is then spared a match against the look's rules.
+    bool lookOnBody = true;
 };
 
 // The page frame of the family pages: app bar (title, subtitle line, actions and the language
@@ -96,6 +99,10 @@ private:
 
 // Paints the panel's framed, tinted box over the whole of `rect`.
 void paintZovuPanel(QPainter& painter, const QRect& rect, const QColor& accent);
+// The same box over the whole of `widget`, through a drawn copy shared by every widget of its
+// size and accent: a list of like cards draws its rounded, shaded box once. The copy may differ
+// from the box drawn straight by a step of anti-aliasing at its edge.
+void paintZovuPanel(QWidget* widget, const QColor& accent);
 
 // The framed, tinted box of nearly every card of the family pages.
 class ZovuPanel : public QFrame {

@@ -8,6 +8,7 @@
 #include "app/core/json.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/fake_http_server.h"
 
@@ -226,6 +227,9 @@ BENCHMARK(BM_EngagementPageStateChange500AllCards)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The application's palette, style sheet and font, as it puts them on at start: every
+    // widget of the page is matched against its rules.
+    ui::applyApplicationTheme(ui::ThemeOptions{});
     utils::AssetManifestCache::setBundleFolder(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/../bin/data"));
     // A fixed number of opens, for instruction counts under callgrind: the difference between

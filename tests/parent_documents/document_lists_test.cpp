@@ -32,6 +32,30 @@ TEST(ParentInvoiceOrder, DropsPendingPutsNewFirstNewestFirstAndUnreadableDatesLa
               (QStringList{"new-recent", "new-old", "recent", "old", "undated", "march"}));
 }
 
+// A bare date stands for its local midnight, so where it falls among dated times with a zone
+// depends on the device's zone.
+TEST(ParentInvoiceOrder, ABareDateIsLocalMidnight) {
+    const QByteArray saved = qgetenv("TZ");
+    const QList<ParentInvoice> given{
+        invoice("k", "before", "paid", "2024-03-04T23:30:00Z"),
+        invoice("k", "bare", "paid", "2024-03-05"),
+        invoice("k", "after", "paid", "2024-03-05T00:30:00Z"),
+    };
+    const QList<std::pair<const char*, QStringList>> cases{
+        {"UTC", {"after", "bare", "before"}},
+        {"Africa/Johannesburg", {"after", "before", "bare"}}, // midnight is 22:00 UTC
+        {"America/New_York", {"bare", "after", "before"}},    // midnight is 05:00 UTC
+    };
+    for (const auto& [zone, order] : cases) {
+        qputenv("TZ", zone);
+        EXPECT_EQ(slugsOf(invoices::sortedParentInvoices(given)), order) << zone;
+    }
+    if (saved.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+}
+
 TEST(ParentInvoiceOrder, StatusLabels) {
     const QList<std::pair<QString, QString>> cases{{"approved", "Issued"},
                                                    {"partial", "Partly paid"},

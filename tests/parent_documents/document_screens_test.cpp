@@ -1,3 +1,4 @@
+#include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/parent_documents/parent_documents_screens.h"
 #include "app/screens/parent_documents/parent_invoices_screen.h"
 #include "app/screens/parent_documents/parent_reports_screen.h"
@@ -7,6 +8,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tessaly::parent_documents_test {
@@ -182,6 +186,49 @@ TEST_F(DocumentScreenTest, InvoiceLabelsMeasureAsPlainLabelsDo) {
         ++compared;
     }
     EXPECT_GT(compared, 15);
+}
+
+// The cards' panels are made from a small one, their corners copied and their edges and middle
+// repeated; each must look as the panel painted at its size does, new or not, at every size.
+TEST_F(DocumentScreenTest, InvoicePanelsLookAsThePanelPaintedAtTheirSize) {
+    f->invoiceAnswers["kiran"].items = {invoice("kiran", "a", "approved", "2024-03-05", true),
+                                        invoice("kiran", "b", "paid", "2024-03-01")};
+    f->invoiceAnswers["kiran"].items[1].number = QStringLiteral(
+        "a number long enough to wrap over a few lines on a narrow card, to make it taller");
+    auto* screen = invoicesScreen(f, {{"kiran", "Kiran"}}, {});
+    WidgetHarness h(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->page().anyRefreshing(); }));
+    for (const QSize size : {QSize(1280, 720), QSize(420, 900)}) {
+        h.resize(size);
+        pump();
+        QList<QWidget*> panels = screen->findChildren<QWidget*>("invoice-card");
+        panels << h.find("invoices-header");
+        ASSERT_EQ(panels.size(), 3);
+        for (QWidget* panel : panels) {
+            const auto render = [&](QWidget* widget) {
+                QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                widget->render(&image, QPoint(), QRegion(), {}); // the panel alone
+                return image;
+            };
+            arcade::SpacePanel painted(20, std::nullopt,
+                                       static_cast<arcade::SpacePanel*>(panel)->borderColor());
+            painted.resize(panel->size());
+            const QImage made = render(panel);
+            const QImage expected = render(&painted);
+            int worst = 0;
+            for (int y = 0; y < made.height(); ++y)
+                for (int x = 0; x < made.width(); ++x) {
+                    const QRgb a = made.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst = std::max(
+                        {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 2) << panel->objectName().toStdString() << " at " << panel->width()
+                                << "x" << panel->height();
+        }
+    }
 }
 
 // A long list makes its cards as it is scrolled: none lost, none doubled, in the page's order,

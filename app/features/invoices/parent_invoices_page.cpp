@@ -5,16 +5,41 @@
 #include "app/services/scope_changes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tessaly::invoices {
 
 namespace {
 
-qint64 invoiceOrderTime(const ParentInvoice& invoice) {
+// A bare date is its local midnight, read from the zone's rules once they are loaded (a date and
+// time in local time asks the C library, which looks at the zone file at every call), and once
+// for each day: a list's invoices share a few dates.
+struct LocalMidnights {
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    QHash<qint64, qint64> byDay;
+
+    std::optional<qint64> of(const QString& text) {
+        if (text.size() != 10 || !zone.isValid())
+            return std::nullopt;
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        auto it = byDay.find(day.toJulianDay());
+        if (it == byDay.end())
+            it = byDay.insert(day.toJulianDay(),
+                              QDateTime(day, QTime(0, 0), zone).toMSecsSinceEpoch());
+        return *it;
+    }
+};
+
+qint64 invoiceOrderTime(const ParentInvoice& invoice, LocalMidnights& local) {
     const QString text = invoice.invoiceDate.trimmed();
+    if (const std::optional<qint64> midnight = local.of(text))
+        return *midnight;
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid())
         at = QDateTime::fromString(text, Qt::ISODate);
@@ -32,10 +57,11 @@ QList<ParentInvoice> sortedParentInvoices(QList<ParentInvoice> invoices) {
     };
     std::vector<Key> keys;
     keys.reserve(invoices.size());
+    LocalMidnights local;
     for (qsizetype n = 0; n < invoices.size(); ++n) {
         const ParentInvoice& i = invoices.at(n);
         if (QStringView(i.status).trimmed().compare(u"pending", Qt::CaseInsensitive) != 0)
-            keys.push_back({i.hasNewNotice(), invoiceOrderTime(i), n});
+            keys.push_back({i.hasNewNotice(), invoiceOrderTime(i, local), n});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.isNew != b.isNew)

@@ -25,6 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace tessaly::parent_documents {
 
@@ -42,10 +45,11 @@ const QString kInvoiceListSheet = QStringLiteral(
     "background:#B6A0FF;}"
     "QLabel#invoice-status[paid=\"true\"]{background:#9BE7CF;}");
 
-// A plain-text label that shapes its text once and keeps its height at each width it was asked
-// about. While the page settles, its layouts ask for the label's sizes again and again, and a
-// plain label lays its text out afresh for every answer, shaping it anew each time; this one
-// lays out the one shaped text at each width, with the same arithmetic and so the same sizes.
+// A plain-text label that lays its text out once at each width it is asked about and draws the
+// lines it laid out. While the page settles, its layouts ask for the label's sizes again and
+// again, and a plain label lays its text out afresh for every answer and every paint, shaping it
+// anew each time; this one lays it out once for each width, with the same arithmetic and so the
+// same sizes, and paints from those lines.
 class InvoiceLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -80,6 +84,63 @@ public:
     }
 
 protected:
+    // Drawn from the text shaped for measuring, where and as a plain label draws it: the same
+    // lines, placed and clipped by the same arithmetic. A plain label shapes its text again for
+    // every paint.
+    void paintEvent(QPaintEvent* e) override {
+        if (!measurable() || !drawable()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRectF r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Qt::Alignment align = alignment();
+        const qreal lineWidth = wordWrap() ? std::max<qreal>(0, r.width()) : kUnbounded;
+        // A text that fits on one line is drawn from its unbounded line.
+        const bool oneLine = fitsOnOneLine(lineWidth); // lays the unbounded line out first
+        const QTextLayout* layout = layout_.get();
+        if (lineWidth != kUnbounded && !oneLine) {
+            if (wrappedWidth_ != lineWidth)
+                layOut(lineWidth);
+            layout = wrapped_.get();
+        }
+        const qreal leading = QFontMetrics(layoutFont_).leading();
+        qreal height = -leading;
+        qreal width = 0;
+        int lines = 0;
+        while (lines < layout->lineCount()) {
+            const QTextLine line = layout->lineAt(lines++);
+            height = qCeil(height + leading);
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= r.height())
+                break; // the lines below would not show
+        }
+        qreal y = 0;
+        qreal x = 0;
+        if (align & Qt::AlignBottom)
+            y = r.height() - height;
+        else if (align & Qt::AlignVCenter)
+            y = (r.height() - height) / 2;
+        if (align & Qt::AlignRight)
+            x = r.width() - width;
+        else if (align & Qt::AlignHCenter)
+            x = (r.width() - width) / 2;
+        if (!r.contains(QRectF(r.x() + x, r.y() + y, width, height)))
+            painter.setClipRect(r, Qt::IntersectClip);
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            x = 0;
+            if (align & Qt::AlignRight)
+                x = r.width() - line.horizontalAdvance();
+            else if (align & Qt::AlignHCenter)
+                x = (r.width() - line.horizontalAdvance()) / 2;
+            line.draw(&painter, QPointF(r.x() + x, r.y() + y));
+        }
+    }
+
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::FontChange:
@@ -113,15 +174,33 @@ private:
             for (const QChar c : current)
                 if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c))
                     plain_ = false;
-            layout_ = std::make_unique<QTextLayout>(current, layoutFont_);
+            layout_ = newLayout();
+            wrapped_.reset();
             natural_.reset();
-            QTextOption option = layout_->textOption();
-            option.setTextDirection(Qt::LeftToRight);
-            option.setAlignment(Qt::AlignLeft);
-            layout_->setTextOption(option);
+            laid_.clear();
+            wrappedWidth_.reset();
         }
         return plain_;
     }
+
+    std::unique_ptr<QTextLayout> newLayout() const {
+        auto layout = std::make_unique<QTextLayout>(layoutText_, layoutFont_);
+        layout->setCacheEnabled(true); // its lines drawn as they were laid out
+        QTextOption option = layout->textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        return layout;
+    }
+
+    // Left to right, enabled, with no frame or indent to place it by and no spaces at its ends
+    // (laid out differently when drawn): drawn by the label itself.
+    bool drawable() const {
+        return isEnabled() && !layoutText_.isRightToLeft() && frameWidth() == 0 && indent() <= 0 &&
+               !layoutText_.front().isSpace() && !layoutText_.back().isSpace();
+    }
+
+    static constexpr qreal kUnbounded = 0x01000000;
 
     // The text laid out in lines `lineWidth` wide: its widest line, its height, its lines.
     struct Laid {
@@ -129,12 +208,25 @@ private:
         qreal height = 0;
         int lines = 0;
     };
+    // Each width is laid out once for a text and font, whatever else changes: a text is shaped
+    // afresh for every layout.
     Laid lay(qreal lineWidth) const {
+        if (const auto it = laid_.constFind(lineWidth); it != laid_.constEnd())
+            return *it;
+        return layOut(lineWidth);
+    }
+    // The text on unbounded lines stays laid out in `layout_`, ready to draw; other widths are
+    // laid out in `wrapped_`, which keeps the last.
+    Laid layOut(qreal lineWidth) const {
+        const bool natural = lineWidth == kUnbounded;
+        if (!natural && !wrapped_)
+            wrapped_ = newLayout();
+        QTextLayout* layout = natural ? layout_.get() : wrapped_.get();
         const qreal leading = QFontMetrics(layoutFont_).leading();
         Laid laid;
         laid.height = -leading;
-        layout_->beginLayout();
-        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(lineWidth);
             laid.height = qCeil(laid.height + leading);
             line.setPosition(QPointF(0, laid.height));
@@ -142,21 +234,27 @@ private:
             laid.width = std::max(laid.width, line.naturalTextWidth());
             ++laid.lines;
         }
-        layout_->endLayout();
+        layout->endLayout();
+        laid_.insert(lineWidth, laid);
+        if (!natural)
+            wrappedWidth_ = lineWidth;
         return laid;
+    }
+
+    bool fitsOnOneLine(qreal width) const {
+        if (!natural_) {
+            natural_ = lay(kUnbounded);
+            spare_ = QFontMetrics(layoutFont_).maxWidth();
+        }
+        return natural_->lines == 1 && width >= natural_->width + spare_;
     }
 
     // The box of the text laid out in a rectangle `width` wide, as the font metrics give it. A
     // text that fits on one line, with room to spare for the last glyph's overhang, keeps the
     // box of its one line, so only texts that wrap at `width` are laid out again.
     QRect textBox(int width, int flags) const {
-        constexpr qreal kUnbounded = 0x01000000;
-        if (!natural_) {
-            natural_ = lay(kUnbounded);
-            spare_ = QFontMetrics(layoutFont_).maxWidth();
-        }
         const bool wrap = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
-        const bool oneLine = natural_->lines == 1 && width >= natural_->width + spare_;
+        const bool oneLine = fitsOnOneLine(width);
         const Laid laid = !wrap || oneLine ? *natural_ : lay(std::max<qreal>(0, width));
         qreal x = 0;
         qreal y = 0;
@@ -214,34 +312,99 @@ private:
     mutable bool plain_ = false;
     mutable std::optional<Laid> natural_; // on one unbounded line
     mutable int spare_ = 0;
+    mutable std::unique_ptr<QTextLayout> wrapped_;
+    mutable QHash<qreal, Laid> laid_; // by line width
+    mutable std::optional<qreal> wrappedWidth_;
 };
 
 const QString kReceipt = QStringLiteral("\U0001F9FE");
 
 // The header's receipt glyph, drawn once: it comes from a colour bitmap font whose glyphs are
-// decoded afresh each time they are measured or drawn.
+// decoded afresh each time they are shaped or drawn, so it is shaped once, for its width and its
+// drawing, and placed as text drawn left and centred in its box is.
 QPixmap receiptIcon(const QFont& font, qreal ratio) {
     const QString key = QStringLiteral("tessaly-invoices-receipt:%1@%2").arg(font.key()).arg(ratio);
     QPixmap icon;
     if (QPixmapCache::find(key, &icon))
         return icon;
-    const QFontMetrics metrics(font);
-    const QSize box(metrics.horizontalAdvance(kReceipt), metrics.height());
-    icon = QPixmap(box * ratio);
+    QTextLayout layout(kReceipt, font);
+    layout.setCacheEnabled(true);
+    QTextOption option = layout.textOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QRect box(0, 0, qRound(line.horizontalAdvance()), QFontMetrics(font).height());
+    const qreal height = line.ascent() + line.descent();
+    const QPointF at(0, (box.height() - height) / 2);
+    icon = QPixmap(box.size() * ratio);
     icon.setDevicePixelRatio(ratio);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setFont(font);
     painter.setPen(QColor(0xF4, 0xF1, 0xFF));
-    painter.drawText(QRect(QPoint(0, 0), box), Qt::AlignLeft | Qt::AlignVCenter, kReceipt);
+    if (!QRectF(box).contains(QRectF(at, QSizeF(line.naturalTextWidth(), height))))
+        painter.setClipRect(box);
+    line.draw(&painter, at);
     painter.end();
     QPixmapCache::insert(key, icon);
     return icon;
 }
 
-// The rounded panel and its soft shadow, painted once for each size and look and then copied:
-// the cards of a list share a few sizes, and the shadow is the costliest part of a frame. The
-// stamp, a hidden panel of the page, paints the look.
+// The panel's corners reach 32 in from each side and 40 down from the top and up from the
+// bottom (the radius, the shadow's spread and its drop); between them every row, and every column,
+// repeats the one next to the corners.
+constexpr int kPanelSide = 32;
+constexpr int kPanelEnd = 40;
+constexpr int kPanelMiddle = 8;
+
+// The panel's look painted by the stamp, a hidden panel of the page, at `size`.
+QImage stampedPanel(arcade::SpacePanel* stamp, QColor border, QSize size, qreal ratio) {
+    QImage look(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    stamp->setBorderColor(border);
+    stamp->resize(size);
+    stamp->render(&look, QPoint(), QRegion(), {}); // the panel alone, no backdrop
+    return look;
+}
+
+// The look at `size` in device pixels, made from `small` (the same look at the smallest size
+// that holds the corners and a few repeated rows and columns): the corners copied, the rows and
+// columns between them repeated. The look of painting it at that size (to a level of smoothing on
+// an edge) for a fraction of the cost: the shadow's wide translucent paths are filled once, small.
+QImage stretchedPanel(const QImage& small, QSize size, qreal ratio) {
+    const int side = kPanelSide * int(ratio);
+    const int end = kPanelEnd * int(ratio);
+    const int width = size.width();
+    const int smallWidth = small.width();
+    QImage look(size, QImage::Format_ARGB32_Premultiplied);
+    look.setDevicePixelRatio(ratio);
+    const auto row = [&](int y, int from) {
+        const auto* in = reinterpret_cast<const quint32*>(small.constScanLine(from));
+        auto* out = reinterpret_cast<quint32*>(look.scanLine(y));
+        std::copy(in, in + side, out);
+        std::fill(out + side, out + width - side, in[side]);
+        std::copy(in + smallWidth - side, in + smallWidth, out + width - side);
+    };
+    const int height = size.height();
+    for (int y = 0; y < end; ++y)
+        row(y, y);
+    row(end, end);
+    const qsizetype bytes = look.bytesPerLine();
+    for (int y = end + 1; y < height - end; ++y)
+        std::memcpy(look.scanLine(y), look.constScanLine(end), size_t(bytes));
+    for (int y = height - end; y < height; ++y)
+        row(y, y - (height - small.height()));
+    return look;
+}
+
+// The rounded panel and its soft shadow, made once for each size and look and then copied: the
+// cards of a list share a few sizes, and the shadow is the costliest part of a frame.
 class InvoicePanel : public arcade::SpacePanel {
 public:
     InvoicePanel(std::optional<QColor> border, arcade::SpacePanel* stamp, QWidget* parent)
@@ -250,23 +413,33 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("tessaly-invoice-panel:%1x%2@%3:%4:%5")
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(fillColor().rgba())
-                                .arg(borderColor().rgba());
-        QPixmap look;
-        if (!QPixmapCache::find(key, &look)) {
-            look = QPixmap(size() * ratio);
-            look.setDevicePixelRatio(ratio);
-            look.fill(Qt::transparent);
-            stamp_->setBorderColor(borderColor());
-            stamp_->resize(size());
-            stamp_->render(&look, QPoint(), QRegion(), {}); // the panel alone, no backdrop
-            QPixmapCache::insert(key, look);
+        const QString look =
+            QStringLiteral("%1:%2@%3").arg(fillColor().rgba()).arg(borderColor().rgba()).arg(ratio);
+        const QString key =
+            QStringLiteral("tessaly-invoice-panel:%1x%2:").arg(width()).arg(height()) + look;
+        QPixmap drawn;
+        if (!QPixmapCache::find(key, &drawn)) {
+            const QSize small(2 * kPanelSide + kPanelMiddle, 2 * kPanelEnd + kPanelMiddle);
+            // Whole device pixels keep the corners' pixels the same at every size.
+            const bool stretches =
+                ratio == std::floor(ratio) && width() > small.width() && height() > small.height();
+            if (stretches) {
+                const QString smallKey = QStringLiteral("tessaly-invoice-panel-small:") + look;
+                QPixmap smallLook;
+                if (!QPixmapCache::find(smallKey, &smallLook)) {
+                    smallLook =
+                        QPixmap::fromImage(stampedPanel(stamp_, borderColor(), small, ratio));
+                    QPixmapCache::insert(smallKey, smallLook);
+                }
+                const QImage corners =
+                    smallLook.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                drawn = QPixmap::fromImage(stretchedPanel(corners, size() * ratio, ratio));
+            } else {
+                drawn = QPixmap::fromImage(stampedPanel(stamp_, borderColor(), size(), ratio));
+            }
+            QPixmapCache::insert(key, drawn);
         }
-        QPainter(this).drawPixmap(0, 0, look);
+        QPainter(this).drawPixmap(0, 0, drawn);
     }
 
 private:
@@ -586,15 +759,16 @@ QWidget* ParentInvoicesScreen::card(const invoices::ParentInvoice& invoice) {
         toggle->setText(QStringLiteral("\u25B8 ") + tx.covers);
         toggle->setCheckable(true);
         toggle->setAutoRaise(true);
-        auto* details = new QWidget(panel);
-        details->setObjectName(QStringLiteral("invoice-covers-details"));
-        details->setVisible(false);
-        auto* rows = new QVBoxLayout(details);
-        rows->setContentsMargins(12, 0, 0, 0);
-        // The rows are made the first time the section opens: most are never opened.
-        connect(toggle, &QToolButton::toggled, details,
-                [this, toggle, details, rows, invoice, tx](bool open) {
-                    if (open && rows->isEmpty()) {
+        // The section is made the first time it opens: most are never opened.
+        connect(toggle, &QToolButton::toggled, panel,
+                [this, toggle, panel, layout, invoice, tx](bool open) {
+                    auto* details = panel->findChild<QWidget*>(
+                        QStringLiteral("invoice-covers-details"), Qt::FindDirectChildrenOnly);
+                    if (open && !details) {
+                        details = new QWidget(panel);
+                        details->setObjectName(QStringLiteral("invoice-covers-details"));
+                        auto* rows = new QVBoxLayout(details);
+                        rows->setContentsMargins(12, 0, 0, 0);
                         const auto row = [&](const QString& label, const QString& value) {
                             auto* line = new QHBoxLayout;
                             line->addWidget(text(details, label, 10), 1);
@@ -609,13 +783,14 @@ QWidget* ParentInvoicesScreen::card(const invoices::ParentInvoice& invoice) {
                             row(tx.subtotal, invoice.subTotal);
                         if (!invoice.taxTotal.isEmpty())
                             row(tx.tax, invoice.taxTotal);
+                        layout->insertWidget(layout->indexOf(toggle) + 1, details);
                     }
-                    details->setVisible(open);
+                    if (details)
+                        details->setVisible(open);
                     toggle->setText((open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
                                     tx.covers);
                 });
         layout->addWidget(toggle);
-        layout->addWidget(details);
     }
     const bool openingThis =
         page_->openingKey() == invoices::ParentInvoicesPage::openingKeyOf(invoice);

@@ -5,13 +5,18 @@
 // - the page handed the invoices the dashboard holds (their refresh still out) to its first
 //   laid-out frame painted at 1280 × 720 (and once more with the pixmap cache emptied);
 // - the page shown on its spinner, then the six lists answering, to the repainted frame.
+// The window is shown (off screen) under the application's theme, and a frame is what Qt itself
+// paints into the window's backing store when the event loop delivers the update requests: the
+// bench paints nothing of its own. "page_paints" counts the page's paint events per step, so a
+// step that painted nothing shows.
 
 #include "app/core/async.h"
 #include "app/features/invoices/parent_invoices_page.h"
 #include "app/screens/parent_documents/parent_invoices_screen.h"
+#include "app/ui/theme.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QEvent>
 #include <QPixmapCache>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -118,15 +123,26 @@ void invoicesBenchSettle() {
     QCoreApplication::processEvents();
 }
 
+// Counts the paint events the page itself receives.
+class InvoicesPaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // A 1280 × 720 window that holds one page at a time.
 struct InvoicesWindow {
     QWidget window;
-    QImage frame{1280, 720, QImage::Format_ARGB32_Premultiplied};
     parent_documents::ParentInvoicesScreen* screen = nullptr;
     std::shared_ptr<async::Gate> gate;
+    InvoicesPaintCount counter;
 
     InvoicesWindow() {
-        // Shown and laid out as on screen, but painted only once, into the frame.
+        // Shown and laid out as on screen; Qt paints it into its backing store, off screen.
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.resize(1280, 720);
         window.show();
@@ -142,6 +158,7 @@ struct InvoicesWindow {
         args.students = invoicesBenchStudents();
         args.initialInvoices = std::move(initial);
         screen = new parent_documents::ParentInvoicesScreen(std::move(args), &window);
+        screen->installEventFilter(&counter);
         screen->resize(window.size());
         screen->show();
     }
@@ -163,12 +180,11 @@ struct InvoicesWindow {
         close();
     }
 
+    // A few turns of the event loop: the page's rebuild, its layout and the repaint each wait
+    // for the turn before. Turns with nothing left to do cost next to nothing.
     void paint() {
-        invoicesBenchSettle();
-        QPainter p(&frame);
-        window.render(&p);
-        p.end();
-        benchmark::DoNotOptimize(frame.bits());
+        for (int turn = 0; turn < 3; ++turn)
+            invoicesBenchSettle();
     }
 };
 
@@ -204,6 +220,7 @@ void BM_ParentInvoicesScreenFirstFrame500(benchmark::State& state) {
     InvoicesWindow w;
     w.warmUp(lists);
     qsizetype cards = 0;
+    w.counter.paints = 0;
     for (auto _ : state) {
         invoicesBenchFirstFrame(w, lists);
         state.PauseTiming();
@@ -212,6 +229,7 @@ void BM_ParentInvoicesScreenFirstFrame500(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["cards_made"] = double(cards);
+    state.counters["page_paints"] = double(w.counter.paints) / double(state.iterations());
 }
 BENCHMARK(BM_ParentInvoicesScreenFirstFrame500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -221,6 +239,7 @@ void BM_ParentInvoicesScreenFirstFrame500ColdPixmaps(benchmark::State& state) {
     const QHash<QString, QList<ParentInvoice>> lists = invoicesBenchLists();
     InvoicesWindow w;
     w.warmUp(lists);
+    w.counter.paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QPixmapCache::clear();
@@ -230,6 +249,7 @@ void BM_ParentInvoicesScreenFirstFrame500ColdPixmaps(benchmark::State& state) {
         w.close();
         state.ResumeTiming();
     }
+    state.counters["page_paints"] = double(w.counter.paints) / double(state.iterations());
 }
 BENCHMARK(BM_ParentInvoicesScreenFirstFrame500ColdPixmaps)
     ->Unit(benchmark::kMillisecond)
@@ -240,18 +260,22 @@ void BM_ParentInvoicesScreenListsArrive500(benchmark::State& state) {
     const QHash<QString, QList<ParentInvoice>> lists = invoicesBenchLists();
     InvoicesWindow w;
     w.warmUp(lists);
+    int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open({}, lists);
         w.paint();
+        const int before = w.counter.paints;
         state.ResumeTiming();
         invoicesBenchListsArrive(w);
         state.PauseTiming();
+        paints += w.counter.paints - before;
         if (w.screen->page().anyRefreshing())
             state.SkipWithError("the lists did not arrive");
         w.close();
         state.ResumeTiming();
     }
+    state.counters["page_paints"] = double(paints) / double(state.iterations());
 }
 BENCHMARK(BM_ParentInvoicesScreenListsArrive500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -260,6 +284,8 @@ BENCHMARK(BM_ParentInvoicesScreenListsArrive500)->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The application's palette, style sheet and font, as it puts them on at start.
+    ui::applyApplicationTheme(ui::ThemeOptions{});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,8 +4,8 @@
 #include "app/core/copy_tables.h"
 #include "app/ui/language_scope.h"
 
-#include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 
 namespace tessaly::ui {
 namespace {
@@ -32,9 +32,10 @@ TessalyCopy TessalyCopy::of(const QWidget* context) {
 
 QString TessalyCopy::languageCode(const QString& raw) {
     QString code = raw.toLower();
-    const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    if (cut >= 0)
-        code.truncate(cut);
+    // Asked on every look-up of a page's copy: a plain scan, not a pattern compiled each time.
+    const auto cut =
+        std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
+    code.truncate(cut - code.cbegin());
     return code == u"af" ? QStringLiteral("af") : QStringLiteral("en");
 }
 

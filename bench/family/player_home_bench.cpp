@@ -1,8 +1,9 @@
 // The Kid Mode home from a cached home to the simple face's first paint at 1280 × 720: the
 // screen made, the cached copy read from a real preferences file and shown, and the window
 // painted once. The service read fails fast (nothing listens) and is left behind. The backdrop,
-// the panels and the hero card keep one drawn copy per size, shared as by every page of one
-// window: the first run draws them, the others copy them.
+// the panels, the hero, the lesson card and the action cards keep one drawn copy per size, and
+// the glyphs and the coin one per colour and size, shared as by every page of one window and by
+// every rebuild of the home after a load: the first run draws them, the others copy them.
 // Target: one frame (16 ms).
 
 #include "app/core/log.h"

@@ -3,12 +3,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollArea>
 
 namespace tessaly::family {
 
 QIcon playerHomeGlyph(PlayerHomeGlyph glyph, QColor colour, int size) {
-    QPixmap pixmap(size * 2, size * 2);
+    // The same few glyphs on every build of the home: drawn once, then shared.
+    const QString key =
+        QStringLiteral("player-home-glyph:%1:%2:%3").arg(int(glyph)).arg(colour.rgba()).arg(size);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return QIcon(pixmap);
+    pixmap = QPixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -48,6 +55,7 @@ QIcon playerHomeGlyph(PlayerHomeGlyph glyph, QColor colour, int size) {
     }
     p.end();
     pixmap.setDevicePixelRatio(2);
+    QPixmapCache::insert(key, pixmap);
     return QIcon(pixmap);
 }
 

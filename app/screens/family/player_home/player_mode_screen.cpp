@@ -74,7 +74,7 @@ FamilyActionCard* playerHomeCard(const char* key, const QString& title, const QS
                                  QIcon icon, QColor accent, std::function<void()> onTap,
                                  QWidget* parent = nullptr) {
     auto* card = new FamilyActionCard(title, subtitle, std::move(icon), std::move(onTap), accent,
-                                      nullptr, parent);
+                                      nullptr, parent, FamilyCardTexts::painted);
     card->setObjectName(QString::fromLatin1(key));
     return card;
 }

@@ -17,6 +17,7 @@
 #include <QPixmapCache>
 #include <QResizeEvent>
 #include <QStyle>
+#include <algorithm>
 
 namespace tessaly::family {
 
@@ -33,6 +34,28 @@ QLabel* experienceLabel(const QString& text, const QString& name, const QString&
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     label->setStyleSheet(style);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A wrapped label of the Kid Mode home: its font set and its text drawn in its own colour, with
+// no style sheet of its own. `pixels` 0 keeps the page's size; `weight` 0 the page's weight.
+QLabel* inkedLabel(const QString& text, const QString& name, QColor colour, int pixels,
+                   int weight = 0, double letterSpacing = 0, QWidget* parent = nullptr) {
+    auto* label = new FamilyWrappedLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font;
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    if (weight > 0)
+        font.setWeight(QFont::Weight(weight));
+    if (letterSpacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    if (pixels > 0 || weight > 0 || letterSpacing > 0)
+        label->setFont(font);
+    label->setInk(colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -150,6 +173,30 @@ int FamilyWrappedLabel::heightForWidth(int width) const {
     return height;
 }
 
+void FamilyWrappedLabel::setInk(QColor colour) {
+    if (colour == ink_)
+        return;
+    ink_ = colour;
+    update();
+}
+
+void FamilyWrappedLabel::paintEvent(QPaintEvent* event) {
+    if (!ink_.isValid() || textFormat() != Qt::PlainText || !pixmap().isNull() ||
+        frameWidth() > 0 || indent() > 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // A plain label's text, as QLabel draws it, in the label's own colour.
+    QPainter p(this);
+    const int m = margin();
+    const QRect box = contentsRect().adjusted(m, m, -m, -m);
+    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextExpandTabs |
+                      (wordWrap() ? Qt::TextWordWrap : 0);
+    QPalette palette = this->palette();
+    palette.setColor(foregroundRole(), ink_);
+    style()->drawItemText(&p, box, flags, palette, isEnabled(), text(), foregroundRole());
+}
+
 bool FamilyWrappedLabel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
@@ -166,96 +213,342 @@ bool FamilyWrappedLabel::event(QEvent* event) {
 
 // ---- FamilyActionCard ----
 
+namespace {
+
+// A plain, word-wrapped, left-aligned label's measure of its text at `width`; a negative width
+// is the label's own choice of width.
+QSize wrappedTextSize(const QFontMetrics& fm, const QString& text, int width) {
+    // A label made without text holds no text to wrap: it asks for one blank character's room.
+    if (text.isEmpty())
+        return QSize(fm.averageCharWidth(), fm.height());
+    const int flags = Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap;
+    const bool tryWidth = width < 0;
+    if (tryWidth)
+        width = std::min(fm.averageCharWidth() * 80, QWIDGETSIZE_MAX);
+    QRect box = fm.boundingRect(0, 0, width, 2000, flags, text);
+    if (tryWidth && box.height() < 4 * fm.lineSpacing() && box.width() > width / 2)
+        box = fm.boundingRect(0, 0, width / 2, 2000, flags, text);
+    if (tryWidth && box.height() < 2 * fm.lineSpacing() && box.width() > width / 4)
+        box = fm.boundingRect(0, 0, width / 4, 2000, flags, text);
+    return box.size();
+}
+
+using WrappedHints = FamilyWrappedHints;
+
+WrappedHints wrappedHints(const QFontMetrics& fm, const QString& text) {
+    const QSize hint = wrappedTextSize(fm, text, -1);
+    // A text of one line at the hint's width is that same line at any greater width.
+    const bool oneLine = hint.height() < 2 * fm.lineSpacing() && !text.contains(u'\n');
+    const int lineHeight =
+        oneLine ? hint.height() : wrappedTextSize(fm, text, QWIDGETSIZE_MAX).height();
+    QSize minimum(wrappedTextSize(fm, text, 0).width(), std::min(lineHeight, hint.height()));
+    return {hint.expandedTo(minimum), minimum, oneLine ? hint : QSize()};
+}
+
+// Two stacked texts share a taller box as a column layout shares it: half each, and a text
+// whose half is too small keeps its own height and leaves the rest to the other.
+std::pair<int, int> shareHeight(int space, int first, int second) {
+    if (space <= first + second)
+        return {first, second};
+    const int half = (space + 1) / 2;
+    if (half < first)
+        return {first, space - first};
+    if (space - half < second)
+        return {space - second, second};
+    return {half, space - half};
+}
+
+constexpr int kCardMarginX = 16;
+constexpr int kCardMarginY = 14;
+constexpr int kCardSpacing = 14;
+constexpr int kCardTextSpacing = 3;
+constexpr int kCardStackSpacing = 10;
+constexpr int kCardBadge = 48;
+constexpr int kCardTrailing = 22;
+
+} // namespace
+
 FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
                                    std::function<void()> onTap, QColor accent, QWidget* leading,
-                                   QWidget* parent)
+                                   QWidget* parent, FamilyCardTexts texts)
     : QAbstractButton(parent), title_(std::move(title)), subtitle_(std::move(subtitle)),
-      onTap_(std::move(onTap)), accent_(accent) {
+      onTap_(std::move(onTap)), accent_(accent), leading_(leading) {
     setEnabled(static_cast<bool>(onTap_));
     setAccessibleName(title_);
     setAccessibleDescription(subtitle_);
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    if (!leading) {
-        auto* badge = new QLabel(this);
-        badge->setObjectName(QStringLiteral("family-action-card-badge"));
-        badge->setFixedSize(48, 48);
-        badge->setAlignment(Qt::AlignCenter);
-        QColor tint = accent_;
-        tint.setAlphaF(0.22);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 24px;").arg(tint.name(QColor::HexArgb)));
-        badge->setPixmap(icon.pixmap(26, 26));
+    if (leading_) {
+        leading_->setParent(this);
+        leading_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else {
+        badge_ = true;
         if (!icon.isNull()) {
             // Tint the given glyph in the accent.
-            QPixmap tinted = icon.pixmap(QSize(26, 26), 2.0);
-            QPainter p(&tinted);
+            glyph_ = icon.pixmap(QSize(26, 26), 2.0);
+            QPainter p(&glyph_);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(tinted.rect(), accent_);
-            p.end();
-            badge->setPixmap(tinted);
+            p.fillRect(glyph_.rect(), accent_);
         }
-        leading = badge;
     }
-    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* trailing = new QLabel(this);
-    trailing->setObjectName(onTap_ ? QStringLiteral("family-action-card-chevron")
-                                   : QStringLiteral("family-action-card-lock"));
-    trailing->setFixedSize(22, 22);
-    trailing->setPixmap(onTap_ ? experienceChevron(accent_, 22)
-                               : experienceLock(kExperienceMuted, 22));
-    trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(experienceLabel(title_, QStringLiteral("family-action-card-title"),
-                                     QStringLiteral("color: white; font-size: 18px; "
-                                                    "font-weight: 800;"),
-                                     true, this));
-    texts->addWidget(experienceLabel(
-        subtitle_, QStringLiteral("family-action-card-subtitle"),
-        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), true, this));
-
+    if (!onTap_) {
+        // The lock stays a child of the card, where whoever reads the card finds it.
+        auto* lock = new QLabel(this);
+        lock->setObjectName(QStringLiteral("family-action-card-lock"));
+        lock->setFixedSize(kCardTrailing, kCardTrailing);
+        lock->setPixmap(experienceLock(kExperienceMuted, kCardTrailing));
+        lock->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lock_ = lock;
+    }
+    if (texts == FamilyCardTexts::labels) {
+        titleLabel_ = experienceLabel(title_, QStringLiteral("family-action-card-title"),
+                                      QStringLiteral("color: white; font-size: 18px; "
+                                                     "font-weight: 800;"),
+                                      true, this);
+        subtitleLabel_ = experienceLabel(
+            subtitle_, QStringLiteral("family-action-card-subtitle"),
+            QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), true, this);
+    }
     stacked_ = platform::textScaleFactor() > 1.5;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 14, 16, 14);
-    outer->setSpacing(10);
-    if (stacked_) {
-        auto* top = new QHBoxLayout;
-        top->addWidget(leading);
-        top->addStretch(1);
-        top->addWidget(trailing);
-        outer->addLayout(top);
-        outer->addLayout(texts);
-    } else {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(14);
-        row->addWidget(leading, 0, Qt::AlignVCenter);
-        row->addLayout(texts, 1);
-        row->addWidget(trailing, 0, Qt::AlignVCenter);
-        outer->addLayout(row);
-    }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onTap_)
             onTap_();
     });
 }
 
+QFont FamilyActionCard::titleFont() const {
+    QFont f = font();
+    f.setPixelSize(18);
+    f.setWeight(QFont::ExtraBold);
+    return f;
+}
+
+QFont FamilyActionCard::subtitleFont() const {
+    QFont f = font();
+    f.setPixelSize(14);
+    return f;
+}
+
+QSize FamilyActionCard::leadingSize() const {
+    if (!leading_)
+        return QSize(kCardBadge, kCardBadge);
+    return leading_->sizeHint()
+        .expandedTo(leading_->minimumSizeHint())
+        .boundedTo(leading_->maximumSize())
+        .expandedTo(leading_->minimumSize());
+}
+
+std::pair<int, int> FamilyActionCard::textHeights(int width) const {
+    for (const TextHeights& known : heights_) {
+        if (known.width == width)
+            return {known.title, known.subtitle};
+    }
+    const auto [title, subtitle] = textHints();
+    const auto height = [width](const WrappedHints& hints, const QFont& font, const QString& text) {
+        if (hints.line.isValid() && width >= hints.line.width())
+            return hints.line.height();
+        return wrappedTextSize(QFontMetrics(font), text, width).height();
+    };
+    const TextHeights measured{width, height(title, titleFont(), title_),
+                               height(subtitle, subtitleFont(), subtitle_)};
+    heights_[nextHeight_] = measured;
+    nextHeight_ = (nextHeight_ + 1) % heights_.size();
+    return {measured.title, measured.subtitle};
+}
+
+int FamilyActionCard::textsHeight(int width) const {
+    const auto [title, subtitle] = textHeights(width);
+    return title + kCardTextSpacing + subtitle;
+}
+
+int FamilyActionCard::heightForWidth(int width) const {
+    const QSize lead = leadingSize();
+    const int inner = width - 2 * kCardMarginX;
+    if (stacked_)
+        return 2 * kCardMarginY + std::max(lead.height(), kCardTrailing) + kCardStackSpacing +
+               textsHeight(inner);
+    const int texts = std::max(0, inner - lead.width() - kCardTrailing - 2 * kCardSpacing);
+    return 2 * kCardMarginY +
+           std::max({lead.height(), textsHeight(texts), static_cast<int>(kCardTrailing)});
+}
+
+const std::pair<FamilyWrappedHints, FamilyWrappedHints>& FamilyActionCard::textHints() const {
+    if (!textHints_)
+        textHints_ = {wrappedHints(QFontMetrics(titleFont()), title_),
+                      wrappedHints(QFontMetrics(subtitleFont()), subtitle_)};
+    return *textHints_;
+}
+
+void FamilyActionCard::measure() const {
+    const auto& [title, subtitle] = textHints();
+    const QSize lead = leadingSize();
+    const int texts = std::max(title.hint.width(), subtitle.hint.width());
+    const int width =
+        2 * kCardMarginX +
+        (stacked_ ? std::max(texts, lead.width() + kCardStackSpacing + kCardTrailing)
+                  : lead.width() + kCardSpacing + texts + kCardSpacing + kCardTrailing);
+    hint_ = QSize(width, heightForWidth(width));
+    const int textsWidth = std::max(title.minimum.width(), subtitle.minimum.width());
+    const int textsHeight = title.minimum.height() + kCardTextSpacing + subtitle.minimum.height();
+    if (stacked_)
+        minimum_ = QSize(2 * kCardMarginX +
+                             std::max(textsWidth, lead.width() + kCardStackSpacing + kCardTrailing),
+                         2 * kCardMarginY + std::max(lead.height(), kCardTrailing) +
+                             kCardStackSpacing + textsHeight);
+    else
+        minimum_ = QSize(2 * kCardMarginX + lead.width() + kCardSpacing + textsWidth +
+                             kCardSpacing + kCardTrailing,
+                         2 * kCardMarginY + std::max({lead.height(), textsHeight,
+                                                      static_cast<int>(kCardTrailing)}));
+}
+
+QSize FamilyActionCard::sizeHint() const {
+    if (!hint_.isValid())
+        measure();
+    return hint_;
+}
+
+QSize FamilyActionCard::minimumSizeHint() const {
+    if (!minimum_.isValid())
+        measure();
+    return minimum_;
+}
+
+FamilyActionCard::Parts FamilyActionCard::parts(QSize size) const {
+    if (size == partsSize_)
+        return parts_;
+    Parts out;
+    const QSize lead = leadingSize();
+    const QRect inner(kCardMarginX, kCardMarginY, size.width() - 2 * kCardMarginX,
+                      size.height() - 2 * kCardMarginY);
+    QRect texts;
+    if (stacked_) {
+        const int top = std::max(lead.height(), kCardTrailing);
+        out.leading = QRect(inner.left(), inner.top() + (top - lead.height()) / 2, lead.width(),
+                            lead.height());
+        out.trailing = QRect(inner.right() + 1 - kCardTrailing,
+                             inner.top() + (top - kCardTrailing) / 2, kCardTrailing, kCardTrailing);
+        texts = QRect(inner.left(), inner.top() + top + kCardStackSpacing, inner.width(),
+                      std::max(0, inner.height() - top - kCardStackSpacing));
+    } else {
+        out.leading = QRect(inner.left(), inner.top() + (inner.height() - lead.height()) / 2,
+                            lead.width(), lead.height());
+        out.trailing =
+            QRect(inner.right() + 1 - kCardTrailing,
+                  inner.top() + (inner.height() - kCardTrailing) / 2, kCardTrailing, kCardTrailing);
+        const int left = out.leading.right() + 1 + kCardSpacing;
+        texts = QRect(left, inner.top(), std::max(0, out.trailing.left() - kCardSpacing - left),
+                      inner.height());
+    }
+    const auto [titleHeight, subtitleHeight] = textHeights(texts.width());
+    const auto [first, second] =
+        shareHeight(texts.height() - kCardTextSpacing, titleHeight, subtitleHeight);
+    out.title = QRect(texts.left(), texts.top(), texts.width(), first);
+    out.subtitle =
+        QRect(texts.left(), texts.top() + first + kCardTextSpacing, texts.width(), second);
+    const auto visual = [this, size](QRect r) {
+        return QStyle::visualRect(layoutDirection(), QRect(QPoint(), size), r);
+    };
+    out.leading = visual(out.leading);
+    out.trailing = visual(out.trailing);
+    out.title = visual(out.title);
+    out.subtitle = visual(out.subtitle);
+    partsSize_ = size;
+    parts_ = out;
+    return out;
+}
+
+void FamilyActionCard::place() {
+    if (!leading_ && !lock_ && !titleLabel_)
+        return;
+    const Parts at = parts(size());
+    if (leading_)
+        leading_->setGeometry(at.leading);
+    if (lock_)
+        lock_->setGeometry(at.trailing);
+    if (titleLabel_) {
+        titleLabel_->setGeometry(at.title);
+        subtitleLabel_->setGeometry(at.subtitle);
+    }
+}
+
+void FamilyActionCard::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    place();
+}
+
+void FamilyActionCard::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        heights_.fill({});
+        hint_ = minimum_ = partsSize_ = QSize();
+        textHints_.reset();
+        updateGeometry();
+        place();
+    }
+}
+
 void FamilyActionCard::paintEvent(QPaintEvent*) {
+    const bool down = isDown();
+    const bool focus = hasFocus();
+    const bool open = static_cast<bool>(onTap_);
+    const Parts at = parts(size());
+    // The rounded frame and the badge's disc are the same on every card of a size and colour:
+    // drawn once, then copied.
+    paintShared(this,
+                QStringLiteral("family-action-card:%1:%2%3%4%5:%6,%7")
+                    .arg(accent_.rgba())
+                    .arg(int(open))
+                    .arg(int(down))
+                    .arg(int(focus))
+                    .arg(int(badge_))
+                    .arg(at.leading.x())
+                    .arg(at.leading.y()),
+                [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    QColor fill = accent_;
+                    QColor border = accent_;
+                    // A locked card is much fainter.
+                    fill.setAlphaF(open ? (down ? 0.22 : 0.14) : 0.04);
+                    border.setAlphaF(open ? 0.7 : 0.18);
+                    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0x17, 0x1C, 0x33));
+                    p.drawRoundedRect(box, 20, 20);
+                    p.setBrush(fill);
+                    p.setPen(QPen(border, focus ? 2.5 : 1.2));
+                    p.drawRoundedRect(box, 20, 20);
+                    if (badge_) {
+                        QColor tint = accent_;
+                        tint.setAlphaF(0.22);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(tint);
+                        p.drawRoundedRect(QRectF(at.leading), kCardBadge / 2, kCardBadge / 2);
+                    }
+                });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = accent_;
-    QColor border = accent_;
-    // A locked card is much fainter.
-    fill.setAlphaF(onTap_ ? (isDown() ? 0.22 : 0.14) : 0.04);
-    border.setAlphaF(onTap_ ? 0.7 : 0.18);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x17, 0x1C, 0x33));
-    p.drawRoundedRect(box, 20, 20);
-    p.setBrush(fill);
-    p.setPen(QPen(border, hasFocus() ? 2.5 : 1.2));
-    p.drawRoundedRect(box, 20, 20);
+    // The glyphs are drawn at twice their size and scaled down smoothly, as a label shows them.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (badge_ && !glyph_.isNull()) {
+        const QSize glyph = glyph_.deviceIndependentSize().toSize();
+        p.drawPixmap(at.leading.x() + (at.leading.width() - glyph.width()) / 2,
+                     at.leading.y() + (at.leading.height() - glyph.height()) / 2, glyph_);
+    }
+    if (open)
+        p.drawPixmap(at.trailing.topLeft(), experienceChevron(accent_, kCardTrailing));
+    if (titleLabel_)
+        return;
+    // The texts as the card's wrapped labels drew them.
+    const int flags = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter) |
+                      Qt::TextExpandTabs | Qt::TextWordWrap;
+    const auto text = [&](const QRect& box, const QFont& f, QColor colour, const QString& s) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        p.setFont(f);
+        style()->drawItemText(&p, box, flags, palette, isEnabled(), s, QPalette::WindowText);
+    };
+    text(at.title, titleFont(), Qt::white, title_);
+    text(at.subtitle, subtitleFont(), kExperienceMuted, subtitle_);
 }
 
 // ---- FamilyDestination ----
@@ -391,7 +684,8 @@ KidSpaceHero::KidSpaceHero(const widgets::LearnerComponentServices& services, QS
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     const ui::TessalyCopy copy = ui::TessalyCopy::of(parent);
-    auto* portraitBox = new QWidget;
+    // Every part is made inside the hero, placed once rather than moved in with its layout.
+    auto* portraitBox = new QWidget(this);
     portraitBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     const int size = compact ? 68 : 96;
     portraitBox->setFixedSize(size + 8, size + 8);
@@ -406,17 +700,15 @@ KidSpaceHero::KidSpaceHero(const widgets::LearnerComponentServices& services, QS
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(experienceLabel(copy.text(QStringLiteral("kid.space")),
-                                     QStringLiteral("kid-space-hero-label"),
-                                     QStringLiteral("color: #cdbfff; font-size: 12px; "
-                                                    "font-weight: 800; letter-spacing: 3px;")));
-    texts->addWidget(experienceLabel(name, QStringLiteral("kid-space-hero-name"),
-                                     QStringLiteral("color: white; font-size: 26px; "
-                                                    "font-weight: 800;")));
+    texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.space")),
+                                QStringLiteral("kid-space-hero-label"), QColor(0xCD, 0xBF, 0xFF),
+                                12, 800, 3, this));
+    texts->addWidget(
+        inkedLabel(name, QStringLiteral("kid-space-hero-name"), Qt::white, 26, 800, 0, this));
     if (!compact)
-        texts->addWidget(experienceLabel(copy.text(QStringLiteral("kid.explore")),
-                                         QStringLiteral("kid-space-hero-explore"),
-                                         QStringLiteral("color: #dfe4ff; font-size: 15px;")));
+        texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.explore")),
+                                    QStringLiteral("kid-space-hero-explore"),
+                                    QColor(0xDF, 0xE4, 0xFF), 15, 0, 0, this));
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     // The card's width decides the layout, so the side-by-side row must not hold it wide.
     layout_->setSizeConstraint(QLayout::SetNoConstraint);
@@ -527,23 +819,22 @@ QWidget* KidHome::buildDesktop() {
     leftColumn->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
                                            input_.onHero, compact_, left));
     if (const auto grade = schoolGradeLabel(input_.schoolGrade))
-        leftColumn->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
-                                              QStringLiteral("color: #dfe4ff;"), true, left));
+        leftColumn->addWidget(inkedLabel(*grade, QStringLiteral("kid-home-grade"),
+                                         QColor(0xDF, 0xE4, 0xFF), 0, 0, 0, left));
     leftColumn->addWidget(new KidWallet(
         {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards}, left));
     leftColumn->addStretch(1);
 
-    rightColumn->addWidget(experienceLabel(copy.text(QStringLiteral("kid.chooseAdventure")),
-                                           QStringLiteral("kid-home-heading"),
-                                           QStringLiteral("color: white; font-size: 26px; "
-                                                          "font-weight: 800;"),
-                                           true, right));
-    rightColumn->addWidget(experienceLabel(input_.summary, QStringLiteral("kid-home-summary"),
-                                           QStringLiteral("color: #b8c0dc;"), true, right));
+    rightColumn->addWidget(inkedLabel(copy.text(QStringLiteral("kid.chooseAdventure")),
+                                      QStringLiteral("kid-home-heading"), Qt::white, 26, 800, 0,
+                                      right));
+    rightColumn->addWidget(inkedLabel(input_.summary, QStringLiteral("kid-home-summary"),
+                                      QColor(0xB8, 0xC0, 0xDC), 0, 0, 0, right));
     auto* grid = new ui::DesktopActionGrid({}, right);
     auto card = [grid](const char* key, const QString& title, const QString& subtitle,
                        const QIcon& icon, QColor accent, const std::function<void()>& action) {
-        auto* c = new FamilyActionCard(title, subtitle, icon, action, accent, nullptr, grid);
+        auto* c = new FamilyActionCard(title, subtitle, icon, action, accent, nullptr, grid,
+                                       FamilyCardTexts::painted);
         c->setObjectName(QString::fromLatin1(key));
         grid->layout()->addWidget(c);
     };
@@ -583,8 +874,8 @@ QWidget* KidHome::buildBubbles() {
     column->addWidget(new KidSpaceHero(services_, input_.name, input_.avatarId, input_.wallet,
                                        input_.onHero, compact_, page));
     if (const auto grade = schoolGradeLabel(input_.schoolGrade))
-        column->addWidget(experienceLabel(*grade, QStringLiteral("kid-home-grade"),
-                                          QStringLiteral("color: #dfe4ff;"), true, page));
+        column->addWidget(inkedLabel(*grade, QStringLiteral("kid-home-grade"),
+                                     QColor(0xDF, 0xE4, 0xFF), 0, 0, 0, page));
     auto wallet = [this, page] {
         auto* w = new KidWallet(
             {std::nullopt, input_.xp, input_.razurText, input_.stale, true, input_.onRewards},

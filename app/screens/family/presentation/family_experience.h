@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
@@ -32,11 +33,16 @@ public:
     explicit FamilyWrappedLabel(const QString& text, QWidget* parent = nullptr);
 
     int heightForWidth(int width) const override;
+    // Draws its plain text in `colour` whatever the page's style sheet says of labels, so the
+    // label needs no style sheet of its own (each would be parsed and matched for it alone).
+    void setInk(QColor colour);
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor ink_;
     struct Height {
         int width = -1;
         int height = 0;
@@ -53,28 +59,88 @@ private:
     mutable Qt::Alignment alignment_;
 };
 
+// What a wrapped label asks of its layout: its size hint and its smallest size; and the text's
+// size on one line when it takes one line (then it takes that line at any width from there).
+struct FamilyWrappedHints {
+    QSize hint;
+    QSize minimum;
+    QSize line;
+};
+
+// How a FamilyActionCard shows its title and subtitle: in labels of its own, found by whoever
+// reads the page's labels, or drawn by the card, for pages that hold many cards.
+enum class FamilyCardTexts { labels, painted };
+
 // The tappable dark card of the family hub pages. Without an action it shows a lock, looks dimmer
-// and is disabled. Callers set its object name (its key).
+// and is disabled. Callers set its object name (its key). The card draws its frame, badge and
+// chevron itself and places its parts without a layout: child widgets and layouts for each part
+// would be styled, laid out and painted one by one. Its texts wrap as wrapped labels do, and are
+// measured the same way whether painted or shown in labels.
 class FamilyActionCard : public QAbstractButton {
     Q_OBJECT
 public:
     FamilyActionCard(QString title, QString subtitle, QIcon icon, std::function<void()> onTap,
-                     QColor accent, QWidget* leading = nullptr, QWidget* parent = nullptr);
+                     QColor accent, QWidget* leading = nullptr, QWidget* parent = nullptr,
+                     FamilyCardTexts texts = FamilyCardTexts::labels);
 
     bool locked() const { return !onTap_; }
     bool stacked() const { return stacked_; }
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Where the parts stand at one size.
+    struct Parts {
+        QRect leading;
+        QRect trailing;
+        QRect title;
+        QRect subtitle;
+    };
+    QFont titleFont() const;
+    QFont subtitleFont() const;
+    QSize leadingSize() const;
+    const std::pair<FamilyWrappedHints, FamilyWrappedHints>& textHints() const;
+    std::pair<int, int> textHeights(int width) const;
+    int textsHeight(int width) const;
+    void measure() const;
+    Parts parts(QSize size) const;
+    void place();
+
     QString title_;
     QString subtitle_;
     std::function<void()> onTap_;
     QColor accent_;
     bool stacked_ = false;
+    // The badge's tinted glyph, when no leading widget was given.
+    QPixmap glyph_;
+    bool badge_ = false;
+    QWidget* leading_ = nullptr;
+    QWidget* lock_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* subtitleLabel_ = nullptr;
+    // The measures, kept until the font or the direction changes: layouts ask for them often.
+    struct TextHeights {
+        int width = -1;
+        int title = 0;
+        int subtitle = 0;
+    };
+    mutable std::array<TextHeights, 4> heights_{};
+    mutable std::size_t nextHeight_ = 0;
+    mutable QSize hint_;
+    mutable QSize minimum_;
+    mutable std::optional<std::pair<FamilyWrappedHints, FamilyWrappedHints>> textHints_;
+    mutable QSize partsSize_;
+    mutable Parts parts_;
 };
 
 // A navigation row on a light page: icon, title over subtitle, chevron.

@@ -4,9 +4,12 @@
 #include "app/utils/student_asset_utils.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
@@ -49,10 +52,23 @@ bool onLightFamilyPage(const QWidget* widget) {
 }
 
 QPixmap bundlePixmap(const QString& asset, int height) {
-    const QPixmap picture(QDir(utils::AssetManifestCache::bundleFolder()).filePath(asset));
+    // Decoded and scaled once per file version and height: the coins and badges of a page are
+    // asked for again every time it is built.
+    const QFileInfo file(QDir(utils::AssetManifestCache::bundleFolder()).filePath(asset));
+    const QString key = QStringLiteral("family-bundle:%1:%2:%3:%4")
+                            .arg(file.absoluteFilePath())
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size())
+                            .arg(height);
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
+    const QPixmap picture(file.filePath());
     if (picture.isNull())
         return picture;
-    return picture.scaledToHeight(height, Qt::SmoothTransformation);
+    scaled = picture.scaledToHeight(height, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
 }
 
 QLabel* namedPlainLabel(const QString& text, const QString& objectName, const QString& style,

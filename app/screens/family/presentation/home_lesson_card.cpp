@@ -1,7 +1,9 @@
 #include "app/screens/family/presentation/home_lesson_card.h"
 
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_picture.h"
 #include "app/screens/family/presentation/provider_mark.h"
+#include "app/ui/zovu_look.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtMath>
 
 namespace tessaly::family {
 
@@ -19,6 +20,23 @@ namespace {
 
 const QColor kLessonCyan(0x76, 0xE2, 0xFF);
 const QColor kLessonGrey(0xBD, 0xBD, 0xBD);
+
+// `pixels` 0 keeps the card's size.
+FamilyWrappedLabel* inkedLessonLabel(QWidget* card, const QString& name, QColor ink, int pixels,
+                                     bool wrap, QFont::Weight weight = QFont::ExtraBold) {
+    auto* label = new FamilyWrappedLabel(QString(), card);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    QFont font;
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    if (weight != QFont::Normal)
+        font.setWeight(weight);
+    label->setFont(font);
+    label->setInk(ink);
+    return label;
+}
 
 // The lead circle: the plain icon, or the centre's mark with a glow while the lesson is new.
 class HomeLessonLead : public QWidget {
@@ -32,22 +50,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (glowing_) {
-            for (int i = 4; i >= 1; --i) {
-                QColor glow = accent_;
-                glow.setAlphaF(0.6 * 0.18 * i);
+        // Drawn once for every lead of a colour, then copied.
+        paintShared(
+            this,
+            QStringLiteral("kid-home-lesson-lead:%1:%2").arg(accent_.rgba()).arg(int(glowing_)),
+            [this](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                if (glowing_) {
+                    for (int i = 4; i >= 1; --i) {
+                        QColor glow = accent_;
+                        glow.setAlphaF(0.6 * 0.18 * i);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(glow);
+                        p.drawEllipse(QRectF(6 - i * 1.5, 6 - i * 1.5, 52 + i * 3, 52 + i * 3));
+                    }
+                }
+                QColor fill = accent_;
+                fill.setAlphaF(0.22);
                 p.setPen(Qt::NoPen);
-                p.setBrush(glow);
-                p.drawEllipse(QRectF(6 - i * 1.5, 6 - i * 1.5, 52 + i * 3, 52 + i * 3));
-            }
-        }
-        QColor fill = accent_;
-        fill.setAlphaF(0.22);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(6, 6, 52, 52));
+                p.setBrush(fill);
+                p.drawEllipse(QRectF(6, 6, 52, 52));
+            });
     }
 
 private:
@@ -67,22 +90,18 @@ HomeLessonCard::HomeLessonCard(HomeLessonCardInput input,
     column->setSpacing(10);
     leadRow_ = new QHBoxLayout;
     leadRow_->setSpacing(12);
-    title_ = new QLabel;
-    title_->setObjectName(QStringLiteral("kid-home-lesson-title"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
+    // The texts carry their own font and colour rather than a style sheet each.
+    // Made inside the card, each part is placed once rather than moved in with its layout.
+    title_ = inkedLessonLabel(this, QStringLiteral("kid-home-lesson-title"), Qt::white, 23, true);
     leadRow_->addWidget(title_, 1);
     column->addLayout(leadRow_);
-    provider_ = new QLabel;
-    provider_->setObjectName(QStringLiteral("kid-home-lesson-provider"));
-    provider_->setTextFormat(Qt::PlainText);
+    provider_ =
+        inkedLessonLabel(this, QStringLiteral("kid-home-lesson-provider"), kLessonCyan, 0, false);
     column->addWidget(provider_);
-    message_ = new QLabel;
-    message_->setObjectName(QStringLiteral("kid-home-lesson-message"));
-    message_->setTextFormat(Qt::PlainText);
-    message_->setWordWrap(true);
+    message_ = inkedLessonLabel(this, QStringLiteral("kid-home-lesson-message"), Qt::white, 16,
+                                true, QFont::Normal);
     column->addWidget(message_);
-    button_ = new QPushButton;
+    button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("kid-home-lesson-play"));
     button_->setCursor(Qt::PointingHandCursor);
     button_->setMinimumHeight(44);
@@ -134,13 +153,11 @@ void HomeLessonCard::apply() {
     leadRow_->insertWidget(0, lead_);
 
     title_->setText(view_.title);
-    title_->setStyleSheet(QStringLiteral("color: white; font-size: 23px; font-weight: 800;"));
     provider_->setVisible(input_.provider.has_value());
     if (input_.provider)
         provider_->setText(input_.provider->displayName());
-    provider_->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(accent.name()));
+    static_cast<FamilyWrappedLabel*>(provider_)->setInk(accent);
     message_->setText(view_.message);
-    message_->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
 
     button_->setVisible(view_.showsButton);
     button_->setText(view_.buttonLabel);
@@ -158,36 +175,29 @@ void HomeLessonCard::apply() {
 }
 
 void HomeLessonCard::paintEvent(QPaintEvent*) {
-    // The frame's wide antialiased strokes cost more than the rest of the card and hand their
-    // rows to the painter's helper threads; drawn once per size and state, a repaint is a copy.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    if (frame_.size() != pixels || frame_.devicePixelRatio() != ratio ||
-        frameMuted_ != view_.muted || frameGlowing_ != view_.glowing) {
-        frame_ = QPixmap(pixels);
-        frame_.setDevicePixelRatio(ratio);
-        frame_.fill(Qt::transparent);
-        frameMuted_ = view_.muted;
-        frameGlowing_ = view_.glowing;
-        QPainter p(&frame_);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = view_.muted ? kLessonGrey : kLessonCyan;
-        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
-        if (view_.glowing) {
-            for (int i = 3; i >= 1; --i) {
-                QColor glow = accent;
-                glow.setAlphaF(0.1 * i);
-                p.setPen(QPen(glow, 2 + i * 2));
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(box, 22, 22);
-            }
-        }
-        p.setBrush(view_.muted ? QColor(0x2A, 0x2C, 0x33) : QColor(0x12, 0x25, 0x4A));
-        QColor border = view_.glowing ? accent : QColor(255, 255, 255, 40);
-        p.setPen(QPen(border, view_.glowing ? 2.5 : 1));
-        p.drawRoundedRect(box, 22, 22);
-    }
-    QPainter(this).drawPixmap(0, 0, frame_);
+    // The frame's wide antialiased strokes cost more than the rest of the card: drawn once per
+    // size and state for every card, a repaint or the next card is a copy.
+    const bool muted = view_.muted;
+    const bool glowing = view_.glowing;
+    paintShared(this, QStringLiteral("kid-home-lesson:%1%2").arg(int(muted)).arg(int(glowing)),
+                [this, muted, glowing](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    const QColor accent = muted ? kLessonGrey : kLessonCyan;
+                    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+                    if (glowing) {
+                        for (int i = 3; i >= 1; --i) {
+                            QColor glow = accent;
+                            glow.setAlphaF(0.1 * i);
+                            p.setPen(QPen(glow, 2 + i * 2));
+                            p.setBrush(Qt::NoBrush);
+                            p.drawRoundedRect(box, 22, 22);
+                        }
+                    }
+                    p.setBrush(muted ? QColor(0x2A, 0x2C, 0x33) : QColor(0x12, 0x25, 0x4A));
+                    const QColor border = glowing ? accent : QColor(255, 255, 255, 40);
+                    p.setPen(QPen(border, glowing ? 2.5 : 1));
+                    p.drawRoundedRect(box, 22, 22);
+                });
 }
 
 } // namespace tessaly::family

@@ -3,7 +3,6 @@
 #include "app/features/family/presentation/home_lesson.h"
 
 #include <QFrame>
-#include <QPixmap>
 #include <memory>
 
 class QLabel;
@@ -49,10 +48,6 @@ private:
     QLabel* provider_;
     QLabel* message_;
     QPushButton* button_;
-    // The painted frame, kept while the size and the state it shows stay.
-    QPixmap frame_;
-    bool frameMuted_ = false;
-    bool frameGlowing_ = false;
 };
 
 } // namespace tessaly::family

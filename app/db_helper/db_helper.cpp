@@ -39,6 +39,28 @@ QStringList ReadTx::tableColumns(const QString& table) const {
     return db::tableColumns(db_, table);
 }
 
+bool ReadTx::hasTable(const QString& table) const {
+    if (helper_.tablesSeenOpen_ != helper_.openCount_) {
+        helper_.tablesSeen_.clear();
+        helper_.tablesMissing_.clear();
+        helper_.tablesSeenOpen_ = helper_.openCount_;
+    }
+    if (helper_.tablesSeen_.contains(table))
+        return true;
+    // Inside a write the table may be one of its own, gone again if it rolls back: looked up.
+    const bool reading = !helper_.activeWrite_;
+    if (reading && helper_.tablesMissing_.contains(table))
+        return false;
+    const bool found =
+        db::selectValue(
+            db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+            {table})
+            .isValid();
+    if (reading)
+        (found ? helper_.tablesSeen_ : helper_.tablesMissing_).insert(table);
+    return found;
+}
+
 int WriteTx::exec(const QString& sql, const QVariantList& args) const {
     return execCount(db_, sql, args);
 }
@@ -124,6 +146,8 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
         activeWrite_ = nullptr;
         sql.commit();
     }
+    // Tables are made only by writes.
+    tablesMissing_.clear();
     for (const auto& announce : announcements) {
         try {
             announce();

@@ -432,6 +432,11 @@ private:
     quint64 catchupEnsuredOpen_ = 0;
     // The open whose file last had the game progress step (and the table modules) run.
     quint64 gameProgressEnsuredOpen_ = 0;
+    // The tables reads have seen in the file of that open (ReadTx::hasTable), and those they
+    // found missing since the last write.
+    QSet<QString> tablesSeen_;
+    QSet<QString> tablesMissing_;
+    quint64 tablesSeenOpen_ = 0;
     // Learner rows.
     LearnerRosterHook rosterHook_;
     OutboxScopeSource learnerOutboxScope_;

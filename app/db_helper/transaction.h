@@ -29,6 +29,9 @@ public:
     QVariant selectValue(const QString& sql, const QVariantList& args = {}) const;
     // Column names in file order; empty when the table does not exist.
     QStringList tableColumns(const QString& table) const;
+    // Whether the table exists. Tables are never dropped and are made only by writes, so a read
+    // of the open file looks a table up once, and a missing one again after the next write.
+    bool hasTable(const QString& table) const;
 
     DBHelper& helper() const { return helper_; }
 

@@ -54,6 +54,14 @@ QString colourText(const QColor& c) {
         .arg(c.alphaF(), 0, 'f', 3);
 }
 
+// The label's text colour through a style sheet of its own, set only when it changes: working
+// one out costs, and a list makes many labels.
+void textColour(QLabel* label, const QColor& colour) {
+    const QString sheet = QStringLiteral("color: %1;").arg(colourText(colour));
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
 void require(const LearnerComponentServices& s) {
     if (!s.rewards || !s.artwork || !s.cloud || !s.transport)
         throw TessalyException(QStringLiteral("The learner components need all their services."));
@@ -520,8 +528,10 @@ void PlayerIdentity::load() {
 void PlayerIdentity::render() {
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
     const QString trimmed = name_.trimmed();
-    nameLabel_->setText(trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed);
-    nameLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colourText(palette.textPrimary)));
+    const QString name = trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed;
+    if (nameLabel_->text() != name)
+        nameLabel_->setText(name);
+    textColour(nameLabel_, palette.textPrimary);
     while (QLayoutItem* item = flow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -532,10 +542,8 @@ void PlayerIdentity::render() {
     if (!show)
         return;
     title_->setText(QStringLiteral("the ") + honours_->title());
-    title_->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(colourText(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
-                                                                               : kTitleColourful)));
+    textColour(title_, palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
+                                                                          : kTitleColourful);
     const auto rank = honours_->summary().overallRank();
     flow_->addWidget(
         new HonourBadge(rank.label(),

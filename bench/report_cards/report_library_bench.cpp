@@ -5,6 +5,9 @@
 // delivered to the window, which repaints the region its widgets marked dirty (the field, the
 // count, the rows that changed, as far as they are in view) into its backing store. Nothing else
 // is drawn: the whole window drawn afresh is BM_WholeWindowRender, which no keystroke does.
+// BM_SearchKeystrokeToNewLearners times on until the page has settled: the turns of the event
+// loop that follow the repaint (learners' details and registrations finishing, the widgets the
+// keystroke let go deleted, the repaints they cause) count, until a turn delivers no event.
 // Target: 16 ms.
 
 #include "app/api/node_api_client.h"
@@ -224,6 +227,37 @@ struct Library {
     library.repaint();
 }
 
+// Counts every event delivered, so that a turn of the event loop that did nothing shows.
+class EventTally : public QObject {
+public:
+    quint64 seen = 0;
+    bool eventFilter(QObject*, QEvent*) override {
+        ++seen;
+        return false;
+    }
+};
+
+// The turns of the event loop after the repaint, as the application's loop would run them at
+// once, with the deletions it would do at its level, until one of them delivers no event.
+void librarySettle(EventTally& tally) {
+    for (int turn = 0; turn < 100; ++turn) {
+        const quint64 before = tally.seen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (tally.seen == before)
+            return;
+    }
+}
+
+// The keystroke, its repaint and what follows it until the page has settled; out of line for
+// the instruction count as above.
+[[gnu::noinline]] void libraryKeystrokeToSettledPage(Library& library, QLineEdit* field,
+                                                     QKeyEvent& key, EventTally& tally) {
+    libraryKeystrokeAndPaint(library, field, key);
+    librarySettle(tally);
+}
+
 void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
     Library library;
     QLineEdit* field = library.panel->searchField();
@@ -243,23 +277,28 @@ void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
 BENCHMARK(BM_SearchKeystrokeToRepaintedPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A keystroke that narrows to records of other learners each time ("report 3" to "report 37"),
-// so the rows' kept portraits seldom fit: the field's earlier text is set outside the timing.
+// so the rows' kept portraits seldom fit: the field's earlier text is set, and the page settled,
+// outside the timing; the keystroke is timed to its page settled.
 void BM_SearchKeystrokeToNewLearners(benchmark::State& state) {
     Library library;
     QLineEdit* field = library.panel->searchField();
     field->setFocus();
+    EventTally tally;
+    qApp->installEventFilter(&tally);
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
         field->setText(QStringLiteral("report %1").arg(k % 9 + 1));
         library.repaint();
+        librarySettle(tally);
         const int digit = (k / 9) % 10;
         ++k;
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit, Qt::NoModifier,
                         QString::number(digit));
-        libraryKeystrokeAndPaint(library, field, press);
+        libraryKeystrokeToSettledPage(library, field, press, tally);
     }
+    qApp->removeEventFilter(&tally);
     state.counters["rows"] = double(library.panel->rows().size());
 }
 BENCHMARK(BM_SearchKeystrokeToNewLearners)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -250,6 +250,34 @@ TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
     EXPECT_FALSE(helper.transactionOpen());
 }
 
+// Reads look a table up once; a table made later, or made and rolled back, is seen as it is.
+TEST(ReadWrite, TableLookupsFollowTheWritesThatMakeTables) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    const auto has = [&](const char* table) {
+        return test::runTask(helper.read(
+            [table](db::ReadTx& tx) { return tx.hasTable(QString::fromLatin1(table)); }));
+    };
+    EXPECT_TRUE(has("student_settings"));
+    EXPECT_TRUE(has("student_settings"));
+    EXPECT_FALSE(has("late_table"));
+    EXPECT_FALSE(has("late_table")) << "asked again before any write";
+
+    EXPECT_THROW(test::runTask(helper.write([](db::WriteTx& tx) {
+                     tx.exec(QStringLiteral("CREATE TABLE late_table (id INTEGER)"));
+                     EXPECT_TRUE(tx.hasTable(QStringLiteral("late_table")))
+                         << "its own write sees it";
+                     throw db::DatabaseException(QStringLiteral("undone"));
+                 })),
+                 db::DatabaseException);
+    EXPECT_FALSE(has("late_table")) << "the write that made it rolled back";
+
+    test::runTask(helper.write(
+        [](db::WriteTx& tx) { tx.exec(QStringLiteral("CREATE TABLE late_table (id INTEGER)")); }));
+    EXPECT_TRUE(has("late_table")) << "made after it was found missing";
+    EXPECT_TRUE(has("late_table"));
+}
+
 // Operations that write on their own complete when a locked action awaits them, also with the
 // file opened by them first.
 TEST(WriteLock, OperationsThatWriteCompleteInsideALockedAction) {

@@ -270,6 +270,45 @@ TEST(StudentGameSummary, RemoteCheckGivesUpAfterThreeSecondsAndSkipsSchemeLearne
     EXPECT_EQ(scheme.xpRequests(), 0) << "a learner on the scheme is never checked remotely";
 }
 
+TEST(StudentGameSummary, ShowingALearnerWithoutProgressWritesNothing) {
+    DisplayFixture d;
+    expectFigures(d.load(kAna, false), {0, 0, 0, 0, 0, 1, 0, false, false}, "no rows");
+    test::runTask(d.loader().honours(kAna));
+    test::runTask(d.loader().appearance(kAna));
+    EXPECT_EQ(d.tmp.value(QStringLiteral("SELECT COUNT(*) FROM student_progress")).toInt(), 0)
+        << "a missing progress row reads as the default one";
+}
+
+// What a list shows of a learner is read once, and again after the learner's progress or the
+// session scope changed: told at once, before the broadcast arrives, or by the broadcast alone.
+TEST(RewardsDisplayLoader, KeepsALearnersHonoursUntilTheLearnerOrTheScopeChanges) {
+    SessionScopeChanges::resetForTests();
+    DisplayFixture d;
+    d.progress(100, 60, 40);
+    gamification::RewardsDisplayLoader loader = d.loader();
+    const auto shown = [&] {
+        const PlayerHonours honours = test::runTask(loader.honours(kAna));
+        return std::pair(honours.summary().totalXp, honours.achievementCodes().size());
+    };
+    EXPECT_EQ(shown(), std::pair(qint64(100), qsizetype(0)));
+    d.progress(300, 200, 100);
+    d.tmp.exec(QStringLiteral("INSERT INTO student_achievements (id, student_slug, code, "
+                              "unlocked_at) VALUES ('a1', 'ana', 'LEVEL_UP', '')"));
+    EXPECT_EQ(shown(), std::pair(qint64(100), qsizetype(0))) << "kept: no change was told";
+    EXPECT_EQ(test::runTask(loader.honours(QStringLiteral("bo"))).summary().totalXp, 0)
+        << "another learner is read for itself";
+
+    gamification::ProgressChanges::instance().notify(kAna);
+    EXPECT_EQ(shown(), std::pair(qint64(300), qsizetype(1))) << "told, broadcast still waiting";
+    d.progress(500, 300, 200);
+    emit gamification::ProgressChanges::instance().changed(kAna);
+    EXPECT_EQ(shown(), std::pair(qint64(500), qsizetype(1))) << "a broadcast alone";
+    d.progress(700, 400, 300);
+    SessionScopeChanges::sessionChanged(true);
+    EXPECT_EQ(shown(), std::pair(qint64(700), qsizetype(1))) << "a scope change";
+    SessionScopeChanges::resetForTests();
+}
+
 TEST(RewardsPresentation, AScopeChangeDuringTheLoadGivesTheFallback) {
     const auto guard = gamification::PresentationGuard{};
     auto signOutWhileLoading = []() -> QCoro::Task<int> {

@@ -7,7 +7,15 @@ ProgressChanges& ProgressChanges::instance() {
     return changes;
 }
 
+ProgressChanges::ProgressChanges() {
+    // The first listener: a broadcast sent without notify moves the revision too, before anyone
+    // else hears of it.
+    connect(this, &ProgressChanges::changed, this,
+            [this](const QString& studentSlug) { ++revisions_[studentSlug.trimmed()]; });
+}
+
 void ProgressChanges::notify(const QString& studentSlug, bool fromCloud) {
+    ++revisions_[studentSlug.trimmed()];
     QMetaObject::invokeMethod(
         this,
         [this, studentSlug, fromCloud] {
@@ -16,6 +24,10 @@ void ProgressChanges::notify(const QString& studentSlug, bool fromCloud) {
                 emit localChanged(studentSlug);
         },
         Qt::QueuedConnection);
+}
+
+quint64 ProgressChanges::revisionOf(const QString& studentSlug) const {
+    return revisions_.value(studentSlug.trimmed());
 }
 
 } // namespace tessaly::gamification

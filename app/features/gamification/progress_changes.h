@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -12,13 +13,21 @@ class ProgressChanges : public QObject {
     Q_OBJECT
 public:
     static ProgressChanges& instance();
+    ProgressChanges();
 
     // Never fails; returns at once.
     void notify(const QString& studentSlug, bool fromCloud = false);
+    // The changes of the learner told so far. It moves at once, before the broadcast goes out,
+    // so that what was read of the learner before a change is known to be out of date even
+    // while its broadcast waits.
+    quint64 revisionOf(const QString& studentSlug) const;
 
 signals:
     void changed(const QString& studentSlug);
     void localChanged(const QString& studentSlug);
+
+private:
+    QHash<QString, quint64> revisions_;
 };
 
 } // namespace tessaly::gamification

@@ -51,11 +51,7 @@ bool learnerCanHaveAccount(const QString& learner) {
 }
 
 bool tableExists(const db::ReadTx& tx, const QString& table) {
-    return tx
-        .selectValue(
-            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-            {table})
-        .isValid();
+    return tx.hasTable(table);
 }
 
 // The scope of an outbox row's stamp, when it is a valid one.

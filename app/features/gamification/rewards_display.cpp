@@ -2,6 +2,8 @@
 
 #include "app/core/errors.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/services/scope_changes.h"
 
 namespace tessaly::gamification {
 
@@ -23,10 +25,32 @@ QCoro::Task<arcade::DodarAderur> RewardsDisplayLoader::wallet(QString slug) cons
     co_return wallet;
 }
 
+RewardsDisplayLoader::Stamp RewardsDisplayLoader::stampOf(const QString& slug) {
+    return {SessionScopeChanges::revision(), ProgressChanges::instance().revisionOf(slug)};
+}
+
+template <class T>
+void RewardsDisplayLoader::keep(QHash<QString, Kept<T>>& kept, const QString& slug,
+                                const Stamp& stamp, const T& value) {
+    // Only what nothing changed under while it was read.
+    if (stampOf(slug) != stamp)
+        return;
+    if (kept.size() >= kMaxKept)
+        kept.clear();
+    kept.insert(slug, Kept<T>{stamp, value});
+}
+
 QCoro::Task<arcade::DodarAderur> RewardsDisplayLoader::appearance(QString slug) const {
+    const Stamp stamp = stampOf(slug);
+    if (const auto hit = appearances_.constFind(slug);
+        hit != appearances_.constEnd() && hit->stamp == stamp && hit->value) {
+        arcade::DodarAderur wallet = *hit->value;
+        co_return wallet;
+    }
     arcade::RazurStore store = storeFor(slug);
     auto read = store.readAppearance();
     arcade::DodarAderur wallet = co_await std::move(read);
+    keep(appearances_, slug, stamp, wallet);
     co_return wallet;
 }
 
@@ -38,13 +62,21 @@ QCoro::Task<StudentGameSummary> RewardsDisplayLoader::summary(QString slug,
 }
 
 QCoro::Task<PlayerHonours> RewardsDisplayLoader::honours(QString slug) const {
+    const Stamp stamp = stampOf(slug);
+    if (const auto hit = honours_.constFind(slug);
+        hit != honours_.constEnd() && hit->stamp == stamp && hit->value) {
+        PlayerHonours kept = *hit->value;
+        co_return kept;
+    }
     auto readWallet = appearance(slug);
     arcade::DodarAderur wallet = co_await std::move(readWallet);
     auto readSummary = summary(slug, false);
     const StudentGameSummary summary = co_await std::move(readSummary);
     auto readCodes = links_.store.database->getAchievementCodes(slug);
     QSet<QString> codes = co_await std::move(readCodes);
-    co_return PlayerHonours(std::move(wallet), summary, std::move(codes));
+    PlayerHonours honours(std::move(wallet), summary, std::move(codes));
+    keep(honours_, slug, stamp, honours);
+    co_return honours;
 }
 
 std::shared_ptr<RewardsDisplayState<StudentGameSummary>>

@@ -55,7 +55,10 @@ private:
 };
 
 // The one loader of rewards displays: wallets, summaries and honours of any learner, and the
-// per-learner states screens watch (shared while anyone holds them).
+// per-learner states screens watch (shared while anyone holds them). A learner's appearance and
+// honours are kept once read, until the learner's progress or the session scope changes, so
+// that a list showing a learner again, or a portrait and an identity of one learner side by
+// side, read the database once.
 class RewardsDisplayLoader {
 public:
     // Throws when a link is missing.
@@ -76,7 +79,25 @@ public:
     ziridudUzudaDiririDirevodi(const QString& slug);
 
 private:
+    // What a kept value was read under: the scope revision and the learner's change revision.
+    struct Stamp {
+        int scope = 0;
+        quint64 learner = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    template <class T> struct Kept {
+        Stamp stamp;
+        std::optional<T> value;
+    };
+    static constexpr qsizetype kMaxKept = 2000;
+    static Stamp stampOf(const QString& slug);
+    template <class T>
+    static void keep(QHash<QString, Kept<T>>& kept, const QString& slug, const Stamp& stamp,
+                     const T& value);
+
     RewardsDisplayLinks links_;
+    mutable QHash<QString, Kept<arcade::DodarAderur>> appearances_;
+    mutable QHash<QString, Kept<PlayerHonours>> honours_;
     QHash<QString, std::weak_ptr<RewardsDisplayState<StudentGameSummary>>> summaries_;
     QHash<QString, std::weak_ptr<RewardsDisplayState<arcade::DodarAderur>>> wallets_;
 };

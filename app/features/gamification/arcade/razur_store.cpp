@@ -120,10 +120,7 @@ QCoro::Task<void> RazurStore::requireLegacyStore() {
 QCoro::Task<bool> RazurStore::boundToCloud() {
     const QString slug = slug_;
     auto find = links_.database->read([slug](db::ReadTx& tx) {
-        const bool table =
-            tx.selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                          "name = 'arcade_cloud_bindings'"))
-                .isValid();
+        const bool table = tx.hasTable(QStringLiteral("arcade_cloud_bindings"));
         return table && tx.selectValue(QStringLiteral("SELECT 1 FROM arcade_cloud_bindings "
                                                       "WHERE student_slug = ?"),
                                        {slug})

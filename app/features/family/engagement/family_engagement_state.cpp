@@ -89,15 +89,24 @@ QList<EngagementPreset> FamilyEngagementState::presets() const {
 }
 
 QList<EngagementMessage> FamilyEngagementState::messages() const {
+    // Made once per document: every render asks for them, and the list is shared, not copied.
+    if (messages_)
+        return *messages_;
     QList<EngagementMessage> out;
     const Json& items = json::member(json::member(data_, "messages"), "items");
-    if (!items.is_array())
-        return out;
-    out.reserve(qsizetype(items.size()));
-    for (const Json& item : items)
-        if (item.is_object())
-            out.append(messageOf(item));
+    if (items.is_array()) {
+        out.reserve(qsizetype(items.size()));
+        for (const Json& item : items)
+            if (item.is_object())
+                out.append(messageOf(item));
+    }
+    messages_ = out;
     return out;
+}
+
+void FamilyEngagementState::setData(Json data) {
+    data_ = std::move(data);
+    messages_.reset();
 }
 
 bool FamilyEngagementState::messagesEmpty() const {
@@ -176,7 +185,7 @@ async::OwnedTask FamilyEngagementState::load() {
         auto get = api().request(path);
         Json answer = co_await std::move(get);
         if (current(generation))
-            data_ = std::move(answer);
+            setData(std::move(answer));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -184,7 +193,7 @@ async::OwnedTask FamilyEngagementState::load() {
         co_return;
     if (failure) {
         // The page shows no messages until a refresh succeeds.
-        data_ = Json::object();
+        setData(Json::object());
         error_ = failureText(failure);
     }
     busy_ = false;
@@ -213,12 +222,12 @@ async::OwnedTask FamilyEngagementState::send(Json command) {
         pending_.reset();
         notice_ = json::member(sent, "kind") == Json("message_send") ? engagement_text::kSent
                                                                      : engagement_text::kSaved;
-        data_ = Json::object();
+        setData(Json::object());
         Q_EMIT changed();
         auto get = api().request(path);
         Json answer = co_await std::move(get);
         if (current(generation))
-            data_ = std::move(answer);
+            setData(std::move(answer));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -264,6 +273,7 @@ async::OwnedTask FamilyEngagementState::loadMore(QString section) {
             if (!next.is_null())
                 replaced["nextCursor"] = next;
             data_[key] = std::move(replaced);
+            messages_.reset();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -284,7 +294,7 @@ void FamilyEngagementState::scopeChanged() {
         return;
     accountChanged_ = true;
     busy_ = false;
-    data_ = Json::object();
+    setData(Json::object());
     pending_.reset();
     error_ = engagement_text::kAccountChanged;
     notice_.reset();

@@ -114,10 +114,13 @@ private:
     bool current(int generation) const;
     void scopeChanged();
     QString failureText(std::exception_ptr error) const;
+    // Every change of the document goes through here, so the messages made of it are made anew.
+    void setData(Json data);
 
     FamilyEngagementInput input_;
     std::shared_ptr<FamilyRepository> api_;
     Json data_ = Json::object();
+    mutable std::optional<QList<EngagementMessage>> messages_;
     std::optional<Json> pending_;
     std::optional<QString> notice_;
     std::optional<QString> error_;

@@ -57,7 +57,7 @@ QIcon engagementHeart(const QColor& colour, int size = 24) {
 // size and weight given, the rest inherited), without one.
 QLabel* engagementLabel(const QString& text, const char* name, QRgb colour, int pixels,
                         QWidget* parent, int weight = -1) {
-    auto* label = new FamilyWrappedLabel({}, parent);
+    auto* label = new ZovuText({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -116,18 +116,36 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The family backdrop shows through the list.
-    scroll_ = bits::backdropScroll(QStringLiteral("family-engagement-scroll"),
-                                   QStringLiteral("family-engagement-body"));
+    afrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
+    ZovuShellOptions shell;
+    shell.title = t(QStringLiteral("Family encouragement"));
+    shell.childMode = child;
+    shell.showBack = true;
+    shell.maxContentWidth = 980;
+    // Every widget of the page's body is styled by itself.
+    shell.lookOnBody = false;
+    auto* frame = new ZovuShell(std::move(shell), this);
+    layout->addWidget(frame);
+
+    // The list is made in its place in the shell, so nothing in it is styled twice. The family
+    // backdrop shows through it: the area, its viewport and the body are clear, and only the bar
+    // has a style sheet, so no widget of the list is matched against rules it does not need.
+    scroll_ = new QScrollArea(frame->bodyHolder());
+    scroll_->setObjectName(QStringLiteral("family-engagement-scroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->viewport()->setAutoFillBackground(false);
     QScrollBar* bar = scroll_->verticalScrollBar();
-    // Its sheet on its bar alone: the area, its viewport and the body are clear without it, and
-    // no widget of the list is then matched against style rules it does not need.
-    bar->setStyleSheet(scroll_->styleSheet());
-    scroll_->setStyleSheet(QString());
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
+        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); "
+        "border-radius: 3px; min-height: 40px; } "
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     connect(bar, &QScrollBar::valueChanged, this, &FamilyEngagementScreen::scrolled);
     connect(bar, &QScrollBar::rangeChanged, this,
             [this, bar](int, int) { scrolled(bar->value()); });
-    body_ = new QWidget;
+    body_ = new QWidget(scroll_->viewport());
     body_->setObjectName(QStringLiteral("family-engagement-body"));
     body_->setAttribute(Qt::WA_TranslucentBackground);
     column_ = new QVBoxLayout(body_);
@@ -137,17 +155,7 @@ FamilyEngagementScreen::FamilyEngagementScreen(FamilyEngagementInput input,
     scroll_->setWidget(body_);
     // The area fills its widget's background; the backdrop shows through instead.
     body_->setAutoFillBackground(false);
-
-    afrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
-    ZovuShellOptions shell;
-    shell.title = t(QStringLiteral("Family encouragement"));
-    shell.body = scroll_;
-    shell.childMode = child;
-    shell.showBack = true;
-    shell.maxContentWidth = 980;
-    // Every widget of the page's body is styled by itself.
-    shell.lookOnBody = false;
-    layout->addWidget(new ZovuShell(std::move(shell), this));
+    frame->bodyHolder()->layout()->addWidget(scroll_);
 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
         afrikaans_ = copy.isAfrikaans();
@@ -352,48 +360,43 @@ void FamilyEngagementScreen::addCards(int upTo) {
     QWidget* holder = cards_->parentWidget();
     for (; cardsBuilt_ < last; ++cardsBuilt_) {
         const EngagementMessage& message = shown_.at(cardsBuilt_);
-        QWidget* details = nullptr;
-        QLabel* body = nullptr;
-        const bool gotIt = child && !message.read;
-        if (!message.body.isEmpty() && !gotIt) {
-            // The message alone: no holder of its own to style and lay out.
-            body = engagementLabel(message.body, "family-engagement-message", zovu::kText, 15,
-                                   nullptr);
-            details = body;
-        } else if (gotIt) {
-            details = new QWidget;
-            auto* lines = new QVBoxLayout(details);
-            lines->setContentsMargins(0, 0, 0, 0);
-            lines->setSpacing(10);
-            if (!message.body.isEmpty()) {
-                body = engagementLabel(message.body, "family-engagement-message", zovu::kText, 15,
-                                       details);
-                lines->addWidget(body);
-            }
-            if (gotIt) {
-                auto* read =
-                    engagementButton(t(QStringLiteral("Got it")),
-                                     QStringLiteral("family-engagement-got-it"), true, details);
-                read->setEnabled(canCommand);
-                const QString id = message.id;
-                connect(read, &QPushButton::clicked, this, [this, id] { state_->markRead(id); });
-                lines->addWidget(read, 0, Qt::AlignLeft);
-                gotIt_ << read;
-            }
-        }
         ZovuExpandableCardOptions card;
         card.id = message.id;
         card.title = message.untitled ? t(message.title) : message.title;
         card.status = t(message.read ? QStringLiteral("Read") : QStringLiteral("From your family"));
         card.group = group_;
         card.icon = heart_;
-        card.details = details;
         card.accent = kEngagementAccent;
         card.underLook = false;
         // In its place before the stand-in for the rest, shown at once in a list on screen: the
         // rest has shrunk already, and a card left for a later show would not count meanwhile.
         auto* made = new ZovuExpandableCard(std::move(card), holder);
         cards_->insertWidget(cardsBuilt_, made);
+        // Its details made in their place in the card.
+        QWidget* place = made->detailsParent();
+        const bool gotIt = child && !message.read;
+        if (!message.body.isEmpty() && !gotIt) {
+            // The message alone: no holder of its own to style and lay out.
+            made->setDetails(
+                engagementLabel(message.body, "family-engagement-message", zovu::kText, 15, place));
+        } else if (gotIt) {
+            auto* details = new QWidget(place);
+            auto* lines = new QVBoxLayout(details);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(10);
+            if (!message.body.isEmpty())
+                lines->addWidget(engagementLabel(message.body, "family-engagement-message",
+                                                 zovu::kText, 15, details));
+            auto* read =
+                engagementButton(t(QStringLiteral("Got it")),
+                                 QStringLiteral("family-engagement-got-it"), true, details);
+            read->setEnabled(canCommand);
+            const QString id = message.id;
+            connect(read, &QPushButton::clicked, this, [this, id] { state_->markRead(id); });
+            lines->addWidget(read, 0, Qt::AlignLeft);
+            gotIt_ << read;
+            made->setDetails(details);
+        }
         if (holder->isVisible()) {
             made->resize(holder->width(), made->height());
             made->show();

@@ -2,7 +2,6 @@
 
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_kit.h"
-#include "app/screens/family/presentation/family_experience.h"
 #include "app/ui/zovu_look.h"
 
 #include <QApplication>
@@ -25,7 +24,7 @@ namespace {
 // the colour stays a one-line sheet, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
                   const char* name, bool underLook, QWidget* parent) {
-    auto* label = new FamilyWrappedLabel(text, parent);
+    auto* label = new ZovuText(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
     label->setWordWrap(true);
@@ -228,6 +227,15 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     if (group_)
         connect(group_, &ZovuCardGroup::changed, this, [this] { follow(true); });
     follow(false);
+}
+
+void ZovuExpandableCard::setDetails(QWidget* details) {
+    if (!details || options_.details)
+        return;
+    options_.details = details;
+    if (details->parentWidget() != region_)
+        details->setParent(region_);
+    region_->layout()->addWidget(details);
 }
 
 void ZovuExpandableCard::paintEvent(QPaintEvent*) {

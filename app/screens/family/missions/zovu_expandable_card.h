@@ -65,6 +65,11 @@ public:
     ZovuCardHeader* header() const { return header_; }
     QToolButton* toggleButton() const { return toggle_; }
     QWidget* details() const { return options_.details; }
+    // Where details made for the card after it belong: made there, they are styled once, where
+    // details handed in and moved there are styled again.
+    QWidget* detailsParent() const { return region_; }
+    // Takes over `details` as the card's details, when none were given.
+    void setDetails(QWidget* details);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

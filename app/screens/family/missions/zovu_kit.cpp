@@ -19,7 +19,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QtMath>
 
 namespace tessaly::family {
 
@@ -75,9 +78,9 @@ QString zovuCss(const QColor& c) {
     return bits::rgba(c);
 }
 
-// A plain, wrapping label that keeps its heights while the page settles.
+// A plain, wrapping label that lays its text out once.
 QLabel* wrappedLabel(const QString& text, QWidget* parent) {
-    auto* label = new FamilyWrappedLabel({}, parent);
+    auto* label = new ZovuText({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -85,6 +88,258 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 }
 
 } // namespace
+
+// --- text -----------------------------------------------------------------------------------
+
+ZovuText::ZovuText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+ZovuText::~ZovuText() = default;
+
+bool ZovuText::laidOutOnce() const {
+    if (textFormat() != Qt::PlainText || !wordWrap() || frameWidth() > 0 || indent() > 0 ||
+        buddy() || (alignment() & Qt::AlignJustify) ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return false;
+    const QFont& f = font();
+    if (f.underline() || f.overline() || f.strikeOut())
+        return false;
+    const QString& shown = text();
+    if (shown.isEmpty() || shown.isRightToLeft())
+        return false;
+    // A label draws these otherwise than as they stand.
+    for (const QChar c : shown)
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x9c))
+            return false;
+    return true;
+}
+
+void ZovuText::forget() const {
+    natural_.reset();
+    wrapped_.reset();
+    hinted_ = false;
+    for (Height& known : heights_)
+        known = {};
+    nextHeight_ = 0;
+}
+
+namespace {
+
+// Breaks `layout` into lines `lineWidth` wide as the painter breaks a word-wrapped text: each
+// line on a whole pixel, the font's leading between lines.
+void zovuBreakLines(QTextLayout& layout, qreal lineWidth, qreal leading) {
+    qreal height = -leading;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        height = qCeil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+    }
+    layout.endLayout();
+}
+
+std::unique_ptr<QTextLayout> zovuTextLayout(const QString& text, const QFont& font) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    return layout;
+}
+
+} // namespace
+
+const QTextLayout& ZovuText::linesAt(qreal lineWidth) const {
+    lineWidth = std::max<qreal>(0, lineWidth);
+    // Each new breaking shapes the text again: the text on its own lines serves every width
+    // that holds them, and one other width is kept.
+    const qreal leading = QFontMetricsF(font()).leading();
+    if (!natural_ || laidOut_ != text()) {
+        laidOut_ = text();
+        natural_ = zovuTextLayout(laidOut_, font());
+        zovuBreakLines(*natural_, 0x01000000, leading);
+        naturalWidth_ = 0;
+        for (int i = 0; i < natural_->lineCount(); ++i)
+            naturalWidth_ = std::max(naturalWidth_, natural_->lineAt(i).naturalTextWidth());
+        wrapped_.reset();
+    }
+    if (lineWidth >= naturalWidth_)
+        return *natural_;
+    if (!wrapped_ || wrappedWidth_ != lineWidth) {
+        if (!wrapped_)
+            wrapped_ = zovuTextLayout(laidOut_, font());
+        zovuBreakLines(*wrapped_, lineWidth, leading);
+        wrappedWidth_ = lineWidth;
+    }
+    return *wrapped_;
+}
+
+QSizeF ZovuText::breakLines(qreal lineWidth, qreal stopAt, int* lines) const {
+    const QTextLayout& layout = linesAt(lineWidth);
+    // The lines down to the first that reaches `stopAt`, as the painter stops there.
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    int count = 0;
+    while (count < layout.lineCount()) {
+        const QTextLine line = layout.lineAt(count++);
+        height += leading;
+        height = qCeil(height);
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (stopAt >= 0 && height >= stopAt)
+            break;
+    }
+    if (lines)
+        *lines = count;
+    return {width, height};
+}
+
+QRect ZovuText::bound(int lineWidth, int flags) const {
+    // As font metrics bound the text in a box `lineWidth` wide and 2000 high.
+    const QSizeF size = breakLines(lineWidth, -1);
+    qreal x = 0;
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = 2000 - size.height();
+    if (flags & Qt::AlignRight)
+        x = lineWidth - size.width();
+    return QRectF(QPointF(x, y), size).toAlignedRect();
+}
+
+QSize ZovuText::sizeForWidth(int w) const {
+    // As a plain label sizes its text: at a given width, or (none given) at a width of about 80
+    // characters narrowed for short texts.
+    if (minimumWidth() > 0)
+        w = std::max(w, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const QSize contentsMargin(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const int extra = 2 * margin();
+    const QFontMetrics fm = fontMetrics();
+    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) &
+                      ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const bool tryWidth = w < 0;
+    if (tryWidth)
+        w = std::min(fm.averageCharWidth() * 80, maximumSize().width());
+    w -= extra + contentsMargin.width();
+    QRect box = bound(w, flags);
+    if (tryWidth && box.height() < 4 * fm.lineSpacing() && box.width() > w / 2)
+        box = bound(w / 2, flags);
+    if (tryWidth && box.height() < 2 * fm.lineSpacing() && box.width() > w / 4)
+        box = bound(w / 4, flags);
+    return (QSize(box.width() + extra, box.height() + extra) + contentsMargin)
+        .expandedTo(minimumSize());
+}
+
+QSize ZovuText::minimumSizeHint() const {
+    if (!laidOutOnce())
+        return QLabel::minimumSizeHint();
+    ensurePolished();
+    const QString& shown = text();
+    const QMargins margins = contentsMargins();
+    const int flags = int(alignment());
+    if (!hinted_ || shown != measuredText_ || margins != measuredMargins_ ||
+        margin() != measuredMargin_ || flags != measuredFlags_ ||
+        minimumSize() != measuredMinimum_ || maximumWidth() != measuredMaximumWidth_) {
+        forget();
+        measuredText_ = shown;
+        measuredMargins_ = margins;
+        measuredMargin_ = margin();
+        measuredFlags_ = flags;
+        measuredMinimum_ = minimumSize();
+        measuredMaximumWidth_ = maximumWidth();
+        hint_ = sizeForWidth(-1);
+        minimum_ = QSize(sizeForWidth(0).width(), sizeForWidth(QWIDGETSIZE_MAX).height());
+        if (hint_.height() < minimum_.height())
+            minimum_.setHeight(hint_.height());
+        hinted_ = true;
+    }
+    return minimum_;
+}
+
+QSize ZovuText::sizeHint() const {
+    if (!laidOutOnce())
+        return QLabel::sizeHint();
+    minimumSizeHint();
+    return hint_;
+}
+
+int ZovuText::heightForWidth(int width) const {
+    if (!laidOutOnce())
+        return QLabel::heightForWidth(width);
+    // Measured against the same text and margins as the hints.
+    minimumSizeHint();
+    for (const Height& known : heights_)
+        if (known.width == width)
+            return known.height;
+    const int height = sizeForWidth(width).height();
+    heights_[nextHeight_] = {width, height};
+    nextHeight_ = (nextHeight_ + 1) % int(std::size(heights_));
+    return height;
+}
+
+bool ZovuText::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
+}
+
+void ZovuText::paintEvent(QPaintEvent* event) {
+    if (!laidOutOnce() || !isEnabled()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As a plain label draws its text, through the lines already shaped.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QRect box = contentsRect();
+    const int m = margin();
+    box.adjust(m, m, -m, -m);
+    const QRectF r(box);
+    const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
+    int lines = 0;
+    const QSizeF laid = breakLines(r.width(), r.height(), &lines);
+    const QTextLayout& layout = linesAt(r.width());
+    const qreal width = laid.width();
+    const qreal height = laid.height();
+    qreal x = 0;
+    qreal y = 0;
+    if (align & Qt::AlignBottom)
+        y = r.height() - height;
+    else if (align & Qt::AlignVCenter)
+        y = (r.height() - height) / 2;
+    if (align & Qt::AlignRight)
+        x = r.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x = (r.width() - width) / 2;
+    const bool clip = !r.contains(QRectF(r.x() + x, r.y() + y, width, height));
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (clip)
+        painter.setClipRect(r, Qt::IntersectClip);
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal advance = line.horizontalAdvance();
+        qreal lineX = 0;
+        if (align & Qt::AlignRight)
+            lineX = r.width() - advance;
+        else if (align & Qt::AlignHCenter)
+            lineX = (r.width() - advance) / 2;
+        line.draw(&painter, QPointF(r.x() + lineX, r.y() + y));
+    }
+}
 
 // --- shell ----------------------------------------------------------------------------------
 

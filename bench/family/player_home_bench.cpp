@@ -9,6 +9,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
+#include "app/ui/theme.h"
 #include "tests/components/components_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
 
@@ -137,6 +138,8 @@ BENCHMARK(BM_BareWindowShowPaint)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The application's palette, style sheet and font, as it puts them on at start.
+    ui::applyApplicationTheme(ui::ThemeOptions{});
     setDebugLogSink([](const QString&) {});
     // A fixed number of runs, for instruction counts under callgrind: the difference between
     // two counts of runs is the cost of the runs between them, free of one-time start-up.

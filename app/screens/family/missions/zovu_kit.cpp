@@ -284,9 +284,11 @@ int ZovuText::heightForWidth(int width) const {
 }
 
 bool ZovuText::event(QEvent* event) {
+    // A change of style alone leaves the text's measure: the font and the frame it changes come
+    // with their own events. A page placed in its window changes the style of every widget in
+    // it, and its labels would be measured afresh for nothing.
     switch (event->type()) {
     case QEvent::FontChange:
-    case QEvent::StyleChange:
     case QEvent::ContentsRectChange:
     case QEvent::LayoutDirectionChange:
         forget();

@@ -92,7 +92,9 @@ void BM_CachedHomeToSimpleFacePaint(benchmark::State& state) {
         window.resize(1280, 720);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* screen = new family::PlayerModeScreen(std::move(o));
+        // Made inside its window, as the navigator makes it: a finished tree moved into a
+        // parent would be styled a second time under the application's style sheet.
+        auto* screen = new family::PlayerModeScreen(std::move(o), &window);
         column->addWidget(screen);
         window.show();
         const qint64 madeAt = clock.nsecsElapsed();

@@ -8,6 +8,7 @@
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/widgets/flow_layout.h"
@@ -98,8 +99,11 @@ void registerFamilyEngagementScreens(ui::ScreenRegistry& registry) {
                                input.childView = o.value(QStringLiteral("childView")).toBool();
                                if (o.contains(QString::fromLatin1(kEngagementRepository.name)))
                                    input.repository = ui::screenArgument(o, kEngagementRepository);
-                               return new FamilyEngagementScreen(std::move(input),
-                                                                 c.languageCode());
+                               // Made inside the navigator that shows it, so it is styled
+                               // only once.
+                               return new FamilyEngagementScreen(
+                                   std::move(input), c.languageCode(),
+                                   c.navigator ? c.navigator->context() : nullptr);
                            });
 }
 

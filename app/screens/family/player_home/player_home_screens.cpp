@@ -2,6 +2,7 @@
 
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 
 namespace tessaly::family {
@@ -13,7 +14,10 @@ void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
                                o.home.intent = childLearningIntentFromOptions(options);
                                o.components = *c.service(widgets::kLearnerComponents);
                                o.languageCode = c.languageCode();
-                               return new PlayerModeScreen(std::move(o));
+                               // Made inside the navigator that shows it, so it is styled
+                               // only once.
+                               return new PlayerModeScreen(
+                                   std::move(o), c.navigator ? c.navigator->context() : nullptr);
                            });
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/language_scope.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/widgets/laid_out_lines.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,28 +118,8 @@ protected:
             if (height >= r.height())
                 break; // the lines below would not show
         }
-        qreal y = 0;
-        qreal x = 0;
-        if (align & Qt::AlignBottom)
-            y = r.height() - height;
-        else if (align & Qt::AlignVCenter)
-            y = (r.height() - height) / 2;
-        if (align & Qt::AlignRight)
-            x = r.width() - width;
-        else if (align & Qt::AlignHCenter)
-            x = (r.width() - width) / 2;
-        if (!r.contains(QRectF(r.x() + x, r.y() + y, width, height)))
-            painter.setClipRect(r, Qt::IntersectClip);
-        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-        for (int i = 0; i < lines; ++i) {
-            const QTextLine line = layout->lineAt(i);
-            x = 0;
-            if (align & Qt::AlignRight)
-                x = r.width() - line.horizontalAdvance();
-            else if (align & Qt::AlignHCenter)
-                x = (r.width() - line.horizontalAdvance()) / 2;
-            line.draw(&painter, QPointF(r.x() + x, r.y() + y));
-        }
+        widgets::drawLaidOutLines(painter, r, *layout, lines, QSizeF(width, height), int(align),
+                                  palette().brush(foregroundRole()));
     }
 
     bool event(QEvent* e) override {

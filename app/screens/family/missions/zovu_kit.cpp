@@ -10,6 +10,7 @@
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/laid_out_lines.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -314,33 +315,8 @@ void ZovuText::paintEvent(QPaintEvent* event) {
     const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
     int lines = 0;
     const QSizeF laid = breakLines(r.width(), r.height(), &lines);
-    const QTextLayout& layout = linesAt(r.width());
-    const qreal width = laid.width();
-    const qreal height = laid.height();
-    qreal x = 0;
-    qreal y = 0;
-    if (align & Qt::AlignBottom)
-        y = r.height() - height;
-    else if (align & Qt::AlignVCenter)
-        y = (r.height() - height) / 2;
-    if (align & Qt::AlignRight)
-        x = r.width() - width;
-    else if (align & Qt::AlignHCenter)
-        x = (r.width() - width) / 2;
-    const bool clip = !r.contains(QRectF(r.x() + x, r.y() + y, width, height));
-    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    if (clip)
-        painter.setClipRect(r, Qt::IntersectClip);
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const qreal advance = line.horizontalAdvance();
-        qreal lineX = 0;
-        if (align & Qt::AlignRight)
-            lineX = r.width() - advance;
-        else if (align & Qt::AlignHCenter)
-            lineX = (r.width() - advance) / 2;
-        line.draw(&painter, QPointF(r.x() + lineX, r.y() + y));
-    }
+    widgets::drawLaidOutLines(painter, r, linesAt(r.width()), lines, laid, align,
+                              palette().brush(foregroundRole()));
 }
 
 // --- shell ----------------------------------------------------------------------------------

@@ -425,8 +425,10 @@ void registerParentDashboardScreens(ui::ScreenRegistry& registry) {
                      args.showAffiliationCard =
                          options.value(QStringLiteral("showAffiliationCard"), true).toBool();
                      args.routeArguments = options;
-                     auto* screen = new ParentDashboardScreen(services->makeDeps(), std::move(args),
-                                                              *learners);
+                     // Made inside the navigator that shows it, so it is styled only once.
+                     auto* screen =
+                         new ParentDashboardScreen(services->makeDeps(), std::move(args), *learners,
+                                                   c.navigator ? c.navigator->context() : nullptr);
                      attachParentActionServices(*screen, c);
                      return screen;
                  });

@@ -1,4 +1,5 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
+#include "app/ui/navigator.h"
 
 namespace tessaly::institution {
 
@@ -11,8 +12,10 @@ void registerInstitutionDashboardScreens(ui::ScreenRegistry& registry) {
             args.franchiseName =
                 o.value(QStringLiteral("franchiseName"), QStringLiteral("Center")).toString();
             args.franchiseAvatar = o.value(QStringLiteral("franchiseAvatar")).toString();
+            // Made inside the navigator that shows it, so it is styled only once.
             return new InstitutionDashboard(c.service(kInstitutionDashboardServices),
-                                            std::move(args), c.languageCode());
+                                            std::move(args), c.languageCode(),
+                                            c.navigator ? c.navigator->context() : nullptr);
         });
 }
 

@@ -111,10 +111,7 @@ QCoro::Task<QVariantMap> DBHelper::getArcadeStatsForPlayer(std::optional<qint64>
                                                            QString studentSlug) {
     if (!arcadePlayerId && studentSlug.isEmpty())
         co_return emptyArcadeStats();
-    auto fetch = write([&](WriteTx& tx) {
-        if (!arcadePlayerId)
-            if (const auto id = familyPlayerId(studentSlug))
-                attachPlayerRows(tx, *id, studentSlug);
+    const auto latest = [&](const ReadTx& tx) {
         const auto rows =
             arcadePlayerId
                 ? tx.select(QStringLiteral("SELECT * FROM arcade_stats WHERE arcade_player_id = "
@@ -124,6 +121,18 @@ QCoro::Task<QVariantMap> DBHelper::getArcadeStatsForPlayer(std::optional<qint64>
                                            "ORDER BY datetime(updated_at) DESC, id DESC LIMIT 1"),
                             {studentSlug});
         return rows.isEmpty() ? emptyArcadeStats() : rows.first();
+    };
+    // Only a family player's rows kept by player id are attached first; everyone else's are read.
+    const std::optional<qint64> family =
+        arcadePlayerId ? std::nullopt : familyPlayerId(studentSlug);
+    if (!family) {
+        auto fetch = read([&](ReadTx& tx) { return latest(tx); });
+        QVariantMap stats = co_await std::move(fetch);
+        co_return stats;
+    }
+    auto fetch = write([&](WriteTx& tx) {
+        attachPlayerRows(tx, *family, studentSlug);
+        return latest(tx);
     });
     QVariantMap stats = co_await std::move(fetch);
     co_return stats;

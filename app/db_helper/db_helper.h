@@ -279,6 +279,8 @@ public:
 
     // Learner progress and game documents.
     QCoro::Task<QVariantMap> getOrCreateStudentProgress(QString studentSlug);
+    // The stored row, or the default one for a learner without a row; writes nothing.
+    QCoro::Task<QVariantMap> getStudentProgress(QString studentSlug);
     // Merges the map into the stored row; XP never goes down. Every key must be a column.
     QCoro::Task<void> saveStudentProgress(QVariantMap progress);
     QCoro::Task<Json> getGameProgress(QString studentSlug, QString gameId);

@@ -21,6 +21,17 @@ QCoro::Task<QVariantMap> DBHelper::getOrCreateStudentProgress(QString studentSlu
     co_return progress::normalize(row);
 }
 
+QCoro::Task<QVariantMap> DBHelper::getStudentProgress(QString studentSlug) {
+    auto fetch = read([&studentSlug](ReadTx& tx) {
+        const SqlRows rows = tx.select(
+            QStringLiteral("SELECT * FROM student_progress WHERE student_slug = ? LIMIT 1"),
+            {studentSlug});
+        return rows.isEmpty() ? progress::defaultRow(studentSlug) : QVariantMap(rows.first());
+    });
+    QVariantMap row = co_await std::move(fetch);
+    co_return progress::normalize(row);
+}
+
 QCoro::Task<void> DBHelper::saveStudentProgress(QVariantMap given) {
     const QString slugKey = QStringLiteral("student_slug");
     if (!given.contains(slugKey))

@@ -3,7 +3,6 @@
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/progress_rows.h"
 #include "app/db_helper/transaction.h"
 #include "app/features/gamification/reward_account_store.h"
 
@@ -36,55 +35,6 @@ QCoro::Task<bool> hasCloudBinding(db::DBHelper& db, QString learner) {
     });
     const bool bound = co_await std::move(find);
     co_return bound;
-}
-
-// The learner's progress row as stored, normalised; a learner without one has the default row.
-// Read only: showing a learner writes nothing.
-QCoro::Task<QVariantMap> storedProgress(db::DBHelper& db, QString learner) {
-    auto find = db.read([learner](db::ReadTx& tx) {
-        const db::SqlRows rows = tx.select(
-            QStringLiteral("SELECT * FROM student_progress WHERE student_slug = ? LIMIT 1"),
-            {learner});
-        return rows.isEmpty() ? db::progress::defaultRow(learner) : QVariantMap(rows.first());
-    });
-    const QVariantMap row = co_await std::move(find);
-    co_return db::progress::normalize(row);
-}
-
-struct GameFigures {
-    QVariantMap stats;
-    Json memory;
-};
-
-// The learner's latest arcade stats and memory game document, in one read. A family player's
-// stats go through the database's own read, which first attaches rows kept by player id only.
-QCoro::Task<GameFigures> gameFigures(db::DBHelper& db, QString learner) {
-    auto ensure = db.ensureGameProgressTable();
-    co_await std::move(ensure);
-    if (learner.startsWith(QLatin1String("arcade_player:"))) {
-        auto readStats = db.getArcadeStatsForPlayer(std::nullopt, learner);
-        GameFigures figures;
-        figures.stats = co_await std::move(readStats);
-        auto readMemory = db.getGameProgress(learner, QStringLiteral("memory_match"));
-        figures.memory = co_await std::move(readMemory);
-        co_return figures;
-    }
-    auto find = db.read([learner](db::ReadTx& tx) {
-        const db::SqlRows stats =
-            tx.select(QStringLiteral("SELECT * FROM arcade_stats WHERE student_slug = ? ORDER BY "
-                                     "datetime(updated_at) DESC, id DESC LIMIT 1"),
-                      {learner});
-        GameFigures figures;
-        figures.stats =
-            stats.isEmpty() ? db::DBHelper::emptyArcadeStats() : QVariantMap(stats.first());
-        figures.memory = db::progress::decodeGameDocument(
-            tx.selectValue(QStringLiteral("SELECT data_json FROM arcade_game_progress WHERE "
-                                          "student_slug = ? AND game_id = ?"),
-                           {learner, QStringLiteral("memory_match")}));
-        return figures;
-    });
-    GameFigures figures = co_await std::move(find);
-    co_return figures;
 }
 
 // The remote XP check: its failures never reach the load.
@@ -185,7 +135,8 @@ QCoro::Task<StudentGameSummary> StudentGameSummary::load(QString learner, bool r
         sources.refreshPlayer(learner);
     if (state && state->scopeMismatch)
         co_return unavailableSummary();
-    auto readProgress = storedProgress(db, learner);
+    // Showing a learner writes nothing: a learner without a row reads as the default one.
+    auto readProgress = db.getStudentProgress(learner);
     QVariantMap progress = co_await std::move(readProgress);
 
     if (!state && refreshRemote && !learner.startsWith(QLatin1String("arcade_player:"))) {
@@ -199,15 +150,15 @@ QCoro::Task<StudentGameSummary> StudentGameSummary::load(QString learner, bool r
             sources.remoteChecked->insert(learner, now);
             auto check = checkRemoteXp(learner, progress, sources);
             co_await std::move(check);
-            auto reread = storedProgress(db, learner);
+            auto reread = db.getStudentProgress(learner);
             progress = co_await std::move(reread);
         }
     }
 
-    auto readFigures = gameFigures(db, learner);
-    const GameFigures figures = co_await std::move(readFigures);
-    const QVariantMap& stats = figures.stats;
-    const Json& memory = figures.memory;
+    auto readStats = db.getArcadeStatsForPlayer(std::nullopt, learner);
+    const QVariantMap stats = co_await std::move(readStats);
+    auto readMemory = db.getGameProgress(learner, QStringLiteral("memory_match"));
+    const Json memory = co_await std::move(readMemory);
     auto last = sources.accounts->read(learner);
     state = co_await std::move(last);
     if (state && state->scopeMismatch)

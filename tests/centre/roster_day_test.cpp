@@ -6,8 +6,11 @@
 #include "app/sync/outbox_staging.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/support/printers.h"
+#include "tests/support/test_paths.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -400,6 +403,53 @@ TEST_F(RosterDay, TheStagedDayReadsBackEveryCentreIdAndReplacesTheOlderUnsentDay
     EXPECT_EQ(payload["rows"].size(), 3) << payload.dump();
     EXPECT_EQ(payload["franchiseId"], json::toStd(kCentre));
     EXPECT_EQ(count("franchise_id = ?", {kTenant}), 0) << "the day was made the canonical id's own";
+}
+
+// A placement's rows as the file holds them, read by the sqlite3 program and compared with
+// roster_placement_golden.txt: the slot's schedule rows in a teaching space with its class
+// session, and the day's outbox row.
+TEST_F(RosterDay, APlacementLeavesTheseRows) {
+    insertRow(kCentre, "2024-04-29", "08:15", "pat", "room-a");
+    SlotWrite w;
+    w.slotIndex = 1;
+    w.day = kMonday;
+    w.teachingSpaceSlug = QStringLiteral("room-a");
+    w.slotLabel = QStringLiteral("08:15");
+    w.learners = {learner("ann", "Ann A"), learner("bob", "Bob B"), {{"studentNumber", "42"}}};
+    ClassSessionSummary session;
+    session.slug = QStringLiteral("session-1");
+    session.teachingSpaceSlug = QStringLiteral("room-a");
+    w.session = session;
+    ASSERT_TRUE(runTask(writer->saveSlotAssignmentsCaptured(w)));
+
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), out.tmp.path()});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write(".headers on\n"
+            ".mode list\n"
+            ".nullvalue NULL\n"
+            "SELECT franchise_id, day, week_day, slot, student_slug, teaching_space_slug, "
+            "class_session_slug FROM schedule ORDER BY day, slot, student_slug;\n"
+            "SELECT franchise_id, day, teaching_space_slug, authored FROM schedule_weekly_days "
+            "ORDER BY day, teaching_space_slug;\n"
+            "SELECT entity_type, entity_id, op, status, attempts, last_error, payload_json "
+            "FROM sync_queue ORDER BY created_at, rowid;\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished());
+    QString actual = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    static const QRegularExpression uuid(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    actual.replace(kCentre, QStringLiteral("<centre>")).replace(uuid, QStringLiteral("<id>"));
+    const QString goldenPath =
+        sourceDir() + QStringLiteral("/tests/centre/roster_placement_golden.txt");
+    if (qEnvironmentVariableIsSet("TESSALY_WRITE_GOLDEN")) {
+        QFile file(goldenPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(actual.toUtf8());
+    }
+    QFile expected(goldenPath);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
 }
 
 } // namespace

@@ -406,6 +406,7 @@ private:
     void ensureStudentNumberColumnAndIndex(const QSqlDatabase& db);
     void ensureStudentColumnsSecondGroup(const QSqlDatabase& db);
     void ensureStudentColumnsOpenGroup(const QSqlDatabase& db);
+    void ensureProgressTotals(const QSqlDatabase& db);
     void ensureGamificationTables(const QSqlDatabase& db);
     void ensureStudentSectionProgressTable(const QSqlDatabase& db);
     void ensureStoryCompletionsTable(const QSqlDatabase& db);

@@ -135,6 +135,15 @@ constexpr const char* kCreateProgress =
     "streak_days INTEGER NOT NULL DEFAULT 0, last_completed_date TEXT, unlocked_level INTEGER NOT "
     "NULL DEFAULT 1, "
     "unlocked_story_index INTEGER NOT NULL DEFAULT 0, last_story_slug TEXT)";
+// A file of an older release that never had the table gets the totals beside the other XP.
+constexpr const char* kCreateProgressWithTotals =
+    "CREATE TABLE IF NOT EXISTS student_progress (student_slug TEXT PRIMARY KEY, "
+    "xp_total INTEGER NOT NULL DEFAULT 0, xp_today INTEGER NOT NULL DEFAULT 0, "
+    "xp_lesson_total INTEGER NOT NULL DEFAULT 0, xp_game_total INTEGER NOT NULL DEFAULT 0, "
+    "rank INTEGER NOT NULL DEFAULT 1, "
+    "streak_days INTEGER NOT NULL DEFAULT 0, last_completed_date TEXT, unlocked_level INTEGER NOT "
+    "NULL DEFAULT 1, "
+    "unlocked_story_index INTEGER NOT NULL DEFAULT 0, last_story_slug TEXT)";
 constexpr const char* kCreateAchievements = "CREATE TABLE IF NOT EXISTS student_achievements (id "
                                             "TEXT PRIMARY KEY, student_slug TEXT NOT NULL, "
                                             "code TEXT NOT NULL, unlocked_at TEXT NOT NULL)";
@@ -201,6 +210,9 @@ void DBHelper::onCreate(QSqlDatabase& db) {
             "day, slot, "
             "student_slug, target)");
     run(db, kIndexCatchupDay);
+    // A new file has the two totals last; only an older file gets the variant with them inside.
+    run(db, kCreateProgress);
+    ensureProgressTotals(db);
     ensureGamificationTables(db);
     ensureStudentSectionProgressTable(db);
     run(db, kCreateStoryCompletions);
@@ -481,13 +493,16 @@ void DBHelper::ensureStudentColumnsOpenGroup(const QSqlDatabase& db) {
                      QStringLiteral("TEXT"));
 }
 
-void DBHelper::ensureGamificationTables(const QSqlDatabase& db) {
-    // The two totals come last in every file, whichever step made the table.
-    run(db, kCreateProgress);
+void DBHelper::ensureProgressTotals(const QSqlDatabase& db) {
     ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_lesson_total"),
                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
     ensureColumn(db, QStringLiteral("student_progress"), QStringLiteral("xp_game_total"),
                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+}
+
+void DBHelper::ensureGamificationTables(const QSqlDatabase& db) {
+    run(db, kCreateProgressWithTotals);
+    ensureProgressTotals(db);
     run(db, kCreateAchievements);
     run(db, kIndexAchievementsSlug);
     run(db, kIndexAchievementsCode);

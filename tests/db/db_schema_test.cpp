@@ -272,6 +272,15 @@ TEST_P(OldFileUpgrade, GetsEveryColumnKeepsItsRowsAndSettlesAtVersion7) {
         EXPECT_EQ(db.value(QStringLiteral("SELECT status FROM students WHERE id = 1")).toString(),
                   u"pending");
     }
+    // A file that never had the progress table gets it with the totals beside the other XP.
+    if (!tablesBefore.contains(QStringLiteral("student_progress"))) {
+        EXPECT_EQ(
+            db.columns(QStringLiteral("student_progress")),
+            QString::fromLatin1("student_slug xp_total xp_today xp_lesson_total xp_game_total "
+                                "rank streak_days last_completed_date unlocked_level "
+                                "unlocked_story_index last_story_slug")
+                .split(QLatin1Char(' ')));
+    }
     if (tablesBefore.contains(QStringLiteral("catchup_requests"))) {
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM catchup_requests")).toInt(), 2);
     }

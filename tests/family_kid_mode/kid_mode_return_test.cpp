@@ -3,6 +3,8 @@
 #include "app/session/session_auth.h"
 #include "tests/family_kid_mode/kid_mode_fixture.h"
 
+#include <QSignalSpy>
+
 namespace tessaly::test {
 namespace {
 
@@ -228,6 +230,93 @@ TEST_F(KidModeReturnTest, RestoringKeepsEachPreferenceByItsType) {
     EXPECT_EQ(runTask(SharedPhoneVault::read()), std::nullopt);
 }
 
+// A refusal before anything of the child's session is touched must not tell the screens of a
+// change: the Kid Mode home drops itself on every revision change.
+TEST_F(KidModeReturnTest, RefusedPinsLeaveTheChildsHomeAsItWas) {
+    const struct {
+        const char* name;
+        bool cloudParent;
+        int wrongTries;
+        bool offline;
+    } cases[] = {
+        {"cloud parent: a wrong PIN, then the right one", true, 1, false},
+        {"cloud parent: three wrong PINs, then the right one", true, 3, false},
+        {"cloud parent: a wrong PIN while offline", true, 1, true},
+        {"gateway parent: a wrong PIN, then the right one", false, 1, false},
+        {"gateway parent: three wrong PINs, then the right one", false, 3, false},
+        {"gateway parent: a wrong PIN while offline", false, 1, true},
+    };
+    const QString rightPin = QStringLiteral("246810");
+    bool offline = false;
+    const FakeResponse wrongPin = FakeResponse::json(403, Json{{"code", "PARENT_PIN_INVALID"}});
+    server.on(QStringLiteral("POST"), kReturnPath, [&](const RecordedRequest& r) {
+        if (offline)
+            return FakeResponse::drop();
+        const Json body = r.json();
+        if (body.value("stage", "") == "complete")
+            return FakeResponse::json(200, Json{{"unlocked", true},
+                                                {"firebaseReturnVersion", 1},
+                                                {"parentSessionId", "ps-1"},
+                                                {"childSessionId", "cs-1"}});
+        if (body.value("pin", "") != rightPin.toStdString())
+            return wrongPin;
+        return FakeResponse::json(200, Json{{"prepared", true},
+                                            {"firebaseReturnVersion", 1},
+                                            {"parentSessionId", "ps-1"},
+                                            {"childSessionId", "cs-1"},
+                                            {"uid", "parent-1"},
+                                            {"customToken", "custom-token-xyz"},
+                                            {"grant", kGrant}});
+    });
+    server.on(QStringLiteral("GET"), kBootstrapPath, [&](const RecordedRequest&) {
+        return offline ? FakeResponse::drop() : FakeResponse::json(200, Json::object());
+    });
+    server.on(QStringLiteral("POST"), kUnlockPath, [&](const RecordedRequest& r) {
+        if (r.json().value("pin", "") != rightPin.toStdString())
+            return wrongPin;
+        return FakeResponse::json(200, Json{{"unlocked", true}, {"parentSessionId", "ps-1"}});
+    });
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterKidMode(true, c.cloudParent);
+        cloud->restoresAs = QStringLiteral("parent-1");
+        const int signOuts = cloud->signOuts;
+        const qsizetype restores = cloud->tokens.size();
+        offline = c.offline;
+        for (int attempt = 0; attempt < c.wrongTries; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const int revision = SessionScopeChanges::revision();
+            QSignalSpy told(&SessionScopeChanges::instance(),
+                            &SessionScopeChanges::revisionChanged);
+            std::optional<int> status;
+            bool failed = false;
+            try {
+                runTask(SharedPhoneSession::unlock(QStringLiteral("135791"), unlockOptions()));
+            } catch (const family::FamilyRequestException& e) {
+                failed = true;
+                status = e.status();
+            } catch (...) {
+                failed = true; // a network failure is passed on as it is
+            }
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(status, c.offline ? std::nullopt : std::optional<int>(403));
+            EXPECT_EQ(told.count(), 0);
+            EXPECT_EQ(SessionScopeChanges::revision(), revision);
+            EXPECT_FALSE(SessionScopeChanges::signedOut());
+            expectStillInKidMode();
+            EXPECT_FALSE(prefs->containsKey(shared_phone_keys::returnPending));
+            EXPECT_FALSE(SessionScopeChanges::protectedReturnPending());
+            EXPECT_EQ(cloud->signOuts, signOuts);
+            EXPECT_EQ(cloud->tokens.size(), restores);
+        }
+        offline = false;
+        runTask(SharedPhoneSession::unlock(rightPin, unlockOptions()));
+        expectParentBack();
+    }
+    EXPECT_TRUE(nowhereInTheClear(QStringLiteral("135791")));
+}
+
 // The cloud sign-in parent's return.
 class CloudReturnTest : public KidModeReturnTest {
 protected:
@@ -347,7 +436,10 @@ TEST_F(CloudReturnTest, AFailureAfterTheCloudSignInSignsItOutAndStaysPending) {
         SCOPED_TRACE(c.name);
         completeAnswer = c.complete;
         cloud->restoresAs = c.restoresAs;
+        const int revision = SessionScopeChanges::revision();
         EXPECT_EQ(unlockFailure(), c.message);
+        // The child's session was taken apart: the screens are told, and the home reconnects.
+        EXPECT_GT(SessionScopeChanges::revision(), revision);
         EXPECT_TRUE(runTask(SharedPhoneVault::locked()));
         EXPECT_EQ(runTask(SharedPhoneVault::read())->value("childToken", ""), child.toStdString());
         EXPECT_TRUE(prefFlag("family_shared_phone_return_pending_v1"));

@@ -267,10 +267,19 @@ QCoro::Task<void> checkReturnAfterCleanup(int revision, int changes, Json record
         throw FamilyRequestException(kSharedPhoneChangedSignInAgain);
 }
 
-// Steps from the prepare exchange to the restored parent; `touchedCloud` is set once the
-// parent's cloud sign-in may have been changed.
-QCoro::Task<void> cloudReturnSteps(SharedPhoneReturnContext c, int revision, bool* touchedCloud,
-                                   int* afterCleanup, int* changes) {
+// How far a cloud return got, for its failure path.
+struct CloudReturnProgress {
+    // The return is marked pending: from here on the child's session is being taken apart.
+    bool marked = false;
+    // The parent's cloud sign-in may have been changed.
+    bool touchedCloud = false;
+    int afterCleanup = -1;
+    int changes = -1;
+};
+
+// Steps from the prepare exchange to the restored parent.
+QCoro::Task<void> cloudReturnSteps(SharedPhoneReturnContext c, int revision,
+                                   CloudReturnProgress* progress) {
     Json prepare = Json::object();
     prepare["stage"] = "prepare";
     if (c.pin)
@@ -288,15 +297,16 @@ QCoro::Task<void> cloudReturnSteps(SharedPhoneReturnContext c, int revision, boo
         throw FamilyRequestException(kSharedPhoneCouldNotVerifyParent);
 
     co_await SharedPhoneVault::markReturnPending();
+    progress->marked = true;
     co_await spRunCleanup(c.clearLocal);
-    *afterCleanup = SessionScopeChanges::revision();
-    *changes = SessionScopeChanges::pendingCredentialChanges();
-    co_await checkReturnAfterCleanup(*afterCleanup, *changes, c.record);
+    progress->afterCleanup = SessionScopeChanges::revision();
+    progress->changes = SessionScopeChanges::pendingCredentialChanges();
+    co_await checkReturnAfterCleanup(progress->afterCleanup, progress->changes, c.record);
 
-    *touchedCloud = true;
+    progress->touchedCloud = true;
     co_await c.cloud->isolate();
     const std::optional<QString> restored = co_await c.cloud->restore(json::toQString(customToken));
-    co_await checkReturnAfterCleanup(*afterCleanup, *changes, c.record);
+    co_await checkReturnAfterCleanup(progress->afterCleanup, progress->changes, c.record);
     const QString parentUid = spClaim(c.parent, "uid");
     if (restored != parentUid || c.cloud->uid() != parentUid)
         throw FamilyRequestException(kSharedPhoneCouldNotVerifyParent);
@@ -305,7 +315,7 @@ QCoro::Task<void> cloudReturnSteps(SharedPhoneReturnContext c, int revision, boo
     complete["stage"] = "complete";
     complete["grant"] = grant;
     const Json completed = co_await spReturnExchange(c, std::move(complete));
-    co_await checkReturnAfterCleanup(*afterCleanup, *changes, c.record);
+    co_await checkReturnAfterCleanup(progress->afterCleanup, progress->changes, c.record);
     if (json::member(completed, "unlocked") != Json(true) || !spAnswerBindsReturn(completed, c))
         throw FamilyRequestException(kSharedPhoneCouldNotFinishReturn);
 
@@ -321,12 +331,10 @@ QCoro::Task<void> cloudReturn(SharedPhoneReturnContext c) {
 
     const int revision = SessionScopeChanges::revision();
     SessionScopeChanges::beginCredentialChange({.notifyPresentation = false});
-    bool touchedCloud = false;
-    int afterCleanup = -1;
-    int changes = -1;
+    CloudReturnProgress progress;
     std::exception_ptr failure;
     try {
-        co_await cloudReturnSteps(c, revision, &touchedCloud, &afterCleanup, &changes);
+        co_await cloudReturnSteps(c, revision, &progress);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -334,10 +342,23 @@ QCoro::Task<void> cloudReturn(SharedPhoneReturnContext c) {
         SessionScopeChanges::endCredentialChange({.notifyPresentation = true, .signedIn = true});
         co_return;
     }
+    if (!progress.marked) {
+        // A refusal such as a wrong PIN touched nothing: the child's credential is still the
+        // one in force, and telling the screens of a change would drop the child's home.
+        std::optional<QString> bearer;
+        try {
+            bearer = co_await spBearerInForce();
+        } catch (...) {
+            // The change still ends; the first failure is the one passed on.
+        }
+        SessionScopeChanges::endCredentialChange(
+            {.notifyPresentation = false, .signedIn = bearer == c.childToken});
+        std::rethrow_exception(failure);
+    }
     // The child keeps the phone: a parent user the return signed in must not stay signed in.
     bool stillOurs = false;
-    if (touchedCloud && afterCleanup >= 0)
-        stillOurs = co_await spReturnStillOurs(afterCleanup, changes, c.record);
+    if (progress.touchedCloud && progress.afterCleanup >= 0)
+        stillOurs = co_await spReturnStillOurs(progress.afterCleanup, progress.changes, c.record);
     if (stillOurs) {
         std::exception_ptr isolation;
         try {

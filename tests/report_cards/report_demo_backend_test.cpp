@@ -1,6 +1,7 @@
 #include "app/api/node_api_client.h"
 #include "app/auth/token_store.h"
 #include "app/features/corvanta_student/corvanta_student_api.h"
+#include "app/features/evaluation/models/reading_report_info.h"
 #include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "app/features/report_cards/report_batch.h"
 #include "app/features/report_cards/report_card_repository.h"
@@ -10,10 +11,12 @@
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tools/dev_backend/dev_backend.h"
+#include "tools/dev_backend/dev_evaluations.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -44,10 +47,10 @@ QString demoText(const Json& j, const char* key) {
                : QString();
 }
 
-// The gateway token of the Hillcrest centre's staff.
-QString hillcrestStaffToken(const DevBackend& b) {
+// The gateway token of a centre's staff.
+QString staffToken(const DevBackend& b, const QString& email) {
     for (const devbackend::DevAccount& a : b.accounts()) {
-        if (a.email != u"staff@hillcrest.example")
+        if (a.email != email)
             continue;
         const Json login =
             demoPost(b.legacyBase() + "/auth/login", Json{{"email", a.email.toStdString()},
@@ -59,6 +62,10 @@ QString hillcrestStaffToken(const DevBackend& b) {
         return demoText(exchanged, "tessalyJwt");
     }
     return {};
+}
+
+QString hillcrestStaffToken(const DevBackend& b) {
+    return staffToken(b, QStringLiteral("staff@hillcrest.example"));
 }
 
 } // namespace
@@ -126,4 +133,73 @@ TEST(ReportsOnTheDevelopmentBackend, EvaluationsAndALearnerWithoutParent) {
         code = reportFailure(std::current_exception()).code();
     }
     EXPECT_EQ(code, "NO_LINKED_PARENT");
+}
+
+// Each centre's staff can make every term report of a learner of theirs: an evaluation with a
+// recorded grade and language, and, for a learner with lessons in the cloud, lessons read at
+// levels up to the learner's level now (so the report's current level tops its history).
+TEST(ReportsOnTheDevelopmentBackend, BothCentresHaveLearnersToReportOn) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const api::BackendConfig config{backend.legacyBase(), backend.origin(), backend.origin()};
+    struct Case {
+        const char* staff;
+        const char* learner;
+        const char* name;
+    };
+    for (const Case& k : {Case{"staff@hillcrest.example", "thandi-dlamini", "Thandi Dlamini"},
+                          Case{"staff@riverside.example", "kiran-naidoo", "Kiran Naidoo"},
+                          Case{"staff@riverside.example", "maya-naidoo", "Maya Naidoo"},
+                          Case{"staff@riverside.example", "lwazi-mokoena", "Lwazi Mokoena"}}) {
+        SCOPED_TRACE(k.learner);
+        test::ApiFixture session;
+        auto storage = std::make_shared<plugins::MemorySecureStorage>();
+        storage->values.insert(token_keys::nodeToken,
+                               staffToken(backend, QString::fromLatin1(k.staff)));
+        evaluation::CorvantaStudentApi::Options c;
+        c.config = config;
+        c.links = session.links();
+        c.tokens = std::make_shared<TokenStore>(storage);
+        evaluation::CorvantaStudentApi corvanta(std::move(c));
+        const ReportStudent learner(QString::fromLatin1(k.learner), QString::fromLatin1(k.name));
+        const evaluation::EvaluationIndex index = test::runTask(corvanta.list(learner.slug()));
+        QSet<ManagedReportType> possible;
+        for (const auto& item : index.items) {
+            const ReportSource source =
+                ReportSource::fromCorvanta(item, learner, learner.slug(), index.grade);
+            for (ManagedReportType type : {ManagedReportType::evaluation,
+                                           ManagedReportType::reading, ManagedReportType::skills})
+                if (!generationProblem(type, source))
+                    possible.insert(type);
+        }
+        EXPECT_EQ(possible.size(), 3);
+    }
+
+    struct Level {
+        const char* learner;
+        int now; // the learner's level in the seed
+    };
+    for (const Level& l : {Level{"thandi-dlamini", 5}, Level{"lwazi-mokoena", 7}}) {
+        SCOPED_TRACE(l.learner);
+        QList<QVariantMap> rows;
+        for (const auto& [id, row] : devbackend::demoCloudResults()) {
+            QVariantMap map;
+            for (const auto& [key, value] : row.items())
+                map.insert(QString::fromStdString(key),
+                           value.is_string()
+                               ? QVariant(QString::fromStdString(value.get<std::string>()))
+                               : QVariant(value.get<int>()));
+            rows << map;
+        }
+        const ReadingReportProgress progress =
+            ReadingReportProgress::fromResults(rows, l.now, QString::fromLatin1(l.learner));
+        EXPECT_EQ(progress.lessonCount, 3);
+        EXPECT_EQ(progress.latestLevel, l.now);
+        for (const ReadingReportLesson& lesson : progress.lessons)
+            EXPECT_LE(lesson.level.value_or(0), l.now);
+        EXPECT_EQ(QString::fromStdString(devbackend::demoCloudResultsFolder(
+                      devbackend::demoCloudResults().front().second)),
+                  "tenants/tenant-hillcrest/students/thandi-dlamini/results/");
+    }
 }

@@ -1303,9 +1303,7 @@ void DevBackend::Impl::mirrorSettings(const QString& centre, const QString& slug
 
 void DevBackend::Impl::seedStudentProgress() {
     for (const auto& [id, result] : demoCloudResults()) {
-        const QString path = QStringLiteral("tenants/tenant-hillcrest/students/thandi-dlamini/"
-                                            "results/") +
-                             QString::fromStdString(id);
+        const QString path = QString::fromStdString(demoCloudResultsFolder(result) + id);
         if (!cloud->document(path))
             cloud->putDocument(path, Json{{"rawPayload", cloudField(result)}});
     }

@@ -916,9 +916,8 @@ const QStringList& notBuiltPushedScreens() {
         // The learning plan and the practice workspace the card actions open.
         QStringLiteral("ParentLearningPlan"),
         QStringLiteral("PlayerPracticeWorkspace"),
-        // Targets of the parent dashboard that later screens build.
+        // The parent dashboard's player creation, which a later screen builds.
         QStringLiteral("ArcadePlayerCreateScreen"),
-        QStringLiteral("ParentSettingsSheet"),
     };
     return names;
 }

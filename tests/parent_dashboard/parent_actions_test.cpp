@@ -2,6 +2,7 @@
 #include "app/features/notifications/problem_report.h"
 #include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
+#include "app/main/app_screens.h"
 #include "app/screens/family/presentation/learning_worlds.h"
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
@@ -873,6 +874,20 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     detach(playArcadeAs(screen, Json{{"id", "5"}}, QStringLiteral("store")));
     test::pump(20);
     EXPECT_EQ(stack.screens.size(), 1);
+}
+
+TEST_F(ParentActionsTest, AccountSettingsOpensTheSheetOverTheDashboard) {
+    EXPECT_FALSE(app::notBuiltPushedScreens().contains(QStringLiteral("ParentSettingsSheet")));
+    EXPECT_FALSE(app::notBuiltScreens().contains(QStringLiteral("ParentSettingsSheet")));
+    openScreen();
+    const qsizetype pushed = stack.screens.size();
+    ParentHomeActions actions;
+    fillNavigation(*screen, actions);
+    ASSERT_TRUE(actions.openSettings);
+    actions.openSettings();
+    test::pump(20);
+    EXPECT_NE(screen->findChild<ParentSettingsSheet*>(), nullptr);
+    EXPECT_EQ(stack.screens.size(), pushed);
 }
 
 TEST_F(ParentActionsTest, ProblemReportOpensWithTheTabAndThanksOnceSent) {

@@ -220,7 +220,6 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
             self->openNotBuilt(QStringLiteral("ParentCentreScheduleScreen"));
     };
     a.openUpdates = notBuilt("ActivityInboxScreen");
-    a.openSettings = notBuilt("ParentSettingsSheet");
     a.addChild = [self] {
         if (self)
             self->showStartSheet();

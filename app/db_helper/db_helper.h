@@ -249,6 +249,10 @@ public:
     QCoro::Task<int> deleteResultsForSessionTypes(QString studentSlug, QString sessionId,
                                                   QStringList types);
     QCoro::Task<int> deleteResult(qint64 id);
+    // Deletes this learner's own local record of a shown result row: a row of this table by its
+    // id and the learner; a cloud copy, whose id is the recording device's, by the rows of the
+    // learner that share its result key. Touches no other learner's row; answers the count.
+    QCoro::Task<int> deleteStudentResult(QString studentSlug, QVariantMap row);
     // Seven columns, no preparation and no cloud copy; answers the new id.
     QCoro::Task<qint64> insertResultSafe(qint64 correctAnswers, QString story, QString studentSlug,
                                          qint64 totalQuestions, QString type, double score);

@@ -7,6 +7,7 @@
 #include "app/db_helper/result_row.h"
 #include "app/db_helper/row_errors.h"
 #include "app/db_helper/row_ops_internal.h"
+#include "app/db_helper/student_result_metrics.h"
 
 namespace tessaly::db {
 
@@ -181,6 +182,32 @@ QCoro::Task<int> DBHelper::deleteResultsForSessionTypes(QString studentSlug, QSt
 QCoro::Task<int> DBHelper::deleteResult(qint64 id) {
     auto remove = write([id](WriteTx& tx) {
         return tx.exec(QStringLiteral("DELETE FROM results WHERE id = ?"), {id});
+    });
+    const int count = co_await std::move(remove);
+    co_return count;
+}
+
+QCoro::Task<int> DBHelper::deleteStudentResult(QString studentSlug, QVariantMap row) {
+    if (studentSlug.trimmed().isEmpty())
+        co_return 0;
+    auto remove = write([&studentSlug, &row](WriteTx& tx) {
+        if (!StudentResultMetrics::isCloudCopy(row)) {
+            bool ok = false;
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong(&ok);
+            if (!ok)
+                return 0;
+            return tx.exec(QStringLiteral("DELETE FROM results WHERE id = ? AND student_slug = ?"),
+                           {id, studentSlug});
+        }
+        const QString key = StudentResultMetrics::resultKey(row);
+        int count = 0;
+        for (const SqlRow& local : tx.select(
+                 QStringLiteral("SELECT * FROM results WHERE student_slug = ?"), {studentSlug}))
+            if (StudentResultMetrics::resultKey(local) == key)
+                count +=
+                    tx.exec(QStringLiteral("DELETE FROM results WHERE id = ? AND student_slug = ?"),
+                            {local.value(QStringLiteral("id")), studentSlug});
+        return count;
     });
     const int count = co_await std::move(remove);
     co_return count;

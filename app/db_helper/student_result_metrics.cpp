@@ -79,6 +79,11 @@ QString StudentResultMetrics::resultKey(const Row& row) {
     return resultKeyAt(row, dateKey(row));
 }
 
+bool StudentResultMetrics::isCloudCopy(const Row& row) {
+    return row.contains(QStringLiteral("cloud_result_id")) ||
+           row.value(QStringLiteral("source")).toString() == QLatin1String("firestore");
+}
+
 QString StudentResultMetrics::resultKeyAt(const Row& row, qint64 key) {
     const QString session = row.value(QStringLiteral("session_id")).toString().trimmed();
     if (!session.isEmpty())

@@ -57,6 +57,8 @@ public:
     // Milliseconds since the epoch of the row's first readable time; 0 when none reads.
     static qint64 dateKey(const Row& row);
     static QString resultKey(const Row& row);
+    // A row the cloud copy gave: its "id", if any, is that of the device that recorded it.
+    static bool isCloudCopy(const Row& row);
     static Rows orderedResults(const Rows& rows, const QString& studentSlug);
 
 private:

@@ -381,8 +381,8 @@ reportCardScreenServices(const AppServices& services) {
         QString name = session.franchiseName;
         co_return name;
     };
-    s->deleteResult = [](qint64 id) -> QCoro::Task<int> {
-        auto remove = db::DBHelper::instance().deleteResult(id);
+    s->deleteResult = [](QString slug, QVariantMap row) -> QCoro::Task<int> {
+        auto remove = db::DBHelper::instance().deleteStudentResult(std::move(slug), std::move(row));
         const int removed = co_await std::move(remove);
         co_return removed;
     };

@@ -340,7 +340,9 @@ TEST(ReportCardDeletion, OnARealFileWithItsNotices) {
                 {i});
     db.exec(QStringLiteral("CREATE TRIGGER keep_three BEFORE DELETE ON results WHEN OLD.id = 3"
                            " BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    const ResultDeleter deleter = [&helper](qint64 id) { return helper.deleteResult(id); };
+    const ResultDeleter deleter = [&helper](QString slug, QVariantMap r) {
+        return helper.deleteStudentResult(std::move(slug), std::move(r));
+    };
 
     struct Case {
         const char* what;
@@ -370,7 +372,8 @@ TEST(ReportCardDeletion, OnARealFileWithItsNotices) {
          {"2", "3"}},
     };
     for (const Case& c : cases) {
-        const ResultDeletion out = test::runTask(deleteReportResultRows(c.rows, deleter));
+        const ResultDeletion out =
+            test::runTask(deleteReportResultRows(QStringLiteral("amy"), c.rows, deleter));
         EXPECT_EQ(out.deleted, c.deleted) << c.what;
         EXPECT_EQ(out.local, c.local) << c.what;
         EXPECT_EQ(out.notice(), QString::fromUtf8(c.notice)) << c.what;
@@ -382,8 +385,8 @@ TEST(ReportCardDeletion, OnARealFileWithItsNotices) {
     db.exec(QStringLiteral("INSERT INTO results (id, student_slug, story, total_questions,"
                            " correct_answers, score, date_taken, session_id, type)"
                            " VALUES (5, 'amy', 'S', 0, 0, 50, '2025-01-01', 's2', 'comp')"));
-    const ResultDeletion lesson = test::runTask(
-        deleteReportResultRows({row({{"id", 5}}), row({{"id", 3}}), row({{"id", 2}})}, deleter));
+    const ResultDeletion lesson = test::runTask(deleteReportResultRows(
+        QStringLiteral("amy"), {row({{"id", 5}}), row({{"id", 3}}), row({{"id", 2}})}, deleter));
     EXPECT_EQ(
         lesson.notice(),
         QStringLiteral("Deleted 1 of 3 results on this device; the rest could not be deleted."));

@@ -216,7 +216,7 @@ struct Generation : test::ReportCardFixture {
         s->learner.cloudSettings = [](QString) -> QCoro::Task<std::optional<Json>> {
             co_return std::nullopt;
         };
-        s->deleteResult = [](qint64) -> QCoro::Task<int> { co_return 0; };
+        s->deleteResult = [](QString, QVariantMap) -> QCoro::Task<int> { co_return 0; };
         s->files = files();
         auto saved = std::make_shared<evaluation::SavedEvaluationServices>();
         saved->evaluation = std::make_shared<evaluation::EvaluationProviders>(

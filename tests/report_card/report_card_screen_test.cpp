@@ -101,7 +101,8 @@ struct Area : test::ReportCardFixture {
         s->learner.cloudSettings = [](QString) -> QCoro::Task<std::optional<Json>> {
             co_return std::nullopt;
         };
-        s->deleteResult = [this](qint64 id) -> QCoro::Task<int> {
+        s->deleteResult = [this](QString, QVariantMap row) -> QCoro::Task<int> {
+            const qint64 id = row.value("id").toLongLong();
             deleted.append(id);
             local.removeIf([id](const QVariantMap& r) { return r.value("id").toLongLong() == id; });
             co_return 1;

@@ -123,7 +123,7 @@ struct SharedArea : test::ReportCardFixture {
         s->learner.cloudSettings = [](QString) -> QCoro::Task<std::optional<Json>> {
             co_return std::nullopt;
         };
-        s->deleteResult = [](qint64) -> QCoro::Task<int> { co_return 0; };
+        s->deleteResult = [](QString, QVariantMap) -> QCoro::Task<int> { co_return 0; };
         s->files = files;
         s->reports = reports;
         auto* screen = new ReportCardScreen(s, QStringLiteral("thandi"));

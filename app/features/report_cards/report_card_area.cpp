@@ -782,12 +782,38 @@ QString ResultDeletion::notice() const {
     if (withoutId > 0)
         return QStringLiteral(
             "These results come from the cloud copy or a home lesson and stay listed.");
+    if (cloudKept > 0)
+        return QStringLiteral("Deleted on this device; the cloud copy keeps these results listed.");
     return {};
 }
 
-QCoro::Task<ResultDeletion> deleteReportResultRows(db::SqlRows rows, ResultDeleter deleter) {
+QCoro::Task<ResultDeletion> deleteReportResultRows(QString studentSlug, db::SqlRows rows,
+                                                   ResultDeleter deleter) {
     ResultDeletion out;
     for (const QVariantMap& row : rows) {
+        if (db::StudentResultMetrics::isCloudCopy(row)) {
+            if (out.failed) {
+                ++out.local;
+                continue;
+            }
+            try {
+                auto remove = deleter(studentSlug, row);
+                const int removed = co_await std::move(remove);
+                if (removed > 0) {
+                    ++out.local;
+                    ++out.deleted;
+                    ++out.cloudKept;
+                } else {
+                    ++out.withoutId;
+                }
+            } catch (...) {
+                debugLog(QStringLiteral("[report-card] result not deleted: ") +
+                         logErrorText(std::current_exception()));
+                ++out.local;
+                out.failed = true;
+            }
+            continue;
+        }
         const QVariant id = row.value(QStringLiteral("id"));
         if (!id.isValid() || id.isNull()) {
             ++out.withoutId;
@@ -801,7 +827,7 @@ QCoro::Task<ResultDeletion> deleteReportResultRows(db::SqlRows rows, ResultDelet
             continue;
         }
         try {
-            auto remove = deleter(id.toLongLong());
+            auto remove = deleter(studentSlug, row);
             co_await std::move(remove);
             ++out.deleted;
         } catch (...) {

@@ -148,20 +148,25 @@ PlaySessionCard playSessionCard(const PlaySession& session, int number, const QV
 
 // ---- deletions ---------------------------------------------------------------------------------
 
-// Deletes one local result row by its integer id; answers the rows removed.
-using ResultDeleter = std::function<QCoro::Task<int>(qint64 id)>;
+// Deletes the learner's own local record of one shown row (DBHelper::deleteStudentResult);
+// answers the rows removed.
+using ResultDeleter = std::function<QCoro::Task<int>(QString studentSlug, QVariantMap row)>;
 
 struct ResultDeletion {
-    int local = 0;     // rows that carry a local record ("id")
+    int local = 0;     // rows that carry a local record
     int deleted = 0;   // of those, deleted before anything failed
     int withoutId = 0; // rows only the cloud copy or a home lesson holds
+    int cloudKept = 0; // deleted here, still listed from the cloud copy
     bool failed = false;
     // The notice to show; empty when everything asked for was deleted.
     QString notice() const;
 };
-// Deletes the rows' local records in order; the first failure (an id that is no integer, a
-// database error) stops it. Rows without an id are counted and left alone.
-QCoro::Task<ResultDeletion> deleteReportResultRows(db::SqlRows rows, ResultDeleter deleter);
+// Deletes the learner's local records of the rows in order; the first failure (an id that is no
+// integer, a database error) stops it. A cloud copy's id names a row of the device that recorded
+// it, so a cloud row goes to the deleter whole; one with no local record here is counted with
+// the rows without an id and left alone.
+QCoro::Task<ResultDeletion> deleteReportResultRows(QString studentSlug, db::SqlRows rows,
+                                                   ResultDeleter deleter);
 
 inline const QString kHomeTaskReadOnly =
     QStringLiteral("Remote home-task results are read-only on the institution dashboard.");

@@ -319,6 +319,9 @@ const std::vector<ui::CopyRow>& reportCardCopyRows() {
         {"value.These results come from the cloud copy or a home lesson and stay listed.",
          "These results come from the cloud copy or a home lesson and stay listed.",
          "Hierdie uitslae kom uit die wolkkopie of 'n tuisles en bly gelys."},
+        {"value.Deleted on this device; the cloud copy keeps these results listed.",
+         "Deleted on this device; the cloud copy keeps these results listed.",
+         "Op hierdie toestel geskrap; die wolkkopie hou hierdie uitslae gelys."},
         // Pieces of computed lines.
         {"part.needsGrade", "Some evaluations need a recorded grade and language: ",
          "Sommige evaluerings het 'n aangetekende graad en taal nodig: "},

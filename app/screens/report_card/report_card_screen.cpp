@@ -1368,7 +1368,7 @@ async::OwnedTask ReportCardScreen::deleteResult(QVariantMap row) {
                        text("deleteResult.text"));
     if (!co_await std::move(ask))
         co_return;
-    auto remove = report_cards::deleteReportResultRows({row}, services_->deleteResult);
+    auto remove = report_cards::deleteReportResultRows(studentId_, {row}, services_->deleteResult);
     const report_cards::ResultDeletion outcome = co_await std::move(remove);
     services_->providers->invalidateReportCardResults(studentId_);
     notice(shown(outcome.notice()));
@@ -1379,7 +1379,8 @@ namespace {
 // One lesson's deletion, for the screen while it stands: the read-only notice for a home task,
 // else the confirmation, the deletes and the reload.
 QCoro::Task<void> reportDeleteLessonRows(QPointer<ReportCardScreen> screen,
-                                         std::function<QCoro::Task<bool>()> ask, db::SqlRows rows,
+                                         std::function<QCoro::Task<bool>()> ask,
+                                         QString studentSlug, db::SqlRows rows,
                                          report_cards::ResultDeleter deleter,
                                          std::function<void(QString)> done) {
     if (std::any_of(rows.begin(), rows.end(), report_cards::isHomeTaskRow)) {
@@ -1390,7 +1391,7 @@ QCoro::Task<void> reportDeleteLessonRows(QPointer<ReportCardScreen> screen,
     const bool yes = co_await std::move(question);
     if (!screen || !yes)
         co_return;
-    auto remove = report_cards::deleteReportResultRows(rows, deleter);
+    auto remove = report_cards::deleteReportResultRows(studentSlug, rows, deleter);
     const report_cards::ResultDeletion outcome = co_await std::move(remove);
     if (!screen)
         co_return;
@@ -1411,7 +1412,7 @@ QCoro::Task<void> ReportCardScreen::lessonDeletion(db::SqlRows rows) {
                               self->text("session.deleteLesson"), self->text("deleteLesson.text"));
             co_return co_await std::move(a);
         },
-        std::move(rows), services_->deleteResult,
+        studentId_, std::move(rows), services_->deleteResult,
         [self](QString message) {
             if (!self)
                 return;

@@ -1,5 +1,6 @@
 #include "app/screens/not_built_page.h"
 
+#include "app/core/log.h"
 #include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
@@ -16,14 +17,62 @@ namespace tessaly::screens {
 const std::vector<ui::CopyRow>& notBuiltCopyRows() {
     static const std::vector<ui::CopyRow> rows{
         {"notBuilt", kNotBuiltText, "Hierdie deel van Tessaly is nog nie gebou nie"},
+        {"notBuiltPart", "{part} is not built yet", "{part} is nog nie gebou nie"},
+        {"notBuiltLater", "It comes in a later version of Tessaly.",
+         "Dit kom in ’n latere weergawe van Tessaly."},
         {"back", "Back", "Terug"},
         {"signOut", "Sign out", "Meld af"},
     };
     return rows;
 }
 
+const std::vector<ui::CopyRow>& notBuiltPartRows() {
+    static const std::vector<ui::CopyRow> rows{
+        {"ArcadeScreen", "The Arcade", "Die Arcade"},
+        {"ArcadePlatformScreen", "The Arcade", "Die Arcade"},
+        {"ArcadeLeaderboardScreen", "The centre leaderboard", "Die sentrum se ranglys"},
+        {"ArcadePlayerCreateScreen", "Adding an Arcade player", "’n Arcade-speler byvoeg"},
+        {"MemoryLevelsPage", "The memory game", "Die geheuespeletjie"},
+        {"RRMainMenuScreen", "Rocket Run", "Rocket Run"},
+        {"RRLevelSelectScreen", "Rocket Run", "Rocket Run"},
+        {"RRCalibrationScreen", "Rocket Run", "Rocket Run"},
+        {"RRGameScreen", "Rocket Run", "Rocket Run"},
+        {"RRResultsScreen", "Rocket Run", "Rocket Run"},
+        {"RocketMissionOverviewScreen", "The rocket mission", "Die vuurpylmissie"},
+        {"SchoolProgressScreen", "School / preschool progress", "Skool- / voorskoolse vordering"},
+        {"CentreLearningAssignmentsScreen", "The centre’s learning tasks",
+         "Die sentrum se leertake"},
+        {"LearningHubScreen", "The learning hub", "Die leerhoek"},
+        {"StoryBuilderScreen", "The story builder", "Die storiebouer"},
+        {"ZovuHub", "The missions hub", "Die missiehoek"},
+        {"ParentLearningPlan", "The learning plan", "Die leerplan"},
+        {"PlayerPracticeWorkspace", "The practice workspace", "Die oefenruimte"},
+        {"ParentSettingsSheet", "The account settings", "Die rekeninginstellings"},
+        {"ReportManagementWorkspace", "The reports workspace", "Die verslagwerkruimte"},
+        {"CentreCalendarScreen", "The centre calendar", "Die sentrum se kalender"},
+        {"ParentCentreScheduleScreen", "The centre schedule", "Die sentrum se rooster"},
+        {"ParentInvoicesScreen", "The invoices page", "Die faktuurblad"},
+        {"ActivityInboxScreen", "The updates page", "Die opdateringsblad"},
+        {"BugReportScreen", "Reporting a problem", "’n Probleem rapporteer"},
+        {"PlayHubScreen", "The play hub", "Die speelhoek"},
+        {"FamilyCardActionScreen", "This family action", "Hierdie gesinsaksie"},
+        {"InstitutionDashboard", "The centre dashboard", "Die sentrum se paneelbord"},
+    };
+    return rows;
+}
+
+QString notBuiltHeading(const QString& screenName, bool afrikaans) {
+    const support::CopyLookup parts(notBuiltPartRows(), afrikaans);
+    const support::CopyLookup copy(notBuiltCopyRows(), afrikaans);
+    const std::optional<QString> part = parts.find(screenName);
+    if (!part)
+        return copy.text("notBuilt");
+    return copy.text("notBuiltPart").replace(QStringLiteral("{part}"), *part);
+}
+
 void registerNotBuiltCopy(ui::CopyCatalog& catalog) {
     catalog.add({QStringLiteral("notBuilt"), &notBuiltCopyRows()});
+    catalog.add({QStringLiteral("notBuiltParts"), &notBuiltPartRows()});
 }
 
 NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, QWidget* parent)
@@ -67,19 +116,15 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
     title_->setWordWrap(true);
     layout->addWidget(title_);
 
-    auto* route = new QLabel(routeName.isEmpty() ? screenName : routeName);
-    route->setObjectName(QStringLiteral("not-built-route"));
-    route->setAlignment(Qt::AlignCenter);
-    route->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(route);
-
-    if (!routeName.isEmpty() && !screenName.isEmpty()) {
-        auto* screen = new QLabel(screenName);
-        screen->setObjectName(QStringLiteral("not-built-screen"));
-        ui::setRole(screen, "muted");
-        screen->setAlignment(Qt::AlignCenter);
-        layout->addWidget(screen);
-    }
+    later_ = new QLabel;
+    later_->setObjectName(QStringLiteral("not-built-later"));
+    ui::setRole(later_, "muted");
+    later_->setAlignment(Qt::AlignCenter);
+    later_->setWordWrap(true);
+    layout->addWidget(later_);
+    // The names are for whoever reads the log, not for the person at the screen.
+    debugLog(QStringLiteral("[nav] not built yet: route \"") + routeName +
+             QStringLiteral("\", screen \"") + screenName + QStringLiteral("\""));
 
     back_->setObjectName(QStringLiteral("page-back"));
     back_->setVisible(false);
@@ -103,7 +148,8 @@ NotBuiltPage::NotBuiltPage(const QString& routeName, const QString& screenName, 
 
     ui::bindLanguage(this, [this](const ui::TessalyCopy& language) {
         const support::CopyLookup copy(notBuiltCopyRows(), language.isAfrikaans());
-        title_->setText(copy.text("notBuilt"));
+        title_->setText(notBuiltHeading(screen_, language.isAfrikaans()));
+        later_->setText(copy.text("notBuiltLater"));
         // The card sits centred by alignment, which asks no height for its width: reserve the
         // wrapped heading's lines so a longer translation is not cut off.
         title_->setMinimumHeight(title_->heightForWidth(520 - 2 * 36));

@@ -21,8 +21,16 @@ inline constexpr auto kNotBuiltText = "This part of Tessaly is not built yet";
 const std::vector<ui::CopyRow>& notBuiltCopyRows();
 void registerNotBuiltCopy(ui::CopyCatalog& catalog);
 
-// Stands in for a screen of a part of the application that is not built yet: it says so
-// plainly, names the route (or the screen) that was opened, and does nothing else. A page
+// What a screen not built yet is, in words ("notBuiltParts"): the screen's name is the key. A
+// name the table lacks is said as "This part of Tessaly".
+const std::vector<ui::CopyRow>& notBuiltPartRows();
+// "The Arcade is not built yet" (in Afrikaans "Die Arcade is nog nie gebou nie"); the plain
+// sentence for a screen the table lacks. Never the screen's or the route's own name.
+QString notBuiltHeading(const QString& screenName, bool afrikaans);
+
+// Stands in for a screen of a part of the application that is not built yet: it says in words
+// what is not built yet and does nothing else; the route and screen names go only to the debug
+// log. A page
 // pushed over another offers only "Back", so the page below keeps its own way out (its exit
 // questions, its unsaved edits). A page reached signed in with nothing below offers "Sign out"
 // as its way back to the sign-in screen: the given sign-out, then "/apiLogin" with an emptied
@@ -52,6 +60,7 @@ private:
     SignOut signOut_;
     QLabel* title_ = nullptr;
     QLabel* givenTitle_ = nullptr;
+    QLabel* later_ = nullptr;
     QPushButton* back_;
     QPushButton* signOutButton_ = nullptr;
 };

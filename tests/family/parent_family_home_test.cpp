@@ -6,7 +6,9 @@
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
 #include "app/screens/family/presentation/family_look.h"
+#include "app/screens/family/presentation/learning_worlds.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/snack_bar.h"
@@ -16,6 +18,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -870,6 +873,82 @@ TEST_F(ParentFamilyHomeTest, TheOverviewShowsTheChildsCardActionsUnderMyTeam) {
         EXPECT_TRUE(tile->isVisible()) << key.toStdString();
         EXPECT_GT(tile->height(), 20) << key.toStdString();
     }
+}
+
+// The child's overview and a world page are made before they stand in their page, as the
+// dashboard makes them: a switch to Afrikaans leaves none of their own English behind, and a
+// switch back brings every text back.
+TEST_F(ParentFamilyHomeTest, TheOverviewAndTheWorldPageFollowALanguageSwitch) {
+    const QStringList english{"School / preschool progress",
+                              "Reports, marks, symbols and observations",
+                              "Explore progress",
+                              "Their practice mix, changes and next steps",
+                              "Connect device",
+                              "A code for their own adventure",
+                              "Devices",
+                              "Manage where they play",
+                              "A lesson is ready",
+                              "Reports",
+                              "Shared progress for Kiran",
+                              "Schedule",
+                              "Lesson times for Kiran",
+                              "Invoices",
+                              "From Riverside"};
+    ParentChildOverviewInput in;
+    in.name = QStringLiteral("Kiran");
+    in.teamCards = {[] {
+        FamilyCardActionsInput cards;
+        cards.childName = QStringLiteral("Kiran");
+        return static_cast<QWidget*>(new FamilyCardActions(std::move(cards)));
+    }};
+    LearningWorld world;
+    world.key = QStringLiteral("riverside:kiran");
+    world.name = QStringLiteral("Riverside");
+    world.colour = QColor(0x9B, 0xDC, 0xFF);
+    for (const char* id : {"reports", "schedule", "invoices"}) {
+        LearningWorldAction a;
+        a.id = QString::fromLatin1(id);
+        world.actions.push_back(a);
+    }
+    world.relabel = [](LearningWorld& w, const QString& language) {
+        const ui::TessalyCopy copy(language);
+        const QList<QPair<QString, QString>> kiran{{QStringLiteral("player"), "Kiran"}};
+        w.status = copy.text(QStringLiteral("provider.lessonReady"));
+        w.actions[0].title = copy.text(QStringLiteral("reports"));
+        w.actions[0].subtitle = copy.format(QStringLiteral("provider.progress"), kiran);
+        w.actions[1].title = copy.text(QStringLiteral("schedule"));
+        w.actions[1].subtitle = copy.format(QStringLiteral("provider.times"), kiran);
+        w.actions[2].title = copy.text(QStringLiteral("invoices"));
+        w.actions[2].subtitle =
+            copy.format(QStringLiteral("provider.from"), {{QStringLiteral("provider"), w.name}});
+    };
+    world.relabel(world, QStringLiteral("en"));
+
+    auto* page = new QWidget;
+    auto* column = new QHBoxLayout(page);
+    column->addWidget(new ParentChildOverview(in, components->services()));
+    column->addWidget(new LearningWorldScreen(world, components->services()));
+    auto* scope = new ui::TessalyLanguageScope(page, {QStringLiteral("en"), nullptr});
+    test::WidgetHarness h(scope, QSize(1600, 900));
+    settle();
+    // What a person reads: labels and buttons, and the tiles, which paint their own texts.
+    const auto shown = [&] {
+        QStringList texts = h.visibleText().split(u'\n');
+        for (auto* tile : page->findChildren<FamilyPlayTile*>())
+            texts << tile->input().title << tile->input().subtitle;
+        return texts;
+    };
+    for (const char* code : {"af", "en", "af"}) {
+        SCOPED_TRACE(code);
+        auto select = scope->select(QString::fromLatin1(code));
+        test::pump(0);
+        settle();
+        const QStringList texts = shown();
+        for (const QString& text : english)
+            EXPECT_EQ(texts.contains(text), QByteArray(code) == "en") << text.toStdString();
+    }
+    EXPECT_TRUE(shown().contains(QStringLiteral("Skool- / voorskoolse vordering")));
+    EXPECT_TRUE(shown().contains(QStringLiteral("Gedeelde vordering vir Kiran")));
 }
 
 } // namespace

@@ -273,6 +273,16 @@ TEST(ParentHomeOccurrence, SortsDropsDuplicateKeysAndLabelsTheZone) {
     EXPECT_EQ(got[0].end.toUTC(), utcAt(2025, 3, 5, 13, 45)) << "the first row of a key wins";
     EXPECT_EQ(got[0].timeLabel(), QStringLiteral("Wed, 5 Mar · 15:00 · South Africa"));
     EXPECT_EQ(got[1].timeLabel(), QStringLiteral("Thu, 6 Mar · 09:00 · America/New York"));
+    // An Afrikaans screen names the day, the month and the country in Afrikaans; a zone's own
+    // name stays as it is.
+    const QString af = got[0].timeLabel(true);
+    EXPECT_TRUE(af.startsWith(QLocale(QLocale::Afrikaans, QLocale::SouthAfrica)
+                                  .toString(got[0].start, QStringLiteral("ddd, d MMM"))))
+        << af.toStdString();
+    EXPECT_TRUE(af.endsWith(QStringLiteral(" · 15:00 · Suid-Afrika"))) << af.toStdString();
+    for (const char* english : {"Wed", "Mar", "South Africa"})
+        EXPECT_FALSE(af.contains(QString::fromUtf8(english))) << af.toStdString();
+    EXPECT_TRUE(got[1].timeLabel(true).endsWith(QStringLiteral(" · 09:00 · America/New York")));
     QLocale::setDefault(before);
 }
 

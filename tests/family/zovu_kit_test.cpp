@@ -146,6 +146,15 @@ TEST_F(ZovuKitTest, ShellCompactnessTitleLinesAndLanguagePickerLast) {
         EXPECT_EQ(shell->subtitleLine().isEmpty(), c.compact);
         EXPECT_EQ(h.find<QLabel>(QStringLiteral("zovu-shell-subtitle"))->isVisible(), !c.compact);
         EXPECT_EQ(h.find<QFrame>(QStringLiteral("zovu-shell-app-bar"))->height(), 56);
+        // The title keeps off the window's top edge, the subtitle inside the bar.
+        auto* title = h.find<QLabel>(QStringLiteral("zovu-shell-title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(test::windowRect(title).top(), 12);
+        auto* bar = h.find<QFrame>(QStringLiteral("zovu-shell-app-bar"));
+        const QString lowest =
+            QString::fromLatin1(c.compact ? "zovu-shell-title" : "zovu-shell-subtitle");
+        EXPECT_LE(test::windowRect(h.find<QLabel>(lowest)).bottom(),
+                  test::windowRect(bar).bottom());
         // The language picker ends the bar, after the page's own action.
         auto* picker = h.find<QToolButton>(ui::TessalyLanguagePicker::kObjectName);
         ASSERT_NE(picker, nullptr);

@@ -5,6 +5,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/process_state.h"
 #include "tests/support/widget_harness.h"
@@ -168,6 +169,35 @@ TEST_F(PlayerDevicesTest, ListsDevicesAsCardsAndAppendsTheNextPage) {
     EXPECT_FALSE(server.requestsTo(kBase + QStringLiteral("/devices"))
                      .last()
                      .query.hasQueryItem(QStringLiteral("after")));
+}
+
+TEST_F(PlayerDevicesTest, AnAfrikaansPageSaysTheKnownStatusesInAfrikaans) {
+    PlayerDevicesInput input;
+    input.familyId = QStringLiteral("fam 1");
+    input.playerId = QStringLiteral("kiran-7");
+    input.playerName = QStringLiteral("Kiran");
+    input.repository = repository();
+    auto* devices = new PlayerDevicesScreen(std::move(input));
+    test::WidgetHarness h(new ui::TessalyLanguageScope(devices, {QStringLiteral("af"), nullptr}),
+                          QSize(1280, 720));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !devices->busy() && !devices->devices().isEmpty(); }, 5000));
+    QApplication::processEvents();
+    const struct {
+        const char* card;
+        const char* status;
+    } rows[] = {{"zovu-card-s-1", "aktief"}, {"zovu-card-s-2", "herroep"}};
+    for (const auto& row : rows) {
+        auto* card = h.find<ZovuExpandableCard>(QString::fromLatin1(row.card));
+        ASSERT_NE(card, nullptr) << row.card;
+        auto* status = card->findChild<QLabel*>(QStringLiteral("zovu-card-status"));
+        ASSERT_NE(status, nullptr) << row.card;
+        EXPECT_EQ(status->text(), QString::fromLatin1(row.status)) << row.card;
+    }
+    // What the page does still follows the status as the service gave it.
+    h.find<ZovuExpandableCard>(QStringLiteral("zovu-card-s-1"))->header()->click();
+    QApplication::processEvents();
+    EXPECT_NE(h.find<QPushButton>(QStringLiteral("player-devices-remove")), nullptr);
 }
 
 TEST_F(PlayerDevicesTest, WithoutThePairingCapabilityThereIsNoCodeEvenWhenAsked) {

@@ -7,15 +7,18 @@
 #include "app/screens/learning_worlds/parent_tenant_directory_screen.h"
 #include "app/session/session_storage.h"
 #include "app/session/tenant/active_tenant_store.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -50,7 +53,9 @@ struct DirectoryFixture : test::ApiFixture {
     std::shared_ptr<SessionStorage> sessions = std::make_shared<SessionStorage>();
     std::shared_ptr<ParentTenantService> service;
     app::Navigator* nav = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
-    test::WidgetHarness ui{nav};
+    ui::TessalyLanguageScope* scope =
+        new ui::TessalyLanguageScope(nav, {QStringLiteral("en"), nullptr});
+    test::WidgetHarness ui{scope, QSize(1280, 720)};
     std::optional<app::RouteHandle> handle;
     QPointer<ParentTenantDirectoryScreen> page;
 
@@ -219,6 +224,66 @@ TEST(LearningWorldDirectoryScreen, CardsShowTheFlagsAndOnlyConnectableRowsReact)
     auto* name = f.card(qs("vessa-dravek"))->findChild<QLabel*>(qs("world-name"));
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_TRUE(f.ui.visibleText().contains(qs("Connect your first Vadevera Varuv")));
+}
+
+// The contrast ratio between the darkest and the lightest colour drawn in a label's box: its
+// text against the ground it stands on.
+double drawnContrast(const QImage& image, const QRect& box) {
+    double low = 1, high = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                             0.0722 * channel(c.blueF());
+            low = std::min(low, l);
+            high = std::max(high, l);
+        }
+    return (high + 0.05) / (low + 0.05);
+}
+
+TEST(LearningWorldDirectoryScreen, EveryTextIsReadableAndFollowsALanguageSwitch) {
+    DirectoryFixture f;
+    for (const QSize size : {QSize(1600, 900), QSize(900, 720)}) {
+        SCOPED_TRACE(size.width());
+        f.ui.resize(size);
+        test::pump(0);
+        const QImage shot = f.page->grab().toImage();
+        int checked = 0;
+        for (QLabel* label : f.page->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().trimmed().isEmpty() ||
+                !label->visibleRegion().boundingRect().isValid())
+                continue;
+            const QRect box(label->mapTo(f.page.data(), QPoint(0, 0)), label->size());
+            if (!shot.rect().contains(box))
+                continue;
+            ++checked;
+            EXPECT_GE(drawnContrast(shot, box), 4.5)
+                << label->objectName().toStdString() << " " << label->text().toStdString();
+        }
+        EXPECT_GE(checked, 8);
+    }
+
+    // Switched while open, every text of the page is Afrikaans, the cards' too.
+    auto select = f.scope->select(QStringLiteral("af"));
+    test::pump(0);
+    EXPECT_EQ(f.page->findChild<QLabel*>(qs("tessaly-shell-title"))->text(), qs("Leerwêrelde"));
+    EXPECT_EQ(f.page->findChild<QLabel*>(qs("worlds-directory-text"))->text(),
+              qs("Koppel jou eerste Leerwêreld of verken meer instansies. Reeds ingeskryf? Meld "
+                 "met jou rekening by die instansie aan."));
+    EXPECT_EQ(f.page->findChild<QWidget*>(qs("worlds-refresh"))->toolTip(), qs("Verfris"));
+    QStringList subtitles;
+    for (QWidget* card : f.cards())
+        subtitles << card->findChild<QLabel*>(qs("world-subtitle"))->text();
+    EXPECT_EQ(subtitles, (QStringList{qs("Gekoppel · gebruik jou bestaande rekening"),
+                                      qs("Gebruik jou bestaande rekening"),
+                                      qs("Aanlyn koppeling is nog nie beskikbaar nie"),
+                                      qs("Aanlyn koppeling is nog nie beskikbaar nie")}));
+    auto back = f.scope->select(QStringLiteral("en"));
+    test::pump(0);
+    EXPECT_EQ(f.page->findChild<QLabel*>(qs("tessaly-shell-title"))->text(), qs("Learning Worlds"));
 }
 
 TEST(LearningWorldDirectoryScreen, EmptyAndFailedDirectories) {

@@ -262,6 +262,28 @@ TEST_F(ParentHomeViewTest, TheChildWorldFollowsTheModulesAndOpensSharedReports) 
     EXPECT_EQ(actionIds(view(off).childWorld(kiran)), QStringList{"invoices"});
 }
 
+TEST_F(ParentHomeViewTest, TheChildWorldWritesItsRowsAgainInTheOtherLanguage) {
+    load();
+    family::LearningWorld world = view().childWorld(dashboard->students().first());
+    ASSERT_TRUE(world.relabel);
+    const auto rows = [](const family::LearningWorld& w) {
+        QStringList out{w.status};
+        for (const auto& a : w.actions)
+            out << a.title << a.subtitle;
+        return out;
+    };
+    const QStringList english = rows(world);
+    world.relabel(world, QStringLiteral("af"));
+    EXPECT_EQ(rows(world),
+              (QStringList{"Gekoppelde leerwerk", "Verslae", "Gedeelde vordering vir Kiran",
+                           "Rooster", "Lestye vir Kiran", "Fakture", "Van Riverside Reading"}));
+    // Back to English, the rows read as the world was made; what the actions open is untouched.
+    world.relabel(world, QStringLiteral("en"));
+    EXPECT_EQ(rows(world), english);
+    world.actions[0].onOpen();
+    EXPECT_EQ(opened, QStringList{"/reportCard kiran true"});
+}
+
 TEST_F(ParentHomeViewTest, EveryLearnerIsAChildWithItsWorld) {
     students.students = {studentDto(learner("kiran", "Kiran")), studentDto(Json{{"slug", "anon"}})};
     load();

@@ -6,6 +6,7 @@
 #include "app/main/my_app.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/shell_screens.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "tests/shell/fake_session_link.h"
 #include "tests/support/coro.h"
@@ -125,6 +126,63 @@ TEST(Navigation, ANotBuiltPagePushedOverAScreenOffersOnlyBackAndShowsItsTitle) {
     EXPECT_FALSE(page->findChild<QPushButton*>(s("page-back"))->isVisible());
     EXPECT_TRUE(page->findChild<QPushButton*>(s("not-built-sign-out"))->isVisible());
     EXPECT_FALSE(page->findChild<QLabel*>(s("not-built-title"))->isVisible());
+}
+
+// The page says in words, in the page's language, what is not built yet; the route and class
+// names reach only the debug log, also for a name the page has no words for.
+TEST(Navigation, ANotBuiltPageNamesWhatIsMissingInWordsAndNeverByItsClass) {
+    AppFixture f;
+    LogCapture log;
+    f.nav()->pushNamed(s("/arcade"));
+    auto* scope = ui::TessalyLanguageScope::of(f.nav());
+    ASSERT_NE(scope, nullptr);
+    const struct {
+        const char* route;
+        const char* screen;
+        const char* english;
+        const char* afrikaans;
+    } rows[] = {
+        {"/arcade", "ArcadeScreen", "The Arcade is not built yet",
+         "Die Arcade is nog nie gebou nie"},
+        {"/family/home", "ParentLearningPlan", "The learning plan is not built yet",
+         "Die leerplan is nog nie gebou nie"},
+        {"", "SchoolProgressScreen", "School / preschool progress is not built yet",
+         "Skool- / voorskoolse vordering is nog nie gebou nie"},
+        {"", "ArcadeLeaderboardScreen", "The centre leaderboard is not built yet",
+         "Die sentrum se ranglys is nog nie gebou nie"},
+        {"", "StoryBuilderScreen", "The story builder is not built yet",
+         "Die storiebouer is nog nie gebou nie"},
+        {"/somewhere", "SomeFutureScreen", "This part of Tessaly is not built yet",
+         "Hierdie deel van Tessaly is nog nie gebou nie"},
+    };
+    for (const char* code : {"en", "af"}) {
+        auto select = scope->select(s(code));
+        test::pump(0);
+        const bool af = QByteArray(code) == "af";
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(code) + " " + row.screen);
+            f.nav()->pushScreen(s(screens::kNotBuiltPage),
+                                {{s("route"), s(row.route)}, {s("screen"), s(row.screen)}});
+            auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
+            ASSERT_NE(page, nullptr);
+            test::pump(0);
+            QStringList shown;
+            for (auto* label : page->findChildren<QLabel*>())
+                if (label->isVisible())
+                    shown << label->text();
+            EXPECT_TRUE(shown.contains(s(af ? row.afrikaans : row.english)))
+                << shown.join('|').toStdString();
+            const QString all = shown.join(u'\n');
+            EXPECT_FALSE(all.contains(s(row.screen)));
+            if (*row.route)
+                EXPECT_FALSE(all.contains(s(row.route)));
+            auto* back = page->findChild<QPushButton*>(s("page-back"));
+            ASSERT_TRUE(back && back->isVisible());
+            EXPECT_EQ(back->text(), af ? s("Terug") : s("Back"));
+            EXPECT_TRUE(log.contains(s(row.screen)));
+            back->click();
+        }
+    }
 }
 
 TEST(Navigation, EveryWaiterOnARouteGetsItsResult) {

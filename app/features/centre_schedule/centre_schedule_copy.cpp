@@ -93,6 +93,8 @@ const std::vector<ui::CopyRow>& centreScheduleCopyRows() {
          "holidays or timetable changes.",
          "Kalenderinskrywings herhaal elke week op jou sentrum se Suid-Afrikaanse tyd. Werk hulle "
          "by vir vakansies of roosterveranderinge."},
+        // Where a centre lesson's time is, on the family home's schedule lines.
+        {"South Africa", "South Africa", "Suid-Afrika"},
         {"Your centre’s lessons will appear here for your linked children.",
          "Your centre’s lessons will appear here for your linked children.",
          "Jou sentrum se lesse sal hier vir jou gekoppelde kinders verskyn."},

@@ -32,6 +32,9 @@ const std::vector<ui::CopyRow>& familyDevicesCopyRows() {
          "Removing this device leaves other sessions signed in.",
          "As jy hierdie toestel verwyder, bly ander sessies aangemeld."},
         {"Remove device", "Remove device", "Verwyder toestel"},
+        // A device's status as the family service gives it; another word is shown as it came.
+        {"active", "active", "aktief"},
+        {"revoked", "revoked", "herroep"},
         {"Refresh devices", "Refresh devices", "Verfris toestelle"},
         {"More devices", "More devices", "Meer toestelle"},
         {"Remove device?", "Remove device?", "Verwyder toestel?"},

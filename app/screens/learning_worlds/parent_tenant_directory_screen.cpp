@@ -5,6 +5,7 @@
 #include "app/features/public/parent_tenant_service.h"
 #include "app/onboarding/registration_screens.h"
 #include "app/screens/parent_dashboard/vessa_dravek_promo.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
@@ -42,6 +43,34 @@ QLabel* worldLabel(const QString& text, const QString& name, QWidget* parent) {
 QString worldCopy(const QWidget* w, const char* key) {
     return ui::TessalyCopy::of(w).text(QString::fromLatin1(key));
 }
+
+// The page sits on the family's dark backdrop: its list and cards stay see-through and dark,
+// and every text is light on them.
+const char* const kDirectoryStyle =
+    "QScrollArea#worlds-list, QScrollArea#worlds-list > QWidget#qt_scrollarea_viewport, "
+    "QWidget#worlds-list-body { background: transparent; border: none; }"
+    "QScrollArea#worlds-list QScrollBar:vertical { background: transparent; width: 10px; "
+    "margin: 2px; }"
+    "QScrollArea#worlds-list QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); "
+    "border-radius: 3px; min-height: 40px; }"
+    "QScrollArea#worlds-list QScrollBar::add-line:vertical, "
+    "QScrollArea#worlds-list QScrollBar::sub-line:vertical { height: 0; }"
+    "QFrame#world-card { background: rgba(22, 28, 52, 0.92); "
+    "border: 1px solid rgba(155, 220, 255, 0.28); border-radius: 16px; }"
+    "QPushButton#world-row { background: transparent; border: none; border-radius: 12px; "
+    "text-align: left; }"
+    "QPushButton#world-row:hover { background: rgba(255, 255, 255, 0.07); }"
+    "QPushButton#world-row:focus { border: 2px solid #9BDCFF; }"
+    "QLabel#world-name { color: #FFFFFF; font-size: 17px; font-weight: 700; "
+    "background: transparent; }"
+    "QLabel#world-subtitle { color: #C9D2E6; font-size: 14px; background: transparent; }"
+    "QLabel#world-icon-verified { color: #7EE2A8; font-size: 22px; background: transparent; }"
+    "QLabel#world-icon-school, QLabel#world-chevron { color: #9BDCFF; font-size: 22px; "
+    "background: transparent; }"
+    "QLabel#worlds-directory-text { color: #E6EAF5; font-size: 15px; background: transparent; }"
+    "QLabel#worlds-empty, QLabel#worlds-error { color: #E6EAF5; font-size: 16px; }"
+    "QPushButton#worlds-retry { color: #9BDCFF; font-weight: 700; background: transparent; "
+    "border: none; padding: 8px 16px; }";
 
 } // namespace
 
@@ -191,40 +220,58 @@ ParentTenantDirectoryScreen::ParentTenantDirectoryScreen(
     auto* failedColumn = new QVBoxLayout(failed);
     errorText_ = worldLabel({}, QStringLiteral("worlds-error"), failed);
     errorText_->setAlignment(Qt::AlignCenter);
-    auto* retry = new QPushButton(t("retry"), failed);
-    retry->setObjectName(QStringLiteral("worlds-retry"));
-    retry->setFlat(true);
+    retry_ = new QPushButton(failed);
+    retry_->setObjectName(QStringLiteral("worlds-retry"));
+    retry_->setFlat(true);
+    retry_->setCursor(Qt::PointingHandCursor);
     failedColumn->addStretch();
     failedColumn->addWidget(errorText_);
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    failedColumn->addWidget(retry_, 0, Qt::AlignHCenter);
     failedColumn->addStretch();
     pages_->addWidget(failed);
 
-    auto* empty = worldLabel(t("worlds.availableEmpty"), QStringLiteral("worlds-empty"), nullptr);
-    empty->setAlignment(Qt::AlignCenter);
-    pages_->addWidget(empty);
+    emptyText_ = worldLabel({}, QStringLiteral("worlds-empty"), nullptr);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    pages_->addWidget(emptyText_);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("worlds-list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     listPage_ = new QWidget;
+    listPage_->setObjectName(QStringLiteral("worlds-list-body"));
+    listPage_->setAutoFillBackground(false);
     cards_ = new QVBoxLayout(listPage_);
+    cards_->setContentsMargins(16, 16, 16, 16);
+    cards_->setSpacing(12);
     scroll->setWidget(listPage_);
     pages_->addWidget(scroll);
 
     refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("worlds-refresh"));
     refresh_->setText(QStringLiteral("\u21BB"));
-    refresh_->setToolTip(t("refresh"));
-    auto* shell = new ui::TessalyShell(t("worlds"), std::nullopt, pages_, {refresh_}, this);
+    shell_ = new ui::TessalyShell(QString(), std::nullopt, pages_, {refresh_}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(shell);
+    column->addWidget(shell_);
+    setStyleSheet(QString::fromLatin1(kDirectoryStyle));
 
     QObject::connect(refresh_, &QToolButton::clicked, this, [this] { reload(); });
-    QObject::connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+    QObject::connect(retry_, &QPushButton::clicked, this, [this] { reload(); });
+    // Every text follows the language, also a switch while the page is open.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) { applyLanguage(); });
     reload();
+}
+
+void ParentTenantDirectoryScreen::applyLanguage() {
+    if (auto* title = shell_->findChild<QLabel*>(QStringLiteral("tessaly-shell-title")))
+        title->setText(t("worlds"));
+    refresh_->setToolTip(t("refresh"));
+    refresh_->setAccessibleName(refresh_->toolTip());
+    retry_->setText(t("retry"));
+    emptyText_->setText(t("worlds.availableEmpty"));
+    showState();
 }
 
 QString ParentTenantDirectoryScreen::t(const char* key) const {
@@ -237,7 +284,7 @@ void ParentTenantDirectoryScreen::reload() {
 
 async::OwnedTask ParentTenantDirectoryScreen::load() {
     loading_ = true;
-    error_.clear();
+    failed_ = false;
     showState();
     try {
         if (!service_)
@@ -247,7 +294,7 @@ async::OwnedTask ParentTenantDirectoryScreen::load() {
         worlds_ = parent::learningWorldRows(answer);
     } catch (...) {
         // The previous list stays but is not shown while the error is.
-        error_ = t("worlds.connectError");
+        failed_ = true;
     }
     loading_ = false;
     showState();
@@ -259,8 +306,8 @@ void ParentTenantDirectoryScreen::showState() {
         pages_->setCurrentIndex(kLoadingPage);
         return;
     }
-    if (!error_.isEmpty()) {
-        errorText_->setText(error_);
+    if (failed_) {
+        errorText_->setText(t("worlds.connectError"));
         pages_->setCurrentIndex(kErrorPage);
         return;
     }
@@ -286,8 +333,8 @@ QWidget* ParentTenantDirectoryScreen::cardFor(const parent::LearningWorldRow& wo
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("world-card"));
     card->setProperty("worldId", world.id);
-    card->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 12, 12);
 
     // Only a world that can connect gets a pressable row.
     QWidget* row = nullptr;

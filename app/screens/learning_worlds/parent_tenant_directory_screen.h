@@ -21,7 +21,8 @@ class ParentTenantService;
 }
 namespace tessaly::ui {
 class ScreenRegistry;
-}
+class TessalyShell;
+} // namespace tessaly::ui
 
 namespace tessaly::learning_worlds {
 
@@ -72,17 +73,21 @@ private:
     async::OwnedTask load();
     async::OwnedTask connectTo(parent::LearningWorldRow world);
     void showState();
+    void applyLanguage();
     QWidget* cardFor(const parent::LearningWorldRow& world, QWidget* parent);
     QString t(const char* key) const;
 
     std::shared_ptr<parent::ParentTenantService> service_;
     bool loading_ = true;
-    QString error_;
+    bool failed_ = false;
     QList<parent::LearningWorldRow> worlds_;
 
+    ui::TessalyShell* shell_;
     QToolButton* refresh_;
+    QPushButton* retry_;
     QStackedWidget* pages_;
     QLabel* errorText_;
+    QLabel* emptyText_;
     QWidget* listPage_;
     QVBoxLayout* cards_;
     QPointer<LearningWorldConnectDialog> dialog_;

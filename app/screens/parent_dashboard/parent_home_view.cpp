@@ -188,12 +188,11 @@ std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const Json
 family::LearningWorld ParentHomeView::childWorld(const Json& student) {
     const QString slug = dashboardStudentSlug(student);
     const QString worldName = learningWorldName();
-    const QString childName =
-        json::readNonBlank(student, {"name"}).value_or(text(QStringLiteral("Your child")));
+    const std::optional<QString> givenName = json::readNonBlank(student, {"name"});
+    const QString childName = givenName.value_or(text(QStringLiteral("Your child")));
     const ParentWorldModules modules = parentWorldModules(context_.tenantConfig);
     const family::LearningProviderIdentity provider =
         parentLearningProvider(dashboard_.tenantContext(), context_.tenantConfig, worldName);
-    const ui::TessalyCopy copy(context_.afrikaans ? QStringLiteral("af") : QStringLiteral("en"));
 
     family::LearningWorld w;
     w.key = parentLearningWorldKey(dashboard_.tenantContext()) + QLatin1Char(':') + slug;
@@ -214,15 +213,9 @@ family::LearningWorld ParentHomeView::childWorld(const Json& student) {
             w.lessonCardView = [make, student] { return make(student, 16); };
         }
     }
-    const bool ready = !dashboard_.activeLessonsForStudent(slug).isEmpty();
-    w.status = copy.text(ready ? QStringLiteral("provider.lessonReady")
-                               : QStringLiteral("provider.connected"));
     if (modules.reports) {
         family::LearningWorldAction a;
         a.id = QStringLiteral("reports");
-        a.title = copy.text(QStringLiteral("reports"));
-        a.subtitle = copy.format(QStringLiteral("provider.progress"),
-                                 {{QStringLiteral("player"), childName}});
         a.icon = ui::glyphIcon(QStringLiteral("▤"), 22, w.colour);
         if (actions_.pushNamed) {
             const auto push = actions_.pushNamed;
@@ -237,9 +230,6 @@ family::LearningWorld ParentHomeView::childWorld(const Json& student) {
     if (modules.schedule) {
         family::LearningWorldAction a;
         a.id = QStringLiteral("schedule");
-        a.title = copy.text(QStringLiteral("schedule"));
-        a.subtitle =
-            copy.format(QStringLiteral("provider.times"), {{QStringLiteral("player"), childName}});
         a.icon = ui::glyphIcon(QStringLiteral("▦"), 22, w.colour);
         if (actions_.openStudentSchedule) {
             const auto open = actions_.openStudentSchedule;
@@ -249,15 +239,40 @@ family::LearningWorld ParentHomeView::childWorld(const Json& student) {
     }
     family::LearningWorldAction invoices;
     invoices.id = QStringLiteral("invoices");
-    invoices.title = copy.text(QStringLiteral("invoices"));
-    invoices.subtitle =
-        copy.format(QStringLiteral("provider.from"), {{QStringLiteral("provider"), worldName}});
     invoices.icon = ui::glyphIcon(QStringLiteral("🧾"), 22, w.colour);
     if (actions_.openStudentInvoices) {
         const auto open = actions_.openStudentInvoices;
         invoices.onOpen = [open, student] { open(student); };
     }
     w.actions.push_back(invoices);
+
+    // The world's page outlives this build: it writes these texts again on a language switch.
+    const bool ready = !dashboard_.activeLessonsForStudent(slug).isEmpty();
+    w.relabel = [givenName, worldName, ready](family::LearningWorld& world,
+                                              const QString& language) {
+        const ui::TessalyCopy copy(language);
+        const QString child =
+            givenName.value_or(parentHomeText(QStringLiteral("Your child"), copy.isAfrikaans()));
+        world.playerName = child;
+        world.status = copy.text(ready ? QStringLiteral("provider.lessonReady")
+                                       : QStringLiteral("provider.connected"));
+        for (family::LearningWorldAction& a : world.actions) {
+            if (a.id == u"reports") {
+                a.title = copy.text(QStringLiteral("reports"));
+                a.subtitle = copy.format(QStringLiteral("provider.progress"),
+                                         {{QStringLiteral("player"), child}});
+            } else if (a.id == u"schedule") {
+                a.title = copy.text(QStringLiteral("schedule"));
+                a.subtitle = copy.format(QStringLiteral("provider.times"),
+                                         {{QStringLiteral("player"), child}});
+            } else if (a.id == u"invoices") {
+                a.title = copy.text(QStringLiteral("invoices"));
+                a.subtitle = copy.format(QStringLiteral("provider.from"),
+                                         {{QStringLiteral("provider"), worldName}});
+            }
+        }
+    };
+    w.relabel(w, context_.afrikaans ? QStringLiteral("af") : QStringLiteral("en"));
     return w;
 }
 
@@ -373,7 +388,7 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
         a.icon = ui::glyphIcon(QStringLiteral("📖"), 24, QColor::fromRgba(0xFFDBE5FF));
         a.startsAt = occurrence.start;
         a.endsAt = occurrence.end;
-        a.timeLabel = occurrence.timeLabel();
+        a.timeLabel = occurrence.timeLabel(context_.afrikaans);
         a.unread = false;
         a.category = family::FamilyAttentionCategory::schedule;
         a.worldName = worldName;

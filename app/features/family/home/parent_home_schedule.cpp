@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/errors.h"
+#include "app/features/centre_schedule/centre_schedule_copy.h"
 #include "app/features/centre_schedule/linked_roster.h"
 #include "app/features/family/session_scope_rules.h"
 #include "app/services/scope_changes.h"
@@ -257,9 +258,9 @@ QDateTime parentHomeInstant(const QDate& day, const QString& clock, const QTimeZ
     return placed;
 }
 
-QString parentHomeZoneLabel(const QString& zone) {
+QString parentHomeZoneLabel(const QString& zone, bool afrikaans) {
     if (zone == u"Africa/Johannesburg")
-        return QStringLiteral("South Africa");
+        return centre_schedule::centreScheduleText(QStringLiteral("South Africa"), afrikaans);
     QString label = zone;
     return label.replace(u'_', u' ');
 }
@@ -322,11 +323,12 @@ QList<ParentHomeOccurrence> ParentHomeOccurrence::upcoming(const QList<Json>& ro
     return out;
 }
 
-QString ParentHomeOccurrence::timeLabel() const {
-    const QLocale locale;
+QString ParentHomeOccurrence::timeLabel(bool afrikaans) const {
+    const QLocale locale =
+        afrikaans ? QLocale(QLocale::Afrikaans, QLocale::SouthAfrica) : QLocale();
     return locale.toString(start, QStringLiteral("ddd, d MMM")) + QStringLiteral(" · ") +
            locale.toString(start, QStringLiteral("HH:mm")) + QStringLiteral(" · ") +
-           parentHomeZoneLabel(timeZone);
+           parentHomeZoneLabel(timeZone, afrikaans);
 }
 
 } // namespace tessaly::family

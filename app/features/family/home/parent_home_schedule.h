@@ -73,8 +73,9 @@ struct ParentHomeOccurrence {
     // The rows that are lessons still to come (or running) within 7 days of now, earliest first;
     // a row that cannot be placed in time is left out.
     static QList<ParentHomeOccurrence> upcoming(const QList<Json>& rows, const QDateTime& now);
-    // "Tue, 4 Mar · 15:00 · South Africa".
-    QString timeLabel() const;
+    // "Tue, 4 Mar · 15:00 · South Africa"; in Afrikaans the day, the month and the place are
+    // Afrikaans ("Di., 4 Mrt. · 15:00 · Suid-Afrika").
+    QString timeLabel(bool afrikaans = false) const;
 };
 
 // The instant a wall-clock time of a day has in a zone; the earlier one where the zone repeats
@@ -82,7 +83,8 @@ struct ParentHomeOccurrence {
 // zone skips.
 QDateTime parentHomeInstant(const QDate& day, const QString& clock, const QTimeZone& zone);
 
-// "South Africa" for Africa/Johannesburg, else the zone's name with spaces for "_".
-QString parentHomeZoneLabel(const QString& zone);
+// "South Africa" for Africa/Johannesburg (in Afrikaans "Suid-Afrika"), else the zone's name with
+// spaces for "_".
+QString parentHomeZoneLabel(const QString& zone, bool afrikaans = false);
 
 } // namespace tessaly::family

@@ -77,6 +77,10 @@ struct LearningWorld {
     std::optional<LearningProviderIdentity> provider;
     bool needsAttention = false;
     std::vector<LearningWorldAction> actions;
+    // Writes the maker's own texts (the status, the actions' titles and subtitles) again in an
+    // interface language ("en" or "af"), so a page that shows the world follows a switch;
+    // none: they stay as made.
+    std::function<void(LearningWorld&, const QString& language)> relabel;
 };
 
 // One child on the parent's family home.

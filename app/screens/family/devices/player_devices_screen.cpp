@@ -438,7 +438,7 @@ QWidget* PlayerDevicesScreen::buildBody() {
         ZovuExpandableCardOptions card;
         card.id = json::readString(device, {"sessionId"}, {});
         card.title = json::readString(device, {"deviceName"}, {});
-        card.status = status;
+        card.status = t(status);
         card.group = group_;
         card.icon = devicesGlyph(DevicesGlyph::Device, kDevicesAccent);
         card.details = details;

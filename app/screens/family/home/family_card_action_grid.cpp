@@ -7,6 +7,7 @@
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_live.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 
@@ -93,11 +94,10 @@ FamilyCardActions::FamilyCardActions(FamilyCardActionsInput input, QWidget* pare
     opening_label_->setStyleSheet(QStringLiteral("color: #BCC6D9; font-size: 12px;"));
     opening_label_->hide();
     column->addWidget(opening_label_);
-    const FamilyV3Copy copy = FamilyV3Copy::of(parent);
     for (const CardGridAction& action : kCardGridActions) {
         FamilyPlayTileInput tile;
-        tile.title = copy.text(QString::fromUtf8(action.title));
-        tile.subtitle = copy.text(QString::fromUtf8(action.subtitle));
+        tile.title = QString::fromUtf8(action.title);
+        tile.subtitle = QString::fromUtf8(action.subtitle);
         tile.icon =
             ui::glyphIcon(QString::fromUtf8(action.glyph), 24, QColor::fromRgba(zovu::kDeep));
         tile.color = QColor::fromRgba(action.colour);
@@ -113,6 +113,17 @@ FamilyCardActions::FamilyCardActions(FamilyCardActionsInput input, QWidget* pare
         tiles_.append(widget);
     }
     place(1);
+    // Made before the overview places it: the tiles take the page's language once they are in
+    // it, and again on every switch.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        const FamilyV3Copy copy = FamilyV3Copy::of(this);
+        for (int i = 0; i < tiles_.size(); ++i) {
+            FamilyPlayTileInput tile = tiles_[i]->input();
+            tile.title = copy.text(QString::fromUtf8(kCardGridActions[i].title));
+            tile.subtitle = copy.text(QString::fromUtf8(kCardGridActions[i].subtitle));
+            tiles_[i]->setInput(std::move(tile));
+        }
+    });
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             [this](int) { lastTarget_.reset(); });
 }

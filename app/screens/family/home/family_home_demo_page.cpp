@@ -143,8 +143,12 @@ std::optional<LearningWorld> FamilyHomeDemoPage::worldOf(const FamilyPlayer& pla
     w.name = provider->displayName();
     w.logoUrl = provider->logoUrl();
     w.playerName = player.displayName;
-    w.status = copy.text(ready ? QStringLiteral("provider.lessonReady")
-                               : QStringLiteral("provider.connected"));
+    // A page showing the world writes its status again on a language switch.
+    w.relabel = [ready](LearningWorld& world, const QString& language) {
+        world.status = ui::TessalyCopy(language).text(ready ? QStringLiteral("provider.lessonReady")
+                                                            : QStringLiteral("provider.connected"));
+    };
+    w.relabel(w, copy.code());
     w.colour = QColor::fromRgba(zovu::kSky);
     w.provider = provider;
     w.needsAttention = ready;
@@ -210,7 +214,7 @@ QList<FamilyAttention> FamilyHomeDemoPage::attention() const {
         a.icon = ui::glyphIcon(QStringLiteral("▦"), 24, QColor::fromRgba(zovu::kLavender));
         a.startsAt = occurrence.start;
         a.endsAt = occurrence.end;
-        a.timeLabel = occurrence.timeLabel();
+        a.timeLabel = occurrence.timeLabel(FamilyV3Copy::of(this).isAfrikaans());
         a.category = FamilyAttentionCategory::schedule;
         a.onOpen = [self] {
             if (self)

@@ -342,7 +342,9 @@ ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)
     innerColumn->setSpacing(0);
     auto* page = new QWidget(inner);
     auto* main = new QVBoxLayout(page);
-    main->setContentsMargins(0, 0, 0, 0);
+    // A window has no status bar above the app bar: this inset keeps its title off the top
+    // edge, as the other pages' headers are.
+    main->setContentsMargins(0, kZovuShellTopInset, 0, 0);
     main->setSpacing(0);
 
     appBar_ = new QFrame(page);

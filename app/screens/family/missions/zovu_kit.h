@@ -115,6 +115,9 @@ struct ZovuShellOptions {
 
 // The page frame of the family pages: app bar (title, subtitle line, actions and the language
 // picker), the body centred at a limited width, and the bottom navigation or the desktop rail.
+// The room above a page frame's app bar.
+inline constexpr int kZovuShellTopInset = 12;
+
 class ZovuShell : public ui::WindowSizeFollower {
     Q_OBJECT
 public:

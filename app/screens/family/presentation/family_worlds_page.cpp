@@ -97,8 +97,13 @@ void FamilyWorldsPage::build() {
         w.playerName = sample.name;
         const bool ready = lesson && json::member(*lesson, "isNew") == Json(true) &&
                            json::member(*lesson, "available") == Json(true);
-        w.status = copy.text(ready ? QStringLiteral("provider.lessonReady")
-                                   : QStringLiteral("provider.connected"));
+        // A page showing the world writes its status again on a language switch.
+        w.relabel = [ready](LearningWorld& world, const QString& language) {
+            world.status =
+                ui::TessalyCopy(language).text(ready ? QStringLiteral("provider.lessonReady")
+                                                     : QStringLiteral("provider.connected"));
+        };
+        w.relabel(w, copy.code());
         w.colour = QColor(0x9B, 0xDC, 0xFF);
         w.provider = provider;
         w.needsAttention = ready;

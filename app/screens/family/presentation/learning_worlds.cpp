@@ -186,6 +186,8 @@ void LearningWorldScreen::rebuild(bool force) {
         return;
     changed_ = changed;
     const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
+    if (world_.relabel)
+        world_.relabel(world_, copy.code());
     if (force || !shell_) {
         if (shell_) {
             layout()->removeWidget(shell_);

@@ -220,15 +220,21 @@ bool IntroductionSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<void> OnboardingLauncher::maybeStart(QWidget* context, QString key,
-                                                 DashboardTourController controller) {
+                                                 DashboardTourController controller,
+                                                 QStringList earlierKeys) {
     if (key.isEmpty())
         co_return;
     QPointer<QWidget> page(context);
     OnboardingService& service = service_;
-    auto completed = service.isCompleted(key);
-    const bool done = co_await std::move(completed);
-    if (done || !page)
-        co_return;
+    earlierKeys.prepend(key);
+    for (const QString& each : earlierKeys) {
+        if (each.isEmpty())
+            continue;
+        auto completed = service.isCompleted(each);
+        const bool done = co_await std::move(completed);
+        if (done || !page)
+            co_return;
+    }
 
     auto* welcome = new WelcomeDialog(page);
     welcome->open();

@@ -14,7 +14,7 @@ class Preferences;
 
 namespace tessaly::onboarding {
 
-// Remembers, per key (a centre's franchise id), that the first-run onboarding was done.
+// Remembers, per key (a centre's slug or id), that the first-run onboarding was done.
 class OnboardingService {
 public:
     static inline const QString kCompletedPrefix = QStringLiteral("onboarding_completed_");
@@ -82,9 +82,11 @@ class OnboardingLauncher {
 public:
     explicit OnboardingLauncher(OnboardingService& service) : service_(service) {}
 
-    // Completes when the onboarding is over or skipped. Marks it done only after the user
-    // answered the welcome while the page was still there.
-    QCoro::Task<void> maybeStart(QWidget* context, QString key, DashboardTourController controller);
+    // Completes when the onboarding is over or skipped. Marks it done under the key only after
+    // the user answered the welcome while the page was still there; done under any of the
+    // earlier keys counts as done too.
+    QCoro::Task<void> maybeStart(QWidget* context, QString key, DashboardTourController controller,
+                                 QStringList earlierKeys = {});
 
 private:
     OnboardingService& service_;

@@ -84,7 +84,7 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         row->addWidget(label, 1);
         tiles_.append(tile);
     }
-    statusIcon_ = new KeptTextLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ⓘ"), this);
+    statusIcon_ = new KeptTextLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ℹ"), this);
     status_ = new KeptTextLabel(in_.statusText, this);
     QFont small = status_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

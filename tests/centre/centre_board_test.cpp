@@ -5,6 +5,7 @@
 #include "tests/components/components_fixture.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -138,6 +139,11 @@ TEST_F(CentreBoard, RowsSplitIntoFourCardsAndCountOnlyKnownOnes) {
     EXPECT_EQ(board->statusText(),
               "Home lessons move to completed when the parent app submits them. Updates check "
               "automatically.");
+    // The info line's icon is one the fonts draw, not a missing-glyph box.
+    const QFontMetrics metrics(board->intro()->font());
+    ASSERT_FALSE(board->intro()->statusIcon().isEmpty());
+    for (const char32_t glyph : board->intro()->statusIcon().toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(glyph)) << std::hex << unsigned(glyph);
 
     show({}, true, true);
     for (int i = 0; i < 4; ++i)

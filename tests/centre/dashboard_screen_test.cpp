@@ -1,10 +1,14 @@
 // The centre dashboard's screen over its controller, with the roster's loads and writes
 // recorded: the roster tab's pills and chips, the tabs still to come and the selection.
+#include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
+#include "app/onboarding/onboarding_launcher.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
+#include "app/session/session_storage.h"
+#include "app/session/tenant/active_tenant_store.h"
 #include "app/widgets/roster_card.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/components/components_fixture.h"
@@ -19,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -45,7 +50,9 @@ public:
 
 class DashboardScreenTest : public test::CentreTest {
 protected:
-    InstitutionDashboard* open() {
+    InstitutionDashboard* open(const QString& centreId = test::kCentre,
+                               const QString& centreName = QStringLiteral("Hillcrest"),
+                               bool withPreferences = false) {
         auto centre = std::make_shared<CentreDashboardServices>();
         centre->makeFacade = [this] {
             test::CentreTest::make();
@@ -79,9 +86,11 @@ protected:
         s->timers = [](std::chrono::milliseconds, std::function<void()>) {
             return std::make_unique<QObject>();
         };
+        if (withPreferences)
+            s->preferences = [p = prefs]() -> Preferences& { return *p; };
         InstitutionDashboardController::Args args;
-        args.franchiseId = test::kCentre;
-        args.franchiseName = QStringLiteral("Hillcrest");
+        args.franchiseId = centreId;
+        args.franchiseName = centreName;
         auto* dashboard = new InstitutionDashboard(s, args);
         harness = std::make_unique<test::WidgetHarness>(dashboard);
         return dashboard;
@@ -330,6 +339,125 @@ TEST_F(DashboardScreenTest, TheRosterBindsTheToursKeysToTheirControls) {
     EXPECT_EQ(keys.firstPill.widget(), ana);
     EXPECT_EQ(name(keys.dropBins), QStringLiteral("roster-bins"));
     EXPECT_EQ(keys.firstSlot.widget(), d->rosterTab()->card()->slotTile(2));
+}
+
+TEST_F(DashboardScreenTest, TheHeadersDayFollowsTheShownDay) {
+    InstitutionDashboard* d = open();
+    ASSERT_NE(d->header(), nullptr);
+    EXPECT_EQ(d->header()->subtitle()->text(), QStringLiteral("Mon, 05/01/2026"));
+    const QPointer<InstitutionDashboardHeader> header(d->header());
+    struct Step {
+        std::function<void()> go;
+        QString day;
+    };
+    const QList<Step> steps{
+        {[&] { d->controller().days().stepRosterDay(+1); }, QStringLiteral("Tue, 06/01/2026")},
+        {[&] { d->controller().days().stepRosterDay(+2); }, QStringLiteral("Thu, 08/01/2026")},
+        // A picked date, as the picker and a schedule notification give it.
+        {[&] {
+             d->controller().days().changeRosterDay(
+                 QDateTime(QDate(2026, 12, 31), QTime(15, 20), Qt::LocalTime));
+         },
+         QStringLiteral("Thu, 31/12/2026")},
+        {[&] { d->controller().days().stepRosterDay(-1); }, QStringLiteral("Wed, 30/12/2026")},
+    };
+    for (const Step& step : steps) {
+        step.go();
+        EXPECT_TRUE(test::waitUntil([&] { return d->header()->subtitle()->text() == step.day; }))
+            << step.day.toStdString() << " shows " << d->header()->subtitle()->text().toStdString();
+    }
+    // The day alone changes the line; the header and its badge stay.
+    EXPECT_EQ(d->header(), header.data());
+}
+
+// A sign-in opens the dashboard on the centre's id and names the person; a restart opens it on
+// the slug and the name the sign-in stored.
+class SignedInDashboardTest : public DashboardScreenTest {
+protected:
+    void SetUp() override {
+        DashboardScreenTest::SetUp();
+        test::runTask(prefs->setString(session_keys::franchiseSlug, kSlug));
+        test::runTask(prefs->setString(session_keys::franchiseName, kName));
+    }
+    InstitutionDashboard* signIn() {
+        return open(test::kCentre, QStringLiteral("Thandi Mokoena"), true);
+    }
+    InstitutionDashboard* restart() { return open(kSlug, kName, true); }
+
+    // The welcome once the page has settled, or none.
+    onboarding::WelcomeDialog* welcome(int waitMs) {
+        onboarding::WelcomeDialog* found = nullptr;
+        test::waitUntil(
+            [&] {
+                for (auto* w : harness->widget()->findChildren<onboarding::WelcomeDialog*>())
+                    if (w->isVisible() && !w->isFinished())
+                        found = w;
+                return found != nullptr;
+            },
+            waitMs);
+        return found;
+    }
+
+    static inline const QString kSlug = QStringLiteral("hillcrest");
+    static inline const QString kName = QStringLiteral("Hillcrest Learning Centre");
+};
+
+TEST_F(SignedInDashboardTest, TheWelcomeSkippedAfterASignInIsNotOfferedAfterARestart) {
+    signIn();
+    onboarding::WelcomeDialog* offered = welcome(3000);
+    ASSERT_NE(offered, nullptr);
+    auto* skip = offered->findChild<QPushButton*>(QStringLiteral("onboarding-skip"));
+    ASSERT_NE(skip, nullptr);
+    skip->click();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return prefs->getBool(QStringLiteral("onboarding_completed_hillcrest")); }));
+    harness.reset();
+
+    restart();
+    EXPECT_EQ(welcome(1500), nullptr);
+}
+
+TEST_F(SignedInDashboardTest, ASkipStoredUnderEitherKeyIsHonoured) {
+    struct Case {
+        const char* name;
+        QString doneUnder;
+        bool restarted;
+        bool offered;
+    };
+    const QList<Case> cases{
+        {"skipped after a sign-in, restarted", test::kCentre, true, false},
+        {"skipped after a restart, signed in", kSlug, false, false},
+        {"another centre's skip", QStringLiteral("riverside"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : prefs->keys())
+            if (key.startsWith(QLatin1String("onboarding_")))
+                test::runTask(prefs->remove(key));
+        // The account's profile keeps the centre's id across a restart.
+        test::runTask(prefs->setString(session::ActiveTenantStore::kCentreKey, test::kCentre));
+        test::runTask(onboarding::OnboardingService(*prefs).markCompleted(c.doneUnder));
+        c.restarted ? restart() : signIn();
+        EXPECT_EQ(welcome(c.offered ? 3000 : 1500) != nullptr, c.offered);
+        harness.reset();
+    }
+}
+
+TEST_F(SignedInDashboardTest, ASignInAndARestartGreetTheCentreAlike) {
+    for (bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "restarted" : "signed in");
+        InstitutionDashboard* d = restarted ? restart() : signIn();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return d->header()->title()->text() ==
+                   QStringLiteral("Welcome, Hillcrest Learning Centre");
+        })) << d->header()->title()->text().toStdString();
+        harness.reset();
+    }
+    // Without a stored sign-in the route's name stays.
+    test::runTask(prefs->remove(session_keys::franchiseName));
+    InstitutionDashboard* d = signIn();
+    test::pump(20);
+    EXPECT_EQ(d->header()->title()->text(), QStringLiteral("Welcome, Thandi Mokoena Centre"));
 }
 
 TEST(CentreHeaderGreeting, ACentreWhoseNameEndsInCentreIsNotGreetedTwice) {

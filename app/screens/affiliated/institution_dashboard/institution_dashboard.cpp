@@ -227,14 +227,35 @@ QCoro::Task<void> tourTabChange(QPointer<InstitutionDashboard> screen, int tab) 
     co_await qCoro(settle).waitForTimeout();
 }
 
+// The list the shown tab scrolls, which builds its rows only as they come into view; none on
+// the tabs that build everything at once.
+QScrollArea* tourListOf(InstitutionDashboard& screen) {
+    switch (screen.controller().state().currentTab) {
+    case kRosterTab: {
+        QScrollArea* list = nullptr;
+        if (InstitutionRosterTab* roster = screen.rosterTab())
+            if (QWidget* slotList = roster->findChild<QWidget*>(QStringLiteral("roster-slot-list")))
+                for (QWidget* w = slotList; w && !list; w = w->parentWidget())
+                    list = qobject_cast<QScrollArea*>(w);
+        return list;
+    }
+    case kStudentsTab:
+        if (InstitutionStudentsTab* students = screen.studentsTab())
+            if (InstitutionStudentsPanel* panel = students->panel())
+                return panel->list();
+        return nullptr;
+    case kCatchupTab:
+        if (InstitutionCatchupTab* catchups = screen.catchupTab())
+            if (InstitutionCatchupBoard* board = catchups->section()->board())
+                return board->panel();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 QCoro::Task<void> tourReveal(QPointer<InstitutionDashboard> screen, onboarding::TargetKey key) {
-    if (!screen || screen->controller().state().currentTab != kRosterTab)
-        co_return;
-    QScrollArea* list = nullptr;
-    if (InstitutionRosterTab* roster = screen->rosterTab())
-        if (QWidget* slotList = roster->findChild<QWidget*>(QStringLiteral("roster-slot-list")))
-            for (QWidget* w = slotList; w && !list; w = w->parentWidget())
-                list = qobject_cast<QScrollArea*>(w);
+    QScrollArea* list = screen ? tourListOf(*screen) : nullptr;
     if (!list)
         co_return;
     auto reveal = onboarding::CoachmarkRunner::revealLazyTarget(std::move(key), list);
@@ -242,12 +263,15 @@ QCoro::Task<void> tourReveal(QPointer<InstitutionDashboard> screen, onboarding::
 }
 
 QCoro::Task<void> runOnboarding(std::function<Preferences&()> preferences, QPointer<QWidget> page,
-                                QString key, onboarding::DashboardTourController tour) {
+                                QString centreId, onboarding::DashboardTourController tour) {
     if (!page)
         co_return;
-    onboarding::OnboardingService service(preferences());
+    Preferences& store = preferences();
+    WelcomeKeys keys = welcomeKeys(centreId, signedInCentre(store));
+    onboarding::OnboardingService service(store);
     onboarding::OnboardingLauncher launcher(service);
-    auto start = launcher.maybeStart(page, std::move(key), std::move(tour));
+    auto start =
+        launcher.maybeStart(page, std::move(keys.key), std::move(tour), std::move(keys.earlier));
     co_await std::move(start);
 }
 
@@ -486,6 +510,8 @@ InstitutionDashboard::InstitutionDashboard(
         if (self)
             self->showDashboardSnackBar(self->settingsText("inbox.openFailed"));
     };
+    if (const auto preferences = services_->preferences)
+        d.signedInCentre = [preferences] { return signedInCentre(preferences()); };
     controller_ = std::make_unique<InstitutionDashboardController>(std::move(d), args);
 
     initTourControllerIfNeeded();
@@ -758,6 +784,8 @@ void InstitutionDashboard::syncFromState() {
     const InstitutionDashboardState& s = controller_->state();
     if (s.franchiseName != headerName_ || s.franchiseAvatar != headerAvatar_)
         rebuildHeader();
+    else if (header_)
+        header_->setSubtitle(roster_card::dayLabel(s.selectedDay));
     if (stack_->currentIndex() != s.currentTab)
         selectTab(s.currentTab);
     if (badge_ && (s.newNotificationCount > 0) != (headerDotCount_ > 0))

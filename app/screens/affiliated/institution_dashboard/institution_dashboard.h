@@ -52,7 +52,8 @@ struct InstitutionDashboardScreenServices {
     std::shared_ptr<shared::DashboardViewModeController> look;
     // The avatars of the learner pills (required).
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
-    // Where the first-run onboarding is remembered; none offers no onboarding.
+    // Where the first-run onboarding is remembered and the centre the sign-in stored is read;
+    // none offers no onboarding and keeps the route's name.
     std::function<Preferences&()> preferences;
     // Local time now and the dashboard's beats; the clock and the event loop when empty.
     std::function<QDateTime()> now;

@@ -471,6 +471,12 @@ InstitutionDashboardHeader::InstitutionDashboardHeader(Inputs inputs, QWidget* p
     dashboardLookChanged();
 }
 
+void InstitutionDashboardHeader::setSubtitle(const QString& text) {
+    in_.subtitle = text;
+    if (subtitle_->text() != text)
+        subtitle_->setText(text);
+}
+
 void InstitutionDashboardHeader::placeTabs() {
     const int columns = tabColumns(tabArea_->width() > 0 ? tabArea_->width() : width());
     if (columns == columns_)
@@ -554,7 +560,7 @@ InstitutionStudentsPanel::InstitutionStudentsPanel(Inputs inputs, QWidget* paren
         messageCard_->setObjectName(QStringLiteral("students-message"));
         messageCard_->setAttribute(Qt::WA_StyledBackground);
         auto* line = new QHBoxLayout(messageCard_);
-        auto* icon = new QLabel(QStringLiteral("ⓘ"), messageCard_);
+        auto* icon = new QLabel(QStringLiteral("ℹ"), messageCard_);
         icon->setStyleSheet(QStringLiteral("color: #FB8C00; font-size: 18px;"));
         line->addWidget(icon, 0, Qt::AlignTop);
         messageText_ = new QLabel(*in_.message, messageCard_);

@@ -159,6 +159,9 @@ public:
 
     const QList<DashboardActionIcon*>& tabs() const { return tabs_; }
     QLabel* title() const { return title_; }
+    QLabel* subtitle() const { return subtitle_; }
+    // The day under the greeting follows the shown day without building the header again.
+    void setSubtitle(const QString& text);
     QPushButton* guideButton() const { return guide_; }
     QPushButton* leaderboardButton() const { return leaderboard_; }
     // Tabs a row at this width.

@@ -211,8 +211,19 @@ void InstitutionDashboardController::routeArgumentsChanged(const QVariantMap& ar
 async::OwnedTask InstitutionDashboardController::fetchCentreRecord(QString id) {
     auto fetch = facade_->getFranchiseById(id);
     const std::optional<db::SqlRow> record = co_await std::move(fetch);
-    if (!record || !mounted_)
+    if (!mounted_)
         co_return;
+    if (!record) {
+        // Centre rows come only from elsewhere: greet with the name the sign-in stored, as a
+        // restart does, rather than with the route's (after a sign-in, the person's name).
+        const QString name =
+            deps_.signedInCentre && !id.isEmpty() ? deps_.signedInCentre().name : QString();
+        if (!name.isEmpty() && name != s_.franchiseName) {
+            s_.franchiseName = name;
+            notifyChanged();
+        }
+        co_return;
+    }
     if (record->contains(QStringLiteral("name")))
         s_.franchiseName = record->value(QStringLiteral("name")).toString();
     if (record->contains(QStringLiteral("avatar")))

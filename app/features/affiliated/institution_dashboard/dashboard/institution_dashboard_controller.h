@@ -7,6 +7,7 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/learner_pages.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/pick_list.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/signed_in_centre.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 
 #include <QCoro/QCoroTask>
@@ -114,6 +115,9 @@ public:
         // ---- Centre notifications: the inbox, push taps and routing (none without them) ----
         std::shared_ptr<const CentreNotificationServices> notifications;
         CentreNotifications::Hooks notificationHooks;
+        // The centre the sign-in stored; its name greets while the device holds no record of
+        // the centre. None keeps the route's name.
+        std::function<SignedInCentre()> signedInCentre;
     };
 
     // Every dependency is required (std::invalid_argument otherwise).

@@ -168,7 +168,7 @@ struct Area {
         services->learner.cloudSettings = [](QString) -> QCoro::Task<std::optional<Json>> {
             co_return std::nullopt;
         };
-        services->deleteResult = [](qint64) -> QCoro::Task<int> { co_return 0; };
+        services->deleteResult = [](QString, QVariantMap) -> QCoro::Task<int> { co_return 0; };
     }
 
     ReportCardScreen* push() {

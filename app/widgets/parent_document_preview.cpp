@@ -5,7 +5,9 @@
 #include "app/core/pdf/pdf_document.h"
 #include "app/core/user_errors.h"
 #include "app/features/report_cards/report_card_file_service.h"
+#include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
+#include "app/widgets/pdf_page_view.h"
 #include "app/widgets/pdf_printing.h"
 
 #include <QHBoxLayout>
@@ -14,10 +16,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 namespace tessaly::widgets {
@@ -140,16 +141,14 @@ ParentDocumentPreview::ParentDocumentPreview(Inputs inputs, QWidget* parent)
     });
     column->addWidget(savedBar_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("document-pages"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setAlignment(Qt::AlignHCenter);
-    pagesHost_ = new QWidget;
-    pagesLayout_ = new QVBoxLayout(pagesHost_);
-    pagesLayout_->setSpacing(16);
-    pagesLayout_->setAlignment(Qt::AlignHCenter);
-    scroll_->setWidget(pagesHost_);
-    column->addWidget(scroll_, 1);
+    PdfPageView::Options view;
+    view.maxPageWidth = kMaxPageWidth;
+    view.pageLabel = [kind = in_.kind](int n) {
+        return QStringLiteral("%1 page %2").arg(kind).arg(n);
+    };
+    pages_ = new PdfPageView(std::move(view), this);
+    pages_->scrollArea()->setObjectName(QStringLiteral("document-pages"));
+    column->addWidget(pages_, 1);
     error_ = new QLabel(
         QStringLiteral("This %1 couldn’t be displayed. Please go back and try opening it again.")
             .arg(in_.kind),
@@ -161,11 +160,23 @@ ParentDocumentPreview::ParentDocumentPreview(Inputs inputs, QWidget* parent)
     column->addWidget(error_, 1);
     notices_ = new ui::SnackBarHost(this);
 
+    // The system back action: Escape, while the page is shown, leaves it as its Back does.
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        app::Navigator* nav = app::Navigator::of(this);
+        QWidget* top = nav ? nav->currentPage() : nullptr;
+        if (top && (top == this || top->isAncestorOf(this)))
+            nav->pop();
+    });
+
     bytes_ = in_.file.bytes; // a private copy for the preview and printing
-    document_ = openPdf(bytes_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { drawPagesInView(); });
-    render();
+    connect(pages_, &PdfPageView::pagesLaidOut, this, [this] { deliver(); });
+    std::unique_ptr<PdfDocument> document = openPdf(bytes_);
+    const bool readable = document != nullptr;
+    pages_->setVisible(readable);
+    error_->setVisible(!readable);
+    pages_->setDocument(std::move(document));
 }
 
 ParentDocumentPreview::~ParentDocumentPreview() = default;
@@ -186,106 +197,29 @@ QString ParentDocumentPreview::persistentNotice() const {
     return savedBar_->isHidden() ? QString() : savedText_->text();
 }
 
-int ParentDocumentPreview::drawnPages() const {
-    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.drawn; }));
+int ParentDocumentPreview::pageCount() const {
+    return pages_->pageCount();
 }
 
-QStringList ParentDocumentPreview::pageLabels() const {
-    QStringList labels;
-    for (int i = 0; i < pagesLayout_->count(); ++i)
-        if (QWidget* w = pagesLayout_->itemAt(i)->widget())
-            labels << w->accessibleName();
-    return labels;
+int ParentDocumentPreview::drawnPages() const {
+    return pages_->drawnPages();
+}
+
+double ParentDocumentPreview::zoom() const {
+    return pages_->zoom();
 }
 
 void ParentDocumentPreview::setZoom(double zoom) {
-    zoom = std::clamp(zoom, 1.0, 4.0);
-    if (qFuzzyCompare(zoom, zoom_))
-        return;
-    zoom_ = zoom;
-    render();
+    pages_->setZoom(zoom);
 }
 
-void ParentDocumentPreview::wheelEvent(QWheelEvent* event) {
-    if (event->modifiers() & Qt::ControlModifier) {
-        setZoom(zoom_ * (event->angleDelta().y() > 0 ? 1.25 : 0.8));
-        event->accept();
-        return;
-    }
-    QWidget::wheelEvent(event);
-}
-
-void ParentDocumentPreview::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int width = std::min(kMaxPageWidth, std::max(200, scroll_->viewport()->width() - 32));
-    if (width != renderedWidth_ && !pages_.isEmpty())
-        render();
-    else
-        drawPagesInView();
-}
-
-void ParentDocumentPreview::render() {
-    const int base = std::min(kMaxPageWidth, std::max(200, scroll_->viewport()->width() - 32));
-    renderedWidth_ = base;
-    while (QLayoutItem* item = pagesLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    pages_.clear();
-    if (!document_) {
-        scroll_->hide();
-        error_->show();
-        return;
-    }
-    error_->hide();
-    scroll_->show();
-    // Every page gets its place at once; only those near the view are drawn (drawPagesInView).
-    const int width = int(base * zoom_);
-    for (int i = 0; i < document_->pageCount(); ++i) {
-        const QSizeF points = document_->pageSize(i);
-        const int height =
-            points.width() > 0 ? int(std::lround(points.height() * width / points.width())) : 0;
-        auto* label = new QLabel(pagesHost_);
-        label->setFixedSize(width, height);
-        label->setAccessibleName(QStringLiteral("%1 page %2").arg(in_.kind).arg(i + 1));
-        label->setAlignment(Qt::AlignCenter);
-        pagesLayout_->addWidget(label, 0, Qt::AlignHCenter);
-        pages_.append(Page{label, false});
-    }
-    drawPagesInView();
-    deliver();
-}
-
-void ParentDocumentPreview::drawPagesInView() {
-    if (!document_ || pages_.isEmpty())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    // What the view shows, and one view's height beyond it either way.
-    const int view = std::max(1, scroll_->viewport()->height());
-    const int top = scroll_->verticalScrollBar()->value() - view;
-    const int bottom = scroll_->verticalScrollBar()->value() + 2 * view;
-    const QMargins margins = pagesLayout_->contentsMargins();
-    int y = margins.top();
-    for (int i = 0; i < pages_.size(); ++i) {
-        Page& shown = pages_[i];
-        const int height = shown.label->height();
-        if (!shown.drawn && y + height >= top && y <= bottom) {
-            shown.drawn = true;
-            QImage image = renderPage(*document_, i, int(shown.label->width() * ratio));
-            if (!image.isNull()) {
-                image.setDevicePixelRatio(ratio);
-                shown.label->setPixmap(QPixmap::fromImage(image));
-            }
-        }
-        y += height + pagesLayout_->spacing();
-        if (y > bottom)
-            break;
-    }
+QStringList ParentDocumentPreview::pageLabels() const {
+    return pages_->pageLabels();
 }
 
 void ParentDocumentPreview::deliver() {
     emit pagesDelivered(pageCount());
-    if (pages_.isEmpty() || viewRequested_)
+    if (pageCount() == 0 || viewRequested_)
         return;
     viewRequested_ = true;
     // Right after the frame that shows the first page.

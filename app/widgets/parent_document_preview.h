@@ -13,8 +13,6 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tessaly::ui {
 class SnackBarHost;
@@ -26,12 +24,13 @@ class ReportCardFileService;
 namespace tessaly::widgets {
 
 class PdfDocument;
+class PdfPageView;
 
 // Renders the pages of a PDF's bytes; an empty list when the bytes are no readable PDF.
 QList<QImage> renderPdfPages(const QByteArray& bytes, int width);
 
 // The full screen on which a parent reads a downloaded document and saves, prints or shares
-// it. Drawing the first page marks the document read, once.
+// it. Drawing the first page marks the document read, once. Escape goes back.
 class ParentDocumentPreview : public QWidget {
     Q_OBJECT
 public:
@@ -47,11 +46,11 @@ public:
     explicit ParentDocumentPreview(Inputs inputs, QWidget* parent = nullptr);
     ~ParentDocumentPreview() override;
 
-    int pageCount() const { return int(pages_.size()); }
+    int pageCount() const;
     // Pages whose image has been drawn; only those near the view are.
     int drawnPages() const;
-    double zoom() const { return zoom_; }
-    void setZoom(double zoom); // kept between 1 and 4
+    double zoom() const;
+    void setZoom(double zoom); // kept between 1 (fitted to the width) and 4
     bool bannerShown() const;
     QString errorText() const;
     QString notice() const;
@@ -66,6 +65,7 @@ public:
     bool printTo(QPrinter& printer);
     // The page images' accessibility labels, in order.
     QStringList pageLabels() const;
+    PdfPageView* pageView() const { return pages_; }
 
 signals:
     void pagesDelivered(int count);
@@ -73,13 +73,7 @@ signals:
     void saveFinished();
     void shareFinished();
 
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void render();
-    void drawPagesInView();
     void deliver();
     async::OwnedTask markViewed();
     async::OwnedTask save();
@@ -90,14 +84,7 @@ private:
 
     Inputs in_;
     QByteArray bytes_;
-    double zoom_ = 1.0;
-    int renderedWidth_ = 0;
-    struct Page {
-        QLabel* label;
-        bool drawn;
-    };
-    std::unique_ptr<PdfDocument> document_;
-    QList<Page> pages_;
+    PdfPageView* pages_;
     bool viewRequested_ = false;
     bool markFailed_ = false;
     bool busy_ = false;
@@ -110,9 +97,6 @@ private:
     QWidget* savedBar_;
     QLabel* savedText_;
     QPushButton* open_;
-    QScrollArea* scroll_;
-    QWidget* pagesHost_;
-    QVBoxLayout* pagesLayout_;
     QLabel* error_;
     ui::SnackBarHost* notices_;
 };

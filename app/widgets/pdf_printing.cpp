@@ -1,6 +1,7 @@
 #include "app/widgets/pdf_printing.h"
 
 #include "app/core/pdf/pdf_document.h"
+#include "app/features/documents/pdf_pages.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPainter>
@@ -20,10 +21,25 @@ public:
 
 } // namespace
 
+bool printsToPdfFile(const QPrinter& printer) {
+    return !printer.outputFileName().isEmpty() &&
+           (printer.outputFormat() == QPrinter::PdfFormat ||
+            printer.outputFileName().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive));
+}
+
 bool printPdfPages(QPrinter& printer, const QByteArray& pdf) {
     const auto document = openPdf(pdf);
     if (!document || document->pageCount() < 1)
         return false;
+    if (printsToPdfFile(printer)) {
+        // A file gets the document itself, its text still text, not pictures of its pages.
+        try {
+            documents::savePdfFile(printer.outputFileName(), pdf);
+            return true;
+        } catch (const documents::DocumentError&) {
+            return false;
+        }
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

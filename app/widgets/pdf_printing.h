@@ -11,8 +11,11 @@ class QPrinter;
 
 namespace tessaly::widgets {
 
-// Every page of a PDF's bytes drawn on the printer, each fitted whole on the chosen paper; false
-// when the bytes are no readable PDF with pages or the printer fails.
+// Whether the printer writes a PDF file (the dialog's "print to file").
+bool printsToPdfFile(const QPrinter& printer);
+// Every page of a PDF's bytes drawn on the printer, each fitted whole on the chosen paper; to a
+// PDF file, the bytes themselves. False when the bytes are no readable PDF with pages or the
+// printer (or the file) fails.
 bool printPdfPages(QPrinter& printer, const QByteArray& pdf);
 
 enum class PdfPrintAnswer {

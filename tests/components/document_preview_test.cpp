@@ -1,10 +1,14 @@
 #include "app/core/async.h"
 #include "app/features/report_cards/report_card_file_service.h"
+#include "app/ui/navigator.h"
 #include "app/widgets/parent_document_preview.h"
+#include "app/widgets/pdf_page_view.h"
+#include "app/widgets/pdf_printing.h"
 #include "plugins/share.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -19,6 +23,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -92,7 +100,130 @@ public:
     }
 };
 
+QLabel* firstPage(const QWidget* root, const QString& kind = QStringLiteral("invoice")) {
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->accessibleName() == kind + QStringLiteral(" page 1"))
+            return l;
+    return nullptr;
+}
+
 } // namespace
+
+// Opened as a page of the navigator (made hidden, shown once it is on top), the pages fill the
+// width the window gives, up to 1000 wide, and keep doing so when the window changes.
+TEST(ParentDocumentPreview, OpensFittedToTheWindowsWidth) {
+    Preview f;
+    auto* nav = new app::Navigator([](const app::RouteSettings&) { return new QWidget; });
+    test::WidgetHarness h(nav, QSize(1900, 1000));
+    nav->push([] { return new QWidget; });
+    ParentDocumentPreview* preview = nullptr;
+    nav->push([&] {
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(new QToolButton(page));
+        preview = new ParentDocumentPreview(f.inputs(pdf(2)), page);
+        column->addWidget(preview, 1);
+        return page;
+    });
+    test::pump(20);
+    struct Case {
+        QSize window;
+        int least; // the first page's width at least, and at most 1000
+    };
+    for (const Case& c : {Case{{1900, 1000}, 1000}, Case{{1600, 900}, 1000},
+                          Case{{1280, 720}, 1000}, Case{{900, 700}, 800}, Case{{600, 500}, 500}}) {
+        SCOPED_TRACE(c.window.width());
+        h.resize(c.window);
+        test::pump(20);
+        QLabel* page = firstPage(preview);
+        ASSERT_NE(page, nullptr);
+        EXPECT_GE(page->width(), c.least);
+        EXPECT_LE(page->width(), std::min(1000, c.window.width() - 32));
+        EXPECT_FALSE(page->pixmap().isNull()) << "the first page is drawn at that size";
+        EXPECT_EQ(page->pixmap().deviceIndependentSize().toSize(), page->size());
+    }
+}
+
+// Zoom in, zoom out and fit through the controls over the pages and with Ctrl and the wheel,
+// between fitted (1) and 4; Escape goes back as the page's Back does.
+TEST(ParentDocumentPreview, ZoomsThroughItsControlsAndEscapeGoesBack) {
+    Preview f;
+    auto* nav = new app::Navigator([](const app::RouteSettings&) { return new QWidget; });
+    test::WidgetHarness h(nav, QSize(1280, 720));
+    nav->push([] { return new QWidget; });
+    ParentDocumentPreview* preview = nullptr;
+    nav->push([&] {
+        preview = new ParentDocumentPreview(f.inputs(pdf(3)));
+        return preview;
+    });
+    test::pump(20);
+    widgets::PdfPageView* view = preview->pageView();
+    const int fitted = firstPage(preview)->width();
+    EXPECT_EQ(fitted, 1000);
+    EXPECT_FALSE(view->zoomOutButton()->isEnabled()) << "fitted is as small as it goes";
+    EXPECT_FALSE(view->fitButton()->isEnabled());
+    EXPECT_TRUE(view->zoomInButton()->isVisible());
+    EXPECT_TRUE(test::shownWhole(view->zoomInButton()));
+
+    view->zoomInButton()->click();
+    view->zoomInButton()->click();
+    EXPECT_DOUBLE_EQ(preview->zoom(), 1.25 * 1.25);
+    EXPECT_NEAR(firstPage(preview)->width(), fitted * 1.5625, 1);
+    EXPECT_TRUE(h.visibleText().contains("156%"));
+    view->zoomOutButton()->click();
+    EXPECT_DOUBLE_EQ(preview->zoom(), 1.25);
+    view->fitButton()->click();
+    EXPECT_EQ(preview->zoom(), 1);
+    EXPECT_EQ(firstPage(preview)->width(), fitted);
+    for (int i = 0; i < 10; ++i)
+        view->zoomInButton()->click();
+    EXPECT_EQ(preview->zoom(), 4);
+    EXPECT_FALSE(view->zoomInButton()->isEnabled());
+
+    QWidget* viewport = view->scrollArea()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent out(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &out);
+    EXPECT_DOUBLE_EQ(preview->zoom(), 4 / 1.25);
+
+    nav->activateWindow(); // the focus may be anywhere in the window
+    test::pump(10);
+    ASSERT_EQ(nav->depth(), 2);
+    QTest::keyClick(preview, Qt::Key_Escape);
+    test::pump(20);
+    EXPECT_EQ(nav->depth(), 1) << "Escape closed the preview";
+}
+
+// To a PDF file the document itself is written: its text stays text and its fonts stay fonts,
+// not pictures of its pages.
+TEST(ParentDocumentPreview, PrintingToAFileWritesTheDocumentItself) {
+    const QByteArray bytes = pdf(2, QStringLiteral("Printed"));
+    QTemporaryDir dir;
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        const QString path = dir.filePath(named ? "report.pdf" : "report.out");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ASSERT_TRUE(widgets::printsToPdfFile(printer));
+        ASSERT_TRUE(widgets::printPdfPages(printer, bytes));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), bytes);
+        const QString text = run("pdftotext", {path, "-"});
+        EXPECT_TRUE(text.contains("Printed page 1")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Printed page 2")) << text.toStdString();
+        EXPECT_TRUE(run("pdffonts", {path}).contains("DejaVu"));
+    }
+    QPrinter paper(QPrinter::HighResolution);
+    EXPECT_FALSE(widgets::printsToPdfFile(paper));
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(QStringLiteral("/proc/tessaly-print/x.pdf"));
+    EXPECT_FALSE(widgets::printPdfPages(broken, bytes)) << "a file that cannot be written fails";
+    EXPECT_FALSE(widgets::printPdfPages(broken, "%PDF-1.4 broken"));
+}
 
 TEST(ParentDocumentPreview, RendersEveryPageAndMarksItViewedOnce) {
     Preview f;

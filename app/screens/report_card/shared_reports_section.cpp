@@ -12,6 +12,7 @@
 #include "app/ui/screen_task.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/pdf_page_view.h"
 #include "app/widgets/pdf_printing.h"
 
 #include <QHBoxLayout>
@@ -697,26 +698,18 @@ SharedReportPreview::SharedReportPreview(QString title, QString fileName, QByteA
     name->setToolTip(fileName);
     name->setStyleSheet(QStringLiteral("padding: 6px 12px; background: rgba(0,0,0,0.06);"));
     column->addWidget(name);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    auto* pages = new QWidget;
-    auto* pageColumn = new QVBoxLayout(pages);
-    pageColumn->setAlignment(Qt::AlignHCenter);
-    const std::unique_ptr<widgets::PdfDocument> document = widgets::openPdf(bytes);
+    std::unique_ptr<widgets::PdfDocument> document = widgets::openPdf(bytes);
     if (!document || document->pageCount() <= 0) {
-        pageColumn->addWidget(new QLabel(text("shared.previewUnreadable"), pages));
+        auto* unreadable = new QLabel(text("shared.previewUnreadable"), this);
+        unreadable->setAlignment(Qt::AlignCenter);
+        unreadable->setWordWrap(true);
+        column->addWidget(unreadable, 1);
     } else {
-        for (int i = 0; i < document->pageCount(); ++i) {
-            const QImage image = document->render(i, 96);
-            auto* page = new QLabel(pages);
-            page->setObjectName(QStringLiteral("report-shared-preview-page"));
-            if (!image.isNull())
-                page->setPixmap(QPixmap::fromImage(image));
-            pageColumn->addWidget(page);
-        }
+        auto* pages = new widgets::PdfPageView({}, this);
+        pages->setObjectName(QStringLiteral("report-shared-preview-pages"));
+        pages->setDocument(std::move(document));
+        column->addWidget(pages, 1);
     }
-    scroll->setWidget(pages);
-    column->addWidget(scroll, 1);
     resize(parent ? parent->window()->size() : QSize(1000, 760));
 }
 

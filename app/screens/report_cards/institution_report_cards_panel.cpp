@@ -18,6 +18,7 @@
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/pdf_page_view.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1696,19 +1698,17 @@ ReportPdfPreviewPage::ReportPdfPreviewPage(Inputs inputs, QWidget* parent)
     fileName_->setToolTip(in_.fileName);
     column->addWidget(fileName_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    pagesHost_ = new QWidget(scroll);
-    pagesLayout_ = new QVBoxLayout(pagesHost_);
-    pagesLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    pagesLayout_->setSpacing(14);
-    progress_ = new QLabel(copy.text("preview.rendering"), pagesHost_);
+    progress_ = new QLabel(copy.text("preview.rendering"), this);
     progress_->setAlignment(Qt::AlignCenter);
-    pagesLayout_->addWidget(progress_);
-    scroll->setWidget(pagesHost_);
-    column->addWidget(scroll, 1);
+    column->addWidget(progress_, 1);
+    view_ = new widgets::PdfPageView({}, this);
+    view_->hide();
+    column->addWidget(view_, 1);
     new ui::SnackBarHost(this);
+    // Escape leaves as Back does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, back, &QToolButton::click);
     QMetaObject::invokeMethod(
         this, [this] { render(); }, Qt::QueuedConnection);
 }
@@ -1734,51 +1734,17 @@ void ReportPdfPreviewPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fileName_->setText(fileName_->fontMetrics().elidedText(in_.fileName, Qt::ElideRight,
                                                            std::max(40, width() - 24)));
-    if (!rendering_ && std::abs(width() - renderedWidth_) > 80)
-        render();
 }
 
 void ReportPdfPreviewPage::render() {
     rendering_ = true;
-    progress_->show();
-    while (pagesLayout_->count() > 1) {
-        QLayoutItem* item = pagesLayout_->takeAt(1);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    renderedWidth_ = width();
-    const std::unique_ptr<widgets::PdfDocument> document = widgets::openPdf(in_.bytes);
+    std::unique_ptr<widgets::PdfDocument> document = widgets::openPdf(in_.bytes);
     pages_ = document ? document->pageCount() : 0;
-    const QSizeF sheet = libraryPaperPoints(paper_);
-    const double sheetWidth = std::clamp(double(width()) - 60, 300.0, 900.0);
-    const double scale = sheetWidth / sheet.width();
-    const qreal ratio = devicePixelRatioF();
-    for (int i = 0; i < pages_; ++i) {
-        // Each page fitted whole on a sheet of the chosen paper, as it would print.
-        const QSizeF size = document->pageSize(i);
-        QImage paper(QSize(int(sheet.width() * scale * ratio), int(sheet.height() * scale * ratio)),
-                     QImage::Format_ARGB32_Premultiplied);
-        paper.setDevicePixelRatio(ratio);
-        paper.fill(Qt::white);
-        if (!size.isEmpty()) {
-            const double fit =
-                std::min(sheet.width() / size.width(), sheet.height() / size.height()) * scale;
-            const QImage image = document->render(i, 72.0 * fit * ratio);
-            if (!image.isNull()) {
-                QPainter p(&paper);
-                const QSizeF drawn(size.width() * fit, size.height() * fit);
-                const QPointF at((sheet.width() * scale - drawn.width()) / 2,
-                                 (sheet.height() * scale - drawn.height()) / 2);
-                p.drawImage(QRectF(at, drawn), image);
-            }
-        }
-        auto* label = new QLabel(pagesHost_);
-        label->setPixmap(QPixmap::fromImage(paper));
-        label->setStyleSheet(QStringLiteral("border: 1px solid #C9D6D5;"));
-        pagesLayout_->addWidget(label, 0, Qt::AlignHCenter);
-    }
+    // Each page fitted whole on a sheet of the chosen paper, as it would print.
+    view_->setSheet(libraryPaperPoints(paper_));
+    view_->setDocument(std::move(document));
     progress_->hide();
+    view_->show();
     rendering_ = false;
     emit rendered();
 }

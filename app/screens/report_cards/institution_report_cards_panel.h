@@ -26,7 +26,8 @@ class QHBoxLayout;
 
 namespace tessaly::widgets {
 class DashboardSectionIntro;
-}
+class PdfPageView;
+} // namespace tessaly::widgets
 namespace tessaly::institution {
 class InstitutionStudentActionPill;
 class InstitutionLabelChip;
@@ -228,7 +229,7 @@ private:
 };
 
 // The full page of one report's PDF: title, file name, Share, Print and Download, and the pages
-// on A4 or Letter.
+// on A4 or Letter, fitted to the width with zoom controls. Escape goes back.
 class ReportPdfPreviewPage : public QWidget {
     Q_OBJECT
 public:
@@ -251,6 +252,7 @@ public:
     Paper paper() const { return paper_; }
     void setPaper(Paper paper);
     int pageCount() const;
+    widgets::PdfPageView* pageView() const { return view_; }
     bool rendering() const { return rendering_; }
     QString fileNameShown() const;
     QToolButton* shareButton() const { return share_; }
@@ -278,10 +280,8 @@ private:
     QToolButton* print_ = nullptr;
     QToolButton* download_ = nullptr;
     QLabel* fileName_ = nullptr;
-    QWidget* pagesHost_ = nullptr;
-    QVBoxLayout* pagesLayout_ = nullptr;
+    widgets::PdfPageView* view_ = nullptr;
     QLabel* progress_ = nullptr;
-    int renderedWidth_ = 0;
 };
 
 } // namespace tessaly::report_cards

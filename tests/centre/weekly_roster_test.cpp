@@ -99,13 +99,30 @@ protected:
     week::Dashboard handle() { return week::Dashboard(controller.get()); }
     InstitutionTimetableState timetable() { return *controller->timetableState(); }
 
+    // A booking the device and the back-end both hold.
     void placeRow(const QString& day, const QString& weekDay, const QString& slot,
+                  const QString& slug) {
+        storeRow(day, weekDay, slot, slug);
+        bookRow(day, slot, slug);
+    }
+    void storeRow(const QString& day, const QString& weekDay, const QString& slot,
                   const QString& slug) {
         out.tmp.exec(QStringLiteral("INSERT INTO schedule (franchise_id, day, week_day, slot, "
                                     "student_slug, teaching_space_slug, class_session_slug) "
                                     "VALUES (?, ?, ?, ?, ?, ?, '')"),
                      {kCentre, day, weekDay, slot, slug, kWeekRoom});
     }
+    // A booking only the back-end holds.
+    void bookRow(const QString& day, const QString& slot, const QString& slug) {
+        Json& rows = booked[day];
+        if (rows.is_null())
+            rows = Json::array();
+        rows.push_back(Json{{"slot", json::toStd(slot)},
+                            {"student_slug", json::toStd(slug)},
+                            {"teaching_space_slug", json::toStd(kWeekRoom)}});
+        out.gateway.setRosterDay(kCentre, day, Json{{"day", json::toStd(day)}, {"rows", rows}});
+    }
+    QHash<QString, Json> booked;
     // The stored rows as the sqlite3 program reads the file.
     QString sqlite(const QString& sql) {
         QProcess p;
@@ -270,6 +287,98 @@ TEST_F(WeekTest, ADayTheGatewayDoesNotTakeGivesTheWaitingText) {
         << snacks.join(" / ").toStdString();
 }
 
+TEST_F(WeekTest, DaysNeverOpenedOnThisDeviceShowTheBackEndsBookings) {
+    // Monday is on the device; Wednesday and Thursday were booked elsewhere and never opened.
+    placeRow(QStringLiteral("2026-01-05"), QStringLiteral("Mon"), QStringLiteral("08:00"),
+             QStringLiteral("amy"));
+    bookRow(QStringLiteral("2026-01-07"), QStringLiteral("08:00"), QStringLiteral("kiran"));
+    bookRow(QStringLiteral("2026-01-08"), QStringLiteral("08:45"), QStringLiteral("maya"));
+    openWeek();
+    controller->mutableState().students << learner("kiran", "Kiran") << learner("maya", "Maya");
+    const WeeklyRosterPreview week = preview();
+    ASSERT_EQ(week.size(), 5);
+    QStringList seen;
+    for (const WeeklyRosterDayPreview& d : week) {
+        EXPECT_FALSE(d.unread) << d.date.toString(Qt::ISODate).toStdString();
+        for (const WeeklyRosterSlotPreview& slot : d.daySlots)
+            for (const QVariantMap& m : slot.students)
+                seen << d.date.toString("ddd") + u' ' + slot.label + u' ' +
+                            m.value("name").toString();
+    }
+    EXPECT_EQ(seen.join(u','), "Mon 08:00 Amy,Wed 08:00 Kiran,Thu 08:45 Maya");
+    // The pulled days are on the device now, as opening them would have left them.
+    EXPECT_EQ(storedWeek(), "2026-01-05|Mon|08:00|amy|\n2026-01-07|Wed|08:00|kiran|\n"
+                            "2026-01-08|Thu|08:45|maya|");
+
+    // The document of that week lists them too.
+    week::WeeklyRosterPdfInput in;
+    in.preview = week;
+    in.accent = QColor(0x4A, 0x90, 0xE2);
+    in.spaceName = kWeekRoomName;
+    in.now = now;
+    in.bundleFolder = bundleFolder();
+    const PdfOnDisk pdf(week::renderWeeklyRosterPdf(in));
+    const QString text = pdf.flatText();
+    for (const char* name : {"Amy", "Kiran", "Maya"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(text.contains("Could not be read"));
+}
+
+TEST_F(WeekTest, ADayThatCannotBeReadSaysSoAndTheWeekIsNotSaved) {
+    // The back-end answers no day; only Monday is on the device (the Tuesday before the week
+    // lends Tuesday a pattern, which is not the day's own).
+    storeRow(QStringLiteral("2026-01-05"), QStringLiteral("Mon"), QStringLiteral("08:00"),
+             QStringLiteral("amy"));
+    storeRow(QStringLiteral("2025-12-30"), QStringLiteral("Tue"), QStringLiteral("08:00"),
+             QStringLiteral("ben"));
+    openWeek();
+    out.gateway.on(FakeGateway::kRosterDay, [](const FakeGateway::Call&) {
+        return FakeResponse::json(503, Json{{"error", "busy"}});
+    });
+    const WeeklyRosterPreview week = preview();
+    ASSERT_EQ(week.size(), 5);
+    QString unread;
+    for (const WeeklyRosterDayPreview& d : week)
+        unread += d.unread ? u'x' : u'.';
+    EXPECT_EQ(unread, ".xxxx");
+    EXPECT_EQ(week[0].daySlots.value(0).students.value(0).value("name").toString(), "Amy");
+    EXPECT_TRUE(week[1].daySlots.isEmpty());
+
+    // Saving would send those days away as empty: refused, nothing stored or queued.
+    const QString before = storedWeek();
+    snacks.clear();
+    EXPECT_FALSE(runTask(week::saveGeneratedWeek(handle(), timetable(), week)));
+    EXPECT_EQ(snacks, QStringList{weekEnglish("week.unreadSave")});
+    EXPECT_EQ(storedWeek(), before);
+    EXPECT_EQ(authoredDays(), "");
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM sync_queue WHERE op = 'SCHEDULE_SYNC_DAY'"), "0");
+
+    // The document says so under each such day, and shades its cells.
+    week::WeeklyRosterPdfInput in;
+    in.preview = week;
+    in.accent = QColor(0x4A, 0x90, 0xE2);
+    in.spaceName = kWeekRoomName;
+    in.now = now;
+    in.bundleFolder = bundleFolder();
+    const PdfOnDisk pdf(week::renderWeeklyRosterPdf(in));
+    EXPECT_EQ(pdf.flatText().count("Could not be read"), 4);
+
+    // So does the sheet, one notice in each such column.
+    QWidget page;
+    page.resize(1280, 720);
+    page.show();
+    auto* sheet = new WeeklyRosterSheet(&page, QPointer(controller.get()), timetable(), week, {});
+    sheet->open();
+    for (int i = 0; i < 5; ++i) {
+        auto* column = page.findChild<QWidget*>(QStringLiteral("weekly-roster-day-%1").arg(i));
+        ASSERT_TRUE(column) << i;
+        auto* notice = column->findChild<QLabel*>("weekly-roster-day-unread");
+        EXPECT_EQ(notice != nullptr, i > 0) << i;
+        if (notice)
+            EXPECT_EQ(notice->text(), weekEnglish("week.unreadDay"));
+    }
+}
+
 // ---- The document ----
 
 namespace {
@@ -386,6 +495,40 @@ TEST(WeekPdf, ALongWeekBreaksBetweenRowsWithoutRepeatingTheHeader) {
     EXPECT_FALSE(QDir(pictures.path()).entryList({"page*.png"}).isEmpty());
 }
 
+TEST(WeekPdf, TheExportedLineEndsTheLastRowsPageNeverOneOfItsOwn) {
+    // A centre's usual day: two booked sessions, then open slots to the day's end, a break on
+    // each day. Eleven slots fill the A3 page to just above its lower margin.
+    for (int count = 9; count <= 16; ++count) {
+        WeeklyRosterPreview week;
+        for (int d = 0; d < 5; ++d) {
+            WeeklyRosterDayPreview day;
+            day.date = QDate(2026, 1, 5).addDays(d);
+            for (int i = 0; i < count; ++i) {
+                WeeklyRosterSlotPreview slot;
+                slot.label = QTime(8, 0).addSecs(i * 45 * 60).toString(QStringLiteral("HH:mm"));
+                if (i < 2) {
+                    slot.session = juniors();
+                    slot.students << learner(QStringLiteral("l%1").arg(i), "Kiran Naidoo");
+                }
+                day.daySlots << slot;
+            }
+            day.specials << dashboard::DaySpecialSession{breakAt(QStringLiteral("10:00")),
+                                                         QDateTime(day.date, QTime(10, 0))};
+            week << day;
+        }
+        const PdfOnDisk pdf(week::renderWeeklyRosterPdf(pdfInput(week)));
+        const int last = pdf.pages();
+        const QString end = pdf.flatText(last, last);
+        EXPECT_TRUE(end.contains("Exported 2026-01-05")) << count;
+        EXPECT_TRUE(end.contains("Open Slot")) << count << " slots: the line alone on a page";
+        for (const PdfOnDisk::Word& w : pdf.words(last))
+            if (w.text == u"Exported")
+                EXPECT_LE(w.bottom, 841.89 - 8) << count;
+        if (count == 11)
+            EXPECT_EQ(last, 1) << "the week that fills its page stays on it";
+    }
+}
+
 TEST(WeekPdf, RulesOfNamesLabelsAndColours) {
     EXPECT_EQ(week::sanitizeExportSegment(" Room 1 (Main) "), "room_1_main");
     EXPECT_EQ(week::sanitizeExportSegment("&&&"), "weekly_roster");
@@ -393,6 +536,21 @@ TEST(WeekPdf, RulesOfNamesLabelsAndColours) {
               "weekly_roster_room_1_main_2025-01-06.pdf");
     EXPECT_EQ(week::weeklyRosterFileName("##", QDate(2025, 1, 6)),
               "weekly_roster_weekly_roster_2025-01-06.pdf");
+    // Accents fold to their letters; other scripts stay; separators and controls never do.
+    const struct {
+        const char* name;
+        const char* segment;
+    } names[] = {{"Één", "een"},
+                 {"Leeskamer Ü/2", "leeskamer_u_2"},
+                 {"Straße", "straße"},
+                 {"Ørsted\\..\\Room", "ørsted_room"},
+                 {"a\tb\nc/../d", "a_b_c_d"},
+                 {"Сад 3", "сад_3"},
+                 {"ﬁ_ré", "fi_re"}};
+    for (const auto& n : names)
+        EXPECT_EQ(week::sanitizeExportSegment(QString::fromUtf8(n.name)),
+                  QString::fromUtf8(n.segment))
+            << n.name;
 
     WeeklyRosterPreview week(5);
     const QStringList labels[] = {{"13:00", "08:00-08:45"}, {"07:30", "08:15:00"}, {"08:15"}};
@@ -551,6 +709,10 @@ TEST_F(WeekTest, TheSheetShowsFiveColumnsSavesAndDownloads) {
         waitUntil([&] { return findNamed<QPushButton>(&page, "weekly-roster-take-me-there"); }));
     const QString file = QDir(downloads).filePath("weekly_roster_room_1_main_2026-01-05.pdf");
     EXPECT_TRUE(QFile::exists(file));
+    // The dialog says where the file went.
+    auto* where = findNamed<QLabel>(&page, "weekly-roster-saved-path");
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->text().remove(QChar(0x200B)), QDir::toNativeSeparators(file));
     findNamed<QPushButton>(&page, "weekly-roster-take-me-there")->click();
     ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(QUrl(manager.shown.first()).toLocalFile(), file);

@@ -218,6 +218,14 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
          "Weeklikse rooster-PDF word afgelaai..."},
         {"week.exportFailed",
          "Failed to export weekly roster PDF: ", "Kon nie die weeklikse rooster-PDF uitvoer nie: "},
+        {"week.unreadDay",
+         "This day's bookings could not be read. Check the connection and open the week again.",
+         "Hierdie dag se besprekings kon nie gelees word nie. Kontroleer die verbinding en maak "
+         "die week weer oop."},
+        {"week.unreadSave",
+         "Not saved: some days could not be read. Check the connection and open the week again.",
+         "Nie gestoor nie: party dae kon nie gelees word nie. Kontroleer die verbinding en maak "
+         "die week weer oop."},
         {"week.savedTitle", "Download Complete", "Aflaai voltooi"},
         {"week.savedText", "Weekly roster PDF downloaded", "Weeklikse rooster-PDF afgelaai"},
         {"week.savedCancel", "Cancel", "Kanselleer"},

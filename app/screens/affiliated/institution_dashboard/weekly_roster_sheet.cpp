@@ -165,6 +165,17 @@ QImage weekSheetBadge() {
                       .filePath(QStringLiteral("assets/images/centre_badge.png")));
 }
 
+// A path with a zero-width break after each separator, so a label may wrap it.
+QString weekBreakable(const QString& path) {
+    QString out;
+    for (const QChar c : path) {
+        out += c;
+        if (c == u'/' || c == u'\\' || c == u'_')
+            out += QChar(0x200B);
+    }
+    return out;
+}
+
 QString weekButtonStyle(const QColor& fill) {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                           "border-radius: 14px; padding: 12px 16px; font-weight: 600; }"
@@ -176,7 +187,7 @@ QString weekButtonStyle(const QColor& fill) {
 class WeekSavedDialog : public support::ModalLayer {
 public:
     WeekSavedDialog(QWidget* page, const QString& title, const QString& message,
-                    const QString& cancel, const QString& reveal)
+                    const QString& cancel, const QString& reveal, const QString& path)
         : ModalLayer(page, support::ModalLayerOptions{QColor(0, 0, 0, 120), true, true}) {
         setObjectName(QStringLiteral("weekly-roster-saved-dialog"));
         box_ = new QWidget(this);
@@ -189,6 +200,16 @@ public:
         column->addWidget(weekLabel(title, QStringLiteral("color: white; font-size: 20px; "
                                                           "font-weight: 700;")));
         column->addWidget(weekLabel(message, QStringLiteral("color: #CBD5E1; font-size: 14px;")));
+        if (!path.isEmpty()) {
+            auto* where = weekLabel(QString(), QStringLiteral("color: #E2E8F0; font-size: 13px; "
+                                                              "font-family: monospace;"));
+            where->setObjectName(QStringLiteral("weekly-roster-saved-path"));
+            // A long folder breaks at its separators rather than running off the dialog.
+            where->setWordWrap(true);
+            where->setText(weekBreakable(QDir::toNativeSeparators(path)));
+            where->setToolTip(QDir::toNativeSeparators(path));
+            column->addWidget(where);
+        }
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         auto* no = new QPushButton(cancel, box_);
@@ -206,8 +227,9 @@ public:
 
 protected:
     void placeContent() override {
-        const int w = std::min(width() - 32, 420);
-        const int h = box_->sizeHint().height();
+        const int w = std::min(width() - 32, 520);
+        const int h =
+            box_->heightForWidth(w) > 0 ? box_->heightForWidth(w) : box_->sizeHint().height();
         box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 
@@ -219,8 +241,8 @@ private:
 
 QCoro::Task<std::optional<int>> showWeeklyRosterSavedDialog(QWidget* page, QString title,
                                                             QString message, QString cancel,
-                                                            QString reveal) {
-    auto* dialog = new WeekSavedDialog(page, title, message, cancel, reveal);
+                                                            QString reveal, QString path) {
+    auto* dialog = new WeekSavedDialog(page, title, message, cancel, reveal, path);
     const auto state = dialog->state();
     dialog->open();
     std::optional<int> answer = co_await support::ModalLayer::wait(state);
@@ -394,6 +416,17 @@ QWidget* WeeklyRosterSheet::dayColumn(const week::WeeklyRosterDayPreview& day, i
                              QStringLiteral("color: #94A3B8; font-size: 12px;"));
     counts->setObjectName(QStringLiteral("weekly-roster-day-counts"));
     column->addWidget(counts);
+    if (day.unread) {
+        auto* notice =
+            weekLabel(text("week.unreadDay"),
+                      QStringLiteral("color: #FDE68A; background: rgba(245,158,11,0.16); "
+                                     "border: 1px solid rgba(245,158,11,0.55); "
+                                     "border-radius: 14px; padding: 10px 12px; "
+                                     "font-size: 13px;"));
+        notice->setObjectName(QStringLiteral("weekly-roster-day-unread"));
+        notice->setWordWrap(true);
+        column->addWidget(notice);
+    }
     for (const dashboard::DaySpecialSession& special : day.specials)
         column->addWidget(specialCard(special));
     for (const week::WeeklyRosterSlotPreview& slot : day.daySlots)
@@ -606,7 +639,7 @@ QCoro::Task<void> WeeklyRosterSheet::downloadPdf() {
         if (page) {
             auto dialog = showWeeklyRosterSavedDialog(
                 page, dashText("week.savedTitle"), dashText("week.savedText"),
-                dashText("week.savedCancel"), dashText("week.takeMeThere"));
+                dashText("week.savedCancel"), dashText("week.takeMeThere"), *path);
             answer = co_await std::move(dialog);
         }
         if (answer == 1) {

@@ -85,9 +85,10 @@ QCoro::Task<void> openWeeklyRosterGenerator(QWidget* page,
                                             QPointer<InstitutionDashboardController> dashboard,
                                             WeeklyRosterSheetHooks hooks = {});
 
-// "Download Complete": 1 for "Take Me There", none for "Cancel".
+// "Download Complete": 1 for "Take Me There", none for "Cancel". `path`, when given, is shown
+// under the message so the user knows where the file went.
 QCoro::Task<std::optional<int>> showWeeklyRosterSavedDialog(QWidget* page, QString title,
                                                             QString message, QString cancel,
-                                                            QString reveal);
+                                                            QString reveal, QString path = {});
 
 } // namespace tessaly::institution

@@ -1,5 +1,6 @@
 #include "app/features/affiliated/institution_dashboard/week/weekly_roster.h"
 
+#include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -113,6 +114,14 @@ QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database
             : in.timing.slotLength;
     WeeklyRosterPreview preview;
     for (const QDate& day : workWeekDays(in.selectedDay)) {
+        if (in.unreadDays.contains(day)) {
+            WeeklyRosterDayPreview d;
+            d.date = day;
+            d.unread = true;
+            d.specials = dashboard::specialSessionsForDay(day, profile, in.timing);
+            preview << d;
+            continue;
+        }
         auto read = dashboard::fetchScheduleFromAws(database, day, in.franchiseIds, space,
                                                     dashboard::scheduleKeyForDay(day),
                                                     dashboard::actualWeekDayLabelForDay(day));
@@ -223,6 +232,110 @@ QCoro::Task<QStringList> weekFranchiseIds(db::DBHelper& database, QString franch
     co_return out;
 }
 
+// Whether the device holds the day's own rows or mark for the space (pulled or written before),
+// rather than only an earlier week's pattern.
+QCoro::Task<bool> holdsOwnDay(db::DBHelper& database, QStringList ids, QString day, QString space) {
+    if (ids.isEmpty())
+        co_return false;
+    co_await database.open();
+    auto read = database.read([&](db::ReadTx& tx) {
+        QVariantList args;
+        for (const QString& id : ids)
+            args << id;
+        args << day << space;
+        const QString filter = QStringLiteral(" WHERE franchise_id IN (") +
+                               db::placeholders(int(ids.size())) +
+                               QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') "
+                                              "= ?");
+        return tx.selectValue(QStringLiteral("SELECT EXISTS(SELECT 1 FROM schedule") + filter +
+                                  QStringLiteral(") OR EXISTS(SELECT 1 FROM "
+                                                 "schedule_weekly_days") +
+                                  filter + u')',
+                              args + args)
+                   .toInt() != 0;
+    });
+    const bool held = co_await std::move(read);
+    co_return held;
+}
+
+// Pulls every day of the week from the back-end into the device, as the day view does for the
+// day it opens, and gives the days that could be neither pulled nor read from the device.
+QCoro::Task<QSet<QDate>> pullWeek(Dashboard d, QList<QDate> days, QStringList ids, QString space) {
+    QSet<QDate> unread;
+    if (!d)
+        co_return unread;
+    const RosterDayAccess access = d->facade().rosterDayAccess();
+    DashboardDayAccess* dayAccess = d->dayAccess();
+    const QString franchiseId = d->args().franchiseId;
+    const int writeRevision = dayAccess ? dayAccess->rosterWrites().revision : 0;
+    const std::optional<QString> scope =
+        dayAccess ? dayAccess->currentSyncScope() : std::optional<QString>();
+    // A placement write, another account or the dashboard going supersedes the pull: the
+    // device's rows are then the newest there are.
+    const std::function<bool()> current = [d, writeRevision, scope] {
+        DashboardDayAccess* a = d ? d->dayAccess() : nullptr;
+        if (!a || !d->mounted())
+            return false;
+        const dashboard::RosterWriteCounters writes = a->rosterWrites();
+        return writes.pending == 0 && writes.revision == writeRevision &&
+               a->currentSyncScope() == scope;
+    };
+    // The five reads run at once; each is applied in turn.
+    std::vector<QCoro::Task<std::optional<RosterRows>>> loads;
+    if (dayAccess && access.loadScheduleDayFromCloud)
+        for (const QDate& day : days)
+            loads.push_back(access.loadScheduleDayFromCloud(dashboard::isoDate(day), franchiseId));
+    bool shownReplaced = false;
+    for (int i = 0; i < days.size(); ++i) {
+        const QString iso = dashboard::isoDate(days[i]);
+        std::optional<RosterRows> rows;
+        if (i < int(loads.size())) {
+            rows = co_await std::move(loads[size_t(i)]);
+        }
+        if (!d)
+            co_return unread;
+        bool read = false;
+        try {
+            if (DashboardDayAccess* a = d->dayAccess()) {
+                auto pending = a->hasPendingSchedule(iso);
+                const bool unsent = co_await std::move(pending);
+                if (!d)
+                    co_return unread;
+                // This device's unsent change of the day is newer than the back-end's copy.
+                read = unsent;
+                if (!unsent && rows && current()) {
+                    auto replace = d->dayAccess()->replaceRosterRowsFromCloud(
+                        ids, iso, *rows, current, space,
+                        dashboard::actualWeekDayLabelForDay(days[i]));
+                    co_await std::move(replace);
+                    if (!d)
+                        co_return unread;
+                    read = current();
+                    shownReplaced |= read && d->state().selectedDay.toLocalTime().date() == days[i];
+                }
+            }
+        } catch (...) {
+            // The device's copy of the day, if it has one, still stands.
+            debugLog(QStringLiteral("⚠️ weekly roster pull failed for ") + iso +
+                     QStringLiteral(": ") + logErrorText(std::current_exception()));
+        }
+        if (!d)
+            co_return unread;
+        if (!read) {
+            auto held = holdsOwnDay(*access.database, ids, iso, space);
+            const bool own = co_await std::move(held);
+            if (!own)
+                unread << days[i];
+        }
+        if (!d)
+            co_return unread;
+    }
+    // The shown day may have changed under the roster card.
+    if (shownReplaced && d->mounted())
+        async::detach(QStringLiteral("week.pull"), d->loadShownRoster(false, true));
+    co_return unread;
+}
+
 // The job itself: true when every day went out now.
 QCoro::Task<bool> saveWeekJob(WeekScope scope, QString space, WeeklyRosterPreview preview) {
     db::DBHelper& database = *scope.access.database;
@@ -252,6 +365,11 @@ QCoro::Task<bool> saveWeekJob(WeekScope scope, QString space, WeeklyRosterPrevie
 
 } // namespace
 
+bool hasUnreadDay(const WeeklyRosterPreview& preview) {
+    return std::any_of(preview.begin(), preview.end(),
+                       [](const WeeklyRosterDayPreview& day) { return day.unread; });
+}
+
 QCoro::Task<std::optional<WeeklyRosterPreview>>
 buildWeeklyRosterPreview(Dashboard d, InstitutionTimetableState state) {
     if (!d)
@@ -265,6 +383,11 @@ buildWeeklyRosterPreview(Dashboard d, InstitutionTimetableState state) {
     in.timing.slotLength = d->state().slotLength;
     auto resolve = weekFranchiseIds(*access.database, d->args().franchiseId, access.sessionIds());
     in.franchiseIds = co_await std::move(resolve);
+    if (!d)
+        co_return std::nullopt;
+    auto pull = pullWeek(d, workWeekDays(in.selectedDay), in.franchiseIds,
+                         dashboard::activeRosterTeachingSpaceSlug(in.timetable));
+    in.unreadDays = co_await std::move(pull);
     if (!d)
         co_return std::nullopt;
     auto build = buildWeeklyRosterPreview(*access.database, std::move(in));
@@ -289,6 +412,10 @@ QCoro::Task<bool> saveGeneratedWeek(Dashboard d, InstitutionTimetableState state
     if (space.isEmpty()) {
         weekSnack(d, weekCopy(d, "week.linkSpace"));
         co_return true;
+    }
+    if (hasUnreadDay(preview)) {
+        weekSnack(d, weekCopy(d, "week.unreadSave"));
+        co_return false;
     }
     WeekScope scope;
     scope.access = d->facade().rosterDayAccess();

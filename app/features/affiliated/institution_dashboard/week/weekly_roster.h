@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -38,6 +39,9 @@ struct WeeklyRosterDayPreview {
     QDate date;
     QList<WeeklyRosterSlotPreview> daySlots; // not `slots`: Qt reserves the word
     QList<dashboard::DaySpecialSession> specials;
+    // The back-end's day could not be pulled and the device holds nothing of its own for it:
+    // its learners are unknown, so it has no slots and is shown, printed and never saved as such.
+    bool unread = false;
 };
 
 // Always five days, Monday to Friday; built once per opening of the sheet.
@@ -65,6 +69,8 @@ struct WeekInputs {
     QList<QVariantMap> students;
     dashboard::RosterTiming timing;
     QStringList franchiseIds;
+    // Days whose learners could not be read (see WeeklyRosterDayPreview::unread).
+    QSet<QDate> unreadDays;
 };
 QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database, WeekInputs in);
 
@@ -82,14 +88,20 @@ void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
 
 using Dashboard = QPointer<InstitutionDashboardController>;
 
-// The preview of the dashboard's selected week; none once the dashboard has gone. A failed read
-// reaches the caller.
+// Whether any day of the week could not be read.
+bool hasUnreadDay(const WeeklyRosterPreview& preview);
+
+// The preview of the dashboard's selected week; none once the dashboard has gone. Each day is
+// pulled from the back-end first, as opening it in the day view would, so that days never opened
+// on this device show their learners; a day neither pulled nor held on the device comes back
+// unread. A failed local read reaches the caller.
 QCoro::Task<std::optional<WeeklyRosterPreview>>
 buildWeeklyRosterPreview(Dashboard dashboard, InstitutionTimetableState state);
 
 // "Save Week": one job of the roster's write chain. The five days land locally in one write
 // with their SCHEDULE_SYNC_DAY rows, then go out Monday first. True when the sheet may close;
-// false when the local save failed (the dashboard says so; nothing is stored or queued).
+// false when the local save failed (the dashboard says so; nothing is stored or queued) or a day
+// of the week was not read (saving it would send that day's bookings away as empty).
 // `notice`, when given, carries the messages instead of the dashboard's snack bar (a sheet over
 // the dashboard shows them where they can be seen).
 QCoro::Task<bool> saveGeneratedWeek(Dashboard dashboard, InstitutionTimetableState state,

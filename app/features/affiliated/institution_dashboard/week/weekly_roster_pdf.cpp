@@ -28,7 +28,11 @@ const QColor kWeekPdfHeaderRow(0xCF, 0xD8, 0xDC);
 const QColor kWeekPdfExported(0x61, 0x61, 0x61);
 const QColor kWeekPdfDash(0x78, 0x90, 0x9C);
 const QColor kWeekPdfSpecialFallback(0xEF, 0x6C, 0x00);
+const QColor kWeekPdfUnread(0xEC, 0xEF, 0xF1);
 const QString kWeekPdfBrand = QStringLiteral("Vessa Dravek Reading Centre/Leessentrum");
+const QString kWeekPdfUnreadText = QStringLiteral("Could not be read");
+// The least room kept between the exported line and the page's lower edge.
+constexpr double kWeekPdfEdge = 8;
 
 // Fills and lines are drawn opaque whatever alpha the colour text carried.
 QColor weekOpaque(QColor c) {
@@ -98,6 +102,14 @@ WeekPdfCell weekLabelCell(const QString& label, const QColor& background, const 
         pages.text(r.adjusted(8, 8, -8, -8), font, Qt::white, label,
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
     };
+    return c;
+}
+
+// A day whose learners could not be read: shaded, so it never reads as a day without any.
+WeekPdfCell weekUnreadCell() {
+    WeekPdfCell c;
+    c.height = [](PdfPages&, double) { return 16.0; };
+    c.draw = [](PdfPages& pages, const QRectF& r) { pages.fill(r, kWeekPdfUnread); };
     return c;
 }
 
@@ -293,15 +305,23 @@ QString weekBundleOf(const WeeklyRosterPdfInput& input) {
 } // namespace
 
 QString sanitizeExportSegment(const QString& text) {
-    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
-    static const QRegularExpression underscores(QStringLiteral("_+"));
-    QString out = text.trimmed();
-    out.replace(others, QStringLiteral("_"));
-    out.replace(underscores, QStringLiteral("_"));
-    if (out.startsWith(u'_'))
-        out.remove(0, 1);
-    if (out.endsWith(u'_'))
-        out.chop(1);
+    // Accents fold away ("Één" gives een) and letters and digits of any script stay; every run
+    // of anything else (separators, punctuation, control characters) becomes one "_".
+    const QString folded = text.trimmed().normalized(QString::NormalizationForm_KD);
+    QString out;
+    bool gap = false;
+    for (const QChar c : folded) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (!c.isLetterOrNumber()) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.isEmpty())
+            out += u'_';
+        gap = false;
+        out += c;
+    }
     return out.isEmpty() ? QStringLiteral("weekly_roster") : out.toLower();
 }
 
@@ -412,7 +432,9 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
     QList<QList<WeekPdfCell>> rows;
     QList<WeekPdfCell> head{weekHeaderCell(QStringLiteral("Time"), timeHeader, fonts.bold)};
     for (const WeeklyRosterDayPreview& day : input.preview)
-        head << weekHeaderCell(dashboard::dayLabel(day.date), dayHeader, fonts.bold);
+        head << weekHeaderCell(dashboard::dayLabel(day.date) +
+                                   (day.unread ? u'\n' + kWeekPdfUnreadText : QString()),
+                               dayHeader, fonts.bold);
     rows << head;
     const bool anySpecial =
         std::any_of(input.preview.begin(), input.preview.end(),
@@ -427,6 +449,10 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
     for (const QString& label : labels) {
         QList<WeekPdfCell> row{weekLabelCell(label, timeLabel, fonts.bold)};
         for (const WeeklyRosterDayPreview& day : input.preview) {
+            if (day.unread) {
+                row << weekUnreadCell();
+                continue;
+            }
             const WeeklyRosterSlotPreview* found = nullptr;
             for (const WeeklyRosterSlotPreview& slot : day.daySlots)
                 if (slot.label == label) {
@@ -472,15 +498,31 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
         pages.text(QRectF(column.left(), y, inner, lineH), line, Qt::white, spaceLine, centred);
         pages.setY(box.bottom() + 14);
 
+        // The exported line closes the last page. Its gap gives way first, then it may take a
+        // little of the bottom margin, so a week that fills its page ends there rather than on a
+        // page holding that line alone; when even that is short the last row goes over with it.
+        const QFont small = documents::sized(fonts.base, 10);
+        const double lh = pages.lineHeight(small);
+        const double fullGap = 18, leastGap = 4;
+        const double reach = std::max(0.0, setup.margins.bottom() - kWeekPdfEdge);
+        const auto lineFits = [&] { return pages.remaining() + reach >= leastGap + lh; };
+
         // The table, broken between rows; the header row is not repeated.
         const double first = 56;
         const int days = int(input.preview.size());
         const double dayWidth = days > 0 ? (pages.width() - first) / days : 0;
-        for (const QList<WeekPdfCell>& row : rows) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QList<WeekPdfCell>& row = rows[r];
             double h = 0;
             for (qsizetype c = 0; c < row.size(); ++c)
                 h = std::max(h, row[c].height(pages, c == 0 ? first : dayWidth));
-            pages.ensure(h);
+            const bool keepWithLine = r + 1 == rows.size() && r > 0 && !pages.atTop() &&
+                                      pages.remaining() >= h &&
+                                      pages.remaining() - h + reach < leastGap + lh;
+            if (keepWithLine)
+                pages.newPage();
+            else
+                pages.ensure(h);
             double x = pages.left();
             for (qsizetype c = 0; c < row.size(); ++c) {
                 const double w = c == 0 ? first : dayWidth;
@@ -498,10 +540,10 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
             pages.space(h);
         }
 
-        pages.space(18);
-        const QFont small = documents::sized(fonts.base, 10);
-        const double lh = pages.lineHeight(small);
-        pages.ensure(lh);
+        if (lineFits())
+            pages.space(std::clamp(pages.remaining() - lh, leastGap, fullGap));
+        else
+            pages.newPage();
         pages.text(QRectF(pages.left(), pages.y(), pages.width(), lh), small, kWeekPdfExported,
                    exported, Qt::AlignRight | Qt::AlignTop);
         pages.space(lh);

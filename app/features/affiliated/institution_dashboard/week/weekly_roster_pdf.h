@@ -25,7 +25,8 @@ struct WeeklyRosterPdfInput {
     QString bundleFolder;
 };
 
-// "Room 1 (Main)" gives room_1_main; nothing left gives weekly_roster.
+// "Room 1 (Main)" gives room_1_main and "Één" gives een (accents folded, letters of other
+// scripts kept); nothing left gives weekly_roster. Never a separator or control character.
 QString sanitizeExportSegment(const QString& text);
 // Minutes of the day for "HH:mm"; 2^30 for anything else, after every time of day.
 int pdfSlotSortKey(const QString& label);

@@ -73,8 +73,8 @@ struct RosterDataDeps {
 RosterDataDeps rosterDataDeps(const RosterDayAccess& access,
                               std::function<std::optional<QString>()> currentSyncScope);
 
-// The authoritative roster day pull (16.123's _queueRosterCloudSeed, _seedRosterFromFirestore,
-// _replaceRosterRowsFromCloud).
+// The roster day as the gateway holds it, replacing the day on this device: pulled in the
+// background once per day and space, pulled at once, or applied from rows already fetched.
 class RosterCloudPull {
 public:
     // `owner` is the screen's object: when it goes, every pull gives up at its next check.
@@ -130,8 +130,10 @@ struct RosterLoadOutcome {
     bool refreshCatchups = false;
 };
 
-// 16.120's _loadRoster without its redraws. The caller turns _rosterLoading on before the call
-// when no learner is placed and the load is not background.
+// Loads the shown roster day from the device (pulling it first when asked, and in the
+// background when the device has no rows for it) and leaves the redraws to the caller, which
+// turns _rosterLoading on before the call when no learner is placed and the load is not
+// background.
 class RosterDayLoader {
 public:
     RosterDayLoader(RosterDataDeps deps, QString franchiseId, QObject* owner, RosterDayHost* host,

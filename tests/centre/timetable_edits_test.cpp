@@ -480,6 +480,14 @@ TEST_F(TimetableEditsTest, DeletingASessionClearsItsProfilesAndRowsAfterTheRemot
     EXPECT_TRUE(stored("roster_space_attic").assignments().isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM schedule WHERE class_session_slug = 'A'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM schedule"), 3); // the learners stay
+    // The day whose rows let go of A is sent as it now stands; the 12th never held A.
+    EXPECT_EQ(dayRows("2026-01-05"), 1);
+    EXPECT_EQ(dayRows("2026-01-12"), 0);
+    const QList<FakeGateway::Call> sent = out.gateway.callsTo(FakeGateway::kScheduleDay);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].body["rows"].size(), 2u);
+    for (const Json& row : sent[0].body["rows"])
+        EXPECT_FALSE(row.contains("classSessionSlug")) << row.dump();
     // The roster stays on the Blue room although the attic's profile was saved last.
     EXPECT_EQ(dashboard::activeRosterTeachingSpaceSlug(timetable()), kRoom);
 }
@@ -558,8 +566,12 @@ TEST_F(TimetableEditsTest, DeletingASpaceRemovesItsPlacementsWeeksAndProfileTimi
     EXPECT_EQ(reset.startTime, "07:30"); // the timing stays
     // The space that took the deleted one's place stays linked.
     EXPECT_EQ(dashboard::activeRosterTeachingSpaceSlug(timetable()), "room-2");
-    // No day is sent for the removed placements.
-    EXPECT_TRUE(out.gateway.callsTo(FakeGateway::kScheduleDay).isEmpty());
+    // The day that held the removed placement is sent empty for the space, room-2's untouched.
+    EXPECT_EQ(dayRows("2026-01-05"), 1);
+    const QList<FakeGateway::Call> sent = out.gateway.callsTo(FakeGateway::kScheduleDay);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(json::toQString(sent[0].body["teachingSpaceSlug"]), kRoom);
+    EXPECT_TRUE(sent[0].body["rows"].empty());
 }
 
 TEST_F(TimetableEditsTest, ADeleteThatEndsAfterTheScreenClosedSaysNothing) {

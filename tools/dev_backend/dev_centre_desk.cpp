@@ -44,6 +44,41 @@ bool rosterOnly(const QString& centre, const QString& slug) {
     return false;
 }
 
+// A deleted space takes its bookings with it: the weekday pattern's, every synced day's and the
+// parents' answers to them, so no later day lists them again.
+void dropSpaceBookings(Json& placements, QHash<QString, Json>& days, Json& requests,
+                       const QString& space) {
+    const auto keep = [&](const Json& list, const char* key) {
+        Json kept = Json::array();
+        for (const Json& item : list)
+            if (textOrNumber(item, key) != space)
+                kept.push_back(item);
+        return kept;
+    };
+    placements = keep(placements, "teaching_space_slug");
+    requests = keep(requests, "teachingSpaceSlug");
+    for (auto it = days.begin(); it != days.end();) {
+        if (it.key().section(u'|', 1) == space) {
+            it = days.erase(it);
+            continue;
+        }
+        *it = keep(*it, "teaching_space_slug");
+        ++it;
+    }
+}
+
+// A deleted session leaves its bookings in place without it.
+void dropSessionFromBookings(Json& placements, QHash<QString, Json>& days, const QString& session) {
+    const auto clear = [&](Json& rows) {
+        for (Json& row : rows)
+            if (textOrNumber(row, "class_session_slug") == session)
+                row.erase("class_session_slug");
+    };
+    clear(placements);
+    for (Json& rows : days)
+        clear(rows);
+}
+
 } // namespace
 
 Json CentreDesk::rosterOnlyLearners(const QString& centre) {
@@ -385,6 +420,10 @@ CentreDesk::Answer CentreDesk::handle(const QString& method, const QString& path
             }
             if (method == u"DELETE") {
                 list.erase(i);
+                if (space)
+                    dropSpaceBookings(c.placements, c.days, c.scheduleRequests, slug);
+                else
+                    dropSessionFromBookings(c.placements, c.days, slug);
                 return {200, Json{{"deleted", true}}};
             }
         }

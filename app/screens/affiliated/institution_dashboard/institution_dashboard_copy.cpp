@@ -16,6 +16,11 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
          "%1 gestoorde besprekings het 'n ongeldige tyd. Gaan die tydgleuwe na."},
         {"roster.failed", "Roster failed to build. Check logs.",
          "Die rooster kon nie opgebou word nie. Gaan die logboek na."},
+        // A slot's placements stored.
+        {"roster.saved", "Saved %1 (%2)", "%1 gestoor (%2)"},
+        {"roster.savedOffline", "Saved on this device for %1. Waiting to sync online.",
+         "Op hierdie toestel gestoor vir %1. Wag om aanlyn te sinkroniseer."},
+        {"roster.saveFailed", "Failed to save schedule", "Kon nie die skedule stoor nie"},
         {"caption.loading", "Loading timetable spaces and sessions...",
          "Rooster se ruimtes en sessies word gelaai..."},
         {"caption.time", "Roster time: %1 • %2 mins", "Roostertyd: %1 • %2 min"},

@@ -51,13 +51,15 @@ struct ScheduleScope {
     QString franchiseId;
     std::function<session::FranchiseSessionIds()> sessionIds;
     std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
+    std::function<QCoro::Task<QList<bool>>(ScheduleWeekWrite)> syncScheduleWeek;
 };
 
 // What the roster's schedule writes need, taken while the dashboard is there; the writes may
 // end after it.
 ScheduleScope scopeOf(InstitutionDashboardController& c) {
     const RosterDayAccess access = c.facade().rosterDayAccess();
-    return {access.database, c.args().franchiseId, access.sessionIds, access.syncScheduleDay};
+    return {access.database, c.args().franchiseId, access.sessionIds, access.syncScheduleDay,
+            access.syncScheduleWeek};
 }
 
 QCoro::Task<QStringList> franchiseIdsFor(ScheduleScope scope) {
@@ -533,7 +535,8 @@ QCoro::Task<void> saveRosterSlotSessionAssignment(Dashboard d, InstitutionTimeta
     } catch (...) {
         debugLog(QStringLiteral("❌ slot session save failed: ") +
                  logErrorText(std::current_exception()));
-        snack(d, dashboard::kFailedToSaveSchedule);
+        snack(d, dashboard::failedToSaveScheduleText(
+                     [d](const QString& key) { return d ? d->text(key) : key; }));
         co_return;
     }
     if (!d || !d->mounted())
@@ -584,23 +587,99 @@ QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard d, QString spa
 
 namespace {
 
-QCoro::Task<void> clearScheduleRows(ScheduleScope scope, QString slug, bool space) {
-    if (slug.trimmed().isEmpty())
-        co_return;
+// A stored day, as the day syncs name it; none for a day no sync can carry.
+std::optional<QDate> sendableDay(const QVariant& value) {
+    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+    if (!date.isValid() || dashboard::isoDate(date) != value.toString())
+        return std::nullopt;
+    return date;
+}
+
+// The session's rows let go of it one day and space at a time, each change staged with that
+// day's sync so the gateway, and every device that pulls the day, loses the session too (a
+// pull would otherwise write it back). Rows with no day to send are cleared last.
+QCoro::Task<bool> clearSessionRows(ScheduleScope scope, QString slug) {
+    co_await scope.database->open();
     auto resolve = franchiseIdsFor(scope);
     const QStringList ids = co_await std::move(resolve);
-    db::DBHelper* database = scope.database;
-    auto locked = database->withDbWriteLock(
-        [database, ids, slug, space](const db::DbLockToken&) -> QCoro::Task<void> {
-            auto clear = database->write([&](db::WriteTx& tx) {
-                if (space)
-                    clearSpaceFromSchedule(tx, ids, slug);
-                else
-                    clearSessionFromSchedule(tx, ids, slug);
-            });
-            co_await std::move(clear);
-        });
-    co_await std::move(locked);
+    if (ids.isEmpty())
+        co_return true;
+    const QString sql = QStringLiteral("SELECT DISTINCT day, COALESCE(teaching_space_slug, '') AS "
+                                       "space FROM schedule WHERE ") +
+                        idFilter(int(ids.size())) +
+                        QStringLiteral(" AND class_session_slug = ? ORDER BY day, space");
+    auto read = scope.database->read(
+        [&](db::ReadTx& tx) { return tx.select(sql, idArgs(ids) + QVariantList{slug}); });
+    const db::SqlRows touched = co_await std::move(read);
+    for (const db::SqlRow& row : touched) {
+        const std::optional<QDate> date = sendableDay(row.value(QStringLiteral("day")));
+        if (!date)
+            continue;
+        const QString day = dashboard::isoDate(*date);
+        const QString space = row.value(QStringLiteral("space")).toString();
+        ScheduleDayWrite write;
+        write.day = day;
+        write.franchiseId = scope.franchiseId;
+        write.teachingSpaceSlug = space;
+        write.weekDay = dashboard::actualWeekDayLabelForDay(*date);
+        write.franchiseIds = ids;
+        write.change = [ids, slug, day, space](const db::WriteTx& tx) {
+            tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = '' WHERE ") +
+                        idFilter(int(ids.size())) +
+                        QStringLiteral(" AND class_session_slug = ? AND day = ? AND "
+                                       "COALESCE(teaching_space_slug, '') = ?"),
+                    idArgs(ids) + QVariantList{slug, day, space});
+        };
+        auto sync = scope.syncScheduleDay(std::move(write));
+        co_await std::move(sync);
+    }
+    auto rest =
+        scope.database->write([&](db::WriteTx& tx) { clearSessionFromSchedule(tx, ids, slug); });
+    co_await std::move(rest);
+    co_return true;
+}
+
+// The space's rows and weekly marks go in one write with a sync of every day they held, each
+// now empty for the space, so the gateway and the other devices drop those placements too.
+QCoro::Task<bool> clearSpaceRows(ScheduleScope scope, QString slug) {
+    co_await scope.database->open();
+    auto resolve = franchiseIdsFor(scope);
+    const QStringList ids = co_await std::move(resolve);
+    if (ids.isEmpty())
+        co_return true;
+    const QString filter = idFilter(int(ids.size()));
+    const QString sql = QStringLiteral("SELECT day FROM schedule WHERE ") + filter +
+                        QStringLiteral(" AND teaching_space_slug = ? UNION SELECT day FROM "
+                                       "schedule_weekly_days WHERE ") +
+                        filter + QStringLiteral(" AND teaching_space_slug = ? ORDER BY day");
+    const QVariantList args = idArgs(ids) + QVariantList{slug};
+    auto read = scope.database->read([&](db::ReadTx& tx) { return tx.select(sql, args + args); });
+    const db::SqlRows touched = co_await std::move(read);
+    ScheduleWeekWrite week;
+    week.franchiseId = scope.franchiseId;
+    week.teachingSpaceSlug = slug;
+    week.franchiseIds = ids;
+    for (const db::SqlRow& row : touched) {
+        if (const std::optional<QDate> date = sendableDay(row.value(QStringLiteral("day"))))
+            week.days << ScheduleWeekWrite::Day{
+                dashboard::isoDate(*date), dashboard::actualWeekDayLabelForDay(*date), {}};
+    }
+    week.change = [ids, slug](const db::WriteTx& tx) { clearSpaceFromSchedule(tx, ids, slug); };
+    auto sync = scope.syncScheduleWeek(std::move(week));
+    co_await std::move(sync);
+    co_return true;
+}
+
+// A clean-up on the roster's write chain while the dashboard is there, so no placement of the
+// shown day and no pull lands between its read of the days and its writes.
+QCoro::Task<void> cleanUpSchedule(Dashboard d, ScheduleScope scope, QString slug, bool space) {
+    if (slug.trimmed().isEmpty())
+        co_return;
+    std::function<QCoro::Task<bool>()> work = [scope, slug, space] {
+        return space ? clearSpaceRows(scope, slug) : clearSessionRows(scope, slug);
+    };
+    auto run = d ? d->rosterLogic().saveRoster(std::move(work)) : work();
+    co_await std::move(run);
 }
 
 QCoro::Task<void>
@@ -663,7 +742,7 @@ QCoro::Task<void> deleteSession(Dashboard d, ClassSessionSummary session, Confir
         co_await std::move(profiles);
         restoreSelection(controller, before);
         try {
-            auto clear = clearScheduleRows(scope, slug, false);
+            auto clear = cleanUpSchedule(d, scope, slug, false);
             co_await std::move(clear);
         } catch (...) {
             debugLog(QStringLiteral("⚠️ class session schedule cleanup failed: ") +
@@ -719,7 +798,7 @@ QCoro::Task<void> deleteTeachingSpace(Dashboard d, TeachingSpaceSummary space,
     const Selection before = selectionOf(controller->state());
     try {
         try {
-            auto clear = clearScheduleRows(scope, slug, true);
+            auto clear = cleanUpSchedule(d, scope, slug, true);
             co_await std::move(clear);
         } catch (...) {
             debugLog(QStringLiteral("⚠️ teaching space schedule cleanup failed: ") +

@@ -182,6 +182,10 @@ void StandardRosterLogic::showDashboardSnackBar(const QString& message) {
         alive_->showSnackBar(message);
 }
 
+QString StandardRosterLogic::dashboardText(const QString& key) const {
+    return alive_ ? alive_->text(key) : key;
+}
+
 void StandardRosterLogic::cacheCurrentRosterAssignments() {
     if (!alive_)
         return;

@@ -68,6 +68,7 @@ public:
     void applyRosterTimingFromProfile(const affiliated::TimetableProfile& profile,
                                       bool reload) override;
     void afterNextFrame(std::function<void()> fn) override;
+    QString dashboardText(const QString& key) const override;
 
     // Day changes, the live schedule and the refreshes.
     DashboardDayAccess* dayAccess() override { return this; }

@@ -35,16 +35,35 @@ QString writtenSlug(const QVariantMap& learner) {
     return learner.value(QStringLiteral("studentNumber")).toString().trimmed();
 }
 
+const QString kSavedSlotEnglish = QStringLiteral("Saved %1 (%2)");
+const QString kSavedOfflineSlotEnglish =
+    QStringLiteral("Saved on this device for %1. Waiting to sync online.");
+
+QString copyOr(const DashboardText& text, const QString& key, const QString& english) {
+    const QString found = text ? text(key) : QString();
+    return found.isEmpty() || found == key ? english : found;
+}
+
 } // namespace
 
 QString savedSlotText(const QString& slotLabel, int learners) {
-    return QStringLiteral("Saved ") + slotLabel + QStringLiteral(" (") + QString::number(learners) +
-           u')';
+    return savedSlotText(DashboardText(), slotLabel, learners);
 }
 
 QString savedOfflineSlotText(const QString& slotLabel) {
-    return QStringLiteral("Saved on this device for ") + slotLabel +
-           QStringLiteral(". Waiting to sync online.");
+    return savedOfflineSlotText(DashboardText(), slotLabel);
+}
+
+QString savedSlotText(const DashboardText& text, const QString& slotLabel, int learners) {
+    return copyOr(text, kSavedSlotKey, kSavedSlotEnglish).arg(slotLabel, QString::number(learners));
+}
+
+QString savedOfflineSlotText(const DashboardText& text, const QString& slotLabel) {
+    return copyOr(text, kSavedOfflineSlotKey, kSavedOfflineSlotEnglish).arg(slotLabel);
+}
+
+QString failedToSaveScheduleText(const DashboardText& text) {
+    return copyOr(text, kFailedToSaveScheduleKey, kFailedToSaveSchedule);
 }
 
 void writeSlotRows(const db::WriteTx& tx, const QStringList& franchiseIds,
@@ -135,6 +154,12 @@ QCoro::Task<QStringList> franchiseIdsOf(WriterState s) {
     co_return co_await std::move(resolve);
 }
 
+// The host's copy, read at once while the screen is there.
+DashboardText hostText(const WriterState& s) {
+    RosterWriteHost* host = s->host;
+    return [host](const QString& key) { return host->dashboardText(key); };
+}
+
 QCoro::Task<bool> runOnChain(WriterState s, std::function<QCoro::Task<bool>()> task) {
     if (s->mounted())
         s->host->cacheCurrentRosterAssignments();
@@ -219,15 +244,18 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
         }
         if (!s->mounted())
             co_return false;
-        if (w.showFeedback)
-            s->host->showDashboardSnackBar(sent ? savedSlotText(w.slotLabel, int(slugs.size()))
-                                                : savedOfflineSlotText(w.slotLabel));
+        if (w.showFeedback) {
+            const DashboardText text = hostText(s);
+            s->host->showDashboardSnackBar(sent
+                                               ? savedSlotText(text, w.slotLabel, int(slugs.size()))
+                                               : savedOfflineSlotText(text, w.slotLabel));
+        }
         co_return true;
     } catch (...) {
         debugLog(QStringLiteral("❌ roster slot save failed: ") +
                  logErrorText(std::current_exception()));
         if (s->mounted())
-            s->host->showDashboardSnackBar(kFailedToSaveSchedule);
+            s->host->showDashboardSnackBar(failedToSaveScheduleText(hostText(s)));
         co_return false;
     }
 }

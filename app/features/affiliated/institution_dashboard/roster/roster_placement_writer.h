@@ -52,6 +52,9 @@ public:
     virtual void applyRosterTimingFromProfile(const TimetableProfile& profile, bool reload) = 0;
     // Runs fn once after the next redraw.
     virtual void afterNextFrame(std::function<void()> fn) = 0;
+    // The dashboard's copy for a key of its table in the dashboard's language; a host without
+    // one gives the key back and the writer shows its English.
+    virtual QString dashboardText(const QString& key) const { return key; }
 };
 
 // A slot write with everything captured when it was scheduled.
@@ -67,11 +70,21 @@ struct SlotWrite {
     bool syncCloud = true;
 };
 
+// The writes' snack-bar texts, keys of the dashboard's copy table, with their English.
+inline const QString kSavedSlotKey = QStringLiteral("roster.saved");
+inline const QString kSavedOfflineSlotKey = QStringLiteral("roster.savedOffline");
+inline const QString kFailedToSaveScheduleKey = QStringLiteral("roster.saveFailed");
 inline const QString kFailedToSaveSchedule = QStringLiteral("Failed to save schedule");
 // "Saved 08:15 (3)".
 QString savedSlotText(const QString& slotLabel, int learners);
 // "Saved on this device for 08:15. Waiting to sync online."
 QString savedOfflineSlotText(const QString& slotLabel);
+// The same three in the language of the copy that `text` reads (a key it gives back reads as
+// the English).
+using DashboardText = std::function<QString(const QString& key)>;
+QString savedSlotText(const DashboardText& text, const QString& slotLabel, int learners);
+QString savedOfflineSlotText(const DashboardText& text, const QString& slotLabel);
+QString failedToSaveScheduleText(const DashboardText& text);
 
 class RosterPlacementWriter {
 public:

@@ -438,7 +438,7 @@ TEST(DevBackend, LessonSettingsSelectedFilesAndPresence) {
 
 namespace tessaly::devbackend {
 
-// Hillcrest's roster-only learners fill the Blue room's first slot, and two parents have
+// Hillcrest's roster-only learners fill the Violet room's first slot, and two parents have
 // answered bookings of it.
 TEST(DevBackend, HillcrestFillsItsFirstSlotAndParentsAnswerTwoBookings) {
     QTemporaryDir dir;
@@ -475,6 +475,36 @@ TEST(DevBackend, HillcrestFillsItsFirstSlotAndParentsAnswerTwoBookings) {
             .body["items"]
             .empty())
         << "no bookings at weekends";
+}
+
+// Each demo centre looks its own: its tenant's branding colours and its rooms' names and colours.
+TEST(DevBackend, EachCentreHasItsOwnBrandingAndRooms) {
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    QStringList looks;
+    for (int nth : {0, 1}) {
+        const QString jwt = staffJwt(backend, nth);
+        const Json config =
+            call("GET", backend.origin() + "/api/profile", nullptr, jwt).body["tenantConfig"];
+        QString look =
+            QString::fromStdString(config["name"].get<std::string>()) + u' ' +
+            QString::fromStdString(config["branding"]["primaryColor"].get<std::string>()) + u' ' +
+            QString::fromStdString(config["branding"]["secondaryColor"].get<std::string>());
+        const Json spaces =
+            call("GET", backend.origin() + "/v1/app/teaching-space/list", nullptr, jwt)
+                .body["items"];
+        for (const Json& space : spaces)
+            look += u' ' + QString::fromStdString(space["name"].get<std::string>()) + u' ' +
+                    QString::fromStdString(space["colour"].get<std::string>());
+        looks << look;
+    }
+    EXPECT_EQ(looks[0].toStdString(),
+              "Riverside Reading Centre #1d4ed8 #f59e0b Blue room #1E88E5 Green room "
+              "#43A047");
+    EXPECT_EQ(looks[1].toStdString(),
+              "Hillcrest Learning Centre #7b1fa2 #fb8c00 Violet room #8E24AA Amber "
+              "room #FB8C00");
 }
 
 // The centre's staff sign in without a cloud user, so a centre device cannot read the learners'

@@ -77,11 +77,13 @@ struct Centre {
     const char* id;
     const char* name;
     const char* tenant;
+    const char* primary; // the tenant's branding colours
+    const char* secondary;
 };
 
 constexpr Centre kCentres[] = {
-    {"riverside", "Riverside Reading Centre", "tenant-riverside"},
-    {"hillcrest", "Hillcrest Learning Centre", "tenant-hillcrest"},
+    {"riverside", "Riverside Reading Centre", "tenant-riverside", "#1d4ed8", "#f59e0b"},
+    {"hillcrest", "Hillcrest Learning Centre", "tenant-hillcrest", "#7b1fa2", "#fb8c00"},
 };
 
 const Centre& centreOf(const QString& id) {
@@ -735,7 +737,8 @@ Json DevBackend::Impl::profileOf(const Account& a) const {
                 {"surname", u8(a.surname)},
                 {"loginMode", "legacy"},
                 {"tenantConfig", Json{{"name", centre.name},
-                                      {"branding", Json{{"primaryColor", "#0f766e"}}},
+                                      {"branding", Json{{"primaryColor", centre.primary},
+                                                        {"secondaryColor", centre.secondary}}},
                                       {"modules", Json::object()}}}};
 }
 

@@ -132,17 +132,24 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     if (it != centres_.end())
         return *it;
     Centre c;
+    // Each centre's rooms look its own, so the two demo centres' rosters and printed weeks
+    // (which take the room's colour) are told apart at a glance.
+    const bool hillcrest = id == u"hillcrest";
+    const char* nameA = hillcrest ? "Violet room" : "Blue room";
+    const char* colourA = hillcrest ? "#8E24AA" : "#1E88E5";
+    const char* nameB = hillcrest ? "Amber room" : "Green room";
+    const char* colourB = hillcrest ? "#FB8C00" : "#43A047";
     const std::string roomA = u8(id + QStringLiteral("-room-a"));
     const std::string roomB = u8(id + QStringLiteral("-room-b"));
     c.spaces = Json::array({{{"teaching_space_slug", roomA},
-                             {"name", "Blue room"},
+                             {"name", nameA},
                              {"capacity", 6},
-                             {"colour", "#1E88E5"},
+                             {"colour", colourA},
                              {"therapist_slug", u8(id + QStringLiteral("-therapist"))}},
                             {{"teaching_space_slug", roomB},
-                             {"name", "Green room"},
+                             {"name", nameB},
                              {"capacity", 4},
-                             {"colour", "#43A047"},
+                             {"colour", colourB},
                              {"therapist_slug", ""}}});
     const auto session = [&](const char* slug, const char* name, const char* code,
                              const char* colour, const std::string& space) {
@@ -163,7 +170,7 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
     c.profiles["roster_time"] =
         Json{{"profileId", "roster_time"},
              {"profileName", "Weekday roster"},
-             {"teachingSpaceName", "Blue room"},
+             {"teachingSpaceName", nameA},
              {"teachingSpaceCapacity", 6},
              {"teachingSpaceSlug", roomA},
              {"classSessionSlug", phonics},
@@ -172,7 +179,7 @@ CentreDesk::Centre& CentreDesk::centre(const QString& id, const Json& learners) 
              {"therapistSlug", u8(id + QStringLiteral("-therapist"))},
              {"startTime", "08:00"},
              {"durationMinutes", 45},
-             {"teachingSpaceColour", "#1E88E5"},
+             {"teachingSpaceColour", colourA},
              {"classSessionColour", "#5FBF3F"},
              {"languageKey", "english"},
              {"levelCode", "grade 2"},

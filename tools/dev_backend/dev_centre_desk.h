@@ -27,7 +27,7 @@ public:
     explicit CentreDesk(PutDocument putDocument);
 
     // Learners a centre has beyond its demo learners: on the roster only, without results. The
-    // gateway lists them with the others; Hillcrest's fill the Blue room's 08:00 slot.
+    // gateway lists them with the others; Hillcrest's fill its first room's 08:00 slot.
     static Json rosterOnlyLearners(const QString& centre);
 
     // Whether the path is one of these calls ("/app/roster/day", "/v1/app/timetable/...").

@@ -10,10 +10,11 @@ namespace tessaly::widgets {
 
 PullToRefresh::PullToRefresh(QWidget* page, QAbstractScrollArea* scroll,
                              std::function<void()> refresh)
-    : QObject(page), page_(page), scroll_(scroll), refresh_(std::move(refresh)) {
+    : QObject(page), page_(page), scroll_(scroll), viewport_(scroll->viewport()),
+      refresh_(std::move(refresh)) {
     // A key the focused control leaves alone reaches the page on its way up.
     page_->installEventFilter(this);
-    scroll_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
@@ -22,7 +23,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
         refresh_();
         return true;
     }
-    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && viewport_ && watched == viewport_.data() && scroll_) {
         const int up = static_cast<QWheelEvent*>(event)->angleDelta().y();
         const QScrollBar* bar = scroll_->verticalScrollBar();
         if (up > 0 && bar->value() == bar->minimum()) {

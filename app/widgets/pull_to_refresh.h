@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QAbstractScrollArea;
@@ -23,7 +24,10 @@ protected:
 
 private:
     QWidget* page_;
-    QAbstractScrollArea* scroll_;
+    // The scroll area goes before the page, and the last events of its viewport still pass
+    // through here while it is half destroyed: watched objects are compared by address only.
+    QPointer<QAbstractScrollArea> scroll_;
+    QPointer<QWidget> viewport_;
     std::function<void()> refresh_;
     int pulled_ = 0;
 };

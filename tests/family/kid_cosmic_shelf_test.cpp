@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -227,10 +228,13 @@ TEST_F(KidCosmicTest, OffersBuyingOnlyWhenTheBalanceCoversThePrice) {
         EXPECT_EQ(sheet->buyButton()->isEnabled(), c.enabled) << c.name;
         EXPECT_EQ(labelIn(sheet, "kid-cosmic-sheet-explanation"),
                   QStringLiteral("Use your earned Razur to add this to your collection."));
+        // A finished sheet is deleted on a later turn of the event loop.
+        const QPointer<KidCosmicSheet> open(sheet);
         if (c.enabled) {
             QTest::mouseClick(sheet->buyButton(), Qt::LeftButton);
-            test::pump(10);
             EXPECT_TRUE(sheet->isFinished()) << c.name;
+            test::pump(10);
+            EXPECT_FALSE(open) << c.name;
             EXPECT_EQ(bought, QList<QString>{look.id}) << c.name;
             bought.clear();
             QTest::mouseClick(tile->buyButton(), Qt::LeftButton);
@@ -238,8 +242,9 @@ TEST_F(KidCosmicTest, OffersBuyingOnlyWhenTheBalanceCoversThePrice) {
             bought.clear();
         } else {
             QTest::mouseClick(sheet->keepExploring(), Qt::LeftButton);
-            test::pump(10);
             EXPECT_TRUE(sheet->isFinished()) << c.name;
+            test::pump(10);
+            EXPECT_FALSE(open) << c.name;
         }
     }
     EXPECT_TRUE(bought.isEmpty());

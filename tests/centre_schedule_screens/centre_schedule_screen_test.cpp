@@ -14,11 +14,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <climits>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace tessaly::test {
 namespace {
@@ -121,6 +124,8 @@ struct ScreenFixture : ::testing::Test {
     int rosters = 0;
     std::unique_ptr<WidgetHarness> harness;
     ParentCentreScheduleScreen* screen = nullptr;
+    // Off unless a test is about it: most click answers the moment they appear.
+    int answerSettleMs = 0;
 
     void SetUp() override {
         SessionScopeChanges::resetForTests();
@@ -153,6 +158,7 @@ struct ScreenFixture : ::testing::Test {
             tweak(args);
         ParentCentreScheduleScreen::Options o;
         o.languageCode = std::move(language);
+        o.answerSettleMs = answerSettleMs;
         o.openRoster = [this](QPointer<QWidget>, FridgeRosterRequest) -> QCoro::Task<void> {
             ++rosters;
             co_return;
@@ -185,6 +191,28 @@ struct ScreenFixture : ::testing::Test {
                    ? int(section->findChildren<QWidget*>(QStringLiteral("ParentCentreLessonCard"))
                              .size())
                    : -1;
+    }
+    QScrollBar* scrollBar() {
+        return screen->findChild<QScrollArea*>(QStringLiteral("scheduleScroll"))
+            ->verticalScrollBar();
+    }
+    // The lesson card under a point of the screen, by its lesson, and where it stands.
+    std::pair<QString, QRect> cardAt(QPoint global) {
+        QWidget* window = screen->window();
+        QWidget* w = window->childAt(window->mapFromGlobal(global));
+        while (w && w->objectName() != QLatin1String("ParentCentreLessonCard"))
+            w = w->parentWidget();
+        if (!w)
+            return {};
+        return {w->property("lessonKey").toString(),
+                QRect(w->mapToGlobal(QPoint(0, 0)), w->size())};
+    }
+    // A press and release where the pointer rests, delivered to whatever lies there now.
+    void clickAt(QPoint global) {
+        QWidget* window = screen->window();
+        QWidget* target = window->childAt(window->mapFromGlobal(global));
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
     }
 };
 
@@ -595,7 +623,9 @@ TEST(CentreScheduleScreenOverHttp, AConflictShowsTheServersTextPlain) {
     ParentCentreScheduleArgs args;
     args.students = {student("kiran", "Kiran")};
     args.repository = std::make_shared<Repo>(f.options());
-    auto* screen = new ParentCentreScheduleScreen(args, services);
+    ParentCentreScheduleScreen::Options options;
+    options.answerSettleMs = 0; // answered the moment the first load shows it
+    auto* screen = new ParentCentreScheduleScreen(args, services, std::move(options));
     WidgetHarness harness(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->controller().loadedIds().size() == 1; }));
     ASSERT_TRUE(harness.click(QStringLiteral("attendingButton")));
@@ -707,6 +737,108 @@ TEST(CentreScheduleBranding, TakesTheFirstTextOfEachSource) {
         EXPECT_EQ(parent::scheduleBranding(c.franchise, c.parent, c.tenant, c.configName, c.logo),
                   c.expected);
     }
+}
+
+// A refresh leaves the page where the reader scrolled it, with the same card under the pointer,
+// while the load runs and after it lands; so does a refresh while a button holds the focus.
+TEST_F(ScreenFixture, ARefreshKeepsTheScrollAndTheCardUnderThePointer) {
+    QList<ParentCentreLesson> lessons;
+    for (int day = 0; day < 5; ++day)
+        for (const char* slot : {"09:00", "11:00", "15:00"})
+            lessons << lesson(QStringLiteral("kiran"), kMonday.addDays(day),
+                              QString::fromLatin1(slot));
+    repo->answers.insert(QStringLiteral("kiran"), scheduleOf(lessons));
+    open({student("kiran", "Kiran")});
+    QScrollBar* bar = scrollBar();
+    ASSERT_GT(bar->maximum(), 600);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    settle();
+    const int at = bar->value();
+    ASSERT_GT(at, 0);
+    // The pointer rests on the middle of the card nearest the middle of the view.
+    auto* viewport = screen->findChild<QScrollArea*>(QStringLiteral("scheduleScroll"))->viewport();
+    const QPoint middle = viewport->mapToGlobal(viewport->rect().center());
+    QPoint pointer;
+    int nearest = INT_MAX;
+    for (QWidget* card : screen->findChildren<QWidget*>(QStringLiteral("ParentCentreLessonCard"))) {
+        const QPoint centre = card->mapToGlobal(card->rect().center());
+        if ((centre - middle).manhattanLength() < nearest) {
+            nearest = (centre - middle).manhattanLength();
+            pointer = centre;
+        }
+    }
+    const std::pair<QString, QRect> before = cardAt(pointer);
+    ASSERT_FALSE(before.first.isEmpty());
+
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "a button holds the focus" : "no focus on the page");
+        if (focused) {
+            auto* google =
+                screen->findChild<QPushButton*>(QStringLiteral("scheduleGoogleCalendar"));
+            ASSERT_TRUE(google);
+            google->setFocus();
+        }
+        repo->hold = std::make_shared<async::Gate>();
+        const std::shared_ptr<async::Gate> running = repo->hold;
+        screen->tick();
+        settle();
+        ASSERT_TRUE(c().loading());
+        EXPECT_EQ(bar->value(), at);
+        EXPECT_EQ(cardAt(pointer), before);
+        repo->hold.reset();
+        running->open();
+        settle();
+        ASSERT_FALSE(c().loading());
+        EXPECT_EQ(bar->value(), at);
+        EXPECT_EQ(cardAt(pointer), before);
+    }
+}
+
+// A click that lands just after a reload hits only an answer that stood under the pointer
+// before it: one the reload moved there is left alone until it has stood still a moment, and
+// one that did not move answers at once.
+TEST_F(ScreenFixture, AClickJustAfterAReloadHitsOnlyAnAnswerThatStoodThere) {
+    answerSettleMs = 800;
+    const ParentCentreLesson later =
+        lesson(QStringLiteral("kiran"), kMonday.addDays(2), QStringLiteral("15:00"));
+    const ParentCentreLesson earlier =
+        lesson(QStringLiteral("kiran"), kMonday.addDays(2), QStringLiteral("09:00"));
+    repo->answers.insert(QStringLiteral("kiran"), scheduleOf({later}));
+    open({student("kiran", "Kiran")});
+    pump(answerSettleMs + 100);
+    auto* aimed = inLearner<QPushButton>("kiran", QStringLiteral("attendingButton"));
+    ASSERT_TRUE(aimed);
+    const QPoint pointer = aimed->mapToGlobal(aimed->rect().center());
+
+    // The reload brings an earlier lesson, whose card takes the place of the one aimed at.
+    repo->answers.insert(QStringLiteral("kiran"), scheduleOf({earlier, later}));
+    screen->tick();
+    settle();
+    ASSERT_EQ(cardAt(pointer).first, earlier.key());
+    clickAt(pointer);
+    settle();
+    EXPECT_TRUE(repo->answersSent.isEmpty());
+    pump(answerSettleMs + 100);
+    clickAt(pointer);
+    settle();
+    EXPECT_EQ(repo->answersSent, QStringList{earlier.key() + QStringLiteral("=attending")});
+
+    // A reload that moves nothing: the answer under the pointer is the one aimed at.
+    pump(answerSettleMs + 100);
+    aimed = nullptr;
+    for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("attendingButton")))
+        if (b->parentWidget()->property("lessonKey").toString() == later.key())
+            aimed = b;
+    ASSERT_TRUE(aimed);
+    const QPoint resting = aimed->mapToGlobal(aimed->rect().center());
+    screen->tick();
+    settle();
+    ASSERT_EQ(cardAt(resting).first, later.key());
+    clickAt(resting);
+    settle();
+    EXPECT_EQ(repo->answersSent.size(), 2);
+    EXPECT_EQ(repo->answersSent.value(1), later.key() + QStringLiteral("=attending"));
 }
 
 // The page scrolls as far as its last section and no further, at a first width and after the

@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace tessaly::centre_schedule {
@@ -90,6 +91,22 @@ arcade::SpacePanel* messagePanel(const QString& name, const QString& title, cons
         column->addWidget(
             scheduleLabel(text, name + QStringLiteral("Text"), kMuted, 14, false, panel));
     return panel;
+}
+
+bool answerButton(const QObject* o) {
+    return o->objectName() == QLatin1String("attendingButton") ||
+           o->objectName() == QLatin1String("homeLessonButton");
+}
+
+// An answer button by its lesson and kind: the same answer in a rebuilt column has the same name.
+QString answerId(const QWidget* button) {
+    const QWidget* card = button->parentWidget();
+    return (card ? card->property("lessonKey").toString() : QString()) + u'#' +
+           button->objectName();
+}
+
+QRect onScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
 template <class Value>
@@ -161,6 +178,7 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
         };
     controller_ = new ParentCentreScheduleController(std::move(args), services_->clock,
                                                      std::move(options.makeRepository), this);
+    answerSettleMs_ = options.answerSettleMs;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -213,10 +231,18 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
     ended_ = scheduleLabel(QString(), QStringLiteral("scheduleAccountChanged"), Qt::white, 18, true,
                            body_);
     ended_->setAlignment(Qt::AlignCenter);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (pendingScroll_ < 0 || max < pendingScroll_)
-            return;
-        scroll_->verticalScrollBar()->setValue(std::exchange(pendingScroll_, -1));
+    // A rebuilt column grows to its height over a few layout passes: each pass puts the reader
+    // back as near as it allows. The restore holds until the reader (or the focus) moves the page
+    // once it is tall enough; a value cut short by a column still too short does not end it.
+    QScrollBar* scrollBar = scroll_->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (pendingScroll_ >= 0)
+            scroll_->verticalScrollBar()->setValue(std::min(pendingScroll_, max));
+    });
+    connect(scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (pendingScroll_ >= 0 && value != pendingScroll_ &&
+            scroll_->verticalScrollBar()->maximum() >= pendingScroll_)
+            pendingScroll_ = -1;
     });
     // A pull asks without forcing: it does nothing while a load runs.
     new widgets::PullToRefresh(this, scroll_, [this] { controller_->load(false); });
@@ -316,19 +342,50 @@ void ParentCentreScheduleScreen::rebuild() {
         return;
     }
     body_->setCurrentWidget(scroll_);
-    const int scrolled = scroll_->verticalScrollBar()->value();
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // A restore still waiting for room is where the reader was, not the shorter page between.
+    const int scrolled = pendingScroll_ >= 0 ? pendingScroll_ : bar->value();
+    // Reloads come in runs (a load's start, each learner, its end): the answers' places before
+    // the run are the ones the pointer may be aiming at.
+    if (!rebuiltAt_.isValid() || rebuiltAt_.elapsed() >= answerSettleMs_)
+        settledAnswers_ = answerPlaces();
+    rebuiltAt_.start();
     // The old column may hold the button whose click led here: it goes once the click is done.
     if (QWidget* old = scroll_->takeWidget())
         old->deleteLater();
     column_ = buildColumn(af);
+    for (QPushButton* button : column_->findChildren<QPushButton*>())
+        if (answerButton(button))
+            button->installEventFilter(this);
     scroll_->setWidget(column_);
-    // Where the reader was, once the new column is laid out and the range has grown to it.
+    // Where the reader was, now if the new column is tall enough, else as near as it allows
+    // until it has grown (never the top the new column starts at).
     pendingScroll_ = scrolled;
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->maximum() >= scrolled) {
-        bar->setValue(scrolled);
-        pendingScroll_ = -1;
+    bar->setValue(std::min(scrolled, bar->maximum()));
+}
+
+QHash<QString, QRect> ParentCentreScheduleScreen::answerPlaces() const {
+    QHash<QString, QRect> places;
+    if (!column_ || !column_->isVisible())
+        return places;
+    for (const QPushButton* button : column_->findChildren<QPushButton*>())
+        if (answerButton(button) && button->isVisible())
+            places.insert(answerId(button), onScreen(button));
+    return places;
+}
+
+bool ParentCentreScheduleScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A press just after a reload lands only on an answer that stood at that place before it:
+    // one the reload moved under a resting pointer is not what the parent aimed at.
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        watched->isWidgetType() && answerButton(watched) && rebuiltAt_.isValid() &&
+        rebuiltAt_.elapsed() < answerSettleMs_) {
+        const auto* button = static_cast<const QWidget*>(watched);
+        if (settledAnswers_.value(answerId(button)) != onScreen(button))
+            return true;
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ParentCentreScheduleScreen::buildColumn(bool af) {
@@ -499,20 +556,37 @@ QWidget* ParentCentreScheduleScreen::lessonCard(const ParentCentreLesson& lesson
                                                 bool af, QWidget* parent) {
     const ParentCentreScheduleController& c = *controller_;
     QList<QWidget*> actions;
+    const QString calendarText =
+        QStringLiteral("📅 ") + scheduleText(QStringLiteral("Google Calendar"), af);
+    QPushButton* room = nullptr;
     if (const std::optional<ParentCalendarEvent> event = c.calendarLink(lesson, student)) {
         auto* google =
-            pageButton(QStringLiteral("📅 ") + scheduleText(QStringLiteral("Google Calendar"), af),
-                       QStringLiteral("scheduleGoogleCalendar"), false, parent);
+            pageButton(calendarText, QStringLiteral("scheduleGoogleCalendar"), false, parent);
         google->setEnabled(!c.busy());
         const ParentCalendarEvent held = *event;
         connect(google, &QPushButton::clicked, this, [this, held] { addToCalendar(held); });
         actions << google;
+    } else if (c.loading() && c.loadedIds().contains(student.linkedStudentId) &&
+               ParentCalendarEvent::fromLesson(lesson, student, c.args().centreName)) {
+        // The button steps out while a refresh runs but keeps its room, so the cards below do
+        // not move up under the pointer and back again.
+        room =
+            pageButton(calendarText, QStringLiteral("scheduleGoogleCalendarRoom"), false, parent);
+        room->setEnabled(false);
+        QSizePolicy keep = room->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        room->setSizePolicy(keep);
+        actions << room;
     }
     ParentCentreLessonCard::OnRespond onRespond;
     if (respond)
         onRespond = [this, lesson](const QString& type) { controller_->respond(lesson, type); };
-    return new ParentCentreLessonCard(lesson, c.now(), c.pendingKeys().contains(lesson.key()),
-                                      onRespond, actions, parent);
+    auto* card = new ParentCentreLessonCard(lesson, c.now(), c.pendingKeys().contains(lesson.key()),
+                                            onRespond, actions, parent);
+    card->setProperty("lessonKey", lesson.key());
+    if (room)
+        room->hide();
+    return card;
 }
 
 void ParentCentreScheduleScreen::addToCalendar(const ParentCalendarEvent& event) {

@@ -6,7 +6,10 @@
 #include "app/screens/centre_schedule/fridge_roster_page.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -52,6 +55,8 @@ struct ParentCentreScheduleScreenOptions {
     // The interface language the page opens in ("en", "af"; empty: its scope's).
     QString languageCode;
     int refreshMs = 30000;
+    // How long after a reload a press counts only on an answer button that stood there before it.
+    int answerSettleMs = 400;
 };
 
 class ParentCentreScheduleScreen : public QWidget {
@@ -79,8 +84,13 @@ public:
 
     static inline const QString kFileName = QStringLiteral("tessaly-lessons.ics");
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    // The answer buttons shown now, by lesson and kind, with their places on the screen.
+    QHash<QString, QRect> answerPlaces() const;
     QWidget* buildColumn(bool af);
     QWidget* learnerSection(const ParentScheduleStudent& student, bool af, QWidget* parent);
     QWidget* lessonCard(const ParentCentreLesson& lesson, const ParentScheduleStudent& student,
@@ -102,6 +112,10 @@ private:
     QString savedPath_;
     // The scroll position to restore once a rebuilt column is tall enough; -1 for none.
     int pendingScroll_ = -1;
+    int answerSettleMs_;
+    // When the column was last rebuilt, and where the answers stood before that run of reloads.
+    QElapsedTimer rebuiltAt_;
+    QHash<QString, QRect> settledAnswers_;
 
     QLabel* title_ = nullptr;
     QToolButton* back_ = nullptr;

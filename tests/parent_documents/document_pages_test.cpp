@@ -157,14 +157,38 @@ TEST_F(InvoicePageTest, AFailedDownloadNoticesAndFreesTheButtons) {
     EXPECT_FALSE(page.openingKey());
 }
 
+// Once the page is closed, fetches that answer late ask for nothing more (no saved copy, no
+// download, no preview), write nothing (no viewed mark, nothing forgotten, no scope recorded) and
+// say nothing (no notice). Had the page lived, the answers would open the focus invoice or report
+// it missing. A change signal can no longer reach anyone: sent from the gone page it would be a
+// use of freed memory, which the sanitizer build reports.
 TEST_F(InvoicePageTest, ClosingThePageMidFetchTouchesNothing) {
-    f->invoiceAnswers["kiran"].hold = std::make_shared<async::Gate>();
-    auto* page = new ParentInvoicesPage(invoiceDeps(f), {{"kiran", "Kiran"}}, {}, std::nullopt);
-    auto run = page->load(true);
-    delete page;
-    f->invoiceAnswers["kiran"].hold->open();
-    runTask(std::move(run));
-    SUCCEED();
+    const struct {
+        const char* name;
+        const char* focus;
+    } cases[] = {{"focus in the answer", "a"}, {"focus not in the answer", "gone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f = std::make_shared<FakeDocuments>();
+        f->invoiceAnswers["kiran"].items = {invoice("kiran", "a", "approved", "2024-01-01", true)};
+        f->invoiceAnswers["kiran"].hold = std::make_shared<async::Gate>();
+        f->invoiceAnswers["maya"].items = {invoice("maya", "b", "paid", "2024-01-01")};
+        f->invoiceAnswers["maya"].hold = f->invoiceAnswers["kiran"].hold;
+        auto* page = new ParentInvoicesPage(invoiceDeps(f), kTwo, {}, QString::fromLatin1(c.focus));
+        auto run = page->load(true);
+        ASSERT_TRUE(page->refreshing("kiran"));
+        const QStringList asked = f->calls;
+        EXPECT_EQ(asked, (QStringList{"saved kiran", "fetch kiran forced", "saved maya",
+                                      "fetch maya forced"}));
+        delete page;
+        f->invoiceAnswers["kiran"].hold->open();
+        runTask(std::move(run));
+        pump(20);
+        EXPECT_EQ(f->calls, asked);
+        EXPECT_EQ(f->previews, 0);
+        EXPECT_TRUE(f->viewedScopes.isEmpty());
+        EXPECT_TRUE(f->notices.isEmpty());
+    }
 }
 
 struct ReportPageTest : ::testing::Test {

@@ -2,21 +2,31 @@
 #include "app/features/family/copy/family_copy_table.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
+#include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/team_shop/team_reward_editor.h"
 #include "app/screens/family/team_shop/team_reward_tiles.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/screens/family/team_shop/team_stock_sheet.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/theme.h"
+#include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tessaly::family {
@@ -69,6 +79,41 @@ Json screenChildShop() {
                 {"balance", 40},
                 {"reserved", 10},
                 {"available", 30}};
+}
+
+// The WCAG contrast of two colours, from 1 (the same) to 21 (black on white).
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the strongest ink inside `area` of a drawing stands out from its commonest colour, the
+// ground the text is written on.
+double inkContrast(const QImage& image, QRect area) {
+    QHash<QRgb, int> counts;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, contrast(QColor(ground), QColor(it.key())));
+    return best;
 }
 
 class TeamShopScreenTest : public test::FamilyClientTest {
@@ -683,6 +728,51 @@ TEST_F(TeamShopScreenTest, ParentStocksApprovesAndHidesThroughItsDialogs) {
         [&] { return server.count(QStringLiteral("POST"), kShopParentCommands) == 3; }));
     EXPECT_EQ(server.requestsTo(kShopParentCommands).at(2).json()["kind"], "archive");
     EXPECT_EQ(server.requestsTo(kShopParentCommands).at(2).json()["itemId"], "ice");
+}
+
+// The quantity box and its open list read as text on their ground, under the application's
+// light field style as under the family look alone.
+TEST(TeamStockSheetLook, TheQuantityListIsReadable) {
+    utils::AssetManifestCache::setBundleFolder(test::sourceDir());
+    const QString style = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    for (const bool applicationTheme : {true, false}) {
+        SCOPED_TRACE(applicationTheme ? "application theme" : "family look alone");
+        qApp->setStyleSheet(applicationTheme ? ui::applicationStyleSheet({}) : QString());
+        QApplication::setPalette(applicationTheme ? ui::applicationPalette() : palette);
+        auto* page = new QWidget;
+        ZovuLook::applyTo(page);
+        test::WidgetHarness harness(page, QSize(900, 900));
+        TeamStockSheetInput input;
+        input.offer.title = QStringLiteral("Movie-night boss");
+        input.offer.visualId = QStringLiteral("reward_team_movie_night");
+        input.offer.stockPrice = 40;
+        input.offer.price = 30;
+        input.budget = 120;
+        input.canStock = true;
+        auto* body = new TeamStockSheet(std::move(input), page);
+        TeamStockSheet::open(page, body)->open();
+        test::pump(20);
+        auto* box = body->findChild<QComboBox*>(QStringLiteral("team-stock-quantity"));
+        ASSERT_TRUE(box && box->isVisible());
+        const QImage closed = box->grab().toImage();
+        EXPECT_GE(inkContrast(closed, QRect(0, 0, closed.width() / 2, closed.height())), 4.5);
+
+        box->showPopup();
+        test::pump(20);
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const QImage rows = list->viewport()->grab().toImage();
+        // The chosen row and one beside it.
+        for (const int row : {0, 1}) {
+            const QRect place = list->visualRect(list->model()->index(row, 0));
+            EXPECT_GE(inkContrast(rows, place), 4.5) << row;
+        }
+        box->hidePopup();
+        test::pump(10);
+    }
+    qApp->setStyleSheet(style);
+    QApplication::setPalette(palette);
 }
 
 } // namespace

@@ -82,6 +82,19 @@ TeamStockSheet::TeamStockSheet(TeamStockSheetInput input, QWidget* parent)
     quantityBox_->setObjectName(QStringLiteral("team-stock-quantity"));
     quantityBox_->setAccessibleName(howMany->text());
     howMany->setBuddy(quantityBox_);
+    // The box and its list carry their own colours: the application's field style gives a white
+    // box, on which the family look's light text cannot be read.
+    quantityBox_->setMinimumHeight(40);
+    quantityBox_->setStyleSheet(
+        QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
+                       " border-radius: 12px; padding: 6px 12px; }"
+                       " QComboBox:focus { border-color: %4; }"
+                       " QComboBox QAbstractItemView { color: %1; background: %2;"
+                       " border: 1px solid %3; selection-color: %5;"
+                       " selection-background-color: %4; outline: none; }")
+            .arg(QColor::fromRgba(zovu::kText).name(), QColor::fromRgba(zovu::kSurface).name(),
+                 QColor::fromRgba(zovu::kOutline).name(), QColor::fromRgba(zovu::kLavender).name(),
+                 QColor::fromRgba(zovu::kDeep).name()));
     for (int n = 1; n <= kMaxQuantity; ++n)
         quantityBox_->addItem(QString::number(n), n);
     connect(quantityBox_, &QComboBox::activated, this,

@@ -232,8 +232,8 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
                            body_);
     ended_->setAlignment(Qt::AlignCenter);
     // A rebuilt column grows to its height over a few layout passes: each pass puts the reader
-    // back as near as it allows. The restore holds until the reader (or the focus) moves the page
-    // once it is tall enough; a value cut short by a column still too short does not end it.
+    // back as near as it allows. The restore holds until the reader scrolls, or the focus moves
+    // the page once it is tall enough; a value cut short by a column too short does not end it.
     QScrollBar* scrollBar = scroll_->verticalScrollBar();
     connect(scrollBar, &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (pendingScroll_ >= 0)
@@ -244,6 +244,7 @@ ParentCentreScheduleScreen::ParentCentreScheduleScreen(
             scroll_->verticalScrollBar()->maximum() >= pendingScroll_)
             pendingScroll_ = -1;
     });
+    connect(scrollBar, &QScrollBar::actionTriggered, this, [this] { pendingScroll_ = -1; });
     // A pull asks without forcing: it does nothing while a load runs.
     new widgets::PullToRefresh(this, scroll_, [this] { controller_->load(false); });
     body_->addWidget(scroll_);

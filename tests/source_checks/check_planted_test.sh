@@ -78,6 +78,49 @@ printf '%s\n' 'class Reader {' 'public:' '    static Reader immediate(std::funct
   '};' 'int twice(int x) {' '    static constexpr int kFactor = 2;' '    return x * kFactor;' '}' > "$scratch/tree/app/feature/reader.h"
 expect "static functions and constants in a header" check-globals 0 ""
 
+# Slots outside classes and functions, and the static forms a line of their own may hide.
+# Each row: what it is, then the planted file's text.
+namespace_slots=(
+  "a namespace-scope bool" $'namespace tessaly {\nbool gFlag = false;\n}'
+  "an object in an anonymous namespace" $'namespace { std::shared_ptr<Clock> g; }'
+  "objects built with arguments or braces" $'namespace {\nQString gName(QStringLiteral("x"));\nQTimer* gTimer{nullptr};\n}'
+  "an inline object in a header" $'#pragma once\nnamespace a::b {\ninline QHash<QString, const Row*> gRows;\n}'
+  "a function-local static auto" $'int next() {\n    static auto counter = start();\n    return ++counter;\n}'
+  "a thread_local" $'namespace {\nthread_local int depth = 0;\n}'
+)
+for ((i = 0; i < ${#namespace_slots[@]}; i += 2)); do
+  fresh
+  printf '%s\n' "${namespace_slots[i + 1]}" > "$scratch/tree/app/feature/slots.cpp"
+  expect "${namespace_slots[i]}" check-globals 1 "app/feature/slots.cpp:"
+done
+
+fresh
+cat > "$scratch/tree/app/feature/plain.cpp" <<'CPP'
+namespace {
+constexpr int kFactor = 2;
+const QString kName = QStringLiteral("a");
+const char* const kNames[] = {"a", "b"};
+const auto kTwice = [](int a) { return a * 2; };
+using Rows = QList<Row>;
+struct Row { int a = 0; QString b; };
+enum class Kind { A, B };
+extern int gElsewhere;
+QString helper(const QString& a, int b = 3, QColor c = QColor::fromRgba(0xff));
+void run(std::function<void()> done = {});
+bool operator==(const Row& a, const Row& b) { return a.a == b.a; }
+template <typename T = int> T pick(T a) { return a; }
+Q_DECLARE_METATYPE(Row)
+auto later() -> std::vector<int> { return {}; }
+} // namespace
+Lesson::Lesson(int a) : a_{a}, b_(a) { int x = 0; }
+CPP
+expect "constants, declarations and functions at namespace scope" check-globals 0 ""
+
+fresh
+printf '%s\n' 'struct Settings {' '    static void setOverride(int value);' '};' \
+  'struct Other {' '    static void setOverride(int value);' '};' > "$scratch/tree/app/core/settings.h"
+expect "a second slot of a listed name in the same file" check-globals 1 "app/core/settings.h:5:"
+
 fresh
 printf '%s\n' '#include "app/core/settings.h"' 'void later() { Settings::setOverride(2); }' \
   > "$scratch/tree/app/feature/lesson.cpp"

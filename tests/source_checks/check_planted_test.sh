@@ -151,6 +151,18 @@ printf '%s\n' 'void drop(WriteTx& tx) {' '    const QString queue{QStringLiteral
   '    tx.exec(QStringLiteral("DELETE FROM ") + queue);' '}' > "$scratch/tree/app/feature/queue.cpp"
 expect "an outbox delete built from a variable holding the table" check-outbox 1 "app/feature/queue.cpp"
 
+# The table's name split over literals, adjacent or added.
+split_names=(
+  "an outbox insert into a name of adjacent literals" $'void f(WriteTx& tx) {\n    tx.exec(QStringLiteral("INSERT INTO sync_" "queue (id) VALUES (?)"), {1});\n}'
+  "an outbox insert into a name of added literals" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(QStringLiteral("sync_") + "queue", row);\n}'
+  "an outbox delete through a variable of added literals" $'void f(WriteTx& tx) {\n    const QString table = QStringLiteral("sync_") + QLatin1String("queue");\n    tx.exec(QStringLiteral("DELETE FROM ") + table);\n}'
+)
+for ((i = 0; i < ${#split_names[@]}; i += 2)); do
+  fresh
+  printf '%s\n' "${split_names[i + 1]}" > "$scratch/tree/app/feature/queue.cpp"
+  expect "${split_names[i]}" check-outbox 1 "app/feature/queue.cpp"
+done
+
 fresh
 printf '%s\n' 'bool pending(ReadTx& tx) {' '    const auto table = QStringLiteral("sync_queue");' \
   '    return tableExists(tx, table) && tx.count(QStringLiteral("SELECT * FROM ") + table) > 0;' '}' \

@@ -10,8 +10,19 @@ trap 'rm -rf "$tree"' EXIT
 "$check" "$source_dir" >/dev/null
 
 mkdir -p "$tree/app/feature" "$tree/app/main"
+mkdir -p "$tree/app/ui"
+cat >"$tree/app/ui/screen_builders.h" <<'CPP'
+// A helper template that builds its argument: what it builds in a registration is registered.
+template <class Screen, class... Args> QWidget* makeScreen(const ui::ScreenContext& c, Args&&... a) {
+    return new Screen(c, std::forward<Args>(a)...);
+}
+CPP
 cat >"$tree/app/feature/feature_screens.cpp" <<'CPP'
 void registerFeatureScreens(ui::ScreenRegistry& registry) {
+    registry.add(QStringLiteral("Shelf"), [](const ui::ScreenContext& c, const QVariantMap& o) {
+        return makeScreen<feature::ShelfScreen>(c, o);
+    });
+    registry.add(QStringLiteral("Atlas"), &makeScreen<AtlasPage>);
     registry.add(QStringLiteral("RosterScreen"), [](const ui::ScreenContext& c, const QVariantMap&) {
         return new feature::RosterScreen(c);
     });
@@ -40,13 +51,16 @@ void openRoster(Navigator* nav) {
 void openPick(Navigator* nav) { nav->push([] { return new PickRouter(context); }); }
 auto board = std::make_unique<StudentBoard>(context);
 auto roster = std::make_unique<feature::RosterScreen>(context);
+void openShelf() { auto* shelf = new ShelfScreen(context, {}); }
+QWidget* atlas() { return makeScreen<AtlasPage>(context); }
 CPP
 if output="$("$check" "$tree" 2>&1)"; then
   echo "a registered screen built by hand passed the check" >&2
   exit 1
 fi
 for expected in "composition.cpp:4: RosterScreen" "composition.cpp:6: PickRouter" \
-  "composition.cpp:7: StudentBoard" "composition.cpp:8: RosterScreen"; do
+  "composition.cpp:7: StudentBoard" "composition.cpp:8: RosterScreen" \
+  "composition.cpp:9: ShelfScreen" "composition.cpp:10: AtlasPage"; do
   grep -qF "$expected" <<<"$output" || { echo "missing \"$expected\" in: $output" >&2; exit 1; }
 done
 echo "check-screens: planted examples behave"

@@ -118,6 +118,8 @@ public:
     DashboardTourController(DashboardTourTargets targets, TabChange tabChange, Reveal reveal);
 
     const DashboardTourTargets& targets() const { return targets_; }
+    // What a step does before it points at its key: the dashboard's reveal.
+    QCoro::Task<void> reveal(TargetKey key) const { return reveal_(std::move(key)); }
 
     // Completes when the tour ends, however it ends.
     QCoro::Task<void> runTour(QWidget* context, VessaMenuAction action) const;

@@ -407,3 +407,40 @@ TEST_F(DayTabsScreen, TheReportCardTabHoldsTheWorkspaceOnlyWithItsServicesAndBui
     EXPECT_EQ(page->builds(), 0) << "nothing is asked for until the tab shows";
     EXPECT_EQ(page->workspace(), nullptr);
 }
+
+TEST_F(DayTabsScreen, TheToursRevealPlacesACatchupSectionTheListHasNotReached) {
+    // Saved lessons fill the first sections well past the fold as the board first shows.
+    out.unreachable = true;
+    for (int i = 0; i < 12; ++i) {
+        const QString n = QString::number(i);
+        for (const bool home : {true, false})
+            runTask(out.tmp.helper().addCatchupRequest(
+                kCentre, kDay, QStringLiteral("14:00"), QLatin1String(home ? "home" : "class") + n,
+                false, home, QLatin1String(home ? "home" : "center")));
+    }
+    runTask(out.tmp.helper().addCatchupRequest(kCentre, kDay, QStringLiteral("15:00"),
+                                               QStringLiteral("zed"), false, false,
+                                               QStringLiteral("center")));
+    out.tmp.exec(QStringLiteral("UPDATE catchup_requests SET status = 'completed' WHERE "
+                                "student_slug = 'zed'"));
+    show();
+    dashboard->selectTab(kCatchupTab);
+    InstitutionCatchupBoard* board = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            board = dashboard->catchupTab()->section()->board();
+            return board && board->lists().doneClass.size() == 1 && board->panel()->isVisible();
+        },
+        5000));
+    pump(20);
+    const onboarding::TargetKey done = dashboard->tourTargets().catchupClassDone;
+    QWidget* card = board->cards().value(3);
+    ASSERT_EQ(done.widget(), card);
+    ASSERT_FALSE(board->panel()->widget()->isAncestorOf(card)) << "below what the list built";
+
+    runTask(dashboard->tourController()->reveal(done));
+    ASSERT_TRUE(board->panel()->widget()->isAncestorOf(card));
+    const QPoint at = card->mapTo(board->panel()->viewport(), QPoint(0, 0));
+    EXPECT_GE(at.y(), 0);
+    EXPECT_LT(at.y(), board->panel()->viewport()->height()) << "scrolled into view";
+}

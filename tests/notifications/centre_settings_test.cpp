@@ -14,6 +14,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -393,7 +394,8 @@ TEST_F(CentreSettingsTest, TheSettingsPagesOpenByName) {
 
 TEST_F(CentreSettingsTest, TheInboxScreenMarksTheOpenedItemReadButNotAReport) {
     out.gateway.setActivityInbox(Json::parse(R"([
-        {"id":"c1","type":"catchup_home_completed","isNew":true,"title":"Maya finished"},
+        {"id":"c1","type":"catchup_home_completed","isNew":true,"title":"Maya finished",
+         "createdAt":"2026-12-28T06:40:00"},
         {"id":"p1","type":"report_shared","isNew":true,"destination":"report"}])"));
     InstitutionDashboard* d = open();
     test::pump(20);
@@ -405,6 +407,13 @@ TEST_F(CentreSettingsTest, TheInboxScreenMarksTheOpenedItemReadButNotAReport) {
                                                   ++closes;
                                               });
     ASSERT_TRUE(test::waitUntil([&] { return screen.items().size() == 2; }, 5000));
+    // Its time as the family home shows times: no seconds.
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = screen.findChild<QPushButton*>(QStringLiteral("activity-inbox-item-0"));
+        return row != nullptr;
+    }));
+    EXPECT_EQ(row->text().section(u'\n', -1), QStringLiteral("Mon, 28 Dec · 06:40"));
     screen.openItem(1);
     ASSERT_TRUE(test::waitUntil([&] { return closes == 1; }, 5000));
     EXPECT_EQ(closedWith->value(QStringLiteral("id")).toString(), u"p1");
@@ -413,6 +422,12 @@ TEST_F(CentreSettingsTest, TheInboxScreenMarksTheOpenedItemReadButNotAReport) {
     ASSERT_TRUE(test::waitUntil([&] { return closes == 2; }, 5000));
     EXPECT_EQ(closedWith->value(QStringLiteral("id")).toString(), u"c1");
     EXPECT_EQ(out.gateway.inboxReads(), QStringList{QStringLiteral("c1")});
+}
+
+TEST(InboxTimes, ANoticesTimeReadsAsTheFamilyHomesTimesInEitherLanguage) {
+    const QDateTime at(QDate(2026, 12, 28), QTime(6, 40, 12), Qt::LocalTime);
+    EXPECT_EQ(notifications::inboxTimeLabel(at, false), QStringLiteral("Mon, 28 Dec · 06:40"));
+    EXPECT_EQ(notifications::inboxTimeLabel(at, true), QStringLiteral("Ma., 28 Des. · 06:40"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +34,12 @@ bool inboxRowUnread(const QVariantMap& item) {
 }
 
 } // namespace
+
+QString inboxTimeLabel(const QDateTime& at, bool afrikaans) {
+    const QLocale locale =
+        afrikaans ? QLocale(QLocale::Afrikaans, QLocale::SouthAfrica) : QLocale();
+    return locale.toString(at.toLocalTime(), QStringLiteral("ddd, d MMM · HH:mm"));
+}
 
 ActivityInboxScreen::ActivityInboxScreen(bool institution,
                                          std::shared_ptr<ActivityInboxRepository> inbox,
@@ -157,7 +164,7 @@ void ActivityInboxScreen::render() {
         const QDateTime at =
             QDateTime::fromString(inboxRowText(item, "createdAt"), Qt::ISODateWithMs);
         if (at.isValid())
-            lines << QLocale().toString(at.toLocalTime(), QLocale::ShortFormat);
+            lines << inboxTimeLabel(at, support::CopyLookup::afrikaansFor(this));
         auto* row = new QPushButton(lines.join(u'\n'), list_);
         row->setObjectName(QStringLiteral("activity-inbox-item-%1").arg(i));
         row->setProperty("inboxRow", true);

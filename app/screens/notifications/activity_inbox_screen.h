@@ -3,6 +3,7 @@
 #include "app/core/owned_task.h"
 #include "app/features/notifications/activity_inbox.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace tessaly::notifications {
+
+// When a notice came, as the family home shows its times ("Mon, 28 Dec · 06:40"), in the
+// screen's language; local time.
+QString inboxTimeLabel(const QDateTime& at, bool afrikaans);
 
 // The inbox: its items newest first as the inbox lists them, polled while open. Opening an
 // item marks it read (not reports or invoices) and closes the screen with the item; "Back"

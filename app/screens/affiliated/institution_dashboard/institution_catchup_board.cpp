@@ -793,6 +793,18 @@ void InstitutionCatchupBoard::setInputs(Inputs inputs) {
         cards_[i]->setInputs(std::move(next[i]));
 }
 
+bool InstitutionCatchupBoard::placeCardOf(const QWidget* target) {
+    if (!target)
+        return false;
+    for (int i = 0; i < cards_.size(); ++i)
+        if (cards_[i] == target || cards_[i]->isAncestorOf(target)) {
+            // The intro comes first in the list.
+            panel_->reveal(i + 1);
+            return true;
+        }
+    return false;
+}
+
 QString InstitutionCatchupBoard::statusText() const {
     const support::CopyLookup copy = centreCopy(afrikaans());
     return copy.text(in_.section.remoteFailed ? "board.statusSaved" : "board.statusLive");

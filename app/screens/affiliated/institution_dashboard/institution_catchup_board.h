@@ -193,6 +193,9 @@ public:
     // The cards in order: to do at home, to do in class, completed at home, completed in class.
     const QList<InstitutionCatchupSectionCard*>& cards() const { return cards_; }
     QString statusText() const;
+    // Places the list down to the card that holds the target (a card not reached yet is not in
+    // it) and scrolls it into view; false when no card holds it.
+    bool placeCardOf(const QWidget* target);
 
 protected:
     // Built before it stood in a language's scope: built again in the scope's language.

@@ -255,7 +255,14 @@ QScrollArea* tourListOf(InstitutionDashboard& screen) {
 }
 
 QCoro::Task<void> tourReveal(QPointer<InstitutionDashboard> screen, onboarding::TargetKey key) {
-    QScrollArea* list = screen ? tourListOf(*screen) : nullptr;
+    if (!screen)
+        co_return;
+    // The board's cards exist before its list reaches them: place the one pointed at.
+    if (screen->controller().state().currentTab == kCatchupTab && screen->catchupTab())
+        if (InstitutionCatchupBoard* board = screen->catchupTab()->section()->board())
+            if (board->placeCardOf(key.widget()))
+                co_return;
+    QScrollArea* list = tourListOf(*screen);
     if (!list)
         co_return;
     auto reveal = onboarding::CoachmarkRunner::revealLazyTarget(std::move(key), list);

@@ -1,5 +1,7 @@
 #include "app/services/client_build_attribution.h"
 
+#include "app/core/detach.h"
+
 #include <QSysInfo>
 
 namespace tessaly::api {
@@ -64,7 +66,7 @@ void ClientBuildAttribution::start() {
     if (started_)
         return;
     started_ = true;
-    read();
+    async::detach(QStringLiteral("build_attribution"), read());
 }
 
 QCoro::Task<void> ClientBuildAttribution::read() {

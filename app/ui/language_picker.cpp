@@ -1,5 +1,6 @@
 #include "app/ui/language_picker.h"
 
+#include "app/core/detach.h"
 #include "app/ui/language_scope.h"
 
 #include <QActionGroup>
@@ -46,7 +47,8 @@ TessalyLanguagePicker::TessalyLanguagePicker(QWidget* parent) : QToolButton(pare
     setMenu(menu);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         // The choice is stored in the background; the scope swallows a failing store.
-        TessalyLanguageScope::select(this, action->data().toString());
+        async::detach(QStringLiteral("language"),
+                      TessalyLanguageScope::select(this, action->data().toString()));
     });
 
     bindLanguage(this, [this](const TessalyCopy& copy) {

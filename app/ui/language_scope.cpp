@@ -1,5 +1,6 @@
 #include "app/ui/language_scope.h"
 
+#include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 
@@ -86,7 +87,7 @@ TessalyLanguageScope::TessalyLanguageScope(QWidget* child, Options options, QWid
     if (child)
         layout->addWidget(child);
     if (preference_)
-        restore(this, preference_, changes_);
+        async::detach(QStringLiteral("language"), restore(this, preference_, changes_));
     else
         restored_->open();
 }

@@ -46,6 +46,53 @@ void f(Device* device) {
     if (ready())
         device->heartbeat(true);
 }'
+expect "a task-returning call cast away" "whose task is dropped" '
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
+void Providers::start() {
+    static_cast<void>(refreshInBackground(notifier_));
+}'
+expect "a task-returning call handed to std::ignore" "whose task is dropped" '
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
+void Providers::start() {
+    std::ignore = refreshInBackground(notifier_);
+}'
+expect "a named task never awaited" "held in a name and never awaited" '
+QCoro::Task<void> refreshInBackground(std::shared_ptr<Notifier> notifier);
+void Providers::start() {
+    auto refresh = refreshInBackground(notifier_);
+    ready_ = true;
+}'
+expect "a task of a declared type never awaited" "held in a name and never awaited" '
+void Providers::start() {
+    QCoro::Task<std::optional<QString>> scope = resolveScope();
+}'
+# Names Qt or other declarations share are seen through the class that declares the task.
+expect "a shared name dropped through its class" "whose task is dropped" '
+class DBHelper {
+public:
+    static DBHelper& instance();
+    QCoro::Task<void> open();
+};
+bool open();
+void start() {
+    DBHelper::instance().open();
+}'
+expect "a shared name dropped on a receiver of its class" "whose task is dropped" '
+class DBHelper { public: QCoro::Task<void> open(); };
+bool open();
+void start(DBHelper& db) {
+    db.open();
+}'
+expect "a shared name dropped inside its own class" "whose task is dropped" '
+class Attribution {
+public:
+    void start();
+    QCoro::Task<void> read();
+};
+bool read();
+void Attribution::start() {
+    read();
+}'
 expect "a timer signal awaited" "timeout signal awaited" '
 QCoro::Task<void> f(QTimer* t) { co_await qCoro(t, &QTimer::timeout); }'
 expect "a task dropped with Q_UNUSED" "dropped with Q_UNUSED" '
@@ -115,6 +162,12 @@ QCoro::Task<void> h(std::shared_ptr<Notifier> n, Vault& vault) {
     const bool same = co_await vault.unchanged(token);
     ping(2);
     // refreshInBackground(n); in a comment is no call.
+}
+class DBHelper { public: QCoro::Task<void> open(); };
+void files(QFile& file, DBHelper& db) {
+    file.open(QIODevice::ReadOnly);
+    auto opening = db.open();
+    async::detach(QStringLiteral("db"), std::move(opening));
 }
 void g(int keep) {
     Q_UNUSED(keep);

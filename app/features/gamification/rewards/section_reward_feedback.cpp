@@ -1,6 +1,7 @@
 #include "app/features/gamification/rewards/section_reward_feedback.h"
 
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 
@@ -76,7 +77,8 @@ SectionRewardFeedback::pending(QString message, qint64 xp, qint64 razurUnits, bo
     f.d_->flight->celebrate = celebrate;
     if (confirmation) {
         f.d_->next = std::make_shared<async::detail::Outcome<SectionRewardFeedback>>();
-        listen(f.d_, std::move(*confirmation));
+        async::detach(QStringLiteral("rewards.section_confirmation"),
+                      listen(f.d_, std::move(*confirmation)));
     }
     return f;
 }

@@ -11,7 +11,9 @@ fresh() {
   rm -rf "$scratch/tree"
   mkdir -p "$scratch/tree/scripts" "$scratch/tree/app/main" "$scratch/tree/app/feature" \
     "$scratch/tree/app/core"
-  cp "$scripts/check-globals" "$scripts/check-layers" "$scripts/check-outbox" "$scratch/tree/scripts/"
+  cp "$scripts/check-globals" "$scripts/check-layers" "$scripts/check-outbox" \
+    "$scripts/check-records" "$scratch/tree/scripts/"
+  printf '%s\n' '# none listed' > "$scratch/tree/scripts/record-headers.txt"
   printf '%s\n' '# path name' 'app/core/settings.h setOverride' 'set-by-root  Settings::setOverride' \
     > "$scratch/tree/scripts/static-slots.txt"
   printf '%s\n' 'app/core 1 logic' 'app/feature 2 logic' 'app/main 3 ui' > "$scratch/tree/scripts/layers.txt"
@@ -37,7 +39,7 @@ expect() {
   fi
 }
 
-for check in check-globals check-layers check-outbox; do
+for check in check-globals check-layers check-outbox check-records; do
   fresh
   expect "the clean tree under $check" "$check" 0 ""
 done
@@ -168,6 +170,43 @@ printf '%s\n' 'bool pending(ReadTx& tx) {' '    const auto table = QStringLitera
   '    return tableExists(tx, table) && tx.count(QStringLiteral("SELECT * FROM ") + table) > 0;' '}' \
   > "$scratch/tree/app/feature/queue.cpp"
 expect "a read of the outbox through a variable" check-outbox 0 ""
+
+# A feature header the ui side (app/main here) includes hands records, not Json or maps.
+# Each row: what it is, 1 when the check must fail, the list file, then the header's text.
+records=(
+  "a public Json member" 1 "" $'struct Lesson {\n    Json raw;\n};'
+  "a map in a public signature" 1 "" $'class LessonStore {\npublic:\n    QList<QVariantMap> rows() const;\n};'
+  "a list in a signal" 1 "" $'class Lessons : public QObject {\n    Q_OBJECT\nQ_SIGNALS:\n    void changed(QVariantList rows);\n};'
+  "untyped names in comments, literals and private sections only" 0 "" $'// The Json of a lesson.
+class Lesson {
+    Json first_;
+public:
+    QString title() const { return QStringLiteral("QVariantMap"); }
+private:
+    QVariantMap row_;
+    struct Raw { Json raw; };
+};'
+  "a listed header that still breaks the rule" 0 "app/features/f/lesson.h" $'Json lessonJson();'
+  "a listed header that was mended" 1 "app/features/f/lesson.h" $'QString lessonTitle();'
+)
+for ((i = 0; i < ${#records[@]}; i += 4)); do
+  fresh
+  mkdir -p "$scratch/tree/app/features/f"
+  printf '%s\n' '#pragma once' "${records[i + 3]}" > "$scratch/tree/app/features/f/lesson.h"
+  printf '%s\n' '#include "app/features/f/lesson.h"' >> "$scratch/tree/app/main/entry.cpp"
+  [ -n "${records[i + 2]}" ] && printf '%s\n' "${records[i + 2]}" >> "$scratch/tree/scripts/record-headers.txt"
+  expect "${records[i]}" check-records "${records[i + 1]}" "app/features/f/lesson.h"
+done
+
+fresh
+mkdir -p "$scratch/tree/app/features/f"
+printf '%s\n' '#pragma once' 'Json lessonJson();' > "$scratch/tree/app/features/f/lesson.h"
+expect "a header the ui side does not include" check-records 0 ""
+printf '%s\n' '#include <app/features/f/lesson.h>' >> "$scratch/tree/app/main/entry.cpp"
+expect "a header the ui side includes in angle brackets" check-records 1 "app/features/f/lesson.h"
+listed="$(cd "$scratch/tree" && scripts/check-records --list)"
+grep -qx "app/features/f/lesson.h" <<<"$listed" ||
+  { echo "FAIL: check-records --list: the offending header is not listed"; echo "$listed"; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ] && echo "all planted forms rejected, clean trees pass"
 exit "$failures"

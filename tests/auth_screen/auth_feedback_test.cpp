@@ -3,7 +3,7 @@
 #include "app/api/identity_api.h"
 #include "app/cloud/cloud_error.h"
 #include "app/core/http/http_types.h"
-#include "app/screens/sign_in/auth_feedback.h"
+#include "app/features/sign_in/auth_feedback.h"
 #include "app/session/session_notifier.h"
 
 #include <QStringList>

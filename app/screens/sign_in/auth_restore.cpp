@@ -93,8 +93,9 @@ QCoro::Task<void> AuthScreen::attemptAutoRestore(bool centreAccount) {
         const StartupFailureKind kind = StartupRecovery::classify(failure);
         const QString phase = self ? self->stepLabel().value_or(QString()) : QString();
         debugLog(QStringLiteral("STARTUP ERROR type=") + toString(kind) +
-                 QStringLiteral(" error=") + errorTypeName(failure) + QStringLiteral(" phase=") +
-                 phase + QStringLiteral(" detail=") + logErrorText(failure));
+                 QStringLiteral(" error=") + sign_in::errorTypeName(failure) +
+                 QStringLiteral(" phase=") + phase + QStringLiteral(" detail=") +
+                 logErrorText(failure));
         if (self) {
             const QString key = noticeKeyFor(kind);
             self->setNotice(key.isEmpty() ? StartupRecovery::networkMessage(failure)

@@ -1,20 +1,12 @@
 #include "app/screens/sign_in/auth_screen.h"
 
-#include "app/api/api_errors.h"
-#include "app/api/auth_coordinator.h"
-#include "app/api/identity_api.h"
-#include "app/cloud/cloud_auth.h"
-#include "app/cloud/cloud_error.h"
-#include "app/core/detach.h"
-#include "app/core/errors.h"
 #include "app/core/preferences.h"
+#include "app/features/sign_in/auth_feedback.h"
 #include "app/screens/sign_in/auth_copy.h"
-#include "app/screens/sign_in/auth_feedback.h"
 #include "app/screens/sign_in/auth_step.h"
 #include "app/screens/sign_in/auth_welcome.h"
 #include "app/screens/sign_in/gateway_session_bootstrap.h"
 #include "app/screens/support/learning_world_guide.h"
-#include "app/session/session_notifier.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
@@ -41,54 +33,6 @@
 namespace tessaly::screens {
 namespace {
 
-using std::chrono::milliseconds;
-
-// A sign-in check that failed; its text is for the log, the screen shows the generic one.
-class SignInCheckFailed : public TessalyException {
-public:
-    explicit SignInCheckFailed(QString message)
-        : TessalyException(std::move(message), NotForUsers{}) {}
-};
-
-// The account the Google sign-in signed in; each part empty when it has none.
-struct GoogleAccountIdentity {
-    QString email;
-    QString displayName;
-};
-
-// The steps' actions hold what they use by value: a step that outlives its limit still has it.
-QCoro::Task<SessionData> readSession(std::shared_ptr<SessionStorage> storage) {
-    auto read = storage->read();
-    SessionData data = co_await std::move(read);
-    co_return data;
-}
-
-QCoro::Task<api::AuthCoordinatorResult> signInCentre(std::shared_ptr<api::AuthCoordinator> c,
-                                                     QString email, QString password) {
-    auto call = c->signInWithCorvanta(std::move(email), std::move(password));
-    api::AuthCoordinatorResult result = co_await std::move(call);
-    co_return result;
-}
-
-QCoro::Task<void> applySession(std::shared_ptr<SessionNotifier> notifier, api::AuthSession session,
-                               QString email) {
-    auto apply = notifier->applySession(std::move(session), std::move(email));
-    co_await std::move(apply);
-}
-
-QCoro::Task<void> openPreferences(std::shared_ptr<const AuthServices> s) {
-    (void)s->preferences();
-    co_return;
-}
-
-QCoro::Task<void> saveLoginPreferences(std::shared_ptr<const AuthServices> s, QString email,
-                                       bool institution) {
-    auto save = s->preferences().setString(SessionNotifier::kLastEmailKey, email);
-    co_await std::move(save);
-    auto affiliated = s->setAffiliated(institution);
-    co_await std::move(affiliated);
-}
-
 QCoro::Task<bool> bootstrapAndRoute(std::shared_ptr<GatewaySessionBootstrap> b,
                                     QPointer<QWidget> context) {
     auto run = b->bootstrapAndRoute(std::move(context));
@@ -102,74 +46,11 @@ QCoro::Task<void> storeAccountKind(std::shared_ptr<const AuthServices> s, bool c
     co_await std::move(store);
 }
 
-// The cloud sign-in, or the failure that says it is not set up.
-std::shared_ptr<app::cloud::CloudAuth>
-configuredCloud(std::shared_ptr<app::cloud::CloudAuth> cloud) {
-    if (!cloud)
-        throw app::cloud::CloudException(QStringLiteral("not-configured"),
-                                         QStringLiteral("the cloud sign-in is not configured"));
-    return cloud;
-}
-
-QCoro::Task<std::optional<app::cloud::CloudUser>>
-cloudSignIn(std::shared_ptr<app::cloud::CloudAuth> cloud, QString email, QString password) {
-    auto call =
-        configuredCloud(cloud)->signInWithEmailAndPassword(std::move(email), std::move(password));
-    std::optional<app::cloud::CloudUser> user = co_await std::move(call);
-    co_return user;
-}
-
-QCoro::Task<QString> cloudToken(std::shared_ptr<app::cloud::CloudAuth> cloud) {
-    auto call = configuredCloud(cloud)->idToken(false);
-    QString token = co_await std::move(call);
-    co_return token;
-}
-
-QCoro::Task<QString> readDeviceId(std::shared_ptr<const AuthServices> s) {
-    auto read = s->deviceId();
-    QString id = co_await std::move(read);
-    co_return id;
-}
-
-QCoro::Task<Json> resolveSession(std::shared_ptr<api::IdentityApi> identity, QString deviceId,
-                                 QString displayName, QString idToken) {
-    auto call = identity->resolveFirebaseSession(std::move(deviceId), std::move(displayName),
-                                                 std::move(idToken));
-    Json response = co_await std::move(call);
-    co_return response;
-}
-
-QCoro::Task<void> saveParentSession(std::shared_ptr<const AuthServices> s, QString token,
-                                    bool affiliated) {
-    auto save = s->saveIdentityToken(std::move(token));
-    co_await std::move(save);
-    auto flag = s->setAffiliated(affiliated);
-    co_await std::move(flag);
-}
-
-// Work started after a centre sign-in that nobody waits for; its failure is only logged.
-QCoro::Task<void> inBackground(std::function<QCoro::Task<void>()> start, QString failure) {
-    try {
-        auto work = start();
-        co_await std::move(work);
-    } catch (...) {
-        debugLog(failure + logErrorText(std::current_exception()));
-    }
-}
-
-QString textField(const Json& map, const char* key) {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return json::toQString(*it).trimmed();
-    return QString::fromUtf8(json::dump(*it)).trimmed();
-}
-
-QString lastSix(const QString& value) {
-    return value.size() > 6 ? value.right(6) : value;
+std::shared_ptr<const AuthServices> checked(std::shared_ptr<const AuthServices> services) {
+    if (!services)
+        throw std::invalid_argument("AuthScreen needs its services");
+    services->check();
+    return services;
 }
 
 const char* progressKey(AuthProgress progress) {
@@ -376,35 +257,6 @@ QLabel* divider(const QString& text, QWidget* parent) {
 
 } // namespace
 
-void AuthServices::check() const {
-    const std::pair<bool, const char*> required[] = {
-        {bool(postLogin), "postLogin"},
-        {bool(coordinator), "coordinator"},
-        {bool(identityApi), "identityApi"},
-        {bool(bootstrap), "bootstrap"},
-        {bool(sessionStorage), "sessionStorage"},
-        {bool(sessionNotifier), "sessionNotifier"},
-        {bool(preferences), "preferences"},
-        {bool(purgeCentreCache), "purgeCentreCache"},
-        {bool(drainOutbox), "drainOutbox"},
-        {bool(registerDeviceToken), "registerDeviceToken"},
-        {bool(deviceId), "deviceId"},
-        {bool(setAffiliated), "setAffiliated"},
-        {bool(clearSavedSignIn), "clearSavedSignIn"},
-        {bool(sessionRejected), "sessionRejected"},
-        {bool(currentGatewayToken), "currentGatewayToken"},
-        {bool(validateCachedSession), "validateCachedSession"},
-        {bool(readIdentityToken), "readIdentityToken"},
-        {bool(saveIdentityToken), "saveIdentityToken"},
-        {bool(googleSignIn), "googleSignIn"},
-        {bool(appVersion), "appVersion"},
-        {bool(reportError), "reportError"},
-    };
-    for (const auto& [present, name] : required)
-        if (!present)
-            throw std::invalid_argument(std::string("AuthServices needs ") + name);
-}
-
 AuthScreenArgs AuthScreenArgs::fromOptions(const QVariantMap& options) {
     AuthScreenArgs a;
     a.autoRestore = options.value(QStringLiteral("autoRestore")).toBool();
@@ -419,10 +271,8 @@ AuthScreenArgs AuthScreenArgs::fromOptions(const QVariantMap& options) {
 
 AuthScreen::AuthScreen(std::shared_ptr<const AuthServices> services, AuthScreenArgs args,
                        QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), args_(args) {
-    if (!services_)
-        throw std::invalid_argument("AuthScreen needs its services");
-    services_->check();
+    : QWidget(parent), services_(checked(std::move(services))), args_(args),
+      controller_(services_, controllerHooks()) {
     setObjectName(QStringLiteral("auth-screen"));
     tab_ = args_.initialTab;
     if (services_->sessionRejected())
@@ -464,12 +314,28 @@ std::optional<QString> AuthScreen::stepLabel() const {
     return step_->label;
 }
 
+sign_in::StepShown AuthScreen::stepShownOn(QPointer<AuthScreen> self) {
+    return [self](const QString& label) {
+        if (!self)
+            return;
+        self->step_ = AuthStep{label, self->busy_ ? self->flow_ : AuthProgress::signingIn};
+        self->render();
+    };
+}
+
 void AuthScreen::setLoginPhase(const QPointer<AuthScreen>& self, const QString& label) {
-    debugLog(QStringLiteral("[login-phase] ") + label);
-    if (!self)
-        return;
-    self->step_ = AuthStep{label, self->busy_ ? self->flow_ : AuthProgress::signingIn};
-    self->render();
+    sign_in::enterStep(stepShownOn(self), label);
+}
+
+sign_in::SignInScreenHooks AuthScreen::controllerHooks() {
+    QPointer<AuthScreen> self(this);
+    sign_in::SignInScreenHooks hooks;
+    hooks.stepShown = stepShownOn(self);
+    hooks.screenGone = [self] { return self.isNull(); };
+    hooks.openAccount = [self, s = services_] {
+        return bootstrapAndRoute(s->bootstrap(), QPointer<QWidget>(self.data()));
+    };
+    return hooks;
 }
 
 // The failure mappings answer in English; the banners speak the screen's language.
@@ -494,20 +360,38 @@ void AuthScreen::beginFlow(AuthProgress progress, std::optional<QString> label) 
     render();
 }
 
-void AuthScreen::finishFlow(const QPointer<AuthScreen>& self, const std::exception_ptr& failure,
-                            FailureShown show, FlowStep step) {
-    if (!self)
-        return;
-    if (failure && show)
-        (self->*show)(failure);
-    self->busy_ = false;
+async::OwnedTask AuthScreen::finishFlow(QCoro::Task<sign_in::SignInOutcome> flow, FlowStep step) {
+    const sign_in::SignInOutcome outcome = co_await std::move(flow);
+    showOutcome(outcome);
+    busy_ = false;
     if (step == FlowStep::cleared)
-        self->step_.reset();
-    self->render();
+        step_.reset();
+    render();
 }
 
-void AuthScreen::showSignInFailure(const std::exception_ptr& failure) {
-    setError(app::AuthLoginFeedback::message(failure, centreAccountChosen_));
+void AuthScreen::showOutcome(const sign_in::SignInOutcome& outcome) {
+    using Kind = sign_in::SignInOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::resetSent:
+        setNotice(text("resetSent"));
+        break;
+    case Kind::alreadyRegistered:
+        tab_ = AuthTab::login;
+        placeSharedInputs();
+        errorText_.reset();
+        noticeText_ = text("alreadyRegistered");
+        break;
+    case Kind::registrationTimedOut:
+        setError(text("registrationTimedOut"));
+        break;
+    case Kind::failed:
+        setError(outcome.failureText);
+        break;
+    case Kind::staff:
+    case Kind::family:
+    case Kind::left:
+        break;
+    }
 }
 
 // Opening: the account kind first (given or remembered), then the saved sign-in's restore.
@@ -550,10 +434,13 @@ void AuthScreen::login() {
         setError(text(invalid));
         return;
     }
-    if (centreAccountChosen_)
-        ui::runOn(this, run(loginLegacy(email, password)));
-    else
-        ui::runOn(this, run(loginLeads(email, password)));
+    if (centreAccountChosen_) {
+        beginFlow(AuthProgress::signingIn, QStringLiteral("Starting login"));
+        ui::runOn(this, finishFlow(controller_.signInCentre(email, password)));
+    } else {
+        beginFlow(AuthProgress::signingIn, QStringLiteral("Starting parent login"));
+        ui::runOn(this, finishFlow(controller_.signInFamily(email, password)));
+    }
 }
 
 void AuthScreen::selectAccount(bool centreAccount) {
@@ -595,188 +482,6 @@ void AuthScreen::resetSavedSignIn() {
     ui::runOn(this, run(resetSavedSignInFlow()));
 }
 
-QCoro::Task<void> AuthScreen::resetCentreScopedCacheIfNeeded(std::shared_ptr<const AuthServices> s,
-                                                             QString newCentre,
-                                                             SessionData previous) {
-    const QString before = previous.franchiseId.trimmed();
-    const QString after = newCentre.trimmed();
-    if (before.isEmpty() || after.isEmpty() || before == after)
-        co_return;
-    const QString role = previous.role.toLower();
-    if (role.contains(u"guardian") || role.contains(u"parent"))
-        co_return;
-    const QString slugs = before + QStringLiteral(" -> ") + after;
-    try {
-        auto purge = s->purgeCentreCache({before, after});
-        co_await std::move(purge);
-        debugLog(QStringLiteral("Cleared centre-scoped cache after centre switch ") + slugs);
-    } catch (...) {
-        debugLog(QStringLiteral("centre-scoped cache clear skipped after centre switch ") + slugs +
-                 QStringLiteral(" error=") + logErrorText(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> AuthScreen::loginLegacy(QString email, QString password) {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
-    const AuthTimeouts t = s->timeouts;
-    beginFlow(AuthProgress::signingIn, QStringLiteral("Starting login"));
-
-    std::exception_ptr failure;
-    try {
-        auto storage = s->sessionStorage();
-        auto readStep = loginStep<SessionData>(
-            self, QStringLiteral("Reading saved session"),
-            [storage] { return readSession(storage); }, t.readSession);
-        const SessionData previous = co_await std::move(readStep);
-
-        auto coordinator = s->coordinator();
-        auto loginCall = loginStep<api::AuthCoordinatorResult>(
-            self, QStringLiteral("Contacting login server"),
-            [coordinator, email, password] { return signInCentre(coordinator, email, password); },
-            t.contactLogin);
-        const api::AuthCoordinatorResult result = co_await std::move(loginCall);
-
-        const QString centre = result.session.franchiseSlug;
-        auto cacheStep = loginStep<void>(
-            self, QStringLiteral("Checking centre cache"),
-            [s, centre, previous] { return resetCentreScopedCacheIfNeeded(s, centre, previous); },
-            t.centreCache);
-        co_await std::move(cacheStep);
-
-        auto notifier = s->sessionNotifier();
-        const api::AuthSession session = result.session;
-        auto saveStep = loginStep<void>(
-            self, QStringLiteral("Saving session locally"),
-            [notifier, session, email] { return applySession(notifier, session, email); },
-            t.saveSession);
-        co_await std::move(saveStep);
-
-        debugLog(QStringLiteral("[post-login] login success role=") + session.role +
-                 QStringLiteral(" franchiseSlug=") + session.franchiseSlug +
-                 QStringLiteral(" studentCount=") + QString::number(session.studentSlugs.size()));
-
-        auto openStep = loginStep<void>(
-            self, QStringLiteral("Opening local preferences"), [s] { return openPreferences(s); },
-            t.openPreferences);
-        co_await std::move(openStep);
-        const bool institution = result.persona == u"institution";
-        auto prefsStep = loginStep<void>(
-            self, QStringLiteral("Saving login preferences"),
-            [s, email, institution] { return saveLoginPreferences(s, email, institution); },
-            t.saveLoginPreferences);
-        co_await std::move(prefsStep);
-
-        if (!notifier->state().isAuthenticated)
-            throw SignInCheckFailed(QStringLiteral("Login failed"));
-
-        if (result.cloudConnected && institution) {
-            async::detach(QStringLiteral("post-login.drain"),
-                          inBackground([s] { return s->drainOutbox(50); },
-                                       QStringLiteral("background node sync drain failed: ")));
-        }
-        async::detach(
-            QStringLiteral("post-login.device-token"),
-            inBackground([s] { return s->registerDeviceToken(); },
-                         QStringLiteral("non-blocking device token registration failed: ")));
-
-        if (!self)
-            co_return;
-        debugLog(QStringLiteral("[post-login] starting gateway bootstrap route"));
-        auto bootstrap = s->bootstrap();
-        QPointer<QWidget> context(self.data());
-        auto routeStep = loginStep<bool>(
-            self, QStringLiteral("Loading gateway profile"),
-            [bootstrap, context] { return bootstrapAndRoute(bootstrap, context); },
-            t.gatewayProfile);
-        co_await std::move(routeStep);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishFlow(self, failure, &AuthScreen::showSignInFailure);
-}
-
-QCoro::Task<void> AuthScreen::loginLeads(QString email, QString password) {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
-    beginFlow(AuthProgress::signingIn, QStringLiteral("Starting parent login"));
-
-    std::exception_ptr failure;
-    try {
-        auto cloud = s->cloudAuth;
-        auto signIn = loginStep<std::optional<app::cloud::CloudUser>>(
-            self, QStringLiteral("Contacting Firebase login"),
-            [cloud, email, password] { return cloudSignIn(cloud, email, password); },
-            s->timeouts.cloudLogin);
-        const std::optional<app::cloud::CloudUser> user = co_await std::move(signIn);
-        if (!user)
-            throw SignInCheckFailed(
-                QStringLiteral("Login succeeded but no Firebase user was returned."));
-        if (!self)
-            co_return;
-        auto complete = self->completePublicFirebaseSession(*user, std::nullopt);
-        co_await std::move(complete);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishFlow(self, failure, &AuthScreen::showSignInFailure);
-}
-
-QCoro::Task<void>
-AuthScreen::completePublicFirebaseSession(app::cloud::CloudUser user,
-                                          std::optional<QString> fallbackDisplayName) {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
-    const AuthTimeouts t = s->timeouts;
-    auto cloud = s->cloudAuth;
-    auto tokenStep = loginStep<QString>(
-        self, QStringLiteral("Getting Firebase token"), [cloud] { return cloudToken(cloud); },
-        t.cloudToken);
-    const QString idToken = (co_await std::move(tokenStep)).trimmed();
-    if (idToken.isEmpty())
-        throw SignInCheckFailed(QStringLiteral("Firebase user did not return an ID token."));
-    const QString email = user.email.trimmed();
-    QString displayName = user.displayName.trimmed();
-    if (displayName.isEmpty())
-        displayName = fallbackDisplayName.value_or(QString()).trimmed();
-
-    auto deviceStep = loginStep<QString>(
-        self, QStringLiteral("Reading device ID"), [s] { return readDeviceId(s); }, t.deviceId);
-    const QString deviceId = co_await std::move(deviceStep);
-    debugLog(QStringLiteral("[public-auth] firebase auth ok uidSuffix=") + lastSix(user.uid) +
-             QStringLiteral(" hasEmail=") +
-             (email.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) +
-             QStringLiteral(" deviceSuffix=") + lastSix(deviceId));
-
-    auto identity = s->identityApi();
-    const QString name = displayName.isEmpty() ? email : displayName;
-    auto resolveStep = loginStep<Json>(
-        self, QStringLiteral("Resolving Tessaly session"),
-        [identity, deviceId, name, idToken] {
-            return resolveSession(identity, deviceId, name, idToken);
-        },
-        t.resolveSession);
-    const Json response = co_await std::move(resolveStep);
-    QString token = textField(response, "tessalyJwt");
-    if (token.isEmpty())
-        token = textField(response, "token");
-    if (token.isEmpty())
-        throw SignInCheckFailed(QStringLiteral("Resolved public session did not return a token."));
-    const bool affiliated = !textField(response, "centreId").isEmpty();
-    auto saveStep = loginStep<void>(
-        self, QStringLiteral("Saving parent session"),
-        [s, token, affiliated] { return saveParentSession(s, token, affiliated); },
-        t.saveParentSession);
-    co_await std::move(saveStep);
-
-    if (!self)
-        co_return;
-    setLoginPhase(self, QStringLiteral("Opening your account"));
-    auto bootstrap = s->bootstrap();
-    auto route = bootstrapAndRoute(bootstrap, QPointer<QWidget>(self.data()));
-    co_await std::move(route);
-}
-
 QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     QPointer<AuthScreen> self(this);
     const auto s = services_;
@@ -790,7 +495,11 @@ QCoro::Task<void> AuthScreen::resetSavedSignInFlow() {
     } catch (...) {
         failure = std::current_exception();
     }
-    finishFlow(self, failure, nullptr, FlowStep::cleared);
+    if (self) {
+        self->busy_ = false;
+        self->step_.reset();
+        self->render();
+    }
     // Not shown on the screen: the application's error handler takes it.
     if (failure)
         s->reportError(failure);
@@ -818,69 +527,9 @@ void AuthScreen::registerAccount() {
         setError(text(invalid));
         return;
     }
-    ui::runOn(this, run(registerFlow(email, password, displayName)));
-}
-
-QCoro::Task<void> AuthScreen::registerFlow(QString email, QString password, QString displayName) {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
     // The whole registration, the session's completion included, reads as creating the account.
     beginFlow(AuthProgress::creatingAccount, QStringLiteral("Creating account"));
-
-    const QString name = displayName.isEmpty() ? email : displayName;
-    std::exception_ptr failure;
-    try {
-        const auto cloud = configuredCloud(s->cloudAuth);
-        auto create = cloud->createUserWithEmailAndPassword(email, password);
-        auto timedCreate = async::withTimeout(std::move(create), s->timeouts.createAccount,
-                                              QStringLiteral("Creating account"));
-        const std::optional<app::cloud::CloudUser> user = co_await std::move(timedCreate);
-        if (!user)
-            throw SignInCheckFailed(
-                QStringLiteral("Registration succeeded but no Firebase user was returned."));
-        auto rename = cloud->updateDisplayName(name);
-        auto timedRename = async::withTimeout(std::move(rename), s->timeouts.createAccount,
-                                              QStringLiteral("Saving display name"));
-        co_await std::move(timedRename);
-        if (!self)
-            co_return;
-        auto complete = self->completePublicFirebaseSession(*user, name);
-        co_await std::move(complete);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishFlow(self, failure, &AuthScreen::showRegistrationFailure);
-}
-
-void AuthScreen::showRegistrationFailure(const std::exception_ptr& failure) {
-    debugLog(QStringLiteral("[register] failed: ") + logErrorText(failure));
-    QString code;
-    bool cloudError = false;
-    bool timedOut = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const app::cloud::CloudException& e) {
-        cloudError = true;
-        code = e.code();
-    } catch (const StepTimeoutException&) {
-        timedOut = true;
-    } catch (const api::IdentityRequestTimeoutException&) {
-        timedOut = true;
-    } catch (...) {
-        // Any other failure takes the general text below.
-    }
-    if (cloudError && code == QLatin1String("email-already-in-use")) {
-        tab_ = AuthTab::login;
-        placeSharedInputs();
-        errorText_.reset();
-        noticeText_ = text("alreadyRegistered");
-    } else if (timedOut) {
-        setError(text("registrationTimedOut"));
-    } else if (cloudError) {
-        setError(app::friendlyPublicAuthError(failure));
-    } else {
-        setError(app::friendlyIdentityError(failure));
-    }
+    ui::runOn(this, finishFlow(controller_.registerFamily(email, password, displayName)));
 }
 
 void AuthScreen::sendPublicPasswordReset() {
@@ -895,7 +544,8 @@ void AuthScreen::sendPublicPasswordReset() {
         setError(text("resetNeedsEmail"));
         return;
     }
-    ui::runOn(this, run(passwordResetFlow(email)));
+    beginFlow(AuthProgress::sendingReset, QStringLiteral("Sending password reset"));
+    ui::runOn(this, finishFlow(controller_.sendPasswordReset(email), FlowStep::cleared));
 }
 
 void AuthScreen::showCorvantaPasswordHelp() {
@@ -905,73 +555,11 @@ void AuthScreen::showCorvantaPasswordHelp() {
     panel->show();
 }
 
-QCoro::Task<void> AuthScreen::passwordResetFlow(QString email) {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
-    beginFlow(AuthProgress::sendingReset, QStringLiteral("Sending password reset"));
-    std::exception_ptr failure;
-    try {
-        const auto cloud = configuredCloud(s->cloudAuth);
-        auto send = cloud->sendPasswordResetEmail(email);
-        auto timed = async::withTimeout(std::move(send), s->timeouts.passwordReset,
-                                        QStringLiteral("Sending password reset"));
-        co_await std::move(timed);
-        if (self)
-            self->setNotice(self->text("resetSent"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishFlow(self, failure, &AuthScreen::showPasswordResetFailure, FlowStep::cleared);
-}
-
-void AuthScreen::showPasswordResetFailure(const std::exception_ptr& failure) {
-    debugLog(QStringLiteral("[password-reset] failed: ") + logErrorText(failure));
-    setError(app::friendlyPasswordResetError(failure));
-}
-
 void AuthScreen::continueWithGoogle() {
     if (busy_)
         return;
     beginFlow(AuthProgress::signingIn);
-    ui::runOn(this, run(googleFlow()));
-}
-
-QCoro::Task<void> AuthScreen::googleFlow() {
-    QPointer<AuthScreen> self(this);
-    const auto s = services_;
-    std::exception_ptr failure;
-    try {
-        // The attempt stops at its next poll once this screen is gone.
-        std::function<bool()> cancelled = [self] { return self.isNull(); };
-        auto browser = s->googleSignIn(std::move(cancelled));
-        const QString customToken = co_await std::move(browser);
-        const auto cloud = configuredCloud(s->cloudAuth);
-        auto signIn = cloud->signInWithCustomToken(customToken);
-        auto timed = async::withTimeout(std::move(signIn), s->timeouts.customTokenSignIn,
-                                        QStringLiteral("Signing in with Google"));
-        const std::optional<app::cloud::CloudUser> user = co_await std::move(timed);
-        if (!user)
-            throw api::StateError(QStringLiteral("Sign-in could not be confirmed."));
-        const GoogleAccountIdentity identity{user->email.trimmed(), user->displayName.trimmed()};
-        const std::optional<app::cloud::CloudUser> current = cloud->currentUser();
-        if (!current)
-            throw api::StateError(
-                QStringLiteral("Google sign-in completed but no Firebase user exists."));
-        if (!self)
-            co_return;
-        const QString fallback =
-            identity.displayName.isEmpty() ? identity.email : identity.displayName;
-        auto complete = self->completePublicFirebaseSession(*current, fallback);
-        co_await std::move(complete);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishFlow(self, failure, &AuthScreen::showGoogleFailure);
-}
-
-void AuthScreen::showGoogleFailure(const std::exception_ptr& failure) {
-    debugLog(QStringLiteral("[google-sign-in] ") + logErrorText(failure));
-    setError(app::friendlyGoogleError(failure));
+    ui::runOn(this, finishFlow(controller_.continueWithGoogle()));
 }
 
 void AuthScreen::openLocationRegistrationFlow() {

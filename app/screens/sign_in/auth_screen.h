@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/features/sign_in/auth_services.h"
+#include "app/features/sign_in/sign_in_controller.h"
 #include "app/session/session_storage.h"
 
 #include <QCoro/QCoroTask>
@@ -23,10 +24,6 @@ namespace tessaly::ui {
 class ScreenRegistry;
 struct ScreenContext;
 } // namespace tessaly::ui
-
-namespace tessaly::app::cloud {
-struct CloudUser;
-}
 
 namespace tessaly::screens {
 
@@ -54,7 +51,8 @@ struct AuthScreenArgs {
 };
 
 // The screen every user signs in through: a centre account against the legacy back-end, or a
-// family account at the cloud sign-in. When it opens it first tries the saved sign-in.
+// family account at the cloud sign-in, whose flows the sign-in controller runs; the screen holds
+// the inputs and what they show. When it opens it first tries the saved sign-in.
 class AuthScreen : public QWidget {
     Q_OBJECT
 public:
@@ -87,57 +85,42 @@ public:
     void continueWithGoogle();
     // "Register via nearest franchise": the guided registration over this screen.
     void openLocationRegistrationFlow();
-    // Completes a family session for a user signed in at the cloud (also for registration).
-    QCoro::Task<void> completePublicFirebaseSession(app::cloud::CloudUser user,
-                                                    std::optional<QString> fallbackDisplayName);
 
     // The e-mail check of the family sign-in.
     static bool isValidEmail(const QString& email);
     // A saved session that belongs to centre staff.
     static bool isInstitutionSession(const SessionData& session);
 
-    // One labelled step: sets the step label, fails with "Timed out during: <label>" past its
-    // limit (the action goes on), and logs the failed step.
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    // Whether the step a flow ended on stays readable: a sign-in keeps the one it stopped at.
+    enum class FlowStep { kept, cleared };
+
+    // The restore's labelled steps, shown on the screen while it lives (sign_in::runStep).
     template <class T>
     static QCoro::Task<T> loginStep(QPointer<AuthScreen> self, QString label,
                                     std::function<QCoro::Task<T>()> action,
                                     std::chrono::milliseconds limit);
     static void setLoginPhase(const QPointer<AuthScreen>& self, const QString& label);
-
-Q_SIGNALS:
-    void stateChanged();
-
-private:
-    // How a flow's failure is shown on the screen.
-    using FailureShown = void (AuthScreen::*)(const std::exception_ptr&);
-    // Whether the step a flow ended on stays readable: a sign-in keeps the one it stopped at.
-    enum class FlowStep { kept, cleared };
+    static sign_in::StepShown stepShownOn(QPointer<AuthScreen> self);
+    sign_in::SignInScreenHooks controllerHooks();
 
     // Every flow begins busy with the old banners gone, showing its first step when it names one.
     // Its steps are shown as the given progress.
     void beginFlow(AuthProgress progress, std::optional<QString> label = std::nullopt);
-    // Every flow ends here: on a screen still there, its failure shown (when `show` is given)
-    // and the screen free again.
-    static void finishFlow(const QPointer<AuthScreen>& self, const std::exception_ptr& failure,
-                           FailureShown show, FlowStep step = FlowStep::kept);
-    void showSignInFailure(const std::exception_ptr& failure);
-    void showRegistrationFailure(const std::exception_ptr& failure);
-    void showPasswordResetFailure(const std::exception_ptr& failure);
-    void showGoogleFailure(const std::exception_ptr& failure);
+    // A flow of the controller ends here while the screen lives: its outcome shown and the
+    // screen free again.
+    async::OwnedTask finishFlow(QCoro::Task<sign_in::SignInOutcome> flow,
+                                FlowStep step = FlowStep::kept);
+    void showOutcome(const sign_in::SignInOutcome& outcome);
 
-    QCoro::Task<void> loginLegacy(QString email, QString password);
-    QCoro::Task<void> loginLeads(QString email, QString password);
     QCoro::Task<void> resetSavedSignInFlow();
-    QCoro::Task<void> registerFlow(QString email, QString password, QString displayName);
-    QCoro::Task<void> passwordResetFlow(QString email);
-    QCoro::Task<void> googleFlow();
     QCoro::Task<void> locationRegistrationFlow();
     void showCorvantaPasswordHelp();
     QCoro::Task<void> open();
     async::OwnedTask run(QCoro::Task<void> flow);
-    static QCoro::Task<void> resetCentreScopedCacheIfNeeded(std::shared_ptr<const AuthServices> s,
-                                                            QString newCentre,
-                                                            SessionData previous);
 
     // The restore of a saved sign-in (auth_restore.cpp).
     QCoro::Task<void> attemptAutoRestore(bool centreAccount);
@@ -167,6 +150,7 @@ private:
 
     std::shared_ptr<const AuthServices> services_;
     AuthScreenArgs args_;
+    sign_in::SignInController controller_;
 
     bool busy_ = false;
     bool centreAccountChosen_ = false;

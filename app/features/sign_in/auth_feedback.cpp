@@ -1,4 +1,4 @@
-#include "app/screens/sign_in/auth_feedback.h"
+#include "app/features/sign_in/auth_feedback.h"
 
 #include "app/api/api_errors.h"
 #include "app/api/identity_api.h"

@@ -5,6 +5,7 @@
 #include "app/cloud/document_store.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/services/session_flag.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -23,7 +24,8 @@ using app::cloud::Query;
 using app::cloud::QuerySnapshot;
 using app::cloud::SetMode;
 
-bool gMirrorDisabled = false;
+// Off for the session once the cloud refused this account or was out of reach.
+SessionFlag gMirrorDisabled;
 
 const QString kWarning = QStringLiteral("\u26A0\uFE0F");
 const QString kDashboardLoad = QStringLiteral(" Tessaly Firestore dashboard load failed: ");
@@ -123,7 +125,7 @@ bool shouldDisableMirror(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const CloudException& e) {
         if (e.code() == u"permission-denied" || app::cloud::isOfflineError(e)) {
-            gMirrorDisabled = true;
+            gMirrorDisabled.raise();
             return true;
         }
     } catch (...) {
@@ -194,11 +196,11 @@ TessalyFirestoreStore::TessalyFirestoreStore(Options options) : options_(std::mo
 }
 
 bool TessalyFirestoreStore::mirrorDisabled() {
-    return gMirrorDisabled;
+    return gMirrorDisabled.raised();
 }
 
 void TessalyFirestoreStore::resetForTests() {
-    gMirrorDisabled = false;
+    gMirrorDisabled.lower();
 }
 
 bool TessalyFirestoreStore::isAvailable() const {
@@ -206,7 +208,7 @@ bool TessalyFirestoreStore::isAvailable() const {
 }
 
 std::shared_ptr<app::cloud::DocumentStore> TessalyFirestoreStore::firestore() const {
-    if (gMirrorDisabled || !isAvailable())
+    if (gMirrorDisabled.raised() || !isAvailable())
         return nullptr;
     return options_.documents;
 }

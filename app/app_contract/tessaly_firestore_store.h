@@ -50,6 +50,8 @@ public:
     // Under every alias id and once in the queue all centres share.
     QCoro::Task<void> saveStoryReviewEvent(Json event, QString franchiseId);
 
+    // Off for the rest of the session after a refusal or an offline failure; a new sign-in
+    // tries the cloud again.
     static bool mirrorDisabled();
     static void resetForTests();
 

@@ -6,14 +6,17 @@
 #include "app/app_contract/tessaly_api_client.h"
 #include "app/app_contract/tessaly_firestore_store.h"
 #include "app/app_contract/tessaly_local_cache.h"
+#include "app/services/session_flag.h"
 
 #include <stdexcept>
 
 namespace tessaly::contract {
 namespace {
 
-bool gDashboardUnavailable = false;
-bool gCatchupsUnavailable = false;
+// The gateway answered 404 for the centre dashboard or the catch-ups: not asked again in this
+// session.
+SessionFlag gDashboardUnavailable;
+SessionFlag gCatchupsUnavailable;
 
 const QString kInstitution = QStringLiteral("institution");
 
@@ -45,16 +48,16 @@ TessalyRepositoryImpl::TessalyRepositoryImpl(Options options) : options_(std::mo
 }
 
 bool TessalyRepositoryImpl::dashboardUnavailable() {
-    return gDashboardUnavailable;
+    return gDashboardUnavailable.raised();
 }
 
 bool TessalyRepositoryImpl::catchupsUnavailable() {
-    return gCatchupsUnavailable;
+    return gCatchupsUnavailable.raised();
 }
 
 void TessalyRepositoryImpl::resetForTests() {
-    gDashboardUnavailable = false;
-    gCatchupsUnavailable = false;
+    gDashboardUnavailable.lower();
+    gCatchupsUnavailable.lower();
 }
 
 DashboardSnapshot TessalyRepositoryImpl::mergeDashboardSnapshots(
@@ -123,7 +126,7 @@ TessalyRepositoryImpl::loadInstitutionDashboard(QString day, QString franchiseId
     const std::optional<DashboardSnapshot> cloud = asRecord(co_await std::move(readCloud));
 
     std::optional<DashboardSnapshotDto> gateway;
-    if (!gDashboardUnavailable) {
+    if (!gDashboardUnavailable.raised()) {
         std::exception_ptr failure;
         std::optional<int> status;
         try {
@@ -136,7 +139,7 @@ TessalyRepositoryImpl::loadInstitutionDashboard(QString day, QString franchiseId
         if (failure && !answersFromCopies(status))
             std::rethrow_exception(failure);
         if (status == 404)
-            gDashboardUnavailable = true;
+            gDashboardUnavailable.raise();
     }
 
     if (gateway) {
@@ -207,7 +210,7 @@ QCoro::Task<std::vector<Catchup>> TessalyRepositoryImpl::loadCatchups(QString fr
 
     std::vector<CatchupDto> copies = cloud;
     copies.insert(copies.end(), local.begin(), local.end());
-    if (gCatchupsUnavailable) {
+    if (gCatchupsUnavailable.raised()) {
         std::vector<Catchup> fromCopies = toDomain(mergeCatchups(copies));
         co_return fromCopies;
     }
@@ -226,7 +229,7 @@ QCoro::Task<std::vector<Catchup>> TessalyRepositoryImpl::loadCatchups(QString fr
         if (!answersFromCopies(status))
             std::rethrow_exception(failure);
         if (status == 404)
-            gCatchupsUnavailable = true;
+            gCatchupsUnavailable.raise();
         std::vector<Catchup> fromCopies = toDomain(mergeCatchups(copies));
         co_return fromCopies;
     }

@@ -57,6 +57,7 @@ public:
     // By trimmed slug; blank slugs are dropped.
     static std::vector<CatchupDto> mergeCatchups(const std::vector<CatchupDto>& list);
 
+    // The gateway answered 404: not asked again until a new sign-in.
     static bool dashboardUnavailable();
     static bool catchupsUnavailable();
     static void resetForTests();

@@ -1,3 +1,4 @@
+#include "app/services/scope_changes.h"
 #include "tests/contract/contract_fixture.h"
 
 #include <QRegularExpression>
@@ -163,6 +164,21 @@ TEST_F(CloudStoreTest, WhichFailuresSwitchTheMirrorOff) {
         EXPECT_EQ(cloudRequests() == 0, c.disables);
         EXPECT_EQ(cloudLog.size(), 1) << "a switched-off mirror stays silent";
     }
+}
+
+TEST_F(CloudStoreTest, ANewSignInTurnsTheMirrorBackOn) {
+    auto store = cloudStore();
+    server.denyPrefix("tessaly_app/schema_v1/franchises/" + kTenant);
+    run(store->saveDashboardSnapshot(kCentre, "institution", {}));
+    ASSERT_TRUE(TessalyFirestoreStore::mirrorDisabled());
+    server.clearDenied();
+
+    SessionScopeChanges::beginCredentialChange();
+    SessionScopeChanges::endCredentialChange({.signedIn = true});
+    EXPECT_FALSE(TessalyFirestoreStore::mirrorDisabled());
+    server.clearRequests();
+    run(store->saveDashboardSnapshot(kCentre, "institution", {}));
+    EXPECT_GT(cloudRequests(), 0) << "the new session writes to the cloud again";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/services/scope_changes.h"
 #include "tests/contract/contract_fixture.h"
 
 namespace tessaly::contract::test {
@@ -171,6 +172,29 @@ TEST_F(RepositoryTest, CatchupsAfterA404ComeFromTheCopiesAndWriteNothing) {
     EXPECT_EQ(gateway.count("GET", kCatchups), 1);
     EXPECT_EQ(prefs->getString("tessaly_catchups_" + kCentre).value_or(""), deviceBefore);
     EXPECT_FALSE(stored(franchisePath(kTenant, "catchups/b")));
+}
+
+TEST_F(RepositoryTest, ANewSignInAsksTheGatewayAgainAfterA404) {
+    gateway.on("GET", kDashboard, FakeResponse::json(404, Json{{"error", "missing"}}));
+    gateway.on("GET", kStudents, FakeResponse::json(200, Json::array()));
+    gateway.on("GET", kCatchups, FakeResponse::json(404, Json::object()));
+    const auto load = [this] {
+        run(repository()->loadInstitutionDashboard("2024-05-02", kCentre));
+        run(repository()->loadCatchups(kCentre));
+    };
+    load();
+    load();
+    ASSERT_TRUE(TessalyRepositoryImpl::dashboardUnavailable());
+    ASSERT_TRUE(TessalyRepositoryImpl::catchupsUnavailable());
+    EXPECT_EQ(gateway.count("GET", kDashboard) + gateway.count("GET", kCatchups), 2);
+
+    SessionScopeChanges::beginCredentialChange();
+    SessionScopeChanges::endCredentialChange({.signedIn = true});
+    EXPECT_FALSE(TessalyRepositoryImpl::dashboardUnavailable());
+    EXPECT_FALSE(TessalyRepositoryImpl::catchupsUnavailable());
+    load();
+    EXPECT_EQ(gateway.count("GET", kDashboard), 2);
+    EXPECT_EQ(gateway.count("GET", kCatchups), 2);
 }
 
 TEST_F(RepositoryTest, CatchupsOnSuccessSendOnlyTheGatewaysListToTheCloud) {

@@ -22,6 +22,8 @@ template <class T> struct Given {
 
     bool isSet() const { return present && value.has_value(); }
     T valueOr(T fallback) const { return value.value_or(std::move(fallback)); }
+
+    bool operator==(const Given& other) const = default;
 };
 
 // One row of `results`: an activity run, or the "lesson_done" summary of a lesson with its

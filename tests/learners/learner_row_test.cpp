@@ -1,5 +1,7 @@
+#include "app/api/students_api.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/learner_row.h"
+#include "app/db_helper/student_rows.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
@@ -89,12 +91,100 @@ TEST_F(LearnerRowRoundTrip, RowsComeBackAsTheyWentIn) {
     }
 
     const LearnerRow ana = LearnerRow::fromRow(bySlug.first());
-    EXPECT_EQ(ana.slug, QVariant(QStringLiteral("ana")));
-    EXPECT_EQ(ana.franchiseId, QVariant(QStringLiteral("centre-9")));
-    EXPECT_EQ(ana.parentId.toLongLong(), 7);
-    EXPECT_TRUE(ana.avatar.isValid());
-    EXPECT_TRUE(ana.avatar.isNull());
+    EXPECT_EQ(ana.slug, db::Given<QString>(QStringLiteral("ana")));
+    EXPECT_EQ(ana.franchiseId, db::Given<QString>(QStringLiteral("centre-9")));
+    EXPECT_EQ(ana.parentId.valueOr(0), 7);
+    EXPECT_TRUE(ana.avatar.present);
+    EXPECT_FALSE(ana.avatar.value);
     EXPECT_TRUE(ana.extra.isEmpty());
+}
+
+TEST_F(LearnerRowRoundTrip, EveryColumnLeftOutNullOrGiven) {
+    // The INTEGER columns get digits, as the file hands back what it was given as text.
+    const QStringList whole{"id", "parent_id", "online_access", "online_ticket_selected",
+                            "narration_enabled"};
+    const auto given = [&](const QString& column) -> QVariant {
+        return whole.contains(column) ? QVariant(QStringLiteral("7"))
+                                      : QVariant(QStringLiteral("v ") + column);
+    };
+    enum class Form { LeftOut, Null, Given };
+    for (const QString& column : LearnerRow::columnNames()) {
+        for (const Form form : {Form::LeftOut, Form::Null, Form::Given}) {
+            SCOPED_TRACE(column.toStdString() + " " + std::to_string(int(form)));
+            QVariantMap row{{QStringLiteral("nickname"), QStringLiteral("kept")}};
+            if (form == Form::Null)
+                row.insert(column, kNullText);
+            else if (form == Form::Given)
+                row.insert(column, given(column));
+            const LearnerRow learner = LearnerRow::fromRow(row);
+            const QVariantMap back = learner.toRow();
+            EXPECT_EQ(back.contains(column), form != Form::LeftOut);
+            EXPECT_EQ(back.value(column).isNull(), form != Form::Given);
+            if (form == Form::Given)
+                EXPECT_EQ(back.value(column), given(column));
+            EXPECT_EQ(back.value(QStringLiteral("nickname")), QVariant(QStringLiteral("kept")));
+            EXPECT_EQ(LearnerRow::fromRow(back), learner);
+            EXPECT_EQ(LearnerRow::fromJson(learner.toJson()), learner);
+        }
+    }
+
+    // Every column given, through the file and back: the types are what it hands out.
+    QVariantMap all;
+    for (const QString& column : LearnerRow::columnNames())
+        all.insert(column, given(column));
+    all.insert(QStringLiteral("slug"), QStringLiteral("eve"));
+    all.insert(QStringLiteral("studentNumber"), QStringLiteral("eve"));
+    all.insert(QStringLiteral("franchise_id"), QStringLiteral("12"));
+    const LearnerRow written = LearnerRow::fromRow(all);
+    QStringList marks;
+    for (int i = 0; i < all.size(); ++i)
+        marks << QStringLiteral("?");
+    tmp.exec(QStringLiteral("INSERT INTO students (%1) VALUES (%2)")
+                 .arg(all.keys().join(u','), marks.join(u',')),
+             written.toRow().values());
+    const QList<QVariantMap> read = runTask(tmp.helper().getStudentBySlug(QStringLiteral("eve")));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(LearnerRow::fromRow(read.first()), written);
+}
+
+TEST_F(LearnerRowRoundTrip, ALearnerFromTheServerIsStoredAsItWasRead) {
+    // The spellings the back-ends use, numbers as text and text as numbers.
+    const std::optional<Json> answer = json::parse(R"({"students": [{
+        "student_slug": "ana-1", "student_number": "S-1", "name": "Ana", "school_grade": "3",
+        "learning_language": "Afrikaans", "birth_date": "2016-04-02T00:00:00.000",
+        "current_school": "Oakdale", "franchiseId": "centre-9", "parent_id": "7",
+        "guardianSlug": "mom-1", "parentSlug": "mom-1", "status": "active", "online_access": "1",
+        "online_language": "Afrikaans", "online_level": 4, "online_story": "STORY3",
+        "online_story_label": "The market", "online_reading_speed": "120",
+        "online_reading_method": "full", "online_spelling_speed": 2000,
+        "online_percep_reading": "ML51", "online_ticket_selected": false,
+        "narration_language": "af", "preferred_wpm": 90, "avatar": "assets/avatar/owl.png",
+        "nickname": "Annie"}]})");
+    ASSERT_TRUE(answer);
+    const QList<api::StudentDto> fetched = api::StudentsApi::parseStudentList(*answer);
+    ASSERT_EQ(fetched.size(), 1);
+    const LearnerRow fromServer = LearnerRow::fromJson(fetched.first().raw);
+    EXPECT_EQ(fromServer.slug, db::Given<QString>(QStringLiteral("ana-1")));
+    EXPECT_EQ(fromServer.parentId, db::Given<qint64>(7));
+    EXPECT_EQ(fromServer.onlineLevel, db::Given<QString>(QStringLiteral("4")));
+    EXPECT_EQ(fromServer.onlineTicketSelected, db::Given<qint64>(0));
+    EXPECT_EQ(fromServer.extra.value(QStringLiteral("nickname")), QVariant("Annie"));
+
+    ASSERT_TRUE(runTask(
+        tmp.helper().upsertStudentFromApi(db::variantMapFromJson(fetched.first().raw), QString())));
+    const QList<QVariantMap> read = runTask(tmp.helper().getStudentBySlug(QStringLiteral("ana-1")));
+    ASSERT_EQ(read.size(), 1);
+    const QVariantMap stored = LearnerRow::fromRow(read.first()).toRow();
+    const QVariantMap sent = fromServer.toRow();
+    int compared = 0;
+    for (const QString& column : LearnerRow::columnNames()) {
+        if (!sent.contains(column))
+            continue;
+        SCOPED_TRACE(column.toStdString());
+        ++compared;
+        EXPECT_EQ(stored.value(column), sent.value(column));
+    }
+    EXPECT_EQ(compared, 25);
 }
 
 TEST(LearnerRow, FieldsSetInCodeBecomeTheirColumns) {

@@ -341,7 +341,7 @@ async::OwnedTask CreateStudentScreen::save() {
         row.onlinePercepSpellingSpeed = QStringLiteral("250");
         row.onlinePercepSpellingAdv = advanced;
         row.onlinePercepSpellingAdvSpeed = QStringLiteral("50");
-        row.parentId = parentId ? QVariant(*parentId) : QVariant(-1);
+        row.parentId = parentId.value_or(-1);
         row.status = status;
         const std::shared_ptr<LearnerScreenStore> store = services->store;
         auto create = store->createStudent(std::move(row));

@@ -731,11 +731,8 @@ void EvaluationLinearScreen::rebuild() {
         QStringLiteral("Section %1 of %2").arg(currentPage_ + 1).arg(kPageCount));
 
     std::optional<QString> avatar;
-    if (learnerRow_) {
-        const QVariant v = learnerRow_->avatar;
-        if (!v.isNull() && v.isValid())
-            avatar = v.toString();
-    }
+    if (learnerRow_)
+        avatar = learnerRow_->avatar.value;
     const QString asset = utils::resolveStudentAvatarAsset(avatar);
     if (avatar_->property("asset").toString() != asset) {
         avatar_->setProperty("asset", asset);

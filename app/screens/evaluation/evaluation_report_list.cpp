@@ -321,7 +321,7 @@ QString EvaluationReportList::rowTitle(const EvaluationSession& s) const {
     if (!config_.showStudentNames)
         return displayName(s);
     const auto meta = meta_.value(s.id());
-    const QString name = meta ? meta->name.toString().trimmed() : QString();
+    const QString name = meta ? db::LearnerRow::text(meta->name).trimmed() : QString();
     return name.isEmpty() ? displayName(s) : name;
 }
 
@@ -565,9 +565,7 @@ QWidget* EvaluationReportList::buildRow(const EvaluationSession& s) {
     // The pill has no detail line: the path and date are the subtitle's second line.
     in.subtitle = s.studentId() + u'\n' + evaluationPathLabel(s.path()) + QStringLiteral("  ·  ") +
                   evaluationRowDate(s.lastUpdated());
-    const QVariant avatar = meta.avatar;
-    in.avatar = utils::resolveStudentAvatarAsset(
-        avatar.isNull() ? std::nullopt : std::optional<QString>(avatar.toString()));
+    in.avatar = utils::resolveStudentAvatarAsset(meta.avatar.value);
     in.accent = evaluationRowTone(s.studentId());
     in.badgeLabel = evaluationSyncLabel(s.syncStatus());
     in.badgeColour = evaluationSyncColour(s.syncStatus());

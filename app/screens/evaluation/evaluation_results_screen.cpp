@@ -413,7 +413,7 @@ QCoro::Task<EvaluationSession> EvaluationResultsScreen::named(EvaluationSession 
     const std::shared_ptr<EvaluationJourneyStore> store = journey_->store;
     auto read = store->studentBySlug(session.studentId());
     const std::optional<db::LearnerRow> learner = co_await std::move(read);
-    QString name = learner ? learner->name.toString() : QString();
+    QString name = learner ? db::LearnerRow::text(learner->name) : QString();
     name = name.trimmed();
     if (name.isEmpty())
         name = session.studentId();

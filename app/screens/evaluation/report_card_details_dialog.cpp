@@ -426,7 +426,7 @@ QCoro::Task<Summary> loadSummary(std::shared_ptr<const SavedEvaluationServices> 
     auto lookup = store->studentBySlug(id);
     const std::optional<db::LearnerRow> learner = co_await std::move(lookup);
     if (session.studentName().trimmed().isEmpty()) {
-        const QString found = learner ? learner->name.toString().trimmed() : QString();
+        const QString found = learner ? db::LearnerRow::text(learner->name).trimmed() : QString();
         session = session.copyWith({.studentName = found.isEmpty() ? id : found});
     }
     auto local = store->resultsBySlug(id);
@@ -437,7 +437,7 @@ QCoro::Task<Summary> loadSummary(std::shared_ptr<const SavedEvaluationServices> 
     rows += co_await std::move(home);
     std::optional<int> online;
     if (learner)
-        online = ReadingReportProgress::parseLevel(learner->onlineLevel);
+        online = ReadingReportProgress::parseLevel(db::LearnerRow::text(learner->onlineLevel));
     Summary summary{session, ReadingReportProgress::fromResults(rows, online, id)};
     co_return summary;
 }

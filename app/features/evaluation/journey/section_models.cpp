@@ -14,11 +14,9 @@ namespace {
 const char* const kLetters[] = {"A", "B", "C", "D"};
 
 // A column's text; empty without a row, for an absent column and for NULL.
-QString rowText(const std::optional<db::LearnerRow>& row, QVariant db::LearnerRow::*column) {
-    if (!row)
-        return {};
-    const QVariant& v = (*row).*column;
-    return v.isNull() ? QString() : v.toString();
+QString rowText(const std::optional<db::LearnerRow>& row,
+                db::Given<QString> db::LearnerRow::*column) {
+    return row ? db::LearnerRow::text((*row).*column) : QString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/onboarding/dashboard_tours.h"
 
+#include "app/services/session_flag.h"
+
 #include <QPointer>
 #include <algorithm>
 #include <stdexcept>
@@ -262,17 +264,20 @@ TourRegistry::stepsFor(VessaMenuAction action, const DashboardTourTargets& targe
 }
 
 namespace {
-bool pendingStudentGuide = false;
-}
+// The hand-over belongs to the session that finished the tour: a sign-in or sign-out drops it.
+SessionFlag pendingStudentGuide;
+} // namespace
 
 bool PendingStudentGuide::isSet() {
-    return pendingStudentGuide;
+    return pendingStudentGuide.raised();
 }
 void PendingStudentGuide::set() {
-    pendingStudentGuide = true;
+    pendingStudentGuide.raise();
 }
 bool PendingStudentGuide::consume() {
-    return std::exchange(pendingStudentGuide, false);
+    const bool pending = pendingStudentGuide.raised();
+    pendingStudentGuide.lower();
+    return pending;
 }
 
 DashboardTourController::DashboardTourController(DashboardTourTargets targets, TabChange tabChange,

@@ -98,7 +98,8 @@ public:
 };
 
 // Set when the user finishes the centre tour's hand-over step; the student dashboard reads and
-// clears it when it opens and then runs its guide. Process-wide, false at start.
+// clears it when it opens and then runs its guide. False at start and again after a sign-in or
+// sign-out.
 class PendingStudentGuide {
 public:
     static bool isSet();

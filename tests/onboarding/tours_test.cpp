@@ -1,5 +1,6 @@
 #include "app/core/utf8_text.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/services/scope_changes.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
@@ -193,6 +194,19 @@ TEST_F(DashboardTourTest, FinishingTheHandOverSetsThePendingGuideOnceExitingLeav
     EXPECT_TRUE(PendingStudentGuide::consume());
     EXPECT_FALSE(PendingStudentGuide::consume()); // read once, then cleared
     EXPECT_EQ(page->tabChanges, (std::vector<int>{1, 1}));
+}
+
+TEST_F(DashboardTourTest, ASignInOrSignOutDropsTheHandedOverGuide) {
+    PendingStudentGuide::set();
+    SessionScopeChanges::beginCredentialChange();
+    SessionScopeChanges::endCredentialChange({.signedIn = true});
+    EXPECT_FALSE(PendingStudentGuide::isSet()) << "a new sign-in starts without it";
+
+    PendingStudentGuide::set();
+    EXPECT_TRUE(PendingStudentGuide::isSet());
+    SessionScopeChanges::beginCredentialChange({.signingOut = true});
+    SessionScopeChanges::endCredentialChange({.signedOut = true});
+    EXPECT_FALSE(PendingStudentGuide::consume());
 }
 
 TEST_F(DashboardTourTest, AMissingControlShowsItsMissingText) {

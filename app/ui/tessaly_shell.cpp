@@ -1,10 +1,10 @@
 #include "app/ui/tessaly_shell.h"
 
 #include "app/core/platform/ui_platform.h"
-#include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/navigator.h"
 #include "app/ui/route_close.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 
@@ -47,13 +47,13 @@ TessalyShell::TessalyShell(QString title, std::optional<QString> subtitle, QWidg
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new ElidedLabel(title, 2);
+    auto* titleLabel = new TextLabel(title, 2);
     titleLabel->setObjectName(QStringLiteral("tessaly-shell-title"));
     setRole(titleLabel, "heading");
     texts->addStretch();
     texts->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new ElidedLabel(*subtitle, 2);
+        auto* sub = new TextLabel(*subtitle, 2);
         sub->setObjectName(QStringLiteral("tessaly-shell-subtitle"));
         setRole(sub, "subtitle");
         texts->addWidget(sub);
@@ -128,12 +128,12 @@ TessalyHeader::TessalyHeader(QString title, std::optional<QString> subtitle,
     brand->setObjectName(QStringLiteral("tessaly-header-brand"));
     setRole(brand, "brand");
     column->addWidget(brand);
-    auto* titleLabel = new ElidedLabel(title, 2);
+    auto* titleLabel = new TextLabel(title, 2);
     titleLabel->setObjectName(QStringLiteral("tessaly-header-title"));
     setRole(titleLabel, "title");
     column->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new ElidedLabel(*subtitle, 2);
+        auto* sub = new TextLabel(*subtitle, 2);
         sub->setObjectName(QStringLiteral("tessaly-header-subtitle"));
         setRole(sub, "subtitle");
         column->addWidget(sub);

@@ -15,7 +15,7 @@ class Navigator;
 
 namespace tessaly::ui {
 
-class ElidedLabel;
+class TextLabel;
 class TessalyLanguagePicker;
 
 // The page shell of the family pages: the family theme, a header bar (back control, title,

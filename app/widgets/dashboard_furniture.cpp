@@ -1,7 +1,7 @@
 #include "app/widgets/dashboard_furniture.h"
 
+#include "app/ui/text_label.h"
 #include "app/utils/student_asset_utils.h"
-#include "app/widgets/kept_text_label.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -37,6 +37,13 @@ QString rgba(const QColor& c) {
         .arg(c.alphaF(), 0, 'f', 3);
 }
 
+// Drawn once per text and copied: the intro's glyphs are colour emoji, decoded on every paint.
+ui::TextLabel* keptLabel(const QString& text, QWidget* parent) {
+    auto* label = new ui::TextLabel(text, parent);
+    label->setKeptPicture(true);
+    return label;
+}
+
 constexpr int kPad = 18;
 constexpr int kFurnitureGap = 10;
 constexpr qreal kIntroRadius = 24;
@@ -46,8 +53,8 @@ constexpr qreal kIntroRadius = 24;
 DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    icon_ = new KeptTextLabel(in_.icon, this);
-    title_ = new KeptTextLabel(in_.title, this);
+    icon_ = keptLabel(in_.icon, this);
+    title_ = keptLabel(in_.title, this);
     QFont big = title_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.35);
@@ -61,7 +68,7 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         if (in_.onRefresh)
             in_.onRefresh();
     });
-    subtitle_ = new KeptTextLabel(in_.subtitle, this);
+    subtitle_ = keptLabel(in_.subtitle, this);
     subtitle_->setWordWrap(true);
     for (const auto& metric : in_.metrics) {
         auto* tile = new QWidget(this);
@@ -69,23 +76,23 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
         tile->setAttribute(Qt::WA_StyledBackground);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 12, 8);
-        auto* glyph = new KeptTextLabel(metric.icon, tile);
+        auto* glyph = keptLabel(metric.icon, tile);
         glyph->setObjectName(QStringLiteral("tile-icon"));
-        auto* count = new KeptTextLabel(QString::number(metric.count), tile);
+        auto* count = keptLabel(QString::number(metric.count), tile);
         count->setObjectName(QStringLiteral("tile-count"));
         QFont countFont = count->font();
         countFont.setBold(true);
         countFont.setPointSizeF(countFont.pointSizeF() * 1.4);
         count->setFont(countFont);
-        auto* label = new KeptTextLabel(metric.label, tile);
+        auto* label = keptLabel(metric.label, tile);
         label->setObjectName(QStringLiteral("tile-label"));
         row->addWidget(glyph);
         row->addWidget(count);
         row->addWidget(label, 1);
         tiles_.append(tile);
     }
-    statusIcon_ = new KeptTextLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ℹ"), this);
-    status_ = new KeptTextLabel(in_.statusText, this);
+    statusIcon_ = keptLabel(in_.isBusy ? QStringLiteral("⟳") : QStringLiteral("ℹ"), this);
+    status_ = keptLabel(in_.statusText, this);
     QFont small = status_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     status_->setFont(small);

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QLabel>
+#include "app/ui/text_label.h"
 
 namespace tessaly::widgets {
 
-// A plain-text label that draws its text once for each text, font, colour and size and then
-// copies it: shaping text and decoding colour emoji on every paint is most of a row's paint.
-// Rich text, selectable text and labels with a buddy paint as any label does.
-class KeptTextLabel : public QLabel {
-    Q_OBJECT
+// A label drawn once per text and copied afterwards.
+class KeptTextLabel : public ui::TextLabel {
 public:
-    explicit KeptTextLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    explicit KeptTextLabel(const QString& text = QString(), QWidget* parent = nullptr)
+        : ui::TextLabel(text, parent) {
+        setKeptPicture(true);
+    }
 };
 
 } // namespace tessaly::widgets

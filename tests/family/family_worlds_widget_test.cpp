@@ -7,6 +7,7 @@
 #include "app/screens/family/presentation/provider_mark.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/text_label.h"
 #include "family_test_transport.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/fake_http_server.h"
@@ -520,7 +521,7 @@ TEST_F(FamilyWorldsWidgetTest, WrappedLabelHeightsFollowEveryChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FamilyWrappedLabel wrapped(words);
+        ui::TextLabel wrapped(words);
         QLabel plain(words);
         for (QLabel* label : {static_cast<QLabel*>(&wrapped), &plain}) {
             label->setWordWrap(true);

@@ -2,9 +2,9 @@
 #include "app/features/family/presentation/family_layout.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_wallet.h"
-#include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
@@ -372,7 +372,7 @@ TEST_F(ZovuKitTest, AShellPlacedLaterShowsItsBarForTheWindowAtOnce) {
     (new QVBoxLayout(page))->addWidget(shell);
     column->addWidget(page);
     window.show();
-    auto* title = window.findChild<ui::ElidedLabel*>(QStringLiteral("zovu-shell-title"));
+    auto* title = window.findChild<ui::TextLabel*>(QStringLiteral("zovu-shell-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isVisible());
     EXPECT_FALSE(shell->compact());

@@ -1,4 +1,4 @@
-#include "app/screens/family/missions/zovu_kit.h"
+#include "app/ui/text_label.h"
 
 #include <QImage>
 #include <QLabel>
@@ -64,7 +64,7 @@ TEST(ZovuTextTest, MeasuresAndDrawsAsAPlainWrappedLabel) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        ZovuText text;
+        ui::TextLabel text;
         QLabel label;
         for (QLabel* l : {static_cast<QLabel*>(&text), &label}) {
             l->setTextFormat(Qt::PlainText);
@@ -99,7 +99,7 @@ TEST(ZovuTextTest, MeasuresAndDrawsAsAPlainWrappedLabel) {
     }
 
     // A changed text or font is measured afresh.
-    ZovuText text(QStringLiteral("One line"));
+    ui::TextLabel text(QStringLiteral("One line"));
     QLabel label(QStringLiteral("One line"));
     for (QLabel* l : {static_cast<QLabel*>(&text), &label})
         l->setWordWrap(true), l->setTextFormat(Qt::PlainText);
@@ -120,6 +120,76 @@ TEST(ZovuTextTest, MeasuresAndDrawsAsAPlainWrappedLabel) {
     EXPECT_EQ(text.sizeHint(), label.sizeHint());
     EXPECT_EQ(text.heightForWidth(70), label.heightForWidth(70));
     EXPECT_TRUE(drawn(text, {120, 80}) == drawn(label, {120, 80}));
+}
+
+// Each way the label draws (its kept lines, a colour of its own, a picture kept between paints)
+// comes out as a plain label with that colour draws the text, wrapped or on one line.
+TEST(ZovuTextTest, DrawsInkAndKeptPicturesAsAPlainLabel) {
+    const QColor ink(0x12, 0x9A, 0x5C);
+    struct Row {
+        const char* name;
+        Qt::TextFormat format;
+        bool wrap;
+        bool inked;
+        bool picture;
+    } rows[] = {
+        {"kept lines", Qt::PlainText, true, false, false},
+        {"kept line, not wrapped", Qt::PlainText, false, false, false},
+        {"inked lines", Qt::PlainText, true, true, false},
+        {"inked, left to the label", Qt::AutoText, true, true, false},
+        {"kept picture", Qt::AutoText, true, false, true},
+        {"kept picture, inked", Qt::AutoText, false, true, true},
+    };
+    const QString words = QStringLiteral("Twenty minutes before bed, every night this week ★");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::TextLabel text(words);
+        QLabel label(words);
+        QPalette inked = label.palette();
+        inked.setColor(label.foregroundRole(), ink);
+        for (QLabel* l : {static_cast<QLabel*>(&text), &label}) {
+            l->setTextFormat(row.format);
+            l->setWordWrap(row.wrap);
+        }
+        if (row.inked) {
+            text.setInk(ink);
+            label.setPalette(inked);
+        }
+        text.setKeptPicture(row.picture);
+        EXPECT_EQ(text.sizeHint(), label.sizeHint());
+        for (const int width : {120, 260, 700}) {
+            const int height = label.heightForWidth(width);
+            EXPECT_EQ(text.heightForWidth(width), height) << width;
+            const QSize size(width, std::max(height, label.sizeHint().height()));
+            EXPECT_TRUE(drawn(text, size) == drawn(label, size)) << width;
+        }
+    }
+}
+
+// The measures of the last few texts are kept, and each text shown again is answered as a plain
+// label answers it, whether the label shapes it or leaves it to the label.
+TEST(ZovuTextTest, TextsShownAgainAreMeasuredAsThemselves) {
+    const QString texts[] = {QStringLiteral("Short"),
+                             QStringLiteral("A title long enough to wrap at a narrow width, twice"),
+                             QStringLiteral("Third	text with a tab"),
+                             QStringLiteral("Fourth one"),
+                             QStringLiteral("A fifth, pushing the first out of the kept ones")};
+    for (const Qt::TextFormat format : {Qt::PlainText, Qt::AutoText}) {
+        ui::TextLabel text;
+        QLabel label;
+        for (QLabel* l : {static_cast<QLabel*>(&text), &label})
+            l->setTextFormat(format), l->setWordWrap(true);
+        for (int round = 0; round < 2; ++round)
+            for (const QString& shown : texts) {
+                SCOPED_TRACE(shown.toStdString());
+                text.setText(shown);
+                label.setText(shown);
+                EXPECT_EQ(text.sizeHint(), label.sizeHint());
+                EXPECT_EQ(text.minimumSizeHint(), label.minimumSizeHint());
+                for (const int width : {60, 150, 400})
+                    EXPECT_EQ(text.heightForWidth(width), label.heightForWidth(width)) << width;
+            }
+    }
 }
 
 } // namespace

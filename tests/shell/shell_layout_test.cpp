@@ -2,11 +2,11 @@
 #include "app/core/utf8_text.h"
 #include "app/ui/adaptive_glass.h"
 #include "app/ui/desktop_workspace.h"
-#include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/tessaly_shell.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_capabilities.h"
 #include "tests/support/coro.h"
@@ -276,11 +276,11 @@ TEST(ShellLayout, GlassBlursWhatLiesBehindItButNotInLowPower) {
 }
 
 TEST(ShellLayout, TitlesKeepToTwoLinesWithAnEllipsis) {
-    ElidedLabel label(
+    TextLabel label(
         s("A very long learning world title that does not fit on two short lines at all"), 2);
     const QStringList lines =
         label.visibleLines(QFontMetrics(label.font()).horizontalAdvance(s("A very long learn")));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
-    EXPECT_EQ(ElidedLabel(s("Short"), 2).visibleLines(400), QStringList{s("Short")});
+    EXPECT_EQ(TextLabel(s("Short"), 2).visibleLines(400), QStringList{s("Short")});
 }

@@ -3,7 +3,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 #include "app/screens/affiliated/institution_dashboard/widget_colours.h"
-#include "app/ui/elided_label.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
 
 #include <QApplication>
@@ -115,79 +115,14 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
     }
 }
 
-// A wrapping label that remembers its measures: nested row layouts ask for the same widths many
-// times, and each answer lays the text out again. A kept row shown for other records and
-// back again (a search typed and taken back) finds the measures of its last few texts.
-class WrappedLabel : public KeptTextLabel {
-public:
-    WrappedLabel(const QString& text, QWidget* parent) : KeptTextLabel(text, parent) {
-        setWordWrap(true);
-    }
-    // A kept row's new text.
-    void replaceText(const QString& text) {
-        if (text == this->text())
-            return;
-        setText(text);
-    }
-    QSize sizeHint() const override {
-        Measures& m = measures();
-        if (!m.hint)
-            m.hint = QLabel::sizeHint();
-        return *m.hint;
-    }
-    QSize minimumSizeHint() const override {
-        Measures& m = measures();
-        if (!m.minimum)
-            m.minimum = QLabel::minimumSizeHint();
-        return *m.minimum;
-    }
-    int heightForWidth(int width) const override {
-        Measures& m = measures();
-        for (const auto& [w, h] : m.heights)
-            if (w == width)
-                return h;
-        const int h = QLabel::heightForWidth(width);
-        // One layout of a page asks each label at half a dozen widths or more.
-        if (m.heights.size() >= 12)
-            m.heights.removeFirst();
-        m.heights.append({width, h});
-        return h;
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        // A new font or style measures every text anew.
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            kept_.clear();
-        KeptTextLabel::changeEvent(event);
-    }
-
-private:
-    struct Measures {
-        QString text;
-        std::optional<QSize> hint;
-        std::optional<QSize> minimum;
-        QList<std::pair<int, int>> heights;
-    };
-    // The measures of the text shown, kept first, with those of the texts before it.
-    Measures& measures() const {
-        const QString& shown = text();
-        if (kept_.isEmpty() || kept_.first().text != shown) {
-            qsizetype at = -1;
-            for (qsizetype i = 1; i < kept_.size() && at < 0; ++i)
-                if (kept_[i].text == shown)
-                    at = i;
-            if (at > 0)
-                kept_.move(at, 0);
-            else
-                kept_.prepend({shown, {}, {}, {}});
-            while (kept_.size() > 4)
-                kept_.removeLast();
-        }
-        return kept_.first();
-    }
-    mutable QList<Measures> kept_;
-};
+// A wrapping label drawn once per text and copied; it remembers the measures of its last few
+// texts, so a kept row shown for other records and back again measures nothing anew.
+ui::TextLabel* wrappedLabel(const QString& text, QWidget* parent) {
+    auto* label = new ui::TextLabel(text, parent);
+    label->setWordWrap(true);
+    label->setKeptPicture(true);
+    return label;
+}
 
 // Draws a shape through the shared pixmap cache: outlining a large antialiased rounded rectangle
 // costs far more than copying it, and rows of one size and look share one picture.
@@ -490,14 +425,14 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (!blank(in_.title)) {
-        title_ = new WrappedLabel(in_.title, details_);
+        title_ = wrappedLabel(in_.title, details_);
         QFont f = title_->font();
         f.setBold(true);
         title_->setFont(f);
         column->addWidget(title_);
     }
     if (!blank(in_.subtitle)) {
-        subtitle_ = new WrappedLabel(in_.subtitle, details_);
+        subtitle_ = wrappedLabel(in_.subtitle, details_);
         column->addWidget(subtitle_);
     }
     if (QWidget* badges = badgeRow(in_.badgeChip, in_.badges, details_))
@@ -521,9 +456,9 @@ void InstitutionWorkspaceRow::dashboardLookChanged() {
     look_.mark(this);
     const DashboardPalette& palette = DashboardViewScope::paletteOf(this);
     if (title_)
-        title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textPrimary)));
+        title_->setInk(palette.textPrimary);
     if (subtitle_)
-        subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.textSecondary)));
+        subtitle_->setInk(palette.textSecondary);
     if (divider_)
         divider_->setStyleSheet(
             QStringLiteral("background: %1;").arg(css(alpha(palette.panelBorder, 0.8))));
@@ -537,7 +472,7 @@ bool InstitutionWorkspaceRow::setDetails(const QString& title, const QString& su
     const auto fill = [](QLabel* label, const QString& text) {
         if (!label)
             return;
-        static_cast<WrappedLabel*>(label)->replaceText(text);
+        label->setText(text); // a label keeps a text it already shows
         if (label->isHidden() != blank(text))
             label->setVisible(!blank(text));
     };
@@ -797,7 +732,7 @@ InstitutionStudentActionPill::InstitutionStudentActionPill(
         column->addWidget(badge_, 0, Qt::AlignLeft);
     }
     if (!blank(in_.subtitle)) {
-        subtitle_ = new ui::ElidedLabel(in_.subtitle, 2, identity_);
+        subtitle_ = new ui::TextLabel(in_.subtitle, 2, identity_);
         subtitle_->setObjectName(QStringLiteral("pill-subtitle"));
         QFont f = subtitle_->font();
         f.setPixelSize(12);

@@ -19,6 +19,10 @@
 class QCheckBox;
 class QVariantAnimation;
 
+namespace tessaly::ui {
+class TextLabel;
+}
+
 namespace tessaly::institution {
 
 // Changes of pills, orbs and chips take this long; none when the system asks for less motion.
@@ -173,8 +177,8 @@ private:
     QCheckBox* check_ = nullptr;
     QWidget* identity_ = nullptr;
     QWidget* details_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    ui::TextLabel* title_ = nullptr;
+    ui::TextLabel* subtitle_ = nullptr;
     QWidget* actions_ = nullptr;
     QWidget* divider_ = nullptr;
 };

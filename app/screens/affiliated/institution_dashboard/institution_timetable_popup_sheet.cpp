@@ -4,9 +4,9 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
 #include "app/screens/affiliated/institution_dashboard/widget_colours.h"
-#include "app/ui/elided_label.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/flow_layout.h"
 
@@ -108,7 +108,7 @@ BubbleTile::BubbleTile(bool selected, int size, QString icon, QColor colour, QSt
     bubble->setFixedSize(size_ + 48, size_ + 10);
     column->addWidget(bubble, 0, Qt::AlignHCenter);
     const QString ink = css(titleColour());
-    auto* name = new ui::ElidedLabel(title_, 2, this);
+    auto* name = new ui::TextLabel(title_, 2, this);
     name->setObjectName(QStringLiteral("bubble-title"));
     name->setAlignment(Qt::AlignHCenter);
     name->setFixedWidth(size_ + 20);

@@ -11,6 +11,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
 
 #include <QLabel>
@@ -58,7 +59,7 @@ QIcon engagementHeart(const QColor& colour, int size = 24) {
 // size and weight given, the rest inherited), without one.
 QLabel* engagementLabel(const QString& text, const char* name, QRgb colour, int pixels,
                         QWidget* parent, int weight = -1) {
-    auto* label = new ZovuText({}, parent);
+    auto* label = new ui::TextLabel({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ namespace {
 // the colour stays a one-line sheet, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
                   const char* name, bool underLook, QWidget* parent) {
-    auto* label = new ZovuText(text, parent);
+    auto* label = new ui::TextLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
     label->setWordWrap(true);

@@ -5,12 +5,11 @@
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
-#include "app/ui/elided_label.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
-#include "app/widgets/laid_out_lines.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QtMath>
 
@@ -81,7 +79,7 @@ QString zovuCss(const QColor& c) {
 
 // A plain, wrapping label that lays its text out once.
 QLabel* wrappedLabel(const QString& text, QWidget* parent) {
-    auto* label = new ZovuText({}, parent);
+    auto* label = new ui::TextLabel({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -89,235 +87,6 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 }
 
 } // namespace
-
-// --- text -----------------------------------------------------------------------------------
-
-ZovuText::ZovuText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-ZovuText::~ZovuText() = default;
-
-bool ZovuText::laidOutOnce() const {
-    if (textFormat() != Qt::PlainText || !wordWrap() || frameWidth() > 0 || indent() > 0 ||
-        buddy() || (alignment() & Qt::AlignJustify) ||
-        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
-        return false;
-    const QFont& f = font();
-    if (f.underline() || f.overline() || f.strikeOut())
-        return false;
-    const QString& shown = text();
-    if (shown.isEmpty() || shown.isRightToLeft())
-        return false;
-    // A label draws these otherwise than as they stand.
-    for (const QChar c : shown)
-        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x9c))
-            return false;
-    return true;
-}
-
-void ZovuText::forget() const {
-    natural_.reset();
-    wrapped_.reset();
-    hinted_ = false;
-    for (Height& known : heights_)
-        known = {};
-    nextHeight_ = 0;
-}
-
-namespace {
-
-// Breaks `layout` into lines `lineWidth` wide as the painter breaks a word-wrapped text: each
-// line on a whole pixel, the font's leading between lines.
-void zovuBreakLines(QTextLayout& layout, qreal lineWidth, qreal leading) {
-    qreal height = -leading;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(lineWidth);
-        height += leading;
-        height = qCeil(height);
-        line.setPosition(QPointF(0, height));
-        height += line.ascent() + line.descent();
-    }
-    layout.endLayout();
-}
-
-std::unique_ptr<QTextLayout> zovuTextLayout(const QString& text, const QFont& font) {
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    return layout;
-}
-
-} // namespace
-
-const QTextLayout& ZovuText::linesAt(qreal lineWidth) const {
-    lineWidth = std::max<qreal>(0, lineWidth);
-    // Each new breaking shapes the text again: the text on its own lines serves every width
-    // that holds them, and one other width is kept.
-    const qreal leading = QFontMetricsF(font()).leading();
-    if (!natural_ || laidOut_ != text()) {
-        laidOut_ = text();
-        natural_ = zovuTextLayout(laidOut_, font());
-        zovuBreakLines(*natural_, 0x01000000, leading);
-        naturalWidth_ = 0;
-        for (int i = 0; i < natural_->lineCount(); ++i)
-            naturalWidth_ = std::max(naturalWidth_, natural_->lineAt(i).naturalTextWidth());
-        wrapped_.reset();
-    }
-    if (lineWidth >= naturalWidth_)
-        return *natural_;
-    if (!wrapped_ || wrappedWidth_ != lineWidth) {
-        if (!wrapped_)
-            wrapped_ = zovuTextLayout(laidOut_, font());
-        zovuBreakLines(*wrapped_, lineWidth, leading);
-        wrappedWidth_ = lineWidth;
-    }
-    return *wrapped_;
-}
-
-QSizeF ZovuText::breakLines(qreal lineWidth, qreal stopAt, int* lines) const {
-    const QTextLayout& layout = linesAt(lineWidth);
-    // The lines down to the first that reaches `stopAt`, as the painter stops there.
-    const qreal leading = QFontMetricsF(font()).leading();
-    qreal height = -leading;
-    qreal width = 0;
-    int count = 0;
-    while (count < layout.lineCount()) {
-        const QTextLine line = layout.lineAt(count++);
-        height += leading;
-        height = qCeil(height);
-        height += line.ascent() + line.descent();
-        width = std::max(width, line.naturalTextWidth());
-        if (stopAt >= 0 && height >= stopAt)
-            break;
-    }
-    if (lines)
-        *lines = count;
-    return {width, height};
-}
-
-QRect ZovuText::bound(int lineWidth, int flags) const {
-    // As font metrics bound the text in a box `lineWidth` wide and 2000 high.
-    const QSizeF size = breakLines(lineWidth, -1);
-    qreal x = 0;
-    qreal y = 0;
-    if (flags & Qt::AlignBottom)
-        y = 2000 - size.height();
-    if (flags & Qt::AlignRight)
-        x = lineWidth - size.width();
-    return QRectF(QPointF(x, y), size).toAlignedRect();
-}
-
-QSize ZovuText::sizeForWidth(int w) const {
-    // As a plain label sizes its text: at a given width, or (none given) at a width of about 80
-    // characters narrowed for short texts.
-    if (minimumWidth() > 0)
-        w = std::max(w, minimumWidth());
-    const QMargins margins = contentsMargins();
-    const QSize contentsMargin(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const int extra = 2 * margin();
-    const QFontMetrics fm = fontMetrics();
-    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) &
-                      ~(Qt::AlignVCenter | Qt::AlignHCenter);
-    const bool tryWidth = w < 0;
-    if (tryWidth)
-        w = std::min(fm.averageCharWidth() * 80, maximumSize().width());
-    w -= extra + contentsMargin.width();
-    QRect box = bound(w, flags);
-    if (tryWidth && box.height() < 4 * fm.lineSpacing() && box.width() > w / 2)
-        box = bound(w / 2, flags);
-    if (tryWidth && box.height() < 2 * fm.lineSpacing() && box.width() > w / 4)
-        box = bound(w / 4, flags);
-    return (QSize(box.width() + extra, box.height() + extra) + contentsMargin)
-        .expandedTo(minimumSize());
-}
-
-QSize ZovuText::minimumSizeHint() const {
-    if (!laidOutOnce())
-        return QLabel::minimumSizeHint();
-    ensurePolished();
-    const QString& shown = text();
-    const QMargins margins = contentsMargins();
-    const int flags = int(alignment());
-    if (!hinted_ || shown != measuredText_ || margins != measuredMargins_ ||
-        margin() != measuredMargin_ || flags != measuredFlags_ ||
-        minimumSize() != measuredMinimum_ || maximumWidth() != measuredMaximumWidth_) {
-        forget();
-        measuredText_ = shown;
-        measuredMargins_ = margins;
-        measuredMargin_ = margin();
-        measuredFlags_ = flags;
-        measuredMinimum_ = minimumSize();
-        measuredMaximumWidth_ = maximumWidth();
-        hint_ = sizeForWidth(-1);
-        minimum_ = QSize(sizeForWidth(0).width(), sizeForWidth(QWIDGETSIZE_MAX).height());
-        if (hint_.height() < minimum_.height())
-            minimum_.setHeight(hint_.height());
-        hinted_ = true;
-    }
-    return minimum_;
-}
-
-QSize ZovuText::sizeHint() const {
-    if (!laidOutOnce())
-        return QLabel::sizeHint();
-    minimumSizeHint();
-    return hint_;
-}
-
-int ZovuText::heightForWidth(int width) const {
-    if (!laidOutOnce())
-        return QLabel::heightForWidth(width);
-    // Measured against the same text and margins as the hints.
-    minimumSizeHint();
-    for (const Height& known : heights_)
-        if (known.width == width)
-            return known.height;
-    const int height = sizeForWidth(width).height();
-    heights_[nextHeight_] = {width, height};
-    nextHeight_ = (nextHeight_ + 1) % int(std::size(heights_));
-    return height;
-}
-
-bool ZovuText::event(QEvent* event) {
-    // A change of style alone leaves the text's measure: the font and the frame it changes come
-    // with their own events. A page placed in its window changes the style of every widget in
-    // it, and its labels would be measured afresh for nothing.
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::ContentsRectChange:
-    case QEvent::LayoutDirectionChange:
-        forget();
-        break;
-    default:
-        break;
-    }
-    return QLabel::event(event);
-}
-
-void ZovuText::paintEvent(QPaintEvent* event) {
-    if (!laidOutOnce() || !isEnabled()) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    // As a plain label draws its text, through the lines already shaped.
-    QPainter painter(this);
-    drawFrame(&painter);
-    QRect box = contentsRect();
-    const int m = margin();
-    box.adjust(m, m, -m, -m);
-    const QRectF r(box);
-    const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
-    int lines = 0;
-    const QSizeF laid = breakLines(r.width(), r.height(), &lines);
-    widgets::drawLaidOutLines(painter, r, linesAt(r.width()), lines, laid, align,
-                              palette().brush(foregroundRole()));
-}
 
 // --- shell ----------------------------------------------------------------------------------
 
@@ -465,7 +234,7 @@ void ZovuShell::relayout() {
     laidOut_ = true;
     if (titleChanged) {
         delete title_;
-        title_ = new ui::ElidedLabel(options_.title, compact_ ? 1 : 2, appBar_);
+        title_ = new ui::TextLabel(options_.title, compact_ ? 1 : 2, appBar_);
         title_->setObjectName(QStringLiteral("zovu-shell-title"));
         title_->setTextFormat(Qt::PlainText);
         title_->setFont(familyFont(20, QFont::ExtraBold));
@@ -805,13 +574,13 @@ QScrollArea#zovu-sheet-scroll, QWidget#zovu-sheet-list { background: transparent
     header->setSpacing(8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new ui::ElidedLabel(options.title, 2, panel_);
+    auto* title = new ui::TextLabel(options.title, 2, panel_);
     title->setObjectName(QStringLiteral("zovu-sheet-title"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(familyFont(21, QFont::ExtraBold));
     titles->addWidget(title);
     if (options.subtitle) {
-        auto* sub = new ui::ElidedLabel(*options.subtitle, 2, panel_);
+        auto* sub = new ui::TextLabel(*options.subtitle, 2, panel_);
         sub->setObjectName(QStringLiteral("zovu-sheet-subtitle"));
         sub->setTextFormat(Qt::PlainText);
         sub->setFont(familyFont(12));

@@ -21,11 +21,10 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QScrollArea;
-class QTextLayout;
 class QVBoxLayout;
 
 namespace tessaly::ui {
-class ElidedLabel;
+class TextLabel;
 }
 
 namespace tessaly::family {
@@ -43,59 +42,6 @@ inline constexpr QRgb kSurface = 0xFF20283D;
 inline constexpr QRgb kDeep = 0xFF101425;
 inline constexpr QRgb kOutline = 0xFF64738D;
 } // namespace zovu
-
-// A plain, word-wrapped label that keeps its text laid out. A label shapes its whole text anew for
-// each of its size hints, for its height at each width and for each paint; this one keeps the
-// text on its own lines, which serve every width that holds them, and at one other width, and
-// measures and draws exactly as a plain label does. Texts it cannot treat so (rich, tabbed,
-// right to left, framed, indented, not wrapped) are left to the label itself.
-class ZovuText : public QLabel {
-    Q_OBJECT
-public:
-    explicit ZovuText(const QString& text = {}, QWidget* parent = nullptr);
-    ~ZovuText() override;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    int heightForWidth(int width) const override;
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool laidOutOnce() const;
-    // The text broken into lines `lineWidth` wide.
-    const QTextLayout& linesAt(qreal lineWidth) const;
-    // The widest and the height of those lines, down to the first that reaches `stopAt` unless
-    // it is negative, and how many they are.
-    QSizeF breakLines(qreal lineWidth, qreal stopAt, int* lines = nullptr) const;
-    // The text's box at `lineWidth`, as a label's font metrics bound it.
-    QRect bound(int lineWidth, int flags) const;
-    QSize sizeForWidth(int width) const;
-    void forget() const;
-
-    mutable std::unique_ptr<QTextLayout> natural_;
-    mutable qreal naturalWidth_ = 0;
-    mutable std::unique_ptr<QTextLayout> wrapped_;
-    mutable qreal wrappedWidth_ = -1;
-    mutable QString laidOut_;
-    mutable bool hinted_ = false;
-    mutable QSize hint_;
-    mutable QSize minimum_;
-    struct Height {
-        int width = -1;
-        int height = 0;
-    };
-    mutable Height heights_[4];
-    mutable int nextHeight_ = 0;
-    mutable QString measuredText_;
-    mutable QMargins measuredMargins_;
-    mutable int measuredMargin_ = 0;
-    mutable int measuredFlags_ = 0;
-    mutable QSize measuredMinimum_;
-    mutable int measuredMaximumWidth_ = 0;
-};
 
 struct ZovuShellOptions {
     QString title;
@@ -149,7 +95,7 @@ private:
     ZovuShellOptions options_;
     QFrame* appBar_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    ui::ElidedLabel* title_ = nullptr;
+    ui::TextLabel* title_ = nullptr;
     QVBoxLayout* titleColumn_ = nullptr;
     QWidget* bodyHolder_ = nullptr;
     ui::DesktopWorkspace* workspace_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/screens/family/presentation/family_live.h"
 #include "app/screens/family/presentation/family_picture.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
 #include <QBoxLayout>
@@ -29,7 +30,7 @@ const QColor kExperienceMuted(0x9A, 0xA3, 0xBD);
 // moved in later, it is polished again with every move.
 QLabel* experienceLabel(const QString& text, const QString& name, const QString& style,
                         bool wrap = true, QWidget* parent = nullptr) {
-    QLabel* label = wrap ? new FamilyWrappedLabel(text, parent) : new QLabel(text, parent);
+    QLabel* label = wrap ? new ui::TextLabel(text, parent) : new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -42,7 +43,7 @@ QLabel* experienceLabel(const QString& text, const QString& name, const QString&
 // no style sheet of its own. `pixels` 0 keeps the page's size; `weight` 0 the page's weight.
 QLabel* inkedLabel(const QString& text, const QString& name, QColor colour, int pixels,
                    int weight = 0, double letterSpacing = 0, QWidget* parent = nullptr) {
-    auto* label = new FamilyWrappedLabel(text, parent);
+    auto* label = new ui::TextLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -142,75 +143,6 @@ QWidget* experiencePortrait(const widgets::LearnerComponentServices& services,
 QIcon familyWorldGlyph(QColor colour) {
     return QIcon(sharedGlyph(QStringLiteral("family-world:%1").arg(colour.rgba()),
                              [colour] { return drawWorldGlyph(colour); }));
-}
-
-// ---- FamilyWrappedLabel ----
-
-FamilyWrappedLabel::FamilyWrappedLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent) {}
-
-void FamilyWrappedLabel::forget() const {
-    heights_.fill({});
-    next_ = 0;
-    text_ = text();
-    margin_ = margin();
-    indent_ = indent();
-    wrap_ = wordWrap();
-    alignment_ = alignment();
-}
-
-int FamilyWrappedLabel::heightForWidth(int width) const {
-    if (text() != text_ || margin() != margin_ || indent() != indent_ || wordWrap() != wrap_ ||
-        alignment() != alignment_)
-        forget();
-    for (const Height& known : heights_) {
-        if (known.width == width)
-            return known.height;
-    }
-    const int height = QLabel::heightForWidth(width);
-    heights_[next_] = {width, height};
-    next_ = (next_ + 1) % heights_.size();
-    return height;
-}
-
-void FamilyWrappedLabel::setInk(QColor colour) {
-    if (colour == ink_)
-        return;
-    ink_ = colour;
-    update();
-}
-
-void FamilyWrappedLabel::paintEvent(QPaintEvent* event) {
-    if (!ink_.isValid() || textFormat() != Qt::PlainText || !pixmap().isNull() ||
-        frameWidth() > 0 || indent() > 0) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    // A plain label's text, as QLabel draws it, in the label's own colour.
-    QPainter p(this);
-    const int m = margin();
-    const QRect box = contentsRect().adjusted(m, m, -m, -m);
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextExpandTabs |
-                      (wordWrap() ? Qt::TextWordWrap : 0);
-    QPalette palette = this->palette();
-    palette.setColor(foregroundRole(), ink_);
-    style()->drawItemText(&p, box, flags, palette, isEnabled(), text(), foregroundRole());
-}
-
-bool FamilyWrappedLabel::event(QEvent* event) {
-    // A change of style alone leaves the text's measure: the font and the frame it changes come
-    // with their own events. A page placed in its window changes the style of every widget in
-    // it, and its labels would be measured afresh for nothing.
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::ContentsRectChange:
-    case QEvent::LayoutDirectionChange:
-        forget();
-        break;
-    default:
-        break;
-    }
-    return QLabel::event(event);
 }
 
 // ---- FamilyActionCard ----

@@ -24,41 +24,6 @@ namespace tessaly::family {
 // A globe, the learning worlds' glyph, drawn in `colour`.
 QIcon familyWorldGlyph(QColor colour);
 
-// A label that remembers its height at the last few widths. While a page settles, its nested
-// layouts ask a wrapped label for the same widths again and again, and each answer would lay
-// the text out anew.
-class FamilyWrappedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit FamilyWrappedLabel(const QString& text, QWidget* parent = nullptr);
-
-    int heightForWidth(int width) const override;
-    // Draws its plain text in `colour` whatever the page's style sheet says of labels, so the
-    // label needs no style sheet of its own (each would be parsed and matched for it alone).
-    void setInk(QColor colour);
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor ink_;
-    struct Height {
-        int width = -1;
-        int height = 0;
-    };
-    void forget() const;
-
-    mutable std::array<Height, 4> heights_{};
-    mutable std::size_t next_ = 0;
-    // What the remembered heights were measured with.
-    mutable QString text_;
-    mutable int margin_ = 0;
-    mutable int indent_ = -1;
-    mutable bool wrap_ = false;
-    mutable Qt::Alignment alignment_;
-};
-
 // What a wrapped label asks of its layout: its size hint and its smallest size; and the text's
 // size on one line when it takes one line (then it takes that line at any width from there).
 struct FamilyWrappedHints {

@@ -3,6 +3,7 @@
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_picture.h"
 #include "app/screens/family/presentation/provider_mark.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
 #include <QAccessible>
@@ -22,9 +23,9 @@ const QColor kLessonCyan(0x76, 0xE2, 0xFF);
 const QColor kLessonGrey(0xBD, 0xBD, 0xBD);
 
 // `pixels` 0 keeps the card's size.
-FamilyWrappedLabel* inkedLessonLabel(QWidget* card, const QString& name, QColor ink, int pixels,
-                                     bool wrap, QFont::Weight weight = QFont::ExtraBold) {
-    auto* label = new FamilyWrappedLabel(QString(), card);
+ui::TextLabel* inkedLessonLabel(QWidget* card, const QString& name, QColor ink, int pixels,
+                                bool wrap, QFont::Weight weight = QFont::ExtraBold) {
+    auto* label = new ui::TextLabel(QString(), card);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -156,7 +157,7 @@ void HomeLessonCard::apply() {
     provider_->setVisible(input_.provider.has_value());
     if (input_.provider)
         provider_->setText(input_.provider->displayName());
-    static_cast<FamilyWrappedLabel*>(provider_)->setInk(accent);
+    static_cast<ui::TextLabel*>(provider_)->setInk(accent);
     message_->setText(view_.message);
 
     button_->setVisible(view_.showsButton);

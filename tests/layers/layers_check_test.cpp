@@ -103,3 +103,82 @@ TEST(LayersCheck, AcceptsFolderEntriesAndRejectsFilesUpwardIncludesAndCrossings)
             << result.errors.toStdString();
     }
 }
+
+TEST(LayersCheck, KeepsFeaturesOfOneLayerInTheirOrderAndScreenFoldersOneWay) {
+    // second includes first, which the table lists above it; screens one -> two, three -> one.
+    const QByteArray table = "app/features/first  20 logic\n"
+                             "app/features/second 20 logic\n"
+                             "app/features/top    21 logic\n"
+                             "app/screens         42 ui\n";
+    const struct {
+        const char* name;
+        const char* path;
+        const char* text;
+        QByteArray cycles; // scripts/layer-cycles.txt
+        int exitCode;
+        const char* reported;
+    } cases[] = {
+        {"a feature includes one above it at its layer", "app/features/second/c.cpp",
+         "#include \"app/features/first/f.h\"\n", "", 0, ""},
+        {"a feature includes one of a lower layer", "app/features/top/c.cpp",
+         "#include \"app/features/second/s.h\"\n", "", 0, ""},
+        {"two features of one layer include each other", "app/features/first/c.cpp",
+         "#include \"app/features/second/s.h\"\n", "", 1,
+         "app/features/first/c.cpp:1: app/features/second/s.h: app/features/first includes "
+         "app/features/second"},
+        {"a relative include of a feature listed below", "app/features/first/deep/c.cpp",
+         "#include \"../../second/s.h\"\n", "", 1, "app/features/first/deep/c.cpp:1:"},
+        {"an include against the order that the list allows", "app/features/first/c.cpp",
+         "#include \"app/features/second/s.h\"\n", "app/features/first app/features/second\n", 0,
+         ""},
+        {"a listed include that is gone", "app/features/first/c.cpp", "",
+         "app/features/first app/features/second\n", 1,
+         "layer-cycles.txt: app/features/first app/features/second"},
+        {"a listed include that the order allows", "app/features/second/c.cpp", "",
+         "app/features/second app/features/first\n", 1,
+         "layer-cycles.txt: app/features/second app/features/first"},
+        {"a list line that is not two folders", "app/features/second/c.cpp", "",
+         "app/features/second\n", 1, "is not \"folder folder\""},
+        {"a file of app/screens itself includes a screen folder", "app/screens/shell.cpp",
+         "#include \"app/screens/one/o.h\"\n", "", 0, ""},
+        {"two screen folders include each other", "app/screens/two/c.cpp",
+         "#include \"app/screens/one/o.h\"\n", "", 1,
+         "app/screens/two/c.cpp:1: app/screens/one/o.h: app/screens/two includes app/screens/one"},
+        {"three screen folders in a ring", "app/screens/two/c.cpp",
+         "#include \"app/screens/three/h.h\"\n", "", 1,
+         "app/screens/two includes app/screens/three, which leads back to app/screens/two"},
+        {"a ring of screen folders that the list allows", "app/screens/two/c.cpp",
+         "#include \"app/screens/one/o.h\"\n", "app/screens/two app/screens/one\n", 0, ""},
+        {"a listed screen include that is no longer in a ring", "app/screens/two/c.cpp", "",
+         "app/screens/one app/screens/two\n", 1,
+         "layer-cycles.txt: app/screens/one app/screens/two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        plant(dir, QStringLiteral("scripts/layers.txt"), table);
+        if (!c.cycles.isEmpty())
+            plant(dir, QStringLiteral("scripts/layer-cycles.txt"), c.cycles);
+        plant(dir, QStringLiteral("app/features/first/f.h"), "int f = 0;\n");
+        plant(dir, QStringLiteral("app/features/second/s.h"),
+              "#include \"app/features/first/f.h\"\n");
+        plant(dir, QStringLiteral("app/features/top/t.h"), "");
+        plant(dir, QStringLiteral("app/screens/one/o.h"), "#include \"app/screens/two/t.h\"\n");
+        plant(dir, QStringLiteral("app/screens/two/t.h"), "");
+        plant(dir, QStringLiteral("app/screens/three/h.h"), "#include \"app/screens/one/o.h\"\n");
+        plant(dir, QString::fromLatin1(c.path), c.text);
+        ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")},
+                          dir.path()));
+        ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("add"), QStringLiteral("-A")},
+                          dir.path()));
+        Outcome result;
+        ASSERT_TRUE(runIn(
+            QStringLiteral("bash"),
+            {tessaly::test::sourceDir() + QStringLiteral("/scripts/check-layers"), dir.path()},
+            dir.path(), &result));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.reported)))
+            << result.errors.toStdString();
+    }
+}

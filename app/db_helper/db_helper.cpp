@@ -342,9 +342,7 @@ QCoro::Task<void> DBHelper::purgeFranchiseScopedCache(QStringList ids) {
         QVariantList args;
         for (const QString& id : unique)
             args.append(id);
-        tx.exec(QStringLiteral("DELETE FROM schedule") + in, args);
-        ensureWeeklyRosterTable(tx.db_);
-        tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days") + in, args);
+        deleteCentreSchedule(tx.db_, unique);
         tx.exec(QStringLiteral("DELETE FROM catchup_requests") + in, args);
         // Learners that leave the device take what is kept of their local changes with them.
         if (options_.learnerChangeMark)

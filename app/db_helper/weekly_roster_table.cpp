@@ -1,6 +1,7 @@
 #include "app/db_helper/weekly_roster_table.h"
 
 #include "app/db_helper/database_error.h"
+#include "app/db_helper/sql.h"
 #include "app/db_helper/sql_internal.h"
 
 namespace tessaly::db {
@@ -21,6 +22,19 @@ void ensureWeeklyRosterTable(const QSqlDatabase& db) {
                     "day TEXT NOT NULL, teaching_space_slug TEXT NOT NULL DEFAULT '', "
                     "authored INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (franchise_id, day, "
                     "teaching_space_slug))"));
+}
+
+void deleteCentreSchedule(const QSqlDatabase& db, const QStringList& ids) {
+    if (ids.isEmpty())
+        return;
+    const QString in = QStringLiteral(" WHERE franchise_id IN (") + placeholders(int(ids.size())) +
+                       QLatin1Char(')');
+    QVariantList args;
+    for (const QString& id : ids)
+        args.append(id);
+    execSql(db, QStringLiteral("DELETE FROM schedule") + in, args);
+    ensureWeeklyRosterTable(db);
+    execSql(db, QStringLiteral("DELETE FROM schedule_weekly_days") + in, args);
 }
 
 const std::vector<TableColumns>& weeklyRosterColumns() {

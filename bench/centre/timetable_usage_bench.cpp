@@ -76,10 +76,11 @@ void BM_SessionUsageLookup(benchmark::State& state) {
     auto database = filledDatabase(dir);
     printPlan(*database, "session usage lookup", edits::bookedSessionGroupsSql(2, false),
               QVariantList{kIds[0], kIds[1], QStringLiteral("session-7")});
+    institution::ScheduleStore schedule(*database);
     int groups = 0;
     for (auto _ : state) {
         const db::SqlRows rows =
-            bench::run(edits::bookedSessionGroups(*database, kIds, QStringLiteral("session-7")));
+            bench::run(edits::bookedSessionGroups(schedule, kIds, QStringLiteral("session-7")));
         groups = int(rows.size());
         benchmark::DoNotOptimize(groups);
     }

@@ -74,7 +74,7 @@ struct Year {
 
     RosterDataDeps deps() {
         RosterDataDeps d;
-        d.database = database.get();
+        d.schedule = std::make_shared<institution::ScheduleStore>(*database);
         d.loadScheduleDayFromCloud =
             [](QString, QString) -> QCoro::Task<std::optional<institution::RosterRows>> {
             co_return std::nullopt;

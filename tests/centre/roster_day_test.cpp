@@ -77,7 +77,7 @@ protected:
         screen->slotList = buildDaySlots(kMonday, std::nullopt, RosterTiming());
         facade = &make();
         RosterPlacementWriter::Deps w;
-        w.database = &out.tmp.helper();
+        w.schedule = std::make_shared<institution::ScheduleStore>(out.tmp.helper());
         w.syncScheduleDay = facade->rosterDayAccess().syncScheduleDay;
         w.sessionIds = [this] { return ids; };
         w.timetable = [] { return std::shared_ptr<institution::InstitutionTimetableController>(); };

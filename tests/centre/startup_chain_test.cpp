@@ -137,7 +137,7 @@ TEST(StartupRules, ALiveLearnerEventKeepsWhatTheLastFullLoadKnew) {
 
 TEST_F(StartupTest, TheContractSeedWritesTheShownDayOnlyWhenTheDeviceHasNothingForIt) {
     InstitutionDashboardController& c = open(true);
-    db::DBHelper& database = c.facade().database();
+    institution::ScheduleStore& schedule = c.facade().schedule();
     const QString alias = QStringLiteral("77");
     const Json rows =
         Json::array({{{"slot", "07:30"}, {"studentSlug", "ana"}},
@@ -197,7 +197,7 @@ TEST_F(StartupTest, TheContractSeedWritesTheShownDayOnlyWhenTheDeviceHasNothingF
         out.tmp.exec(QStringLiteral("DELETE FROM schedule_weekly_days"));
         k.before();
         const ContractScheduleSeed seed = runTask(seedScheduleFromContractRosterDay(
-            database, {kCentre, alias}, kCentre, rosterDay(kDay, rows)));
+            schedule, {kCentre, alias}, kCentre, rosterDay(kDay, rows)));
         EXPECT_EQ(seed.outcome, k.outcome) << k.name;
         QStringList stored;
         for (const QVariantMap& r : out.tmp.rows(

@@ -2,9 +2,9 @@
 // roster view cache.
 
 #include "app/db_helper/db_helper.h"
+#include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/roster/exact_roster_layout.h"
 #include "app/roster/roster_student_index.h"
-#include "app/roster/weekly_roster_cache.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"
@@ -17,6 +17,8 @@ using namespace tessaly::roster;
 using db::ReadTx;
 using db::SqlRows;
 using db::WriteTx;
+using institution::ScheduleDayScope;
+using institution::ScheduleStore;
 using test::runTask;
 
 namespace {
@@ -52,17 +54,17 @@ protected:
     // "day slot slug" of what a day reads.
     QStringList readDay(const QString& day, const QStringList& ids = {"c1", "alias"},
                         const QString& space = {}) {
-        auto read =
-            db().read([&](ReadTx& tx) { return WeeklyRosterCache::read(tx, ids, day, space); });
+        auto read = db().read([&](ReadTx& tx) {
+            return ScheduleStore::patternDay(tx, ScheduleDayScope{ids, {}, day, space});
+        });
         QStringList out;
         for (const auto& r : runTask(std::move(read)))
-            out.append(r.value("day").toString() + QLatin1Char(' ') + r.value("slot").toString() +
-                       QLatin1Char(' ') + r.value("student_slug").toString());
+            out.append(r.day + QLatin1Char(' ') + r.slot + QLatin1Char(' ') + r.learnerSlug);
         return out;
     }
     void mark(const QString& day, bool authored) {
         runTask(db().write([&](WriteTx& tx) {
-            WeeklyRosterCache::mark(tx, {"c1", "alias"}, "c1", day, {}, authored);
+            ScheduleStore::markDay(tx, ScheduleDayScope{{"c1", "alias"}, "c1", day, {}}, authored);
         }));
     }
     int authoredOf(const QString& day) {
@@ -113,12 +115,33 @@ TEST_F(WeeklyRoster, AnAuthoredMarkDropsLaterCopiesButKeepsLaterAuthoredDays) {
     EXPECT_EQ(authoredOf("2024-04-23"), 1);
 }
 
+TEST_F(WeeklyRoster, APlacementReadBackIsThePlacementWritten) {
+    using institution::RosterPlacement;
+    const ScheduleDayScope day{{"c1", "alias"}, "c1", "2024-04-16", "room-a"};
+    // NULL and the empty text stay apart, and a booking keeps its text.
+    const QList<RosterPlacement> placed{
+        {"c1", "2024-04-16", "Tue", "09:00", "ana", "room-a", "", std::nullopt},
+        {"c1", "2024-04-16", QString(), "09:00", "ben", "room-a", QString(),
+         QStringLiteral(R"({"source":"corvanta_student_schedules","id":7})")},
+        {"c1", "2024-04-16", "Tue", "10:00", "cid", "room-a", "session-1", QString("")},
+    };
+    runTask(db().write([&](WriteTx& tx) { ScheduleStore::replaceDay(tx, day, placed); }));
+    auto read = db().read([&](ReadTx& tx) { return ScheduleStore::storedDay(tx, day); });
+    EXPECT_EQ(runTask(std::move(read)), placed);
+    EXPECT_EQ(tmp.rows("SELECT student_slug FROM schedule WHERE week_day IS NULL AND "
+                       "class_session_slug IS NULL AND corvanta_booking IS NOT NULL")
+                  .size(),
+              1);
+    EXPECT_EQ(tmp.rows("SELECT 1 FROM schedule WHERE corvanta_booking IS NULL").size(), 1);
+}
+
 TEST_F(WeeklyRoster, MaterializeCopiesTheTemplateWithNewIdsForTheGivenCentre) {
     addRow("alias", "2024-04-02", "09:00", "ana");
     addRow("c1", "2024-04-02", "10:00", "ben");
     const auto idsBefore = tmp.rows("SELECT id FROM schedule ORDER BY id");
     runTask(db().write([&](WriteTx& tx) {
-        WeeklyRosterCache::materialize(tx, {"c1", "alias"}, "c1", "2024-04-16", {});
+        ScheduleStore::materializeDay(tx,
+                                      ScheduleDayScope{{"c1", "alias"}, "c1", "2024-04-16", {}});
     }));
     EXPECT_EQ(tmp.rows("SELECT * FROM schedule WHERE day = '2024-04-16'").size(), 2);
     EXPECT_EQ(tmp.value("SELECT count(*) FROM schedule WHERE day = '2024-04-16' AND franchise_id "
@@ -127,7 +150,8 @@ TEST_F(WeeklyRoster, MaterializeCopiesTheTemplateWithNewIdsForTheGivenCentre) {
               2);
     // A day that is its own template is replaced by fresh copies.
     runTask(db().write([&](WriteTx& tx) {
-        WeeklyRosterCache::materialize(tx, {"c1", "alias"}, "c1", "2024-04-02", {});
+        ScheduleStore::materializeDay(tx,
+                                      ScheduleDayScope{{"c1", "alias"}, "c1", "2024-04-02", {}});
     }));
     const auto own = tmp.rows("SELECT id, franchise_id FROM schedule WHERE day = '2024-04-02'");
     ASSERT_EQ(own.size(), 2);

@@ -228,7 +228,6 @@ QCoro::Task<void> CatchupTab::removeOne(QVariantMap row) {
     const std::shared_ptr<const CentreDayServices> services = services_;
     const QString id = centre();
     InstitutionDashboardFacade& facade = dashboard_.facade();
-    db::DBHelper* database = &facade.database();
     const bool done =
         variantText(row.value(QStringLiteral("status"))) == QLatin1String("completed");
     const QString remote = trimmedText(row.value(QStringLiteral("remote_id")));
@@ -244,14 +243,16 @@ QCoro::Task<void> CatchupTab::removeOne(QVariantMap row) {
         const sync::OutboxRow prepared = co_await std::move(prepare);
         sync::NodeSyncService* outbox = services->outbox;
         const QString now = db::formatLocalTimestamp(QDateTime::currentDateTime());
-        auto write = database->write([&](db::WriteTx& tx) {
-            if (localId)
-                tx.exec(QStringLiteral("UPDATE catchup_requests SET status = 'removed', "
-                                       "updated_at = ? WHERE id = ? AND franchise_id = ?"),
-                        {now, *localId, id});
-            return outbox->stage(tx, prepared);
-        });
-        const sync::StagedRow staged = co_await std::move(write);
+        auto write = facade.stageCatchupChange(
+            [&](const db::WriteTx& tx) {
+                if (localId)
+                    tx.exec(QStringLiteral("UPDATE catchup_requests SET status = 'removed', "
+                                           "updated_at = ? WHERE id = ? AND franchise_id = ?"),
+                            {now, *localId, id});
+                return true;
+            },
+            prepared);
+        const sync::StagedRow staged = *co_await std::move(write);
         try {
             auto send = outbox->sendStaged(staged);
             co_await std::move(send);
@@ -268,7 +269,7 @@ QCoro::Task<void> CatchupTab::removeOne(QVariantMap row) {
         }
         if (localId) {
             auto status =
-                database->setInstitutionCatchupStatus(id, *localId, QStringLiteral("removed"));
+                facade.setInstitutionCatchupStatus(id, *localId, QStringLiteral("removed"));
             co_await std::move(status);
         }
     }
@@ -321,7 +322,6 @@ QCoro::Task<void> CatchupTab::storeClassCatchup(QString slug, QString day, QStri
                                                 QString target) {
     const QString id = centre();
     sync::NodeSyncService* outbox = services_->outbox;
-    db::DBHelper* database = &dashboard_.facade().database();
     auto prepare = outbox->prepareRow(slug, QStringLiteral("student"), sync::ops::kRosterCatchup,
                                       rosterCatchupPayload(slug, day, slot, target, id));
     const sync::OutboxRow prepared = co_await std::move(prepare);
@@ -338,11 +338,13 @@ QCoro::Task<void> CatchupTab::storeClassCatchup(QString slug, QString day, QStri
                               {QStringLiteral("created_at"), now},
                               {QStringLiteral("updated_at"), now},
                               {QStringLiteral("completed_at"), QVariant()}};
-    auto write = database->write([&](db::WriteTx& tx) {
-        tx.insert(QStringLiteral("catchup_requests"), request, db::OnConflict::Replace);
-        return outbox->stage(tx, prepared);
-    });
-    const sync::StagedRow staged = co_await std::move(write);
+    auto write = dashboard_.facade().stageCatchupChange(
+        [&](const db::WriteTx& tx) {
+            tx.insert(QStringLiteral("catchup_requests"), request, db::OnConflict::Replace);
+            return true;
+        },
+        prepared);
+    const sync::StagedRow staged = *co_await std::move(write);
     Alive alive(&dashboard_);
     if (alive && alive->mounted())
         alive->invalidateCatchupTabProviders(true);
@@ -420,7 +422,7 @@ QCoro::Task<void> CatchupTab::markCatchUpForStudent(int slotIndex, QString slug,
                 stored = true;
                 if (!self || !alive)
                     co_return;
-                auto bind = alive->facade().database().bindInstitutionCatchup(
+                auto bind = alive->facade().bindInstitutionCatchup(
                     day, id, result.value.value_or(QString()), slot, slug, kHome);
                 co_await std::move(bind);
                 if (!self || !alive)

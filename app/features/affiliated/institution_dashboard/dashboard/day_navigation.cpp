@@ -204,7 +204,7 @@ QCoro::Task<void> DayNavigation::applyLiveRows(QPointer<DayNavigation> self, int
         // Changes of this device not sent yet win over the back-end's day.
         if (unsent || !self || !current())
             co_return;
-        auto open = self->dashboard_.facade().database().open();
+        auto open = self->dashboard_.facade().schedule().open();
         co_await std::move(open);
         if (!self || !current())
             co_return;

@@ -343,7 +343,6 @@ QCoro::Task<bool> LessonStarter::completeClassCatchup(lessons::ClassCompletion c
     QPointer<InstitutionDashboardController> alive(&dashboard_);
     const std::shared_ptr<const CentreDayServices> services = services_;
     sync::NodeSyncService* outbox = services->outbox;
-    db::DBHelper* database = &dashboard_.facade().database();
     const QString op =
         c.assignmentId.isEmpty() ? sync::ops::kCatchupCompleteLocal : sync::ops::kCatchupComplete;
     // The scope is resolved before the write: nothing may be awaited inside it.
@@ -351,26 +350,26 @@ QCoro::Task<bool> LessonStarter::completeClassCatchup(lessons::ClassCompletion c
         outbox->prepareRow(lessons::completionEntityId(c), QStringLiteral("catchup_assignment"), op,
                            lessons::completionPayload(c));
     const sync::OutboxRow row = co_await std::move(prepare);
-    auto write = database->write([&](db::WriteTx& tx) -> std::optional<sync::StagedRow> {
-        const db::SqlRows requests = tx.select(
-            QStringLiteral("SELECT * FROM catchup_requests WHERE franchise_id = ? ORDER BY day "
-                           "ASC, slot ASC, id ASC"),
-            {c.franchiseId});
-        const QString now = db::formatLocalTimestamp(QDateTime::currentDateTime());
-        int matched = 0;
-        for (const db::SqlRow& request : requests) {
-            if (!lessons::completionMatches(c, request))
-                continue;
-            ++matched;
-            tx.exec(QStringLiteral("UPDATE catchup_requests SET status = 'completed', "
-                                   "updated_at = ?, completed_at = ? WHERE id = ? AND "
-                                   "franchise_id = ?"),
-                    {now, c.completedAt, request.value(QStringLiteral("id")), c.franchiseId});
-        }
-        if (c.assignmentId.isEmpty() && matched == 0)
-            return std::nullopt;
-        return outbox->stage(tx, row);
-    });
+    auto write = dashboard_.facade().stageCatchupChange(
+        [&](const db::WriteTx& tx) {
+            const db::SqlRows requests = tx.select(
+                QStringLiteral("SELECT * FROM catchup_requests WHERE franchise_id = ? ORDER BY day "
+                               "ASC, slot ASC, id ASC"),
+                {c.franchiseId});
+            const QString now = db::formatLocalTimestamp(QDateTime::currentDateTime());
+            int matched = 0;
+            for (const db::SqlRow& request : requests) {
+                if (!lessons::completionMatches(c, request))
+                    continue;
+                ++matched;
+                tx.exec(QStringLiteral("UPDATE catchup_requests SET status = 'completed', "
+                                       "updated_at = ?, completed_at = ? WHERE id = ? AND "
+                                       "franchise_id = ?"),
+                        {now, c.completedAt, request.value(QStringLiteral("id")), c.franchiseId});
+            }
+            return !c.assignmentId.isEmpty() || matched > 0;
+        },
+        row);
     const std::optional<sync::StagedRow> staged = co_await std::move(write);
 
     auto opening = report_cards::ReportCardCache::forStudent(

@@ -3,14 +3,12 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/db_helper/transaction.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_placement_writer.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
 #include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
-#include "app/roster/weekly_roster_cache.h"
 #include "app/session/tenant/franchise_scope.h"
 
 #include <algorithm>
@@ -19,35 +17,8 @@ namespace tessaly::institution::timetable_edits {
 
 namespace {
 
-QVariantList idArgs(const QStringList& ids) {
-    QVariantList args;
-    for (const QString& id : ids)
-        args << id;
-    return args;
-}
-
-// A text bound as '' rather than NULL.
-QString boundText(const QString& text) {
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-// The column compared, from the fixed list. A slug that is not blank is compared plainly, so the
-// column's index serves it; NULL never equals it either way.
-QString columnTest(ScheduleColumn column, bool blank) {
-    const QString name = column == ScheduleColumn::classSession
-                             ? QStringLiteral("class_session_slug")
-                             : QStringLiteral("teaching_space_slug");
-    if (blank)
-        return QStringLiteral("COALESCE(") + name + QStringLiteral(", '') = ?");
-    return name + QStringLiteral(" = ?");
-}
-
-QString idFilter(int count) {
-    return QStringLiteral("franchise_id IN (") + db::placeholders(count) + u')';
-}
-
 struct ScheduleScope {
-    db::DBHelper* database = nullptr;
+    std::shared_ptr<ScheduleStore> schedule;
     QString franchiseId;
     std::function<session::FranchiseSessionIds()> sessionIds;
     std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
@@ -58,14 +29,14 @@ struct ScheduleScope {
 // end after it.
 ScheduleScope scopeOf(InstitutionDashboardController& c) {
     const RosterDayAccess access = c.facade().rosterDayAccess();
-    return {access.database, c.args().franchiseId, access.sessionIds, access.syncScheduleDay,
+    return {access.schedule, c.args().franchiseId, access.sessionIds, access.syncScheduleDay,
             access.syncScheduleWeek};
 }
 
 QCoro::Task<QStringList> franchiseIdsFor(ScheduleScope scope) {
-    co_await dashboard::ensureScheduleWriteSchema(*scope.database);
+    co_await dashboard::ensureScheduleWriteSchema(*scope.schedule);
     auto resolve = dashboard::resolveScheduleFranchiseIds(
-        *scope.database,
+        *scope.schedule,
         dashboard::scheduleFranchiseIdFallbacks(scope.franchiseId, scope.sessionIds()));
     QStringList ids = co_await std::move(resolve);
     co_return ids;
@@ -244,23 +215,12 @@ QList<SessionUsageEntry> sessionUsage(const InstitutionTimetableState& state,
 }
 
 QString bookedSessionGroupsSql(int idCount, bool blankSlug) {
-    return QStringLiteral("SELECT day, COALESCE(week_day, '') AS week_day, slot, "
-                          "COALESCE(teaching_space_slug, '') AS teaching_space_slug, "
-                          "COUNT(*) AS student_count FROM schedule WHERE ") +
-           idFilter(idCount) + QStringLiteral(" AND ") +
-           columnTest(ScheduleColumn::classSession, blankSlug) +
-           QStringLiteral(" GROUP BY day, week_day, slot, COALESCE(teaching_space_slug, '') "
-                          "ORDER BY day ASC, slot ASC");
+    return ScheduleStore::sessionGroupsSql(idCount, blankSlug);
 }
 
-QCoro::Task<db::SqlRows> bookedSessionGroups(db::DBHelper& database, QStringList franchiseIds,
+QCoro::Task<db::SqlRows> bookedSessionGroups(ScheduleStore& schedule, QStringList franchiseIds,
                                              QString sessionSlug) {
-    const QString slug = sessionSlug.trimmed();
-    const QString sql = bookedSessionGroupsSql(int(franchiseIds.size()), slug.isEmpty());
-    const QVariantList args = idArgs(franchiseIds) + QVariantList{boundText(slug)};
-    auto read = database.read([&](db::ReadTx& tx) { return tx.select(sql, args); });
-    db::SqlRows rows = co_await std::move(read);
-    co_return rows;
+    return schedule.sessionGroups(std::move(franchiseIds), std::move(sessionSlug));
 }
 
 // ---- Deleting ----
@@ -332,45 +292,19 @@ TimetableProfile profileWithoutSpace(const TimetableProfile& profile) {
     return profile.copyWith(c);
 }
 
-QCoro::Task<int> countScheduleRows(db::DBHelper& database, QStringList franchiseIds,
+QCoro::Task<int> countScheduleRows(ScheduleStore& schedule, QStringList franchiseIds,
                                    ScheduleColumn column, QString slug) {
-    const QString clean = slug.trimmed();
-    if (clean.isEmpty() || franchiseIds.isEmpty())
-        co_return 0;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM schedule WHERE ") +
-                        idFilter(int(franchiseIds.size())) + QStringLiteral(" AND ") +
-                        columnTest(column, false);
-    const QVariantList args = idArgs(franchiseIds) + QVariantList{clean};
-    auto read = database.read([&](db::ReadTx& tx) { return tx.selectValue(sql, args); });
-    const QVariant value = co_await std::move(read);
-    bool ok = false;
-    const int count = value.toInt(&ok);
-    co_return ok ? count : 0;
+    return schedule.countRows(std::move(franchiseIds), column, std::move(slug));
 }
 
 void clearSessionFromSchedule(const db::WriteTx& tx, const QStringList& franchiseIds,
                               const QString& sessionSlug) {
-    const QString slug = sessionSlug.trimmed();
-    if (slug.isEmpty() || franchiseIds.isEmpty())
-        return;
-    tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = '' WHERE ") +
-                idFilter(int(franchiseIds.size())) + QStringLiteral(" AND ") +
-                columnTest(ScheduleColumn::classSession, false),
-            idArgs(franchiseIds) + QVariantList{slug});
+    ScheduleStore::clearSession(tx, franchiseIds, sessionSlug);
 }
 
 void clearSpaceFromSchedule(const db::WriteTx& tx, const QStringList& franchiseIds,
                             const QString& spaceSlug) {
-    const QString slug = spaceSlug.trimmed();
-    if (slug.isEmpty() || franchiseIds.isEmpty())
-        return;
-    const QString ids = idFilter(int(franchiseIds.size()));
-    tx.exec(QStringLiteral("DELETE FROM schedule_weekly_days WHERE ") + ids +
-                QStringLiteral(" AND teaching_space_slug = ?"),
-            idArgs(franchiseIds) + QVariantList{slug});
-    tx.exec(QStringLiteral("DELETE FROM schedule WHERE ") + ids + QStringLiteral(" AND ") +
-                columnTest(ScheduleColumn::teachingSpace, false),
-            idArgs(franchiseIds) + QVariantList{slug});
+    ScheduleStore::clearSpace(tx, franchiseIds, spaceSlug);
 }
 
 QString deleteSessionMessage(const TextLookup& text, int profileCount, int rowCount) {
@@ -449,7 +383,7 @@ namespace {
 // write; the send follows the commit.
 QCoro::Task<bool> writeSlotSession(ScheduleScope scope, QDate day, QString space, QString label,
                                    QString sessionSlug) {
-    co_await scope.database->open();
+    co_await scope.schedule->open();
     auto resolve = franchiseIdsFor(scope);
     const QStringList ids = co_await std::move(resolve);
     const QString canonical =
@@ -461,14 +395,9 @@ QCoro::Task<bool> writeSlotSession(ScheduleScope scope, QDate day, QString space
     write.teachingSpaceSlug = space;
     write.weekDay = dashboard::actualWeekDayLabelForDay(day);
     write.franchiseIds = ids;
-    write.change = [ids, canonical, iso, space, label, sessionSlug](const db::WriteTx& tx) {
-        roster::WeeklyRosterCache::materialize(tx, ids, canonical, iso, space);
-        tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = ? WHERE ") +
-                    idFilter(int(ids.size())) +
-                    QStringLiteral(" AND day = ? AND slot = ? AND COALESCE(teaching_space_slug, "
-                                   "'') = ?"),
-                QVariantList{sessionSlug} + idArgs(ids) + QVariantList{iso, label, space});
-        roster::WeeklyRosterCache::mark(tx, ids, canonical, iso, space, true);
+    const ScheduleDayScope scheduled{ids, canonical, iso, space};
+    write.change = [scheduled, label, sessionSlug](const db::WriteTx& tx) {
+        ScheduleStore::storeSlotSession(tx, scheduled, label, sessionSlug);
     };
     auto sync = scope.syncScheduleDay(std::move(write));
     co_return co_await std::move(sync);
@@ -559,7 +488,7 @@ QCoro::Task<int> countLocalScheduleRowsForSession(Dashboard d, QString sessionSl
         auto resolve = franchiseIdsFor(scope);
         const QStringList ids = co_await std::move(resolve);
         auto count =
-            countScheduleRows(*scope.database, ids, ScheduleColumn::classSession, sessionSlug);
+            countScheduleRows(*scope.schedule, ids, ScheduleColumn::classSession, sessionSlug);
         co_return co_await std::move(count);
     } catch (...) {
         debugLog(QStringLiteral("⚠️ class session usage lookup failed: ") +
@@ -576,7 +505,7 @@ QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard d, QString spa
         auto resolve = franchiseIdsFor(scope);
         const QStringList ids = co_await std::move(resolve);
         auto count =
-            countScheduleRows(*scope.database, ids, ScheduleColumn::teachingSpace, spaceSlug);
+            countScheduleRows(*scope.schedule, ids, ScheduleColumn::teachingSpace, spaceSlug);
         co_return co_await std::move(count);
     } catch (...) {
         debugLog(QStringLiteral("⚠️ teaching space usage lookup failed: ") +
@@ -588,9 +517,9 @@ QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard d, QString spa
 namespace {
 
 // A stored day, as the day syncs name it; none for a day no sync can carry.
-std::optional<QDate> sendableDay(const QVariant& value) {
-    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
-    if (!date.isValid() || dashboard::isoDate(date) != value.toString())
+std::optional<QDate> sendableDay(const QString& value) {
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (!date.isValid() || dashboard::isoDate(date) != value)
         return std::nullopt;
     return date;
 }
@@ -599,42 +528,33 @@ std::optional<QDate> sendableDay(const QVariant& value) {
 // day's sync so the gateway, and every device that pulls the day, loses the session too (a
 // pull would otherwise write it back). Rows with no day to send are cleared last.
 QCoro::Task<bool> clearSessionRows(ScheduleScope scope, QString slug) {
-    co_await scope.database->open();
+    co_await scope.schedule->open();
     auto resolve = franchiseIdsFor(scope);
     const QStringList ids = co_await std::move(resolve);
     if (ids.isEmpty())
         co_return true;
-    const QString sql = QStringLiteral("SELECT DISTINCT day, COALESCE(teaching_space_slug, '') AS "
-                                       "space FROM schedule WHERE ") +
-                        idFilter(int(ids.size())) +
-                        QStringLiteral(" AND class_session_slug = ? ORDER BY day, space");
-    auto read = scope.database->read(
-        [&](db::ReadTx& tx) { return tx.select(sql, idArgs(ids) + QVariantList{slug}); });
-    const db::SqlRows touched = co_await std::move(read);
-    for (const db::SqlRow& row : touched) {
-        const std::optional<QDate> date = sendableDay(row.value(QStringLiteral("day")));
+    auto read = scope.schedule->sessionDays(ids, slug);
+    const QList<ScheduleDaySpace> touched = co_await std::move(read);
+    for (const ScheduleDaySpace& found : touched) {
+        const std::optional<QDate> date = sendableDay(found.day);
         if (!date)
             continue;
         const QString day = dashboard::isoDate(*date);
-        const QString space = row.value(QStringLiteral("space")).toString();
         ScheduleDayWrite write;
         write.day = day;
         write.franchiseId = scope.franchiseId;
-        write.teachingSpaceSlug = space;
+        write.teachingSpaceSlug = found.space;
         write.weekDay = dashboard::actualWeekDayLabelForDay(*date);
         write.franchiseIds = ids;
-        write.change = [ids, slug, day, space](const db::WriteTx& tx) {
-            tx.exec(QStringLiteral("UPDATE schedule SET class_session_slug = '' WHERE ") +
-                        idFilter(int(ids.size())) +
-                        QStringLiteral(" AND class_session_slug = ? AND day = ? AND "
-                                       "COALESCE(teaching_space_slug, '') = ?"),
-                    idArgs(ids) + QVariantList{slug, day, space});
+        const ScheduleDayScope cleared{ids, QString(), day, found.space};
+        write.change = [cleared, slug](const db::WriteTx& tx) {
+            ScheduleStore::clearSessionOnDay(tx, cleared, slug);
         };
         auto sync = scope.syncScheduleDay(std::move(write));
         co_await std::move(sync);
     }
-    auto rest =
-        scope.database->write([&](db::WriteTx& tx) { clearSessionFromSchedule(tx, ids, slug); });
+    auto rest = scope.schedule->write(
+        [ids, slug](const db::WriteTx& tx) { ScheduleStore::clearSession(tx, ids, slug); });
     co_await std::move(rest);
     co_return true;
 }
@@ -642,29 +562,23 @@ QCoro::Task<bool> clearSessionRows(ScheduleScope scope, QString slug) {
 // The space's rows and weekly marks go in one write with a sync of every day they held, each
 // now empty for the space, so the gateway and the other devices drop those placements too.
 QCoro::Task<bool> clearSpaceRows(ScheduleScope scope, QString slug) {
-    co_await scope.database->open();
+    co_await scope.schedule->open();
     auto resolve = franchiseIdsFor(scope);
     const QStringList ids = co_await std::move(resolve);
     if (ids.isEmpty())
         co_return true;
-    const QString filter = idFilter(int(ids.size()));
-    const QString sql = QStringLiteral("SELECT day FROM schedule WHERE ") + filter +
-                        QStringLiteral(" AND teaching_space_slug = ? UNION SELECT day FROM "
-                                       "schedule_weekly_days WHERE ") +
-                        filter + QStringLiteral(" AND teaching_space_slug = ? ORDER BY day");
-    const QVariantList args = idArgs(ids) + QVariantList{slug};
-    auto read = scope.database->read([&](db::ReadTx& tx) { return tx.select(sql, args + args); });
-    const db::SqlRows touched = co_await std::move(read);
+    auto read = scope.schedule->spaceDays(ids, slug);
+    const QStringList touched = co_await std::move(read);
     ScheduleWeekWrite week;
     week.franchiseId = scope.franchiseId;
     week.teachingSpaceSlug = slug;
     week.franchiseIds = ids;
-    for (const db::SqlRow& row : touched) {
-        if (const std::optional<QDate> date = sendableDay(row.value(QStringLiteral("day"))))
+    for (const QString& day : touched) {
+        if (const std::optional<QDate> date = sendableDay(day))
             week.days << ScheduleWeekWrite::Day{
                 dashboard::isoDate(*date), dashboard::actualWeekDayLabelForDay(*date), {}};
     }
-    week.change = [ids, slug](const db::WriteTx& tx) { clearSpaceFromSchedule(tx, ids, slug); };
+    week.change = [ids, slug](const db::WriteTx& tx) { ScheduleStore::clearSpace(tx, ids, slug); };
     auto sync = scope.syncScheduleWeek(std::move(week));
     co_await std::move(sync);
     co_return true;
@@ -835,7 +749,7 @@ QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard d, ClassSession
         const ScheduleScope scope = scopeOf(*d);
         auto resolve = franchiseIdsFor(scope);
         const QStringList ids = co_await std::move(resolve);
-        auto read = bookedSessionGroups(*scope.database, ids, session.slug);
+        auto read = bookedSessionGroups(*scope.schedule, ids, session.slug);
         groups = co_await std::move(read);
     } catch (...) {
         debugLog(QStringLiteral("⚠️ session usage lookup failed: ") +

@@ -2,6 +2,7 @@
 
 #include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
+#include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/features/affiliated/timetable_models.h"
 
 #include <QCoro/QCoroTask>
@@ -15,9 +16,8 @@
 #include <optional>
 
 namespace tessaly::db {
-class DBHelper;
 class WriteTx;
-} // namespace tessaly::db
+}
 
 // What the roster does to the centre's timetable besides timing it: a slot's class session, the
 // linked teaching space, deleting sessions and spaces with their local clean-ups, where a session
@@ -78,7 +78,7 @@ QList<SessionUsageEntry> sessionUsage(const InstitutionTimetableState& state,
                                       const db::SqlRows& bookedGroups);
 
 // The grouped count of the session's rows under the centre's ids.
-QCoro::Task<db::SqlRows> bookedSessionGroups(db::DBHelper& database, QStringList franchiseIds,
+QCoro::Task<db::SqlRows> bookedSessionGroups(ScheduleStore& schedule, QStringList franchiseIds,
                                              QString sessionSlug);
 // Its SQL and arguments (for the query plan).
 QString bookedSessionGroupsSql(int idCount, bool blankSlug);
@@ -99,10 +99,9 @@ TimetableProfile profileWithoutSession(const TimetableProfile& profile, const QS
 // The profile of a deleted space: no space, no session, no assignments; timing kept.
 TimetableProfile profileWithoutSpace(const TimetableProfile& profile);
 
-// What the column names (a fixed list, never input) count or clear.
-enum class ScheduleColumn { classSession, teachingSpace };
+using institution::ScheduleColumn;
 // The local schedule rows of the ids whose column (null read as '') is the slug.
-QCoro::Task<int> countScheduleRows(db::DBHelper& database, QStringList franchiseIds,
+QCoro::Task<int> countScheduleRows(ScheduleStore& schedule, QStringList franchiseIds,
                                    ScheduleColumn column, QString slug);
 // class_session_slug set to '' on the session's rows; the rows stay.
 void clearSessionFromSchedule(const db::WriteTx& tx, const QStringList& franchiseIds,

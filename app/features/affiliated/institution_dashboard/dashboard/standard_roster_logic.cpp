@@ -71,7 +71,7 @@ StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
     QPointer<InstitutionDashboardController> alive(&dashboard);
 
     dashboard::RosterPlacementWriter::Deps w;
-    w.database = &facade.database();
+    w.schedule = facade.rosterDayAccess().schedule;
     w.syncScheduleDay = [&facade](ScheduleDayWrite write) {
         return facade.syncScheduleDay(std::move(write));
     };
@@ -84,7 +84,7 @@ StandardRosterLogic::StandardRosterLogic(StandardRosterServices services,
         std::make_unique<dashboard::RosterPlacementWriter>(std::move(w), centre, &dashboard, this);
 
     dashboard::RosterDataDeps data;
-    data.database = &facade.database();
+    data.schedule = facade.rosterDayAccess().schedule;
     data.loadScheduleDayFromCloud = [alive](QString day, QString id) {
         return cloudScheduleDay(alive, std::move(day), std::move(id));
     };

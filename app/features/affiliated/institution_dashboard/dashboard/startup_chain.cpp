@@ -5,7 +5,6 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
 #include "app/features/affiliated/institution_dashboard/providers/institution_students_providers.h"
@@ -176,7 +175,7 @@ QList<QVariantMap> mergeLiveLearnerEvent(const QList<QVariantMap>& event,
     return out;
 }
 
-QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(db::DBHelper& database,
+QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(ScheduleStore& schedule,
                                                                     QStringList franchiseIds,
                                                                     QString canonicalId,
                                                                     contract::RosterDay day) {
@@ -184,10 +183,10 @@ QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(db::DBHelper
     const QString dayText = day.day().trimmed();
     if (day.rows().empty() || dayText.isEmpty() || franchiseIds.isEmpty())
         co_return result;
-    auto ensure = dashboard::ensureScheduleWriteSchema(database);
+    auto ensure = dashboard::ensureScheduleWriteSchema(schedule);
     co_await std::move(ensure);
 
-    QList<QVariantMap> rows;
+    QList<RosterPlacement> placements;
     for (const contract::RosterRow& row : day.rows()) {
         const QString slug = row.studentSlug().trimmed();
         const QString slot = row.slot().trimmed();
@@ -203,60 +202,39 @@ QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(db::DBHelper
         QString weekDay = startupTrimmed(row.weekDay());
         if (weekDay.isEmpty())
             weekDay = day.weekDay().trimmed();
-        rows << QVariantMap{
-            {QStringLiteral("franchise_id"), canonicalId},
-            {QStringLiteral("week_day"), weekDay},
-            {QStringLiteral("day"), dayText},
-            {QStringLiteral("slot"), slot},
-            {QStringLiteral("student_slug"), slug},
-            {QStringLiteral("teaching_space_slug"), startupNonNull(row.teachingSpaceSlug())},
-            {QStringLiteral("class_session_slug"), startupNonNull(row.classSessionSlug())}};
+        placements << RosterPlacement{canonicalId,
+                                      dayText,
+                                      weekDay,
+                                      slot,
+                                      slug,
+                                      startupNonNull(row.teachingSpaceSlug()),
+                                      startupNonNull(row.classSessionSlug()),
+                                      {}};
     }
     if (result.otherDays > 0)
         debugLog(QStringLiteral("⚠️ contract seed for ") + dayText +
                  QStringLiteral(" skipped ") + QString::number(result.otherDays) +
                  QStringLiteral(" rows of other days"));
 
-    QVariantList idArgs;
-    for (const QString& id : franchiseIds)
-        idArgs << id;
-    const QString in = db::placeholders(int(franchiseIds.size()));
-    const auto shared = std::make_shared<ContractScheduleSeed>(result);
     // The checks run inside the write, so a day stored meanwhile by a pull or a placement is
     // never seeded twice.
-    auto locked = database.withDbWriteLock([&database, idArgs, in, dayText, rows,
-                                            shared](const db::DbLockToken&) -> QCoro::Task<void> {
-        auto write = database.write([&](db::WriteTx& tx) {
-            const QVariant weekly = tx.selectValue(
-                QStringLiteral("SELECT 1 FROM schedule_weekly_days WHERE franchise_id IN (") + in +
-                    QStringLiteral(") AND day <= ? AND strftime('%w', day) = "
-                                   "strftime('%w', ?) LIMIT 1"),
-                idArgs + QVariantList{dayText, dayText});
-            if (weekly.isValid() && !weekly.isNull()) {
-                shared->outcome = ContractScheduleSeed::Outcome::weeklyPattern;
-                return;
-            }
-            const QVariant count = tx.selectValue(
-                QStringLiteral("SELECT COUNT(*) FROM schedule WHERE franchise_id IN (") + in +
-                    QStringLiteral(") AND day = ?"),
-                idArgs + QVariantList{dayText});
-            bool ok = false;
-            const int stored = count.toInt(&ok);
-            if (ok && stored > 0) {
-                shared->outcome = ContractScheduleSeed::Outcome::dayHasRows;
-                return;
-            }
-            for (const QVariantMap& row : rows)
-                tx.insert(QStringLiteral("schedule"), row, db::OnConflict::Replace);
-            shared->outcome = rows.isEmpty() ? ContractScheduleSeed::Outcome::nothing
-                                             : ContractScheduleSeed::Outcome::written;
-            shared->rows = int(rows.size());
-        });
-        co_await std::move(write);
-    });
-    co_await std::move(locked);
-    const ContractScheduleSeed out = *shared;
-    co_return out;
+    auto seed = schedule.seedDay(franchiseIds, dayText, placements);
+    switch (co_await std::move(seed)) {
+    case ScheduleSeedOutcome::weeklyPattern:
+        result.outcome = ContractScheduleSeed::Outcome::weeklyPattern;
+        break;
+    case ScheduleSeedOutcome::dayHasRows:
+        result.outcome = ContractScheduleSeed::Outcome::dayHasRows;
+        break;
+    case ScheduleSeedOutcome::written:
+        result.outcome = ContractScheduleSeed::Outcome::written;
+        result.rows = int(placements.size());
+        break;
+    case ScheduleSeedOutcome::nothing:
+        result.outcome = ContractScheduleSeed::Outcome::nothing;
+        break;
+    }
+    co_return result;
 }
 
 // ---- The chain ----
@@ -376,7 +354,7 @@ QCoro::Task<void> StartupChain::runContractSeed(QPointer<StartupChain> self) {
                     co_return;
                 canonical = self->dashboard_.dayAccess()->canonicalFranchiseId();
             }
-            auto seed = seedScheduleFromContractRosterDay(self->dashboard_.facade().database(), ids,
+            auto seed = seedScheduleFromContractRosterDay(self->dashboard_.facade().schedule(), ids,
                                                           canonical, *snapshot.rosterDay());
             co_await std::move(seed);
             if (!self || !self->alive())

@@ -19,9 +19,6 @@
 #include <memory>
 #include <optional>
 
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::screens {
 class InstitutionStudentsProviders;
 }
@@ -29,6 +26,7 @@ class InstitutionStudentsProviders;
 namespace tessaly::institution {
 
 class InstitutionDashboardController;
+class ScheduleStore;
 
 // What the dashboard's start-up and live refreshes reach beyond its facade, filled once by the
 // composition root. A missing one leaves its source out (said once in the log).
@@ -73,7 +71,7 @@ struct ContractScheduleSeed {
 // Writes the roster day's rows into `schedule` under the canonical id (a conflicting row
 // replaced) when none of the ids has a weekly pattern for its weekday starting on or before it
 // and none holds a row of that day. Rows of another day are left out.
-QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(db::DBHelper& database,
+QCoro::Task<ContractScheduleSeed> seedScheduleFromContractRosterDay(ScheduleStore& schedule,
                                                                     QStringList franchiseIds,
                                                                     QString canonicalId,
                                                                     contract::RosterDay day);

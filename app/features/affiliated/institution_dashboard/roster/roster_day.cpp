@@ -3,11 +3,8 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
-#include "app/db_helper/db_helper.h"
-#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/centre_learner_loader.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
-#include "app/roster/weekly_roster_cache.h"
 
 #include <QSet>
 #include <algorithm>
@@ -34,6 +31,17 @@ QVariantMap normalizedRosterRow(const QVariantMap& row) {
     if (std::optional<QVariantMap> booking =
             decodeCorvantaBooking(row.value(QStringLiteral("corvanta_booking"))))
         out.insert(QStringLiteral("corvanta_booking"), *booking);
+    return out;
+}
+
+QVariantMap normalizedRosterRow(const RosterPlacement& placement) {
+    QVariantMap out;
+    out.insert(QStringLiteral("slot"), normalizeSlot(placement.slot).value_or(placement.slot));
+    out.insert(QStringLiteral("studentNumber"), placement.learnerSlug);
+    out.insert(QStringLiteral("_rosterSessionSlug"), placement.classSessionSlug);
+    if (placement.booking)
+        if (std::optional<QVariantMap> booking = decodeCorvantaBooking(*placement.booking))
+            out.insert(QStringLiteral("corvanta_booking"), *booking);
     return out;
 }
 
@@ -242,95 +250,40 @@ QStringList scheduleFranchiseIdFallbacks(const QString& franchiseId,
     return out;
 }
 
-QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database,
+QCoro::Task<QStringList> resolveScheduleFranchiseIds(ScheduleStore& schedule,
                                                      QStringList fallbacks) {
-    if (fallbacks.isEmpty())
-        co_return fallbacks;
-    QStringList ids = fallbacks;
-    try {
-        const QString list = db::placeholders(fallbacks.size());
-        QVariantList args;
-        for (int round = 0; round < 3; ++round) {
-            for (const QString& id : fallbacks)
-                args << id;
-        }
-        auto read = database.read([&](db::ReadTx& tx) {
-            return tx.select(QStringLiteral("SELECT id, franchise_id, slug FROM franchises WHERE "
-                                            "id IN (") +
-                                 list + QStringLiteral(") OR franchise_id IN (") + list +
-                                 QStringLiteral(") OR slug IN (") + list + u')',
-                             args);
-        });
-        const db::SqlRows rows = co_await std::move(read);
-        for (const QVariantMap& row : rows) {
-            const QVariant id = row.value(QStringLiteral("id"));
-            if (id.isValid() && !id.isNull() && !ids.contains(id.toString()))
-                ids << id.toString();
-            for (const char* column : {"franchise_id", "slug"}) {
-                const QString value = variantText(row.value(QString::fromLatin1(column)));
-                if (!value.isEmpty() && !ids.contains(value))
-                    ids << value;
-            }
-        }
-    } catch (...) {
-        debugLog(QStringLiteral("⚠️ roster centre ids: keeping the fallbacks: ") +
-                 logErrorText(std::current_exception()));
-        co_return fallbacks;
-    }
-    co_return ids;
+    return schedule.centreIds(std::move(fallbacks));
 }
 
-QCoro::Task<void> ensureScheduleWriteSchema(db::DBHelper& database) {
-    co_await database.open();
+QCoro::Task<void> ensureScheduleWriteSchema(ScheduleStore& schedule) {
+    return schedule.open();
 }
 
-QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(db::DBHelper& database, QDate day,
+QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(ScheduleStore& schedule, QDate day,
                                                      QStringList franchiseIds,
                                                      QString teachingSpaceSlug, QString scheduleKey,
                                                      QString weekDay) {
-    co_await database.open();
+    co_await schedule.open();
     const QString iso = isoDate(day);
-    auto read = database.read([&](db::ReadTx& tx) {
-        return roster::WeeklyRosterCache::read(tx, franchiseIds, iso, teachingSpaceSlug);
-    });
-    const db::SqlRows rows = co_await std::move(read);
+    auto read = schedule.readDay(franchiseIds, iso, teachingSpaceSlug);
+    const QList<RosterPlacement> placements = co_await std::move(read);
     QList<QVariantMap> out;
-    out.reserve(rows.size());
-    for (const QVariantMap& row : rows)
-        out << normalizedRosterRow(row);
+    out.reserve(placements.size());
+    for (const RosterPlacement& placement : placements)
+        out << normalizedRosterRow(placement);
     debugLog(QStringLiteral("📅 roster day ") + iso + u' ' + weekDay + QStringLiteral(" key=") +
              scheduleKey + QStringLiteral(" space=") + teachingSpaceSlug +
              QStringLiteral(" rows=") + QString::number(out.size()));
     co_return out;
 }
 
-QCoro::Task<void> migrateLegacyScheduleFranchiseIds(db::DBHelper& database, QString canonicalId,
+QCoro::Task<void> migrateLegacyScheduleFranchiseIds(ScheduleStore& schedule, QString canonicalId,
                                                     QStringList franchiseIds) {
     const QString target = canonicalId.trimmed();
     if (!target.contains(u'-'))
         co_return;
-    auto locked = database.withDbWriteLock(
-        [&database, target, franchiseIds](const db::DbLockToken&) -> QCoro::Task<void> {
-            for (const QString& id : franchiseIds) {
-                if (id.isEmpty() || id == target)
-                    continue;
-                try {
-                    auto move = database.write([&](db::WriteTx& tx) {
-                        return tx.exec(QStringLiteral("UPDATE schedule SET franchise_id = ? "
-                                                      "WHERE franchise_id = ?"),
-                                       {target, id});
-                    });
-                    const int moved = co_await std::move(move);
-                    if (moved > 0)
-                        debugLog(QStringLiteral("🔁 moved ") + QString::number(moved) +
-                                 QStringLiteral(" schedule rows from ") + id);
-                } catch (...) {
-                    debugLog(QStringLiteral("⚠️ schedule id move skipped ") + id +
-                             QStringLiteral(": ") + logErrorText(std::current_exception()));
-                }
-            }
-        });
-    co_await std::move(locked);
+    auto move = schedule.moveToCentreId(target, std::move(franchiseIds));
+    co_await std::move(move);
 }
 
 } // namespace tessaly::institution::dashboard

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/db_helper/sql.h"
+#include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/roster/exact_roster_layout.h"
 #include "app/roster/roster_student_index.h"
 #include "app/session/tenant/franchise_scope.h"
@@ -17,10 +18,6 @@
 #include <QVariantMap>
 #include <chrono>
 #include <optional>
-
-namespace tessaly::db {
-class DBHelper;
-}
 
 // A roster day as the dashboard shows it: its exact slots, the learners placed in each and the
 // rules that join them to the centre's learner list. Pure over the values it is given.
@@ -40,6 +37,7 @@ struct RosterDayModel {
 // One row of a day as _fetchScheduleFromAws gives it: "slot" (normalised), "studentNumber",
 // "_rosterSessionSlug", "corvanta_booking" (a map or absent).
 QVariantMap normalizedRosterRow(const QVariantMap& scheduleRow);
+QVariantMap normalizedRosterRow(const RosterPlacement& placement);
 
 // Steps 10.1 to 10.4 of a load: lays the rows out on the day's template slots and places each
 // learner (a copy of its learner record, else {"slug": key, "name": key}) in its slot.
@@ -82,18 +80,19 @@ void cacheRosterDay(roster::RosterViewCache& cache, const QString& key,
 QStringList scheduleFranchiseIdFallbacks(const QString& franchiseId,
                                          const session::FranchiseSessionIds& session);
 // The fallbacks, then the ids `franchises` holds for them; the fallbacks when the read fails.
-QCoro::Task<QStringList> resolveScheduleFranchiseIds(db::DBHelper& database, QStringList fallbacks);
+QCoro::Task<QStringList> resolveScheduleFranchiseIds(ScheduleStore& schedule,
+                                                     QStringList fallbacks);
 // The columns and indexes the schedule writes need are the database's ensure steps when the file
 // opens (never an ALTER per write): this only makes sure it is open.
-QCoro::Task<void> ensureScheduleWriteSchema(db::DBHelper& database);
+QCoro::Task<void> ensureScheduleWriteSchema(ScheduleStore& schedule);
 // The day's rows through the weekly roster store, normalised, by slot.
-QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(db::DBHelper& database, QDate day,
+QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(ScheduleStore& schedule, QDate day,
                                                      QStringList franchiseIds,
                                                      QString teachingSpaceSlug, QString scheduleKey,
                                                      QString weekDay);
 // Moves rows stored under the other ids to the canonical id, under the write lock; only for a
 // UUID canonical id. A failure for one id is logged and the next tried.
-QCoro::Task<void> migrateLegacyScheduleFranchiseIds(db::DBHelper& database, QString canonicalId,
+QCoro::Task<void> migrateLegacyScheduleFranchiseIds(ScheduleStore& schedule, QString canonicalId,
                                                     QStringList franchiseIds);
 
 } // namespace tessaly::institution::dashboard

@@ -7,10 +7,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
-#include "app/db_helper/db_helper.h"
-#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
-#include "app/roster/weekly_roster_cache.h"
 
 #include <stdexcept>
 
@@ -31,7 +28,7 @@ QString firstText(const QVariantMap& row, const char* a, const char* b) {
 }
 
 void requireDeps(const RosterDataDeps& d) {
-    if (!d.database || !d.loadScheduleDayFromCloud || !d.hasPendingSchedule ||
+    if (!d.schedule || !d.loadScheduleDayFromCloud || !d.hasPendingSchedule ||
         !d.scheduleRevision || !d.drainOutbox || !d.currentSyncScope || !d.sessionIds)
         throw std::invalid_argument("The roster day needs every dependency");
 }
@@ -41,7 +38,7 @@ void requireDeps(const RosterDataDeps& d) {
 RosterDataDeps rosterDataDeps(const RosterDayAccess& access,
                               std::function<std::optional<QString>()> currentSyncScope) {
     RosterDataDeps d;
-    d.database = access.database;
+    d.schedule = access.schedule;
     d.loadScheduleDayFromCloud = access.loadScheduleDayFromCloud;
     d.hasPendingSchedule = access.hasPendingSchedule;
     d.scheduleRevision = access.scheduleRevision;
@@ -126,75 +123,30 @@ QCoro::Task<void> replaceDay(std::shared_ptr<RosterCloudPull::State> s, QStringL
     if (otherDays > 0)
         debugLog(QStringLiteral("⚠️ roster pull for ") + day + QStringLiteral(" skipped ") +
                  QString::number(otherDays) + QStringLiteral(" rows of other days"));
-    db::DBHelper& database = *s->deps.database;
-    auto locked = database.withDbWriteLock([&database, ids, day, matched, stillCurrent, space,
-                                            weekDay, canonical](
-                                               const db::DbLockToken&) -> QCoro::Task<void> {
-        if (!stillCurrent())
-            co_return;
-        co_await database.open();
-        const QString list = db::placeholders(ids.size());
-        QVariantList idArgs;
-        for (const QString& id : ids)
-            idArgs << id;
-        auto write = database.write([&](db::WriteTx& tx) {
-            QStringList spaces{space.trimmed()};
-            const QVariantList twice = idArgs + idArgs;
-            const db::SqlRows known = tx.select(
-                QStringLiteral("SELECT teaching_space_slug FROM schedule WHERE franchise_id IN (") +
-                    list +
-                    QStringLiteral(") UNION SELECT teaching_space_slug FROM "
-                                   "schedule_weekly_days WHERE franchise_id IN (") +
-                    list + u')',
-                twice);
-            for (const QVariantMap& row : known) {
-                const QString slug = variantText(row.value(QStringLiteral("teaching_space_slug")));
-                if (!spaces.contains(slug))
-                    spaces << slug;
-            }
-            for (const QVariantMap& row : matched) {
-                const QString slug =
-                    firstText(row, "teaching_space_slug", "teachingSpaceSlug").trimmed();
-                if (!spaces.contains(slug))
-                    spaces << slug;
-            }
-            tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") + list +
-                        QStringLiteral(") AND day = ?"),
-                    idArgs + QVariantList{day});
-            for (const QVariantMap& row : matched) {
-                const QString slug = firstText(row, "student_slug", "studentSlug").trimmed();
-                const QString slot = firstText(row, "slot", "time").trimmed();
-                if (slug.isEmpty() || slot.isEmpty())
-                    continue;
-                QVariantMap values;
-                values.insert(QStringLiteral("franchise_id"), canonical);
-                QString rowWeekDay = variantText(row.value(QStringLiteral("week_day")));
-                values.insert(QStringLiteral("week_day"),
-                              rowWeekDay.isEmpty() ? weekDay : rowWeekDay);
-                QString rowDay = variantText(row.value(QStringLiteral("day")));
-                values.insert(QStringLiteral("day"), rowDay.isEmpty() ? day : rowDay);
-                values.insert(QStringLiteral("slot"), slot);
-                const QVariant booking = row.value(QStringLiteral("corvanta_booking"));
-                values.insert(
-                    QStringLiteral("corvanta_booking"),
-                    booking.typeId() == QMetaType::QVariantMap
-                        ? QVariant(QString::fromUtf8(json::dump(json::fromVariant(booking))))
-                        : QVariant());
-                values.insert(QStringLiteral("student_slug"), slug);
-                values.insert(
-                    QStringLiteral("teaching_space_slug"),
-                    nonNull(firstText(row, "teaching_space_slug", "teachingSpaceSlug").trimmed()));
-                values.insert(
-                    QStringLiteral("class_session_slug"),
-                    nonNull(firstText(row, "class_session_slug", "classSessionSlug").trimmed()));
-                tx.insert(QStringLiteral("schedule"), values, db::OnConflict::Replace);
-            }
-            for (const QString& mark : spaces)
-                roster::WeeklyRosterCache::mark(tx, ids, canonical, day, mark, false);
-        });
-        co_await std::move(write);
-    });
-    co_await std::move(locked);
+    // The pull's rows as this device stores them: under the canonical id, the day's own week
+    // day and date where the row leaves them out.
+    QList<RosterPlacement> placements;
+    for (const QVariantMap& row : matched) {
+        RosterPlacement p;
+        p.centreId = canonical;
+        const QString rowWeekDay = variantText(row.value(QStringLiteral("week_day")));
+        p.weekDay = rowWeekDay.isEmpty() ? weekDay : rowWeekDay;
+        const QString rowDay = variantText(row.value(QStringLiteral("day")));
+        p.day = rowDay.isEmpty() ? day : rowDay;
+        p.slot = firstText(row, "slot", "time").trimmed();
+        p.learnerSlug = firstText(row, "student_slug", "studentSlug").trimmed();
+        const QVariant booking = row.value(QStringLiteral("corvanta_booking"));
+        if (booking.typeId() == QMetaType::QVariantMap)
+            p.booking = QString::fromUtf8(json::dump(json::fromVariant(booking)));
+        p.teachingSpaceSlug =
+            nonNull(firstText(row, "teaching_space_slug", "teachingSpaceSlug").trimmed());
+        p.classSessionSlug =
+            nonNull(firstText(row, "class_session_slug", "classSessionSlug").trimmed());
+        placements << p;
+    }
+    auto replace = s->deps.schedule->replaceCentreDay(ScheduleDayScope{ids, canonical, day, space},
+                                                      placements, stillCurrent);
+    co_await std::move(replace);
 }
 
 QCoro::Task<bool> seedDay(std::shared_ptr<RosterCloudPull::State> s, QStringList ids, QString day,
@@ -333,7 +285,7 @@ QString RosterDayLoader::scheduleStorageFranchiseId() const {
 }
 
 QCoro::Task<QStringList> RosterDayLoader::resolveScheduleFranchiseIds() {
-    return dashboard::resolveScheduleFranchiseIds(*s_->deps.database,
+    return dashboard::resolveScheduleFranchiseIds(*s_->deps.schedule,
                                                   scheduleFranchiseIdFallbacks());
 }
 
@@ -345,7 +297,7 @@ QCoro::Task<void> migrateOnce(std::shared_ptr<RosterDayLoader::State> s, QString
         co_return;
     s->legacyIdsMigrated = true;
     auto move =
-        dashboard::migrateLegacyScheduleFranchiseIds(*s->deps.database, s->canonicalId(), ids);
+        dashboard::migrateLegacyScheduleFranchiseIds(*s->deps.schedule, s->canonicalId(), ids);
     co_await std::move(move);
 }
 
@@ -368,10 +320,10 @@ QCoro::Task<RosterLoadOutcome> RosterDayLoader::loadRoster(RosterLoadRequest req
     outcome.teachingSpaceSlug = s->host->shownTeachingSpace();
     const QString scheduleKey = scheduleKeyForDay(day);
     const RosterLoadLimits limits = s->deps.limits;
-    db::DBHelper& database = *s->deps.database;
+    ScheduleStore& schedule = *s->deps.schedule;
 
     try {
-        auto open = async::withTimeout(database.open(), limits.openDatabase,
+        auto open = async::withTimeout(schedule.open(), limits.openDatabase,
                                        QStringLiteral("roster database"));
         co_await std::move(open);
         if (!s->mounted()) {
@@ -384,7 +336,7 @@ QCoro::Task<RosterLoadOutcome> RosterDayLoader::loadRoster(RosterLoadRequest req
         QStringList ids = fallbacks;
         try {
             auto resolve =
-                async::withTimeout(dashboard::resolveScheduleFranchiseIds(database, fallbacks),
+                async::withTimeout(dashboard::resolveScheduleFranchiseIds(schedule, fallbacks),
                                    limits.resolveIds, QStringLiteral("roster centre ids"));
             ids = co_await std::move(resolve);
         } catch (...) {
@@ -424,7 +376,7 @@ QCoro::Task<RosterLoadOutcome> RosterDayLoader::loadRoster(RosterLoadRequest req
 
             QList<QVariantMap> rows;
             try {
-                auto read = async::withTimeout(fetchScheduleFromAws(database, day, ids,
+                auto read = async::withTimeout(fetchScheduleFromAws(schedule, day, ids,
                                                                     outcome.teachingSpaceSlug,
                                                                     scheduleKey, outcome.weekDay),
                                                limits.readDay, QStringLiteral("roster day read"));

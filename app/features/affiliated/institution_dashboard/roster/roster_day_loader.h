@@ -18,10 +18,6 @@
 #include <memory>
 #include <optional>
 
-namespace tessaly::db {
-class DBHelper;
-}
-
 // Loading a roster day from the device and pulling the authoritative day from the gateway, each
 // guarded so that a slow answer never overwrites a placement write, a newer load or pull, or a
 // day or teaching space the user has left.
@@ -56,7 +52,7 @@ struct RosterLoadLimits {
 
 // What the loads and pulls reach of the services.
 struct RosterDataDeps {
-    db::DBHelper* database = nullptr;
+    std::shared_ptr<ScheduleStore> schedule;
     // InstitutionDashboardFacade::loadScheduleDayFromCloud.
     std::function<QCoro::Task<std::optional<RosterRows>>(QString day, QString franchiseId)>
         loadScheduleDayFromCloud;

@@ -4,10 +4,7 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
-#include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
-#include "app/roster/weekly_roster_cache.h"
 
 #include <stdexcept>
 
@@ -18,13 +15,6 @@ namespace {
 // A text bound as '' rather than NULL, which COALESCE(teaching_space_slug, '') = ? never equals.
 QString bound(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
-}
-
-QVariantList asArgs(const QStringList& ids) {
-    QVariantList args;
-    for (const QString& id : ids)
-        args << id;
-    return args;
 }
 
 // The learner's slug, else its number, trimmed; "" for neither.
@@ -66,43 +56,6 @@ QString failedToSaveScheduleText(const DashboardText& text) {
     return copyOr(text, kFailedToSaveScheduleKey, kFailedToSaveSchedule);
 }
 
-void writeSlotRows(const db::WriteTx& tx, const QStringList& franchiseIds,
-                   const QString& canonicalId, const QString& day, const QString& weekDay,
-                   const QString& teachingSpaceSlug, const QString& slotLabel,
-                   const QStringList& studentSlugs, const QString& classSessionSlug) {
-    const QString list = db::placeholders(franchiseIds.size());
-    const QVariantList ids = asArgs(franchiseIds);
-    roster::WeeklyRosterCache::materialize(tx, franchiseIds, canonicalId, day, teachingSpaceSlug);
-    tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") + list +
-                QStringLiteral(") AND day = ? AND slot = ? AND COALESCE(teaching_space_slug, '') "
-                               "= ?"),
-            ids + QVariantList{day, slotLabel, bound(teachingSpaceSlug)});
-    for (const QString& slug : studentSlugs) {
-        tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") + list +
-                    QStringLiteral(") AND day = ? AND student_slug = ? AND "
-                                   "COALESCE(teaching_space_slug, '') = ?"),
-                ids + QVariantList{day, slug, bound(teachingSpaceSlug)});
-        QVariantMap row;
-        row.insert(QStringLiteral("franchise_id"), canonicalId);
-        row.insert(QStringLiteral("week_day"), weekDay);
-        row.insert(QStringLiteral("day"), day);
-        row.insert(QStringLiteral("slot"), slotLabel);
-        row.insert(QStringLiteral("student_slug"), slug);
-        row.insert(QStringLiteral("teaching_space_slug"), bound(teachingSpaceSlug));
-        row.insert(QStringLiteral("class_session_slug"), bound(classSessionSlug.trimmed()));
-        tx.insert(QStringLiteral("schedule"), row);
-    }
-    roster::WeeklyRosterCache::mark(tx, franchiseIds, canonicalId, day, teachingSpaceSlug, true);
-}
-
-db::SqlRows readScheduleDayRows(const db::ReadTx& tx, const QStringList& franchiseIds,
-                                const QString& day, const QString& teachingSpaceSlug) {
-    return tx.select(QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
-                         db::placeholders(franchiseIds.size()) +
-                         QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
-                     asArgs(franchiseIds) + QVariantList{day, bound(teachingSpaceSlug)});
-}
-
 struct RosterPlacementWriter::State {
     Deps deps;
     QString franchiseId;
@@ -123,7 +76,7 @@ using WriterState = std::shared_ptr<RosterPlacementWriter::State>;
 RosterPlacementWriter::RosterPlacementWriter(Deps deps, QString franchiseId, QObject* owner,
                                              RosterWriteHost* host)
     : s_(std::make_shared<State>()) {
-    if (!deps.database || !deps.syncScheduleDay || !deps.sessionIds || !deps.timetable ||
+    if (!deps.schedule || !deps.syncScheduleDay || !deps.sessionIds || !deps.timetable ||
         !deps.userSlug || !owner || !host)
         throw std::invalid_argument("RosterPlacementWriter needs every dependency");
     s_->deps = std::move(deps);
@@ -150,7 +103,7 @@ namespace {
 
 QCoro::Task<QStringList> franchiseIdsOf(WriterState s) {
     auto resolve = dashboard::resolveScheduleFranchiseIds(
-        *s->deps.database, scheduleFranchiseIdFallbacks(s->franchiseId, s->deps.sessionIds()));
+        *s->deps.schedule, scheduleFranchiseIdFallbacks(s->franchiseId, s->deps.sessionIds()));
     co_return co_await std::move(resolve);
 }
 
@@ -216,14 +169,23 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
         }
         const QString sessionSlug = session ? session->slug.trimmed() : QString();
 
-        co_await s->deps.database->open();
+        co_await s->deps.schedule->open();
         auto resolve = franchiseIdsOf(s);
         const QStringList ids = co_await std::move(resolve);
-        const QString canonical = s->canonicalId();
+        const ScheduleDayScope scope{ids, s->canonicalId(), iso, space};
+        QList<RosterPlacement> placements;
+        for (const QString& slug : slugs)
+            placements << RosterPlacement{scope.canonicalId,
+                                          iso,
+                                          weekDay,
+                                          w.slotLabel,
+                                          slug,
+                                          space,
+                                          bound(sessionSlug.trimmed()),
+                                          {}};
         const QString label = w.slotLabel;
-        const auto change = [ids, canonical, iso, weekDay, space, label, slugs,
-                             sessionSlug](const db::WriteTx& tx) {
-            writeSlotRows(tx, ids, canonical, iso, weekDay, space, label, slugs, sessionSlug);
+        const auto change = [scope, label, placements](const db::WriteTx& tx) {
+            ScheduleStore::replaceSlot(tx, scope, label, placements);
         };
         bool sent = true;
         if (w.syncCloud) {
@@ -239,7 +201,7 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
             auto sync = s->deps.syncScheduleDay(std::move(write));
             sent = co_await std::move(sync);
         } else {
-            auto store = s->deps.database->write([&change](db::WriteTx& tx) { change(tx); });
+            auto store = s->deps.schedule->write(change);
             co_await std::move(store);
         }
         if (!s->mounted())

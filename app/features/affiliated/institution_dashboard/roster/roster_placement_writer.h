@@ -3,6 +3,7 @@
 #include "app/db_helper/transaction.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day_loader.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
+#include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
 #include "app/features/affiliated/institution_dashboard/timetable/institution_timetable_controller.h"
 #include "app/sync/serial_work.h"
@@ -18,10 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace tessaly::db {
-class DBHelper;
-}
 
 // Roster placement writes: a slot's learners become the day's `schedule` rows and the day's
 // SCHEDULE_SYNC_DAY outbox row in one write, one write after another on the screen's chain.
@@ -89,7 +86,7 @@ QString failedToSaveScheduleText(const DashboardText& text);
 class RosterPlacementWriter {
 public:
     struct Deps {
-        db::DBHelper* database = nullptr;
+        std::shared_ptr<ScheduleStore> schedule;
         // The facade's staged syncScheduleDay: the change, the read-back and the outbox row in
         // one write, then the send.
         std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
@@ -137,15 +134,5 @@ public:
 private:
     std::shared_ptr<State> s_;
 };
-
-// The schedule rows of one slot write inside the caller's transaction: the weekly pattern made
-// the day's own, the slot's and the learners' rows replaced, the day marked authored.
-void writeSlotRows(const db::WriteTx& tx, const QStringList& franchiseIds,
-                   const QString& canonicalId, const QString& day, const QString& weekDay,
-                   const QString& teachingSpaceSlug, const QString& slotLabel,
-                   const QStringList& studentSlugs, const QString& classSessionSlug);
-// The day's rows of the ids and space, as the payload reads them.
-db::SqlRows readScheduleDayRows(const db::ReadTx& tx, const QStringList& franchiseIds,
-                                const QString& day, const QString& teachingSpaceSlug);
 
 } // namespace tessaly::institution::dashboard

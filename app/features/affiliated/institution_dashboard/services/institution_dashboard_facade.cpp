@@ -142,6 +142,7 @@ struct InstitutionDashboardFacade::State {
     std::unique_ptr<storage::StudentStore> students;
     std::function<QCoro::Task<std::optional<QVariantMap>>(QString)> lookupStudent;
     std::unique_ptr<storage::RosterStore> rosterStore;
+    std::shared_ptr<ScheduleStore> schedule;
     std::unique_ptr<storage::SyncQueueStore> queue;
     std::shared_ptr<api::NodeBackendApi> api;
     // One mirror write at a time per centre and day: a later save must not read the documents
@@ -358,6 +359,7 @@ InstitutionDashboardFacade::InstitutionDashboardFacade(Deps deps) : s_(std::make
     db::DBHelper* database = d.database;
     s_->lookupStudent = [database](QString key) { return database->getStudentByNumber(key); };
     s_->rosterStore = std::make_unique<storage::RosterStore>(*d.database);
+    s_->schedule = std::make_shared<ScheduleStore>(*d.database);
     s_->queue = std::make_unique<storage::SyncQueueStore>(*d.outbox, d.clockMs);
     api::NodeApiClient::Options o;
     o.config = d.backend;
@@ -409,8 +411,8 @@ InstitutionDashboardFacade::getFranchiseById(QString franchiseId) {
     return s_->students->getFranchiseById(std::move(franchiseId));
 }
 
-db::DBHelper& InstitutionDashboardFacade::database() const {
-    return s_->students->database();
+ScheduleStore& InstitutionDashboardFacade::schedule() const {
+    return *s_->schedule;
 }
 
 QCoro::Task<db::SqlRows> InstitutionDashboardFacade::getCatchupsForDay(QString franchiseId,
@@ -430,6 +432,36 @@ QCoro::Task<void> InstitutionDashboardFacade::addCatchupRequest(QString franchis
     return s_->rosterStore->addCatchupRequest(std::move(franchiseId), std::move(day),
                                               std::move(slot), std::move(studentSlug),
                                               assignedToParent, isDoAtHome, std::move(target));
+}
+
+QCoro::Task<void>
+InstitutionDashboardFacade::bindInstitutionCatchup(QString day, QString franchiseId,
+                                                   QString remoteAssignmentId, QString slot,
+                                                   QString studentSlug, QString target) {
+    return s_->deps.database->bindInstitutionCatchup(std::move(day), std::move(franchiseId),
+                                                     std::move(remoteAssignmentId), std::move(slot),
+                                                     std::move(studentSlug), std::move(target));
+}
+
+QCoro::Task<void> InstitutionDashboardFacade::setInstitutionCatchupStatus(QString franchiseId,
+                                                                          qint64 id,
+                                                                          QString status) {
+    return s_->deps.database->setInstitutionCatchupStatus(std::move(franchiseId), id,
+                                                          std::move(status));
+}
+
+QCoro::Task<std::optional<sync::StagedRow>>
+InstitutionDashboardFacade::stageCatchupChange(std::function<bool(const db::WriteTx&)> change,
+                                               sync::OutboxRow row) {
+    const StatePtr s = s_;
+    sync::NodeSyncService* outbox = s->deps.outbox;
+    auto write = s->deps.database->write([&](db::WriteTx& tx) -> std::optional<sync::StagedRow> {
+        if (!change(tx))
+            return std::nullopt;
+        return outbox->stage(tx, row);
+    });
+    std::optional<sync::StagedRow> staged = co_await std::move(write);
+    co_return staged;
 }
 
 QCoro::Task<bool> InstitutionDashboardFacade::sendOrQueue(QString entityId, QString entityType,
@@ -525,36 +557,17 @@ QCoro::Task<bool> stagedScheduleDay(StatePtr s, ScheduleDayWrite write) {
                                               QStringLiteral("schedule_day"),
                                               sync::ops::kScheduleSyncDay, std::move(payload));
     const sync::OutboxRow prepared = co_await std::move(prepare);
-    QList<Json> stored;
     sync::NodeSyncService* outbox = s->deps.outbox;
     const std::function<void(const db::WriteTx&)> change = write.change;
+    const ScheduleDayScope scope{ids, canonical, day, space};
     auto commit = s->deps.database->write([&](db::WriteTx& tx) {
         if (change)
             change(tx);
-        QVariantList args;
-        for (const QString& id : ids)
-            args << id;
-        QStringList marks;
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            marks << QStringLiteral("?");
-        args << day << space;
-        const db::SqlRows rows =
-            tx.select(QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
-                          marks.join(QStringLiteral(", ")) +
-                          QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
-                      args);
-        sync::OutboxRow row = prepared;
-        Json payloadRows = Json::array();
-        for (const QVariantMap& r : rows) {
-            const Json asJson = json::fromVariantMap(r);
-            stored << asJson;
-            if (std::optional<Json> p = roster_day::payloadRow(asJson))
-                payloadRows.push_back(std::move(*p));
-        }
-        row.stampedPayload["rows"] = std::move(payloadRows);
-        return outbox->stage(tx, row);
+        return ScheduleStore::stageDay(tx, *outbox, prepared, scope);
     });
-    const sync::StagedRow staged = co_await std::move(commit);
+    const ScheduleStore::StagedDay stagedDay = co_await std::move(commit);
+    const sync::StagedRow& staged = stagedDay.staged;
+    const QList<Json>& stored = stagedDay.rows;
     bool sent = false;
     try {
         auto send = outbox->sendStaged(staged);
@@ -610,19 +623,8 @@ QCoro::Task<QList<bool>> stagedScheduleWeek(StatePtr s, ScheduleWeekWrite write)
             change(tx);
         QList<sync::StagedRow> staged;
         for (qsizetype i = 0; i < days.size(); ++i) {
-            QVariantList args;
-            for (const QString& id : ids)
-                args << id;
-            args << days[i].day << space;
-            const db::SqlRows rows = tx.select(
-                QStringLiteral("SELECT * FROM schedule WHERE franchise_id IN (") +
-                    db::placeholders(int(ids.size())) +
-                    QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
-                args);
-            QList<Json> day;
-            for (const QVariantMap& r : rows)
-                day << json::fromVariantMap(r);
-            stored << day;
+            const ScheduleDayScope scope{ids, canonical, days[i].day, space};
+            stored << ScheduleStore::payloadRows(ScheduleStore::storedDay(tx, scope));
             staged << outbox->stage(tx, prepared[i]);
         }
         return staged;
@@ -657,7 +659,7 @@ QCoro::Task<QList<bool>> InstitutionDashboardFacade::syncScheduleWeek(ScheduleWe
 RosterDayAccess InstitutionDashboardFacade::rosterDayAccess() const {
     const StatePtr s = s_;
     RosterDayAccess a;
-    a.database = s->deps.database;
+    a.schedule = s->schedule;
     a.loadScheduleDayFromCloud = [s](QString day, QString franchiseId) {
         return readRosterDay(s, std::move(day), std::move(franchiseId));
     };

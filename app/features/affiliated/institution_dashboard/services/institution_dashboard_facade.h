@@ -5,6 +5,7 @@
 #include "app/api/session_links.h"
 #include "app/core/json.h"
 #include "app/db_helper/sql.h"
+#include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/roster/centre_roster_repository.h"
 #include "app/session/tenant/franchise_scope.h"
 
@@ -89,7 +90,7 @@ struct ScheduleWeekWrite {
 // The facade's roster-day operations as functions that keep what they use alive, for work that
 // may end after the facade itself (a day still sent after its screen closed).
 struct RosterDayAccess {
-    db::DBHelper* database = nullptr;
+    std::shared_ptr<ScheduleStore> schedule;
     std::function<QCoro::Task<std::optional<RosterRows>>(QString day, QString franchiseId)>
         loadScheduleDayFromCloud;
     std::function<QCoro::Task<bool>(ScheduleDayWrite)> syncScheduleDay;
@@ -168,9 +169,10 @@ public:
                                                   std::function<void()> onEnd = {});
     QCoro::Task<void> deleteStudentBySlug(QString slug);
     QCoro::Task<std::optional<db::SqlRow>> getFranchiseById(QString franchiseId);
-    db::DBHelper& database() const;
     // The learner store the facade works through.
     storage::StudentStore& studentStore() const;
+    // The centre's roster rows.
+    ScheduleStore& schedule() const;
 
     // Catch-ups on the device.
     QCoro::Task<db::SqlRows> getCatchupsForDay(QString franchiseId, QString day);
@@ -178,6 +180,14 @@ public:
     QCoro::Task<void> addCatchupRequest(QString franchiseId, QString day, QString slot,
                                         QString studentSlug, bool assignedToParent, bool isDoAtHome,
                                         QString target);
+    QCoro::Task<void> bindInstitutionCatchup(QString day, QString franchiseId,
+                                             QString remoteAssignmentId, QString slot,
+                                             QString studentSlug, QString target);
+    QCoro::Task<void> setInstitutionCatchupStatus(QString franchiseId, qint64 id, QString status);
+    // A local catch-up change and its outbox row in one write: the row is staged when the change
+    // answers yes (none otherwise, and the change still commits).
+    QCoro::Task<std::optional<sync::StagedRow>>
+    stageCatchupChange(std::function<bool(const db::WriteTx&)> change, sync::OutboxRow row);
 
     // Outbox.
     QCoro::Task<bool> sendOrQueue(QString entityId, QString entityType, QString op, Json payload);

@@ -4,13 +4,11 @@
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
-#include "app/db_helper/db_helper.h"
 #include "app/db_helper/transaction.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
-#include "app/roster/weekly_roster_cache.h"
 #include "app/session/tenant/franchise_scope.h"
 
 #include <algorithm>
@@ -103,7 +101,7 @@ WeeklyRosterSlotPreview slotPreview(const roster::ExactRosterSlot& slot, const Q
     return out;
 }
 
-QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database, WeekInputs in) {
+QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(ScheduleStore& schedule, WeekInputs in) {
     const std::optional<affiliated::TimetableProfile> profile =
         dashboard::rosterTimingProfile(in.timetable);
     const QString space = dashboard::activeRosterTeachingSpaceSlug(in.timetable);
@@ -122,7 +120,7 @@ QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database
             preview << d;
             continue;
         }
-        auto read = dashboard::fetchScheduleFromAws(database, day, in.franchiseIds, space,
+        auto read = dashboard::fetchScheduleFromAws(schedule, day, in.franchiseIds, space,
                                                     dashboard::scheduleKeyForDay(day),
                                                     dashboard::actualWeekDayLabelForDay(day));
         const QList<QVariantMap> rows = co_await std::move(read);
@@ -176,14 +174,7 @@ void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
         if (!session.isEmpty() && !sessions.contains(slot.label))
             sessions.insert(slot.label, session);
     }
-    QVariantList args;
-    for (const QString& id : franchiseIds)
-        args << id;
-    args << iso << space;
-    tx.exec(QStringLiteral("DELETE FROM schedule WHERE franchise_id IN (") +
-                db::placeholders(int(franchiseIds.size())) +
-                QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') = ?"),
-            args);
+    QList<RosterPlacement> placements;
     for (const QString& label : labels) {
         const QString trimmed = label.trimmed();
         if (trimmed.isEmpty())
@@ -193,24 +184,21 @@ void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
             if (slug.isEmpty())
                 continue;
             const QVariant booking = record.value(QStringLiteral("_corvantaBooking"));
-            QVariantMap row;
-            row.insert(QStringLiteral("franchise_id"), canonicalId);
-            row.insert(QStringLiteral("week_day"), weekDay);
-            row.insert(QStringLiteral("day"), iso);
-            row.insert(QStringLiteral("slot"), trimmed);
-            row.insert(
-                QStringLiteral("corvanta_booking"),
-                booking.isValid() && !booking.isNull()
-                    ? QVariant(QString::fromStdString(json::fromVariantMap(booking.toMap()).dump()))
-                    : QVariant(QMetaType::fromType<QString>()));
-            row.insert(QStringLiteral("student_slug"), slug);
-            row.insert(QStringLiteral("teaching_space_slug"), space);
-            row.insert(QStringLiteral("class_session_slug"),
-                       sessions.value(label, QStringLiteral("")));
-            tx.insert(QStringLiteral("schedule"), row);
+            RosterPlacement p{canonicalId,
+                              iso,
+                              weekDay,
+                              trimmed,
+                              slug,
+                              space,
+                              sessions.value(label, QStringLiteral("")),
+                              {}};
+            if (booking.isValid() && !booking.isNull())
+                p.booking = QString::fromStdString(json::fromVariantMap(booking.toMap()).dump());
+            placements << p;
         }
     }
-    roster::WeeklyRosterCache::mark(tx, franchiseIds, canonicalId, iso, space, true);
+    ScheduleStore::replaceDay(tx, ScheduleDayScope{franchiseIds, canonicalId, iso, space},
+                              placements);
 }
 
 // ---- The dashboard's operations ----
@@ -223,39 +211,13 @@ struct WeekScope {
     std::function<QCoro::Task<QList<bool>>(ScheduleWeekWrite)> syncWeek;
 };
 
-QCoro::Task<QStringList> weekFranchiseIds(db::DBHelper& database, QString franchiseId,
+QCoro::Task<QStringList> weekFranchiseIds(ScheduleStore& schedule, QString franchiseId,
                                           session::FranchiseSessionIds ids) {
-    co_await dashboard::ensureScheduleWriteSchema(database);
+    co_await dashboard::ensureScheduleWriteSchema(schedule);
     auto resolve = dashboard::resolveScheduleFranchiseIds(
-        database, dashboard::scheduleFranchiseIdFallbacks(franchiseId, ids));
+        schedule, dashboard::scheduleFranchiseIdFallbacks(franchiseId, ids));
     QStringList out = co_await std::move(resolve);
     co_return out;
-}
-
-// Whether the device holds the day's own rows or mark for the space (pulled or written before),
-// rather than only an earlier week's pattern.
-QCoro::Task<bool> holdsOwnDay(db::DBHelper& database, QStringList ids, QString day, QString space) {
-    if (ids.isEmpty())
-        co_return false;
-    co_await database.open();
-    auto read = database.read([&](db::ReadTx& tx) {
-        QVariantList args;
-        for (const QString& id : ids)
-            args << id;
-        args << day << space;
-        const QString filter = QStringLiteral(" WHERE franchise_id IN (") +
-                               db::placeholders(int(ids.size())) +
-                               QStringLiteral(") AND day = ? AND COALESCE(teaching_space_slug, '') "
-                                              "= ?");
-        return tx.selectValue(QStringLiteral("SELECT EXISTS(SELECT 1 FROM schedule") + filter +
-                                  QStringLiteral(") OR EXISTS(SELECT 1 FROM "
-                                                 "schedule_weekly_days") +
-                                  filter + u')',
-                              args + args)
-                   .toInt() != 0;
-    });
-    const bool held = co_await std::move(read);
-    co_return held;
 }
 
 // Pulls every day of the week from the back-end into the device, as the day view does for the
@@ -322,7 +284,7 @@ QCoro::Task<QSet<QDate>> pullWeek(Dashboard d, QList<QDate> days, QStringList id
         if (!d)
             co_return unread;
         if (!read) {
-            auto held = holdsOwnDay(*access.database, ids, iso, space);
+            auto held = access.schedule->holdsOwnDay(ids, iso, space);
             const bool own = co_await std::move(held);
             if (!own)
                 unread << days[i];
@@ -338,9 +300,8 @@ QCoro::Task<QSet<QDate>> pullWeek(Dashboard d, QList<QDate> days, QStringList id
 
 // The job itself: true when every day went out now.
 QCoro::Task<bool> saveWeekJob(WeekScope scope, QString space, WeeklyRosterPreview preview) {
-    db::DBHelper& database = *scope.access.database;
     const session::FranchiseSessionIds sessionIds = scope.access.sessionIds();
-    auto resolve = weekFranchiseIds(database, scope.franchiseId, sessionIds);
+    auto resolve = weekFranchiseIds(*scope.access.schedule, scope.franchiseId, sessionIds);
     const QStringList ids = co_await std::move(resolve);
     const QString canonical = session::resolveCanonicalFranchiseId(scope.franchiseId, sessionIds);
 
@@ -381,7 +342,7 @@ buildWeeklyRosterPreview(Dashboard d, InstitutionTimetableState state) {
     in.students = d->state().students;
     in.timing.dayStartTime = d->state().dayStartTime;
     in.timing.slotLength = d->state().slotLength;
-    auto resolve = weekFranchiseIds(*access.database, d->args().franchiseId, access.sessionIds());
+    auto resolve = weekFranchiseIds(*access.schedule, d->args().franchiseId, access.sessionIds());
     in.franchiseIds = co_await std::move(resolve);
     if (!d)
         co_return std::nullopt;
@@ -390,7 +351,7 @@ buildWeeklyRosterPreview(Dashboard d, InstitutionTimetableState state) {
     in.unreadDays = co_await std::move(pull);
     if (!d)
         co_return std::nullopt;
-    auto build = buildWeeklyRosterPreview(*access.database, std::move(in));
+    auto build = buildWeeklyRosterPreview(*access.schedule, std::move(in));
     WeeklyRosterPreview preview = co_await std::move(build);
     if (!d || !d->mounted())
         co_return std::nullopt;

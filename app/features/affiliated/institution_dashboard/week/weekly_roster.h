@@ -18,9 +18,11 @@
 #include <optional>
 
 namespace tessaly::db {
-class DBHelper;
 class WriteTx;
-} // namespace tessaly::db
+}
+namespace tessaly::institution {
+class ScheduleStore;
+}
 
 // The weekly roster generator: the linked teaching space's weekly pattern laid out as a
 // Monday-to-Friday week, saved back as each day's own pattern in one write.
@@ -72,7 +74,7 @@ struct WeekInputs {
     // Days whose learners could not be read (see WeeklyRosterDayPreview::unread).
     QSet<QDate> unreadDays;
 };
-QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(db::DBHelper& database, WeekInputs in);
+QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(ScheduleStore& schedule, WeekInputs in);
 
 // The rows of a day sent to the back-end, in slot and learner order; learners without a
 // schedule slug are left out.

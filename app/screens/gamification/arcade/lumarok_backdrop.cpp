@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -98,15 +99,29 @@ void holdEdgeToEdge(QWidget* backdrop, QWidget* child) {
     layout->addWidget(child);
 }
 
+LumarokBackdrop::LumarokBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QString());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    holdEdgeToEdge(this, child);
+}
+
 LumarokBackdrop::LumarokBackdrop(LumarokExpedition expedition, bool light, QWidget* child,
                                  QWidget* parent)
     : QWidget(parent), expedition_(std::move(expedition)), light_(light) {
     setAccessibleName(QString());
     garden_ = readSpaceGarden(1280);
+    gardenRead_ = true;
     holdEdgeToEdge(this, child);
 }
 
-void LumarokBackdrop::paintEvent(QPaintEvent*) {
+void LumarokBackdrop::paintEvent(QPaintEvent* event) {
+    if (expedition_)
+        paintExpedition();
+    else
+        paintDashboard(event);
+}
+
+void LumarokBackdrop::paintExpedition() {
     QPainter p(this);
     if (!garden_.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -114,7 +129,42 @@ void LumarokBackdrop::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(rect(), QColor::fromRgba(space::kPage));
     }
-    paintLumarokSky(p, QRectF(rect()), expedition_.qcolor(), light_);
+    paintLumarokSky(p, QRectF(rect()), expedition_->qcolor(), light_);
+}
+
+void LumarokBackdrop::paintDashboard(QPaintEvent* event) {
+    QPainter out(this);
+    if (shared::DashboardViewScope::of(this).mode == shared::DashboardViewMode::classic) {
+        drawn_ = QPixmap();
+        out.fillRect(event->rect(), QColor::fromRgba(0xFFF3F0E8));
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawn_.isNull() || drawn_.size() != pixels) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(ratio);
+        QPainter p(&drawn_);
+        paintVeiledGarden(p);
+    }
+    out.drawPixmap(
+        event->rect(), drawn_,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+}
+
+void LumarokBackdrop::paintVeiledGarden(QPainter& p) {
+    p.fillRect(rect(), QColor::fromRgba(0xFF0B1228));
+    if (!gardenRead_) {
+        // Read on the first colourful paint only: a classic dashboard never needs it.
+        gardenRead_ = true;
+        garden_ = readSpaceGarden(1600);
+    }
+    if (!garden_.isNull())
+        drawGardenCovering(p, garden_, size());
+    QLinearGradient veil(0, 0, 0, height());
+    veil.setColorAt(0, QColor::fromRgba(0x55101830));
+    veil.setColorAt(1, QColor::fromRgba(0xE6101830));
+    p.fillRect(rect(), veil);
 }
 
 } // namespace tessaly::arcade

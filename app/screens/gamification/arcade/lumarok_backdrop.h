@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/features/gamification/arcade/lumarok_expedition.h"
+#include "app/widgets/dashboard_view_mode.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
+#include <optional>
 
 class QPainter;
 
@@ -20,23 +23,39 @@ void drawGardenCovering(QPainter& painter, const QImage& garden, const QSize& si
 // The child filling the backdrop edge to edge, if there is one.
 void holdEdgeToEdge(QWidget* backdrop, QWidget* child);
 
-// The space-garden picture covering the area with the expedition's sky on top, and the child
-// (if any) above both.
-class LumarokBackdrop : public QWidget {
+// What the Lumarok pages sit on: the space-garden picture covering the area, the child (if any)
+// filling it above. An expedition's page has the expedition's sky over the garden; the
+// dashboard's has a darkening veil, or in the dashboard's classic look a plain light fill.
+class LumarokBackdrop : public QWidget, public shared::DashboardLookDependent {
     Q_OBJECT
 public:
+    // The dashboard's backdrop, following its scope's look.
+    explicit LumarokBackdrop(QWidget* child = nullptr, QWidget* parent = nullptr);
+    // An expedition's backdrop.
     LumarokBackdrop(LumarokExpedition expedition, bool light, QWidget* child = nullptr,
                     QWidget* parent = nullptr);
-    const LumarokExpedition& expedition() const { return expedition_; }
+
+    // None for the dashboard's backdrop.
+    const std::optional<LumarokExpedition>& expedition() const { return expedition_; }
     bool light() const { return light_; }
+    void dashboardLookChanged() override { update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LumarokExpedition expedition_;
-    bool light_;
+    void paintExpedition();
+    void paintDashboard(QPaintEvent* event);
+    void paintVeiledGarden(QPainter& p);
+
+    std::optional<LumarokExpedition> expedition_;
+    bool light_ = false;
     QImage garden_;
+    bool gardenRead_ = false;
+    // The dashboard's colourful backdrop as drawn for the current size: every repaint of what
+    // lies on it (the whole page is see-through down to here) copies from it instead of scaling
+    // again.
+    QPixmap drawn_;
 };
 
 } // namespace tessaly::arcade

@@ -99,49 +99,6 @@ void LumarokPanel::paintEvent(QPaintEvent*) {
     p.drawPath(box);
 }
 
-// ---- backdrop ---------------------------------------------------------------------------------
-
-LumarokBackdrop::LumarokBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QString());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    arcade::holdEdgeToEdge(this, child);
-}
-
-void LumarokBackdrop::paintEvent(QPaintEvent* event) {
-    QPainter out(this);
-    if (lumarokClassic(this)) {
-        drawn_ = QPixmap();
-        out.fillRect(event->rect(), QColor::fromRgba(0xFFF3F0E8));
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (drawn_.isNull() || drawn_.size() != pixels) {
-        drawn_ = QPixmap(pixels);
-        drawn_.setDevicePixelRatio(ratio);
-        QPainter p(&drawn_);
-        paintSpace(p);
-    }
-    out.drawPixmap(
-        event->rect(), drawn_,
-        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
-}
-
-void LumarokBackdrop::paintSpace(QPainter& p) {
-    p.fillRect(rect(), QColor::fromRgba(0xFF0B1228));
-    if (!gardenRead_) {
-        // Read on the first colourful paint only: a classic dashboard never needs it.
-        gardenRead_ = true;
-        garden_ = arcade::readSpaceGarden(1600);
-    }
-    if (!garden_.isNull())
-        arcade::drawGardenCovering(p, garden_, size());
-    QLinearGradient veil(0, 0, 0, height());
-    veil.setColorAt(0, QColor::fromRgba(0x55101830));
-    veil.setColorAt(1, QColor::fromRgba(0xE6101830));
-    p.fillRect(rect(), veil);
-}
-
 // ---- journey button ---------------------------------------------------------------------------
 
 LumarokJourneyButton::LumarokJourneyButton(std::function<void()> action, bool busy, QWidget* parent)

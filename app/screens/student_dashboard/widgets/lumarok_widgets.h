@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/gamification/arcade/lumarok_backdrop.h"
 #include "app/widgets/dashboard_view_mode.h"
 
 #include <QAbstractButton>
@@ -59,24 +60,7 @@ private:
 
 // What the dashboard sits on: a plain light fill in the classic look; in the colourful look the
 // space garden under a darkening gradient.
-class LumarokBackdrop : public QWidget, public shared::DashboardLookDependent {
-    Q_OBJECT
-public:
-    explicit LumarokBackdrop(QWidget* child = nullptr, QWidget* parent = nullptr);
-    void dashboardLookChanged() override { update(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void paintSpace(QPainter& p);
-
-    QImage garden_;
-    bool gardenRead_ = false;
-    // The colourful backdrop as drawn for the current size: every repaint of what lies on it
-    // (the whole page is see-through down to here) copies from it instead of scaling again.
-    QPixmap drawn_;
-};
+using arcade::LumarokBackdrop;
 
 // The filled yellow "Join Play Journey" button; while busy disabled with a spinner.
 class LumarokJourneyButton : public QPushButton {

@@ -134,10 +134,12 @@ TEST(ComprehensionFiles, NamesFoldersAndLanguage) {
     EXPECT_EQ(questionFolder(s("eng"), s("3")), s("assets/LEVEL3"));
     EXPECT_EQ(questionFolder(s("afrikaans"), s("3")), s("assets/VLAK3"));
     // The texts follow the learner; the folder follows the language argument alone.
-    const QVariantMap learner{{s("online_language"), s("Afrikaans")}};
+    const auto learner =
+        tessaly::db::LearnerRow::fromRow(QVariantMap{{s("online_language"), s("Afrikaans")}});
     EXPECT_TRUE(comprehensionAfrikaans({}, learner));
     EXPECT_FALSE(comprehensionAfrikaans({{s("language"), s("eng")}}, learner));
-    EXPECT_TRUE(comprehensionAfrikaans({}, QVariantMap{{s("learning_language"), s("afr")}}));
+    EXPECT_TRUE(comprehensionAfrikaans(
+        {}, tessaly::db::LearnerRow::fromRow(QVariantMap{{s("learning_language"), s("afr")}})));
     EXPECT_FALSE(comprehensionAfrikaans({}, std::nullopt));
 }
 

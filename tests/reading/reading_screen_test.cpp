@@ -74,7 +74,7 @@ TEST_F(Reading, TheSpeedTestMeasuresTheWholeStoryOverAllPages) {
     EXPECT_EQ(saved[0].first, s("kid"));
     EXPECT_EQ(saved[0].second, (Json{{"readingWpm", 150}, {"readingMethod", "Full"}}));
     EXPECT_EQ(saved[1].second, (Json{{"testedReadingSpeed", 150}}));
-    EXPECT_EQ(screen->student()->value(s("tested_reading_speed")), 150);
+    EXPECT_EQ(screen->student()->testedReadingSpeed, tessaly::db::Given<QString>(s("150")));
     // The row waits for the comprehension.
     EXPECT_TRUE(rows(s("reading")).isEmpty());
 }

@@ -198,7 +198,7 @@ QString questionFolder(const QString& languageArgument, const QString& level) {
 }
 
 bool comprehensionAfrikaans(const QVariantMap& arguments,
-                            const std::optional<QVariantMap>& student) {
+                            const std::optional<db::LearnerRow>& student) {
     const auto present = [](const QVariantMap& m, const char* key) {
         const QVariant v = m.value(s(key));
         return v.isValid() && !v.isNull();
@@ -206,12 +206,12 @@ bool comprehensionAfrikaans(const QVariantMap& arguments,
     QString language = s("eng");
     if (present(arguments, "language"))
         language = arguments.value(s("language")).toString();
-    else if (student)
-        for (const char* key : {"language", "online_language", "learning_language"})
-            if (present(*student, key)) {
-                language = student->value(s(key)).toString();
-                break;
-            }
+    else if (student && present(student->extra, "language"))
+        language = student->extra.value(s("language")).toString();
+    else if (student && student->onlineLanguage.isSet())
+        language = *student->onlineLanguage.value;
+    else if (student && student->learningLanguage.isSet())
+        language = *student->learningLanguage.value;
     return language.toLower().contains(u"afr");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/features/stories/bgp_questions.h"
 
 #include <QList>
@@ -81,7 +82,7 @@ QString questionFileName(const QString& story);
 QString questionFolder(const QString& languageArgument, const QString& level);
 // The language argument, else the learner's language, online language or learning language.
 bool comprehensionAfrikaans(const QVariantMap& arguments,
-                            const std::optional<QVariantMap>& student);
+                            const std::optional<db::LearnerRow>& student);
 
 // Questions whose chosen letter is their answer letter.
 int scoreRound(const QList<stories::BgpQuestion>& questions, const QMap<int, QString>& selected);

@@ -37,9 +37,9 @@ ReadingArguments ReadingArguments::read(const QVariantMap& arguments) {
     a.story = arguments.value(s("story")).toString();
     const QVariant student = arguments.value(s("student"));
     if (student.typeId() == QMetaType::QVariantMap)
-        a.student = student.toMap();
-    if (a.student && isPresent(*a.student, s("slug")))
-        a.studentSlug = a.student->value(s("slug")).toString();
+        a.student = db::LearnerRow::fromRow(student.toMap());
+    if (a.student && a.student->slug.isSet())
+        a.studentSlug = *a.student->slug.value;
     else
         a.studentSlug = textOf(arguments, s("student_slug"));
     a.sessionId = textOf(arguments, s("session_id"));
@@ -96,10 +96,13 @@ QString ReadingArguments::readingMethod() const {
 
 bool ReadingArguments::afrikaansPanel() const {
     std::optional<QString> language = textOf(args, s("language"));
-    if (!language && student)
-        for (const char* key : {"language", "online_language", "home_language"})
-            if ((language = textOf(*student, s(key))))
-                break;
+    if (!language && student) {
+        language = textOf(student->extra, s("language"));
+        if (!language)
+            language = student->onlineLanguage.value;
+        if (!language)
+            language = textOf(student->extra, s("home_language"));
+    }
     return isAfrikaans(language.value_or(s("eng")));
 }
 
@@ -132,8 +135,8 @@ QString ReadingArguments::resolvedStoryLabel() const {
 QString ReadingArguments::resolvedSlug() const {
     if (studentSlug)
         return studentSlug->trimmed();
-    if (student && isPresent(*student, s("slug")))
-        return student->value(s("slug")).toString().trimmed();
+    if (student && student->slug.isSet())
+        return student->slug.value->trimmed();
     return textOf(args, s("student_slug")).value_or(QString()).trimmed();
 }
 
@@ -154,7 +157,7 @@ db::ResultRow readingResultRow(const ReadingArguments& a, const QString& slug, q
 }
 
 QVariantMap comprehensionArguments(const ReadingArguments& a, const QString& slug,
-                                   const std::optional<QVariantMap>& student) {
+                                   const std::optional<db::LearnerRow>& student) {
     QString story = textOf(a.args, s("story")).value_or(QString()).toUpper();
     story.replace(s(".TXT"), s(".BGP"));
     QVariantMap out{
@@ -171,7 +174,7 @@ QVariantMap comprehensionArguments(const ReadingArguments& a, const QString& slu
     if (const auto attempt = gamification::rewardAttemptArgument(a.args))
         ui::putScreenArgument(out, gamification::kRewardAttemptArgument, attempt);
     if (student)
-        out.insert(s("student"), *student);
+        out.insert(s("student"), student->toRow());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/evaluation/models/evaluation_report.h"
 #include "app/features/evaluation/models/evaluation_session.h"
@@ -25,7 +26,7 @@ struct ReadingArguments {
     // Without a story nothing else is read: no learner, mode or pace.
     bool hasStory = false;
     QString story;
-    std::optional<QVariantMap> student;
+    std::optional<db::LearnerRow> student;
     std::optional<QString> studentSlug;
     std::optional<QString> sessionId;
     std::optional<QString> storyLabel;
@@ -65,7 +66,7 @@ inline const QStringList kReadingResultTypes{QStringLiteral("reading"),
 
 // What the comprehension screen is opened with.
 QVariantMap comprehensionArguments(const ReadingArguments& a, const QString& slug,
-                                   const std::optional<QVariantMap>& student);
+                                   const std::optional<db::LearnerRow>& student);
 
 // The evaluation result read back from the learner's rows (newest first): the newest matching
 // reading row with a speed above 0 gives the speed, the newest comprehension row its score; a

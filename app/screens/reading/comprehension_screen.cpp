@@ -265,7 +265,7 @@ ComprehensionScreen::ComprehensionScreen(std::shared_ptr<const ReadingServices> 
     setFocusPolicy(Qt::StrongFocus);
     const QVariant student = args_.value(s("student"));
     if (student.typeId() == QMetaType::QVariantMap)
-        student_ = student.toMap();
+        student_ = db::LearnerRow::fromRow(student.toMap());
     afrikaans_ = comprehensionAfrikaans(args_, student_);
     connect(answers_, &ComprehensionUiController::changed, this, [this] { rebuild(); });
     buildPage();
@@ -532,8 +532,8 @@ void ComprehensionScreen::moveHighlight(int delta) {
 async::OwnedTask ComprehensionScreen::start() {
     if (loaded_)
         co_return;
-    if (student_ && isPresent(*student_, s("slug")))
-        slug_ = student_->value(s("slug")).toString();
+    if (student_ && student_->slug.isSet())
+        slug_ = *student_->slug.value;
     else
         for (const char* key : {"student_slug", "studentSlug", "studentNumber", "slug"})
             if (auto v = textOf(args_, s(key))) {
@@ -735,8 +735,8 @@ async::OwnedTask ComprehensionScreen::submitAnswers() {
 QCoro::Task<void> ComprehensionScreen::saveResult(int score, int total) {
     QString slug = slug_;
     if (slug.isEmpty()) {
-        if (student_ && isPresent(*student_, s("slug")))
-            slug = student_->value(s("slug")).toString();
+        if (student_ && student_->slug.isSet())
+            slug = *student_->slug.value;
         else
             for (const char* key : {"student_slug", "studentSlug", "studentNumber", "slug"})
                 if (auto v = textOf(args_, s(key))) {

@@ -118,7 +118,7 @@ private:
 
     std::shared_ptr<const ReadingServices> services_;
     QVariantMap args_;
-    std::optional<QVariantMap> student_;
+    std::optional<db::LearnerRow> student_;
     QString slug_;
     QString story_;
     QString storyLabel_;

@@ -596,8 +596,8 @@ async::OwnedTask ReadingScreen::finishManualWpmTest() {
     const qint64 wpm = RT::measuredWpm(PacingClock::Micros(e), RT::countWords(storyText_));
     if (wpm <= 0)
         co_return;
-    if (!studentSlug_ && student_ && isPresent(*student_, s("slug")))
-        studentSlug_ = student_->value(s("slug")).toString();
+    if (!studentSlug_ && student_ && student_->slug.isSet())
+        studentSlug_ = *student_->slug.value;
     manualTestFinished_ = true;
     wpm_ = wpm;
     storyText_.clear();
@@ -678,8 +678,8 @@ void ReadingScreen::applicationStateChanged(Qt::ApplicationState state) {
 
 QCoro::Task<void> ReadingScreen::saveReadingResult() {
     QString slug = studentSlug_.value_or(QString());
-    if (slug.isEmpty() && student_ && isPresent(*student_, s("slug")))
-        slug = student_->value(s("slug")).toString();
+    if (slug.isEmpty() && student_ && student_->slug.isSet())
+        slug = *student_->slug.value;
     if (slug.isEmpty())
         slug = textOf(args_.args, s("student_slug")).value_or(QString());
     slug = slug.trimmed();
@@ -694,8 +694,8 @@ QCoro::Task<void> ReadingScreen::saveReadingResult() {
 QString ReadingScreen::slugForHandOff() const {
     if (studentSlug_)
         return *studentSlug_;
-    if (student_ && isPresent(*student_, s("slug")))
-        return student_->value(s("slug")).toString();
+    if (student_ && student_->slug.isSet())
+        return *student_->slug.value;
     return {};
 }
 
@@ -790,10 +790,10 @@ async::OwnedTask ReadingScreen::persistMeasuredWpm(qint64 wpm) {
         values["readingMethod"] = method.toStdString();
         auto save = services_->saveSettings(slug, values);
         co_await std::move(save);
-        QVariantMap learner = student_.value_or(QVariantMap());
-        learner.insert(s("slug"), slug);
-        learner.insert(s("online_reading_speed"), wpm);
-        learner.insert(s("online_reading_method"), method);
+        db::LearnerRow learner = student_.value_or(db::LearnerRow());
+        learner.slug = slug;
+        learner.onlineReadingSpeed = QString::number(wpm);
+        learner.onlineReadingMethod = method;
         student_ = learner;
         debugLog(s("💾 Saved measured WPM=") + QString::number(wpm) + s(" for ") + slug);
     } catch (...) {
@@ -810,10 +810,10 @@ async::OwnedTask ReadingScreen::persistTestedReadingSpeed(qint64 wpm) {
         values["testedReadingSpeed"] = wpm;
         auto save = services_->saveSettings(slug, values);
         co_await std::move(save);
-        QVariantMap learner = student_.value_or(QVariantMap());
-        learner.insert(s("slug"), slug);
-        learner.insert(s("tested_reading_speed"), wpm);
-        learner.insert(s("testedReadingSpeed"), wpm);
+        db::LearnerRow learner = student_.value_or(db::LearnerRow());
+        learner.slug = slug;
+        learner.testedReadingSpeed = QString::number(wpm);
+        learner.extra.insert(s("testedReadingSpeed"), wpm);
         student_ = learner;
     } catch (...) {
         debugLog(s("❌ Failed to persist tested reading speed: ") +

@@ -43,7 +43,7 @@ public:
     // The pace, or the measured speed once the test has finished.
     qint64 wpm() const { return wpm_; }
     PacingClock& manualClock() { return manual_; }
-    const std::optional<QVariantMap>& student() const { return student_; }
+    const std::optional<db::LearnerRow>& student() const { return student_; }
     bool showsHud() const;
     QString hudText() const;
     ReadingPageView* pageView() const { return view_; }
@@ -87,7 +87,7 @@ private:
 
     std::shared_ptr<const ReadingServices> services_;
     ReadingArguments args_;
-    std::optional<QVariantMap> student_;
+    std::optional<db::LearnerRow> student_;
     std::optional<QString> studentSlug_;
     qint64 wpm_ = 0;
     QString storyText_;

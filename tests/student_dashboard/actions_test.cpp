@@ -258,7 +258,8 @@ TEST(EvaluationGrades, GradeRIsZeroAndNoGradeIsOne) {
         {{{"school_grade", "none"}}, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StudentDashboard::evaluationGrade(c.student), c.grade)
+        EXPECT_EQ(StudentDashboard::evaluationGrade(tessaly::db::LearnerRow::fromRow(c.student)),
+                  c.grade)
             << c.student.value("school_grade").toString().toStdString();
 }
 
@@ -750,7 +751,9 @@ TEST(IdentityLines, FollowTheWallet) {
     EXPECT_EQ(u.line, "Connect to refresh your new rewards account");
     EXPECT_FALSE(u.available);
 
-    MissionControlIdentity nameless(nullptr, {{"slug", "ana"}}, nullptr, {});
+    tessaly::db::LearnerRow ana;
+    ana.slug = QStringLiteral("ana");
+    MissionControlIdentity nameless(nullptr, ana, nullptr, {});
     EXPECT_EQ(nameless.nameText(), "Student");
     nameless.show();
     nameless.resize(500, 200);

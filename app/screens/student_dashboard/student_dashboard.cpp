@@ -52,16 +52,16 @@ QString buttonText(const QString& text) {
 StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenServices> services,
                                    QVariantMap studentData, bool openedByCentre,
                                    const QString& openingLanguage, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), studentData_(std::move(studentData)),
-      openedByCentre_(openedByCentre) {
+    : QWidget(parent), services_(std::move(services)),
+      studentData_(db::LearnerRow::fromRow(studentData)), openedByCentre_(openedByCentre) {
     if (!services_ || !services_->controllers || !services_->store)
         throw std::invalid_argument("StudentDashboard needs its controllers and learner store");
     // The page is heavy: built once, in the language of the scope it is about to join.
     ui::opensInLanguage(this, openingLanguage);
     setObjectName(QStringLiteral("studentDashboardRoot"));
 
-    const QVariantMap copy = studentData_;
-    QString slug = mapText(studentData_, "slug");
+    const QVariantMap copy = studentData;
+    QString slug = db::LearnerRow::text(studentData_.slug);
     if (slug.isEmpty())
         slug = QStringLiteral("__new_") + QString::number(quintptr(&studentData_), 16) +
                QLatin1Char('_') +
@@ -76,7 +76,7 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     // The name every save stores; the page shows the learner's name, not this field.
     nameField_ = new QLineEdit(this);
     nameField_->setObjectName(QStringLiteral("studentDashboardName"));
-    nameField_->setText(mapText(studentData_, "name"));
+    nameField_->setText(db::LearnerRow::text(studentData_.name));
     nameField_->hide();
 
     blocker_ = new QWidget(this);
@@ -184,21 +184,21 @@ async::OwnedTask StudentDashboard::followLanguage(QString language,
 
 async::OwnedTask StudentDashboard::ensureLocalStudentRow() {
     co_await laterTurn();
-    QString key = mapText(studentData_, "slug");
+    QString key = db::LearnerRow::text(studentData_.slug);
     if (key.isEmpty())
-        key = mapText(studentData_, "student_slug");
+        key = mapText(studentData_.extra, "student_slug");
     if (key.isEmpty())
-        key = mapText(studentData_, "studentNumber");
+        key = db::LearnerRow::text(studentData_.studentNumber);
     if (key.trimmed().isEmpty())
         co_return;
     auto read = services_->store->studentByNumber(key);
     const std::optional<db::LearnerRow> row = co_await std::move(read);
     if (row)
         co_return;
-    QString centre = mapText(studentData_, "franchise_id");
+    QString centre = db::LearnerRow::text(studentData_.franchiseId);
     if (centre.isEmpty())
-        centre = mapText(studentData_, "franchiseId");
-    auto insert = services_->store->upsertStudentFromApi(studentData_, centre);
+        centre = mapText(studentData_.extra, "franchiseId");
+    auto insert = services_->store->upsertStudentFromApi(studentData_.toRow(), centre);
     co_await std::move(insert);
     auto reload = controller_->refreshStudentFromDb();
     co_await std::move(reload);
@@ -462,7 +462,7 @@ QString StudentDashboard::studentFranchiseId() const {
     const QString own = mapText(state().student, "franchise_id").trimmed();
     if (!own.isEmpty())
         return own;
-    return mapText(studentData_, "franchise_id").trimmed();
+    return db::LearnerRow::text(studentData_.franchiseId).trimmed();
 }
 
 void StudentDashboard::ensureStoryFilesFuture() {

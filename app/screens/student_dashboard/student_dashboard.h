@@ -1,14 +1,15 @@
 #pragma once
 
 #include "app/core/owned_task.h"
+#include "app/db_helper/learner_row.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
 #include "app/features/student_dashboard/student_dashboard_store.h"
 #include "app/onboarding/lesson_guides.h"
-#include "app/onboarding/target_key.h"
 #include "app/screens/student_dashboard/student_dashboard_lists.h"
 #include "app/screens/support/vessa_help.h"
 #include "app/ui/route_close.h"
 #include "app/ui/screen_registry.h"
+#include "app/ui/target_key.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -201,7 +202,7 @@ public:
                                        const std::optional<QString>& pickedTicketGroup);
     // The grade "/evaluate" gets: 0 for grade R, else the first number of the school grade or
     // grade; 1 without one.
-    static int evaluationGrade(const QVariantMap& student);
+    static int evaluationGrade(const db::LearnerRow& student);
 
     // Guide keys: one per control name and per station name, the same on every request; the
     // screen's named keys ("studentDashboardPlay", ...) by their label.
@@ -289,7 +290,7 @@ private:
     void setBlocking(bool blocking, bool saving);
 
     std::shared_ptr<const StudentDashboardScreenServices> services_;
-    QVariantMap studentData_;
+    db::LearnerRow studentData_;
     bool openedByCentre_ = false;
     student_dashboard::StudentDashboardArgs args_;
     std::shared_ptr<student_dashboard::StudentDashboardController> controller_;

@@ -292,20 +292,20 @@ RazurLines razurLines(const arcade::DodarAderur& wallet, bool afrikaans) {
 
 // ---- Large avatar ----
 
-BigAvatar::BigAvatar(const widgets::LearnerComponentServices* services, const QVariantMap& student,
-                     std::function<void()> onEdit, QWidget* parent)
+BigAvatar::BigAvatar(const widgets::LearnerComponentServices* services,
+                     const db::LearnerRow& student, std::function<void()> onEdit, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("studentDashboardBigAvatar"));
     setFixedSize(kSize + 8, kSize + 8);
-    QString slug = mapText(student, "slug");
+    QString slug = db::LearnerRow::text(student.slug);
     if (slug.isEmpty())
-        slug = mapText(student, "student_slug");
+        slug = mapText(student.extra, "student_slug");
     if (slug.isEmpty())
-        slug = mapText(student, "studentNumber");
-    const QString name = mapText(student, "name");
+        slug = db::LearnerRow::text(student.studentNumber);
+    const QString name = db::LearnerRow::text(student.name);
     if (services) {
-        avatar_ = new widgets::PlayerAvatar(*services, slug, optionalText(student, "avatar"), name,
-                                            kSize - 8, this);
+        avatar_ =
+            new widgets::PlayerAvatar(*services, slug, student.avatar.value, name, kSize - 8, this);
         avatar_->move(8, 8);
     } else {
         letter_ = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), this);
@@ -343,7 +343,7 @@ void BigAvatar::paintEvent(QPaintEvent*) {
 // ---- Identity block ----
 
 MissionControlIdentity::MissionControlIdentity(const widgets::LearnerComponentServices* services,
-                                               const QVariantMap& student,
+                                               const db::LearnerRow& student,
                                                std::shared_ptr<WalletState> wallet,
                                                std::function<void()> onEdit, QWidget* parent)
     : QFrame(parent), services_(services), student_(student), wallet_(std::move(wallet)),
@@ -385,9 +385,9 @@ bool MissionControlIdentity::afrikaans() const {
     return support::CopyLookup::afrikaansFor(this);
 }
 
-void MissionControlIdentity::setStudent(const QVariantMap& student) {
+void MissionControlIdentity::setStudent(const db::LearnerRow& student) {
     student_ = student;
-    const QString name = mapText(student_, "name");
+    const QString name = db::LearnerRow::text(student_.name);
     name_->setText(name.isEmpty() ? studentDashboardActionsCopy(afrikaans()).text("student")
                                   : name);
 }
@@ -498,7 +498,7 @@ std::shared_ptr<WalletState> StudentDashboard::walletState() {
 QWidget* StudentDashboard::missionControlIdentity(QWidget* parent) {
     const QPointer<StudentDashboard> screen(this);
     auto* block = new MissionControlIdentity(
-        services_->learnerComponents.get(), state().student, walletState(),
+        services_->learnerComponents.get(), db::LearnerRow::fromRow(state().student), walletState(),
         [screen] {
             if (screen)
                 screen->editAvatar();
@@ -511,7 +511,7 @@ QWidget* StudentDashboard::missionControlIdentity(QWidget* parent) {
 QWidget* StudentDashboard::bigAvatar(QWidget* parent) {
     const QPointer<StudentDashboard> screen(this);
     return new BigAvatar(
-        services_->learnerComponents.get(), state().student,
+        services_->learnerComponents.get(), db::LearnerRow::fromRow(state().student),
         [screen] {
             if (screen)
                 screen->editAvatar();

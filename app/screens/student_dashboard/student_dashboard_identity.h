@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/widgets/dashboard_view_mode.h"
 
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -138,7 +138,7 @@ class BigAvatar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSize = 92;
-    BigAvatar(const widgets::LearnerComponentServices* services, const QVariantMap& student,
+    BigAvatar(const widgets::LearnerComponentServices* services, const db::LearnerRow& student,
               std::function<void()> onEdit, QWidget* parent = nullptr);
     QToolButton* badge() const { return badge_; }
     widgets::PlayerAvatar* avatar() const { return avatar_; }
@@ -159,10 +159,10 @@ class MissionControlIdentity : public QFrame, public shared::DashboardLookDepend
 public:
     static constexpr int kWideFrom = 560;
     MissionControlIdentity(const widgets::LearnerComponentServices* services,
-                           const QVariantMap& student, std::shared_ptr<WalletState> wallet,
+                           const db::LearnerRow& student, std::shared_ptr<WalletState> wallet,
                            std::function<void()> onEdit, QWidget* parent = nullptr);
 
-    void setStudent(const QVariantMap& student);
+    void setStudent(const db::LearnerRow& student);
     QString nameText() const;
     QString razurText() const;
     bool wide() const { return wide_; }
@@ -179,7 +179,7 @@ private:
     bool afrikaans() const;
 
     const widgets::LearnerComponentServices* services_;
-    QVariantMap student_;
+    db::LearnerRow student_;
     std::shared_ptr<WalletState> wallet_;
     std::function<void()> onEdit_;
     QBoxLayout* row_ = nullptr;

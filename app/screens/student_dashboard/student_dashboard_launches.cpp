@@ -248,10 +248,11 @@ async::OwnedTask StudentDashboard::runSave() {
         ui::runOn(this, closeDashboard());
 }
 
-int StudentDashboard::evaluationGrade(const QVariantMap& student) {
+int StudentDashboard::evaluationGrade(const db::LearnerRow& student) {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
-    for (const char* key : {"school_grade", "grade"}) {
-        const QString text = mapText(student, key).trimmed();
+    for (const QString& grade :
+         {db::LearnerRow::text(student.schoolGrade), mapText(student.extra, "grade")}) {
+        const QString text = grade.trimmed();
         if (text.isEmpty())
             continue;
         // Grade R is grade 0 of the evaluations.
@@ -297,7 +298,8 @@ async::OwnedTask StudentDashboard::runEvaluate() {
     if (app::Navigator* navigator = app::Navigator::of(this))
         navigator->pushNamed(
             s("/evaluate"),
-            QVariantMap{{s("studentId"), slug}, {s("grade"), evaluationGrade(state().student)}});
+            QVariantMap{{s("studentId"), slug},
+                        {s("grade"), evaluationGrade(db::LearnerRow::fromRow(state().student))}});
 }
 
 void StudentDashboard::reportCard() {

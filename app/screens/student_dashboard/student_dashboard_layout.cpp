@@ -798,7 +798,7 @@ void StudentDashboardLayout::sync() {
     syncSavedSettings();
     syncAppBar();
     if (identity_)
-        identity_->setStudent(dashboard_.state().student);
+        identity_->setStudent(db::LearnerRow::fromRow(dashboard_.state().student));
     dashboard_.syncJourneyBoxes();
     stations_->sync();
 }

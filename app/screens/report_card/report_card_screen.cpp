@@ -311,7 +311,7 @@ const shared::DashboardPalette& ReportCardScreen::dashboardPalette() const {
 }
 
 QString ReportCardScreen::studentDisplayName() const {
-    return report_cards::reportStudentDisplayName(student_, studentId_);
+    return report_cards::reportStudentDisplayName(studentRow(), studentId_);
 }
 
 bool ReportCardScreen::refreshing() const {
@@ -340,16 +340,22 @@ void ReportCardScreen::watchSources() {
     ui::runOn(this, streamLearner());
 }
 
-QVariantMap ReportCardScreen::learnerForHeader() const {
-    return learnerMap_
-               ? *learnerMap_
-               : student_.value_or(QVariantMap{{QStringLiteral("slug"), studentId_},
-                                               {QStringLiteral("name"), text("placeholder.name")}});
+db::LearnerRow ReportCardScreen::learnerForHeader() const {
+    if (student_)
+        return *student_;
+    db::LearnerRow placeholder;
+    placeholder.slug = studentId_;
+    placeholder.name = text("placeholder.name");
+    return placeholder;
+}
+
+std::optional<QVariantMap> ReportCardScreen::studentRow() const {
+    return student_ ? std::optional<QVariantMap>(student_->toRow()) : std::nullopt;
 }
 
 const db::StudentResultMetrics& ReportCardScreen::metrics() const {
     if (!metrics_) {
-        const QVariantMap learner = learnerForHeader();
+        const QVariantMap learner = learnerForHeader().toRow();
         metrics_.emplace(rows_, reportTextOf(learner.value(QStringLiteral("slug"))), learner);
     }
     return *metrics_;
@@ -373,8 +379,7 @@ void ReportCardScreen::resultsArrived(const report_cards::ResultsSection& sectio
 
 void ReportCardScreen::learnerArrived(const QVariantMap& map) {
     metrics_.reset();
-    learnerMap_ = map;
-    student_ = map;
+    student_ = db::LearnerRow::fromRow(map);
     rebuildSoon();
 }
 
@@ -410,7 +415,7 @@ async::OwnedTask ReportCardScreen::loadStudent() {
         if (id != studentId_)
             co_return;
         if (!student_ && row) {
-            student_ = row;
+            student_ = db::LearnerRow::fromRow(*row);
             metrics_.reset();
         }
         franchise_ = centre;
@@ -721,7 +726,7 @@ QWidget* ReportCardScreen::navigationCard(QWidget* parent) {
 
 QWidget* ReportCardScreen::headerSummary(QWidget* parent) {
     const shared::DashboardPalette& p = dashboardPalette();
-    const QVariantMap learner = learnerForHeader();
+    const QVariantMap learner = learnerForHeader().toRow();
     const report_cards::ReportHeaderIdentity id = report_cards::reportHeaderIdentity(learner);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
@@ -1008,7 +1013,7 @@ void ReportCardScreen::addSessionsRegion(QVBoxLayout* column, QWidget* parent) {
 
 QWidget* ReportCardScreen::sessionCard(const PlaySession& session, int number, QWidget* parent) {
     const shared::DashboardPalette& p = dashboardPalette();
-    const QVariantMap learner = learnerMap_ ? *learnerMap_ : student_.value_or(QVariantMap());
+    const QVariantMap learner = studentRow().value_or(QVariantMap());
     const report_cards::PlaySessionCard card =
         report_cards::playSessionCard(session, number, learner);
     const bool selected = selected_.contains(session.key);

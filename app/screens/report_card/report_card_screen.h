@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
+#include "app/db_helper/learner_row.h"
 #include "app/features/report_cards/report_card_area.h"
 #include "app/features/report_cards/report_card_generation.h"
 #include "app/features/report_cards/report_card_sections.h"
@@ -98,7 +99,7 @@ public:
     QString viewKey() const { return report_cards::reportViewKey(segment_); }
     const std::optional<QString>& typeFilter() const { return typeFilter_; }
     const QStringList& selectedSessionKeys() const { return selected_; }
-    const std::optional<QVariantMap>& student() const { return student_; }
+    const std::optional<db::LearnerRow>& student() const { return student_; }
     QString studentDisplayName() const;
     bool refreshing() const;
     bool issue() const;
@@ -211,8 +212,8 @@ private:
     QString segment_ = QStringLiteral("Both");
     std::optional<QString> typeFilter_;
     QStringList selected_;
-    std::optional<QVariantMap> student_;
-    std::optional<QVariantMap> learnerMap_;
+    // The learner as last streamed, else as the file had it.
+    std::optional<db::LearnerRow> student_;
     std::optional<QVariantMap> franchise_;
     QString sessionCentreName_;
 
@@ -224,7 +225,8 @@ private:
     // The learner's metrics over rows_, built once per change of the rows or the learner.
     mutable std::optional<db::StudentResultMetrics> metrics_;
     const db::StudentResultMetrics& metrics() const;
-    QVariantMap learnerForHeader() const;
+    db::LearnerRow learnerForHeader() const;
+    std::optional<QVariantMap> studentRow() const;
     QList<report_cards::PlaySession> sessions_;
     std::shared_ptr<GameSummaryState> game_;
     int learnerGeneration_ = 0;

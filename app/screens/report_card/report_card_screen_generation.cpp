@@ -60,14 +60,12 @@ void ReportCardScreen::checkGeneratorScope() const {
 
 report_cards::ReportStudent ReportCardScreen::generatorStudent() const {
     std::optional<QString> avatar;
-    if (student_) {
-        const QVariant a = student_->value(QStringLiteral("avatar"));
-        avatar = utils::resolveStudentAvatarAsset(
-            a.isValid() && !a.isNull() ? std::optional<QString>(a.toString()) : std::nullopt);
-    }
+    if (student_)
+        avatar = utils::resolveStudentAvatarAsset(student_->avatar.value);
+    const std::optional<QVariantMap> row = studentRow();
     return report_cards::generatorStudent(
-        studentId_, studentDisplayName(), student_, avatar,
-        report_cards::generatorCentreName(franchise_, student_, sessionCentreName_));
+        studentId_, studentDisplayName(), row, avatar,
+        report_cards::generatorCentreName(franchise_, row, sessionCentreName_));
 }
 
 std::shared_ptr<report_cards::ReportManagementService> ReportCardScreen::reportService() {

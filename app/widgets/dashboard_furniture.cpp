@@ -2,10 +2,12 @@
 
 #include "app/ui/text_label.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -102,6 +104,22 @@ DashboardSectionIntro::DashboardSectionIntro(Inputs inputs, QWidget* parent)
     progress_->setFixedHeight(2);
     progress_->setVisible(in_.isBusy);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* layout = new ArrangedLayout(
+        this,
+        [this](const QRect& area, bool apply) {
+            if (apply)
+                layoutTiles(area);
+            return heightForWidth(area.width());
+        },
+        640);
+    for (QWidget* part : {static_cast<QWidget*>(icon_), static_cast<QWidget*>(title_),
+                          static_cast<QWidget*>(refresh_), static_cast<QWidget*>(subtitle_)})
+        layout->addWidget(part);
+    for (QWidget* tile : tiles_)
+        layout->addWidget(tile);
+    for (QWidget* part : {static_cast<QWidget*>(statusIcon_), static_cast<QWidget*>(status_),
+                          static_cast<QWidget*>(progress_)})
+        layout->addWidget(part);
     restyle();
 }
 
@@ -121,13 +139,13 @@ void DashboardSectionIntro::restyle() {
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
     const bool classic = palette.mode == shared::DashboardViewMode::classic;
     icon_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(rgba(palette.accent)));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(palette.textPrimary)));
+    title_->setInk(palette.textPrimary);
     refresh_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; "
                                            "border: none; font-size: 18px; }")
                                 .arg(rgba(palette.textPrimary)));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(palette.textSecondary)));
-    statusIcon_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(palette.textSecondary)));
-    status_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(palette.textSecondary)));
+    subtitle_->setInk(palette.textSecondary);
+    statusIcon_->setInk(palette.textSecondary);
+    status_->setInk(palette.textSecondary);
     const QString fill = classic ? QStringLiteral("#FFFFFF") : rgba(QColor(255, 255, 255, 20));
     for (QWidget* tile : tiles_)
         tile->setStyleSheet(QStringLiteral("#section-intro-tile { background: %1; border-radius: "
@@ -158,21 +176,16 @@ QSize DashboardSectionIntro::sizeHint() const {
 void DashboardSectionIntro::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     restyle();
-    layoutTiles();
 }
 
-void DashboardSectionIntro::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutTiles();
-}
-
-void DashboardSectionIntro::layoutTiles() {
-    const int inner = width() - 2 * kPad;
+void DashboardSectionIntro::layoutTiles(const QRect& area) {
+    const int width = area.width();
+    const int inner = width - 2 * kPad;
     const int refreshSide = 32;
     icon_->setGeometry(kPad, kPad, 28, title_->sizeHint().height());
     title_->setGeometry(kPad + 34, kPad, std::max(0, inner - 34 - refreshSide - 6),
                         title_->sizeHint().height());
-    refresh_->setGeometry(width() - kPad - refreshSide, kPad - 2, refreshSide, refreshSide);
+    refresh_->setGeometry(width - kPad - refreshSide, kPad - 2, refreshSide, refreshSide);
     const int subTop = kPad + title_->sizeHint().height() + 6;
     subtitle_->setGeometry(kPad, subTop, inner, subtitle_->sizeHint().height());
     const int columns = columnsFor(inner, int(tiles_.size()));
@@ -190,7 +203,7 @@ void DashboardSectionIntro::layoutTiles() {
     const int statusTop = y + rows * tileHeight + std::max(0, rows - 1) * kFurnitureGap + 12;
     statusIcon_->setGeometry(kPad, statusTop, 18, status_->sizeHint().height());
     status_->setGeometry(kPad + 22, statusTop, inner - 22, status_->sizeHint().height());
-    progress_->setGeometry(12, height() - 4, width() - 24, 2);
+    progress_->setGeometry(12, area.height() - 4, width - 24, 2);
 }
 
 void DashboardSectionIntro::paintEvent(QPaintEvent* event) {
@@ -260,7 +273,7 @@ DashboardPageControls::DashboardPageControls(int itemCount, int page, int pageSi
     next_->setText(QStringLiteral("›"));
     next_->setToolTip(QStringLiteral("Next page"));
     next_->setAccessibleName(QStringLiteral("Next page"));
-    label_ = new QLabel(this);
+    label_ = new ui::TextLabel({}, this);
     // The callback is copied first: it may delete the controls.
     const auto turn = [this](int by) {
         const std::function<void(int)> changed = onPageChanged_;
@@ -303,7 +316,7 @@ void DashboardPageControls::dashboardLookChanged() {
     if (!label_)
         return;
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
-    label_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(palette.textPrimary)));
+    label_->setInk(palette.textPrimary);
     const QString button =
         QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: "
                        "14px; min-width: 28px; min-height: 28px; font-size: 16px; } "
@@ -344,13 +357,27 @@ void PremiumGlassPanel::paintEvent(QPaintEvent*) {
 
 GlassBubbleButton::GlassBubbleButton(QString icon, QColor color, std::function<void()> onTap,
                                      QString tooltip, int size, QString badge, QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), color_(std::move(color)), onTap_(std::move(onTap)),
-      size_(size), badge_(std::move(badge)) {
+    : QAbstractButton(parent), icon_(std::move(icon)), color_(std::move(color)),
+      onTap_(std::move(onTap)), size_(size), badge_(std::move(badge)) {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(size + (badge_.isEmpty() ? 8 : 28), size + 8);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_();
+    });
+}
+
+void GlassBubbleButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void GlassBubbleButton::paintEvent(QPaintEvent*) {
@@ -372,6 +399,12 @@ void GlassBubbleButton::paintEvent(QPaintEvent*) {
     p.setBrush(g);
     p.setPen(QPen(QColor(255, 255, 255, int(0.16 * 255)), 1));
     p.drawEllipse(circle);
+    if (hasFocus()) {
+        // Over the glow, inside the room the button keeps around its circle.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(255, 255, 255, int(0.9 * 255)), 2));
+        p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+    }
     QFont f = font();
     f.setPixelSize(std::max(8, int(size_ * 0.34)));
     p.setFont(f);
@@ -390,11 +423,6 @@ void GlassBubbleButton::paintEvent(QPaintEvent*) {
         p.setPen(Qt::white);
         p.drawText(tag, Qt::AlignCenter, badge_);
     }
-}
-
-void GlassBubbleButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 DesktopHorizontalScroll::DesktopHorizontalScroll(QWidget* content, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "app/widgets/dashboard_view_mode.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QDialog>
 #include <QList>
@@ -14,6 +15,10 @@
 class QLabel;
 class QProgressBar;
 class QToolButton;
+
+namespace tessaly::ui {
+class TextLabel;
+}
 
 namespace tessaly::widgets {
 
@@ -52,22 +57,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void restyle();
-    void layoutTiles();
+    // Places the parts in `area` (its layout's rectangle).
+    void layoutTiles(const QRect& area);
     int tileTop() const;
 
     Inputs in_;
     QLabel* icon_;
-    QLabel* title_;
+    ui::TextLabel* title_;
     QToolButton* refresh_;
-    QLabel* subtitle_;
+    ui::TextLabel* subtitle_;
     QList<QWidget*> tiles_;
-    QLabel* statusIcon_;
-    QLabel* status_;
+    ui::TextLabel* statusIcon_;
+    ui::TextLabel* status_;
     QProgressBar* progress_;
 };
 
@@ -93,7 +98,7 @@ private:
     int page_ = 0;
     int pageSize_ = 0;
     std::function<void(int)> onPageChanged_;
-    QLabel* label_ = nullptr;
+    ui::TextLabel* label_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
 };
@@ -111,8 +116,9 @@ private:
     double radius_;
 };
 
-// A round glass button with an optional corner tag.
-class GlassBubbleButton : public QWidget {
+// A round glass button with an optional corner tag. Tab reaches it (a click leaves no focus),
+// Space, Enter and Return press it, and a thin ring marks it while it has the focus.
+class GlassBubbleButton : public QAbstractButton {
     Q_OBJECT
 public:
     GlassBubbleButton(QString icon, QColor color, std::function<void()> onTap, QString tooltip,
@@ -120,7 +126,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString icon_;

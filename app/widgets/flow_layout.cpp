@@ -102,4 +102,30 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     return y - runGap_ - rect.y() + contentsMargins().bottom();
 }
 
+ArrangedLayout::ArrangedLayout(QWidget* parent, Arrange arrange, int hintWidth, bool heightForWidth)
+    : QLayout(parent), arrange_(std::move(arrange)), hintWidth_(hintWidth),
+      heightForWidth_(heightForWidth) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ArrangedLayout::~ArrangedLayout() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void ArrangedLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+QLayoutItem* ArrangedLayout::takeAt(int index) {
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    return items_.takeAt(index);
+}
+
+void ArrangedLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange_(rect, true);
+}
+
 } // namespace tessaly::widgets

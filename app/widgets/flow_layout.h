@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <functional>
 
 namespace tessaly::widgets {
 
@@ -33,6 +34,37 @@ private:
     int gap_;
     int runGap_;
     Qt::Alignment rowAlignment_;
+};
+
+// Places the widgets it holds by a rule of their widget's own (a breakpoint, a fixed column, a
+// side column at a measured width), in one function of the rectangle: it places them when `apply`
+// is true and answers the height they take at the rectangle's width either way. Being a layout,
+// it places them again when the widget is resized or one of them asks for another size.
+class ArrangedLayout : public QLayout {
+public:
+    using Arrange = std::function<int(const QRect& rect, bool apply)>;
+
+    // `hintWidth`: the width its size hint is measured at. Without `heightForWidth` its widget
+    // keeps a height of its own, whatever width it is given.
+    ArrangedLayout(QWidget* parent, Arrange arrange, int hintWidth, bool heightForWidth = true);
+    ~ArrangedLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return heightForWidth_; }
+    int heightForWidth(int width) const override { return arrange_(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override { return {0, 0}; }
+    QSize sizeHint() const override { return {hintWidth_, heightForWidth(hintWidth_)}; }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    Arrange arrange_;
+    int hintWidth_;
+    bool heightForWidth_;
+    QList<QLayoutItem*> items_;
 };
 
 } // namespace tessaly::widgets

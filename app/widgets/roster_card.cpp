@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/ui/adaptive_glass.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/text_label.h"
 #include "app/ui/ui_capabilities.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/flow_layout.h"
@@ -243,28 +244,20 @@ class ResponsiveRow : public QWidget {
 public:
     ResponsiveRow(QList<QWidget*> children, QWidget* parent)
         : QWidget(parent), children_(std::move(children)) {
-        for (QWidget* c : children_)
+        // A child that grows after it was placed (a pill whose parts arrive later) asks its
+        // layout again.
+        auto* layout = new ArrangedLayout(
+            this, [this](const QRect& area, bool apply) { return arrange(area.width(), apply); },
+            600);
+        for (QWidget* c : children_) {
             c->setParent(this);
+            layout->addWidget(c);
+        }
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return arrange(w, false); }
     QSize sizeHint() const override { return {600, arrange(600, false)}; }
     QSize minimumSizeHint() const override { return {100, 40}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        arrange(width(), true);
-        updateGeometry();
-    }
-    // A child that grows after it was placed (a pill whose parts arrive later) asks again.
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            arrange(width(), true);
-            updateGeometry();
-            return true;
-        }
-        return QWidget::event(event);
-    }
 
 private:
     int childHeight(QWidget* c, int w) const {
@@ -1210,8 +1203,8 @@ QWidget* RosterCard::buildSlotTile(int index) {
     auto* middle = new FlowBox;
     auto* flow = new FlowLayout(middle, 6);
     if (learners.isEmpty()) {
-        auto* none = new QLabel(say(QStringLiteral("No students scheduled")), middle);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(alpha(ink, 0.7))));
+        auto* none = new ui::TextLabel(say(QStringLiteral("No students scheduled")), middle);
+        none->setInk(alpha(ink, 0.7));
         flow->addWidget(none);
     }
     for (const QVariantMap& learner : learners)
@@ -1275,10 +1268,10 @@ QWidget* RosterCard::buildSpecialCard(const RosterDisplayRow& row) {
     auto* title = new QLabel(special.title, card);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(cardCss(ink)));
     const QDateTime end = row.start.addSecs(row.durationMinutes * 60);
-    auto* when = new QLabel(clockLabel(row.start) + QStringLiteral(" - ") + clockLabel(end) +
-                                QStringLiteral(" • %1 mins").arg(row.durationMinutes),
-                            card);
-    when->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
+    auto* when = new ui::TextLabel(clockLabel(row.start) + QStringLiteral(" - ") + clockLabel(end) +
+                                       QStringLiteral(" • %1 mins").arg(row.durationMinutes),
+                                   card);
+    when->setInk(ink);
     texts->addWidget(title);
     texts->addWidget(when);
     line->addWidget(badge);
@@ -1328,9 +1321,9 @@ QWidget* RosterCard::buildSessionView() {
     const bool classic = palette.mode == shared::DashboardViewMode::classic;
     const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
     if (in_.slotTimes.isEmpty()) {
-        auto* none = new QLabel(say(QStringLiteral("No sessions available for this day.")));
+        auto* none = new ui::TextLabel(say(QStringLiteral("No sessions available for this day.")));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
+        none->setInk(ink);
         return none;
     }
     const QList<int> sessions =
@@ -1357,12 +1350,12 @@ QWidget* RosterCard::buildSessionView() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 16, 18, 16);
     auto* top = new QHBoxLayout;
-    auto* range = new QLabel(rangeLabel(index, QStringLiteral(" • ")), panel);
+    auto* range = new ui::TextLabel(rangeLabel(index, QStringLiteral(" • ")), panel);
     QFont big = range->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
     range->setFont(big);
-    range->setStyleSheet(QStringLiteral("color: %1;").arg(cardCss(ink)));
+    range->setInk(ink);
     top->addWidget(range);
     if (current)
         top->addWidget(pill(say(QStringLiteral("Now")), alpha(kCurrent, 0.3), alpha(kCurrent, 0.8),

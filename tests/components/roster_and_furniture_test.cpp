@@ -6,12 +6,17 @@
 #include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -359,4 +364,57 @@ TEST(DashboardFurniture, WheelTurnsScrollSideways) {
     QCoreApplication::sendEvent(strip->viewport(), &wheel);
     EXPECT_EQ(bar->value(), 120);
     EXPECT_FALSE(wheel.isAccepted()) << "the signal is not claimed";
+}
+
+// The bubble buttons are reached with Tab, pressed with Space, Enter and Return as with a click,
+// and show a mark while they have the focus; a click leaves none.
+TEST(GlassBubbleButton, TheKeyboardReachesAndPressesIt) {
+    auto* window = new QWidget;
+    auto* column = new QVBoxLayout(window);
+    auto* field = new QLineEdit;
+    int morning = 0;
+    int evening = 0;
+    auto* first = new widgets::GlassBubbleButton(
+        "☀", QColor(255, 152, 0), [&] { ++morning; }, "Morning", 56, "Active");
+    auto* second = new widgets::GlassBubbleButton(
+        "☾", QColor(94, 53, 177), [&] { ++evening; }, "Evening", 56);
+    column->addWidget(field);
+    column->addWidget(first);
+    column->addWidget(second);
+    test::WidgetHarness h(window, QSize(200, 240));
+    QApplication::setActiveWindow(window);
+    const auto look = [](QWidget* w) {
+        QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage unfocused = look(first);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_NE(look(first), unfocused) << "a focus mark";
+    struct Press {
+        Qt::Key key;
+        const char* name;
+    };
+    for (const Press press : {Press{Qt::Key_Space, "space"}, Press{Qt::Key_Return, "return"},
+                              Press{Qt::Key_Enter, "enter"}}) {
+        SCOPED_TRACE(press.name);
+        const int before = morning;
+        QTest::keyClick(first, press.key);
+        test::pump(200); // an animated click lands after its short press
+        EXPECT_EQ(morning, before + 1);
+    }
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(evening, 1);
+    EXPECT_EQ(look(first), unfocused) << "the mark leaves with the focus";
+
+    field->setFocus();
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_EQ(morning, 4);
+    EXPECT_FALSE(first->hasFocus()) << "a click leaves no focus mark";
 }

@@ -19,6 +19,7 @@
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -150,8 +151,13 @@ public:
     explicit TeamPanelFlow(std::vector<QWidget*> panels, QWidget* parent)
         : QWidget(parent), panels_(std::move(panels)) {
         setObjectName(QStringLiteral("parent-family-team-panels"));
-        for (QWidget* panel : panels_)
+        auto* layout = new widgets::ArrangedLayout(
+            this, [this](const QRect& area, bool apply) { return arrange(area.width(), apply); },
+            640);
+        for (QWidget* panel : panels_) {
             panel->setParent(this);
+            layout->addWidget(panel);
+        }
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -165,12 +171,6 @@ public:
     }
     QSize sizeHint() const override { return QSize(640, heightForWidth(640)); }
     QSize minimumSizeHint() const override { return QSize(0, heightForWidth(qMax(width(), 320))); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        arrange(width(), true);
-        updateGeometry();
-    }
 
 private:
     int arrange(int width, bool apply) {

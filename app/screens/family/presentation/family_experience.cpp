@@ -8,6 +8,7 @@
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -561,8 +562,12 @@ FamilyIdentity::FamilyIdentity(const widgets::LearnerComponentServices& services
 FamilyFlow::FamilyFlow(std::vector<QWidget*> children, QWidget* parent)
     : QWidget(parent), children_(std::move(children)) {
     setObjectName(QStringLiteral("family-flow"));
-    for (QWidget* child : children_)
+    auto* layout = new widgets::ArrangedLayout(
+        this, [this](const QRect& area, bool apply) { return arrange(area.width(), apply); }, 680);
+    for (QWidget* child : children_) {
         child->setParent(this);
+        layout->addWidget(child);
+    }
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -600,11 +605,6 @@ int FamilyFlow::heightForWidth(int width) const {
 
 QSize FamilyFlow::sizeHint() const {
     return QSize(680, heightForWidth(680));
-}
-
-void FamilyFlow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    arrange(event->size().width(), true);
 }
 
 // ---- KidSpaceHero ----

@@ -146,9 +146,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, heightForWidth(320)); }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     int arrange(int width, bool apply);
 

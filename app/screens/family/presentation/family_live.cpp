@@ -6,6 +6,7 @@
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -793,8 +794,13 @@ FamilyBubbleGroup::FamilyBubbleGroup(std::vector<FamilyBubble*> bubbles, int min
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    for (FamilyBubble* bubble : bubbles_)
+    auto* layout = new widgets::ArrangedLayout(
+        this, [this](const QRect& area, bool apply) { return arrange(area.width(), apply); },
+        4 * (minCellWidth_ + 12));
+    for (FamilyBubble* bubble : bubbles_) {
         bubble->setParent(this);
+        layout->addWidget(bubble);
+    }
 }
 
 int FamilyBubbleGroup::heightForWidth(int width) const {
@@ -808,11 +814,6 @@ QSize FamilyBubbleGroup::sizeHint() const {
 
 QSize FamilyBubbleGroup::minimumSizeHint() const {
     return {0, heightForWidth(std::max(width(), minCellWidth_))};
-}
-
-void FamilyBubbleGroup::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    arrange(width(), true);
 }
 
 int FamilyBubbleGroup::arrange(int width, bool apply) {

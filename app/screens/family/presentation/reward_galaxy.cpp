@@ -10,6 +10,7 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/modal_layer.h"
 #include "app/widgets/store_asset_image.h"
 
@@ -31,8 +32,13 @@ public:
     RewardGalaxyGrid(std::vector<QWidget*> tiles, QWidget* parent)
         : QWidget(parent), tiles_(std::move(tiles)) {
         setObjectName(QStringLiteral("reward-galaxy-grid"));
-        for (QWidget* t : tiles_)
+        auto* layout = new widgets::ArrangedLayout(
+            this, [this](const QRect& area, bool apply) { return place(area.width(), apply); },
+            640);
+        for (QWidget* t : tiles_) {
             t->setParent(this);
+            layout->addWidget(t);
+        }
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -41,14 +47,6 @@ public:
     int heightForWidth(int width) const override { return place(width, false); }
     QSize sizeHint() const override { return {640, heightForWidth(std::max(width(), 320))}; }
     QSize minimumSizeHint() const override { return {200, heightForWidth(std::max(width(), 200))}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place(width(), true);
-        if (height() != heightForWidth(width()))
-            updateGeometry();
-    }
 
 private:
     int place(int width, bool apply) const {

@@ -9,6 +9,7 @@
 #include "app/screens/play/presentation/section_reward_feedback_builder.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QDir>
 #include <QEasingCurve>
@@ -100,8 +101,13 @@ class ScoreBoxes : public QWidget {
 public:
     ScoreBoxes(QWidget* first, QWidget* second, QWidget* parent)
         : QWidget(parent), first_(first), second_(second) {
-        first_->setParent(this);
-        second_->setParent(this);
+        auto* layout = new widgets::ArrangedLayout(
+            this, [this](const QRect& area, bool apply) { return place(area.width(), apply); },
+            300);
+        for (QWidget* box : {first_, second_}) {
+            box->setParent(this);
+            layout->addWidget(box);
+        }
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -118,22 +124,19 @@ public:
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        const int width = event->size().width();
-        if (sideBySide(width)) {
+private:
+    int place(int width, bool apply) const {
+        if (apply && sideBySide(width)) {
             const int w = (width - 10) / 2;
             first_->setGeometry(0, 0, w, boxHeight(first_, w));
             second_->setGeometry(w + 10, 0, w, boxHeight(second_, w));
-        } else {
+        } else if (apply) {
             const int h = boxHeight(first_, width);
             first_->setGeometry(0, 0, width, h);
             second_->setGeometry(0, h + 10, width, boxHeight(second_, width));
         }
+        return heightForWidth(width);
     }
-
-private:
     static int boxHeight(const QWidget* box, int width) {
         return box->hasHeightForWidth() ? box->heightForWidth(width) : box->sizeHint().height();
     }

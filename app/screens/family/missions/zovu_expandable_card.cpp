@@ -22,7 +22,7 @@ namespace {
 
 // Wrapped titles and states keep their heights per width while the page settles. The font is
 // set as a style sheet would set it (size and weight only, the rest inherited); under the look
-// the colour stays a one-line sheet, since the look's own label colour would override a palette.
+// the colour is the label's ink, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
                   const char* name, bool underLook, QWidget* parent) {
     auto* label = new ui::TextLabel(text, parent);
@@ -35,7 +35,7 @@ QLabel* cardLabel(const QString& text, int size, int weight, const QString& colo
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     if (underLook) {
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+        label->setInk(QColor(colour));
     } else {
         // The text's colours, as a sheet's colour sets them (a label in a button draws with the
         // button's text colour); the rest of the palette is still inherited.

@@ -78,7 +78,7 @@ QString zovuCss(const QColor& c) {
 }
 
 // A plain, wrapping label that lays its text out once.
-QLabel* wrappedLabel(const QString& text, QWidget* parent) {
+ui::TextLabel* wrappedLabel(const QString& text, QWidget* parent) {
     auto* label = new ui::TextLabel({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -319,7 +319,7 @@ ZovuSection::ZovuSection(QString title, std::optional<QString> actionLabel,
     setObjectName(QStringLiteral("zovu-section"));
     title_->setObjectName(QStringLiteral("zovu-section-title"));
     title_->setFont(familyFont(18, QFont::ExtraBold));
-    title_->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    title_->setInk(QColor::fromRgba(zovu::kText));
     title_->setAccessibleName(title);
     title_->setAccessibleDescription(QStringLiteral("heading"));
     if (action) {
@@ -389,15 +389,15 @@ QWidget* zovuEmptyRow(const QString& title, const QString& message, const QIcon&
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel* heading = wrappedLabel(title, row);
+    ui::TextLabel* heading = wrappedLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-empty-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
-    heading->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    heading->setInk(QColor::fromRgba(zovu::kText));
     column->addWidget(heading);
-    QLabel* body = wrappedLabel(message, row);
+    ui::TextLabel* body = wrappedLabel(message, row);
     body->setObjectName(QStringLiteral("zovu-empty-message"));
     body->setFont(familyFont(15));
-    body->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
+    body->setInk(QColor::fromRgba(zovu::kMuted));
     column->addWidget(body);
     layout->addLayout(column, 1);
     return row;
@@ -425,7 +425,7 @@ ZovuNotice::ZovuNotice(QString text, QWidget* parent)
     row->addWidget(mark, 0, Qt::AlignTop);
     text_->setObjectName(QStringLiteral("zovu-notice-text"));
     text_->setFont(familyFont(15));
-    text_->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    text_->setInk(QColor::fromRgba(zovu::kText));
     row->addWidget(text_, 1);
     setText(std::move(text));
 }
@@ -485,15 +485,15 @@ QWidget* zovuDestinationRow(const QString& title, const QString& subtitle, const
     layout->addWidget(circle, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* heading = wrappedLabel(title, row);
+    ui::TextLabel* heading = wrappedLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-destination-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
-    heading->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    heading->setInk(QColor::fromRgba(zovu::kText));
     column->addWidget(heading);
-    QLabel* sub = wrappedLabel(subtitle, row);
+    ui::TextLabel* sub = wrappedLabel(subtitle, row);
     sub->setObjectName(QStringLiteral("zovu-destination-subtitle"));
     sub->setFont(familyFont(14));
-    sub->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
+    sub->setInk(QColor::fromRgba(zovu::kMuted));
     column->addWidget(sub);
     layout->addLayout(column, 1);
     auto* arrow = new QLabel(row);

@@ -140,7 +140,7 @@ protected:
 private:
     void place(bool stacked);
 
-    QLabel* title_;
+    ui::TextLabel* title_;
     QPushButton* action_ = nullptr;
     QBoxLayout* row_ = nullptr;
     bool stacked_ = false;
@@ -166,7 +166,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* text_;
+    ui::TextLabel* text_;
 };
 
 // A navigation tile: icon in a tinted circle, title over subtitle, forward arrow; one target.

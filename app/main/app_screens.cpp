@@ -675,7 +675,9 @@ parentDashboardServices(const AppServices& services) {
     s->makeDeps = [backend, links, parentData, postLogin, centres, reports, invoiceClient,
                    inboxClient] {
         parent::ParentDashboardDeps d;
-        d.db = &db::DBHelper::instance();
+        const auto store =
+            std::make_shared<parent::DbParentDashboardStore>(db::DBHelper::instance());
+        d.store = store;
         d.preferences = &Preferences::instance();
         d.readSession = []() -> QCoro::Task<SessionData> {
             SessionStorage storage;
@@ -735,7 +737,7 @@ parentDashboardServices(const AppServices& services) {
             auto read = lists->invoices(invoiceClient, std::move(slug), force);
             co_return co_await std::move(read);
         };
-        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(db::DBHelper::instance());
+        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(store);
         notifications::ActivityInboxRepository::Deps inbox =
             notifications::gatewayInboxDeps(inboxClient);
         inbox.currentSyncScope = [] { return currentSyncScope(); };

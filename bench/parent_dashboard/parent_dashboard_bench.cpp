@@ -109,7 +109,7 @@ struct BenchDashboard {
         in.currentSyncScope = [this] { return scope; };
         in.scopeRevision = [] { return SessionScopeChanges::revision(); };
         parent::ParentDashboardDeps d;
-        d.db = helper.get();
+        d.store = std::make_shared<parent::DbParentDashboardStore>(*helper);
         d.preferences = prefs.get();
         d.readSession = [] { return session(); };
         d.isChildDevice = []() -> QCoro::Task<bool> { co_return false; };
@@ -136,7 +136,7 @@ struct BenchDashboard {
         d.listInvoices = [](QString, bool) -> QCoro::Task<QList<invoices::ParentInvoice>> {
             co_return {};
         };
-        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(*helper);
+        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(d.store);
         d.inbox = std::make_shared<notifications::ActivityInboxRepository>(std::move(in), false);
         d.pushTaps = std::make_shared<notifications::DesktopPushTaps>();
         d.resumed = [] { return true; };
@@ -156,8 +156,8 @@ struct BenchDashboard {
     // What the family home reads of the state for one build.
     int inputs() {
         int sum = 0;
-        for (const Json& child : dashboard->students()) {
-            const QString slug = parent::dashboardStudentSlug(child);
+        for (const parent::FamilyChild& child : dashboard->students()) {
+            const QString& slug = child.slug();
             sum += dashboard->providerNeedsAttention(slug) ? 1 : 0;
             sum += static_cast<int>(dashboard->activeLessonsForStudent(slug).size());
         }

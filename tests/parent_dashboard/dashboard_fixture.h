@@ -250,7 +250,7 @@ protected:
 
     ParentDashboardDeps deps() {
         ParentDashboardDeps d;
-        d.db = &files.helper();
+        d.store = std::make_shared<DbParentDashboardStore>(files.helper());
         d.preferences = prefs.get();
         d.readSession = [this] { return readSession(); };
         d.isChildDevice = [this] { return isChild(); };
@@ -271,7 +271,7 @@ protected:
         d.listInvoices = [this](QString slug, bool force) {
             return listInvoices(std::move(slug), force);
         };
-        d.arcadeSync = std::make_shared<UnbuiltArcadePlayerSync>(files.helper());
+        d.arcadeSync = std::make_shared<UnbuiltArcadePlayerSync>(d.store);
         if (!inbox)
             inbox = makeInbox();
         d.inbox = inbox;
@@ -313,8 +313,8 @@ protected:
 
     QStringList shownSlugs() const {
         QStringList out;
-        for (const Json& s : dashboard->students())
-            out.append(dashboardStudentSlug(s));
+        for (const FamilyChild& s : dashboard->students())
+            out.append(s.slug());
         return out;
     }
 

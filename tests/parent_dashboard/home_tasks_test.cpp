@@ -301,13 +301,15 @@ TEST_F(ParentDashboardHomeTasks, AFamilyPlayerStandsForALearnerOnlyWhenItIsTheOn
     personal.personalLocalId = QStringLiteral("cloud-9");
     family->list = {familyStudent("p1", "kiran"), familyStudent("p2", "other", {"kiran"}),
                     familyStudent("p3", "maya", {"maya-2"}), personal};
-    const Json kiran = test_support::learner("kiran", "Kiran");
-    const Json maya = test_support::learner("maya", "Maya");
-    EXPECT_FALSE(dashboard->familyDisplayPlayer(kiran, true));
-    ASSERT_TRUE(dashboard->familyDisplayPlayer(maya, true));
-    EXPECT_EQ(dashboard->familyDisplayPlayer(maya, true)->playerId, QStringLiteral("p3"));
-    EXPECT_TRUE(dashboard->familyDisplayPlayer(Json{{"cloud_id", "cloud-9"}}, false));
-    EXPECT_FALSE(dashboard->familyDisplayPlayer(Json{{"cloud_id", "cloud-1"}}, false));
+    const FamilyChild kiran = FamilyChild::learnerFromJson(test_support::learner("kiran", "Kiran"));
+    const FamilyChild maya = FamilyChild::learnerFromJson(test_support::learner("maya", "Maya"));
+    EXPECT_FALSE(dashboard->familyDisplayPlayer(kiran));
+    ASSERT_TRUE(dashboard->familyDisplayPlayer(maya));
+    EXPECT_EQ(dashboard->familyDisplayPlayer(maya)->playerId, QStringLiteral("p3"));
+    EXPECT_TRUE(
+        dashboard->familyDisplayPlayer(FamilyChild::playerFromJson(Json{{"cloud_id", "cloud-9"}})));
+    EXPECT_FALSE(
+        dashboard->familyDisplayPlayer(FamilyChild::playerFromJson(Json{{"cloud_id", "cloud-1"}})));
     const auto schedule = dashboard->linkedScheduleStudents();
     ASSERT_EQ(schedule.size(), 2);
     EXPECT_TRUE(schedule[0].aliases.isEmpty());

@@ -49,8 +49,8 @@ TEST_F(ParentDashboardLoad, AnAccountChangeMidLoadLeavesNothingOfTheOldAccount) 
     QStringList everShown;
     open();
     QObject::connect(dashboard.get(), &ParentDashboardController::changed, dashboard.get(), [&] {
-        for (const Json& s : dashboard->students())
-            everShown.append(dashboardStudentSlug(s));
+        for (const FamilyChild& s : dashboard->students())
+            everShown.append(s.slug());
     });
     ASSERT_TRUE(waitUntil([this] { return studentFetches == 1; }));
     // Another guardian signs in while the first one's learners are on their way.
@@ -186,7 +186,7 @@ TEST_F(ParentDashboardLoad, LearnersAreOneEachWithTheLocalRowUnderTheServersValu
     students.guardianStudents = students.students;
     open();
     ASSERT_TRUE(waitReady());
-    const QList<Json>& shown = dashboard->students();
+    const QList<Json> shown = familyChildMaps(dashboard->students());
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(json::toQString(json::member(shown[0], "name")), QStringLiteral("Kiran B"));
     // The local row's own columns stay under the server's values.

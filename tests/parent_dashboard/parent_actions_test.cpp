@@ -469,7 +469,7 @@ TEST_F(ParentActionsTest, HomeMarksReadExceptReportsAndInvoicesAndOpensReportsOv
 
 TEST_F(ParentActionsTest, NoLessonDialogAndASecondTapWhileItIsOpen) {
     openScreen();
-    detach(launchStudentLesson(screen, learner("maya", "Maya")));
+    detach(launchStudentLesson(screen, FamilyChild::learnerFromJson(learner("maya", "Maya"))));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         box = screen->findChild<QMessageBox*>(QStringLiteral("no-lesson-dialog"));
@@ -478,7 +478,7 @@ TEST_F(ParentActionsTest, NoLessonDialogAndASecondTapWhileItIsOpen) {
     EXPECT_EQ(box->windowTitle(), "No Lesson");
     EXPECT_EQ(box->text(), "No new lesson for this student.");
     EXPECT_TRUE(ParentActionState::of(*screen).launchingLesson);
-    detach(launchStudentLesson(screen, learner("maya", "Maya")));
+    detach(launchStudentLesson(screen, FamilyChild::learnerFromJson(learner("maya", "Maya"))));
     test::pump(20);
     EXPECT_EQ(screen->findChildren<QMessageBox*>().size(), 1);
     box->findChild<QPushButton*>(QStringLiteral("no-lesson-ok"))->click();
@@ -492,7 +492,8 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
     // A learner of another centre: the parent chooses the provider in the directory.
     Json elsewhere = learner("kiran", "Kiran");
     elsewhere["centreId"] = "hilltop";
-    detach(requestProfessionalAssessment(screen, elsewhere, SessionScopeChanges::revision()));
+    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(elsewhere),
+                                         SessionScopeChanges::revision()));
     test::pump(30);
     ASSERT_FALSE(stack.screens.isEmpty());
     EXPECT_EQ(stack.screens.last(), "ParentTenantDirectoryScreen");
@@ -504,7 +505,8 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
     // A learner of the connected centre with the parent's row: the booking.
     Json here = learner("kiran", "Kiran");
     here["centreId"] = "riverside";
-    detach(requestProfessionalAssessment(screen, here, SessionScopeChanges::revision()));
+    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(here),
+                                         SessionScopeChanges::revision()));
     test::pump(30);
     if (!bookingParentId(screen->dashboard().parentRow())) {
         // Without a positive parent id the directory stands in (guardian id "0").
@@ -518,7 +520,8 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
 
     // A stale revision does nothing.
     const int before = int(stack.screens.size());
-    detach(requestProfessionalAssessment(screen, here, SessionScopeChanges::revision() - 1));
+    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(here),
+                                         SessionScopeChanges::revision() - 1));
     test::pump(30);
     EXPECT_EQ(stack.screens.size(), before);
 }
@@ -548,7 +551,7 @@ TEST_F(ParentActionsTest, AffiliationWithoutCentreUsesTheScreensFranchiseOrSaysS
     openScreen();
     // No parent row id in this fixture's guardian path means the message first.
     const Json player{{"id", 5}, {"screen_name", "Zee"}, {"language", "af"}};
-    detach(applyPlayerForAffiliation(screen, player));
+    detach(applyPlayerForAffiliation(screen, FamilyChild::playerFromJson(player)));
     test::pump(30);
     if (!screen->dashboard().resolveParentId()) {
         EXPECT_EQ(lastNotice(), "Missing parent ID. Please log in again.");
@@ -586,8 +589,14 @@ TEST_F(ParentActionsTest, CreateEditAndAffiliateNeedTheParentsId) {
     const Json player{{"id", 5}, {"screen_name", "Zee"}};
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> actions{
         {"create", [this] { return openArcadePlayerCreate(screen); }},
-        {"edit", [this, player] { return openArcadePlayerCreate(screen, player); }},
-        {"affiliate", [this, player] { return applyPlayerForAffiliation(screen, player); }},
+        {"edit",
+         [this, player] {
+             return openArcadePlayerCreate(screen, FamilyChild::playerFromJson(player));
+         }},
+        {"affiliate",
+         [this, player] {
+             return applyPlayerForAffiliation(screen, FamilyChild::playerFromJson(player));
+         }},
     };
     for (const auto& [name, run] : actions) {
         ui::SnackBarHost::of(screen)->clearNotices();
@@ -606,15 +615,15 @@ TEST_F(ParentActionsTest, CreatedOrEditedPlayerReloadsTheDashboardOnlyWhenTheScr
     const Json player{{"id", 5}, {"screen_name", "Zee"}, {"language", "af"}};
     struct Case {
         const char* name;
-        std::optional<Json> player;
+        std::optional<FamilyChild> player;
         QVariant answer;
         bool reloads;
     };
     const std::vector<Case> cases{
         {"created", std::nullopt, true, true},
         {"closed", std::nullopt, QVariant(), false},
-        {"edited", player, true, true},
-        {"edit closed", player, false, false},
+        {"edited", FamilyChild::playerFromJson(player), true, true},
+        {"edit closed", FamilyChild::playerFromJson(player), false, false},
     };
     for (const Case& c : cases) {
         const int runs = screen->dashboard().dashboardRuns();
@@ -664,7 +673,7 @@ TEST_F(ParentActionsTest, CardTargetIsRememberedOnlyForTheFoundPlayerOfALoadedFa
         if (c.scopeMoved)
             began.syncScope = QStringLiteral("an earlier account");
         const std::optional<QVariantMap> source =
-            test::runTask(childSource(screen, kiran, true, began));
+            test::runTask(childSource(screen, FamilyChild::learnerFromJson(kiran), began));
         EXPECT_EQ(source.has_value(), c.sourceGiven) << c.name;
         const QStringList keys = family::FamilyCardTargets::keysForTests();
         EXPECT_EQ(keys.size(), c.remembered ? 1 : 0) << c.name;
@@ -677,20 +686,21 @@ TEST_F(ParentActionsTest, CardTargetIsRememberedOnlyForTheFoundPlayerOfALoadedFa
         }
     }
     // A personal player that never synced has no source at all.
-    EXPECT_FALSE(test::runTask(childSource(screen, Json{{"id", 5}}, false)));
+    EXPECT_FALSE(test::runTask(childSource(screen, FamilyChild::playerFromJson(Json{{"id", 5}}))));
 }
 
 TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileTheyLoadOrFailed) {
     openScreen();
     const Json kiran = learner("kiran", "Kiran");
-    family::KidWalletInput w = childWalletInput(screen->dashboard(), kiran, true);
+    family::KidWalletInput w =
+        childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
     EXPECT_FALSE(w.xp);
     EXPECT_FALSE(w.razurText);
     EXPECT_FALSE(w.zovu);
     EXPECT_FALSE(w.stale);
 
     familyKnowsKiran(true);
-    w = childWalletInput(screen->dashboard(), kiran, true);
+    w = childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
     EXPECT_EQ(w.xp, 120);
     EXPECT_EQ(w.razurText, "12.5");
     EXPECT_EQ(w.zovu, 4);
@@ -698,7 +708,7 @@ TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileThey
     for (const auto& [loading, failed] : {std::pair{true, false}, std::pair{false, true}}) {
         family->loading_ = loading;
         family->failed_ = failed;
-        w = childWalletInput(screen->dashboard(), kiran, true);
+        w = childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
         EXPECT_TRUE(w.stale) << loading << failed;
         EXPECT_EQ(w.xp, 120); // the last values stay
     }
@@ -707,7 +717,7 @@ TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileThey
     // On the overview the wallet follows the players without the page being rebuilt.
     family->list.clear();
     family->announce();
-    detach(openUnifiedChild(screen, kiran, true, QString()));
+    detach(openUnifiedChild(screen, FamilyChild::learnerFromJson(kiran), QString()));
     test::pump(30);
     QWidget* overview = top();
     ASSERT_EQ(overview->objectName(), "parent-child-overview");
@@ -753,7 +763,10 @@ TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
          {"child-edit-student", "child-connect-worlds", "child-home-lesson"}},
     };
     for (const Case& c : cases) {
-        detach(openUnifiedChild(screen, c.row, c.isStudent, QString()));
+        detach(openUnifiedChild(screen,
+                                c.isStudent ? FamilyChild::learnerFromJson(c.row)
+                                            : FamilyChild::playerFromJson(c.row),
+                                QString()));
         test::pump(30);
         QWidget* overview = top();
         ASSERT_EQ(overview->objectName(), "parent-child-overview") << c.name;
@@ -780,8 +793,9 @@ TEST_F(ParentActionsTest, AnOpenWorldPageFollowsTheHomeTasks) {
                         {"assigned_at", "2026-12-17T08:00:00Z"}};
     homeTasks = {assigned};
     openScreen();
-    family::LearningWorldScreen page(screen->view().childWorld(learner("kiran", "Kiran")),
-                                     components.services());
+    family::LearningWorldScreen page(
+        screen->view().childWorld(FamilyChild::learnerFromJson(learner("kiran", "Kiran"))),
+        components.services());
     page.resize(900, 700);
     page.show();
     test::pump(20);
@@ -810,7 +824,8 @@ TEST_F(ParentActionsTest, AnOpenWorldPageFollowsTheHomeTasks) {
 
 TEST_F(ParentActionsTest, EditStudentReloadsOnlyWhenSavedInTheSameAdultScope) {
     openScreen();
-    detach(openUnifiedChild(screen, learner("kiran", "Kiran"), true, QString()));
+    detach(openUnifiedChild(screen, FamilyChild::learnerFromJson(learner("kiran", "Kiran")),
+                            QString()));
     test::pump(30);
     QWidget* overview = top();
     struct Case {
@@ -840,7 +855,8 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     openScreen();
     Json kiran = learner("kiran", "Kiran");
     kiran["learning_language"] = "Afrikaans";
-    detach(launchStudentArcade(screen, kiran, QStringLiteral("store")));
+    detach(
+        launchStudentArcade(screen, FamilyChild::learnerFromJson(kiran), QStringLiteral("store")));
     test::pump(20);
     ASSERT_EQ(stack.navigator->routeNames().last(), "/arcade");
     const QVariantMap args = stack.routeArguments.last().toMap();
@@ -856,12 +872,15 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     stack.navigator->pop();
     test::pump(20);
     // A learner without a slug has no store page.
-    detach(launchStudentArcade(screen, Json{{"name", "Nobody"}}, QStringLiteral("store")));
+    detach(launchStudentArcade(screen, FamilyChild::learnerFromJson(Json{{"name", "Nobody"}}),
+                               QStringLiteral("store")));
     test::pump(20);
     EXPECT_EQ(stack.navigator->depth(), 1);
 
     // A personal player plays in Kid Mode with the store intent; without a binding, no source.
-    detach(playArcadeAs(screen, Json{{"id", 5}, {"screen_name", "Zee"}}, QStringLiteral("store")));
+    detach(playArcadeAs(screen,
+                        FamilyChild::playerFromJson(Json{{"id", 5}, {"screen_name", "Zee"}}),
+                        QStringLiteral("store")));
     test::pump(20);
     ASSERT_EQ(stack.screens, QStringList{"FamilyCardActionScreen"});
     EXPECT_EQ(stack.options.last().value("action"), "play");
@@ -871,7 +890,8 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     stack.navigator->pop();
     test::pump(20);
     // A player whose id is not a whole number is not played.
-    detach(playArcadeAs(screen, Json{{"id", "5"}}, QStringLiteral("store")));
+    detach(playArcadeAs(screen, FamilyChild::playerFromJson(Json{{"id", "5"}}),
+                        QStringLiteral("store")));
     test::pump(20);
     EXPECT_EQ(stack.screens.size(), 1);
 }

@@ -243,7 +243,7 @@ TEST_F(ParentHomeViewTest, OnlyNewNoticesOfExactlyOneLearnerAreListedAndCounted)
 
 TEST_F(ParentHomeViewTest, TheChildWorldFollowsTheModulesAndOpensSharedReports) {
     load();
-    const Json kiran = dashboard->students().first();
+    const FamilyChild kiran = dashboard->students().first();
     family::LearningWorld world = view().childWorld(kiran);
     EXPECT_EQ(actionIds(world), (QStringList{"reports", "schedule", "invoices"}));
     EXPECT_EQ(world.key, "t-riverside:riverside:kiran");

@@ -28,6 +28,76 @@ TEST(GuardianRules, MergeKeepsLocalColumnsUnderServerValuesAndAppendsTheRest) {
     EXPECT_EQ(guardianLearnerSlugs(server), (QStringList{"KIRAN", "maya"}));
 }
 
+TEST(FamilyChildRecord, ReadsWhatTheCardsShowFromEitherKindOfMap) {
+    const struct {
+        const char* name;
+        Json row;
+        bool isStudent;
+        const char* slug;
+        const char* playerSlug;
+        std::optional<const char*> shownName;
+        std::optional<int> grade;
+    } cases[] = {
+        {"learner by slug", Json{{"slug", " kiran "}, {"name", " Kiran "}, {"grade", "3"}}, true,
+         "kiran", "kiran", "Kiran", 3},
+        {"learner by student number, school grade first",
+         Json{{"studentNumber", "S-9"}, {"school_grade", "Grade R"}, {"grade", "5"}}, true, "S-9",
+         "S-9", std::nullopt, 0},
+        {"blank name, grade out of range", Json{{"slug", "a"}, {"name", "  "}, {"grade", "13"}},
+         true, "a", "a", std::nullopt, std::nullopt},
+        {"player with a whole-number id",
+         Json{{"id", 5}, {"screen_name", "Zee"}, {"name", "Ignored"}}, false, "5",
+         "arcade_player:5", "Zee", std::nullopt},
+        {"player with a text id", Json{{"id", "7"}, {"cloud_id", "c-7"}}, false, "7",
+         "arcade_player:7", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const FamilyChild child =
+            c.isStudent ? FamilyChild::learnerFromJson(c.row) : FamilyChild::playerFromJson(c.row);
+        EXPECT_EQ(child.isStudent(), c.isStudent) << c.name;
+        EXPECT_EQ(child.slug(), QString::fromUtf8(c.slug)) << c.name;
+        EXPECT_EQ(child.playerSlug(), QString::fromUtf8(c.playerSlug)) << c.name;
+        EXPECT_EQ(child.name(), c.shownName
+                                    ? std::optional<QString>(QString::fromUtf8(*c.shownName))
+                                    : std::nullopt)
+            << c.name;
+        EXPECT_EQ(child.schoolGrade(), c.grade) << c.name;
+        EXPECT_EQ(child.toJson(), c.row) << c.name << ": the map goes on whole";
+    }
+    const FamilyChild numbered = FamilyChild::playerFromJson(Json{{"id", 5}});
+    EXPECT_EQ(numbered.playerId(), std::optional<qint64>(5));
+    EXPECT_FALSE(FamilyChild::playerFromJson(Json{{"id", "5"}}).playerId());
+    EXPECT_EQ(FamilyChild::playerFromJson(Json{{"id", "7"}, {"cloud_id", "c-7"}}).cloudId(),
+              std::optional<QString>("c-7"));
+    // A notice's slug and name replace the learner's own, the rest of the map kept.
+    const FamilyChild renamed = FamilyChild::learnerFromJson(
+                                    Json{{"slug", "kiran"}, {"name", "Kiran"}, {"avatar", "a.png"}})
+                                    .renamed(QStringLiteral("kiran-2"), QStringLiteral("K"));
+    EXPECT_EQ(renamed.slug(), "kiran-2");
+    EXPECT_EQ(renamed.name(), std::optional<QString>("K"));
+    EXPECT_EQ(renamed.avatar(), std::optional<QString>("a.png"));
+}
+
+TEST(DashboardStore, APlayersCloudBindingIsItsTextRemoteIdOnly) {
+    test::TempDatabase files;
+    DbParentDashboardStore store(files.helper());
+    runTask(files.helper().getParentById(0));
+    files.exec(QStringLiteral("DROP TABLE IF EXISTS arcade_cloud_bindings"));
+    EXPECT_FALSE(runTask(store.arcadeCloudBinding(QStringLiteral("arcade_player:1"))))
+        << "no table, no binding";
+    files.exec(QStringLiteral("CREATE TABLE arcade_cloud_bindings (student_slug TEXT, owner_key "
+                              "TEXT, remote_id TEXT)"));
+    files.exec(QStringLiteral("INSERT INTO arcade_cloud_bindings VALUES ('arcade_player:1', 'o', "
+                              "'remote-1'), ('arcade_player:2', 'o', NULL)"));
+    const auto bound = runTask(store.arcadeCloudBinding(QStringLiteral("arcade_player:1")));
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->remoteId, std::optional<QString>("remote-1"));
+    const auto unbound = runTask(store.arcadeCloudBinding(QStringLiteral("arcade_player:2")));
+    ASSERT_TRUE(unbound);
+    EXPECT_FALSE(unbound->remoteId);
+    EXPECT_FALSE(runTask(store.arcadeCloudBinding(QStringLiteral("arcade_player:3"))));
+}
+
 TEST(GuardianRules, NamesAvatarKeysAndFirstText) {
     EXPECT_EQ(combineGuardianName(Json{{"parent_name", "Ann"}, {"parent_surname", " Lee "}}),
               std::optional<QString>(QStringLiteral("Ann Lee")));

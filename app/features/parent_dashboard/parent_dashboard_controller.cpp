@@ -5,7 +5,6 @@
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/db_helper/db_helper.h"
 #include "app/features/family/home/family_stars_controller.h"
 #include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/home_lesson.h"
@@ -26,14 +25,6 @@
 namespace tessaly::parent {
 
 namespace {
-
-QList<Json> dashboardRowsAsJson(const QList<QVariantMap>& rows) {
-    QList<Json> out;
-    out.reserve(rows.size());
-    for (const QVariantMap& row : rows)
-        out.append(json::fromVariantMap(row));
-    return out;
-}
 
 QList<Json> dashboardRawsOf(const QList<api::StudentDto>& students) {
     QList<Json> out;
@@ -127,23 +118,9 @@ QCoro::Task<void> UnbuiltArcadePlayerSync::syncPlayer(QString, bool) {
     co_return;
 }
 
-QCoro::Task<std::optional<QVariantMap>>
+QCoro::Task<std::optional<ArcadeCloudBinding>>
 UnbuiltArcadePlayerSync::arcadeCloudBinding(QString playerSlug) {
-    auto read = db_.read([&playerSlug](db::ReadTx& tx) -> std::optional<QVariantMap> {
-        const bool table =
-            tx.selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                          "name = 'arcade_cloud_bindings'"))
-                .isValid();
-        if (!table)
-            return std::nullopt;
-        const auto rows = tx.select(
-            QStringLiteral("SELECT * FROM arcade_cloud_bindings WHERE student_slug = ? LIMIT 1"),
-            {playerSlug});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return rows.first();
-    });
-    co_return co_await std::move(read);
+    return store_->arcadeCloudBinding(std::move(playerSlug));
 }
 
 // ---- construction ------------------------------------------------------------------------------
@@ -152,7 +129,7 @@ ParentDashboardController::ParentDashboardController(ParentDashboardDeps deps,
                                                      ParentDashboardArgs args, QObject* parent)
     : QObject(parent), deps_(std::move(deps)), args_(std::move(args)),
       refresh_(std::make_unique<ParentDashboardRefresh>()) {
-    if (!deps_.db || !deps_.preferences || !deps_.readSession || !deps_.isChildDevice ||
+    if (!deps_.store || !deps_.preferences || !deps_.readSession || !deps_.isChildDevice ||
         !deps_.currentSyncScope || !deps_.fetchStudentsForSession || !deps_.fetchHomeTasks ||
         !deps_.attachGuardianMapping || !deps_.fetchCentres || !deps_.cachedTenant ||
         !deps_.refreshTenant || !deps_.homeLessonSubmissions || !deps_.drainOutbox ||
@@ -344,9 +321,12 @@ QHash<QString, QList<invoices::ParentInvoice>> ParentDashboardController::initia
     return {};
 }
 
-void ParentDashboardController::setStudents(QList<Json> students) {
-    students_ = std::make_shared<const QList<Json>>(std::move(students));
-    studentVector_.assign(students_->cbegin(), students_->cend());
+void ParentDashboardController::setStudents(QList<FamilyChild> students) {
+    students_ = std::make_shared<const QList<FamilyChild>>(std::move(students));
+    studentVector_.clear();
+    studentVector_.reserve(std::size_t(students_->size()));
+    for (const FamilyChild& s : *students_)
+        studentVector_.push_back(s.toJson());
 }
 
 void ParentDashboardController::setCompletedHomeTasks(QList<Json> tasks) {
@@ -358,23 +338,21 @@ void ParentDashboardController::setCompletedHomeTasks(QList<Json> tasks) {
 
 QSet<QString> ParentDashboardController::currentSlugSet() const {
     QSet<QString> slugs;
-    for (const Json& s : *students_) {
-        const QString slug = dashboardStudentSlug(s);
-        if (!slug.isEmpty())
-            slugs.insert(slug);
-    }
+    for (const FamilyChild& s : *students_)
+        if (!s.slug().isEmpty())
+            slugs.insert(s.slug());
     return slugs;
 }
 
-std::optional<family::FamilyPlayer> ParentDashboardController::familyDisplayPlayer(const Json& map,
-                                                                                   bool isStudent) {
+std::optional<family::FamilyPlayer>
+ParentDashboardController::familyDisplayPlayer(const FamilyChild& child) {
     DashboardFamilyPlayers* players = familyPlayers();
     if (!players)
         return std::nullopt;
     std::optional<family::FamilyPlayer> found;
     int matches = 0;
-    if (isStudent) {
-        const QString slug = dashboardStudentSlug(map);
+    if (child.isStudent()) {
+        const QString& slug = child.slug();
         if (slug.isEmpty())
             return std::nullopt;
         const std::optional<QString> centre = nonEmptyOrNone(franchiseId_);
@@ -387,7 +365,7 @@ std::optional<family::FamilyPlayer> ParentDashboardController::familyDisplayPlay
             }
         }
     } else {
-        const auto cloudId = dashboardText(json::member(map, "cloud_id"));
+        const std::optional<QString>& cloudId = child.cloudId();
         if (!cloudId || cloudId->isEmpty())
             return std::nullopt;
         for (const family::FamilyPlayer& p : players->players())
@@ -403,15 +381,15 @@ std::optional<family::FamilyPlayer> ParentDashboardController::familyDisplayPlay
 QList<centre_schedule::ParentScheduleStudent> ParentDashboardController::linkedScheduleStudents() {
     QList<centre_schedule::ParentScheduleStudent> out;
     const auto learners = students_;
-    for (const Json& s : *learners) {
-        const QString slug = dashboardStudentSlug(s);
+    for (const FamilyChild& s : *learners) {
+        const QString& slug = s.slug();
         if (slug.isEmpty())
             continue;
         centre_schedule::ParentScheduleStudent student;
         student.linkedStudentId = slug;
-        student.name = dashboardTextOr(s, "name", QStringLiteral("Student"));
-        student.avatar = dashboardTextOr(s, "avatar");
-        if (const auto player = familyDisplayPlayer(s, true)) {
+        student.name = s.givenName().value_or(QStringLiteral("Student"));
+        student.avatar = s.avatar().value_or(QString());
+        if (const auto player = familyDisplayPlayer(s)) {
             if (player->studentSlug)
                 student.aliases.append(*player->studentSlug);
             student.aliases.append(player->studentAliases);
@@ -422,17 +400,20 @@ QList<centre_schedule::ParentScheduleStudent> ParentDashboardController::linkedS
     return out;
 }
 
-std::optional<Json> ParentDashboardController::activityStudent(const Json& notice) const {
-    return family::linkedStudentForActivity(studentVector_, notice);
+std::optional<FamilyChild> ParentDashboardController::activityStudent(const Json& notice) const {
+    const std::optional<Json> found = family::linkedStudentForActivity(studentVector_, notice);
+    if (!found)
+        return std::nullopt;
+    return FamilyChild::learnerFromJson(*found);
 }
 
 QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& slug) const {
     if (slug.isEmpty())
         return {};
     Json row = Json::object();
-    for (const Json& s : *students_)
-        if (dashboardStudentSlug(s) == slug) {
-            row = s;
+    for (const FamilyChild& s : *students_)
+        if (s.slug() == slug) {
+            row = s.toJson();
             break;
         }
     QList<Json> out;
@@ -441,6 +422,37 @@ QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& sl
             !completedIds_.contains(homeTaskId(t)))
             out.append(t);
     return out;
+}
+
+QList<Json> ParentDashboardController::completedLessonsFor(const FamilyChild& student) const {
+    QList<Json> out;
+    for (const Json& task : completedHomeTasks_)
+        if (family::homeLessonMatchesStudent(task, student.toJson(), student.slug()))
+            out << task;
+    return out;
+}
+
+std::optional<Json> ParentDashboardController::homeLessonFor(const FamilyChild& student) const {
+    const QList<Json> active = activeLessonsForStudent(student.slug());
+    const QList<Json> completed = completedLessonsFor(student);
+    return family::homeLessonPresentation(std::vector<Json>(active.begin(), active.end()),
+                                          std::vector<Json>(completed.begin(), completed.end()));
+}
+
+family::FamilyChildSummary ParentDashboardController::childSummary(const FamilyChild& child,
+                                                                   const QString& subtitle,
+                                                                   const QString& unnamed) const {
+    family::FamilyChildSummary c;
+    c.id =
+        (child.isStudent() ? QStringLiteral("student:") : QStringLiteral("player:")) + child.slug();
+    c.name = child.name().value_or(unnamed);
+    c.subtitle = subtitle;
+    if (child.isStudent()) {
+        c.schoolGrade = child.schoolGrade();
+        const std::optional<Json> lesson = homeLessonFor(child);
+        c.lessonReady = lesson && json::member(*lesson, "available") == Json(true);
+    }
+    return c;
 }
 
 bool ParentDashboardController::isNewParentNotice(const Json& notice) const {
@@ -591,20 +603,18 @@ QCoro::Task<void> ParentDashboardController::loadDashboard(Self self) {
 
     if (!parentId)
         throw TessalyException(kNoParent);
-    db::DBHelper* db = self->deps_.db;
-    auto readParent = db->getParentById(*parentId);
-    auto readStudents = db->getStudentsByParent(*parentId);
-    auto readPlayers = db->getArcadePlayersByParent(*parentId);
-    const std::optional<QVariantMap> parentRow = co_await std::move(readParent);
-    const QList<QVariantMap> studentRows = co_await std::move(readStudents);
-    const QList<QVariantMap> playerRows = co_await std::move(readPlayers);
+    ParentDashboardStore& store = *self->deps_.store;
+    auto readParent = store.parent(*parentId);
+    auto readStudents = store.learnersOfParent(*parentId);
+    auto readPlayers = store.arcadePlayersOfParent(*parentId);
+    const std::optional<Json> parentRow = co_await std::move(readParent);
+    const QList<FamilyChild> learners = co_await std::move(readStudents);
+    QList<FamilyChild> players = co_await std::move(readPlayers);
     if (!self)
         co_return;
-    if (!franchiseId && parentRow) {
-        const QVariant id = parentRow->value(QStringLiteral("franchise_id"));
-        if (id.isValid() && !id.isNull())
-            franchiseId = id.toString();
-    }
+    if (!franchiseId && parentRow)
+        if (const Json& id = json::member(*parentRow, "franchise_id"); !id.is_null())
+            franchiseId = dashboardText(id).value_or(QString());
     std::optional<Json> centre;
     if (franchiseId && !franchiseId->isEmpty()) {
         auto find = findFranchiseById(self, *franchiseId);
@@ -615,12 +625,10 @@ QCoro::Task<void> ParentDashboardController::loadDashboard(Self self) {
     if (!self->sameAdultScope(revision, scope))
         co_return;
     self->showingSavedPlayers_ = false;
-    self->parent_ =
-        parentRow ? std::optional<Json>(json::fromVariantMap(*parentRow)) : std::nullopt;
+    self->parent_ = parentRow;
     self->franchise_ = centre;
-    const QList<Json> learners = dashboardRowsAsJson(studentRows);
     self->setStudents(learners);
-    self->arcadePlayers_ = dashboardRowsAsJson(playerRows);
+    self->arcadePlayers_ = std::move(players);
     std::optional<QString> centreId;
     if (centre)
         centreId = firstNonEmptyString({json::member(*centre, "slug"),
@@ -675,7 +683,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         [self, revision, scope, franchiseId](const QList<api::StudentDto>& students) {
             if (!self || !self->sameAdultScope(revision, scope))
                 return;
-            self->setStudents(dashboardRawsOf(students));
+            self->setStudents(FamilyChild::learnersFromJson(dashboardRawsOf(students)));
             self->showingSavedPlayers_ = true;
             self->franchiseId_ = franchiseId;
             self->emitChanged();
@@ -690,7 +698,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         async::detach(QStringLiteral("parent_dashboard.guardian_mapping"),
                       dashboardAttachMapping(self->deps_.attachGuardianMapping, userSlug));
 
-    db::DBHelper* db = self->deps_.db;
+    ParentDashboardStore& store = *self->deps_.store;
     int stored = 0;
     for (const api::StudentDto& student : result.students) {
         if (!self || !self->sameAdultScope(revision, scope))
@@ -700,8 +708,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
              json::member(student.raw, "franchise_slug"), json::member(student.raw, "centreId"),
              json::member(student.raw, "centre_id")});
         try {
-            auto upsert = db->upsertStudentFromApi(json::toVariantMap(student.raw),
-                                                   own ? QString() : franchiseId);
+            auto upsert = store.storeServerLearner(student, own ? QString() : franchiseId);
             if (co_await std::move(upsert))
                 ++stored;
         } catch (...) {
@@ -719,13 +726,14 @@ ParentDashboardController::loadGuardianFromSession(Self self,
                                    ? dashboardRawsOf(result.guardianStudents)
                                    : dashboardRawsOf(result.students);
     const QStringList slugs = guardianLearnerSlugs(server);
-    QList<Json> learners;
+    QList<FamilyChild> learners;
     if (!slugs.isEmpty()) {
-        auto local = db->getStudentsBySlugs(slugs);
-        const QList<QVariantMap> rows = co_await std::move(local);
+        auto local = store.learnersBySlugs(slugs);
+        const QList<FamilyChild> rows = co_await std::move(local);
         if (!self)
             co_return true;
-        learners = mergeGuardianLearners(server, dashboardRowsAsJson(rows));
+        learners =
+            FamilyChild::learnersFromJson(mergeGuardianLearners(server, familyChildMaps(rows)));
     }
 
     std::optional<Json> centre;
@@ -754,10 +762,10 @@ ParentDashboardController::loadGuardianFromSession(Self self,
     if (!self)
         co_return true;
     const std::optional<qint64> parentId = json::readInt(parentRow, {"id"});
-    QList<Json> players;
+    QList<FamilyChild> players;
     if (parentId) {
-        auto read = db->getArcadePlayersByParent(*parentId);
-        players = dashboardRowsAsJson(co_await std::move(read));
+        auto read = store.arcadePlayersOfParent(*parentId);
+        players = co_await std::move(read);
         if (!self)
             co_return true;
     }
@@ -772,7 +780,8 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         franchiseId.isEmpty() ? self->args_.franchiseId : std::optional<QString>(franchiseId);
     self->emitChanged();
     if (DashboardFamilyPlayers* family = self->familyPlayers())
-        family->setLinkedStudents(self->franchiseId_.value_or(QString()), learners);
+        family->setLinkedStudents(self->franchiseId_.value_or(QString()),
+                                  familyChildMaps(learners));
     self->refreshVisibleInvoiceCounts(false, learners);
     if (parentId)
         self->syncOnlinePlayers(*parentId);
@@ -785,41 +794,38 @@ QCoro::Task<Json> ParentDashboardController::ensureLocalGuardianParent(Self self
                                                                        QString franchiseId,
                                                                        QString userSlug,
                                                                        QString displayName) {
-    db::DBHelper* db = self->deps_.db;
+    const std::shared_ptr<ParentDashboardStore> store = self->deps_.store;
     Preferences* prefs = self->deps_.preferences;
     const QString key = kGuardianParentIdPrefix + userSlug;
     if (const std::optional<qint64> stored = prefs->getInt(key)) {
-        auto read = db->getParentById(*stored);
-        const std::optional<QVariantMap> row = co_await std::move(read);
+        auto read = store->parent(*stored);
+        const std::optional<Json> row = co_await std::move(read);
         if (row) {
-            Json answer = json::fromVariantMap(*row);
+            Json answer = *row;
             const QString name = displayName.trimmed();
             if (!name.isEmpty() && name != dashboardTextOr(answer, "name").trimmed()) {
-                auto rename = db->renameParent(*stored, name);
+                auto rename = store->renameParent(*stored, name);
                 const QString updatedAt = co_await std::move(rename);
                 answer["name"] = json::str(name);
                 answer["updated_at"] = json::str(updatedAt);
             }
             if (!franchiseId.isEmpty()) {
-                auto link = db->linkParentToFranchise(*stored, franchiseId);
+                auto link = store->linkParentToCentre(*stored, franchiseId);
                 co_await std::move(link);
             }
             co_return answer;
         }
     }
-    QVariantMap row;
-    row.insert(QStringLiteral("name"), displayName);
-    row.insert(QStringLiteral("is_lead"), 1);
-    row.insert(QStringLiteral("franchise_id"),
-               franchiseId.isEmpty() ? QVariant(-1) : QVariant(franchiseId));
-    auto insert = db->insertParent(row);
+    auto insert = store->addGuardianParent(displayName, franchiseId);
     const qint64 id = co_await std::move(insert);
     auto remember = prefs->setInt(key, id);
     co_await std::move(remember);
-    auto readBack = db->getParentById(id);
-    const std::optional<QVariantMap> written = co_await std::move(readBack);
-    if (written)
-        co_return json::fromVariantMap(*written);
+    auto readBack = store->parent(id);
+    const std::optional<Json> written = co_await std::move(readBack);
+    if (written) {
+        Json answer = *written;
+        co_return answer;
+    }
     Json fallback = Json::object();
     fallback["id"] = id;
     fallback["name"] = json::str(displayName);
@@ -1113,17 +1119,11 @@ QCoro::Task<HomeTaskLists> ParentDashboardController::loadHomeTasksFromLocalCach
     const std::optional<qint64> parentId = self->resolveParentId();
     if (!parentId || *parentId <= 0)
         co_return lists;
-    db::DBHelper* db = self->deps_.db;
-    auto open = db->getDoAtHomeAssignmentsForParent(
-        *parentId, {QStringLiteral("assigned"), QStringLiteral("in_progress"),
-                    QStringLiteral("started"), QStringLiteral("viewed")});
-    const QList<QVariantMap> openRows = co_await std::move(open);
-    auto done = db->getDoAtHomeAssignmentsForParent(*parentId, {QStringLiteral("completed")}, true);
-    const QList<QVariantMap> doneRows = co_await std::move(done);
-    for (const QVariantMap& row : openRows)
-        lists.active.append(taskFromLocalCatchup(row));
-    for (const QVariantMap& row : doneRows)
-        lists.completed.append(completedTaskFromLocalCatchup(row));
+    const std::shared_ptr<ParentDashboardStore> store = self->deps_.store;
+    auto open = store->openHomeLessons(*parentId);
+    lists.active = co_await std::move(open);
+    auto done = store->completedHomeLessons(*parentId);
+    lists.completed = co_await std::move(done);
     co_return lists;
 }
 
@@ -1147,14 +1147,14 @@ QCoro::Task<void> ParentDashboardController::runSyncPlayers(Self self, qint64 pa
         co_await std::move(players);
         if (self && self->sameAdultScope(revision, scope) &&
             self->resolveParentId() == std::optional<qint64>(parentId) && self->parent_) {
-            const std::shared_ptr<const QList<Json>> learners = self->students_;
+            const std::shared_ptr<const QList<FamilyChild>> learners = self->students_;
             bool stopped = false;
-            for (const Json& learner : *learners) {
+            for (const FamilyChild& learner : *learners) {
                 if (!self || !self->sameAdultScope(revision, scope)) {
                     stopped = true;
                     break;
                 }
-                auto one = sync->syncPlayer(dashboardStudentSlug(learner), false);
+                auto one = sync->syncPlayer(learner.slug(), false);
                 co_await std::move(one);
             }
             if (!stopped && self) {
@@ -1182,11 +1182,12 @@ QCoro::Task<void> ParentDashboardController::runPlayerCards(Self self, qint64 pa
     const int revision = SessionScopeChanges::revision();
     const std::optional<QString> scope = self->syncScope();
     try {
-        auto read = self->deps_.db->getArcadePlayersByParent(parentId);
-        const QList<QVariantMap> rows = co_await std::move(read);
+        const std::shared_ptr<ParentDashboardStore> store = self->deps_.store;
+        auto read = store->arcadePlayersOfParent(parentId);
+        QList<FamilyChild> rows = co_await std::move(read);
         if (self && self->sameAdultScope(revision, scope) && generation == self->loadGeneration_ &&
             self->parent_ && self->resolveParentId() == std::optional<qint64>(parentId)) {
-            self->arcadePlayers_ = dashboardRowsAsJson(rows);
+            self->arcadePlayers_ = std::move(rows);
             self->emitChanged();
         }
     } catch (...) {
@@ -1195,20 +1196,18 @@ QCoro::Task<void> ParentDashboardController::runPlayerCards(Self self, qint64 pa
     }
 }
 
-void ParentDashboardController::refreshVisibleInvoiceCounts(bool force,
-                                                            std::optional<QList<Json>> students) {
+void ParentDashboardController::refreshVisibleInvoiceCounts(
+    bool force, std::optional<QList<FamilyChild>> students) {
     if (refreshingInvoices_ || disposed_)
         return;
     if (!force && !students && invoicesCheckedAt_ &&
         invoicesCheckedAt_->msecsTo(now()) < kInvoiceGapMs)
         return;
-    const QList<Json>& learners = students ? *students : *students_;
+    const QList<FamilyChild>& learners = students ? *students : *students_;
     QStringList slugs;
-    for (const Json& s : learners) {
-        const QString slug = dashboardStudentSlug(s);
-        if (!slug.isEmpty() && !slugs.contains(slug))
-            slugs.append(slug);
-    }
+    for (const FamilyChild& s : learners)
+        if (!s.slug().isEmpty() && !slugs.contains(s.slug()))
+            slugs.append(s.slug());
     if (slugs.isEmpty()) {
         invoiceNotices_.clear();
         emitChanged();

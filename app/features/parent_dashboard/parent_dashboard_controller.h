@@ -2,9 +2,12 @@
 
 #include "app/api/students_api.h"
 #include "app/core/json.h"
+#include "app/features/family/presentation/family_records.h"
 #include "app/features/invoices/parent_invoice_repository.h"
+#include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_dashboard_ports.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
+#include "app/features/parent_dashboard/parent_dashboard_store.h"
 #include "app/features/public/parent_dashboard_refresh.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/repositories/centre_repositories.h"
@@ -28,9 +31,6 @@
 namespace tessaly {
 class Preferences;
 }
-namespace tessaly::db {
-class DBHelper;
-}
 namespace tessaly::sync {
 class NodeSyncService;
 }
@@ -46,7 +46,7 @@ namespace tessaly::parent {
 // What the dashboard reads and asks for. The screen fills it from the services start-up made;
 // tests hand in their own. Every member is required unless marked optional.
 struct ParentDashboardDeps {
-    db::DBHelper* db = nullptr;
+    std::shared_ptr<ParentDashboardStore> store;
     Preferences* preferences = nullptr;
 
     // The stored sign-in session and whether this device belongs to a child.
@@ -138,7 +138,7 @@ public:
     QCoro::Task<void> refreshInbox(bool force = false);
     // `students` given: those learners, and the 60 s gap does not apply.
     void refreshVisibleInvoiceCounts(bool force = false,
-                                     std::optional<QList<Json>> students = std::nullopt);
+                                     std::optional<QList<FamilyChild>> students = std::nullopt);
     void refreshHomeSchedule(bool force = false);
     void refreshOnlinePlayerCards(qint64 parentId);
     void syncOnlinePlayers(qint64 parentId);
@@ -164,8 +164,8 @@ public:
     const std::optional<Json>& parentRow() const { return parent_; }
     const std::optional<Json>& franchise() const { return franchise_; }
     // Same list object until the learners change (the attention memo relies on it).
-    const QList<Json>& students() const { return *students_; }
-    const QList<Json>& arcadePlayers() const { return arcadePlayers_; }
+    const QList<FamilyChild>& students() const { return *students_; }
+    const QList<FamilyChild>& arcadePlayers() const { return arcadePlayers_; }
     const QList<Json>& activeHomeTasks() const { return activeHomeTasks_; }
     const QList<Json>& completedHomeTasks() const { return completedHomeTasks_; }
     int homeTasksRevision() const { return homeTasksRevision_; }
@@ -209,14 +209,22 @@ public:
     QString guardianAvatar() const;
     // Stores the picture under the avatar key; then, while the dashboard is there, shows it.
     QCoro::Task<void> saveGuardianAvatar(QString asset);
-    // The family player standing for a learner (isStudent) or an arcade player; none unless
-    // exactly one matches.
-    std::optional<family::FamilyPlayer> familyDisplayPlayer(const Json& map, bool isStudent);
+    // The family player standing for a learner or an arcade player; none unless exactly one
+    // matches.
+    std::optional<family::FamilyPlayer> familyDisplayPlayer(const FamilyChild& child);
     QList<centre_schedule::ParentScheduleStudent> linkedScheduleStudents();
     // The one linked learner a notice belongs to, or none.
-    std::optional<Json> activityStudent(const Json& notice) const;
+    std::optional<FamilyChild> activityStudent(const Json& notice) const;
     // Playable open home tasks of the learner not among the finished ones.
     QList<Json> activeLessonsForStudent(const QString& slug) const;
+    // The finished home tasks of the learner.
+    QList<Json> completedLessonsFor(const FamilyChild& student) const;
+    // The home-lesson presentation of a learner, or none.
+    std::optional<Json> homeLessonFor(const FamilyChild& student) const;
+    // A child's card on the family home, without its actions, portrait and world: `subtitle`
+    // under the name, `unnamed` for a child without one.
+    family::FamilyChildSummary childSummary(const FamilyChild& child, const QString& subtitle,
+                                            const QString& unnamed) const;
     bool isNewParentNotice(const Json& notice) const;
     int unreadNotifications() const;
     // Whether the learner's provider card needs the parent: unread notices of the learner
@@ -270,7 +278,7 @@ private:
     void stopLiveLessonPolling();
     void progressDebounceFired();
     void newHomeInbox();
-    void setStudents(QList<Json> students);
+    void setStudents(QList<FamilyChild> students);
     void setCompletedHomeTasks(QList<Json> tasks);
     void emitChanged();
     bool resumed() const;
@@ -289,10 +297,11 @@ private:
     bool restoringTenant_ = false;
     std::optional<Json> parent_;
     std::optional<Json> franchise_;
-    std::shared_ptr<const QList<Json>> students_ = std::make_shared<const QList<Json>>();
-    std::vector<Json> studentVector_; // the same learners, for the notice look-ups
+    std::shared_ptr<const QList<FamilyChild>> students_ =
+        std::make_shared<const QList<FamilyChild>>();
+    std::vector<Json> studentVector_; // the same learners' maps, for the notice look-ups
     QSet<QString> completedIds_;      // ids of completedHomeTasks_
-    QList<Json> arcadePlayers_;
+    QList<FamilyChild> arcadePlayers_;
     bool syncingPlayers_ = false;
     QTimer progressDebounce_;
     std::optional<qint64> debouncedParentId_;

@@ -4,18 +4,14 @@
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/centre_schedule_repository.h"
 #include "app/features/family/client/family_records.h"
+#include "app/features/parent_dashboard/parent_dashboard_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <memory>
 #include <optional>
-
-namespace tessaly::db {
-class DBHelper;
-}
 
 namespace tessaly::parent {
 
@@ -75,8 +71,9 @@ public:
     virtual ~ParentArcadePlayerSync() = default;
     virtual QCoro::Task<void> syncParentPlayers(qint64 parentId) = 0;
     virtual QCoro::Task<void> syncPlayer(QString studentSlug, bool requiredOnline) = 0;
-    // The `arcade_cloud_bindings` row of a player slug ("arcade_player:" and the local id).
-    virtual QCoro::Task<std::optional<QVariantMap>> arcadeCloudBinding(QString playerSlug) = 0;
+    // The cloud binding of a player slug ("arcade_player:" and the local id).
+    virtual QCoro::Task<std::optional<ArcadeCloudBinding>>
+    arcadeCloudBinding(QString playerSlug) = 0;
 };
 
 // Until the arcade's player sync exists: the syncs log once that it is not built and do nothing;
@@ -85,14 +82,15 @@ class UnbuiltArcadePlayerSync : public ParentArcadePlayerSync {
 public:
     static inline const QString kNotBuilt = QStringLiteral("arcade player sync is not built yet");
 
-    explicit UnbuiltArcadePlayerSync(db::DBHelper& db) : db_(db) {}
+    explicit UnbuiltArcadePlayerSync(std::shared_ptr<ParentDashboardStore> store)
+        : store_(std::move(store)) {}
     QCoro::Task<void> syncParentPlayers(qint64 parentId) override;
     QCoro::Task<void> syncPlayer(QString studentSlug, bool requiredOnline) override;
-    QCoro::Task<std::optional<QVariantMap>> arcadeCloudBinding(QString playerSlug) override;
+    QCoro::Task<std::optional<ArcadeCloudBinding>> arcadeCloudBinding(QString playerSlug) override;
 
 private:
     void sayNotBuilt();
-    db::DBHelper& db_;
+    std::shared_ptr<ParentDashboardStore> store_;
     bool said_ = false;
 };
 

@@ -71,16 +71,9 @@ QCoro::Task<QVariant> parentPushActionScreen(QPointer<ParentDashboardScreen> scr
     co_return co_await std::move(closed);
 }
 
-QString parentChildName(const QWidget* page, const Json& row, bool isStudent) {
-    return childDisplayName(row, isStudent,
-                            parentHomeText(QStringLiteral("Your child"),
-                                           page && ui::TessalyCopy::of(page).isAfrikaans()));
-}
-
-QString parentChildPlayerSlug(const Json& row, bool isStudent) {
-    return isStudent ? dashboardStudentSlug(row)
-                     : QStringLiteral("arcade_player:") +
-                           json::readString(row, {"id"}).value_or(QString());
+QString parentChildName(const QWidget* page, const FamilyChild& child) {
+    return child.name().value_or(parentHomeText(QStringLiteral("Your child"),
+                                                page && ui::TessalyCopy::of(page).isAfrikaans()));
 }
 
 // The child action screen with its typed input; the plain keys name the action and the child
@@ -166,11 +159,10 @@ QCoro::Task<void> parentShowNoLesson(QPointer<ParentDashboardScreen> screen) {
 }
 
 QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen, Json notice,
-                                         Json student) {
+                                         FamilyChild student) {
     const QString slug = json::readString(notice, {"studentSlug"}).value_or(QString());
     const QString assignmentId = noticeAssignmentId(notice);
-    QList<Json> candidates =
-        screen->dashboard().activeLessonsForStudent(dashboardStudentSlug(student));
+    QList<Json> candidates = screen->dashboard().activeLessonsForStudent(student.slug());
     if (!hasLessonTask(candidates, assignmentId)) {
         ParentActionState& state = ParentActionState::of(*screen);
         const auto fetch = state.services.fetchAssignments;
@@ -197,15 +189,14 @@ QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen,
 
 // The child's portrait: the family player's look when it has one, else the plain avatar.
 QWidget* parentChildPortrait(QPointer<ParentDashboardScreen> screen,
-                             const widgets::LearnerComponentServices& services, const Json& row,
-                             bool isStudent, const QString& name, double size) {
+                             const widgets::LearnerComponentServices& services,
+                             const FamilyChild& child, const QString& name, double size) {
     if (screen)
         if (const std::optional<family::FamilyPlayer> player =
-                screen->dashboard().familyDisplayPlayer(row, isStudent);
+                screen->dashboard().familyDisplayPlayer(child);
             player && family::FamilyPlayerAvatar::appearance(*player))
             return new family::FamilyPlayerAvatar(services, *player, size);
-    return new widgets::PlayerAvatar(services, parentChildPlayerSlug(row, isStudent),
-                                     json::readNonBlank(row, {"avatar"}), name, size);
+    return new widgets::PlayerAvatar(services, child.playerSlug(), child.avatar(), name, size);
 }
 
 // Drawn again whenever the family's players change, without the rest of the page.
@@ -231,7 +222,7 @@ QWidget* parentOverviewCard(const QString& title, const QString& subtitle, const
 // One child's steps as the overview and its cards run them, in the scope the overview opened.
 struct ParentChildSteps {
     QPointer<ParentDashboardScreen> screen;
-    Json row;
+    FamilyChild child;
     bool isStudent = false;
     QString name;
     ParentActionScope began;
@@ -239,7 +230,7 @@ struct ParentChildSteps {
 
 // The card actions read the child's source when the action screen asks for it.
 QCoro::Task<std::optional<Json>> childSourceJson(ParentChildSteps steps) {
-    auto read = childSource(steps.screen, steps.row, steps.isStudent, steps.began);
+    auto read = childSource(steps.screen, steps.child, steps.began);
     const std::optional<QVariantMap> found = co_await std::move(read);
     if (!found)
         co_return std::nullopt;
@@ -256,7 +247,7 @@ void parentCentreWork(const ParentChildSteps& steps) {
         return;
     ParentHomeView view = steps.screen->view();
     QVariantMap options;
-    ui::putScreenArgument(options, family::kLearningWorldArgument, view.childWorld(steps.row));
+    ui::putScreenArgument(options, family::kLearningWorldArgument, view.childWorld(steps.child));
     navigator->pushScreen(family::kLearningWorldScreen, options);
 }
 
@@ -265,9 +256,9 @@ family::FamilyCardActionInput parentCardInput(const ParentChildSteps& steps,
     family::FamilyCardActionInput in;
     in.childName = steps.name;
     in.action = action;
-    in.studentSlug = parentChildPlayerSlug(steps.row, steps.isStudent);
+    in.studentSlug = steps.child.playerSlug();
     if (!steps.isStudent)
-        in.cloudId = json::readString(steps.row, {"cloud_id"}).value_or(QString());
+        in.cloudId = steps.child.cloudId().value_or(QString());
     if (steps.isStudent)
         in.centreWork = [steps] { parentCentreWork(steps); };
     in.source = [steps] { return childSourceJson(steps); };
@@ -277,11 +268,9 @@ family::FamilyCardActionInput parentCardInput(const ParentChildSteps& steps,
 QCoro::Task<void> parentOpenCardAction(ParentChildSteps steps, QString action) {
     if (!dashboardStillShown(steps.screen))
         co_return;
-    QVariantMap plain{
-        {QStringLiteral("playerSlug"), parentChildPlayerSlug(steps.row, steps.isStudent)}};
+    QVariantMap plain{{QStringLiteral("playerSlug"), steps.child.playerSlug()}};
     if (!steps.isStudent)
-        plain.insert(QStringLiteral("cloudId"),
-                     json::readString(steps.row, {"cloud_id"}).value_or(QString()));
+        plain.insert(QStringLiteral("cloudId"), steps.child.cloudId().value_or(QString()));
     auto closed = parentPushCardAction(steps.screen, parentCardInput(steps, action), plain);
     co_await std::move(closed);
 }
@@ -290,9 +279,9 @@ QCoro::Task<void> parentOpenCardAction(ParentChildSteps steps, QString action) {
 QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
     if (!dashboardStillShown(steps.screen))
         co_return;
-    auto closed =
-        parentPushActionScreen(steps.screen, QStringLiteral("StudentProfileEditScreen"),
-                               {{QStringLiteral("student"), json::toVariantMap(steps.row)}});
+    auto closed = parentPushActionScreen(
+        steps.screen, QStringLiteral("StudentProfileEditScreen"),
+        {{QStringLiteral("student"), json::toVariantMap(steps.child.toJson())}});
     const QVariant saved = co_await std::move(closed);
     if (saved.typeId() != QMetaType::Bool || !saved.toBool() ||
         !dashboardStillShown(steps.screen) ||
@@ -305,7 +294,7 @@ QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
 family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& steps) {
     const QPointer<ParentDashboardScreen> screen = steps.screen;
     const ui::TessalyCopy copy = ui::TessalyCopy::of(screen);
-    const Json row = steps.row;
+    const FamilyChild row = steps.child;
     const bool isStudent = steps.isStudent;
     const QString name = steps.name;
     const widgets::LearnerComponentServices services = screen->services();
@@ -316,10 +305,10 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
 
     family::ParentChildOverviewInput in;
     in.name = name;
-    in.avatar = json::readNonBlank(row, {"avatar"}).value_or(QString());
-    in.portrait = [screen, services, row, isStudent, name] {
-        return parentFamilyLivePart(screen, [screen, services, row, isStudent, name] {
-            return parentChildPortrait(screen, services, row, isStudent, name, 76);
+    in.avatar = row.avatar().value_or(QString());
+    in.portrait = [screen, services, row, name] {
+        return parentFamilyLivePart(screen, [screen, services, row, name] {
+            return parentChildPortrait(screen, services, row, name, 76);
         });
     };
     in.subtitle =
@@ -328,7 +317,7 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
         return parentFamilyLivePart(screen, [screen, row, isStudent]() -> QWidget* {
             if (!screen)
                 return nullptr;
-            return new family::KidWallet(childWalletInput(screen->dashboard(), row, isStudent));
+            return new family::KidWallet(childWalletInput(screen->dashboard(), row));
         });
     };
     if (isStudent) {
@@ -360,10 +349,10 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
                 const QString store = QStringLiteral("store");
                 if (steps.isStudent)
                     async::detach(QStringLiteral("parent.child.shop"),
-                                  launchStudentArcade(steps.screen, steps.row, store));
+                                  launchStudentArcade(steps.screen, steps.child, store));
                 else
                     async::detach(QStringLiteral("parent.child.shop"),
-                                  playArcadeAs(steps.screen, steps.row, store));
+                                  playArcadeAs(steps.screen, steps.child, store));
             });
     });
     in.teamCards.push_back([steps] {
@@ -473,12 +462,12 @@ QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVa
         co_return;
     }
     const QString slug = json::readString(notice, {"studentSlug"}).value_or(QString());
-    const std::optional<Json> student = screen->dashboard().activityStudent(notice);
+    const std::optional<FamilyChild> student = screen->dashboard().activityStudent(notice);
     if (!student) {
         parentActionNotice(screen, "Refresh your players to open this update.");
         co_return;
     }
-    const QString name = json::readNonBlank(*student, {"name"}).value_or(QStringLiteral("Student"));
+    const QString name = student->name().value_or(QStringLiteral("Student"));
     const QString refId = json::readString(notice, {"refId"}).value_or(QString());
     try {
         switch (action) {
@@ -496,10 +485,7 @@ QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVa
             break;
         }
         case ActivityAction::invoice: {
-            Json one = *student;
-            one["slug"] = json::toStd(slug);
-            one["name"] = json::toStd(name);
-            auto open = openParentInvoices(screen, one, refId);
+            auto open = openParentInvoices(screen, student->renamed(slug, name), refId);
             co_await std::move(open);
             break;
         }
@@ -537,10 +523,11 @@ QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Js
             async::detach(QStringLiteral("parent.attention.read"),
                           screen->dashboard().inboxRepository().markRead(*id));
     if (attentionOpensChildFirst(notice))
-        if (const std::optional<Json> student = screen->dashboard().activityStudent(notice)) {
+        if (const std::optional<FamilyChild> student =
+                screen->dashboard().activityStudent(notice)) {
             // The page opened next lies over the learner's overview and learning world.
             async::detach(QStringLiteral("parent.attention.child"),
-                          openUnifiedChild(screen, *student, true, QString()));
+                          openUnifiedChild(screen, *student, QString()));
             ParentHomeView view = screen->view();
             const family::LearningWorld world = view.childWorld(*student);
             if (auto* navigator = app::Navigator::of(screen)) {
@@ -562,12 +549,12 @@ QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Js
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Json student,
+QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, FamilyChild student,
                                       std::optional<Json> selectedTask) {
     if (!screen)
         co_return;
     ParentActionState& state = ParentActionState::of(*screen);
-    const QString slug = dashboardStudentSlug(student);
+    const QString slug = student.slug();
     if (state.launchingLesson || slug.isEmpty())
         co_return;
     state.launchingLesson = true;
@@ -582,10 +569,8 @@ QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Js
             auto dialog = parentShowNoLesson(screen);
             co_await std::move(dialog);
         } else {
-            const QString name =
-                json::readNonBlank(student, {"name", "screen_name"})
-                    .value_or(parentHomeText(QStringLiteral("Your child"),
-                                             ui::TessalyCopy::of(screen).isAfrikaans()));
+            const QString name = student.anyName().value_or(parentHomeText(
+                QStringLiteral("Your child"), ui::TessalyCopy::of(screen).isAfrikaans()));
             const QVariantMap source{{QStringLiteral("kind"), QStringLiteral("student")},
                                      {QStringLiteral("studentSlug"), slug}};
             auto play = parentPlayOnThisPhone(screen, *intent, name, source);
@@ -612,34 +597,28 @@ ParentActionScope ParentActionScope::of(const ParentDashboardController& dashboa
 }
 
 QCoro::Task<std::optional<QVariantMap>> personalSource(QPointer<ParentDashboardScreen> screen,
-                                                       Json player) {
-    if (!screen)
-        co_return std::nullopt;
-    const Json* id = json::find(player, {"id"});
-    if (!id || !id->is_number_integer())
+                                                       FamilyChild player) {
+    if (!screen || !player.playerId())
         co_return std::nullopt;
     auto read = screen->dashboard().arcadeSync().arcadeCloudBinding(
-        QStringLiteral("arcade_player:") + QString::number(id->get<qint64>()));
-    const std::optional<QVariantMap> binding = co_await std::move(read);
-    if (!binding)
-        co_return std::nullopt;
-    const QVariant remote = binding->value(QStringLiteral("remote_id"));
-    if (remote.typeId() != QMetaType::QString || remote.toString().isEmpty())
+        QStringLiteral("arcade_player:") + QString::number(*player.playerId()));
+    const std::optional<ArcadeCloudBinding> binding = co_await std::move(read);
+    if (!binding || !binding->remoteId || binding->remoteId->isEmpty())
         co_return std::nullopt;
     co_return QVariantMap{{QStringLiteral("kind"), QStringLiteral("personal")},
-                          {QStringLiteral("arcadePlayerId"), remote.toString()}};
+                          {QStringLiteral("arcadePlayerId"), *binding->remoteId}};
 }
 
 QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScreen> screen,
-                                                    Json row, bool isStudent,
+                                                    FamilyChild row,
                                                     std::optional<ParentActionScope> began) {
     if (!screen)
         co_return std::nullopt;
     const ParentActionScope scope = began.value_or(ParentActionScope::of(screen->dashboard()));
     std::optional<QVariantMap> found;
-    if (isStudent) {
+    if (row.isStudent()) {
         found = QVariantMap{{QStringLiteral("kind"), QStringLiteral("student")},
-                            {QStringLiteral("studentSlug"), dashboardStudentSlug(row)}};
+                            {QStringLiteral("studentSlug"), row.slug()}};
     } else {
         auto read = personalSource(screen, row);
         found = co_await std::move(read);
@@ -651,20 +630,19 @@ QCoro::Task<std::optional<QVariantMap>> childSource(QPointer<ParentDashboardScre
     if (DashboardFamilyPlayers* players = dashboard.familyPlayers(); players && !players->failed())
         if (const std::optional<family::FamilySummary> family = players->selectedFamily())
             if (const std::optional<family::FamilyPlayer> player =
-                    dashboard.familyDisplayPlayer(row, isStudent))
+                    dashboard.familyDisplayPlayer(row))
                 family::FamilyCardTargets::remember(family::FamilyCardTarget(
                     *family, player->playerId, json::fromVariantMap(*found)));
     co_return found;
 }
 
-family::KidWalletInput childWalletInput(ParentDashboardController& dashboard, const Json& row,
-                                        bool isStudent) {
+family::KidWalletInput childWalletInput(ParentDashboardController& dashboard,
+                                        const FamilyChild& row) {
     family::KidWalletInput w;
     w.compact = true;
     if (DashboardFamilyPlayers* players = dashboard.familyPlayers())
         w.stale = players->loading() || players->failed();
-    if (const std::optional<family::FamilyPlayer> player =
-            dashboard.familyDisplayPlayer(row, isStudent)) {
+    if (const std::optional<family::FamilyPlayer> player = dashboard.familyDisplayPlayer(row)) {
         w.zovu = player->zovuStars;
         w.xp = player->xp();
         if (const std::optional<qint64> units = player->balanceUnits())
@@ -673,15 +651,15 @@ family::KidWalletInput childWalletInput(ParentDashboardController& dashboard, co
     return w;
 }
 
-QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
+QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, FamilyChild child,
                                    QString initialAction) {
     if (!dashboardStillShown(screen))
         co_return;
     ParentChildSteps steps;
     steps.screen = screen;
-    steps.row = row;
-    steps.isStudent = isStudent;
-    steps.name = parentChildName(screen, row, isStudent);
+    steps.child = child;
+    steps.isStudent = child.isStudent();
+    steps.name = parentChildName(screen, child);
     steps.began = ParentActionScope::of(screen->dashboard());
     if (!initialAction.isEmpty()) {
         auto open = parentOpenCardAction(steps, initialAction);
@@ -718,7 +696,7 @@ QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Json 
 }
 
 QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
-                                         std::optional<Json> player) {
+                                         std::optional<FamilyChild> player) {
     if (!dashboardStillShown(screen))
         co_return;
     const std::optional<qint64> parentId = parentRowId(screen->dashboard().parentRow());
@@ -728,7 +706,7 @@ QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
     }
     QVariantMap options{{QStringLiteral("parentId"), *parentId}};
     if (player)
-        options.insert(QStringLiteral("player"), json::toVariantMap(*player));
+        options.insert(QStringLiteral("player"), json::toVariantMap(player->toJson()));
     try {
         auto closed = parentPushActionScreen(screen, QStringLiteral("ArcadePlayerCreateScreen"),
                                              std::move(options));
@@ -747,20 +725,20 @@ QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
     }
 }
 
-QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Json student,
+QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, FamilyChild student,
                                       QString tab) {
     if (!dashboardStillShown(screen))
         co_return;
-    const QString slug = dashboardStudentSlug(student);
+    const QString slug = student.slug();
     if (slug.isEmpty())
         co_return;
-    Json args = student.is_object() ? student : Json::object();
+    // The learner's own map goes on as the page's arguments, with these read from it.
+    Json args = student.toJson().is_object() ? student.toJson() : Json::object();
     args["slug"] = json::str(slug);
-    args["name"] = json::str(
-        json::readNonBlank(student, {"name", "screen_name"}).value_or(QStringLiteral("Player")));
-    args["avatar"] = json::member(student, "avatar");
-    args["language"] = json::str(json::readNonBlank(student, {"learning_language", "language"})
-                                     .value_or(QStringLiteral("English")));
+    args["name"] = json::str(student.anyName().value_or(QStringLiteral("Player")));
+    if (!args.contains("avatar"))
+        args["avatar"] = nullptr;
+    args["language"] = json::str(student.learningLanguage().value_or(QStringLiteral("English")));
     args["arcadeOnly"] = false;
     args["arcadeTab"] = json::str(tab);
     args["destinationOnly"] = true;
@@ -786,11 +764,9 @@ QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Js
     co_await std::move(closed);
 }
 
-QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, Json player, QString tab) {
-    if (!dashboardStillShown(screen))
-        co_return;
-    const Json* id = json::find(player, {"id"});
-    if (!id || !id->is_number_integer())
+QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, FamilyChild player,
+                               QString tab) {
+    if (!dashboardStillShown(screen) || !player.playerId())
         co_return;
     family::ChildLearningIntent intent;
     intent.target = tab == u"store" ? family::ChildLearningDestination::store
@@ -799,8 +775,7 @@ QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, Json play
     const std::optional<QVariantMap> source = co_await std::move(read);
     if (!dashboardStillShown(screen))
         co_return;
-    auto play =
-        parentPlayOnThisPhone(screen, intent, parentChildName(screen, player, false), source);
+    auto play = parentPlayOnThisPhone(screen, intent, parentChildName(screen, player), source);
     co_await std::move(play);
 }
 
@@ -815,7 +790,8 @@ QCoro::Task<void> openParentBugReport(QPointer<ParentDashboardScreen> screen, QS
                                 .text("report.sent"));
 }
 
-QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen, Json player) {
+QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen,
+                                            FamilyChild player) {
     if (!dashboardStillShown(screen))
         co_return;
     ParentDashboardController& dashboard = screen->dashboard();
@@ -831,14 +807,14 @@ QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> scre
                            "No affiliated centre found yet. Join or request a tenant first.");
         co_return;
     }
-    QVariantMap options{
-        {QStringLiteral("franchiseId"), centre},
-        {QStringLiteral("parentId"), *parentId},
-        {QStringLiteral("offerCentreApproval"), true},
-        {QStringLiteral("name"), json::readNonBlank(player, {"screen_name"}).value_or(QString())}};
-    for (const char* key : {"language", "avatar"})
-        if (const std::optional<QString> v = json::readNonBlank(player, {key}))
-            options.insert(QString::fromLatin1(key), *v);
+    QVariantMap options{{QStringLiteral("franchiseId"), centre},
+                        {QStringLiteral("parentId"), *parentId},
+                        {QStringLiteral("offerCentreApproval"), true},
+                        {QStringLiteral("name"), player.name().value_or(QString())}};
+    if (const std::optional<QString>& language = player.language())
+        options.insert(QStringLiteral("language"), *language);
+    if (const std::optional<QString>& avatar = player.avatar())
+        options.insert(QStringLiteral("avatar"), *avatar);
     auto closed = parentPushActionScreen(screen, QStringLiteral("CreateStudentScreen"), options);
     const QVariant answer = co_await std::move(closed);
     if (answer.isValid() && dashboardStillShown(screen))
@@ -846,7 +822,7 @@ QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> scre
 }
 
 QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> screen,
-                                                Json student, int revision) {
+                                                FamilyChild student, int revision) {
     if (!dashboardStillShown(screen) || !screen->dashboard().adultContextReady() ||
         SessionScopeChanges::revision() != revision || !actionScopeSettled())
         co_return;
@@ -867,7 +843,7 @@ QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> 
                     slug && slug->is_string())
                     slugs.insert(json::toQString(*slug));
     const std::optional<QString> centre =
-        post_login::assessmentCentreForStudent(slugs, centreId, student);
+        post_login::assessmentCentreForStudent(slugs, centreId, student.toJson());
     if (!centre) {
         parentActionNotice(
             screen, "Open this player’s connected Vadevera Varuv to choose the correct centre.");
@@ -890,21 +866,20 @@ QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> 
                              dashboard.tenantContext()
                                  ? std::optional<QString>(dashboard.tenantContext()->centreName)
                                  : std::nullopt)},
-         {QStringLiteral("playerSlug"), dashboardStudentSlug(student)},
-         {QStringLiteral("playerName"), json::readString(student, {"name"}).value_or(QString())}});
+         {QStringLiteral("playerSlug"), student.slug()},
+         {QStringLiteral("playerName"), student.givenName().value_or(QString())}});
     co_await std::move(closed);
 }
 
 void fillChildActions(ParentDashboardScreen& screen, ParentHomeActions& actions) {
     QPointer<ParentDashboardScreen> self(&screen);
-    actions.openChild = [self](const Json& row, bool isStudent, const QString& initialAction) {
-        async::detach(QStringLiteral("parent.child"),
-                      openUnifiedChild(self, row, isStudent, initialAction));
+    actions.openChild = [self](const FamilyChild& child, const QString& initialAction) {
+        async::detach(QStringLiteral("parent.child"), openUnifiedChild(self, child, initialAction));
     };
     actions.openAttention = [self](const Json& notice) {
         async::detach(QStringLiteral("parent.attention"), openParentAttention(self, notice));
     };
-    actions.launchStudentLesson = [self](const Json& student) {
+    actions.launchStudentLesson = [self](const FamilyChild& student) {
         async::detach(QStringLiteral("parent.lesson"),
                       launchStudentLesson(self, student, std::nullopt));
     };

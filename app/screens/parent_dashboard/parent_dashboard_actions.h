@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/screen_keys.h"
+#include "app/features/parent_dashboard/family_child.h"
 #include "app/screens/family/presentation/family_live.h"
 
 #include <QCoro/QCoroTask>
@@ -79,40 +80,42 @@ QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVa
 QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Json notice);
 // Starts a learner's home lesson on this device (Kid Mode): the selected task, else the first
 // open one; without one, the "No Lesson" dialog. A second tap while one is prepared does nothing.
-QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Json student,
+QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, FamilyChild student,
                                       std::optional<Json> selectedTask = std::nullopt);
 // A child's overview ("" action) or one of its action screens; reloads after the overview.
-QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
+QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, FamilyChild child,
                                    QString initialAction);
 // The child's source for the card actions: the learner's slug, or the personal player's arcade
 // binding; none for a player that has not synced, and none once the account scope the action
 // began in (`began`, else the dashboard's now) no longer holds. Found while the family's players
 // are at hand, the child's card target is remembered for the scope.
 QCoro::Task<std::optional<QVariantMap>>
-childSource(QPointer<ParentDashboardScreen> screen, Json row, bool isStudent,
+childSource(QPointer<ParentDashboardScreen> screen, FamilyChild child,
             std::optional<ParentActionScope> began = std::nullopt);
 // A personal player's source from its arcade cloud binding; nothing is remembered.
 QCoro::Task<std::optional<QVariantMap>> personalSource(QPointer<ParentDashboardScreen> screen,
-                                                       Json player);
+                                                       FamilyChild player);
 // The child's stars, XP and Razur from the family's players; stale while they load or failed.
-family::KidWalletInput childWalletInput(ParentDashboardController& dashboard, const Json& row,
-                                        bool isStudent);
+family::KidWalletInput childWalletInput(ParentDashboardController& dashboard,
+                                        const FamilyChild& child);
 // The player creation screen with the parent id (and, to edit, the player); the dashboard
 // reloads when it answers true. Without a parent id, "Missing parent ID. Please log in again.".
 QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
-                                         std::optional<Json> player = std::nullopt);
+                                         std::optional<FamilyChild> player = std::nullopt);
 // The child's shop: a learner's arcade page ("/arcade") at `tab`, or a personal player's store
 // in Kid Mode on this phone.
-QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Json student,
+QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, FamilyChild student,
                                       QString tab);
-QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, Json player, QString tab);
+QCoro::Task<void> playArcadeAs(QPointer<ParentDashboardScreen> screen, FamilyChild player,
+                               QString tab);
 // The problem report of the home's page; a thank-you once it was sent.
 QCoro::Task<void> openParentBugReport(QPointer<ParentDashboardScreen> screen, QString context);
 // Turns a personal player into a centre learner of the dashboard's centre.
-QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen, Json player);
+QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> screen,
+                                            FamilyChild player);
 // The assessment request of a learner: the booking when the centre and the parent are known,
 // else the learning-world directory.
 QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> screen,
-                                                Json student, int revision);
+                                                FamilyChild student, int revision);
 
 } // namespace tessaly::parent

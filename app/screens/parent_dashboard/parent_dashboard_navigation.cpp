@@ -39,11 +39,10 @@ bool navigationScopeSettled() {
            !SessionScopeChanges::signedOut() && !SessionScopeChanges::protectedReturnPending();
 }
 
-QVariantMap parentInvoiceStudentOf(const Json& student, bool afrikaans) {
-    return {{QStringLiteral("slug"), dashboardStudentSlug(student)},
+QVariantMap parentInvoiceStudentOf(const FamilyChild& student, bool afrikaans) {
+    return {{QStringLiteral("slug"), student.slug()},
             {QStringLiteral("name"),
-             json::readNonBlank(student, {"name"})
-                 .value_or(parentHomeText(QStringLiteral("Your child"), afrikaans))}};
+             student.name().value_or(parentHomeText(QStringLiteral("Your child"), afrikaans))}};
 }
 
 QCoro::Task<QVariant> parentNavPushAndWait(QPointer<ParentDashboardScreen> screen, QString name,
@@ -243,19 +242,19 @@ QCoro::Task<void> openCentreCalendar(QPointer<ParentDashboardScreen> screen,
 }
 
 QCoro::Task<void> openParentInvoices(QPointer<ParentDashboardScreen> screen,
-                                     std::optional<Json> student,
+                                     std::optional<FamilyChild> student,
                                      std::optional<QString> focusInvoiceId) {
     if (!screen)
         co_return;
     const bool af = ui::TessalyCopy::of(screen).isAfrikaans();
     QVariantList students;
     if (student) {
-        if (dashboardStudentSlug(*student).isEmpty())
+        if (student->slug().isEmpty())
             co_return;
         students.append(parentInvoiceStudentOf(*student, af));
     } else {
-        for (const Json& s : screen->dashboard().students())
-            if (!dashboardStudentSlug(s).isEmpty())
+        for (const FamilyChild& s : screen->dashboard().students())
+            if (!s.slug().isEmpty())
                 students.append(parentInvoiceStudentOf(s, af));
     }
     QVariantMap options{
@@ -297,8 +296,8 @@ void fillNavigation(ParentDashboardScreen& screen, ParentHomeActions& actions) {
         async::detach(QStringLiteral("parent.calendar"),
                       openCentreCalendar(self, day, std::move(slug)));
     };
-    actions.openStudentSchedule = [self](const Json& student) {
-        const QString slug = dashboardStudentSlug(student).trimmed();
+    actions.openStudentSchedule = [self](const FamilyChild& student) {
+        const QString slug = student.slug().trimmed();
         if (slug.isEmpty())
             return;
         async::detach(QStringLiteral("parent.calendar"),
@@ -307,7 +306,7 @@ void fillNavigation(ParentDashboardScreen& screen, ParentHomeActions& actions) {
     actions.openCentreInvoices = [self] {
         async::detach(QStringLiteral("parent.invoices"), openParentInvoices(self, std::nullopt));
     };
-    actions.openStudentInvoices = [self](const Json& student) {
+    actions.openStudentInvoices = [self](const FamilyChild& student) {
         async::detach(QStringLiteral("parent.invoices"), openParentInvoices(self, student));
     };
     actions.openTenantDirectory = [self] {

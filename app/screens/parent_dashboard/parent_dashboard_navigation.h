@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/features/centre_schedule/centre_lesson.h"
+#include "app/features/parent_dashboard/family_child.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -39,7 +40,7 @@ QCoro::Task<void> openCentreCalendar(QPointer<ParentDashboardScreen> screen,
                                      bool fridgeRoster = false);
 // The invoices of the learners with a slug (all of them, or one), then a forced recount.
 QCoro::Task<void> openParentInvoices(QPointer<ParentDashboardScreen> screen,
-                                     std::optional<Json> student,
+                                     std::optional<FamilyChild> student,
                                      std::optional<QString> focusInvoiceId = std::nullopt);
 // The learning-world directory; closed without connecting, the tenant context is restored.
 QCoro::Task<void> openTenantDirectory(QPointer<ParentDashboardScreen> screen);

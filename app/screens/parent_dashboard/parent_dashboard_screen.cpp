@@ -128,28 +128,20 @@ void ParentDashboardScreen::scheduleRebuild() {
     });
 }
 
-QWidget* ParentDashboardScreen::portrait(const Json& row, bool isStudent, double size) {
-    if (const std::optional<family::FamilyPlayer> player =
-            dashboard_->familyDisplayPlayer(row, isStudent);
+QWidget* ParentDashboardScreen::portrait(const FamilyChild& child, double size) {
+    if (const std::optional<family::FamilyPlayer> player = dashboard_->familyDisplayPlayer(child);
         player && family::FamilyPlayerAvatar::appearance(*player))
         return new family::FamilyPlayerAvatar(services_, *player, size);
-    const QString id = isStudent ? dashboardStudentSlug(row)
-                                 : QStringLiteral("arcade_player:") +
-                                       json::readString(row, {"id"}).value_or(QString());
     const QString fallback =
         parentHomeText(QStringLiteral("Your child"), ui::TessalyCopy::of(this).isAfrikaans());
-    const QString name =
-        json::readNonBlank(row, {isStudent ? "name" : "screen_name"}).value_or(fallback);
-    return new widgets::PlayerAvatar(services_, id, json::readNonBlank(row, {"avatar"}), name,
-                                     size);
+    return new widgets::PlayerAvatar(services_, child.playerSlug(), child.avatar(),
+                                     child.name().value_or(fallback), size);
 }
 
-QWidget* ParentDashboardScreen::avatar(const Json& student, double size) {
-    const QString name = json::readNonBlank(student, {"name"})
-                             .value_or(parentHomeText(QStringLiteral("Your child"),
-                                                      ui::TessalyCopy::of(this).isAfrikaans()));
-    return new widgets::PlayerAvatar(services_, dashboardStudentSlug(student),
-                                     json::readNonBlank(student, {"avatar"}), name, size);
+QWidget* ParentDashboardScreen::avatar(const FamilyChild& student, double size) {
+    const QString name = student.name().value_or(
+        parentHomeText(QStringLiteral("Your child"), ui::TessalyCopy::of(this).isAfrikaans()));
+    return new widgets::PlayerAvatar(services_, student.slug(), student.avatar(), name, size);
 }
 
 ParentHomeContext ParentDashboardScreen::homeContext() {
@@ -160,22 +152,22 @@ ParentHomeContext ParentDashboardScreen::homeContext() {
     c.now = QDateTime::currentDateTime();
     c.scopeRevision = SessionScopeChanges::revision();
     QPointer<ParentDashboardScreen> self(this);
-    c.portrait = [self](const Json& row, bool isStudent, double size) -> QWidget* {
+    c.portrait = [self](const FamilyChild& child, double size) -> QWidget* {
         if (!self)
             return new QWidget;
         // Drawn again when the family's players change, without rebuilding the home.
-        auto* part = new family::FamilyLivePart([self, row, isStudent, size]() -> QWidget* {
-            return self ? self->portrait(row, isStudent, size) : nullptr;
+        auto* part = new family::FamilyLivePart([self, child, size]() -> QWidget* {
+            return self ? self->portrait(child, size) : nullptr;
         });
         if (DashboardFamilyPlayers* players = self->dashboard_->familyPlayers())
             connect(players, &DashboardFamilyPlayers::changed, part,
                     &family::FamilyLivePart::redraw);
         return part;
     };
-    c.avatar = [self](const Json& student, double size) -> QWidget* {
+    c.avatar = [self](const FamilyChild& student, double size) -> QWidget* {
         return self ? self->avatar(student, size) : new QWidget;
     };
-    c.lessonCard = [self](const Json& student, int gapBelow) -> QWidget* {
+    c.lessonCard = [self](const FamilyChild& student, int gapBelow) -> QWidget* {
         return self ? self->liveLessonCard(student, gapBelow) : nullptr;
     };
     c.card = [](const QString& title, const QString& subtitle, const QString& key,
@@ -207,7 +199,7 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
     ParentHomeActions a;
     // Defaults until the child actions and the navigation are built: each target of a later
     // screen opens that screen's page by its registered name, which says it is not built.
-    a.openChild = [self](const Json&, bool, const QString&) {
+    a.openChild = [self](const FamilyChild&, const QString&) {
         if (self)
             self->openNotBuilt(QStringLiteral("FamilyCardActionScreen"));
     };
@@ -233,15 +225,15 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
                           gamification::showLumarokRewardsGuide(self));
     };
     a.openCentreInvoices = notBuilt("ParentInvoicesScreen");
-    a.openStudentSchedule = [self](const Json&) {
+    a.openStudentSchedule = [self](const FamilyChild&) {
         if (self)
             self->openNotBuilt(QStringLiteral("ParentCentreScheduleScreen"));
     };
-    a.openStudentInvoices = [self](const Json&) {
+    a.openStudentInvoices = [self](const FamilyChild&) {
         if (self)
             self->openNotBuilt(QStringLiteral("ParentInvoicesScreen"));
     };
-    a.launchStudentLesson = [self](const Json&) {
+    a.launchStudentLesson = [self](const FamilyChild&) {
         if (self)
             self->openNotBuilt(QStringLiteral("PlayHubScreen"));
     };
@@ -272,7 +264,7 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
     return a;
 }
 
-QWidget* ParentDashboardScreen::liveLessonCard(const Json& student, int gapBelow) {
+QWidget* ParentDashboardScreen::liveLessonCard(const FamilyChild& student, int gapBelow) {
     QPointer<ParentDashboardScreen> self(this);
     auto* part = new family::FamilyLivePart([self, student, gapBelow]() -> QWidget* {
         if (!self)

@@ -37,7 +37,7 @@ public:
     ParentHomeActions homeActions();
     // A learner's home lesson card drawn again on every home-task load (nothing while the
     // learner has none), with `gapBelow` pixels under it while shown.
-    QWidget* liveLessonCard(const Json& student, int gapBelow);
+    QWidget* liveLessonCard(const FamilyChild& student, int gapBelow);
     // Draws the state now (changes are otherwise drawn on the next event-loop turn).
     void rebuild();
     void showMessage(const QString& text);
@@ -55,8 +55,8 @@ protected:
 private:
     void scheduleRebuild();
     ParentHomeContext homeContext();
-    QWidget* portrait(const Json& row, bool isStudent, double size);
-    QWidget* avatar(const Json& student, double size);
+    QWidget* portrait(const FamilyChild& child, double size);
+    QWidget* avatar(const FamilyChild& student, double size);
     void openLearningWorld(const family::LearningWorld& world);
     void openNamed(const QString& route, const QVariantMap& arguments);
     void toKidModeHome();

@@ -1,8 +1,8 @@
 #include "app/screens/parent_dashboard/parent_dashboard_sources.h"
 
 #include "app/core/detach.h"
+#include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/features/family/home/family_stars_controller.h"
-#include "app/features/family/home/parent_home_schedule.h"
 
 namespace tessaly::parent {
 

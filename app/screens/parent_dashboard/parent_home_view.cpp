@@ -1,9 +1,8 @@
 #include "app/screens/parent_dashboard/parent_home_view.h"
 
-#include "app/features/family/home/parent_home_schedule.h"
+#include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/home_lesson.h"
-#include "app/features/gamification/arcade/arcade_profile.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
@@ -42,10 +41,6 @@ std::optional<QDateTime> homeViewTime(const Json& notice) {
     if (!t.isValid())
         return std::nullopt;
     return t;
-}
-
-std::vector<Json> homeViewVector(const QList<Json>& list) {
-    return std::vector<Json>(list.begin(), list.end());
 }
 
 } // namespace
@@ -152,26 +147,11 @@ QString ParentHomeView::greetingName() const {
     return parentGreetingName(guardian, context ? context->parentDisplayName : std::nullopt);
 }
 
-QList<Json> ParentHomeView::completedFor(const Json& student) const {
-    const QString slug = dashboardStudentSlug(student);
-    QList<Json> out;
-    for (const Json& task : dashboard_.completedHomeTasks())
-        if (family::homeLessonMatchesStudent(task, student, slug))
-            out << task;
-    return out;
-}
-
-std::optional<Json> ParentHomeView::homeLessonFor(const Json& student) const {
-    const QString slug = dashboardStudentSlug(student);
-    return family::homeLessonPresentation(homeViewVector(dashboard_.activeLessonsForStudent(slug)),
-                                          homeViewVector(completedFor(student)));
-}
-
-std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const Json& student) {
+std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const FamilyChild& student) {
     if (!parentWorldModules(context_.tenantConfig).lessons)
         return std::nullopt;
     family::HomeLessonCardInput card;
-    card.homeLesson = homeLessonFor(student);
+    card.homeLesson = dashboard_.homeLessonFor(student);
     // A learner without a home lesson shows no card.
     if (!card.homeLesson)
         return std::nullopt;
@@ -185,10 +165,10 @@ std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const Json
     return card;
 }
 
-family::LearningWorld ParentHomeView::childWorld(const Json& student) {
-    const QString slug = dashboardStudentSlug(student);
+family::LearningWorld ParentHomeView::childWorld(const FamilyChild& student) {
+    const QString slug = student.slug();
     const QString worldName = learningWorldName();
-    const std::optional<QString> givenName = json::readNonBlank(student, {"name"});
+    const std::optional<QString> givenName = student.name();
     const QString childName = givenName.value_or(text(QStringLiteral("Your child")));
     const ParentWorldModules modules = parentWorldModules(context_.tenantConfig);
     const family::LearningProviderIdentity provider =
@@ -280,46 +260,30 @@ QList<family::FamilyChildSummary> ParentHomeView::children() {
     QList<family::FamilyChildSummary> out;
     const QString worldName = learningWorldName();
     const auto openChild = actions_.openChild;
-    const auto open = [openChild](const Json& row, bool isStudent, const QString& action) {
-        return std::function<void()>([openChild, row, isStudent, action] {
+    const auto open = [openChild](const FamilyChild& child, const QString& action) {
+        return std::function<void()>([openChild, child, action] {
             if (openChild)
-                openChild(row, isStudent, action);
+                openChild(child, action);
         });
     };
-    for (const Json& student : dashboard_.students()) {
-        const QString slug = dashboardStudentSlug(student);
-        family::FamilyChildSummary c;
-        c.id = QStringLiteral("student:") + slug;
-        c.name = json::readNonBlank(student, {"name"}).value_or(text(QStringLiteral("Your child")));
-        c.subtitle = worldName;
-        c.schoolGrade = arcade::ArcadeProfile::schoolGrade(student);
+    const QString unnamed = text(QStringLiteral("Your child"));
+    const auto card = [&](const FamilyChild& child, const QString& subtitle) {
+        family::FamilyChildSummary c = dashboard_.childSummary(child, subtitle, unnamed);
         if (context_.portrait) {
             const auto portrait = context_.portrait;
-            c.portrait = [portrait, student] { return portrait(student, true, kHomePortraitSize); };
+            c.portrait = [portrait, child] { return portrait(child, kHomePortraitSize); };
         }
-        c.world = childWorld(student);
-        const std::optional<Json> lesson = homeLessonFor(student);
-        c.lessonReady = lesson && json::member(*lesson, "available") == Json(true);
-        c.onOpen = open(student, true, QString());
-        c.onExploreProgress = open(student, true, QStringLiteral("learning-plan"));
-        c.onSchool = open(student, true, QStringLiteral("school"));
-        out << c;
-    }
-    for (const Json& player : dashboard_.arcadePlayers()) {
-        family::FamilyChildSummary c;
-        c.id = QStringLiteral("player:") + json::readString(player, {"id"}).value_or(QString());
-        c.name = json::readNonBlank(player, {"screen_name"})
-                     .value_or(text(QStringLiteral("Your child")));
-        c.subtitle = text(QStringLiteral("Tessaly player"));
-        if (context_.portrait) {
-            const auto portrait = context_.portrait;
-            c.portrait = [portrait, player] { return portrait(player, false, kHomePortraitSize); };
-        }
-        c.onOpen = open(player, false, QString());
-        c.onExploreProgress = open(player, false, QStringLiteral("learning-plan"));
-        c.onSchool = open(player, false, QStringLiteral("school"));
-        out << c;
-    }
+        if (child.isStudent())
+            c.world = childWorld(child);
+        c.onOpen = open(child, QString());
+        c.onExploreProgress = open(child, QStringLiteral("learning-plan"));
+        c.onSchool = open(child, QStringLiteral("school"));
+        return c;
+    };
+    for (const FamilyChild& student : dashboard_.students())
+        out << card(student, worldName);
+    for (const FamilyChild& player : dashboard_.arcadePlayers())
+        out << card(player, text(QStringLiteral("Tessaly player")));
     return out;
 }
 
@@ -330,9 +294,9 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
     for (const Json& notice : dashboard_.homeInbox().itemsJson()) {
         if (!dashboard_.isNewParentNotice(notice))
             continue;
-        const std::optional<Json> student = dashboard_.activityStudent(notice);
-        const QString childName = (student ? json::readNonBlank(*student, {"name"}) : std::nullopt)
-                                      .value_or(text(QStringLiteral("your child")));
+        const std::optional<FamilyChild> student = dashboard_.activityStudent(notice);
+        const QString childName =
+            (student ? student->name() : std::nullopt).value_or(text(QStringLiteral("your child")));
         const QString destination = homeViewText(notice, "destination").trimmed().toLower();
         family::FamilyAttention a;
         if (destination == u"report") {
@@ -409,7 +373,7 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
 std::vector<family::LearningWorld> ParentHomeView::worlds() {
     if (!connected())
         return {};
-    const QList<Json>& students = dashboard_.students();
+    const QList<FamilyChild>& students = dashboard_.students();
     const QString worldName = learningWorldName();
     const ParentWorldModules modules = parentWorldModules(context_.tenantConfig);
     const family::LearningProviderIdentity provider =
@@ -421,15 +385,13 @@ std::vector<family::LearningWorld> ParentHomeView::worlds() {
     w.logoUrl = provider.logoUrl();
     w.colour = QColor::fromRgba(kWorldSky);
     w.status = providerStatusLine(int(students.size()), context_.afrikaans);
-    for (const Json& student : students)
-        if (dashboard_.providerNeedsAttention(dashboardStudentSlug(student)))
+    for (const FamilyChild& student : students)
+        if (dashboard_.providerNeedsAttention(student.slug()))
             w.needsAttention = true;
-    for (const Json& student : students) {
-        const QString slug = dashboardStudentSlug(student);
+    for (const FamilyChild& student : students) {
         family::LearningWorldAction a;
-        a.id = QStringLiteral("child:") + slug;
-        a.title =
-            json::readNonBlank(student, {"name"}).value_or(text(QStringLiteral("Your child")));
+        a.id = QStringLiteral("child:") + student.slug();
+        a.title = student.name().value_or(text(QStringLiteral("Your child")));
         a.subtitle = text(QStringLiteral("Learning, reports & lesson times"));
         a.icon = ui::glyphIcon(QStringLiteral("☺"), 22, w.colour);
         if (context_.avatar) {

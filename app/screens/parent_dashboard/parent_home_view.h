@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/features/family/presentation/family_records.h"
+#include "app/features/parent_dashboard/family_child.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/session/app_session.h"
@@ -22,7 +23,7 @@ class ParentDashboardController;
 // and navigation; an empty one leaves its control without an action.
 struct ParentHomeActions {
     // A child's overview; `initialAction` "" (the overview), "learning-plan" or "school".
-    std::function<void(const Json& row, bool isStudent, const QString& initialAction)> openChild;
+    std::function<void(const FamilyChild& child, const QString& initialAction)> openChild;
     std::function<void(const Json& notice)> openAttention;
     // The centre calendar, optionally at a day and for one learner.
     std::function<void(std::optional<QDate> day, std::optional<QString> studentSlug)> openCalendar;
@@ -34,9 +35,9 @@ struct ParentHomeActions {
     std::function<void()> openParentProfile;
     std::function<void()> openRewardsGuide;
     std::function<void()> openCentreInvoices;
-    std::function<void(const Json& student)> openStudentSchedule;
-    std::function<void(const Json& student)> openStudentInvoices;
-    std::function<void(const Json& student)> launchStudentLesson;
+    std::function<void(const FamilyChild& student)> openStudentSchedule;
+    std::function<void(const FamilyChild& student)> openStudentInvoices;
+    std::function<void(const FamilyChild& student)> launchStudentLesson;
     std::function<void(const family::LearningWorld& world)> openLearningWorld;
     std::function<void(const QString& route, const QVariantMap& arguments)> pushNamed;
     std::function<void(const QString& tab)> reportProblem;
@@ -52,13 +53,13 @@ struct ParentHomeContext {
     QDateTime now;
     // The session scope revision the home is keyed by.
     int scopeRevision = 0;
-    // A child's portrait (a learner row or a personal player) and a learner's plain avatar;
-    // empty ones draw nothing (tests).
-    std::function<QWidget*(const Json& row, bool isStudent, double size)> portrait;
-    std::function<QWidget*(const Json& student, double size)> avatar;
+    // A child's portrait (a learner or a personal player) and a learner's plain avatar; empty
+    // ones draw nothing (tests).
+    std::function<QWidget*(const FamilyChild& child, double size)> portrait;
+    std::function<QWidget*(const FamilyChild& student, double size)> avatar;
     // A learner's home lesson card that follows the home tasks by itself, with a gap below it
     // while shown; empty in tests.
-    std::function<QWidget*(const Json& student, int gapBelow)> lessonCard;
+    std::function<QWidget*(const FamilyChild& student, int gapBelow)> lessonCard;
     // The account cards and the family card, built by the screen.
     std::function<QWidget*(const QString& title, const QString& subtitle, const QString& key,
                            std::function<void()> onTap)>
@@ -104,17 +105,14 @@ public:
     QList<family::FamilyChildSummary> children();
     QList<family::FamilyAttention> attention();
     std::vector<family::LearningWorld> worlds();
-    family::LearningWorld childWorld(const Json& student);
-    // The home-lesson presentation of a learner, or none.
-    std::optional<Json> homeLessonFor(const Json& student) const;
+    family::LearningWorld childWorld(const FamilyChild& student);
     // The learner's home lesson card as the state holds it now; none while the lessons module
     // is off or the learner has no home lesson.
-    std::optional<family::HomeLessonCardInput> lessonCard(const Json& student);
+    std::optional<family::HomeLessonCardInput> lessonCard(const FamilyChild& student);
     bool connected() const;
     QString learningWorldName() const;
 
 private:
-    QList<Json> completedFor(const Json& student) const;
     QString text(const QString& english) const;
 
     ParentDashboardController& dashboard_;

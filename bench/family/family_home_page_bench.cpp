@@ -2,7 +2,7 @@
 // learners, and one rebuild of the Home tab with 20 children and 100 attention items, laid out
 // and painted (target: within one 16 ms frame).
 
-#include "app/features/family/home/parent_home_schedule.h"
+#include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/ui/theme.h"
 

@@ -1,7 +1,7 @@
 #include "app/api/node_api_client.h"
 #include "app/core/async.h"
 #include "app/features/centre_schedule/centre_schedule_repository.h"
-#include "app/features/family/home/parent_home_schedule.h"
+#include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/services/scope_changes.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/coro.h"

@@ -1,4 +1,4 @@
-#include "app/features/family/home/parent_home_schedule.h"
+#include "app/features/centre_schedule/parent_home_schedule.h"
 
 #include "app/core/async.h"
 #include "app/core/detach.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/onboarding/target_key.h"
+#include "app/ui/target_key.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/widgets/institution_student_action_pill.h"
 
 #include "app/core/platform/ui_platform.h"
-#include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
-#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/widget_colours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,11 +28,43 @@
 
 namespace tessaly::institution {
 
+const std::vector<ui::CopyRow>& actionPillCopyRows() {
+    static const std::vector<ui::CopyRow> rows{
+        {"pill.select", "Select %1", "Kies %1"},
+        {"menu.more", "More", "Meer"},
+        {"menu.tooltip", "More report actions", "Meer verslagaksies"},
+    };
+    return rows;
+}
+
 using shared::DashboardPalette;
 using shared::DashboardViewMode;
 using shared::DashboardViewScope;
 
 namespace {
+
+// The pill's texts in one language; a key the table lacks reads as the key.
+class PillCopy {
+public:
+    explicit PillCopy(bool afrikaans) : afrikaans_(afrikaans) {}
+    QString text(const char* key) const {
+        for (const ui::CopyRow& row : actionPillCopyRows())
+            if (qstrcmp(row.key, key) == 0)
+                return QString::fromUtf8(
+                    afrikaans_ && row.afrikaans && *row.afrikaans ? row.afrikaans : row.english);
+        return QString::fromLatin1(key);
+    }
+
+private:
+    bool afrikaans_;
+};
+
+// Calls apply with the texts in the widget's language now and whenever that changes.
+void bindPillCopy(QWidget* widget, std::function<void(const PillCopy&)> apply) {
+    ui::bindLanguage(widget, [apply = std::move(apply)](const ui::TessalyCopy& copy) {
+        apply(PillCopy(copy.isAfrikaans()));
+    });
+}
 
 bool blank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -406,7 +438,7 @@ InstitutionWorkspaceRow::InstitutionWorkspaceRow(const widgets::LearnerComponent
         check_ = new QCheckBox(identity_);
         check_->setChecked(in_.selected);
         connect(check_, &QCheckBox::clicked, this, [cb = in_.onSelect](bool) { cb(); });
-        bindCentreCopy(check_, [this](const support::CopyLookup& c) {
+        bindPillCopy(check_, [this](const PillCopy& c) {
             selectPattern_ = c.text("pill.select");
             check_->setAccessibleName(selectPattern_.arg(in_.name));
         });
@@ -714,7 +746,7 @@ InstitutionStudentActionPill::InstitutionStudentActionPill(
     if (in_.onSelect) {
         marker_ = new PillSelectMarker(in_.selected, identity_);
         connect(marker_, &QAbstractButton::clicked, this, [cb = in_.onSelect] { cb(); });
-        bindCentreCopy(marker_, [m = marker_, name = in_.name](const support::CopyLookup& c) {
+        bindPillCopy(marker_, [m = marker_, name = in_.name](const PillCopy& c) {
             m->setAccessibleName(c.text("pill.select").arg(name));
         });
         line->addWidget(marker_, 0, Qt::AlignVCenter);
@@ -992,7 +1024,7 @@ InstitutionRowMenu::InstitutionRowMenu(QList<InstitutionMenuAction> actions, QWi
     menu->setObjectName(QStringLiteral("row-menu"));
     setMenu(menu);
     fillMenu();
-    bindCentreCopy(this, [this](const support::CopyLookup& c) {
+    bindPillCopy(this, [this](const PillCopy& c) {
         setText(c.text("menu.more") + QStringLiteral("  ⌄"));
         setToolTip(c.text("menu.tooltip"));
         setAccessibleName(c.text("menu.tooltip"));

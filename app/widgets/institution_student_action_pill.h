@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/onboarding/target_key.h"
+#include "app/core/copy_tables.h"
+#include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/kept_text_label.h"
 #include "app/widgets/player_portrait.h"
@@ -24,6 +25,9 @@ class TextLabel;
 }
 
 namespace tessaly::institution {
+
+// The texts of the pills and row menus; the centre dashboard's table "centre_widgets" holds them.
+const std::vector<ui::CopyRow>& actionPillCopyRows();
 
 // Changes of pills, orbs and chips take this long; none when the system asks for less motion.
 int pillAnimationMs();

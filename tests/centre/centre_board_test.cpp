@@ -1,7 +1,7 @@
 #include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/support/lesson_activity_dialog.h"
 #include "app/widgets/dashboard_furniture.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "tests/components/components_fixture.h"
 
 #include <QCheckBox>

@@ -11,12 +11,12 @@
 #include "app/features/gamification/rewards_display.h"
 #include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/affiliated/institution_dashboard/institution_timetable_popup_sheet.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
 

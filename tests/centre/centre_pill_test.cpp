@@ -1,5 +1,5 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "tests/components/components_fixture.h"
 
 #include <QAction>

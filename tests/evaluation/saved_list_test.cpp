@@ -1,6 +1,6 @@
 #include "app/features/evaluation/engine/evaluation_texts.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/evaluation/report_card_details_dialog.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "tests/evaluation/saved_fixture.h"
 
 #include <QLineEdit>

@@ -8,7 +8,6 @@
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "app/features/evaluation/store/evaluation_local_db.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/evaluation/evaluation_dialogs.h"
 #include "app/screens/evaluation/evaluation_screens.h"
 #include "app/screens/evaluation/report_card_details_dialog.h"
@@ -17,6 +16,7 @@
 #include "app/utils/avatar_assets.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/institution_student_action_pill.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "app/core/owned_task.h"
 #include "app/features/evaluation/models/evaluation_session.h"
 #include "app/features/evaluation/models/evaluation_types.h"
-#include "app/onboarding/target_key.h"
 #include "app/screens/evaluation/evaluation_screens.h"
 #include "app/ui/screen_registry.h"
+#include "app/ui/target_key.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -7,11 +7,11 @@
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/report_cards/report_card_repository.h"
 #include "app/features/report_cards/shared_report_tiles.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/report_card/report_panel_kit.h"
 #include "app/ui/screen_task.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/pdf_page_view.h"
 #include "app/widgets/pdf_printing.h"
 

@@ -8,7 +8,6 @@
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/report_cards/report_card_sections.h"
 #include "app/features/report_cards/report_card_services.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/report_cards/report_library_copy.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
@@ -18,6 +17,7 @@
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/pdf_page_view.h"
 
 #include <QApplication>

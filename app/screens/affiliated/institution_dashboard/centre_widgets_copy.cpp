@@ -2,10 +2,13 @@
 
 #include "app/screens/affiliated/institution_dashboard/timetable_editors_copy.h"
 #include "app/ui/language_scope.h"
+#include "app/widgets/institution_student_action_pill.h"
 
 namespace tessaly::institution {
 
-const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
+namespace {
+
+const std::vector<ui::CopyRow>& ownRows() {
     static const std::vector<ui::CopyRow> rows{
         // Header and tabs.
         {"header.welcome", "Welcome, %1 Centre", "Welkom, %1-sentrum"},
@@ -33,10 +36,6 @@ const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
          "Corvanta-admin."},
         {"tile.online", "Online", "Aanlyn"},
         {"ticket.label", "Ticket", "Kaartjie"},
-        // Pills and rows.
-        {"pill.select", "Select %1", "Kies %1"},
-        {"menu.more", "More", "Meer"},
-        {"menu.tooltip", "More report actions", "Meer verslagaksies"},
         // Catch-up board.
         {"board.title", "Every lesson, in the right place", "Elke les, op die regte plek"},
         {"board.subtitle",
@@ -122,6 +121,19 @@ const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
         {"sheet.setDefault", "Set Default", "Maak verstek"},
         {"sheet.rosterTime", "Active roster time: %1 • %2 mins", "Aktiewe roostertyd: %1 • %2 min"},
     };
+    return rows;
+}
+
+} // namespace
+
+const std::vector<ui::CopyRow>& centreWidgetsCopyRows() {
+    // The shared pills and rows bring their own texts.
+    static const std::vector<ui::CopyRow> rows = [] {
+        std::vector<ui::CopyRow> all = ownRows();
+        const auto& pills = actionPillCopyRows();
+        all.insert(all.end(), pills.begin(), pills.end());
+        return all;
+    }();
     return rows;
 }
 

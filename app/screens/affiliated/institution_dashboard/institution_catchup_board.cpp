@@ -6,14 +6,14 @@
 #include "app/features/affiliated/institution_dashboard/services/catchup_workflow.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
-#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
 #include "app/screens/support/lesson_activity_dialog.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/widgets/dashboard_furniture.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/modal_layer.h"
+#include "app/widgets/widget_colours.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
-#include "app/onboarding/target_key.h"
 #include "app/screens/affiliated/institution_dashboard/institution_catchup_board.h"
+#include "app/ui/target_key.h"
 
 #include <QPointer>
 #include <QWidget>

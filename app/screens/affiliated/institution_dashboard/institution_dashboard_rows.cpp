@@ -4,9 +4,9 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/core/variant_kind.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
-#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
 #include "app/ui/navigator.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/widget_colours.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/onboarding/target_key.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
+#include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QAbstractButton>

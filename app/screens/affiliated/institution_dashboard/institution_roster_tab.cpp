@@ -9,7 +9,6 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/affiliated/institution_dashboard/roster_day_picker.h"
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
 #include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
@@ -20,6 +19,7 @@
 #include "app/ui/ui_capabilities.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/roster_card.h"
 
 #include <QAccessible>

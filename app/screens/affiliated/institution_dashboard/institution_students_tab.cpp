@@ -5,9 +5,9 @@
 #include "app/features/affiliated/institution_dashboard/providers/institution_students_providers.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
-#include "app/screens/affiliated/institution_dashboard/institution_student_action_pill.h"
 #include "app/screens/affiliated/institution_dashboard/roster_pill_parts.h"
 #include "app/ui/language_scope.h"
+#include "app/widgets/institution_student_action_pill.h"
 
 #include <QDataStream>
 #include <QHBoxLayout>

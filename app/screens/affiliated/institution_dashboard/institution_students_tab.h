@@ -2,7 +2,7 @@
 
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/learners_tab.h"
-#include "app/onboarding/target_key.h"
+#include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
 
 #include <QByteArray>

@@ -3,12 +3,12 @@
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/screens/affiliated/institution_dashboard/centre_widgets_copy.h"
-#include "app/screens/affiliated/institution_dashboard/widget_colours.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/widget_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

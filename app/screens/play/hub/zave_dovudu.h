@@ -3,8 +3,8 @@
 #include "app/core/owned_task.h"
 #include "app/features/play/hub/play_hub_services.h"
 #include "app/features/play/hub/zave_dovudu_state.h"
-#include "app/onboarding/target_key.h"
 #include "app/ui/screen_registry.h"
+#include "app/ui/target_key.h"
 
 #include <QHash>
 #include <QPointer>

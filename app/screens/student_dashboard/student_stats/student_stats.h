@@ -4,7 +4,7 @@
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
 #include "app/features/student_dashboard/state/student_stats_rules.h"
-#include "app/onboarding/target_key.h"
+#include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
 
 #include <QWidget>

@@ -55,7 +55,9 @@ void VessaAssistantWidget::placeLauncher() {
     // its layout keeps clear of it.
     QMargins reserved;
     const int beside = width() - x + kGap;
-    if (width() - beside >= kMinContentWidth)
+    if (!options_.keepClear)
+        reserved = QMargins();
+    else if (width() - beside >= kMinContentWidth)
         reserved.setRight(beside);
     else if (options_.bottom && !options_.top)
         reserved.setBottom(height() - y + kGap);

@@ -29,6 +29,9 @@ public:
         std::optional<double> top; // given: the compact launcher
         double right = 16;
         std::optional<double> bottom;
+        // Off: the launcher floats over the content, which keeps all its room and leaves
+        // room under the launcher itself.
+        bool keepClear = true;
     };
 
     // How long after the popup closes a chosen action starts.

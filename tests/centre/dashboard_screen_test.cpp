@@ -1,6 +1,7 @@
 // The centre dashboard's screen over its controller, with the roster's loads and writes
 // recorded: the roster tab's pills and chips, the tabs still to come and the selection.
 #include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
+#include "app/onboarding/assistant_widget.h"
 #include "app/onboarding/onboarding_launcher.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
@@ -743,4 +744,35 @@ TEST(RosterDayView, APillThatGrowsAfterItWasPlacedIsShownWhole) {
     test::pump(50);
     EXPECT_GE(pill->height(), pill->sizeHint().height());
     EXPECT_TRUE(test::shownWhole(pill));
+}
+
+// A short window still shows the roster: the greeting, buttons and tabs stand beside the
+// badge, and the assistant's launcher floats at the top right over the header, clear of its
+// words and tabs, instead of taking a column from the page.
+TEST_F(DashboardScreenTest, AShortWindowShowsTheFirstRosterRowUnderALauncherThatTakesNoColumn) {
+    for (const QSize size : {QSize(1280, 720), QSize(900, 720), QSize(1600, 900)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        InstitutionDashboard* d = open();
+        harness->resize(size);
+        place(*d, {{0, {"ana"}}});
+        ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 1; }));
+        test::pump(50);
+        InstitutionDashboardHeader* header = d->header();
+        EXPECT_TRUE(header->besideBadge());
+        EXPECT_LE(header->height(), 340);
+        // At least the slot's first line (its time and the first pill's top) above the fold.
+        EXPECT_LT(test::windowRect(d->rosterTab()->card()->slotTile(0)).top(), size.height() - 40);
+        EXPECT_EQ(d->assistant()->reservedMargins(), QMargins());
+        EXPECT_GT(test::windowRect(d->rosterTab()).right(), size.width() - 60);
+
+        const QRect launcher = test::windowRect(d->assistant()->launcher());
+        EXPECT_EQ(launcher.top(), 0);
+        EXPECT_EQ(size.width() - 1 - launcher.right(), 132);
+        QList<QWidget*> words{header->title(), header->subtitle(), header->guideButton(),
+                              header->leaderboardButton()};
+        for (QWidget* tab : header->tabs())
+            words << tab;
+        for (QWidget* w : words)
+            EXPECT_FALSE(test::windowRect(w).intersects(launcher)) << w->objectName().toStdString();
+    }
 }

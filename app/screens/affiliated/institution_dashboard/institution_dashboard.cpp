@@ -588,6 +588,7 @@ void InstitutionDashboard::buildPage() {
     outer->setContentsMargins(0, 0, 0, 0);
     // The header scrolls away with the page, so the roster keeps its room on a short window.
     auto* scroll = new QScrollArea(backdrop);
+    pageScroll_ = scroll;
     scroll->setObjectName(QStringLiteral("institution-dashboard-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -707,8 +708,13 @@ void InstitutionDashboard::buildPage() {
                         QStringLiteral("glow"),    QStringLiteral("characters"),
                         QStringLiteral("worlds")};
     help.helpActions.push_back(std::move(rewards));
-    help.bottom = 24;
+    // The compact launcher at the top right, left of the corner badge, floating over the
+    // header rather than taking a column from the roster.
+    help.top = 0;
+    help.right = 132;
+    help.keepClear = false;
     assistant_ = new onboarding::VessaAssistantWidget(backdrop, std::move(help));
+    assistant_->launcher()->installEventFilter(this);
     const shared::DashboardViewMode mode =
         services_->look ? services_->look->mode() : shared::DashboardViewMode::colourful;
     scope_ = new shared::DashboardViewScope(mode, assistant_, this);
@@ -764,6 +770,29 @@ void InstitutionDashboard::rebuildHeader() {
     header_ = new InstitutionDashboardHeader(std::move(in), headerHost_);
     header_->setObjectName(QStringLiteral("institution-dashboard-header"));
     headerHost_->layout()->addWidget(header_);
+    header_->installEventFilter(this);
+    keepHeaderClearOfLauncher();
+}
+
+bool InstitutionDashboard::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize) && assistant_ &&
+        (watched == assistant_->launcher() || watched == header_))
+        keepHeaderClearOfLauncher();
+    return QWidget::eventFilter(watched, event);
+}
+
+void InstitutionDashboard::keepHeaderClearOfLauncher() {
+    if (!header_ || !assistant_ || !pageScroll_)
+        return;
+    constexpr int kGap = 12;
+    const QRect launcher = assistant_->launcher()->geometry();
+    // Where the header stands with the page scrolled to its top.
+    const QPoint origin = header_->mapTo(assistant_, QPoint(0, 0)) +
+                          QPoint(0, pageScroll_->verticalScrollBar()->value());
+    const int right = origin.x() + header_->width() - launcher.left() + kGap;
+    const int below = launcher.bottom() + 1 - origin.y() + kGap;
+    header_->setFloatingInset(right > kGap && below > kGap ? QSize(right, below) : QSize());
 }
 
 async::OwnedTask InstitutionDashboard::openRewardsGuide() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QStackedWidget;
 
 namespace tessaly {
@@ -97,6 +98,7 @@ public:
     InstitutionCatchupTab* catchupTab() const { return catchups_; }
     InstitutionReportsTab* reportsTab() const { return reports_; }
     InstitutionDashboardHeader* header() const { return header_; }
+    onboarding::VessaAssistantWidget* assistant() const { return assistant_; }
     QWidget* tabPage(int index) const;
     QStackedWidget* tabs() const { return stack_; }
     const onboarding::DashboardTourTargets& tourTargets() const { return targets_; }
@@ -128,10 +130,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPage();
     void rebuildHeader();
+    // The assistant's launcher floats over the header's top right; the header keeps its
+    // words and tabs clear of it.
+    void keepHeaderClearOfLauncher();
     void syncFromState();
     void applyLook();
     void initTourControllerIfNeeded();
@@ -151,6 +157,7 @@ private:
     onboarding::VessaAssistantWidget* assistant_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* headerHost_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
     InstitutionDashboardHeader* header_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     InstitutionRosterTab* roster_ = nullptr;

@@ -390,38 +390,55 @@ void DashboardActionIcon::paintEvent(QPaintEvent*) {
 
 // ---- header -----------------------------------------------------------------------------------
 
+namespace {
+
+// Narrower than this beside what floats over the header, the words move under it.
+constexpr int kMinWordsWidth = 280;
+
+} // namespace
+
 int InstitutionDashboardHeader::tabColumns(int width) {
     return std::clamp(width / 100, 1, 5);
 }
 
 InstitutionDashboardHeader::InstitutionDashboardHeader(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(14);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(14);
     if (in_.avatar) {
         in_.avatar->setParent(this);
-        top->addWidget(in_.avatar, 0, Qt::AlignVCenter);
+        top->addWidget(in_.avatar, 0, Qt::AlignTop);
     }
+    side_ = new QVBoxLayout;
+    side_->setSpacing(14);
+    upper_ = new QWidget(this);
+    upperBox_ = new QVBoxLayout(upper_);
+    upperBox_->setContentsMargins(0, 0, 0, 0);
+    upperBox_->setSpacing(14);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    title_ = new QLabel(this);
+    title_ = new QLabel(upper_);
     title_->setWordWrap(true);
     QFont big = title_->font();
     big.setPixelSize(22);
     big.setBold(true);
     title_->setFont(big);
-    subtitle_ = new QLabel(in_.subtitle, this);
+    subtitle_ = new QLabel(in_.subtitle, upper_);
     subtitle_->setWordWrap(true);
     words->addWidget(title_);
     words->addWidget(subtitle_);
-    top->addLayout(words, 1);
-    column->addLayout(top);
+    upperBox_->addLayout(words);
+    side_->addWidget(upper_);
+    side_->addStretch(1);
+    top->addLayout(side_, 1);
+    column_->addLayout(top);
 
     auto* buttons = new QWidget(this);
+    buttons_ = buttons;
     auto* flow = new widgets::FlowLayout(buttons, 10);
     flow->setContentsMargins(0, 0, 0, 0);
     guide_ = new QPushButton(buttons);
@@ -438,8 +455,6 @@ InstitutionDashboardHeader::InstitutionDashboardHeader(Inputs inputs, QWidget* p
         if (in_.onLeaderboard)
             in_.onLeaderboard();
     });
-    column->addWidget(buttons);
-
     tabArea_ = new QWidget(this);
     new QGridLayout(tabArea_);
     tabArea_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -455,8 +470,7 @@ InstitutionDashboardHeader::InstitutionDashboardHeader(Inputs inputs, QWidget* p
         tab->setObjectName(QStringLiteral("header-tab-%1").arg(i));
         tabs_ << tab;
     }
-    column->addWidget(tabArea_);
-    placeTabs();
+    arrange();
 
     bindCentreCopy(this, [this](const support::CopyLookup& c) {
         title_->setText(headerWelcomeLine(c, in_.centreName));
@@ -477,6 +491,41 @@ void InstitutionDashboardHeader::setSubtitle(const QString& text) {
         subtitle_->setText(text);
 }
 
+void InstitutionDashboardHeader::setFloatingInset(QSize inset) {
+    if (inset == inset_)
+        return;
+    inset_ = inset;
+    arrange();
+}
+
+void InstitutionDashboardHeader::arrange() {
+    const bool beside = width() >= kBesideWidth;
+    if (beside != beside_ || !placed_) {
+        placed_ = true;
+        beside_ = beside;
+        for (QBoxLayout* from : {upperBox_, side_, column_}) {
+            from->removeWidget(buttons_);
+            from->removeWidget(tabArea_);
+        }
+        if (beside) {
+            upperBox_->addWidget(buttons_);
+            side_->insertWidget(1, tabArea_);
+        } else {
+            column_->addWidget(buttons_);
+            column_->addWidget(tabArea_);
+        }
+    }
+    // The words keep clear of what floats at the top right, beside it or, with too little
+    // room left there, under it; the tabs always start under it.
+    const int left = in_.avatar ? in_.avatar->sizeHint().width() + 14 : 0;
+    const bool roomBeside = inset_.isEmpty() || width() - left - inset_.width() >= kMinWordsWidth;
+    const int insetWidth = std::max(0, inset_.width());
+    const int insetHeight = std::max(0, inset_.height());
+    upper_->setContentsMargins(0, roomBeside ? 0 : insetHeight, roomBeside ? insetWidth : 0, 0);
+    upper_->setMinimumHeight(roomBeside ? insetHeight : 0);
+    placeTabs();
+}
+
 void InstitutionDashboardHeader::placeTabs() {
     const int columns = tabColumns(tabArea_->width() > 0 ? tabArea_->width() : width());
     if (columns == columns_)
@@ -493,7 +542,7 @@ void InstitutionDashboardHeader::placeTabs() {
 
 void InstitutionDashboardHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeTabs();
+    arrange();
 }
 
 void InstitutionDashboardHeader::showEvent(QShowEvent* event) {

@@ -141,7 +141,8 @@ private:
     QVariantAnimation* animation_;
 };
 
-// The dashboard's header: greeting, the guide and leaderboard buttons and the five tabs.
+// The dashboard's header: greeting, the guide and leaderboard buttons and the five tabs. On a
+// wide header all three stand beside the badge, so a short window keeps its room for the page.
 class InstitutionDashboardHeader : public QWidget, public shared::DashboardLookDependent {
     Q_OBJECT
 public:
@@ -166,6 +167,13 @@ public:
     QPushButton* leaderboardButton() const { return leaderboard_; }
     // Tabs a row at this width.
     static int tabColumns(int width);
+    // From this width the buttons and tabs stand beside the badge; narrower, under it.
+    static constexpr int kBesideWidth = 700;
+    bool besideBadge() const { return beside_; }
+    // Room at the top right that something floating over the header keeps (its width from
+    // the right edge, its height from the top): the words keep clear of it beside it, or
+    // start under it where too little would be left beside it.
+    void setFloatingInset(QSize inset);
     void dashboardLookChanged() override;
 
 protected:
@@ -174,8 +182,17 @@ protected:
 
 private:
     void placeTabs();
+    void arrange();
 
     Inputs in_;
+    QVBoxLayout* column_;
+    QVBoxLayout* side_;
+    QWidget* upper_;
+    QVBoxLayout* upperBox_;
+    QWidget* buttons_;
+    QSize inset_;
+    bool beside_ = false;
+    bool placed_ = false;
     QLabel* title_;
     QLabel* subtitle_;
     QPushButton* guide_;

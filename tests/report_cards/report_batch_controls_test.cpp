@@ -2,7 +2,11 @@
 #include "app/screens/report_cards/report_library_copy.h"
 #include "app/ui/theme.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -132,6 +136,50 @@ TEST(ReportBatchResults, OneLinePerEntryWithItsIconCodeAndTheCountsLine) {
     EXPECT_EQ(thandi.description(),
               QStringLiteral("Thandi Dlamini \u00B7 Feb assessment \u00B7 Term 2 2025"));
     EXPECT_EQ(ReportBatchResults::statusGlyph(ReportBatchStatus::skipped), "skip_next");
+}
+
+// The centre dashboard's colourful look writes light text on its dark page; the card stays
+// light, so its title, counts line and every line must stay dark on it, set by a page's palette
+// or by its style sheet.
+TEST(ReportBatchResults, ItsWordsStayReadableOnADarkPageWithLightText) {
+    const ReportBatchIdentity kiran{QStringLiteral("Kiran Naidoo"), QStringLiteral("Reading"),
+                                    QStringLiteral("Term 1 2026"), QStringLiteral("Generate")};
+    for (const bool bySheet : {false, true}) {
+        SCOPED_TRACE(bySheet ? "style sheet" : "palette");
+        QWidget page;
+        if (bySheet) {
+            page.setStyleSheet(QStringLiteral("QLabel, QToolButton { color: white; }"));
+        } else {
+            QPalette light = page.palette();
+            for (QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                light.setColor(role, Qt::white);
+            page.setPalette(light);
+        }
+        auto* column = new QVBoxLayout(&page);
+        auto* card = new ReportBatchResults(
+            ReportBatchResult{
+                {{kiran, ReportBatchStatus::succeeded, QStringLiteral("Saved"), std::nullopt},
+                 {kiran, ReportBatchStatus::failed, QStringLiteral("No PDF"), std::nullopt}}},
+            &page);
+        column->addWidget(card);
+        page.resize(600, 400);
+        page.show();
+        QApplication::processEvents();
+        QStringList shown;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue; // the status icons
+            shown << label->text();
+            EXPECT_LT(label->palette().color(label->foregroundRole()).lightnessF(), 0.5)
+                << label->text().toStdString();
+        }
+        EXPECT_EQ(shown.size(), 5) << "the counts line and a title and subtitle per entry";
+        auto* title = card->findChild<QToolButton*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("Results for each report"));
+        EXPECT_LT(title->palette().color(QPalette::ButtonText).lightnessF(), 0.5);
+    }
 }
 
 TEST(ReportLibraryCopy, EveryKeyOnceInBothLanguages) {

@@ -285,6 +285,17 @@ void ReportStatusButton::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The card is always the light surface, so its words carry their own ink: the page around it
+// may be a dark dashboard whose light text would vanish on it.
+QString resultsInk(bool muted) {
+    return QStringLiteral("color: %1; background: transparent;")
+        .arg(QColor::fromRgba(muted ? ui::colors::mutedText : ui::colors::text).name());
+}
+
+} // namespace
+
 ReportBatchResults::ReportBatchResults(ReportBatchResult result, QWidget* parent)
     : QFrame(parent), result_(std::move(result)) {
     ui::setRole(this, "card");
@@ -298,8 +309,11 @@ ReportBatchResults::ReportBatchResults(ReportBatchResult result, QWidget* parent
     header_->setChecked(true);
     header_->setArrowType(Qt::DownArrow);
     ui::setTextSize(header_, 14, true);
+    header_->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 4px 0; %1 }").arg(resultsInk(false)));
     subtitle_ = new QLabel(this);
     ui::setRole(subtitle_, "muted");
+    subtitle_->setStyleSheet(resultsInk(true));
     subtitle_->setWordWrap(true);
     list_ = new QWidget(this);
     lines_ = new QVBoxLayout(list_);
@@ -395,9 +409,11 @@ void ReportBatchResults::rebuild() {
         auto* title = new QLabel(entry.identity.description(), line);
         title->setWordWrap(true);
         ui::setTextSize(title, 13, true);
+        title->setStyleSheet(resultsInk(false));
         auto* subtitle = new QLabel(entrySubtitle(entry), line);
         subtitle->setWordWrap(true);
         ui::setRole(subtitle, "muted");
+        subtitle->setStyleSheet(resultsInk(true));
         texts->addWidget(title);
         texts->addWidget(subtitle);
         row->addWidget(icon, 0, Qt::AlignTop);

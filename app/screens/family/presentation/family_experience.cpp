@@ -198,7 +198,7 @@ constexpr int kCardMarginY = 14;
 constexpr int kCardSpacing = 14;
 constexpr int kCardTextSpacing = 3;
 constexpr int kCardStackSpacing = 10;
-constexpr int kCardBadge = 48;
+constexpr int kActionCardBadge = 48;
 constexpr int kCardTrailing = 22;
 
 } // namespace
@@ -266,7 +266,7 @@ QFont FamilyActionCard::subtitleFont() const {
 
 QSize FamilyActionCard::leadingSize() const {
     if (!leading_)
-        return QSize(kCardBadge, kCardBadge);
+        return QSize(kActionCardBadge, kActionCardBadge);
     return leading_->sizeHint()
         .expandedTo(leading_->minimumSizeHint())
         .boundedTo(leading_->maximumSize())
@@ -458,7 +458,8 @@ void FamilyActionCard::paintEvent(QPaintEvent*) {
                         tint.setAlphaF(0.22);
                         p.setPen(Qt::NoPen);
                         p.setBrush(tint);
-                        p.drawRoundedRect(QRectF(at.leading), kCardBadge / 2, kCardBadge / 2);
+                        p.drawRoundedRect(QRectF(at.leading), kActionCardBadge / 2,
+                                          kActionCardBadge / 2);
                     }
                 });
     QPainter p(this);

@@ -8,6 +8,7 @@
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/notifications/push_inbox_binding.h"
+#include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/support/coro.h"

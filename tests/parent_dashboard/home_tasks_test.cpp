@@ -301,15 +301,13 @@ TEST_F(ParentDashboardHomeTasks, AFamilyPlayerStandsForALearnerOnlyWhenItIsTheOn
     personal.personalLocalId = QStringLiteral("cloud-9");
     family->list = {familyStudent("p1", "kiran"), familyStudent("p2", "other", {"kiran"}),
                     familyStudent("p3", "maya", {"maya-2"}), personal};
-    const FamilyChild kiran = FamilyChild::learnerFromJson(test_support::learner("kiran", "Kiran"));
-    const FamilyChild maya = FamilyChild::learnerFromJson(test_support::learner("maya", "Maya"));
+    const FamilyChild kiran = learnerFromJson(test_support::learner("kiran", "Kiran"));
+    const FamilyChild maya = learnerFromJson(test_support::learner("maya", "Maya"));
     EXPECT_FALSE(dashboard->familyDisplayPlayer(kiran));
     ASSERT_TRUE(dashboard->familyDisplayPlayer(maya));
     EXPECT_EQ(dashboard->familyDisplayPlayer(maya)->playerId, QStringLiteral("p3"));
-    EXPECT_TRUE(
-        dashboard->familyDisplayPlayer(FamilyChild::playerFromJson(Json{{"cloud_id", "cloud-9"}})));
-    EXPECT_FALSE(
-        dashboard->familyDisplayPlayer(FamilyChild::playerFromJson(Json{{"cloud_id", "cloud-1"}})));
+    EXPECT_TRUE(dashboard->familyDisplayPlayer(playerFromJson(Json{{"cloud_id", "cloud-9"}})));
+    EXPECT_FALSE(dashboard->familyDisplayPlayer(playerFromJson(Json{{"cloud_id", "cloud-1"}})));
     const auto schedule = dashboard->linkedScheduleStudents();
     ASSERT_EQ(schedule.size(), 2);
     EXPECT_TRUE(schedule[0].aliases.isEmpty());

@@ -469,7 +469,7 @@ TEST_F(ParentActionsTest, HomeMarksReadExceptReportsAndInvoicesAndOpensReportsOv
 
 TEST_F(ParentActionsTest, NoLessonDialogAndASecondTapWhileItIsOpen) {
     openScreen();
-    detach(launchStudentLesson(screen, FamilyChild::learnerFromJson(learner("maya", "Maya"))));
+    detach(launchStudentLesson(screen, learnerFromJson(learner("maya", "Maya"))));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         box = screen->findChild<QMessageBox*>(QStringLiteral("no-lesson-dialog"));
@@ -478,7 +478,7 @@ TEST_F(ParentActionsTest, NoLessonDialogAndASecondTapWhileItIsOpen) {
     EXPECT_EQ(box->windowTitle(), "No Lesson");
     EXPECT_EQ(box->text(), "No new lesson for this student.");
     EXPECT_TRUE(ParentActionState::of(*screen).launchingLesson);
-    detach(launchStudentLesson(screen, FamilyChild::learnerFromJson(learner("maya", "Maya"))));
+    detach(launchStudentLesson(screen, learnerFromJson(learner("maya", "Maya"))));
     test::pump(20);
     EXPECT_EQ(screen->findChildren<QMessageBox*>().size(), 1);
     box->findChild<QPushButton*>(QStringLiteral("no-lesson-ok"))->click();
@@ -492,7 +492,7 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
     // A learner of another centre: the parent chooses the provider in the directory.
     Json elsewhere = learner("kiran", "Kiran");
     elsewhere["centreId"] = "hilltop";
-    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(elsewhere),
+    detach(requestProfessionalAssessment(screen, learnerFromJson(elsewhere),
                                          SessionScopeChanges::revision()));
     test::pump(30);
     ASSERT_FALSE(stack.screens.isEmpty());
@@ -505,7 +505,7 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
     // A learner of the connected centre with the parent's row: the booking.
     Json here = learner("kiran", "Kiran");
     here["centreId"] = "riverside";
-    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(here),
+    detach(requestProfessionalAssessment(screen, learnerFromJson(here),
                                          SessionScopeChanges::revision()));
     test::pump(30);
     if (!bookingParentId(screen->dashboard().parentRow())) {
@@ -520,7 +520,7 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
 
     // A stale revision does nothing.
     const int before = int(stack.screens.size());
-    detach(requestProfessionalAssessment(screen, FamilyChild::learnerFromJson(here),
+    detach(requestProfessionalAssessment(screen, learnerFromJson(here),
                                          SessionScopeChanges::revision() - 1));
     test::pump(30);
     EXPECT_EQ(stack.screens.size(), before);
@@ -551,7 +551,7 @@ TEST_F(ParentActionsTest, AffiliationWithoutCentreUsesTheScreensFranchiseOrSaysS
     openScreen();
     // No parent row id in this fixture's guardian path means the message first.
     const Json player{{"id", 5}, {"screen_name", "Zee"}, {"language", "af"}};
-    detach(applyPlayerForAffiliation(screen, FamilyChild::playerFromJson(player)));
+    detach(applyPlayerForAffiliation(screen, playerFromJson(player)));
     test::pump(30);
     if (!screen->dashboard().resolveParentId()) {
         EXPECT_EQ(lastNotice(), "Missing parent ID. Please log in again.");
@@ -589,14 +589,9 @@ TEST_F(ParentActionsTest, CreateEditAndAffiliateNeedTheParentsId) {
     const Json player{{"id", 5}, {"screen_name", "Zee"}};
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> actions{
         {"create", [this] { return openArcadePlayerCreate(screen); }},
-        {"edit",
-         [this, player] {
-             return openArcadePlayerCreate(screen, FamilyChild::playerFromJson(player));
-         }},
+        {"edit", [this, player] { return openArcadePlayerCreate(screen, playerFromJson(player)); }},
         {"affiliate",
-         [this, player] {
-             return applyPlayerForAffiliation(screen, FamilyChild::playerFromJson(player));
-         }},
+         [this, player] { return applyPlayerForAffiliation(screen, playerFromJson(player)); }},
     };
     for (const auto& [name, run] : actions) {
         ui::SnackBarHost::of(screen)->clearNotices();
@@ -622,8 +617,8 @@ TEST_F(ParentActionsTest, CreatedOrEditedPlayerReloadsTheDashboardOnlyWhenTheScr
     const std::vector<Case> cases{
         {"created", std::nullopt, true, true},
         {"closed", std::nullopt, QVariant(), false},
-        {"edited", FamilyChild::playerFromJson(player), true, true},
-        {"edit closed", FamilyChild::playerFromJson(player), false, false},
+        {"edited", playerFromJson(player), true, true},
+        {"edit closed", playerFromJson(player), false, false},
     };
     for (const Case& c : cases) {
         const int runs = screen->dashboard().dashboardRuns();
@@ -673,7 +668,7 @@ TEST_F(ParentActionsTest, CardTargetIsRememberedOnlyForTheFoundPlayerOfALoadedFa
         if (c.scopeMoved)
             began.syncScope = QStringLiteral("an earlier account");
         const std::optional<QVariantMap> source =
-            test::runTask(childSource(screen, FamilyChild::learnerFromJson(kiran), began));
+            test::runTask(childSource(screen, learnerFromJson(kiran), began));
         EXPECT_EQ(source.has_value(), c.sourceGiven) << c.name;
         const QStringList keys = family::FamilyCardTargets::keysForTests();
         EXPECT_EQ(keys.size(), c.remembered ? 1 : 0) << c.name;
@@ -686,21 +681,20 @@ TEST_F(ParentActionsTest, CardTargetIsRememberedOnlyForTheFoundPlayerOfALoadedFa
         }
     }
     // A personal player that never synced has no source at all.
-    EXPECT_FALSE(test::runTask(childSource(screen, FamilyChild::playerFromJson(Json{{"id", 5}}))));
+    EXPECT_FALSE(test::runTask(childSource(screen, playerFromJson(Json{{"id", 5}}))));
 }
 
 TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileTheyLoadOrFailed) {
     openScreen();
     const Json kiran = learner("kiran", "Kiran");
-    family::KidWalletInput w =
-        childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
+    family::KidWalletInput w = childWalletInput(screen->dashboard(), learnerFromJson(kiran));
     EXPECT_FALSE(w.xp);
     EXPECT_FALSE(w.razurText);
     EXPECT_FALSE(w.zovu);
     EXPECT_FALSE(w.stale);
 
     familyKnowsKiran(true);
-    w = childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
+    w = childWalletInput(screen->dashboard(), learnerFromJson(kiran));
     EXPECT_EQ(w.xp, 120);
     EXPECT_EQ(w.razurText, "12.5");
     EXPECT_EQ(w.zovu, 4);
@@ -708,7 +702,7 @@ TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileThey
     for (const auto& [loading, failed] : {std::pair{true, false}, std::pair{false, true}}) {
         family->loading_ = loading;
         family->failed_ = failed;
-        w = childWalletInput(screen->dashboard(), FamilyChild::learnerFromJson(kiran));
+        w = childWalletInput(screen->dashboard(), learnerFromJson(kiran));
         EXPECT_TRUE(w.stale) << loading << failed;
         EXPECT_EQ(w.xp, 120); // the last values stay
     }
@@ -717,7 +711,7 @@ TEST_F(ParentActionsTest, WalletShowsTheFamilyPlayersBalancesAndIsStaleWhileThey
     // On the overview the wallet follows the players without the page being rebuilt.
     family->list.clear();
     family->announce();
-    detach(openUnifiedChild(screen, FamilyChild::learnerFromJson(kiran), QString()));
+    detach(openUnifiedChild(screen, learnerFromJson(kiran), QString()));
     test::pump(30);
     QWidget* overview = top();
     ASSERT_EQ(overview->objectName(), "parent-child-overview");
@@ -763,10 +757,8 @@ TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
          {"child-edit-student", "child-connect-worlds", "child-home-lesson"}},
     };
     for (const Case& c : cases) {
-        detach(openUnifiedChild(screen,
-                                c.isStudent ? FamilyChild::learnerFromJson(c.row)
-                                            : FamilyChild::playerFromJson(c.row),
-                                QString()));
+        detach(openUnifiedChild(
+            screen, c.isStudent ? learnerFromJson(c.row) : playerFromJson(c.row), QString()));
         test::pump(30);
         QWidget* overview = top();
         ASSERT_EQ(overview->objectName(), "parent-child-overview") << c.name;
@@ -794,7 +786,7 @@ TEST_F(ParentActionsTest, AnOpenWorldPageFollowsTheHomeTasks) {
     homeTasks = {assigned};
     openScreen();
     family::LearningWorldScreen page(
-        screen->view().childWorld(FamilyChild::learnerFromJson(learner("kiran", "Kiran"))),
+        screen->view().childWorld(learnerFromJson(learner("kiran", "Kiran"))),
         components.services());
     page.resize(900, 700);
     page.show();
@@ -824,8 +816,7 @@ TEST_F(ParentActionsTest, AnOpenWorldPageFollowsTheHomeTasks) {
 
 TEST_F(ParentActionsTest, EditStudentReloadsOnlyWhenSavedInTheSameAdultScope) {
     openScreen();
-    detach(openUnifiedChild(screen, FamilyChild::learnerFromJson(learner("kiran", "Kiran")),
-                            QString()));
+    detach(openUnifiedChild(screen, learnerFromJson(learner("kiran", "Kiran")), QString()));
     test::pump(30);
     QWidget* overview = top();
     struct Case {
@@ -855,8 +846,7 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     openScreen();
     Json kiran = learner("kiran", "Kiran");
     kiran["learning_language"] = "Afrikaans";
-    detach(
-        launchStudentArcade(screen, FamilyChild::learnerFromJson(kiran), QStringLiteral("store")));
+    detach(launchStudentArcade(screen, learnerFromJson(kiran), QStringLiteral("store")));
     test::pump(20);
     ASSERT_EQ(stack.navigator->routeNames().last(), "/arcade");
     const QVariantMap args = stack.routeArguments.last().toMap();
@@ -872,14 +862,13 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     stack.navigator->pop();
     test::pump(20);
     // A learner without a slug has no store page.
-    detach(launchStudentArcade(screen, FamilyChild::learnerFromJson(Json{{"name", "Nobody"}}),
+    detach(launchStudentArcade(screen, learnerFromJson(Json{{"name", "Nobody"}}),
                                QStringLiteral("store")));
     test::pump(20);
     EXPECT_EQ(stack.navigator->depth(), 1);
 
     // A personal player plays in Kid Mode with the store intent; without a binding, no source.
-    detach(playArcadeAs(screen,
-                        FamilyChild::playerFromJson(Json{{"id", 5}, {"screen_name", "Zee"}}),
+    detach(playArcadeAs(screen, playerFromJson(Json{{"id", 5}, {"screen_name", "Zee"}}),
                         QStringLiteral("store")));
     test::pump(20);
     ASSERT_EQ(stack.screens, QStringList{"FamilyCardActionScreen"});
@@ -890,8 +879,7 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     stack.navigator->pop();
     test::pump(20);
     // A player whose id is not a whole number is not played.
-    detach(playArcadeAs(screen, FamilyChild::playerFromJson(Json{{"id", "5"}}),
-                        QStringLiteral("store")));
+    detach(playArcadeAs(screen, playerFromJson(Json{{"id", "5"}}), QStringLiteral("store")));
     test::pump(20);
     EXPECT_EQ(stack.screens.size(), 1);
 }

@@ -52,8 +52,7 @@ TEST(FamilyChildRecord, ReadsWhatTheCardsShowFromEitherKindOfMap) {
          "arcade_player:7", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const FamilyChild child =
-            c.isStudent ? FamilyChild::learnerFromJson(c.row) : FamilyChild::playerFromJson(c.row);
+        const FamilyChild child = c.isStudent ? learnerFromJson(c.row) : playerFromJson(c.row);
         EXPECT_EQ(child.isStudent(), c.isStudent) << c.name;
         EXPECT_EQ(child.slug(), QString::fromUtf8(c.slug)) << c.name;
         EXPECT_EQ(child.playerSlug(), QString::fromUtf8(c.playerSlug)) << c.name;
@@ -62,17 +61,17 @@ TEST(FamilyChildRecord, ReadsWhatTheCardsShowFromEitherKindOfMap) {
                                     : std::nullopt)
             << c.name;
         EXPECT_EQ(child.schoolGrade(), c.grade) << c.name;
-        EXPECT_EQ(child.toJson(), c.row) << c.name << ": the map goes on whole";
+        EXPECT_EQ(familyChildMap(child), c.row) << c.name << ": the map goes on whole";
     }
-    const FamilyChild numbered = FamilyChild::playerFromJson(Json{{"id", 5}});
+    const FamilyChild numbered = playerFromJson(Json{{"id", 5}});
     EXPECT_EQ(numbered.playerId(), std::optional<qint64>(5));
-    EXPECT_FALSE(FamilyChild::playerFromJson(Json{{"id", "5"}}).playerId());
-    EXPECT_EQ(FamilyChild::playerFromJson(Json{{"id", "7"}, {"cloud_id", "c-7"}}).cloudId(),
+    EXPECT_FALSE(playerFromJson(Json{{"id", "5"}}).playerId());
+    EXPECT_EQ(playerFromJson(Json{{"id", "7"}, {"cloud_id", "c-7"}}).cloudId(),
               std::optional<QString>("c-7"));
     // A notice's slug and name replace the learner's own, the rest of the map kept.
-    const FamilyChild renamed = FamilyChild::learnerFromJson(
-                                    Json{{"slug", "kiran"}, {"name", "Kiran"}, {"avatar", "a.png"}})
-                                    .renamed(QStringLiteral("kiran-2"), QStringLiteral("K"));
+    const FamilyChild renamed =
+        learnerFromJson(Json{{"slug", "kiran"}, {"name", "Kiran"}, {"avatar", "a.png"}})
+            .renamed(QStringLiteral("kiran-2"), QStringLiteral("K"));
     EXPECT_EQ(renamed.slug(), "kiran-2");
     EXPECT_EQ(renamed.name(), std::optional<QString>("K"));
     EXPECT_EQ(renamed.avatar(), std::optional<QString>("a.png"));

@@ -1,11 +1,14 @@
 #include "app/features/parent_dashboard/family_child.h"
 
+#include "app/core/json_variant.h"
 #include "app/features/gamification/arcade/arcade_profile.h"
+#include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
+#include "app/session/post_login.h"
 
 namespace tessaly::parent {
 
-FamilyChild FamilyChild::read(const Json& row, bool isStudent) {
+FamilyChild readFamilyChild(const Json& row, bool isStudent) {
     FamilyChild c;
     c.row_ = row;
     c.isStudent_ = isStudent;
@@ -27,15 +30,15 @@ FamilyChild FamilyChild::read(const Json& row, bool isStudent) {
     return c;
 }
 
-FamilyChild FamilyChild::learnerFromJson(const Json& row) {
-    return read(row, true);
+FamilyChild learnerFromJson(const Json& row) {
+    return readFamilyChild(row, true);
 }
 
-FamilyChild FamilyChild::playerFromJson(const Json& row) {
-    return read(row, false);
+FamilyChild playerFromJson(const Json& row) {
+    return readFamilyChild(row, false);
 }
 
-QList<FamilyChild> FamilyChild::learnersFromJson(const QList<Json>& rows) {
+QList<FamilyChild> learnersFromJson(const QList<Json>& rows) {
     QList<FamilyChild> out;
     out.reserve(rows.size());
     for (const Json& row : rows)
@@ -43,7 +46,7 @@ QList<FamilyChild> FamilyChild::learnersFromJson(const QList<Json>& rows) {
     return out;
 }
 
-QList<FamilyChild> FamilyChild::playersFromJson(const QList<Json>& rows) {
+QList<FamilyChild> playersFromJson(const QList<Json>& rows) {
     QList<FamilyChild> out;
     out.reserve(rows.size());
     for (const Json& row : rows)
@@ -55,18 +58,31 @@ FamilyChild FamilyChild::renamed(const QString& slug, const QString& name) const
     Json row = row_;
     row["slug"] = json::toStd(slug);
     row["name"] = json::toStd(name);
-    return read(row, isStudent_);
+    return readFamilyChild(row, isStudent_);
+}
+
+QVariant FamilyChild::routeValue() const {
+    return json::toVariantMap(row_);
+}
+
+std::optional<QString> FamilyChild::assessmentCentre(const QSet<QString>& aliases,
+                                                     const QString& activeCentreId) const {
+    return post_login::assessmentCentreForStudent(aliases, activeCentreId, row_);
 }
 
 QString FamilyChild::playerSlug() const {
     return isStudent_ ? slug_ : QStringLiteral("arcade_player:") + slug_;
 }
 
+const Json& familyChildMap(const FamilyChild& child) {
+    return child.row_;
+}
+
 QList<Json> familyChildMaps(const QList<FamilyChild>& children) {
     QList<Json> out;
     out.reserve(children.size());
     for (const FamilyChild& c : children)
-        out.append(c.toJson());
+        out.append(familyChildMap(c));
     return out;
 }
 

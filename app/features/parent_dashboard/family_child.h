@@ -3,7 +3,9 @@
 #include "app/core/json.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace tessaly::parent {
@@ -11,20 +13,19 @@ namespace tessaly::parent {
 // One child of the family as the dashboard holds it: a learner linked through a centre (the
 // server's map laid over the device's row) or a personal arcade player of the parent. Read once
 // from its map, so nothing above the dashboard reads a key of it; the map itself stays whole for
-// the screens and rules it is handed on to.
+// the screens it is handed on to (family_child_json.h reads and gives it).
 class FamilyChild {
 public:
     FamilyChild() = default;
-    static FamilyChild learnerFromJson(const Json& row);
-    static FamilyChild playerFromJson(const Json& row);
-    static QList<FamilyChild> learnersFromJson(const QList<Json>& rows);
-    static QList<FamilyChild> playersFromJson(const QList<Json>& rows);
 
     // The same learner under another slug and name (a notice's own).
     FamilyChild renamed(const QString& slug, const QString& name) const;
-
-    // The map it was read from, unchanged.
-    const Json& toJson() const { return row_; }
+    // The map it was read from, as a route's argument.
+    QVariant routeValue() const;
+    // The centre an assessment of the learner is booked with: `activeCentreId` when every
+    // centre the learner names is it or one of `aliases`; none otherwise.
+    std::optional<QString> assessmentCentre(const QSet<QString>& aliases,
+                                            const QString& activeCentreId) const;
 
     bool isStudent() const { return isStudent_; }
     // A learner's key (`slug`, else `student_slug`, else `studentNumber`); a player's `id` as text.
@@ -52,7 +53,8 @@ public:
     bool operator==(const FamilyChild& other) const { return row_ == other.row_; }
 
 private:
-    static FamilyChild read(const Json& row, bool isStudent);
+    friend FamilyChild readFamilyChild(const Json& row, bool isStudent);
+    friend const Json& familyChildMap(const FamilyChild& child);
 
     Json row_ = Json::object();
     bool isStudent_ = true;
@@ -67,8 +69,5 @@ private:
     std::optional<QString> language_;
     std::optional<QString> cloudId_;
 };
-
-// The maps of the children, for the rules that read a learner's map.
-QList<Json> familyChildMaps(const QList<FamilyChild>& children);
 
 } // namespace tessaly::parent

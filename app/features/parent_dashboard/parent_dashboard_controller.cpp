@@ -13,6 +13,7 @@
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/notifications/push_inbox_binding.h"
+#include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/public/parent_notification_rules.h"
 #include "app/services/scope_changes.h"
 #include "app/sync/node_sync_service.h"
@@ -326,7 +327,7 @@ void ParentDashboardController::setStudents(QList<FamilyChild> students) {
     studentVector_.clear();
     studentVector_.reserve(std::size_t(students_->size()));
     for (const FamilyChild& s : *students_)
-        studentVector_.push_back(s.toJson());
+        studentVector_.push_back(familyChildMap(s));
 }
 
 void ParentDashboardController::setCompletedHomeTasks(QList<Json> tasks) {
@@ -404,7 +405,7 @@ std::optional<FamilyChild> ParentDashboardController::activityStudent(const Json
     const std::optional<Json> found = family::linkedStudentForActivity(studentVector_, notice);
     if (!found)
         return std::nullopt;
-    return FamilyChild::learnerFromJson(*found);
+    return learnerFromJson(*found);
 }
 
 QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& slug) const {
@@ -413,7 +414,7 @@ QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& sl
     Json row = Json::object();
     for (const FamilyChild& s : *students_)
         if (s.slug() == slug) {
-            row = s.toJson();
+            row = familyChildMap(s);
             break;
         }
     QList<Json> out;
@@ -427,7 +428,7 @@ QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& sl
 QList<Json> ParentDashboardController::completedLessonsFor(const FamilyChild& student) const {
     QList<Json> out;
     for (const Json& task : completedHomeTasks_)
-        if (family::homeLessonMatchesStudent(task, student.toJson(), student.slug()))
+        if (family::homeLessonMatchesStudent(task, familyChildMap(student), student.slug()))
             out << task;
     return out;
 }
@@ -683,7 +684,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         [self, revision, scope, franchiseId](const QList<api::StudentDto>& students) {
             if (!self || !self->sameAdultScope(revision, scope))
                 return;
-            self->setStudents(FamilyChild::learnersFromJson(dashboardRawsOf(students)));
+            self->setStudents(learnersFromJson(dashboardRawsOf(students)));
             self->showingSavedPlayers_ = true;
             self->franchiseId_ = franchiseId;
             self->emitChanged();
@@ -732,8 +733,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         const QList<FamilyChild> rows = co_await std::move(local);
         if (!self)
             co_return true;
-        learners =
-            FamilyChild::learnersFromJson(mergeGuardianLearners(server, familyChildMaps(rows)));
+        learners = learnersFromJson(mergeGuardianLearners(server, familyChildMaps(rows)));
     }
 
     std::optional<Json> centre;

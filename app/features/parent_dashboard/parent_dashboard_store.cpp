@@ -2,6 +2,7 @@
 
 #include "app/core/json_variant.h"
 #include "app/db_helper/db_helper.h"
+#include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 
 namespace tessaly::parent {
@@ -12,7 +13,7 @@ QList<FamilyChild> storeLearners(const QList<QVariantMap>& rows) {
     QList<FamilyChild> out;
     out.reserve(rows.size());
     for (const QVariantMap& row : rows)
-        out.append(FamilyChild::learnerFromJson(json::fromVariantMap(row)));
+        out.append(learnerFromJson(json::fromVariantMap(row)));
     return out;
 }
 
@@ -44,7 +45,7 @@ QCoro::Task<QList<FamilyChild>> DbParentDashboardStore::arcadePlayersOfParent(qi
     QList<FamilyChild> out;
     out.reserve(rows.size());
     for (const QVariantMap& row : rows)
-        out.append(FamilyChild::playerFromJson(json::fromVariantMap(row)));
+        out.append(playerFromJson(json::fromVariantMap(row)));
     co_return out;
 }
 

@@ -279,9 +279,8 @@ QCoro::Task<void> parentOpenCardAction(ParentChildSteps steps, QString action) {
 QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
     if (!dashboardStillShown(steps.screen))
         co_return;
-    auto closed = parentPushActionScreen(
-        steps.screen, QStringLiteral("StudentProfileEditScreen"),
-        {{QStringLiteral("student"), json::toVariantMap(steps.child.toJson())}});
+    auto closed = parentPushActionScreen(steps.screen, QStringLiteral("StudentProfileEditScreen"),
+                                         {{QStringLiteral("student"), steps.child.routeValue()}});
     const QVariant saved = co_await std::move(closed);
     if (saved.typeId() != QMetaType::Bool || !saved.toBool() ||
         !dashboardStillShown(steps.screen) ||
@@ -706,7 +705,7 @@ QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
     }
     QVariantMap options{{QStringLiteral("parentId"), *parentId}};
     if (player)
-        options.insert(QStringLiteral("player"), json::toVariantMap(player->toJson()));
+        options.insert(QStringLiteral("player"), player->routeValue());
     try {
         auto closed = parentPushActionScreen(screen, QStringLiteral("ArcadePlayerCreateScreen"),
                                              std::move(options));
@@ -733,18 +732,18 @@ QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Fa
     if (slug.isEmpty())
         co_return;
     // The learner's own map goes on as the page's arguments, with these read from it.
-    Json args = student.toJson().is_object() ? student.toJson() : Json::object();
-    args["slug"] = json::str(slug);
-    args["name"] = json::str(student.anyName().value_or(QStringLiteral("Player")));
-    if (!args.contains("avatar"))
-        args["avatar"] = nullptr;
-    args["language"] = json::str(student.learningLanguage().value_or(QStringLiteral("English")));
-    args["arcadeOnly"] = false;
-    args["arcadeTab"] = json::str(tab);
-    args["destinationOnly"] = true;
-    args["parentView"] = true;
-    args["onCreateMission"] = nullptr;
-    QVariantMap options = json::toVariantMap(args);
+    QVariantMap options = student.routeValue().toMap();
+    options.insert(QStringLiteral("slug"), slug);
+    options.insert(QStringLiteral("name"), student.anyName().value_or(QStringLiteral("Player")));
+    if (!options.contains(QStringLiteral("avatar")))
+        options.insert(QStringLiteral("avatar"), QVariant());
+    options.insert(QStringLiteral("language"),
+                   student.learningLanguage().value_or(QStringLiteral("English")));
+    options.insert(QStringLiteral("arcadeOnly"), false);
+    options.insert(QStringLiteral("arcadeTab"), tab);
+    options.insert(QStringLiteral("destinationOnly"), true);
+    options.insert(QStringLiteral("parentView"), true);
+    options.insert(QStringLiteral("onCreateMission"), QVariant());
     std::optional<TenantConfig> config;
     if (SessionManager* manager = SessionRuntime::manager())
         config = manager->tenantConfig();
@@ -842,8 +841,7 @@ QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> 
                 if (const Json* slug = json::find(centre, {"franchiseSlug"});
                     slug && slug->is_string())
                     slugs.insert(json::toQString(*slug));
-    const std::optional<QString> centre =
-        post_login::assessmentCentreForStudent(slugs, centreId, student.toJson());
+    const std::optional<QString> centre = student.assessmentCentre(slugs, centreId);
     if (!centre) {
         parentActionNotice(
             screen, "Open this player’s connected Vadevera Varuv to choose the correct centre.");

@@ -5,10 +5,9 @@
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/sync/outbox_staging.h"
 #include "tests/centre/centre_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/printers.h"
-#include "tests/support/test_paths.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -440,16 +439,10 @@ TEST_F(RosterDay, APlacementLeavesTheseRows) {
     static const QRegularExpression uuid(
         QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
     actual.replace(kCentre, QStringLiteral("<centre>")).replace(uuid, QStringLiteral("<id>"));
-    const QString goldenPath =
-        sourceDir() + QStringLiteral("/tests/centre/roster_placement_golden.txt");
-    if (qEnvironmentVariableIsSet("TESSALY_WRITE_GOLDEN")) {
-        QFile file(goldenPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual.toUtf8());
-    }
-    QFile expected(goldenPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+    const auto expected =
+        test::goldenText(QStringLiteral("tests/centre/roster_placement_golden.txt"), actual);
+    ASSERT_TRUE(expected) << "tests/centre/roster_placement_golden.txt";
+    EXPECT_EQ(actual.toStdString(), expected->toStdString());
 }
 
 } // namespace

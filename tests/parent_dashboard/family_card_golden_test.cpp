@@ -8,6 +8,7 @@
 #include "app/widgets/player_portrait.h"
 #include "tests/components/components_fixture.h"
 #include "tests/parent_dashboard/dashboard_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/widget_harness.h"
 #include "tools/dev_backend/dev_parent.h"
@@ -143,16 +144,10 @@ TEST_F(FamilyCardGolden, TheFirstChildCardShowsTheRecordedFamily) {
                  QStringLiteral(" | size ") + QString::number(avatar->portrait()->size());
 
     const QString actual = lines.join(u'\n') + u'\n';
-    const QString goldenPath =
-        test::sourceDir() + QStringLiteral("/tests/parent_dashboard/family_card_golden.txt");
-    if (qEnvironmentVariableIsSet("TESSALY_WRITE_GOLDEN")) {
-        QFile out(goldenPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-    }
-    QFile expected(goldenPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+    const auto expected =
+        test::goldenText(QStringLiteral("tests/parent_dashboard/family_card_golden.txt"), actual);
+    ASSERT_TRUE(expected) << "tests/parent_dashboard/family_card_golden.txt";
+    EXPECT_EQ(actual.toStdString(), expected->toStdString());
 }
 
 } // namespace

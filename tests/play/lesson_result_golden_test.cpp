@@ -11,9 +11,9 @@
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/features/student_sync/student_settings_service.h"
 #include "tests/play/lesson_completion_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_paths.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -152,15 +152,9 @@ TEST_F(LessonResultGolden, ReadingRowAndCompletionLeaveTheseRows) {
             "SELECT entity_type, entity_id, op, status, attempts, last_error, payload_json "
             "FROM sync_queue ORDER BY created_at, rowid;\n"),
         from, to);
-    const QString goldenPath = test::sourceDir() + q("/tests/play/lesson_result_golden.txt");
-    if (qEnvironmentVariableIsSet("TESSALY_WRITE_GOLDEN")) {
-        QFile out(goldenPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-    }
-    QFile expected(goldenPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+    const auto expected = test::goldenText(q("tests/play/lesson_result_golden.txt"), actual);
+    ASSERT_TRUE(expected) << "tests/play/lesson_result_golden.txt";
+    EXPECT_EQ(actual.toStdString(), expected->toStdString());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_repository.h"
 #include "app/features/report_cards/report_card_sections.h"
-#include "app/screens/report_card/report_card_screen.h"
+#include "app/screens/report_cards/report_card_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

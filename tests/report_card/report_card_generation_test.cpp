@@ -13,7 +13,7 @@
 #include "app/features/report_cards/tessaly_reading_report_service.h"
 #include "app/features/report_cards/tessaly_reading_skills_test_service.h"
 #include "app/screens/evaluation/report_card_details_dialog.h"
-#include "app/screens/report_card/report_card_screen.h"
+#include "app/screens/report_cards/report_card_screen.h"
 #include "app/screens/report_cards/report_review_dialog.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/snack_bar.h"

@@ -1,5 +1,5 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/screens/report_card/report_panel_kit.h"
+#include "app/screens/report_cards/report_panel_kit.h"
 #include "tests/support/widget_harness.h"
 
 #include <QGraphicsOpacityEffect>

@@ -7,7 +7,7 @@
 #include "app/features/report_cards/shared_report_tiles.h"
 #include "app/features/report_cards/tessaly_reading_report_service.h"
 #include "app/features/report_cards/tessaly_reading_skills_test_service.h"
-#include "app/screens/report_card/report_card_screen.h"
+#include "app/screens/report_cards/report_card_screen.h"
 #include "app/screens/report_cards/report_review_dialog.h"
 #include "app/ui/snack_bar.h"
 #include "plugins/memory_secure_storage.h"

@@ -1,4 +1,4 @@
-#include "app/screens/report_card/report_panel_kit.h"
+#include "app/screens/report_cards/report_panel_kit.h"
 
 #include "app/core/platform/ui_platform.h"
 #include "app/utils/student_asset_utils.h"

@@ -1,9 +1,9 @@
-#include "app/screens/report_card/report_card_area_screens.h"
+#include "app/screens/report_cards/report_card_area_screens.h"
 
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_services.h"
-#include "app/screens/report_card/report_card_screen.h"
 #include "app/screens/report_cards/lesson_history_screen.h"
+#include "app/screens/report_cards/report_card_screen.h"
 #include "app/ui/screen_registry.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/screens/report_card/report_card_area_copy.h"
+#include "app/screens/report_cards/report_card_area_copy.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/screens/report_card/shared_reports_section.h"
+#include "app/screens/report_cards/shared_reports_section.h"
 
 #include "app/core/async.h"
 #include "app/core/log.h"
@@ -7,7 +7,7 @@
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/report_cards/report_card_repository.h"
 #include "app/features/report_cards/shared_report_tiles.h"
-#include "app/screens/report_card/report_panel_kit.h"
+#include "app/screens/report_cards/report_panel_kit.h"
 #include "app/ui/screen_task.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/flow_layout.h"

@@ -11,7 +11,7 @@
 #include "app/features/report_cards/tessaly_reading_report_service.h"
 #include "app/features/report_cards/tessaly_reading_skills_test_service.h"
 #include "app/screens/evaluation/evaluation_dialogs.h"
-#include "app/screens/report_card/report_card_screen.h"
+#include "app/screens/report_cards/report_card_screen.h"
 #include "app/screens/report_cards/report_review_dialog.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/screen_task.h"

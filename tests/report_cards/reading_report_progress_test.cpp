@@ -1,5 +1,5 @@
 #include "app/features/report_cards/reading_report_chart_data.h"
-#include "app/screens/report_cards/reading_report_progress_charts.h"
+#include "app/screens/evaluation/reading_report_progress_charts.h"
 #include "tests/support/printers.h"
 
 #include <QCategoryAxis>

@@ -6,7 +6,7 @@
 #include "app/features/evaluation/services/evaluation_sync_service.h"
 #include "app/features/evaluation/store/evaluation_local_db.h"
 #include "app/screens/evaluation/evaluation_dialogs.h"
-#include "app/screens/report_cards/reading_report_progress_charts.h"
+#include "app/screens/evaluation/reading_report_progress_charts.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "app/screens/report_cards/reading_report_progress_charts.h"
+#include "app/screens/evaluation/reading_report_progress_charts.h"
 
-#include "app/screens/report_cards/line_chart/line_chart.h"
+#include "app/screens/evaluation/line_chart/line_chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/screens/report_cards/line_chart/line_chart.h"
+#include "app/screens/evaluation/line_chart/line_chart.h"
 
 #include "app/core/side_module.h"
 

@@ -1,5 +1,5 @@
 // The chart module: only this file sees the chart library.
-#include "app/screens/report_cards/line_chart/line_chart.h"
+#include "app/screens/evaluation/line_chart/line_chart.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -18,21 +18,9 @@ QList<QPair<QString, QString>> franchiseQuery(const QString& franchiseId) {
     return {{QStringLiteral("franchiseId"), franchiseId}};
 }
 
-Json classSessionBody(const NodeBackendApi::ClassSession& c) {
-    return Json{{"name", s(c.name)},
-                {"code", s(c.code)},
-                {"colour", s(c.colour)},
-                {"duration", c.duration},
-                {"language", s(c.language)},
-                {"level_code", s(c.levelCode)},
-                {"teaching_space_slug", s(c.teachingSpaceSlug)}};
-}
-
-Json teachingSpaceBody(const NodeBackendApi::TeachingSpace& t) {
-    return Json{{"name", s(t.name)},
-                {"capacity", t.capacity},
-                {"colour", s(t.colour)},
-                {"therapist_slug", s(t.therapistSlug)}};
+QString centreItemPath(NodeBackendApi::CentreItem item) {
+    return item == NodeBackendApi::CentreItem::classSession ? QStringLiteral("/class-session")
+                                                            : QStringLiteral("/teaching-space");
 }
 
 // An optional id goes into the body only when it is there and not null.
@@ -263,55 +251,28 @@ QCoro::Task<Json> NodeBackendApi::getClassSessions(QString franchiseId) {
                                franchiseQuery(id));
 }
 
-QCoro::Task<Json> NodeBackendApi::createCentreItem(QString kind, QString franchiseId, Json body) {
-    co_return co_await send(QStringLiteral("POST"), u'/' + kind + QStringLiteral("/create"),
-                            franchiseQuery(franchiseId), std::move(body));
-}
-
-QCoro::Task<Json> NodeBackendApi::patchCentreItem(QString kind, QString id, QString franchiseId,
-                                                  Json body) {
-    co_return co_await send(QStringLiteral("PATCH"), u'/' + kind + u'/' + pathSegment(id),
-                            franchiseQuery(franchiseId), std::move(body));
-}
-
-QCoro::Task<Json> NodeBackendApi::deleteCentreItem(QString kind, QString id, QString franchiseId) {
-    co_return co_await send(QStringLiteral("DELETE"), u'/' + kind + u'/' + pathSegment(id),
-                            franchiseQuery(franchiseId), std::nullopt);
-}
-
-QCoro::Task<Json> NodeBackendApi::createClassSession(QString franchiseId, ClassSession session) {
-    co_return co_await createCentreItem(QStringLiteral("class-session"), std::move(franchiseId),
-                                        classSessionBody(session));
-}
-
-QCoro::Task<Json> NodeBackendApi::patchClassSession(QString id, QString franchiseId,
-                                                    ClassSession session) {
-    co_return co_await patchCentreItem(QStringLiteral("class-session"), std::move(id),
-                                       std::move(franchiseId), classSessionBody(session));
-}
-
-QCoro::Task<Json> NodeBackendApi::deleteClassSession(QString id, QString franchiseId) {
-    co_return co_await deleteCentreItem(QStringLiteral("class-session"), std::move(id),
-                                        std::move(franchiseId));
-}
-
 QCoro::Task<Json> NodeBackendApi::getTeachingSpaces(QString franchiseId) {
     co_return co_await getList(QStringLiteral("/teaching-space/list"), franchiseQuery(franchiseId));
 }
 
-QCoro::Task<Json> NodeBackendApi::createTeachingSpace(QString franchiseId, TeachingSpace space) {
-    co_return co_await createCentreItem(QStringLiteral("teaching-space"), std::move(franchiseId),
-                                        teachingSpaceBody(space));
+QCoro::Task<Json> NodeBackendApi::saveCentreItem(CentreItem item, QString franchiseId,
+                                                 std::optional<QString> id, Json body) {
+    const QString kind = centreItemPath(item);
+    if (!id)
+        co_return co_await send(QStringLiteral("POST"), kind + QStringLiteral("/create"),
+                                franchiseQuery(franchiseId), std::move(body));
+    co_return co_await send(QStringLiteral("PATCH"), kind + u'/' + pathSegment(*id),
+                            franchiseQuery(franchiseId), std::move(body));
 }
 
-QCoro::Task<Json> NodeBackendApi::patchTeachingSpace(QString id, QString franchiseId,
-                                                     TeachingSpace space) {
-    co_return co_await patchCentreItem(QStringLiteral("teaching-space"), std::move(id),
-                                       std::move(franchiseId), teachingSpaceBody(space));
+QCoro::Task<Json> NodeBackendApi::deleteCentreItem(CentreItem item, QString id,
+                                                   QString franchiseId) {
+    co_return co_await send(QStringLiteral("DELETE"), centreItemPath(item) + u'/' + pathSegment(id),
+                            franchiseQuery(franchiseId), std::nullopt);
 }
 
-QCoro::Task<Json> NodeBackendApi::deleteTeachingSpace(QString id, QString franchiseId) {
-    co_return co_await deleteCentreItem(QStringLiteral("teaching-space"), std::move(id),
+QCoro::Task<Json> NodeBackendApi::deleteClassSession(QString id, QString franchiseId) {
+    co_return co_await deleteCentreItem(CentreItem::classSession, std::move(id),
                                         std::move(franchiseId));
 }
 

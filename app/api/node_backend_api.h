@@ -60,24 +60,18 @@ public:
     // Timetable.
     QCoro::Task<Json> getTimetableProfilesBundle(QString franchiseId);
     QCoro::Task<Json> putTimetableProfile(QString franchiseId, Json profile, QString profileId);
+    // A centre's class sessions and teaching spaces, below "/class-session" and "/teaching-space"
+    // with the centre in the query.
+    enum class CentreItem { classSession, teachingSpace };
     QCoro::Task<Json> getClassSessions(QString franchiseId);
-    struct ClassSession {
-        QString name, code, colour;
-        qint64 duration = 0;
-        QString language, levelCode, teachingSpaceSlug;
-    };
-    QCoro::Task<Json> createClassSession(QString franchiseId, ClassSession session);
-    QCoro::Task<Json> patchClassSession(QString id, QString franchiseId, ClassSession session);
-    QCoro::Task<Json> deleteClassSession(QString id, QString franchiseId);
-    struct TeachingSpace {
-        QString name;
-        qint64 capacity = 0;
-        QString colour, therapistSlug;
-    };
     QCoro::Task<Json> getTeachingSpaces(QString franchiseId);
-    QCoro::Task<Json> createTeachingSpace(QString franchiseId, TeachingSpace space);
-    QCoro::Task<Json> patchTeachingSpace(QString id, QString franchiseId, TeachingSpace space);
-    QCoro::Task<Json> deleteTeachingSpace(QString id, QString franchiseId);
+    // Creates the item without an id ("POST /<kind>/create") and changes it with one ("PATCH
+    // /<kind>/<id>"). The body is the item's record as the contract writes it, less its slug: the
+    // records sit above this layer.
+    QCoro::Task<Json> saveCentreItem(CentreItem item, QString franchiseId,
+                                     std::optional<QString> id, Json body);
+    QCoro::Task<Json> deleteCentreItem(CentreItem item, QString id, QString franchiseId);
+    QCoro::Task<Json> deleteClassSession(QString id, QString franchiseId);
     QCoro::Task<Json> getTherapists(QString franchiseId);
     QCoro::Task<Json> getCentreHomeLessonResults();
 
@@ -91,12 +85,6 @@ private:
     QCoro::Task<Json> getList(QString path, Query query = {});
     // Any method with a JSON body; the answer as a map.
     QCoro::Task<Json> send(QString method, QString path, Query query, std::optional<Json> body);
-    // A centre's class sessions and teaching spaces: "/<kind>/create", "/<kind>/<id>", with the
-    // centre in the query.
-    QCoro::Task<Json> createCentreItem(QString kind, QString franchiseId, Json body);
-    QCoro::Task<Json> patchCentreItem(QString kind, QString id, QString franchiseId, Json body);
-    QCoro::Task<Json> deleteCentreItem(QString kind, QString id, QString franchiseId);
-
     std::shared_ptr<NodeApiClient> client_;
 };
 

@@ -23,21 +23,29 @@ std::optional<QString> optionalText(const Json& map, Keys keys) {
     return asOptionalString(first(map, keys));
 }
 
-template <class Dto> std::vector<Dto> listOf(const Json& map, Keys keys) {
+template <class Dto, class Read = Dto (*)(const Json&)>
+std::vector<Dto> listOf(const Json& map, Keys keys, Read read = &Dto::fromJson) {
     std::vector<Dto> out;
     const Json* value = first(map, keys);
     if (!value || !value->is_array())
         return out;
     for (const Json& element : *value)
         if (element.is_object())
-            out.push_back(Dto::fromJson(element));
+            out.push_back(read(element));
     return out;
+}
+
+template <class Dto> Json jsonOf(const Dto& item) {
+    if constexpr (requires { item.toJson(); })
+        return item.toJson();
+    else
+        return contract::toJson(item);
 }
 
 template <class Dto> Json arrayOf(const std::vector<Dto>& items) {
     Json out = Json::array();
     for (const Dto& item : items)
-        out.push_back(item.toJson());
+        out.push_back(jsonOf(item));
     return out;
 }
 
@@ -204,8 +212,8 @@ Json StudentSummaryDto::toJson() const {
     return out;
 }
 
-TeachingSpaceDto TeachingSpaceDto::fromJson(const Json& map) {
-    TeachingSpaceDto d;
+TeachingSpace teachingSpaceFromJson(const Json& map) {
+    TeachingSpace d;
     d.slug = text(map, {"slug", "teaching_space_slug"});
     d.name = text(map, {"name"});
     d.capacity = asInt(first(map, {"capacity"}));
@@ -214,18 +222,18 @@ TeachingSpaceDto TeachingSpaceDto::fromJson(const Json& map) {
     return d;
 }
 
-Json TeachingSpaceDto::toJson() const {
+Json toJson(const TeachingSpace& s) {
     Json out = Json::object();
-    out["slug"] = toStd(slug);
-    out["name"] = toStd(name);
-    out["capacity"] = capacity;
-    out["colour"] = toStd(colour);
-    out["therapist_slug"] = toStd(therapistSlug);
+    out["slug"] = toStd(s.slug);
+    out["name"] = toStd(s.name);
+    out["capacity"] = s.capacity;
+    out["colour"] = toStd(s.colour);
+    out["therapist_slug"] = toStd(s.therapistSlug);
     return out;
 }
 
-ClassSessionDto ClassSessionDto::fromJson(const Json& map) {
-    ClassSessionDto d;
+ClassSession classSessionFromJson(const Json& map) {
+    ClassSession d;
     d.slug = text(map, {"slug", "class_session_slug"});
     d.name = text(map, {"name"});
     d.code = text(map, {"code"});
@@ -237,16 +245,16 @@ ClassSessionDto ClassSessionDto::fromJson(const Json& map) {
     return d;
 }
 
-Json ClassSessionDto::toJson() const {
+Json toJson(const ClassSession& c) {
     Json out = Json::object();
-    out["slug"] = toStd(slug);
-    out["name"] = toStd(name);
-    out["code"] = toStd(code);
-    out["colour"] = toStd(colour);
-    out["duration"] = duration;
-    out["language"] = toStd(language);
-    out["level_code"] = toStd(levelCode);
-    out["teaching_space_slug"] = toStd(teachingSpaceSlug);
+    out["slug"] = toStd(c.slug);
+    out["name"] = toStd(c.name);
+    out["code"] = toStd(c.code);
+    out["colour"] = toStd(c.colour);
+    out["duration"] = c.duration;
+    out["language"] = toStd(c.language);
+    out["level_code"] = toStd(c.levelCode);
+    out["teaching_space_slug"] = toStd(c.teachingSpaceSlug);
     return out;
 }
 
@@ -353,8 +361,10 @@ Json RosterDayDto::toJson() const {
 DashboardSnapshotDto DashboardSnapshotDto::fromJson(const Json& map) {
     DashboardSnapshotDto d;
     d.summary = DashboardSummaryDto::fromJson(asMap(first(map, {"summary", "dashboard", "meta"})));
-    d.teachingSpaces = listOf<TeachingSpaceDto>(map, {"teaching_spaces", "spaces"});
-    d.classSessions = listOf<ClassSessionDto>(map, {"class_sessions", "sessions"});
+    d.teachingSpaces =
+        listOf<TeachingSpace>(map, {"teaching_spaces", "spaces"}, &teachingSpaceFromJson);
+    d.classSessions =
+        listOf<ClassSession>(map, {"class_sessions", "sessions"}, &classSessionFromJson);
     d.catchups = listOf<CatchupDto>(map, {"catchups"});
     d.students = listOf<StudentSummaryDto>(map, {"students"});
     if (const Json* day = first(map, {"roster_day", "rosterDay"}); day && day->is_object())
@@ -385,14 +395,6 @@ StudentSummary toDomain(const StudentSummaryDto& d) {
     return StudentSummary(d);
 }
 
-TeachingSpace toDomain(const TeachingSpaceDto& d) {
-    return TeachingSpace(d);
-}
-
-ClassSession toDomain(const ClassSessionDto& d) {
-    return ClassSession(d);
-}
-
 Catchup toDomain(const CatchupDto& d) {
     return Catchup(d);
 }
@@ -411,8 +413,8 @@ RosterDay toDomain(const RosterDayDto& d) {
 
 DashboardSnapshot toDomain(const DashboardSnapshotDto& d, DashboardKind kind) {
     DashboardSnapshot::Fields f{toDomain(d.summary, kind)};
-    f.teachingSpaces = domainOf(d.teachingSpaces);
-    f.classSessions = domainOf(d.classSessions);
+    f.teachingSpaces = d.teachingSpaces;
+    f.classSessions = d.classSessions;
     f.catchups = domainOf(d.catchups);
     f.students = domainOf(d.students);
     if (d.rosterDay)
@@ -443,14 +445,6 @@ StudentSummaryDto toDto(const StudentSummary& r) {
     return {r.fields()};
 }
 
-TeachingSpaceDto toDto(const TeachingSpace& r) {
-    return {r.fields()};
-}
-
-ClassSessionDto toDto(const ClassSession& r) {
-    return {r.fields()};
-}
-
 CatchupDto toDto(const Catchup& r) {
     return {r.fields()};
 }
@@ -470,8 +464,8 @@ RosterDayDto toDto(const RosterDay& r) {
 DashboardSnapshotDto toDto(const DashboardSnapshot& r) {
     DashboardSnapshotDto d;
     d.summary = toDto(r.summary());
-    d.teachingSpaces = dtosOf(r.teachingSpaces());
-    d.classSessions = dtosOf(r.classSessions());
+    d.teachingSpaces = r.teachingSpaces();
+    d.classSessions = r.classSessions();
     d.catchups = dtosOf(r.catchups());
     d.students = dtosOf(r.students());
     if (r.rosterDay())

@@ -37,15 +37,12 @@ struct StudentSummaryDto : StudentSummary::Fields {
     Json toJson() const;
 };
 
-struct TeachingSpaceDto : TeachingSpace::Fields {
-    static TeachingSpaceDto fromJson(const Json& map);
-    Json toJson() const;
-};
-
-struct ClassSessionDto : ClassSession::Fields {
-    static ClassSessionDto fromJson(const Json& map);
-    Json toJson() const;
-};
+// A teaching space and a class session are their own transfer objects. Every field is read, so
+// none keeps its default.
+TeachingSpace teachingSpaceFromJson(const Json& map);
+Json toJson(const TeachingSpace& space);
+ClassSession classSessionFromJson(const Json& map);
+Json toJson(const ClassSession& session);
 
 struct CatchupDto : Catchup::Fields {
     static CatchupDto fromJson(const Json& map);
@@ -66,7 +63,7 @@ struct RosterDayDto : RosterDayMembers<RosterRowDto> {
 };
 
 struct DashboardSnapshotDto
-    : DashboardSnapshotMembers<DashboardSummaryDto, TeachingSpaceDto, ClassSessionDto, CatchupDto,
+    : DashboardSnapshotMembers<DashboardSummaryDto, TeachingSpace, ClassSession, CatchupDto,
                                StudentSummaryDto, RosterDayDto> {
     static DashboardSnapshotDto fromJson(const Json& map);
     Json toJson() const;
@@ -77,8 +74,6 @@ struct DashboardSnapshotDto
 DashboardSnapshot toDomain(const DashboardSnapshotDto& dto, DashboardKind kind);
 DashboardSummary toDomain(const DashboardSummaryDto& dto, DashboardKind kind);
 StudentSummary toDomain(const StudentSummaryDto& dto);
-TeachingSpace toDomain(const TeachingSpaceDto& dto);
-ClassSession toDomain(const ClassSessionDto& dto);
 Catchup toDomain(const CatchupDto& dto);
 RosterDay toDomain(const RosterDayDto& dto); // the override flag is dropped
 RosterRow toDomain(const RosterRowDto& dto);
@@ -87,8 +82,6 @@ RosterRow toDomain(const RosterRowDto& dto);
 DashboardSnapshotDto toDto(const DashboardSnapshot& record);
 DashboardSummaryDto toDto(const DashboardSummary& record);
 StudentSummaryDto toDto(const StudentSummary& record);
-TeachingSpaceDto toDto(const TeachingSpace& record);
-ClassSessionDto toDto(const ClassSession& record);
 CatchupDto toDto(const Catchup& record);
 RosterDayDto toDto(const RosterDay& record); // never an override
 RosterRowDto toDto(const RosterRow& record);

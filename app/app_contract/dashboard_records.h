@@ -72,54 +72,30 @@ private:
     Fields f_;
 };
 
-class TeachingSpace {
-public:
-    struct Fields {
-        QString slug;
-        QString name;
-        qint64 capacity = 0;
-        QString colour;
-        QString therapistSlug;
-    };
-    explicit TeachingSpace(Fields fields) : f_(std::move(fields)) {}
+// A room of a centre and a class held in one. The timetable edits both, so they are plain values
+// rather than records built once; their defaults are what the timetable shows for a field it was
+// not given. They are also their own transfer objects (contract_dtos.h).
+struct TeachingSpace {
+    QString slug;
+    QString name = QStringLiteral("Tessaly");
+    qint64 capacity = 10;
+    QString colour = QStringLiteral("#673AB7");
+    QString therapistSlug;
 
-    const Fields& fields() const { return f_; }
-    const QString& slug() const { return f_.slug; }
-    const QString& name() const { return f_.name; }
-    qint64 capacity() const { return f_.capacity; }
-    const QString& colour() const { return f_.colour; }
-    const QString& therapistSlug() const { return f_.therapistSlug; }
-
-private:
-    Fields f_;
+    bool operator==(const TeachingSpace&) const = default;
 };
 
-class ClassSession {
-public:
-    struct Fields {
-        QString slug;
-        QString name;
-        QString code;
-        QString colour;
-        qint64 duration = 0; // minutes
-        QString language;
-        QString levelCode;
-        QString teachingSpaceSlug;
-    };
-    explicit ClassSession(Fields fields) : f_(std::move(fields)) {}
+struct ClassSession {
+    QString slug;
+    QString name = QStringLiteral("Tessaly");
+    QString code = QStringLiteral("011");
+    QString colour = QStringLiteral("#5FBF3F");
+    qint64 duration = 45; // minutes
+    QString language = QStringLiteral("english");
+    QString levelCode = QStringLiteral("grade 2");
+    QString teachingSpaceSlug;
 
-    const Fields& fields() const { return f_; }
-    const QString& slug() const { return f_.slug; }
-    const QString& name() const { return f_.name; }
-    const QString& code() const { return f_.code; }
-    const QString& colour() const { return f_.colour; }
-    qint64 duration() const { return f_.duration; }
-    const QString& language() const { return f_.language; }
-    const QString& levelCode() const { return f_.levelCode; }
-    const QString& teachingSpaceSlug() const { return f_.teachingSpaceSlug; }
-
-private:
-    Fields f_;
+    bool operator==(const ClassSession&) const = default;
 };
 
 class Catchup {

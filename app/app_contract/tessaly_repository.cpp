@@ -73,9 +73,9 @@ DashboardSnapshot TessalyRepositoryImpl::mergeDashboardSnapshots(
             continue;
         last = &**snapshot;
         for (const auto& x : last->teachingSpaces())
-            spaces.put(x.slug().trimmed(), x);
+            spaces.put(x.slug.trimmed(), x);
         for (const auto& x : last->classSessions())
-            sessions.put(x.slug().trimmed(), x);
+            sessions.put(x.slug.trimmed(), x);
         for (const auto& x : last->catchups())
             catchups.put(x.id().trimmed(), x);
         for (const auto& x : last->students())

@@ -38,9 +38,9 @@
 namespace tessaly::widgets {
 
 using affiliated::_parseColor;
-using affiliated::ClassSessionSummary;
 using affiliated::readableForeground;
 using affiliated::TimetableSpecialSession;
+using contract::ClassSession;
 
 namespace {
 
@@ -628,9 +628,8 @@ QString formatSessionLevel(const QString& text) {
     return words(text, QStringLiteral("Level"), true);
 }
 
-QList<int>
-sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
-                   const std::function<std::optional<ClassSessionSummary>(int)>& linked) {
+QList<int> sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
+                              const std::function<std::optional<ClassSession>(int)>& linked) {
     QList<int> indices;
     for (int i = 0; i < slotCount; ++i)
         if (!students.value(i).isEmpty() || (linked && linked(i)))
@@ -1147,7 +1146,7 @@ QWidget* RosterCard::buildBins() {
     return area;
 }
 
-QWidget* RosterCard::buildSessionTag(const ClassSessionSummary& session) {
+QWidget* RosterCard::buildSessionTag(const ClassSession& session) {
     const QColor colour = _parseColor(session.colour, kSessionFallback);
     QStringList parts;
     for (const QString& p : {session.name, session.code})

@@ -64,9 +64,9 @@ QString formatSessionLanguage(const QString& text);
 QString formatSessionLevel(const QString& text);
 // The first slot, the session slots are those with learners or a linked session (every slot
 // when none has either); the shown one is the focus when it is one of them, else the first.
-QList<int> sessionSlotIndices(
-    int slotCount, const QHash<int, QList<QVariantMap>>& students,
-    const std::function<std::optional<affiliated::ClassSessionSummary>(int)>& sessionForSlot);
+QList<int>
+sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
+                   const std::function<std::optional<contract::ClassSession>(int)>& sessionForSlot);
 bool preferFastScrollEffects(bool lowPower, RosterViewMode view, int rowCount);
 // True when a slot tile offers to take the dragged learner.
 bool slotOffersDrop(const RosterDragPayload& payload, int slotIndex, int placed);
@@ -100,7 +100,7 @@ struct RosterCardInputs {
     std::function<void(int from, const QString&slug)> onCatchUpDrop, onHomeDrop;
     std::function<void()> onCatchUpSelected, onHomeSelected, onRemoveSelected;
     std::function<QColor(const QString&)> toneFromKey;
-    std::function<std::optional<affiliated::ClassSessionSummary>(int)> sessionForSlot;
+    std::function<std::optional<contract::ClassSession>(int)> sessionForSlot;
     QWidget* headerControls = nullptr;
     QWidget* headerCaption = nullptr;
     // The simplified look of the low-power UI.
@@ -192,7 +192,7 @@ private:
     QWidget* buildSessionView();
     QWidget* buildSlotTile(int index);
     QWidget* buildSpecialCard(const RosterDisplayRow& row);
-    QWidget* buildSessionTag(const affiliated::ClassSessionSummary& session);
+    QWidget* buildSessionTag(const contract::ClassSession& session);
     QString rangeLabel(int index, const QString& separator) const;
     QColor slotColour(int index) const;
     void awaitCallback(const std::function<QCoro::Task<void>(int)>& callback, int index,

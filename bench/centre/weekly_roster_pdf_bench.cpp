@@ -16,7 +16,7 @@ using namespace tessaly::institution;
 namespace {
 
 week::WeeklyRosterPreview fullWeek() {
-    affiliated::ClassSessionSummary session;
+    contract::ClassSession session;
     session.slug = QStringLiteral("A");
     session.name = QStringLiteral("Juniors");
     session.code = QStringLiteral("J1");

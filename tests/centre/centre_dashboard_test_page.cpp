@@ -237,7 +237,7 @@ InstitutionTimetableState sheetState() {
     p.classSessionSlug = QStringLiteral("noon");
     s.profiles = {p};
     s.activeProfileId = p.profileId;
-    affiliated::TeachingSpaceSummary a, b;
+    contract::TeachingSpace a, b;
     a.slug = QStringLiteral("room-a");
     a.name = QStringLiteral("Blue room");
     a.colour = QStringLiteral("#1E88E5");
@@ -251,7 +251,7 @@ InstitutionTimetableState sheetState() {
     for (const auto& [slug, name, code] :
          {std::tuple{"morning", "Morning readers", "M1"}, std::tuple{"noon", "Noon group", "N2"},
           std::tuple{"late", "Late catch-up", "L3"}}) {
-        affiliated::ClassSessionSummary c;
+        contract::ClassSession c;
         c.slug = QString::fromLatin1(slug);
         c.name = QString::fromLatin1(name);
         c.code = QString::fromLatin1(code);

@@ -658,7 +658,7 @@ TEST(RosterSessionView, TheSessionTagReadsWholeOnOneLine) {
     in.buildStudentPill = [](const QVariantMap& learner, int) {
         return new QLabel(learner.value(QStringLiteral("slug")).toString());
     };
-    affiliated::ClassSessionSummary session;
+    contract::ClassSession session;
     session.slug = QStringLiteral("phonics");
     session.name = QStringLiteral("Phonics");
     in.sessionForSlot = [session](int slot) {
@@ -680,7 +680,7 @@ TEST(RosterDayView, ANarrowCardShowsTheWholeSessionTagOfASlot) {
     const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
     in.slotTimes = {first, first.addSecs(45 * 60)};
     in.slotMinutes = [](int) { return qint64(45); };
-    affiliated::ClassSessionSummary session;
+    contract::ClassSession session;
     session.slug = QStringLiteral("phonics");
     session.name = QStringLiteral("Phonics");
     in.sessionForSlot = [session](int slot) {

@@ -49,7 +49,7 @@ TEST(RosterPillRequest, TheBookingsLatestAnswerByItsIdsSessionSpaceAndSlot) {
     s.slotAssignments[0] = {{{"slug", "ann"}, {"name", "Ann"}, {"externalSlug", "ann-ext"}},
                             {{"studentNumber", "0042"}, {"_rosterSessionSlug", "maths"}}};
     InstitutionTimetableState timetable;
-    affiliated::ClassSessionSummary phonics;
+    contract::ClassSession phonics;
     phonics.slug = QStringLiteral("phonics");
     timetable.classSessions = {phonics};
     affiliated::TimetableProfile profile;

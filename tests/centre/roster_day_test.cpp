@@ -38,8 +38,8 @@ public:
     QDate shownDay() const override { return day; }
     QString shownTeachingSpace() const override { return space; }
     QList<QVariantMap> rosterStudents() const override { return students; }
-    std::optional<ClassSessionSummary> rosterSessionForSlot(const InstitutionTimetableState&,
-                                                            int) const override {
+    std::optional<ClassSession> rosterSessionForSlot(const InstitutionTimetableState&,
+                                                     int) const override {
         return std::nullopt;
     }
     int shownSlotCount() const override { return int(slotList.size()); }
@@ -415,7 +415,7 @@ TEST_F(RosterDay, APlacementLeavesTheseRows) {
     w.teachingSpaceSlug = QStringLiteral("room-a");
     w.slotLabel = QStringLiteral("08:15");
     w.learners = {learner("ann", "Ann A"), learner("bob", "Bob B"), {{"studentNumber", "42"}}};
-    ClassSessionSummary session;
+    ClassSession session;
     session.slug = QStringLiteral("session-1");
     session.teachingSpaceSlug = QStringLiteral("room-a");
     w.session = session;

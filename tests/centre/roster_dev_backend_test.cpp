@@ -92,13 +92,13 @@ protected:
             }
         return days;
     }
-    affiliated::ClassSessionSummary session(const QString& slug) {
+    contract::ClassSession session(const QString& slug) {
         for (const auto& s : controller->timetableState()->classSessions)
             if (s.slug == slug)
                 return s;
         return {};
     }
-    affiliated::TeachingSpaceSummary space(const QString& slug) {
+    contract::TeachingSpace space(const QString& slug) {
         for (const auto& s : controller->timetableState()->teachingSpaces)
             if (s.slug == slug)
                 return s;

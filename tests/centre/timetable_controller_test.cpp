@@ -16,13 +16,22 @@ protected:
         return std::make_shared<InstitutionTimetableController>(repository(), kCentreId,
                                                                 [this] { return nowMs; });
     }
-    static affiliated::TeachingSpaceSummary space(const QString& slug, const QString& name = "S") {
-        affiliated::TeachingSpaceSummary s;
+    static contract::TeachingSpace space(const QString& slug, const QString& name = "S") {
+        contract::TeachingSpace s;
         s.slug = slug;
         s.name = name;
         return s;
     }
-    static QStringList slugsOf(const QList<affiliated::TeachingSpaceSummary>& spaces) {
+    static contract::TeachingSpace room(qint64 capacity, const QString& colour, const QString& name,
+                                        const QString& therapist) {
+        contract::TeachingSpace s;
+        s.name = name;
+        s.capacity = capacity;
+        s.colour = colour;
+        s.therapistSlug = therapist;
+        return s;
+    }
+    static QStringList slugsOf(const QList<contract::TeachingSpace>& spaces) {
         QStringList out;
         for (const auto& s : spaces)
             out << s.slug + u':' + s.name;
@@ -149,17 +158,25 @@ TEST_F(Controller, SavingARosterTimeMakesItActiveAtOnceAndKeepsItOffline) {
 TEST_F(Controller, SpaceAndSessionEditsChangeTheStateOnlyAfterTheServer) {
     auto c = make();
     runTask(c->loadInitial());
-    const auto a = runTask(c->createTeachingSpace(0, "#112233", "Room A", "t-1"));
-    const auto b = runTask(c->createTeachingSpace(6, "#445566", "Room B", ""));
+    const auto a = runTask(c->saveTeachingSpace(room(0, "#112233", "Room A", "t-1")));
+    const auto b = runTask(c->saveTeachingSpace(room(6, "#445566", "Room B", "")));
     EXPECT_EQ(a.capacity, 1);
     EXPECT_EQ(c->state().activeTeachingSpaceSlug, b.slug);
-    runTask(c->updateTeachingSpace(8, "#445566", "Room A+", " corvanta:" + a.slug + " ", "t-1"));
+    runTask(
+        c->saveTeachingSpace(room(8, "#445566", "Room A+", "t-1"), " corvanta:" + a.slug + " "));
     EXPECT_EQ(slugsOf(c->state().teachingSpaces),
               (QStringList{b.slug + ":Room B", a.slug + ":Room A+"}));
     EXPECT_EQ(c->state().activeTeachingSpaceSlug, a.slug);
 
-    const auto s = runTask(
-        c->createClassSession("C1", "#000000", 30, "english", "g1", "Phonics", "{" + a.slug + "}"));
+    contract::ClassSession phonics;
+    phonics.code = "C1";
+    phonics.colour = "#000000";
+    phonics.duration = 30;
+    phonics.language = "english";
+    phonics.levelCode = "g1";
+    phonics.name = "Phonics";
+    phonics.teachingSpaceSlug = "{" + a.slug + "}";
+    const auto s = runTask(c->saveClassSession(phonics));
     EXPECT_EQ(s.teachingSpaceSlug, a.slug);
     EXPECT_EQ(c->state().sessionsForActiveTeachingSpace().size(), 1);
 
@@ -172,7 +189,7 @@ TEST_F(Controller, SpaceAndSessionEditsChangeTheStateOnlyAfterTheServer) {
     gateway.on(FakeGateway::kCreateSpace, [](const FakeGateway::Call&) {
         return FakeResponse::json(200, Json{{"name", "no slug"}});
     });
-    const auto unnamed = runTask(c->createTeachingSpace(2, "#000000", "Ghost", ""));
+    const auto unnamed = runTask(c->saveTeachingSpace(room(2, "#000000", "Ghost", "")));
     EXPECT_EQ(unnamed.slug, "");
     EXPECT_TRUE(c->state().teachingSpaces.isEmpty());
     gateway.queue(FakeGateway::kDeleteSession, down());
@@ -205,28 +222,28 @@ TEST(TimetableRules, SlugsViewsAndTheActiveSpace) {
     s.activeProfileId = QStringLiteral(" roster_space_a ");
     EXPECT_EQ(s.activeProfile()->profileId, "roster_space_a");
 
-    const QList<affiliated::TeachingSpaceSummary> list{[] {
-                                                           affiliated::TeachingSpaceSummary x;
-                                                           x.slug = "a";
-                                                           x.name = "first";
-                                                           return x;
-                                                       }(),
-                                                       [] {
-                                                           affiliated::TeachingSpaceSummary x;
-                                                           x.slug = " ";
-                                                           return x;
-                                                       }(),
-                                                       [] {
-                                                           affiliated::TeachingSpaceSummary x;
-                                                           x.slug = "b";
-                                                           return x;
-                                                       }(),
-                                                       [] {
-                                                           affiliated::TeachingSpaceSummary x;
-                                                           x.slug = " a ";
-                                                           x.name = "later";
-                                                           return x;
-                                                       }()};
+    const QList<contract::TeachingSpace> list{[] {
+                                                  contract::TeachingSpace x;
+                                                  x.slug = "a";
+                                                  x.name = "first";
+                                                  return x;
+                                              }(),
+                                              [] {
+                                                  contract::TeachingSpace x;
+                                                  x.slug = " ";
+                                                  return x;
+                                              }(),
+                                              [] {
+                                                  contract::TeachingSpace x;
+                                                  x.slug = "b";
+                                                  return x;
+                                              }(),
+                                              [] {
+                                                  contract::TeachingSpace x;
+                                                  x.slug = " a ";
+                                                  x.name = "later";
+                                                  return x;
+                                              }()};
     const auto deduped = InstitutionTimetableController::dedupeTeachingSpaces(list);
     ASSERT_EQ(deduped.size(), 2);
     EXPECT_EQ(deduped[0].name, "later") << "a later item takes the earlier one's place";

@@ -12,8 +12,8 @@ using affiliated::TimetableSpecialSession;
 
 namespace {
 
-TeachingSpaceSummary spaceOf(const QString& slug, const QString& name = QStringLiteral("Room")) {
-    TeachingSpaceSummary s;
+TeachingSpace spaceOf(const QString& slug, const QString& name = QStringLiteral("Room")) {
+    TeachingSpace s;
     s.slug = slug;
     s.name = name;
     return s;
@@ -65,7 +65,7 @@ TEST(TimetableEditorRules, TheSessionEditorPresetsFromTheFirstSourceThatHasAValu
     SessionPresets given;
     given.initialName = QString(); // given, though empty: used as it is
     given.initialTeachingSpaceSlug = QStringLiteral("  ");
-    ClassSessionSummary stored;
+    ClassSession stored;
     stored.slug = QStringLiteral("s1");
     stored.code = QStringLiteral("K9");
     stored.language = QStringLiteral("klingon"); // not a choice: kept unchanged
@@ -79,7 +79,7 @@ TEST(TimetableEditorRules, TheSessionEditorPresetsFromTheFirstSourceThatHasAValu
     EXPECT_EQ(edit.draft.duration, "45");
     EXPECT_EQ(edit.draft.teachingSpaceSlug, "p")
         << "a blank preset slug falls through to the profile's space, not the session's";
-    EXPECT_EQ(sessionValues(edit.draft).languageKey, "klingon");
+    EXPECT_EQ(sessionValues(edit.draft).language, "klingon");
 
     // The teaching space's fall-through, one source taken away at a time.
     struct Case {
@@ -113,7 +113,7 @@ TEST(TimetableEditorRules, EditorFieldsAreRefusedWithTheirMessages) {
     ok.colour = QStringLiteral("#5fbf3f");
     ok.teachingSpaceSlug = QStringLiteral("a");
     ASSERT_TRUE(validateSession(ok).ok());
-    const SessionValues saved = sessionValues(ok);
+    const ClassSession saved = sessionValues(ok);
     EXPECT_EQ(saved.code, "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(saved.name, "Juniors");
     EXPECT_EQ(saved.colour, "#5fbf3f") << "saved in the case typed";
@@ -258,7 +258,7 @@ TEST(TimetableEditorRules, SpecialSessionsKeepTheirIdAndAreFoundByTheirPlace) {
 
 TEST(TimetableEditorRules, ARosterTimeForALinkedSpaceWithoutItsOwnTimingKeepsTheSpace) {
     InstitutionTimetableState state;
-    TeachingSpaceSummary green = spaceOf("green", "Green room");
+    TeachingSpace green = spaceOf("green", "Green room");
     green.capacity = 12;
     green.colour = QStringLiteral("#43A047");
     state.teachingSpaces = {spaceOf("blue", "Blue room"), green};

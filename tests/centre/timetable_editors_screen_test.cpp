@@ -18,9 +18,9 @@
 
 using namespace tessaly;
 using namespace tessaly::institution;
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
+using contract::ClassSession;
+using contract::TeachingSpace;
 using tessaly::test::waitUntil;
 
 namespace {
@@ -209,11 +209,11 @@ TEST_F(TimetableEditorsScreen, AFailedSaveSaysSoAndTheCallbacksRunInTheirOrder) 
     o.initialTeachingSpaceSlug = QStringLiteral(" blue ");
     o.initialName = QStringLiteral("Session 07:30");
     o.initialCode = QStringLiteral("0730");
-    o.onSaved = [&heard](ClassSessionSummary s) -> QCoro::Task<void> {
+    o.onSaved = [&heard](ClassSession s) -> QCoro::Task<void> {
         heard << "saved " + s.name;
         co_return;
     };
-    o.onCreated = [&heard](ClassSessionSummary s) -> QCoro::Task<void> {
+    o.onCreated = [&heard](ClassSession s) -> QCoro::Task<void> {
         heard << "created " + s.name;
         co_return;
     };

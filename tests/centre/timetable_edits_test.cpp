@@ -15,9 +15,9 @@ using namespace tessaly;
 using namespace tessaly::test;
 using namespace tessaly::institution;
 namespace edits = tessaly::institution::timetable_edits;
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 namespace {
 
@@ -285,7 +285,7 @@ TEST_F(TimetableEditsTest, AFailedProfileSaveIsToldAndLeavesTheRows) {
 // ---- The linked teaching space ----
 
 TEST(TimetableEditRules, TheLinkedSpaceIsListedOrMadeUpFromTheProfile) {
-    TeachingSpaceSummary listed;
+    TeachingSpace listed;
     listed.slug = QStringLiteral("room-1");
     listed.name = QStringLiteral("Blue room");
     const struct {
@@ -328,7 +328,7 @@ TEST_F(TimetableEditsTest, LinkingASpaceMakesItsProfileOrKeepsTheOneItHas) {
     storeProfile(roomProfile(kRoomProfile, kRoom, "07:15"));
     InstitutionDashboardController& c = openLoaded();
 
-    TeachingSpaceSummary green;
+    TeachingSpace green;
     for (const auto& s : timetable().teachingSpaces)
         if (s.slug == "room-1/a")
             green = s;
@@ -347,7 +347,7 @@ TEST_F(TimetableEditsTest, LinkingASpaceMakesItsProfileOrKeepsTheOneItHas) {
 
     // Back to the Blue room: its own profile and timing.
     const int puts = int(out.gateway.callsTo(FakeGateway::kPutProfile).size());
-    TeachingSpaceSummary blue = timetable().teachingSpaces.first();
+    TeachingSpace blue = timetable().teachingSpaces.first();
     runTask(edits::saveRosterTeachingSpaceLink(handle(), timetable(), blue));
     EXPECT_EQ(int(out.gateway.callsTo(FakeGateway::kPutProfile).size()), puts);
     EXPECT_EQ(dashboard::activeRosterTeachingSpaceSlug(timetable()), kRoom);
@@ -454,7 +454,7 @@ TEST_F(TimetableEditsTest, DeletingASessionClearsItsProfilesAndRowsAfterTheRemot
     placeRow("2026-01-05", "07:30", "bob", kRoom, "A");
     placeRow("2026-01-12", "07:30", "cy", kRoom, "C");
     openLoaded();
-    const ClassSessionSummary a = timetable().classSessions.first();
+    const ClassSession a = timetable().classSessions.first();
     ASSERT_EQ(a.slug, "A");
 
     // Refused remotely: nothing local changes.
@@ -511,7 +511,7 @@ TEST_F(TimetableEditsTest, AProfileWithoutAnotherSessionTakesTheEmptyOne) {
 TEST_F(TimetableEditsTest, ASessionNothingRefersToAndACancelledDelete) {
     storeProfile(roomProfile(kRoomProfile, kRoom, "07:30"));
     openLoaded();
-    const ClassSessionSummary c3 = timetable().classSessions.last();
+    const ClassSession c3 = timetable().classSessions.last();
     runTask(edits::deleteSession(handle(), c3, answering(false)));
     EXPECT_EQ(asked.value(0), "Delete Readers? / This removes the session from the shared "
                               "Tessaly roster. This cannot be undone.");
@@ -540,7 +540,7 @@ TEST_F(TimetableEditsTest, DeletingASpaceRemovesItsPlacementsWeeksAndProfileTimi
                                 "teaching_space_slug, authored) VALUES (?, '2026-01-05', ?, 1)"),
                  {kCentre, kRoom});
     openLoaded();
-    const TeachingSpaceSummary blue = timetable().teachingSpaces.first();
+    const TeachingSpace blue = timetable().teachingSpaces.first();
 
     out.gateway.failTimetableWrite(FakeGateway::kDeleteSpace, 502);
     runTask(edits::deleteTeachingSpace(handle(), blue, answering(true)));
@@ -589,13 +589,13 @@ TEST_F(TimetableEditsTest, ADeleteThatEndsAfterTheScreenClosedSaysNothing) {
 // ---- Where a session is used, and the default ----
 
 TEST(TimetableEditRules, UsageJoinsProfilesAndBookings) {
-    ClassSessionSummary s;
+    ClassSession s;
     s.slug = QStringLiteral("juniors");
     s.teachingSpaceSlug = QStringLiteral("blue");
-    TeachingSpaceSummary blue;
+    TeachingSpace blue;
     blue.slug = QStringLiteral("blue");
     blue.name = QStringLiteral("Blue room");
-    TeachingSpaceSummary green;
+    TeachingSpace green;
     green.slug = QStringLiteral("green");
     green.name = QStringLiteral("Green room");
     const auto group = [](const char* space, const char* day, const char* weekDay, const char* slot,

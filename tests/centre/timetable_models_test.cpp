@@ -6,6 +6,8 @@
 
 using namespace tessaly;
 using namespace tessaly::affiliated;
+using tessaly::contract::ClassSession;
+using tessaly::contract::TeachingSpace;
 
 namespace {
 
@@ -139,7 +141,7 @@ TEST(TimetableProfileWrite, CopyKeepsWhatIsNotGivenAndAlwaysHasAMap) {
 }
 
 TEST(TimetableRecords, SummariesAndTherapistsReadTheirKeys) {
-    const ClassSessionSummary s = ClassSessionSummary::fromJson(parse(
+    const ClassSession s = affiliated::readClassSession(parse(
         R"({"slug":"x","class_session_slug":"cs","displayName":"Phonics","durationMinutes":"0",
                   "levelCode":"g1","teachingSpaceSlug":"room-a","classSessionColour":"#000000"})"));
     EXPECT_EQ(s.slug, "cs");
@@ -150,12 +152,13 @@ TEST(TimetableRecords, SummariesAndTherapistsReadTheirKeys) {
     EXPECT_EQ(s.colour, "#000000");
     EXPECT_EQ(s.code, "011");
 
-    const TeachingSpaceSummary t =
-        TeachingSpaceSummary::fromJson(parse(R"({"teachingSpaceSlug":"r1","capacity":"4"})"));
+    const TeachingSpace t =
+        affiliated::readTeachingSpace(parse(R"({"teachingSpaceSlug":"r1","capacity":"4"})"));
     EXPECT_EQ(t.slug, "r1");
     EXPECT_EQ(t.capacity, 4);
-    EXPECT_EQ(t.colorValue().rgba(), 0xFF673AB7u);
-    EXPECT_EQ(TeachingSpaceSummary::fromJson(parse(R"({"colour":"nope"})")).colorValue().rgba(),
+    EXPECT_EQ(affiliated::spaceColour(t).rgba(), 0xFF673AB7u);
+    EXPECT_EQ(affiliated::spaceColour(affiliated::readTeachingSpace(parse(R"({"colour":"nope"})")))
+                  .rgba(),
               0xFF673AB7u);
 
     const TimetableTherapist th =

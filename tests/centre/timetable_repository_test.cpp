@@ -233,3 +233,64 @@ TEST_F(Repository, SpacesAndSessionsAreFilteredAndFallBack) {
     ASSERT_EQ(therapists.size(), 1);
     EXPECT_EQ(therapists[0].name, "Thandi");
 }
+
+TEST_F(Repository, ASaveCreatesWithoutASlugAndChangesWithOneAndADeleteNamesItsKind) {
+    auto repo = repository();
+    contract::TeachingSpace room;
+    room.slug = QStringLiteral("not sent");
+    room.name = QStringLiteral("Room A");
+    room.capacity = 8;
+    room.colour = QStringLiteral("#112233");
+    room.therapistSlug = QStringLiteral("t-1");
+    contract::ClassSession phonics;
+    phonics.slug = QStringLiteral("not sent");
+    phonics.name = QStringLiteral("Phonics");
+    phonics.code = QStringLiteral("C1");
+    phonics.colour = QStringLiteral("#000000");
+    phonics.duration = 30;
+    phonics.language = QStringLiteral("english");
+    phonics.levelCode = QStringLiteral("g1");
+    phonics.teachingSpaceSlug = QStringLiteral("space-1");
+    const QByteArray roomBody =
+        R"({"name":"Room A","capacity":8,"colour":"#112233","therapist_slug":"t-1"})";
+    const QByteArray phonicsBody =
+        R"({"name":"Phonics","code":"C1","colour":"#000000","duration":30,"language":"english",)"
+        R"("level_code":"g1","teaching_space_slug":"space-1"})";
+
+    // In order: the fake gateway names what it creates "space-1", "session-2".
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<Json>()> send;
+        QString method, target;
+        QByteArray body;
+    } cases[] = {
+        {"a new space", [&] { return repo->saveTeachingSpace(kCentreId, room, std::nullopt); },
+         "POST", "/v1/app/teaching-space/create", roomBody},
+        {"a changed space",
+         [&] { return repo->saveTeachingSpace(kCentreId, room, QStringLiteral("space-1")); },
+         "PATCH", "/v1/app/teaching-space/space-1", roomBody},
+        {"a new session", [&] { return repo->saveClassSession(kCentreId, phonics, std::nullopt); },
+         "POST", "/v1/app/class-session/create", phonicsBody},
+        {"a changed session",
+         [&] { return repo->saveClassSession(kCentreId, phonics, QStringLiteral("session-2")); },
+         "PATCH", "/v1/app/class-session/session-2", phonicsBody},
+        {"a session deleted",
+         [&] { return repo->deleteClassSession(kCentreId, QStringLiteral("session-2")); }, "DELETE",
+         "/v1/app/class-session/session-2", ""},
+        {"a space deleted",
+         [&] { return repo->deleteTeachingSpace(kCentreId, QStringLiteral("space-1")); }, "DELETE",
+         "/v1/app/teaching-space/space-1", ""},
+    };
+    for (const Case& c : cases) {
+        gateway.server().clearRequests();
+        runTask(c.send());
+        ASSERT_EQ(gateway.server().requests().size(), 1) << c.what;
+        const auto& sent = gateway.server().requests().first();
+        EXPECT_EQ(sent.method, c.method) << c.what;
+        EXPECT_EQ(sent.rawTarget.section(u'?', 0, 0), c.target) << c.what;
+        EXPECT_EQ(sent.query.queryItemValue("franchiseId"), kCentreId) << c.what;
+        EXPECT_EQ(sent.body, c.body) << c.what;
+    }
+    EXPECT_TRUE(gateway.teachingSpaces().empty());
+    EXPECT_TRUE(gateway.classSessions().empty());
+}

@@ -9,22 +9,22 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace tessaly::institution;
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 namespace {
 
-TeachingSpaceSummary space(const QString& slug, const QString& name, int capacity = 10) {
-    TeachingSpaceSummary s;
+TeachingSpace space(const QString& slug, const QString& name, int capacity = 10) {
+    TeachingSpace s;
     s.slug = slug;
     s.name = name;
     s.capacity = capacity;
     return s;
 }
 
-ClassSessionSummary sessionSummary(const QString& slug, const QString& name,
-                                   const QString& spaceSlug, const QString& code = "011") {
-    ClassSessionSummary s;
+ClassSession sessionSummary(const QString& slug, const QString& name, const QString& spaceSlug,
+                            const QString& code = "011") {
+    ClassSession s;
     s.slug = slug;
     s.name = name;
     s.teachingSpaceSlug = spaceSlug;
@@ -61,19 +61,19 @@ protected:
         a.onAddTeachingSpace = note("add space");
         a.onAddSession = note("add session");
         a.onRefresh = note("refresh");
-        a.onEditTeachingSpace = [this](TeachingSpaceSummary s) -> QCoro::Task<void> {
+        a.onEditTeachingSpace = [this](TeachingSpace s) -> QCoro::Task<void> {
             calls << "edit space " + s.slug;
             co_return;
         };
-        a.onDeleteTeachingSpace = [this](TeachingSpaceSummary s) -> QCoro::Task<void> {
+        a.onDeleteTeachingSpace = [this](TeachingSpace s) -> QCoro::Task<void> {
             calls << "delete space " + s.slug;
             co_return;
         };
-        a.onSetDefaultSession = [this](ClassSessionSummary s) -> QCoro::Task<void> {
+        a.onSetDefaultSession = [this](ClassSession s) -> QCoro::Task<void> {
             calls << "default " + s.slug;
             co_return;
         };
-        a.onOpenSessionUsage = [this](ClassSessionSummary s) -> QCoro::Task<void> {
+        a.onOpenSessionUsage = [this](ClassSession s) -> QCoro::Task<void> {
             calls << "usage " + s.slug;
             co_return;
         };

@@ -22,9 +22,9 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace tessaly::institution;
-using affiliated::ClassSessionSummary;
 using affiliated::TimetableProfile;
 using affiliated::TimetableSpecialSession;
+using contract::ClassSession;
 using week::WeeklyRosterDayPreview;
 using week::WeeklyRosterPreview;
 using week::WeeklyRosterSlotPreview;
@@ -172,7 +172,7 @@ TEST(WeekRules, WorkWeekRunsMondayToSunday) {
 }
 
 TEST(WeekRules, SyncRowsCarryTheScheduleSlugAndLeaveOutLearnersWithoutOne) {
-    ClassSessionSummary a;
+    ClassSession a;
     a.slug = QStringLiteral("A");
     WeeklyRosterDayPreview day;
     day.date = QDate(2026, 1, 5);
@@ -383,8 +383,8 @@ TEST_F(WeekTest, ADayThatCannotBeReadSaysSoAndTheWeekIsNotSaved) {
 
 namespace {
 
-ClassSessionSummary juniors(const QString& colour = QStringLiteral("#FF9800")) {
-    ClassSessionSummary s;
+ClassSession juniors(const QString& colour = QStringLiteral("#FF9800")) {
+    ClassSession s;
     s.slug = QStringLiteral("A");
     s.name = QStringLiteral("Juniors");
     s.code = QStringLiteral("J1");

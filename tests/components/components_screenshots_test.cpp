@@ -103,8 +103,8 @@ QWidget* page(test::Components& c, shared::DashboardViewMode mode, bool lowPower
     };
     in.sessionForSlot = [](int i) {
         if (i != 0)
-            return std::optional<affiliated::ClassSessionSummary>();
-        affiliated::ClassSessionSummary s;
+            return std::optional<contract::ClassSession>();
+        contract::ClassSession s;
         s.name = QStringLiteral("Reading");
         s.language = QStringLiteral("afrikaans_home");
         s.levelCode = QStringLiteral("foundation_a");

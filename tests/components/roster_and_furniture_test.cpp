@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 using namespace tessaly;
-using affiliated::ClassSessionSummary;
 using affiliated::TimetableSpecialSession;
+using contract::ClassSession;
 using widgets::RosterCard;
 using widgets::RosterCardInputs;
 using widgets::RosterViewMode;
@@ -118,11 +118,9 @@ TEST(RosterRows, LabelsAndSessionSlots) {
     EXPECT_EQ(widgets::formatSessionLanguage("afrikaans_home"), "Afrikaans Home");
     EXPECT_EQ(widgets::formatSessionLanguage(""), "Language");
 
-    const auto none = [](int) { return std::optional<ClassSessionSummary>(); };
+    const auto none = [](int) { return std::optional<ClassSession>(); };
     EXPECT_EQ(widgets::sessionSlotIndices(3, {}, none), (QList<int>{0, 1, 2}));
-    const auto second = [](int i) {
-        return i == 1 ? std::optional(ClassSessionSummary{}) : std::nullopt;
-    };
+    const auto second = [](int i) { return i == 1 ? std::optional(ClassSession{}) : std::nullopt; };
     EXPECT_EQ(widgets::sessionSlotIndices(3, {}, second), (QList<int>{1}));
     EXPECT_TRUE(widgets::preferFastScrollEffects(false, RosterViewMode::day, 8));
     EXPECT_FALSE(widgets::preferFastScrollEffects(false, RosterViewMode::day, 7));

@@ -46,7 +46,7 @@ TEST_F(CloudStoreTest, DashboardMergeWriteUnderEveryAliasKeepsStoredFields) {
 
     DashboardSnapshotDto next;
     next.summary.title = "Hall";
-    next.teachingSpaces.push_back(TeachingSpaceDto{"new", "New", 4, "", ""});
+    next.teachingSpaces.push_back(TeachingSpace{"new", "New", 4, "", ""});
     run(store->saveDashboardSnapshot(kCentre, "institution", next));
 
     for (const QString& alias : {kCentre, kTenant}) {

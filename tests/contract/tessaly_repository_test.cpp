@@ -21,7 +21,7 @@ Json catchupJson(const char* slug, const char* student) {
 std::vector<QString> spaceNames(const DashboardSnapshot& s) {
     std::vector<QString> out;
     for (const auto& x : s.teachingSpaces())
-        out.push_back(x.slug() + ':' + x.name());
+        out.push_back(x.slug + ':' + x.name);
     return out;
 }
 
@@ -60,7 +60,8 @@ TEST_F(RepositoryTest, MissingDashboardWithoutLearnersStoresTheDefaultAndStopsAs
 
 TEST_F(RepositoryTest, GatewayWinsPerKeyAtTheFirstPosition) {
     DashboardSnapshotDto device;
-    device.teachingSpaces = {TeachingSpaceDto{"B", "device B"}, TeachingSpaceDto{"A", "device A"}};
+    device.teachingSpaces = {TeachingSpace{"B", "device B", 0, ""},
+                             TeachingSpace{"A", "device A", 0, ""}};
     device.summary.title = "Device";
     run(localCache()->saveDashboardSnapshot(kCentre, "institution", device));
     Json cloudDoc = DashboardSnapshotDto{}.toJson();
@@ -96,7 +97,7 @@ TEST_F(RepositoryTest, LearnerFallbackBuildsItsOwnSummary) {
                                                })}}));
     ids = {}; // each centre is known by its own id only
     DashboardSnapshotDto device;
-    device.teachingSpaces = {TeachingSpaceDto{"A", "Room"}};
+    device.teachingSpaces = {TeachingSpace{"A", "Room", 0, ""}};
     for (const auto& [day, centre] : {std::pair{QString("2024-05-02"), QString("centre-a")},
                                       std::pair{QString(), QString("centre-b")}}) {
         run(localCache()->saveDashboardSnapshot(centre, "institution", device));
@@ -216,7 +217,7 @@ TEST(RepositoryMerge, BlankKeysShareOneEntryAndParentDefaults) {
     auto snap = [](std::vector<QString> slugs) {
         DashboardSnapshot::Fields f;
         for (const QString& s : slugs)
-            f.teachingSpaces.push_back(TeachingSpace({s, s + "!"}));
+            f.teachingSpaces.push_back(TeachingSpace{s, s + "!", 0, ""});
         return DashboardSnapshot(std::move(f));
     };
     const auto merged = TessalyRepositoryImpl::mergeDashboardSnapshots(

@@ -243,13 +243,25 @@ std::string identity(const QByteArray& input) {
 namespace {
 
 // A record read, written and read again gives what it wrote the first time.
-template <class Dto> std::string dtoReadsBack(const Json& value, const char* name) {
-    const Json once = Dto::fromJson(value).toJson();
-    const Json twice = Dto::fromJson(once).toJson();
+template <class Read, class Write>
+std::string readsBack(const Json& value, const char* name, Read read, Write write) {
+    const Json once = write(read(value));
+    const Json twice = write(read(once));
     if (once != twice)
         return std::string(name) + " does not read back as written: " + shown(once) + " then " +
                shown(twice);
     return {};
+}
+
+template <class Dto> std::string dtoReadsBack(const Json& value, const char* name) {
+    return readsBack(
+        value, name, [](const Json& v) { return Dto::fromJson(v); },
+        [](const Dto& d) { return d.toJson(); });
+}
+
+template <class Record>
+std::string recordReadsBack(const Json& value, const char* name, Record (*read)(const Json&)) {
+    return readsBack(value, name, read, [](const Record& r) { return contract::toJson(r); });
 }
 
 } // namespace
@@ -263,8 +275,8 @@ std::string contract(const QByteArray& input) {
     for (const std::string& fault :
          {dtoReadsBack<contract::DashboardSummaryDto>(value, "a summary"),
           dtoReadsBack<contract::StudentSummaryDto>(value, "a learner summary"),
-          dtoReadsBack<contract::TeachingSpaceDto>(value, "a teaching space"),
-          dtoReadsBack<contract::ClassSessionDto>(value, "a class session"),
+          recordReadsBack(value, "a teaching space", &contract::teachingSpaceFromJson),
+          recordReadsBack(value, "a class session", &contract::classSessionFromJson),
           dtoReadsBack<contract::CatchupDto>(value, "a catch-up"),
           dtoReadsBack<contract::RosterRowDto>(value, "a roster row"),
           dtoReadsBack<contract::RosterDayDto>(value, "a roster day"),

@@ -158,8 +158,8 @@ Json TimetableSpecialSession::toJson() const {
                 {"colour", json::str(colour)}};
 }
 
-ClassSessionSummary ClassSessionSummary::fromJson(const Json& map) {
-    ClassSessionSummary s;
+contract::ClassSession readClassSession(const Json& map) {
+    contract::ClassSession s;
     s.slug = _readString(map, {"class_session_slug", "classSessionSlug", "slug"});
     s.name = _readString(map, {"name", "displayName"}, s.name);
     s.code = _readString(map, {"code"}, s.code);
@@ -171,12 +171,12 @@ ClassSessionSummary ClassSessionSummary::fromJson(const Json& map) {
     return s;
 }
 
-QColor TeachingSpaceSummary::colorValue() const {
-    return _parseColor(colour, QColor::fromRgba(0xFF673AB7));
+QColor spaceColour(const contract::TeachingSpace& space) {
+    return _parseColor(space.colour, QColor::fromRgba(0xFF673AB7));
 }
 
-TeachingSpaceSummary TeachingSpaceSummary::fromJson(const Json& map) {
-    TeachingSpaceSummary s;
+contract::TeachingSpace readTeachingSpace(const Json& map) {
+    contract::TeachingSpace s;
     s.slug = _readString(map, {"teaching_space_slug", "teachingSpaceSlug", "slug"});
     s.name = _readString(map, {"name", "displayName"}, s.name);
     s.capacity = atLeastOne(_readInt(map, {"capacity", "teachingSpaceCapacity"}, 10));

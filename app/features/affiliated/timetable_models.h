@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_contract/dashboard_records.h"
 #include "app/core/json.h"
 
 #include <QColor>
@@ -42,34 +43,14 @@ struct TimetableSpecialSession {
     bool operator==(const TimetableSpecialSession&) const = default;
 };
 
-// A class session as the timetable lists it.
-struct ClassSessionSummary {
-    QString slug;
-    QString name = QStringLiteral("Tessaly");
-    QString code = QStringLiteral("011");
-    QString colour = QStringLiteral("#5FBF3F");
-    int duration = 45;
-    QString language = QStringLiteral("english");
-    QString levelCode = QStringLiteral("grade 2");
-    QString teachingSpaceSlug;
+// A class session and a teaching space as the timetable reads them: its own keys and aliases,
+// and the record's defaults for a value absent or blank (a duration or capacity below 1 reads
+// as 1).
+contract::ClassSession readClassSession(const Json& map);
+contract::TeachingSpace readTeachingSpace(const Json& map);
 
-    static ClassSessionSummary fromJson(const Json& map);
-    bool operator==(const ClassSessionSummary&) const = default;
-};
-
-// A teaching space as the timetable lists it.
-struct TeachingSpaceSummary {
-    QString slug;
-    QString name = QStringLiteral("Tessaly");
-    int capacity = 10;
-    QString colour = QStringLiteral("#673AB7");
-    QString therapistSlug;
-
-    QColor colorValue() const;
-
-    static TeachingSpaceSummary fromJson(const Json& map);
-    bool operator==(const TeachingSpaceSummary&) const = default;
-};
+// The space's colour; #673AB7 when it is unreadable.
+QColor spaceColour(const contract::TeachingSpace& space);
 
 // A member of staff who can run a teaching space.
 struct TimetableTherapist {

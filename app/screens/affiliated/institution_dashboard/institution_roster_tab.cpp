@@ -215,22 +215,22 @@ void InstitutionRosterTab::wireTimetableSheets() {
     QPointer<InstitutionRosterTab> tab(this);
     QPointer<TimetableSheets> sheets(timetableSheets_);
     TimetablePopupHooks hooks;
-    hooks.deleteTeachingSpace = [tab](affiliated::TeachingSpaceSummary space) {
+    hooks.deleteTeachingSpace = [tab](contract::TeachingSpace space) {
         return tab ? deleteTimetableTeachingSpace(tab, DashboardHandle(&tab->controller_),
                                                   std::move(space))
                    : timetableActionGone();
     };
-    hooks.deleteSession = [tab](affiliated::ClassSessionSummary session) {
+    hooks.deleteSession = [tab](contract::ClassSession session) {
         return tab ? deleteTimetableSession(tab, DashboardHandle(&tab->controller_),
                                             std::move(session))
                    : timetableActionGone();
     };
-    hooks.openSessionUsage = [tab](affiliated::ClassSessionSummary session) {
+    hooks.openSessionUsage = [tab](contract::ClassSession session) {
         return tab ? openSessionUsageSheet(tab, DashboardHandle(&tab->controller_),
                                            std::move(session))
                    : timetableActionGone();
     };
-    hooks.setRosterDefaultSession = [tab](affiliated::ClassSessionSummary session) {
+    hooks.setRosterDefaultSession = [tab](contract::ClassSession session) {
         return tab ? setRosterDefaultSession(DashboardHandle(&tab->controller_), std::move(session))
                    : timetableActionGone();
     };
@@ -239,7 +239,7 @@ void InstitutionRosterTab::wireTimetableSheets() {
     TimetableEditorOpeners openers;
     openers.openSessionSheet =
         [sheets](SessionSheetPresets presets,
-                 std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onCreated) {
+                 std::function<QCoro::Task<void>(contract::ClassSession)> onCreated) {
             if (!sheets)
                 return timetableActionGone();
             SessionSheetOptions o;
@@ -252,7 +252,7 @@ void InstitutionRosterTab::wireTimetableSheets() {
             return sheets->openSessionSheet(std::move(o));
         };
     openers.openTeachingSpaceSheet =
-        [sheets](std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onCreated) {
+        [sheets](std::function<QCoro::Task<void>(contract::TeachingSpace)> onCreated) {
             if (!sheets)
                 return timetableActionGone();
             TeachingSpaceSheetOptions o;
@@ -414,7 +414,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     const int current = today ? c.currentSlotIndex() : -1;
     builtToday_ = today;
     builtCurrentSlot_ = current;
-    const std::optional<affiliated::TeachingSpaceSummary> space =
+    const std::optional<contract::TeachingSpace> space =
         roster_card::rosterLinkedTeachingSpace(timetable);
     const int focus = c.resolvedRosterSessionFocus();
     builtFocus_ = focus;
@@ -490,7 +490,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     in.onPreviousDay = [&c] { c.days().stepRosterDay(-1); };
     in.onNextDay = [&c] { c.days().stepRosterDay(+1); };
     in.hasLinkedSpace = space.has_value();
-    in.spaceColour = space ? space->colorValue() : kDefaultSpace;
+    in.spaceColour = space ? affiliated::spaceColour(*space) : kDefaultSpace;
     in.onOpenSpaceLink = [this] { openSpaceLink(); };
     in.viewMode = cardView(s.rosterViewMode);
     in.onViewModeChanged = [&c](widgets::RosterViewMode mode) {

@@ -20,9 +20,9 @@
 namespace tessaly::institution {
 
 using affiliated::_parseColor;
-using affiliated::ClassSessionSummary;
 using affiliated::readableForeground;
-using affiliated::TeachingSpaceSummary;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 namespace {
 
@@ -304,9 +304,9 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
     auto* spaces = new QWidget(content_);
     auto* spaceFlow = new widgets::FlowLayout(spaces, 12);
     spaceFlow->setContentsMargins(0, 0, 0, 0);
-    const QList<TeachingSpaceSummary> deduped = state.dedupedTeachingSpaces();
+    const QList<TeachingSpace> deduped = state.dedupedTeachingSpaces();
     QPointer<InstitutionTimetablePopupSheet> self(this);
-    for (const TeachingSpaceSummary& space : deduped) {
+    for (const TeachingSpace& space : deduped) {
         const QString slug = space.slug.trimmed();
         if (slug.isEmpty())
             continue;
@@ -343,7 +343,7 @@ void InstitutionTimetablePopupSheet::render(const InstitutionTimetableState& sta
     sessionFlow->setContentsMargins(0, 0, 0, 0);
     const auto profile = state.activeProfile();
     const QString defaultSlug = profile ? profile->classSessionSlug.trimmed() : QString();
-    for (const ClassSessionSummary& session : state.sessionsForActiveTeachingSpace()) {
+    for (const ClassSession& session : state.sessionsForActiveTeachingSpace()) {
         const bool selected =
             profile && !defaultSlug.isEmpty() && session.slug.trimmed() == defaultSlug;
         auto setDefault = actions_.onSetDefaultSession;

@@ -67,9 +67,9 @@ private:
 // What the screen does for the sheet's buttons, bubbles and chips.
 struct TimetableSheetActions {
     std::function<QCoro::Task<void>()> onAddTeachingSpace, onAddSession, onRefresh;
-    std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onEditTeachingSpace,
+    std::function<QCoro::Task<void>(contract::TeachingSpace)> onEditTeachingSpace,
         onDeleteTeachingSpace;
-    std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onOpenSessionUsage,
+    std::function<QCoro::Task<void>(contract::ClassSession)> onOpenSessionUsage,
         onSetDefaultSession, onEditSession, onDeleteSession;
 };
 

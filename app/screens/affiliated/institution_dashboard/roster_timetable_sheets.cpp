@@ -18,8 +18,8 @@ namespace tessaly::institution {
 
 namespace {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
+using contract::ClassSession;
+using contract::TeachingSpace;
 namespace edits = timetable_edits;
 
 constexpr QRgb kSheetPanel = 0xFF111827;
@@ -95,7 +95,7 @@ void notBuiltEditor(const DashboardHandle& d, const char* which) {
 
 // The link of a space chosen or just created, with the timetable read afresh; a failed profile
 // save is told, not thrown.
-QCoro::Task<void> linkSpace(DashboardHandle d, TeachingSpaceSummary space) {
+QCoro::Task<void> linkSpace(DashboardHandle d, TeachingSpace space) {
     if (!d)
         co_return;
     const InstitutionTimetableState* now = d->timetableState();
@@ -250,8 +250,8 @@ QCoro::Task<void> openRosterTeachingSpaceLinkSheet(QWidget* page, DashboardHandl
         co_return;
     const InstitutionTimetableState* current = d->timetableState();
     const InstitutionTimetableState state = current ? *current : InstitutionTimetableState{};
-    const std::optional<TeachingSpaceSummary> linked = dashboard::rosterLinkedTeachingSpace(state);
-    const QList<TeachingSpaceSummary> spaces = state.dedupedTeachingSpaces();
+    const std::optional<TeachingSpace> linked = dashboard::rosterLinkedTeachingSpace(state);
+    const QList<TeachingSpace> spaces = state.dedupedTeachingSpaces();
 
     auto* sheet = new TimetableBottomSheet(page, QStringLiteral("tt-link-sheet"));
     QWidget* body = sheet->column()->parentWidget();
@@ -269,7 +269,7 @@ QCoro::Task<void> openRosterTeachingSpaceLinkSheet(QWidget* page, DashboardHandl
         auto* flow = new widgets::FlowLayout(cards, 10);
         flow->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < spaces.size(); ++i) {
-            const TeachingSpaceSummary& s = spaces[i];
+            const TeachingSpace& s = spaces[i];
             const QColor tint = affiliated::_parseColor(s.colour, QColor::fromRgba(0xFF673AB7));
             auto* card = new TimetableCard(tint, s.name, textOf(d, "tt.link.seats").arg(s.capacity),
                                            true, cards);
@@ -295,7 +295,7 @@ QCoro::Task<void> openRosterTeachingSpaceLinkSheet(QWidget* page, DashboardHandl
             co_return;
         }
         auto edit = editors.openTeachingSpaceSheet(
-            [d](TeachingSpaceSummary created) { return linkSpace(d, std::move(created)); });
+            [d](TeachingSpace created) { return linkSpace(d, std::move(created)); });
         co_await std::move(edit);
         co_return;
     }
@@ -311,16 +311,15 @@ QCoro::Task<void> openSlotSessionSheet(QWidget* page, DashboardHandle d, int slo
         co_return;
     const InstitutionTimetableState* current = d->timetableState();
     const InstitutionTimetableState state = current ? *current : InstitutionTimetableState{};
-    const std::optional<TeachingSpaceSummary> linked = dashboard::rosterLinkedTeachingSpace(state);
+    const std::optional<TeachingSpace> linked = dashboard::rosterLinkedTeachingSpace(state);
     if (!linked) {
         auto link = openRosterTeachingSpaceLinkSheet(page, d, editors);
         co_await std::move(link);
         co_return;
     }
-    const std::optional<ClassSessionSummary> currentSession = d->rosterSessionForSlot(slotIndex);
+    const std::optional<ClassSession> currentSession = d->rosterSessionForSlot(slotIndex);
     const QString label = roster_card::slotTimeString(d->state(), slotIndex);
-    const QList<ClassSessionSummary> sessions =
-        dashboard::sessionsForTeachingSpace(state, linked->slug);
+    const QList<ClassSession> sessions = dashboard::sessionsForTeachingSpace(state, linked->slug);
 
     auto* sheet = new TimetableBottomSheet(page, QStringLiteral("tt-slot-sheet"));
     QWidget* body = sheet->column()->parentWidget();
@@ -340,7 +339,7 @@ QCoro::Task<void> openSlotSessionSheet(QWidget* page, DashboardHandle d, int slo
         auto* flow = new widgets::FlowLayout(cards, 10);
         flow->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < sessions.size(); ++i) {
-            const ClassSessionSummary& s = sessions[i];
+            const ClassSession& s = sessions[i];
             const QColor tint = affiliated::_parseColor(s.colour, QColor::fromRgba(0xFF5FBF3F));
             auto* card = new TimetableCard(
                 tint, s.name, textOf(d, "tt.slot.card").arg(s.code).arg(s.duration), false, cards);
@@ -380,7 +379,7 @@ QCoro::Task<void> openSlotSessionSheet(QWidget* page, DashboardHandle d, int slo
         code.remove(u':');
         presets.code = code;
         presets.colour = linked->colour;
-        auto edit = editors.openSessionSheet(presets, [d, slotIndex](ClassSessionSummary created) {
+        auto edit = editors.openSessionSheet(presets, [d, slotIndex](ClassSession created) {
             return saveSlot(d, slotIndex, created.slug);
         });
         co_await std::move(edit);
@@ -397,8 +396,7 @@ QCoro::Task<void> openSlotSessionSheet(QWidget* page, DashboardHandle d, int slo
     co_await std::move(write);
 }
 
-QCoro::Task<void> openSessionUsageSheet(QWidget* page, DashboardHandle d,
-                                        ClassSessionSummary session) {
+QCoro::Task<void> openSessionUsageSheet(QWidget* page, DashboardHandle d, ClassSession session) {
     if (!d || !page)
         co_return;
     auto load = edits::loadSessionUsage(d, session);
@@ -511,19 +509,18 @@ edits::ConfirmDelete confirmOver(QWidget* page, DashboardHandle d) {
 
 } // namespace
 
-QCoro::Task<void> deleteTimetableSession(QWidget* page, DashboardHandle d,
-                                         ClassSessionSummary session) {
+QCoro::Task<void> deleteTimetableSession(QWidget* page, DashboardHandle d, ClassSession session) {
     auto run = edits::deleteSession(d, std::move(session), confirmOver(page, d));
     co_await std::move(run);
 }
 
 QCoro::Task<void> deleteTimetableTeachingSpace(QWidget* page, DashboardHandle d,
-                                               TeachingSpaceSummary space) {
+                                               TeachingSpace space) {
     auto run = edits::deleteTeachingSpace(d, std::move(space), confirmOver(page, d));
     co_await std::move(run);
 }
 
-QCoro::Task<void> setRosterDefaultSession(DashboardHandle d, ClassSessionSummary session) {
+QCoro::Task<void> setRosterDefaultSession(DashboardHandle d, ClassSession session) {
     try {
         auto run = edits::setRosterDefaultSession(d, std::move(session));
         co_await std::move(run);

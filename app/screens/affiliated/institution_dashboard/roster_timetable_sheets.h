@@ -32,10 +32,10 @@ struct SessionSheetPresets {
 struct TimetableEditorOpeners {
     std::function<QCoro::Task<void>(
         SessionSheetPresets presets,
-        std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onCreated)>
+        std::function<QCoro::Task<void>(contract::ClassSession)> onCreated)>
         openSessionSheet;
     std::function<QCoro::Task<void>(
-        std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onCreated)>
+        std::function<QCoro::Task<void>(contract::TeachingSpace)> onCreated)>
         openTeachingSpaceSheet;
 };
 
@@ -105,18 +105,18 @@ QCoro::Task<void> openRosterTeachingSpaceLinkSheet(QWidget* page, DashboardHandl
                                                    TimetableEditorOpeners editors);
 // _openSessionUsageSheet.
 QCoro::Task<void> openSessionUsageSheet(QWidget* page, DashboardHandle dashboard,
-                                        affiliated::ClassSessionSummary session);
+                                        contract::ClassSession session);
 // _confirmTimetableDelete: no once the dashboard has closed.
 QCoro::Task<bool> confirmTimetableDelete(QWidget* page, DashboardHandle dashboard, QString title,
                                          QString message);
 // The pop-up's delete actions, with the confirmation over `page`.
 QCoro::Task<void> deleteTimetableSession(QWidget* page, DashboardHandle dashboard,
-                                         affiliated::ClassSessionSummary session);
+                                         contract::ClassSession session);
 QCoro::Task<void> deleteTimetableTeachingSpace(QWidget* page, DashboardHandle dashboard,
-                                               affiliated::TeachingSpaceSummary space);
+                                               contract::TeachingSpace space);
 // The pop-up's "Set Default": a failed save shows "Timetable could not be saved: " with the
 // failure's text; nothing is thrown.
 QCoro::Task<void> setRosterDefaultSession(DashboardHandle dashboard,
-                                          affiliated::ClassSessionSummary session);
+                                          contract::ClassSession session);
 
 } // namespace tessaly::institution

@@ -320,7 +320,7 @@ void TimetableEditorSheet::closeSavedLater() {
 
 ClassSessionEditorSheet::ClassSessionEditorSheet(QWidget* page, editors::SessionEditorStart start,
                                                  bool afrikaans)
-    : TimetableEditorSheet(page, afrikaans, QStringLiteral("class-session-editor")),
+    : RecordEditorSheet(page, afrikaans, QStringLiteral("class-session-editor")),
       start_(std::move(start)) {
     const support::CopyLookup& t = copy();
     const bool editing = start_.editing;
@@ -350,7 +350,7 @@ ClassSessionEditorSheet::ClassSessionEditorSheet(QWidget* page, editors::Session
 
     body()->addWidget(editorFieldLabel(t.text("session.space"), this));
     space_ = editorChoiceBox(this, "session-space");
-    for (const affiliated::TeachingSpaceSummary& s : start_.spaces)
+    for (const contract::TeachingSpace& s : start_.spaces)
         space_->addItem(s.name, s.slug.trimmed());
     space_->setCurrentIndex(spaceSlug_ ? space_->findData(*spaceSlug_) : -1);
     connect(space_, &QComboBox::activated, this, [this](int index) {
@@ -418,19 +418,14 @@ void ClassSessionEditorSheet::save() {
     colour_->setError(message(e.colour));
     spaceError_->setText(message(e.teachingSpace));
     spaceError_->setVisible(e.teachingSpace != FieldError::none);
-    if (isVisible())
-        placeContent();
-    if (!e.ok())
-        return;
-    *values_ = editors::sessionValues(d);
-    closeSavedLater();
+    settle(e.ok(), [&d] { return editors::sessionValues(d); });
 }
 
 // ---- teaching space editor --------------------------------------------------------------------
 
 TeachingSpaceEditorSheet::TeachingSpaceEditorSheet(QWidget* page, editors::SpaceEditorStart start,
                                                    bool afrikaans)
-    : TimetableEditorSheet(page, afrikaans, QStringLiteral("teaching-space-editor")) {
+    : RecordEditorSheet(page, afrikaans, QStringLiteral("teaching-space-editor")) {
     const support::CopyLookup& t = copy();
     const bool editing = start.editing;
     title_ = addTitle(t.text(editing ? "space.editTitle" : "space.createTitle"));
@@ -466,12 +461,7 @@ void TeachingSpaceEditorSheet::save() {
     name_->setError(message(e.name));
     capacity_->setError(message(e.capacity));
     colour_->setError(message(e.colour));
-    if (isVisible())
-        placeContent();
-    if (!e.ok())
-        return;
-    *values_ = editors::spaceValues(d);
-    closeSavedLater();
+    settle(e.ok(), [&d] { return editors::spaceValues(d); });
 }
 
 // ---- roster time sheet ------------------------------------------------------------------------

@@ -88,13 +88,35 @@ private:
     QHBoxLayout* header_ = nullptr;
 };
 
-// Creates or edits one class session; answers 1 with values() taken when "Save" was pressed.
-class ClassSessionEditorSheet : public TimetableEditorSheet {
+// An editor of one record, the same for both kinds: answers 1 with values() taken when "Save"
+// was pressed and the fields held no error.
+template <class Record> class RecordEditorSheet : public TimetableEditorSheet {
+public:
+    using TimetableEditorSheet::TimetableEditorSheet;
+
+    std::shared_ptr<std::optional<Record>> values() const { return values_; }
+
+protected:
+    // After the fields show their messages: the record kept and the sheet closed when valid.
+    template <class Make> void settle(bool valid, Make make) {
+        if (isVisible())
+            placeContent();
+        if (!valid)
+            return;
+        *values_ = make();
+        closeSavedLater();
+    }
+
+private:
+    std::shared_ptr<std::optional<Record>> values_ = std::make_shared<std::optional<Record>>();
+};
+
+// Creates or edits one class session.
+class ClassSessionEditorSheet : public RecordEditorSheet<contract::ClassSession> {
     Q_OBJECT
 public:
     ClassSessionEditorSheet(QWidget* page, editors::SessionEditorStart start, bool afrikaans);
 
-    std::shared_ptr<std::optional<editors::SessionValues>> values() const { return values_; }
     QString title() const;
     EditorField* nameField() const { return name_; }
     EditorField* codeField() const { return code_; }
@@ -114,8 +136,6 @@ private:
     editors::SessionEditorStart start_;
     QString languageKey_, levelCode_;
     std::optional<QString> spaceSlug_;
-    std::shared_ptr<std::optional<editors::SessionValues>> values_ =
-        std::make_shared<std::optional<editors::SessionValues>>();
     QLabel* title_ = nullptr;
     EditorField* name_ = nullptr;
     EditorField* code_ = nullptr;
@@ -129,13 +149,12 @@ private:
     QPushButton* save_ = nullptr;
 };
 
-// Creates or edits one teaching space; answers 1 with values() taken when "Save" was pressed.
-class TeachingSpaceEditorSheet : public TimetableEditorSheet {
+// Creates or edits one teaching space.
+class TeachingSpaceEditorSheet : public RecordEditorSheet<contract::TeachingSpace> {
     Q_OBJECT
 public:
     TeachingSpaceEditorSheet(QWidget* page, editors::SpaceEditorStart start, bool afrikaans);
 
-    std::shared_ptr<std::optional<editors::SpaceValues>> values() const { return values_; }
     QString title() const;
     EditorField* nameField() const { return name_; }
     EditorField* capacityField() const { return capacity_; }
@@ -145,8 +164,6 @@ public:
     void save();
 
 private:
-    std::shared_ptr<std::optional<editors::SpaceValues>> values_ =
-        std::make_shared<std::optional<editors::SpaceValues>>();
     QLabel* title_ = nullptr;
     EditorField* name_ = nullptr;
     EditorField* capacity_ = nullptr;

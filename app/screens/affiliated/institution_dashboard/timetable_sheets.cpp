@@ -15,10 +15,10 @@
 
 namespace tessaly::institution {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
 using affiliated::TimetableSpecialSession;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 struct TimetableSheets::Shared {
     QPointer<QWidget> page;
@@ -67,11 +67,52 @@ std::shared_ptr<InstitutionTimetableController> requireSheetsTimetable(const She
     return controller;
 }
 
-QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options) {
+// What the two editors' flows do differently.
+struct SessionEditing {
+    using Options = SessionSheetOptions;
+    using Record = ClassSession;
+    using Sheet = ClassSessionEditorSheet;
+    static constexpr const char* kFailed = "session.failed";
+    static constexpr const char* kFailedLog = "class session save failed";
+    static const std::optional<Record>& initial(const Options& o) { return o.initialSession; }
+    static editors::SessionEditorStart start(const Options& o, const InstitutionTimetableState& t) {
+        return editors::sessionEditorStart(o, t);
+    }
+    static void complete(Record&, const TimetableSheets::Shared&) {}
+    static QCoro::Task<Record> save(InstitutionTimetableController& c, Record r,
+                                    std::optional<QString> slug) {
+        return c.saveClassSession(std::move(r), std::move(slug));
+    }
+};
+
+struct SpaceEditing {
+    using Options = TeachingSpaceSheetOptions;
+    using Record = TeachingSpace;
+    using Sheet = TeachingSpaceEditorSheet;
+    static constexpr const char* kFailed = "space.failed";
+    static constexpr const char* kFailedLog = "teaching space save failed";
+    static const std::optional<Record>& initial(const Options& o) { return o.initialSpace; }
+    static editors::SpaceEditorStart start(const Options& o, const InstitutionTimetableState& t) {
+        return editors::spaceEditorStart(o, t);
+    }
+    // Whoever saves a space is its therapist.
+    static void complete(Record& r, const TimetableSheets::Shared& s) {
+        r.therapistSlug = s.currentUserSlug();
+    }
+    static QCoro::Task<Record> save(InstitutionTimetableController& c, Record r,
+                                    std::optional<QString> slug) {
+        return c.saveTeachingSpace(std::move(r), std::move(slug));
+    }
+};
+
+// The editor over the page; what it answers is created, or saved over the record it was opened
+// with, then handed to the options' callbacks.
+template <class Editing>
+QCoro::Task<void> openEditorSheetOn(SheetsShared s, typename Editing::Options options) {
     if (!s->page || !s->dashboard)
         co_return;
-    auto* sheet = new ClassSessionEditorSheet(
-        s->page, editors::sessionEditorStart(options, s->timetableState()), s->afrikaans());
+    auto* sheet = new typename Editing::Sheet(s->page, Editing::start(options, s->timetableState()),
+                                              s->afrikaans());
     const auto values = sheet->values();
     const auto layer = sheet->state();
     sheet->open();
@@ -79,21 +120,15 @@ QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options
     const std::optional<int> answer = co_await std::move(closed);
     if (answer != 1 || !*values)
         co_return;
-    const editors::SessionValues v = **values;
+    typename Editing::Record record = **values;
+    Editing::complete(record, *s);
+    const auto& initial = Editing::initial(options);
+    const std::optional<QString> slug =
+        initial ? std::optional<QString>(initial->slug) : std::nullopt;
     try {
         const auto controller = requireSheetsTimetable(s);
-        ClassSessionSummary saved;
-        if (options.initialSession) {
-            auto update = controller->updateClassSession(options.initialSession->slug, v.code,
-                                                         v.colour, v.duration, v.languageKey,
-                                                         v.levelCode, v.name, v.teachingSpaceSlug);
-            saved = co_await std::move(update);
-        } else {
-            auto create =
-                controller->createClassSession(v.code, v.colour, v.duration, v.languageKey,
-                                               v.levelCode, v.name, v.teachingSpaceSlug);
-            saved = co_await std::move(create);
-        }
+        auto save = Editing::save(*controller, std::move(record), slug);
+        const typename Editing::Record saved = co_await std::move(save);
         if (options.onSaved) {
             auto after = options.onSaved(saved);
             co_await std::move(after);
@@ -103,46 +138,16 @@ QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options
             co_await std::move(after);
         }
     } catch (...) {
-        s->failed("session.failed", "class session save failed", std::current_exception());
+        s->failed(Editing::kFailed, Editing::kFailedLog, std::current_exception());
     }
 }
 
+QCoro::Task<void> openSessionSheetOn(SheetsShared s, SessionSheetOptions options) {
+    return openEditorSheetOn<SessionEditing>(std::move(s), std::move(options));
+}
+
 QCoro::Task<void> openTeachingSpaceSheetOn(SheetsShared s, TeachingSpaceSheetOptions options) {
-    if (!s->page || !s->dashboard)
-        co_return;
-    auto* sheet = new TeachingSpaceEditorSheet(
-        s->page, editors::spaceEditorStart(options, s->timetableState()), s->afrikaans());
-    const auto values = sheet->values();
-    const auto layer = sheet->state();
-    sheet->open();
-    auto closed = support::ModalLayer::wait(layer);
-    const std::optional<int> answer = co_await std::move(closed);
-    if (answer != 1 || !*values)
-        co_return;
-    const editors::SpaceValues v = **values;
-    const QString therapist = s->currentUserSlug();
-    try {
-        const auto controller = requireSheetsTimetable(s);
-        TeachingSpaceSummary saved;
-        if (options.initialSpace) {
-            auto update = controller->updateTeachingSpace(v.capacity, v.colour, v.name,
-                                                          options.initialSpace->slug, therapist);
-            saved = co_await std::move(update);
-        } else {
-            auto create = controller->createTeachingSpace(v.capacity, v.colour, v.name, therapist);
-            saved = co_await std::move(create);
-        }
-        if (options.onSaved) {
-            auto after = options.onSaved(saved);
-            co_await std::move(after);
-        }
-        if (options.onCreated) {
-            auto after = options.onCreated(saved);
-            co_await std::move(after);
-        }
-    } catch (...) {
-        s->failed("space.failed", "teaching space save failed", std::current_exception());
-    }
+    return openEditorSheetOn<SpaceEditing>(std::move(s), std::move(options));
 }
 
 QCoro::Task<std::optional<TimetableSpecialSession>>
@@ -172,7 +177,7 @@ QCoro::Task<void> openRosterTimeSheetOn(SheetsShared s) {
         co_return;
     const InstitutionTimetableState opened = s->timetableState();
     const std::optional<TimetableProfile> profile = dashboard::rosterTimingProfile(opened);
-    const std::optional<TeachingSpaceSummary> linked = dashboard::rosterLinkedTeachingSpace(opened);
+    const std::optional<TeachingSpace> linked = dashboard::rosterLinkedTeachingSpace(opened);
     const std::weak_ptr<TimetableSheets::Shared> weak = s;
     RosterTimeSheet::OpenSpecial openSpecial =
         [weak](std::optional<TimetableSpecialSession> initial, std::optional<QString> suggestion)
@@ -270,7 +275,7 @@ TimetableSheetActions popupActions(const SheetsShared& s) {
         const SheetsShared shared = weak.lock();
         return shared ? refreshTimetableOn(shared) : none();
     };
-    a.onEditTeachingSpace = [weak, none](TeachingSpaceSummary space) {
+    a.onEditTeachingSpace = [weak, none](TeachingSpace space) {
         const SheetsShared shared = weak.lock();
         if (!shared)
             return none();
@@ -278,7 +283,7 @@ TimetableSheetActions popupActions(const SheetsShared& s) {
         o.initialSpace = std::move(space);
         return openTeachingSpaceSheetOn(shared, std::move(o));
     };
-    a.onEditSession = [weak, none](ClassSessionSummary session) {
+    a.onEditSession = [weak, none](ClassSession session) {
         const SheetsShared shared = weak.lock();
         if (!shared)
             return none();
@@ -286,30 +291,25 @@ TimetableSheetActions popupActions(const SheetsShared& s) {
         o.initialSession = std::move(session);
         return openSessionSheetOn(shared, std::move(o));
     };
-    a.onDeleteTeachingSpace = [weak, none](TeachingSpaceSummary space) {
-        const SheetsShared shared = weak.lock();
-        if (!shared)
-            return none();
-        if (shared->hooks.deleteTeachingSpace)
-            return shared->hooks.deleteTeachingSpace(std::move(space));
-        return popupNotBuiltOn(shared, "popup.deleteSpace");
-    };
-    using SessionHook =
-        std::function<QCoro::Task<void>(ClassSessionSummary)> TimetablePopupHooks::*;
-    const auto sessionAction = [weak, none](SessionHook hook, const char* what) {
-        return [weak, none, hook, what](ClassSessionSummary session) {
+    // A hook of the dashboard's, or the line that it is not built yet.
+    const auto hookAction = [weak, none]<class Record>(
+                                std::function<QCoro::Task<void>(Record)> TimetablePopupHooks::*hook,
+                                const char* what) {
+        return [weak, none, hook, what](Record record) {
             const SheetsShared shared = weak.lock();
             if (!shared)
                 return none();
             if (const auto& fn = shared->hooks.*hook)
-                return fn(std::move(session));
+                return fn(std::move(record));
             return popupNotBuiltOn(shared, what);
         };
     };
-    a.onDeleteSession = sessionAction(&TimetablePopupHooks::deleteSession, "popup.deleteSession");
-    a.onOpenSessionUsage = sessionAction(&TimetablePopupHooks::openSessionUsage, "popup.usage");
+    a.onDeleteTeachingSpace =
+        hookAction(&TimetablePopupHooks::deleteTeachingSpace, "popup.deleteSpace");
+    a.onDeleteSession = hookAction(&TimetablePopupHooks::deleteSession, "popup.deleteSession");
+    a.onOpenSessionUsage = hookAction(&TimetablePopupHooks::openSessionUsage, "popup.usage");
     a.onSetDefaultSession =
-        sessionAction(&TimetablePopupHooks::setRosterDefaultSession, "popup.default");
+        hookAction(&TimetablePopupHooks::setRosterDefaultSession, "popup.default");
     return a;
 }
 

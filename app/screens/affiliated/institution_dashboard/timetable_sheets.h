@@ -17,24 +17,23 @@ namespace tessaly::institution {
 
 class InstitutionDashboardController;
 
-// The class session editor's named arguments, every one optional; a preset that is given is
-// used unchanged, even when empty. With initialSession the editor edits that session.
-struct SessionSheetOptions : editors::SessionPresets {
-    // Awaited in this order after a save, for a new and an edited session alike.
-    std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> onCreated, onSaved;
+// A record editor's named arguments: its presets, every one optional (a preset that is given is
+// used unchanged, even when empty), and what follows a save.
+template <class Presets, class Record> struct EditorSheetOptions : Presets {
+    // Awaited in this order after a save, for a new and an edited record alike.
+    std::function<QCoro::Task<void>(Record)> onCreated, onSaved;
 };
-
-// The teaching space editor's named arguments, as above.
-struct TeachingSpaceSheetOptions : editors::SpacePresets {
-    std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> onCreated, onSaved;
-};
+// With initialSession the editor edits that session, with initialSpace that space.
+using SessionSheetOptions = EditorSheetOptions<editors::SessionPresets, contract::ClassSession>;
+using TeachingSpaceSheetOptions =
+    EditorSheetOptions<editors::SpacePresets, contract::TeachingSpace>;
 
 // The pop-up's actions that other screens of the dashboard carry out; one left empty tells the
 // user it is not built yet.
 struct TimetablePopupHooks {
-    std::function<QCoro::Task<void>(affiliated::TeachingSpaceSummary)> deleteTeachingSpace;
-    std::function<QCoro::Task<void>(affiliated::ClassSessionSummary)> deleteSession,
-        openSessionUsage, setRosterDefaultSession;
+    std::function<QCoro::Task<void>(contract::TeachingSpace)> deleteTeachingSpace;
+    std::function<QCoro::Task<void>(contract::ClassSession)> deleteSession, openSessionUsage,
+        setRosterDefaultSession;
 };
 
 // The dashboard's timetable sheets: the pop-up with its nine actions, the class session and

@@ -301,7 +301,7 @@ void WeeklyRosterSheet::build() {
     lines->addWidget(brand);
     lines->addWidget(weekLabel(dashboard_ ? dashboard_->state().franchiseName : QString(),
                                QStringLiteral("color: #E2E8F0; font-size: 15px;"), panel_));
-    const std::optional<affiliated::TeachingSpaceSummary> space =
+    const std::optional<contract::TeachingSpace> space =
         dashboard::rosterLinkedTeachingSpace(state_);
     const QDate first = preview_.isEmpty() ? QDate::currentDate() : preview_.first().date;
     auto* weekLine =
@@ -604,7 +604,7 @@ QCoro::Task<void> WeeklyRosterSheet::downloadPdf() {
         }
     notices_->showNotice(dashText("week.downloading"), 60000);
 
-    const std::optional<affiliated::TeachingSpaceSummary> space =
+    const std::optional<contract::TeachingSpace> space =
         dashboard::rosterLinkedTeachingSpace(state_);
     week::WeeklyRosterPdfInput input;
     input.preview = preview_;

@@ -351,7 +351,7 @@ void InstitutionDashboardController::centreActivityTick() {
                       notifications_->loadInstitutionNotifications(false));
 }
 
-std::optional<affiliated::ClassSessionSummary>
+std::optional<contract::ClassSession>
 InstitutionDashboardController::rosterSessionForSlot(int index) const {
     return roster_card::rosterSessionForSlot(rosterTimetable(), s_, index);
 }

@@ -154,7 +154,7 @@ public:
     roster_card::RosterTimetable rosterTimetable() const;
 
     // Roster card.
-    std::optional<affiliated::ClassSessionSummary> rosterSessionForSlot(int index) const;
+    std::optional<contract::ClassSession> rosterSessionForSlot(int index) const;
     QList<int> availableRosterSessionSlots() const;
     int resolvedRosterSessionFocus() const;
     void focusCurrentRosterSession();

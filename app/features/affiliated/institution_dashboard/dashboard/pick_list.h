@@ -20,7 +20,7 @@ struct PickCandidate {
 struct PickList {
     int slotIndex = -1;
     QString slotLabel;
-    std::optional<affiliated::ClassSessionSummary> session;
+    std::optional<contract::ClassSession> session;
     int room = 0; // 10 less the learners in the slot, never below 0
     QList<PickCandidate> candidates;
 };

@@ -51,13 +51,13 @@ int currentSlotIndex(const QDateTime& now, const InstitutionDashboardState& s) {
     return dashboard::currentSlotIndex(now, s.slotStarts, s.exactSlots, s.slotLength);
 }
 
-std::optional<affiliated::ClassSessionSummary>
+std::optional<contract::ClassSession>
 rosterSessionForSlot(const RosterTimetable& t, const InstitutionDashboardState& s, int index) {
     if (index < 0 || index >= s.slotStarts.size())
         return std::nullopt;
-    const QList<affiliated::ClassSessionSummary> sessions =
-        t.timetable ? t.timetable->classSessions : QList<affiliated::ClassSessionSummary>();
-    auto bySlug = [&](const QString& slug) -> std::optional<affiliated::ClassSessionSummary> {
+    const QList<contract::ClassSession> sessions =
+        t.timetable ? t.timetable->classSessions : QList<contract::ClassSession>();
+    auto bySlug = [&](const QString& slug) -> std::optional<contract::ClassSession> {
         for (const auto& session : sessions)
             if (session.slug.trimmed() == slug)
                 return session;
@@ -67,12 +67,12 @@ rosterSessionForSlot(const RosterTimetable& t, const InstitutionDashboardState& 
         !s.exactSlots[index]->students.isEmpty()) {
         const roster::ExactRosterSlot& exact = *s.exactSlots[index];
         const QString slug = exact.sessionSlug().trimmed();
-        const std::optional<affiliated::ClassSessionSummary> matched = bySlug(slug);
+        const std::optional<contract::ClassSession> matched = bySlug(slug);
         if (exact.fromCorvanta()) {
             if (slug.isEmpty())
                 return std::nullopt;
             const QVariantMap booking = exact.booking().value_or(QVariantMap());
-            affiliated::ClassSessionSummary made;
+            contract::ClassSession made;
             made.slug = exact.sessionSlug();
             const QString bookedName = booking.value(QStringLiteral("classSessionName")).toString();
             made.name = !bookedName.isEmpty() ? bookedName
@@ -104,8 +104,7 @@ rosterSessionForSlot(const RosterTimetable& t, const InstitutionDashboardState& 
     return bySlug(slug);
 }
 
-std::optional<affiliated::TeachingSpaceSummary>
-rosterLinkedTeachingSpace(const RosterTimetable& t) {
+std::optional<contract::TeachingSpace> rosterLinkedTeachingSpace(const RosterTimetable& t) {
     if (!t.timetable)
         return std::nullopt;
     return dashboard::rosterLinkedTeachingSpace(*t.timetable);

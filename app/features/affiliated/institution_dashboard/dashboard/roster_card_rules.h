@@ -41,11 +41,11 @@ struct RosterTimetable {
 };
 
 // The class session of a slot: the exact slot's own, else the profile's weekly assignment.
-std::optional<affiliated::ClassSessionSummary>
+std::optional<contract::ClassSession>
 rosterSessionForSlot(const RosterTimetable& t, const InstitutionDashboardState& s, int index);
 // The space the roster belongs to; made up from the timing profile when the timetable does not
 // list it yet.
-std::optional<affiliated::TeachingSpaceSummary> rosterLinkedTeachingSpace(const RosterTimetable& t);
+std::optional<contract::TeachingSpace> rosterLinkedTeachingSpace(const RosterTimetable& t);
 // The roster's timing profile and space of a timetable state (none without one).
 RosterTimetable rosterTimetableOf(const InstitutionTimetableState* timetable);
 

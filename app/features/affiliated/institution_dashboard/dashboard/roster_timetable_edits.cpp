@@ -110,7 +110,7 @@ SlotAssignments assignSlotSession(const SlotAssignments& current, const QDate& d
     return next;
 }
 
-TimetableProfile newRosterProfileForSpace(const TeachingSpaceSummary& space,
+TimetableProfile newRosterProfileForSpace(const TeachingSpace& space,
                                           const InstitutionTimetableState& state,
                                           const QString& currentUserSlug) {
     dashboard::ProfileForSaving in;
@@ -136,8 +136,8 @@ TimetableProfile newRosterProfileForSpace(const TeachingSpaceSummary& space,
 
 // ---- Where a session is used ----
 
-SessionUsageList::SessionUsageList(const QList<TeachingSpaceSummary>& spaces) {
-    for (const TeachingSpaceSummary& s : spaces) {
+SessionUsageList::SessionUsageList(const QList<TeachingSpace>& spaces) {
+    for (const TeachingSpace& s : spaces) {
         const QString slug = s.slug.trimmed();
         if (!spaceNames_.contains(slug))
             spaceNames_.insert(slug, s.name);
@@ -181,7 +181,7 @@ QList<SessionUsageEntry> SessionUsageList::sorted() const {
 }
 
 QList<SessionUsageEntry> sessionUsage(const InstitutionTimetableState& state,
-                                      const ClassSessionSummary& session,
+                                      const ClassSession& session,
                                       const db::SqlRows& bookedGroups) {
     SessionUsageList list(state.dedupedTeachingSpaces());
     const QString slug = session.slug.trimmed();
@@ -239,16 +239,15 @@ bool profileRefersToSpace(const TimetableProfile& profile, const QString& spaceS
     return profile.teachingSpaceSlug.trimmed() == spaceSlug.trimmed();
 }
 
-ClassSessionSummary replacementSession(const InstitutionTimetableState& state,
-                                       const QString& deletedSlug,
-                                       const TimetableProfile& profile) {
+ClassSession replacementSession(const InstitutionTimetableState& state, const QString& deletedSlug,
+                                const TimetableProfile& profile) {
     const QString deleted = deletedSlug.trimmed();
     const QString space = profile.teachingSpaceSlug.trimmed();
-    for (const ClassSessionSummary& s : state.classSessions) {
+    for (const ClassSession& s : state.classSessions) {
         if (s.slug.trimmed() != deleted && s.teachingSpaceSlug.trimmed() == space)
             return s;
     }
-    ClassSessionSummary empty;
+    ClassSession empty;
     empty.slug.clear();
     empty.name.clear();
     empty.code.clear();
@@ -261,7 +260,7 @@ ClassSessionSummary replacementSession(const InstitutionTimetableState& state,
 }
 
 TimetableProfile profileWithoutSession(const TimetableProfile& profile, const QString& deletedSlug,
-                                       const ClassSessionSummary& replacement) {
+                                       const ClassSession& replacement) {
     const QString deleted = deletedSlug.trimmed();
     SlotAssignments kept = profile.assignments();
     kept.removeIf([&](const auto& entry) { return entry.second.trimmed() == deleted; });
@@ -339,7 +338,7 @@ void showProfileSaveFailure(Dashboard dashboard, std::exception_ptr failure) {
 }
 
 QCoro::Task<void> saveRosterTeachingSpaceLink(Dashboard d, InstitutionTimetableState state,
-                                              TeachingSpaceSummary space) {
+                                              TeachingSpace space) {
     if (!d)
         co_return;
     const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
@@ -480,38 +479,47 @@ QCoro::Task<void> saveRosterSlotSessionAssignment(Dashboard d, InstitutionTimeta
         d->notifyChanged();
 }
 
-QCoro::Task<int> countLocalScheduleRowsForSession(Dashboard d, QString sessionSlug) {
-    if (!d || sessionSlug.trimmed().isEmpty())
+namespace {
+
+// The delete of a session and of a space, one flow: what differs is here.
+struct DeleteKind {
+    const char* what; // in the log
+    const char* copy; // the prefix of its texts' keys
+    ScheduleColumn column;
+    // A space may not go while sessions are held in it. Its rows are cleared before its profiles
+    // let go of it, and the roster is loaded again after; a session's profiles go first.
+    bool space;
+};
+
+constexpr DeleteKind kSessionDelete{"class session", "tt.deleteSession",
+                                    ScheduleColumn::classSession, false};
+constexpr DeleteKind kSpaceDelete{"teaching space", "tt.deleteSpace", ScheduleColumn::teachingSpace,
+                                  true};
+
+QCoro::Task<int> countLocalScheduleRows(Dashboard d, DeleteKind kind, QString slug) {
+    if (!d || slug.trimmed().isEmpty())
         co_return 0;
     const ScheduleScope scope = scopeOf(*d);
     try {
         auto resolve = franchiseIdsFor(scope);
         const QStringList ids = co_await std::move(resolve);
-        auto count =
-            countScheduleRows(*scope.schedule, ids, ScheduleColumn::classSession, sessionSlug);
+        auto count = countScheduleRows(*scope.schedule, ids, kind.column, slug);
         co_return co_await std::move(count);
     } catch (...) {
-        debugLog(QStringLiteral("⚠️ class session usage lookup failed: ") +
-                 logErrorText(std::current_exception()));
+        debugLog(QStringLiteral("⚠️ ") + QString::fromLatin1(kind.what) +
+                 QStringLiteral(" usage lookup failed: ") + logErrorText(std::current_exception()));
         co_return 0;
     }
 }
 
+} // namespace
+
+QCoro::Task<int> countLocalScheduleRowsForSession(Dashboard d, QString sessionSlug) {
+    return countLocalScheduleRows(std::move(d), kSessionDelete, std::move(sessionSlug));
+}
+
 QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard d, QString spaceSlug) {
-    if (!d || spaceSlug.trimmed().isEmpty())
-        co_return 0;
-    const ScheduleScope scope = scopeOf(*d);
-    try {
-        auto resolve = franchiseIdsFor(scope);
-        const QStringList ids = co_await std::move(resolve);
-        auto count =
-            countScheduleRows(*scope.schedule, ids, ScheduleColumn::teachingSpace, spaceSlug);
-        co_return co_await std::move(count);
-    } catch (...) {
-        debugLog(QStringLiteral("⚠️ teaching space usage lookup failed: ") +
-                 logErrorText(std::current_exception()));
-        co_return 0;
-    }
+    return countLocalScheduleRows(std::move(d), kSpaceDelete, std::move(spaceSlug));
 }
 
 namespace {
@@ -606,129 +614,100 @@ saveProfilesInTurn(std::shared_ptr<InstitutionTimetableController> controller,
     }
 }
 
-} // namespace
-
-QCoro::Task<void> deleteSession(Dashboard d, ClassSessionSummary session, ConfirmDelete confirm) {
-    const QString slug = session.slug.trimmed();
-    if (!d || slug.isEmpty())
-        co_return;
-    const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
-    if (!controller)
-        co_return;
-    int profileCount = 0;
-    for (const TimetableProfile& p : controller->state().profiles)
-        profileCount += profileRefersToSession(p, slug) ? 1 : 0;
-    auto counting = countLocalScheduleRowsForSession(d, slug);
-    const int rowCount = co_await std::move(counting);
-    if (!d || !d->mounted())
-        co_return;
-    const TextLookup text = [d](const QString& key) { return d ? d->text(key) : key; };
-    auto asked = confirm(text(QStringLiteral("tt.deleteSession.title")).arg(session.name),
-                         deleteSessionMessage(text, profileCount, rowCount));
-    const bool yes = co_await std::move(asked);
-    if (!yes || !d)
-        co_return;
-    const ScheduleScope scope = scopeOf(*d);
-    const QString failedPrefix = text(QStringLiteral("tt.delete.failed")).arg(session.name);
+QCoro::Task<void> cleanUpScheduleOf(Dashboard d, ScheduleScope scope, DeleteKind kind,
+                                    QString slug) {
     try {
-        auto remove = controller->deleteClassSession(slug);
-        co_await std::move(remove);
+        auto clear = cleanUpSchedule(d, scope, slug, kind.space);
+        co_await std::move(clear);
     } catch (...) {
-        const auto e = std::current_exception();
-        debugLog(QStringLiteral("⚠️ class session delete failed: ") + logErrorText(e));
-        snack(d, failedPrefix + userErrorText(e));
-        co_return;
+        debugLog(QStringLiteral("⚠️ ") + QString::fromLatin1(kind.what) +
+                 QStringLiteral(" schedule cleanup failed: ") +
+                 logErrorText(std::current_exception()));
+        throw;
     }
-    const QString cleanupPrefix =
-        text(QStringLiteral("tt.deleteSession.cleanupFailed")).arg(session.name);
-    const QString done = text(QStringLiteral("tt.deleteSession.done")).arg(session.name);
-    const Selection before = selectionOf(controller->state());
-    try {
-        QList<TimetableProfile> referring;
-        for (const TimetableProfile& p : controller->state().profiles)
-            if (profileRefersToSession(p, slug))
-                referring << p;
-        auto profiles = saveProfilesInTurn(
-            controller, referring, d, [controller, slug](const TimetableProfile& p) {
-                return profileWithoutSession(p, slug,
-                                             replacementSession(controller->state(), slug, p));
-            });
-        co_await std::move(profiles);
-        restoreSelection(controller, before);
-        try {
-            auto clear = cleanUpSchedule(d, scope, slug, false);
-            co_await std::move(clear);
-        } catch (...) {
-            debugLog(QStringLiteral("⚠️ class session schedule cleanup failed: ") +
-                     logErrorText(std::current_exception()));
-            throw;
-        }
-    } catch (...) {
-        snack(d, cleanupPrefix + userErrorText(std::current_exception()));
-        co_return;
-    }
-    snack(d, done);
 }
 
-QCoro::Task<void> deleteTeachingSpace(Dashboard d, TeachingSpaceSummary space,
-                                      ConfirmDelete confirm) {
-    const QString slug = space.slug.trimmed();
+// The profiles that name the item saved without it, one after another, and the selection put
+// back.
+QCoro::Task<void> releaseProfiles(std::shared_ptr<InstitutionTimetableController> controller,
+                                  Dashboard d, DeleteKind kind, QString slug, Selection before) {
+    QList<TimetableProfile> referring;
+    for (const TimetableProfile& p : controller->state().profiles)
+        if (kind.space ? profileRefersToSpace(p, slug) : profileRefersToSession(p, slug))
+            referring << p;
+    std::function<TimetableProfile(const TimetableProfile&)> change =
+        [controller, kind, slug](const TimetableProfile& p) {
+            if (kind.space)
+                return profileWithoutSpace(p);
+            return profileWithoutSession(p, slug, replacementSession(controller->state(), slug, p));
+        };
+    auto profiles = saveProfilesInTurn(controller, referring, d, std::move(change));
+    co_await std::move(profiles);
+    restoreSelection(controller, before);
+}
+
+QCoro::Task<void> deleteItem(Dashboard d, DeleteKind kind, QString slugGiven, QString name,
+                             ConfirmDelete confirm) {
+    const QString slug = slugGiven.trimmed();
     if (!d || slug.isEmpty())
         co_return;
     const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
     if (!controller)
         co_return;
     const TextLookup text = [d](const QString& key) { return d ? d->text(key) : key; };
-    for (const ClassSessionSummary& s : controller->state().classSessions) {
-        if (s.teachingSpaceSlug.trimmed() == slug) {
-            snack(d, text(QStringLiteral("tt.deleteSpace.hasSessions")).arg(space.name));
-            co_return;
+    const auto own = [&text, kind](const char* key) {
+        return text(QString::fromLatin1(kind.copy) + QString::fromLatin1(key));
+    };
+    int profileCount = 0;
+    if (kind.space) {
+        for (const ClassSession& s : controller->state().classSessions) {
+            if (s.teachingSpaceSlug.trimmed() == slug) {
+                snack(d, own(".hasSessions").arg(name));
+                co_return;
+            }
         }
+    } else {
+        for (const TimetableProfile& p : controller->state().profiles)
+            profileCount += profileRefersToSession(p, slug) ? 1 : 0;
     }
-    auto counting = countLocalScheduleRowsForTeachingSpace(d, slug);
+    auto counting = countLocalScheduleRows(d, kind, slug);
     const int rowCount = co_await std::move(counting);
     if (!d || !d->mounted())
         co_return;
-    auto asked = confirm(text(QStringLiteral("tt.deleteSpace.title")).arg(space.name),
-                         deleteSpaceMessage(text, rowCount));
+    auto asked = confirm(own(".title").arg(name),
+                         kind.space ? deleteSpaceMessage(text, rowCount)
+                                    : deleteSessionMessage(text, profileCount, rowCount));
     const bool yes = co_await std::move(asked);
     if (!yes || !d)
         co_return;
     const ScheduleScope scope = scopeOf(*d);
-    const QString failedPrefix = text(QStringLiteral("tt.delete.failed")).arg(space.name);
+    const QString failedPrefix = text(QStringLiteral("tt.delete.failed")).arg(name);
     try {
-        auto remove = controller->deleteTeachingSpace(slug);
+        auto remove = kind.space ? controller->deleteTeachingSpace(slug)
+                                 : controller->deleteClassSession(slug);
         co_await std::move(remove);
     } catch (...) {
         const auto e = std::current_exception();
-        debugLog(QStringLiteral("⚠️ teaching space delete failed: ") + logErrorText(e));
+        debugLog(QStringLiteral("⚠️ ") + QString::fromLatin1(kind.what) +
+                 QStringLiteral(" delete failed: ") + logErrorText(e));
         snack(d, failedPrefix + userErrorText(e));
         co_return;
     }
-    const QString cleanupPrefix =
-        text(QStringLiteral("tt.deleteSpace.cleanupFailed")).arg(space.name);
-    const QString done = text(QStringLiteral("tt.deleteSpace.done")).arg(space.name);
-    // The space the controller made active in place of the deleted one.
+    const QString cleanupPrefix = own(".cleanupFailed").arg(name);
+    const QString done = own(".done").arg(name);
+    // For a space, the one the controller made active in place of the deleted one.
     const Selection before = selectionOf(controller->state());
     try {
-        try {
-            auto clear = cleanUpSchedule(d, scope, slug, true);
+        if (kind.space) {
+            auto clear = cleanUpScheduleOf(d, scope, kind, slug);
             co_await std::move(clear);
-        } catch (...) {
-            debugLog(QStringLiteral("⚠️ teaching space schedule cleanup failed: ") +
-                     logErrorText(std::current_exception()));
-            throw;
         }
-        QList<TimetableProfile> referring;
-        for (const TimetableProfile& p : controller->state().profiles)
-            if (profileRefersToSpace(p, slug))
-                referring << p;
-        auto profiles = saveProfilesInTurn(controller, referring, d, [](const TimetableProfile& p) {
-            return profileWithoutSpace(p);
-        });
-        co_await std::move(profiles);
-        restoreSelection(controller, before);
-        if (d) {
+        auto release = releaseProfiles(controller, d, kind, slug, before);
+        co_await std::move(release);
+        if (!kind.space) {
+            auto clear = cleanUpScheduleOf(d, scope, kind, slug);
+            co_await std::move(clear);
+        } else if (d) {
             auto reload = d->loadShownRoster(false, false);
             co_await std::move(reload);
         }
@@ -739,7 +718,17 @@ QCoro::Task<void> deleteTeachingSpace(Dashboard d, TeachingSpaceSummary space,
     snack(d, done);
 }
 
-QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard d, ClassSessionSummary session) {
+} // namespace
+
+QCoro::Task<void> deleteSession(Dashboard d, ClassSession session, ConfirmDelete confirm) {
+    return deleteItem(std::move(d), kSessionDelete, session.slug, session.name, std::move(confirm));
+}
+
+QCoro::Task<void> deleteTeachingSpace(Dashboard d, TeachingSpace space, ConfirmDelete confirm) {
+    return deleteItem(std::move(d), kSpaceDelete, space.slug, space.name, std::move(confirm));
+}
+
+QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard d, ClassSession session) {
     if (!d)
         co_return QList<SessionUsageEntry>{};
     const InstitutionTimetableState* current = d->timetableState();
@@ -758,7 +747,7 @@ QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard d, ClassSession
     co_return sessionUsage(state, session, groups);
 }
 
-QCoro::Task<void> setRosterDefaultSession(Dashboard d, ClassSessionSummary session) {
+QCoro::Task<void> setRosterDefaultSession(Dashboard d, ClassSession session) {
     if (!d)
         co_return;
     const std::shared_ptr<InstitutionTimetableController> controller = d->timetableController();
@@ -766,7 +755,7 @@ QCoro::Task<void> setRosterDefaultSession(Dashboard d, ClassSessionSummary sessi
         co_return;
     const InstitutionTimetableState state = controller->state();
     const std::optional<TimetableProfile> profile = dashboard::rosterTimingProfile(state);
-    const std::optional<TeachingSpaceSummary> linked = dashboard::rosterLinkedTeachingSpace(state);
+    const std::optional<TeachingSpace> linked = dashboard::rosterLinkedTeachingSpace(state);
     dashboard::ProfileForSaving in;
     in.profileId = dashboard::activeRosterProfileId(state);
     in.startTime = profile ? profile->startTime : d->state().dayStartTime;

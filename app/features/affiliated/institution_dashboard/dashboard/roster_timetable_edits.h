@@ -24,10 +24,10 @@ class WriteTx;
 // is used and the roster's default session.
 namespace tessaly::institution::timetable_edits {
 
-using affiliated::ClassSessionSummary;
 using affiliated::SlotAssignments;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 inline const QString kSessionFallbackColour = QStringLiteral("#5FBF3F");
 inline const QString kSpaceFallbackColour = QStringLiteral("#673AB7");
@@ -40,7 +40,7 @@ SlotAssignments assignSlotSession(const SlotAssignments& current, const QDate& d
                                   const QString& slotLabel, const QString& sessionSlug);
 
 // The roster timing profile made for a space that has none: 08:00, 45-minute slots.
-TimetableProfile newRosterProfileForSpace(const TeachingSpaceSummary& space,
+TimetableProfile newRosterProfileForSpace(const TeachingSpace& space,
                                           const InstitutionTimetableState& state,
                                           const QString& currentUserSlug);
 
@@ -59,7 +59,7 @@ struct SessionUsageEntry {
 // for a present entry replaces its count; none leaves it.
 class SessionUsageList {
 public:
-    explicit SessionUsageList(const QList<TeachingSpaceSummary>& spaces);
+    explicit SessionUsageList(const QList<TeachingSpace>& spaces);
     void addUsage(const QString& spaceSlug, const QString& day, const QString& slot,
                   std::optional<int> studentCount = std::nullopt);
     // By day, then slot.
@@ -74,8 +74,7 @@ private:
 // The profiles' assignments of the session, then the grouped schedule rows (day, week_day, slot,
 // teaching_space_slug, student_count).
 QList<SessionUsageEntry> sessionUsage(const InstitutionTimetableState& state,
-                                      const ClassSessionSummary& session,
-                                      const db::SqlRows& bookedGroups);
+                                      const ClassSession& session, const db::SqlRows& bookedGroups);
 
 // The grouped count of the session's rows under the centre's ids.
 QCoro::Task<db::SqlRows> bookedSessionGroups(ScheduleStore& schedule, QStringList franchiseIds,
@@ -90,12 +89,12 @@ bool profileRefersToSpace(const TimetableProfile& profile, const QString& spaceS
 
 // The first session of the timetable other than the deleted one in the profile's space; else an
 // empty one in #5FBF3F with the profile's duration, language, level and space.
-ClassSessionSummary replacementSession(const InstitutionTimetableState& state,
-                                       const QString& deletedSlug, const TimetableProfile& profile);
+ClassSession replacementSession(const InstitutionTimetableState& state, const QString& deletedSlug,
+                                const TimetableProfile& profile);
 // The profile without the session: its assignments to it dropped and, when it was the profile's
 // own session, the replacement's fields taken.
 TimetableProfile profileWithoutSession(const TimetableProfile& profile, const QString& deletedSlug,
-                                       const ClassSessionSummary& replacement);
+                                       const ClassSession& replacement);
 // The profile of a deleted space: no space, no session, no assignments; timing kept.
 TimetableProfile profileWithoutSpace(const TimetableProfile& profile);
 
@@ -125,25 +124,23 @@ using ConfirmDelete = std::function<QCoro::Task<bool>(QString title, QString mes
 
 // _saveRosterTeachingSpaceLink.
 QCoro::Task<void> saveRosterTeachingSpaceLink(Dashboard dashboard, InstitutionTimetableState state,
-                                              TeachingSpaceSummary space);
+                                              TeachingSpace space);
 // _saveRosterSlotSessionAssignment: the profile, then one roster write of the day's rows with
 // the day's outbox row. None or "" clears the slot from the shown day on.
 QCoro::Task<void> saveRosterSlotSessionAssignment(Dashboard dashboard,
                                                   InstitutionTimetableState state, int slotIndex,
                                                   std::optional<QString> sessionSlug);
 // _deleteSession and _deleteTeachingSpace.
-QCoro::Task<void> deleteSession(Dashboard dashboard, ClassSessionSummary session,
-                                ConfirmDelete confirm);
-QCoro::Task<void> deleteTeachingSpace(Dashboard dashboard, TeachingSpaceSummary space,
+QCoro::Task<void> deleteSession(Dashboard dashboard, ClassSession session, ConfirmDelete confirm);
+QCoro::Task<void> deleteTeachingSpace(Dashboard dashboard, TeachingSpace space,
                                       ConfirmDelete confirm);
 // _countLocalScheduleRowsForSession / ...ForTeachingSpace: 0 for a blank slug or a failure.
 QCoro::Task<int> countLocalScheduleRowsForSession(Dashboard dashboard, QString sessionSlug);
 QCoro::Task<int> countLocalScheduleRowsForTeachingSpace(Dashboard dashboard, QString spaceSlug);
 // The usage entries of the sheet; a failed lookup leaves the profiles' entries.
-QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard dashboard,
-                                                       ClassSessionSummary session);
+QCoro::Task<QList<SessionUsageEntry>> loadSessionUsage(Dashboard dashboard, ClassSession session);
 // _setRosterDefaultSession; failures reach the caller.
-QCoro::Task<void> setRosterDefaultSession(Dashboard dashboard, ClassSessionSummary session);
+QCoro::Task<void> setRosterDefaultSession(Dashboard dashboard, ClassSession session);
 
 // "Timetable could not be saved: " and the failure's user text, on the dashboard's snack bar.
 void showProfileSaveFailure(Dashboard dashboard, std::exception_ptr failure);

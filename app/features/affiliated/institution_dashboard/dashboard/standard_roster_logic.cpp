@@ -150,7 +150,7 @@ QList<QVariantMap> StandardRosterLogic::rosterStudents() const {
     return alive_ ? alive_->state().students : QList<QVariantMap>();
 }
 
-std::optional<affiliated::ClassSessionSummary>
+std::optional<contract::ClassSession>
 StandardRosterLogic::rosterSessionForSlot(const InstitutionTimetableState& state,
                                           int slotIndex) const {
     if (!alive_)

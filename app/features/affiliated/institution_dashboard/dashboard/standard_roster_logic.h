@@ -56,7 +56,7 @@ public:
     QDate shownDay() const override;
     QString shownTeachingSpace() const override;
     QList<QVariantMap> rosterStudents() const override;
-    std::optional<affiliated::ClassSessionSummary>
+    std::optional<contract::ClassSession>
     rosterSessionForSlot(const InstitutionTimetableState& state, int slotIndex) const override;
     int shownSlotCount() const override;
     QString slotTimeString(int slotIndex) const override;

@@ -134,7 +134,7 @@ QCoro::Task<bool> runOnChain(WriterState s, std::function<QCoro::Task<bool>()> t
     co_return result;
 }
 
-QCoro::Task<std::optional<ClassSessionSummary>>
+QCoro::Task<std::optional<ClassSession>>
 ensureSession(WriterState s, InstitutionTimetableState state, int slotIndex);
 
 QCoro::Task<bool> syncStored(WriterState s, QDate day, QString space, QString weekDay) {
@@ -161,7 +161,7 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
     const QString weekDay = actualWeekDayLabelForDay(w.day);
     const QString space = bound(w.teachingSpaceSlug.trimmed());
     try {
-        std::optional<ClassSessionSummary> session = w.session;
+        std::optional<ClassSession> session = w.session;
         if (!session && !slugs.isEmpty() && s->mounted() && s->host->shownDay() == w.day &&
             s->host->shownTeachingSpace() == w.teachingSpaceSlug) {
             auto ensure = ensureSession(s, w.timetable, w.slotIndex);
@@ -222,7 +222,7 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
     }
 }
 
-QCoro::Task<std::optional<ClassSessionSummary>>
+QCoro::Task<std::optional<ClassSession>>
 ensureSession(WriterState s, InstitutionTimetableState state, int slotIndex) {
     try {
         if (!s->mounted() || slotIndex < 0 || slotIndex >= s->host->shownSlotCount())
@@ -230,21 +230,20 @@ ensureSession(WriterState s, InstitutionTimetableState state, int slotIndex) {
         const QDate day = s->host->shownDay();
         const QString label = s->host->slotTimeString(slotIndex);
         const QString shownSpace = s->host->shownTeachingSpace();
-        if (std::optional<ClassSessionSummary> resolved =
-                s->host->rosterSessionForSlot(state, slotIndex))
+        if (std::optional<ClassSession> resolved = s->host->rosterSessionForSlot(state, slotIndex))
             co_return resolved;
 
-        const std::optional<TeachingSpaceSummary> space = rosterLinkedTeachingSpace(state);
+        const std::optional<TeachingSpace> space = rosterLinkedTeachingSpace(state);
         if (!space)
             co_return std::nullopt;
         const std::optional<TimetableProfile> profile = rosterTimingProfile(state);
         const RosterTiming timing = s->host->rosterTiming();
-        const QList<ClassSessionSummary> sessions = sessionsForTeachingSpace(state, space->slug);
+        const QList<ClassSession> sessions = sessionsForTeachingSpace(state, space->slug);
 
-        std::optional<ClassSessionSummary> chosen;
+        std::optional<ClassSession> chosen;
         const QString wanted = profile ? profile->classSessionSlug.trimmed() : QString();
         if (!wanted.isEmpty()) {
-            for (const ClassSessionSummary& c : sessions) {
+            for (const ClassSession& c : sessions) {
                 if (c.slug.trimmed() == wanted) {
                     chosen = c;
                     break;
@@ -265,13 +264,19 @@ ensureSession(WriterState s, InstitutionTimetableState state, int slotIndex) {
             QString level = profile ? profile->levelCode.trimmed() : QString();
             if (level.isEmpty())
                 level = QStringLiteral("grade 2");
+            ClassSession made;
+            made.name = QStringLiteral("Default ") + space->name;
+            made.code = defaultSessionCodeForSpace(space->name, timing.slotLength);
+            made.colour = colour;
+            made.duration = minutes;
+            made.language = language;
+            made.levelCode = level;
+            made.teachingSpaceSlug = space->slug;
             try {
-                auto create = async::withTimeout(
-                    controller->createClassSession(
-                        defaultSessionCodeForSpace(space->name, timing.slotLength), colour, minutes,
-                        language, level, QStringLiteral("Default ") + space->name, space->slug),
-                    s->deps.createSessionLimit, QStringLiteral("default class session"));
-                ClassSessionSummary created = co_await std::move(create);
+                auto create = async::withTimeout(controller->saveClassSession(std::move(made)),
+                                                 s->deps.createSessionLimit,
+                                                 QStringLiteral("default class session"));
+                ClassSession created = co_await std::move(create);
                 state = controller->state();
                 if (!created.slug.trimmed().isEmpty())
                     chosen = created;
@@ -404,7 +409,7 @@ QCoro::Task<bool> RosterPlacementWriter::syncStoredScheduleScope(QDate day,
     return syncStored(s_, day, std::move(teachingSpaceSlug), std::move(weekDay));
 }
 
-QCoro::Task<std::optional<ClassSessionSummary>>
+QCoro::Task<std::optional<ClassSession>>
 RosterPlacementWriter::ensureSessionForSlot(InstitutionTimetableState state, int slotIndex) {
     return ensureSession(s_, std::move(state), slotIndex);
 }

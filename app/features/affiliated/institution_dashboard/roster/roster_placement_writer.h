@@ -24,15 +24,15 @@
 // SCHEDULE_SYNC_DAY outbox row in one write, one write after another on the screen's chain.
 namespace tessaly::institution::dashboard {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 // What the writes read of the screen and ask of it.
 class RosterWriteHost : public RosterDayHost {
 public:
     // _rosterSessionForSlot (the card's resolution of a slot's class session).
-    virtual std::optional<ClassSessionSummary>
-    rosterSessionForSlot(const InstitutionTimetableState& state, int slotIndex) const = 0;
+    virtual std::optional<ClassSession> rosterSessionForSlot(const InstitutionTimetableState& state,
+                                                             int slotIndex) const = 0;
     // _slots, _slotTimeString, _slotLength, _dayStartTime.
     virtual int shownSlotCount() const = 0;
     virtual QString slotTimeString(int slotIndex) const = 0;
@@ -62,7 +62,7 @@ struct SlotWrite {
     QString slotLabel;
     QList<QVariantMap> learners;
     InstitutionTimetableState timetable;
-    std::optional<ClassSessionSummary> session;
+    std::optional<ClassSession> session;
     bool showFeedback = true;
     bool syncCloud = true;
 };
@@ -118,8 +118,8 @@ public:
     QCoro::Task<bool> syncStoredScheduleScope(QDate day, QString teachingSpaceSlug,
                                               QString weekDay);
     // _ensureSessionForSlot: never fails.
-    QCoro::Task<std::optional<ClassSessionSummary>>
-    ensureSessionForSlot(InstitutionTimetableState state, int slotIndex);
+    QCoro::Task<std::optional<ClassSession>> ensureSessionForSlot(InstitutionTimetableState state,
+                                                                  int slotIndex);
     // _queueLegacyRosterSessionAssignmentMigration.
     void queueLegacyRosterSessionAssignmentMigration(const TimetableProfile& profile);
     // _currentUserSlug.

@@ -5,8 +5,8 @@
 
 namespace tessaly::institution::dashboard {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 namespace {
 
@@ -89,16 +89,15 @@ QString activeRosterProfileId(const InstitutionTimetableState& state) {
     return kRosterTime;
 }
 
-std::optional<TeachingSpaceSummary>
-rosterLinkedTeachingSpace(const InstitutionTimetableState& state) {
+std::optional<TeachingSpace> rosterLinkedTeachingSpace(const InstitutionTimetableState& state) {
     const QString slug = activeRosterTeachingSpaceSlug(state);
     if (slug.isEmpty())
         return std::nullopt;
-    for (const TeachingSpaceSummary& space : state.dedupedTeachingSpaces()) {
+    for (const TeachingSpace& space : state.dedupedTeachingSpaces()) {
         if (space.slug.trimmed() == slug)
             return space;
     }
-    TeachingSpaceSummary made;
+    TeachingSpace made;
     made.slug = slug;
     made.name = QStringLiteral("Teaching Space");
     made.capacity = 10;
@@ -116,13 +115,13 @@ rosterLinkedTeachingSpace(const InstitutionTimetableState& state) {
     return made;
 }
 
-QList<ClassSessionSummary> sessionsForTeachingSpace(const InstitutionTimetableState& state,
-                                                    const QString& teachingSpaceSlug) {
+QList<ClassSession> sessionsForTeachingSpace(const InstitutionTimetableState& state,
+                                             const QString& teachingSpaceSlug) {
     const QString slug = teachingSpaceSlug.trimmed();
-    QList<ClassSessionSummary> out;
+    QList<ClassSession> out;
     if (slug.isEmpty())
         return out;
-    for (const ClassSessionSummary& session : state.classSessions) {
+    for (const ClassSession& session : state.classSessions) {
         if (session.teachingSpaceSlug.trimmed() == slug)
             out << session;
     }

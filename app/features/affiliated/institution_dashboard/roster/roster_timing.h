@@ -43,11 +43,11 @@ QString rosterProfileIdForTeachingSpace(const QString& slug);
 
 // The teaching space whose roster is shown: the timetable's space of the active roster slug, else
 // one made up from the roster timing profile; none without an active roster slug.
-std::optional<affiliated::TeachingSpaceSummary>
+std::optional<contract::TeachingSpace>
 rosterLinkedTeachingSpace(const InstitutionTimetableState& state);
 // The timetable's class sessions of one space (trimmed slugs compared), in order.
-QList<affiliated::ClassSessionSummary>
-sessionsForTeachingSpace(const InstitutionTimetableState& state, const QString& teachingSpaceSlug);
+QList<contract::ClassSession> sessionsForTeachingSpace(const InstitutionTimetableState& state,
+                                                       const QString& teachingSpaceSlug);
 
 // "H:mm"/"HH:mm" with hour 0-23 and minute 0-59 as "HH:mm"; else `fallback`.
 QString normalizeRosterStartTime(const QString& text, const QString& fallback);

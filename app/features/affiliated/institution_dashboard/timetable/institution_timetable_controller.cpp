@@ -1,5 +1,6 @@
 #include "app/features/affiliated/institution_dashboard/timetable/institution_timetable_controller.h"
 
+#include "app/app_contract/contract_dtos.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 
@@ -124,16 +125,16 @@ InstitutionTimetableState::rosterProfileForSpace(const QString& slug) const {
     return std::nullopt;
 }
 
-QList<TeachingSpaceSummary> InstitutionTimetableState::dedupedTeachingSpaces() const {
+QList<TeachingSpace> InstitutionTimetableState::dedupedTeachingSpaces() const {
     return dedupe(teachingSpaces);
 }
 
-QList<ClassSessionSummary> InstitutionTimetableState::sessionsForActiveTeachingSpace() const {
-    QList<ClassSessionSummary> out = dedupe(classSessions);
+QList<ClassSession> InstitutionTimetableState::sessionsForActiveTeachingSpace() const {
+    QList<ClassSession> out = dedupe(classSessions);
     const QString active = activeTeachingSpaceSlug.value_or(QString()).trimmed();
     if (!active.isEmpty())
         out.removeIf(
-            [&](const ClassSessionSummary& s) { return s.teachingSpaceSlug.trimmed() != active; });
+            [&](const ClassSession& s) { return s.teachingSpaceSlug.trimmed() != active; });
     return out;
 }
 
@@ -184,14 +185,14 @@ QString InstitutionTimetableController::cleanSlug(const QString& slug) {
     return s.trimmed();
 }
 
-QList<TeachingSpaceSummary> InstitutionTimetableController::teachingSpacesFromProfiles(
+QList<TeachingSpace> InstitutionTimetableController::teachingSpacesFromProfiles(
     const QList<TimetableProfile>& profiles) {
-    QList<TeachingSpaceSummary> out;
+    QList<TeachingSpace> out;
     for (const TimetableProfile& p : profiles) {
         const QString slug = p.teachingSpaceSlug.trimmed();
         if (slug.isEmpty())
             continue;
-        TeachingSpaceSummary s;
+        TeachingSpace s;
         s.slug = slug;
         s.name = p.teachingSpaceName.trimmed().isEmpty() ? QStringLiteral("Tessaly")
                                                          : p.teachingSpaceName.trimmed();
@@ -203,14 +204,14 @@ QList<TeachingSpaceSummary> InstitutionTimetableController::teachingSpacesFromPr
     return out;
 }
 
-QList<ClassSessionSummary>
+QList<ClassSession>
 InstitutionTimetableController::classSessionsFromProfiles(const QList<TimetableProfile>& profiles) {
-    QList<ClassSessionSummary> out;
+    QList<ClassSession> out;
     for (const TimetableProfile& p : profiles) {
         const QString slug = p.classSessionSlug.trimmed();
         if (slug.isEmpty())
             continue;
-        ClassSessionSummary s;
+        ClassSession s;
         s.slug = slug;
         s.name =
             p.classSessionName.trimmed().isEmpty() ? p.profileName : p.classSessionName.trimmed();
@@ -226,13 +227,13 @@ InstitutionTimetableController::classSessionsFromProfiles(const QList<TimetableP
     return out;
 }
 
-QList<TeachingSpaceSummary>
-InstitutionTimetableController::dedupeTeachingSpaces(const QList<TeachingSpaceSummary>& s) {
+QList<TeachingSpace>
+InstitutionTimetableController::dedupeTeachingSpaces(const QList<TeachingSpace>& s) {
     return dedupe(s);
 }
 
-QList<ClassSessionSummary>
-InstitutionTimetableController::dedupeClassSessions(const QList<ClassSessionSummary>& s) {
+QList<ClassSession>
+InstitutionTimetableController::dedupeClassSessions(const QList<ClassSession>& s) {
     return dedupe(s);
 }
 
@@ -250,17 +251,17 @@ bool InstitutionTimetableController::sameProfiles(const QList<TimetableProfile>&
     return true;
 }
 
-bool InstitutionTimetableController::sameTeachingSpaces(const QList<TeachingSpaceSummary>& a,
-                                                        const QList<TeachingSpaceSummary>& b) {
-    return sameBySlug(a, b, [](const TeachingSpaceSummary& x, const TeachingSpaceSummary& y) {
+bool InstitutionTimetableController::sameTeachingSpaces(const QList<TeachingSpace>& a,
+                                                        const QList<TeachingSpace>& b) {
+    return sameBySlug(a, b, [](const TeachingSpace& x, const TeachingSpace& y) {
         return x.name == y.name && x.capacity == y.capacity && x.colour == y.colour &&
                x.therapistSlug == y.therapistSlug;
     });
 }
 
-bool InstitutionTimetableController::sameClassSessions(const QList<ClassSessionSummary>& a,
-                                                       const QList<ClassSessionSummary>& b) {
-    return sameBySlug(a, b, [](const ClassSessionSummary& x, const ClassSessionSummary& y) {
+bool InstitutionTimetableController::sameClassSessions(const QList<ClassSession>& a,
+                                                       const QList<ClassSession>& b) {
+    return sameBySlug(a, b, [](const ClassSession& x, const ClassSession& y) {
         return x.name == y.name && x.code == y.code && x.colour == y.colour &&
                x.duration == y.duration && x.language == y.language && x.levelCode == y.levelCode &&
                x.teachingSpaceSlug == y.teachingSpaceSlug;
@@ -268,7 +269,7 @@ bool InstitutionTimetableController::sameClassSessions(const QList<ClassSessionS
 }
 
 void InstitutionTimetableController::ensureActiveTeachingSpaceSelection() {
-    const QList<TeachingSpaceSummary> spaces = state_.dedupedTeachingSpaces();
+    const QList<TeachingSpace> spaces = state_.dedupedTeachingSpaces();
     if (spaces.isEmpty()) {
         InstitutionTimetableState::Changes c;
         c.clearActiveTeachingSpaceSlug = true;
@@ -277,7 +278,7 @@ void InstitutionTimetableController::ensureActiveTeachingSpaceSelection() {
     }
     const QString active = state_.activeTeachingSpaceSlug.value_or(QString()).trimmed();
     const auto listed = [&](const QString& slug, bool trim) {
-        return std::any_of(spaces.begin(), spaces.end(), [&](const TeachingSpaceSummary& s) {
+        return std::any_of(spaces.begin(), spaces.end(), [&](const TeachingSpace& s) {
             return (trim ? s.slug.trimmed() : s.slug) == slug;
         });
     };
@@ -317,9 +318,9 @@ QCoro::Task<void> InstitutionTimetableController::loadInitialNow() {
         auto readActive = repository_->loadCachedActiveProfileId(f);
         const std::optional<QString> cachedActive = co_await std::move(readActive);
         auto readSpaces = repository_->loadCachedTeachingSpaces(f);
-        const QList<TeachingSpaceSummary> cachedSpaces = co_await std::move(readSpaces);
+        const QList<TeachingSpace> cachedSpaces = co_await std::move(readSpaces);
         auto readSessions = repository_->loadCachedClassSessions(f);
-        const QList<ClassSessionSummary> cachedSessions = co_await std::move(readSessions);
+        const QList<ClassSession> cachedSessions = co_await std::move(readSessions);
         if (mounted_ && generation == generation_) {
             InstitutionTimetableState::Changes c;
             c.profiles = cached;
@@ -364,8 +365,8 @@ QCoro::Task<void> InstitutionTimetableController::loadInitialNow() {
             auto spacesTask = repository_->loadTeachingSpaces(f);
             auto sessionsTask = repository_->loadClassSessions(f);
             const QList<TimetableTherapist> therapists = co_await std::move(therapistsTask);
-            const QList<TeachingSpaceSummary> spaces = co_await std::move(spacesTask);
-            const QList<ClassSessionSummary> sessions = co_await std::move(sessionsTask);
+            const QList<TeachingSpace> spaces = co_await std::move(spacesTask);
+            const QList<ClassSession> sessions = co_await std::move(sessionsTask);
             if (mounted_ && generation == generation_) {
                 InstitutionTimetableState::Changes c;
                 c.profiles = merged;
@@ -471,8 +472,8 @@ QCoro::Task<bool> InstitutionTimetableController::refreshTeachingSpacesAndSessio
     try {
         auto spacesTask = repository_->loadTeachingSpacesFromCorvanta(franchiseId_);
         auto sessionsTask = repository_->loadClassSessionsFromCorvanta(franchiseId_);
-        const QList<TeachingSpaceSummary> spaces = dedupe(co_await std::move(spacesTask));
-        const QList<ClassSessionSummary> sessions = dedupe(co_await std::move(sessionsTask));
+        const QList<TeachingSpace> spaces = dedupe(co_await std::move(spacesTask));
+        const QList<ClassSession> sessions = dedupe(co_await std::move(sessionsTask));
         if (mounted_ && generation == generation_ &&
             !(sameTeachingSpaces(state_.teachingSpaces, spaces) &&
               sameClassSessions(state_.classSessions, sessions))) {
@@ -561,47 +562,29 @@ QCoro::Task<bool> InstitutionTimetableController::hasPendingSaves() {
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<TeachingSpaceSummary>
-InstitutionTimetableController::createTeachingSpace(int capacity, QString colour, QString name,
-                                                    QString therapistSlug) {
+QCoro::Task<TeachingSpace>
+InstitutionTimetableController::saveTeachingSpace(TeachingSpace space,
+                                                  std::optional<QString> slug) {
     auto self = shared_from_this();
     ++generation_;
-    const QString therapist = therapistSlug;
-    TimetableRepository::SpaceValues v{name, capacity, colour, therapist};
-    auto create = repository_->createTeachingSpace(franchiseId_, v);
-    const Json answer = co_await std::move(create);
-    const QString slug =
-        slugFromAnswer(answer, {"teaching_space_slug", "teachingSpaceSlug", "slug"});
-    auto keep = keepSavedSpace(slug, v);
+    const std::optional<QString> clean = slug ? std::optional(cleanSlug(*slug)) : std::nullopt;
+    auto save = repository_->saveTeachingSpace(franchiseId_, space, clean);
+    const Json answer = co_await std::move(save);
+    const QString saved =
+        clean ? *clean
+              : slugFromAnswer(answer, {"teaching_space_slug", "teachingSpaceSlug", "slug"});
+    auto keep = keepSavedSpace(saved, std::move(space));
     co_return co_await std::move(keep);
 }
 
-QCoro::Task<TeachingSpaceSummary>
-InstitutionTimetableController::updateTeachingSpace(int capacity, QString colour, QString name,
-                                                    QString slug, QString therapistSlug) {
-    auto self = shared_from_this();
-    ++generation_;
-    const QString clean = cleanSlug(slug);
-    const QString therapist = therapistSlug;
-    TimetableRepository::SpaceValues v{name, capacity, colour, therapist};
-    auto patch = repository_->patchTeachingSpace(franchiseId_, clean, v);
-    co_await std::move(patch);
-    auto keep = keepSavedSpace(clean, v);
-    co_return co_await std::move(keep);
-}
-
-QCoro::Task<TeachingSpaceSummary>
-InstitutionTimetableController::keepSavedSpace(QString slug,
-                                               TimetableRepository::SpaceValues values) {
-    const TeachingSpaceSummary space =
-        TeachingSpaceSummary::fromJson(Json{{"slug", json::toStd(slug)},
-                                            {"name", json::toStd(values.name)},
-                                            {"capacity", values.capacity},
-                                            {"colour", json::toStd(values.colour)},
-                                            {"therapist_slug", json::toStd(values.therapistSlug)}});
+QCoro::Task<TeachingSpace> InstitutionTimetableController::keepSavedSpace(QString slug,
+                                                                          TeachingSpace values) {
+    // Read back as the timetable reads a listed space, with its defaults.
+    values.slug = slug;
+    const TeachingSpace space = affiliated::readTeachingSpace(contract::toJson(values));
     if (!slug.isEmpty()) {
-        QList<TeachingSpaceSummary> spaces = state_.teachingSpaces;
-        spaces.removeIf([&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == slug; });
+        QList<TeachingSpace> spaces = state_.teachingSpaces;
+        spaces.removeIf([&](const TeachingSpace& s) { return s.slug.trimmed() == slug; });
         spaces.append(space);
         InstitutionTimetableState::Changes c;
         c.teachingSpaces = dedupe(spaces);
@@ -619,8 +602,7 @@ QCoro::Task<void> InstitutionTimetableController::deleteTeachingSpace(QString sl
     auto remove = repository_->deleteTeachingSpace(franchiseId_, clean);
     co_await std::move(remove);
     InstitutionTimetableState next = state_;
-    next.teachingSpaces.removeIf(
-        [&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == clean; });
+    next.teachingSpaces.removeIf([&](const TeachingSpace& s) { return s.slug.trimmed() == clean; });
     if (state_.activeTeachingSpaceSlug.value_or(QString()).trimmed() == clean) {
         if (next.teachingSpaces.isEmpty())
             next.activeTeachingSpaceSlug.reset();
@@ -631,49 +613,27 @@ QCoro::Task<void> InstitutionTimetableController::deleteTeachingSpace(QString sl
     co_await storeSpaces();
 }
 
-QCoro::Task<ClassSessionSummary>
-InstitutionTimetableController::createClassSession(QString code, QString colour, int duration,
-                                                   QString language, QString levelCode,
-                                                   QString name, QString teachingSpaceSlug) {
+QCoro::Task<ClassSession>
+InstitutionTimetableController::saveClassSession(ClassSession session,
+                                                 std::optional<QString> slug) {
     auto self = shared_from_this();
     ++generation_;
-    const QString space = cleanSlug(teachingSpaceSlug);
-    TimetableRepository::SessionValues v{name, code, colour, duration, language, levelCode, space};
-    auto create = repository_->createClassSession(franchiseId_, v);
-    const Json answer = co_await std::move(create);
-    const QString slug = slugFromAnswer(answer, {"class_session_slug", "classSessionSlug", "slug"});
-    auto keep = keepSavedSession(slug, v);
+    const std::optional<QString> clean = slug ? std::optional(cleanSlug(*slug)) : std::nullopt;
+    session.teachingSpaceSlug = cleanSlug(session.teachingSpaceSlug);
+    auto save = repository_->saveClassSession(franchiseId_, session, clean);
+    const Json answer = co_await std::move(save);
+    const QString saved =
+        clean ? *clean : slugFromAnswer(answer, {"class_session_slug", "classSessionSlug", "slug"});
+    auto keep = keepSavedSession(saved, std::move(session));
     co_return co_await std::move(keep);
 }
 
-QCoro::Task<ClassSessionSummary> InstitutionTimetableController::updateClassSession(
-    QString slug, QString code, QString colour, int duration, QString language, QString levelCode,
-    QString name, QString teachingSpaceSlug) {
-    auto self = shared_from_this();
-    ++generation_;
-    const QString clean = cleanSlug(slug);
-    const QString space = cleanSlug(teachingSpaceSlug);
-    TimetableRepository::SessionValues v{name, code, colour, duration, language, levelCode, space};
-    auto patch = repository_->patchClassSession(franchiseId_, clean, v);
-    co_await std::move(patch);
-    auto keep = keepSavedSession(clean, v);
-    co_return co_await std::move(keep);
-}
-
-QCoro::Task<ClassSessionSummary>
-InstitutionTimetableController::keepSavedSession(QString slug,
-                                                 TimetableRepository::SessionValues v) {
-    const ClassSessionSummary session = ClassSessionSummary::fromJson(
-        Json{{"slug", json::toStd(slug)},
-             {"name", json::toStd(v.name)},
-             {"code", json::toStd(v.code)},
-             {"colour", json::toStd(v.colour)},
-             {"duration", v.duration},
-             {"language", json::toStd(v.language)},
-             {"level_code", json::toStd(v.levelCode)},
-             {"teaching_space_slug", json::toStd(v.teachingSpaceSlug)}});
-    QList<ClassSessionSummary> sessions = state_.classSessions;
-    sessions.removeIf([&](const ClassSessionSummary& s) { return s.slug.trimmed() == slug; });
+QCoro::Task<ClassSession> InstitutionTimetableController::keepSavedSession(QString slug,
+                                                                           ClassSession values) {
+    values.slug = slug;
+    const ClassSession session = affiliated::readClassSession(contract::toJson(values));
+    QList<ClassSession> sessions = state_.classSessions;
+    sessions.removeIf([&](const ClassSession& s) { return s.slug.trimmed() == slug; });
     sessions.append(session);
     InstitutionTimetableState::Changes c;
     c.classSessions = dedupe(sessions);
@@ -688,8 +648,8 @@ QCoro::Task<void> InstitutionTimetableController::deleteClassSession(QString slu
     const QString clean = cleanSlug(slug);
     auto remove = repository_->deleteClassSession(franchiseId_, clean);
     co_await std::move(remove);
-    QList<ClassSessionSummary> sessions = state_.classSessions;
-    sessions.removeIf([&](const ClassSessionSummary& s) { return s.slug.trimmed() == clean; });
+    QList<ClassSession> sessions = state_.classSessions;
+    sessions.removeIf([&](const ClassSession& s) { return s.slug.trimmed() == clean; });
     InstitutionTimetableState::Changes c;
     c.classSessions = sessions;
     update(c);

@@ -17,19 +17,19 @@ struct InstitutionTimetableState {
     QList<TimetableProfile> profiles;
     std::optional<QString> activeProfileId;
     QList<TimetableTherapist> therapists;
-    QList<TeachingSpaceSummary> teachingSpaces;
-    QList<ClassSessionSummary> classSessions;
+    QList<TeachingSpace> teachingSpaces;
+    QList<ClassSession> classSessions;
     std::optional<QString> activeTeachingSpaceSlug;
 
     // Fields not given keep their value; the active space is cleared only by its flag.
     struct Changes {
         std::optional<QString> activeProfileId;
         std::optional<QString> activeTeachingSpaceSlug;
-        std::optional<QList<ClassSessionSummary>> classSessions;
+        std::optional<QList<ClassSession>> classSessions;
         bool clearActiveTeachingSpaceSlug = false;
         std::optional<bool> loading;
         std::optional<QList<TimetableProfile>> profiles;
-        std::optional<QList<TeachingSpaceSummary>> teachingSpaces;
+        std::optional<QList<TeachingSpace>> teachingSpaces;
         std::optional<QList<TimetableTherapist>> therapists;
     };
     InstitutionTimetableState copyWith(const Changes& changes) const;
@@ -37,8 +37,8 @@ struct InstitutionTimetableState {
     std::optional<TimetableProfile> activeProfile() const;
     // The roster timing profile ("roster_time" or "roster_space_...") of a teaching space.
     std::optional<TimetableProfile> rosterProfileForSpace(const QString& slug) const;
-    QList<TeachingSpaceSummary> dedupedTeachingSpaces() const;
-    QList<ClassSessionSummary> sessionsForActiveTeachingSpace() const;
+    QList<TeachingSpace> dedupedTeachingSpaces() const;
+    QList<ClassSession> sessionsForActiveTeachingSpace() const;
 };
 
 // Holds one centre's timetable: the offline copy at once, the server's data when it comes,
@@ -68,32 +68,25 @@ public:
     QCoro::Task<TimetableProfile> activateTimetableProfile(TimetableProfile profile);
     void selectTeachingSpace(QString slug);
     QCoro::Task<bool> hasPendingSaves();
-    QCoro::Task<TeachingSpaceSummary> createTeachingSpace(int capacity, QString colour,
-                                                          QString name, QString therapistSlug);
-    QCoro::Task<TeachingSpaceSummary> updateTeachingSpace(int capacity, QString colour,
-                                                          QString name, QString slug,
-                                                          QString therapistSlug);
+    // Creates the space or session without a slug and changes the one of `slug` (cleaned) with
+    // it; the record's own slug is not read. Answers it as saved and kept: a space made the
+    // active one, a session's space slug cleaned.
+    QCoro::Task<TeachingSpace> saveTeachingSpace(TeachingSpace space,
+                                                 std::optional<QString> slug = std::nullopt);
     QCoro::Task<void> deleteTeachingSpace(QString slug);
-    QCoro::Task<ClassSessionSummary> createClassSession(QString code, QString colour, int duration,
-                                                        QString language, QString levelCode,
-                                                        QString name, QString teachingSpaceSlug);
-    QCoro::Task<ClassSessionSummary> updateClassSession(QString slug, QString code, QString colour,
-                                                        int duration, QString language,
-                                                        QString levelCode, QString name,
-                                                        QString teachingSpaceSlug);
+    QCoro::Task<ClassSession> saveClassSession(ClassSession session,
+                                               std::optional<QString> slug = std::nullopt);
     QCoro::Task<void> deleteClassSession(QString slug);
 
     // "corvanta:" then one pair of braces taken off, trimmed before and after.
     static QString cleanSlug(const QString& slug);
-    static QList<TeachingSpaceSummary> teachingSpacesFromProfiles(const QList<TimetableProfile>& p);
-    static QList<ClassSessionSummary> classSessionsFromProfiles(const QList<TimetableProfile>& p);
-    static QList<TeachingSpaceSummary> dedupeTeachingSpaces(const QList<TeachingSpaceSummary>& s);
-    static QList<ClassSessionSummary> dedupeClassSessions(const QList<ClassSessionSummary>& s);
+    static QList<TeachingSpace> teachingSpacesFromProfiles(const QList<TimetableProfile>& p);
+    static QList<ClassSession> classSessionsFromProfiles(const QList<TimetableProfile>& p);
+    static QList<TeachingSpace> dedupeTeachingSpaces(const QList<TeachingSpace>& s);
+    static QList<ClassSession> dedupeClassSessions(const QList<ClassSession>& s);
     static bool sameProfiles(const QList<TimetableProfile>& a, const QList<TimetableProfile>& b);
-    static bool sameTeachingSpaces(const QList<TeachingSpaceSummary>& a,
-                                   const QList<TeachingSpaceSummary>& b);
-    static bool sameClassSessions(const QList<ClassSessionSummary>& a,
-                                  const QList<ClassSessionSummary>& b);
+    static bool sameTeachingSpaces(const QList<TeachingSpace>& a, const QList<TeachingSpace>& b);
+    static bool sameClassSessions(const QList<ClassSession>& a, const QList<ClassSession>& b);
 
 private:
     QCoro::Task<void> loadInitialNow();
@@ -102,11 +95,9 @@ private:
     QCoro::Task<void> storeSpaces();
     // The space as saved, made the active one and stored; a space without a slug is only
     // answered.
-    QCoro::Task<TeachingSpaceSummary> keepSavedSpace(QString slug,
-                                                     TimetableRepository::SpaceValues values);
+    QCoro::Task<TeachingSpace> keepSavedSpace(QString slug, TeachingSpace values);
     // The same for a class session.
-    QCoro::Task<ClassSessionSummary> keepSavedSession(QString slug,
-                                                      TimetableRepository::SessionValues values);
+    QCoro::Task<ClassSession> keepSavedSession(QString slug, ClassSession values);
     QCoro::Task<void> storeSessions();
 
     std::unique_ptr<TimetableRepository> repository_;

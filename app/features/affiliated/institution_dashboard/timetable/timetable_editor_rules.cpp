@@ -122,7 +122,7 @@ std::optional<TimetableProfile> editorReferenceProfile(const InstitutionTimetabl
 SessionEditorStart sessionEditorStart(const SessionPresets& p,
                                       const InstitutionTimetableState& state) {
     const std::optional<TimetableProfile> profile = editorReferenceProfile(state);
-    const std::optional<ClassSessionSummary>& session = p.initialSession;
+    const std::optional<ClassSession>& session = p.initialSession;
     SessionEditorStart start;
     start.editing = session.has_value();
     start.spaces = state.dedupedTeachingSpaces();
@@ -169,7 +169,7 @@ SessionEditorStart sessionEditorStart(const SessionPresets& p,
     if (chosen) {
         const bool offered =
             std::any_of(start.spaces.cbegin(), start.spaces.cend(),
-                        [&](const TeachingSpaceSummary& s) { return s.slug.trimmed() == *chosen; });
+                        [&](const TeachingSpace& s) { return s.slug.trimmed() == *chosen; });
         if (offered)
             d.teachingSpaceSlug = chosen;
     }
@@ -198,13 +198,13 @@ SessionErrors validateSession(const SessionDraft& d) {
     return e;
 }
 
-SessionValues sessionValues(const SessionDraft& d) {
-    SessionValues v;
+ClassSession sessionValues(const SessionDraft& d) {
+    ClassSession v;
     v.name = d.name.trimmed();
     v.code = d.code.trimmed();
     v.colour = d.colour.trimmed();
     v.duration = positiveWhole(d.duration).value_or(0);
-    v.languageKey = d.languageKey;
+    v.language = d.languageKey;
     v.levelCode = d.levelCode;
     v.teachingSpaceSlug = d.teachingSpaceSlug.value_or(QString());
     return v;
@@ -214,7 +214,7 @@ SessionValues sessionValues(const SessionDraft& d) {
 
 SpaceEditorStart spaceEditorStart(const SpacePresets& p, const InstitutionTimetableState& state) {
     const std::optional<TimetableProfile> profile = editorReferenceProfile(state);
-    const std::optional<TeachingSpaceSummary>& space = p.initialSpace;
+    const std::optional<TeachingSpace>& space = p.initialSpace;
     SpaceEditorStart start;
     start.editing = space.has_value();
     start.draft.name = p.initialName ? *p.initialName
@@ -248,8 +248,8 @@ SpaceErrors validateSpace(const SpaceDraft& d) {
     return e;
 }
 
-SpaceValues spaceValues(const SpaceDraft& d) {
-    SpaceValues v;
+TeachingSpace spaceValues(const SpaceDraft& d) {
+    TeachingSpace v;
     v.name = d.name.trimmed();
     v.colour = d.colour.trimmed();
     v.capacity = positiveWhole(d.capacity).value_or(0);
@@ -302,7 +302,7 @@ dashboard::ProfileForSaving rosterTimeProfileInput(const InstitutionTimetableSta
     // names no space: saving it would unlink the roster and lose the timing for that space.
     const std::optional<TimetableProfile> base = dashboard::rosterTimingProfile(opened);
     if (!base || base->teachingSpaceSlug.trimmed().isEmpty()) {
-        if (const std::optional<TeachingSpaceSummary> linked =
+        if (const std::optional<TeachingSpace> linked =
                 dashboard::rosterLinkedTeachingSpace(opened)) {
             in.teachingSpaceSlug = linked->slug.trimmed();
             in.teachingSpaceName = linked->name;

@@ -16,10 +16,10 @@
 // session and teaching space editors, the roster time sheet and its special session dialog.
 namespace tessaly::institution::editors {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
 using affiliated::TimetableSpecialSession;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 // The sheets' six colours, and the special session dialog's same six in its own order.
 const QStringList& timetableSwatches();
@@ -66,7 +66,7 @@ std::optional<TimetableProfile> editorReferenceProfile(const InstitutionTimetabl
 
 // The editor's presets; a value given is used unchanged, even when empty.
 struct SessionPresets {
-    std::optional<ClassSessionSummary> initialSession;
+    std::optional<ClassSession> initialSession;
     std::optional<QString> initialTeachingSpaceSlug;
     std::optional<int> initialDurationMinutes;
     std::optional<QString> initialName, initialCode, initialColour, initialLanguageKey,
@@ -85,7 +85,7 @@ struct SessionDraft {
 // the edited session, the reference profile and the last resorts, in that order.
 struct SessionEditorStart {
     bool editing = false;
-    QList<TeachingSpaceSummary> spaces;
+    QList<TeachingSpace> spaces;
     SessionDraft draft;
 };
 SessionEditorStart sessionEditorStart(const SessionPresets& presets,
@@ -98,18 +98,13 @@ struct SessionErrors {
 };
 SessionErrors validateSession(const SessionDraft& draft);
 
-// What a valid draft saves: trimmed texts, the duration as a number, "" for no space.
-struct SessionValues {
-    QString name, code, colour;
-    int duration = 0;
-    QString languageKey, levelCode, teachingSpaceSlug;
-};
-SessionValues sessionValues(const SessionDraft& draft);
+// What a valid draft saves: trimmed texts, the duration as a number, "" for no space; no slug.
+ClassSession sessionValues(const SessionDraft& draft);
 
 // ---- Teaching space editor ----
 
 struct SpacePresets {
-    std::optional<TeachingSpaceSummary> initialSpace;
+    std::optional<TeachingSpace> initialSpace;
     std::optional<QString> initialName;
     std::optional<int> initialCapacity;
     std::optional<QString> initialColour;
@@ -130,11 +125,8 @@ struct SpaceErrors {
 };
 SpaceErrors validateSpace(const SpaceDraft& draft);
 
-struct SpaceValues {
-    QString name, colour;
-    int capacity = 0;
-};
-SpaceValues spaceValues(const SpaceDraft& draft);
+// The same for a space: its name, capacity and colour; no slug and no therapist.
+TeachingSpace spaceValues(const SpaceDraft& draft);
 
 // ---- Roster time sheet ----
 

@@ -3,6 +3,7 @@
 #include "app/api/api_errors.h"
 #include "app/api/node_backend_api.h"
 #include "app/api/path_segment.h"
+#include "app/app_contract/contract_dtos.h"
 #include "app/core/preferences.h"
 #include "app/sync/serial_work.h"
 
@@ -378,39 +379,20 @@ QCoro::Task<TimetableProfile> saveNow(RepositoryCorePtr c, QString f, TimetableP
     co_return stored;
 }
 
-Json spaceCacheForm(const TeachingSpaceSummary& s) {
-    return Json{{"slug", json::str(s.slug)},
-                {"name", json::str(s.name)},
-                {"capacity", s.capacity},
-                {"colour", json::str(s.colour)},
-                {"therapist_slug", json::str(s.therapistSlug)}};
-}
-
-Json sessionCacheForm(const ClassSessionSummary& s) {
-    return Json{{"slug", json::str(s.slug)},
-                {"name", json::str(s.name)},
-                {"code", json::str(s.code)},
-                {"colour", json::str(s.colour)},
-                {"duration", s.duration},
-                {"language", json::str(s.language)},
-                {"level_code", json::str(s.levelCode)},
-                {"teaching_space_slug", json::str(s.teachingSpaceSlug)}};
-}
-
-QList<TeachingSpaceSummary> spacesOf(const Json& items) {
-    QList<TeachingSpaceSummary> out;
+QList<TeachingSpace> spacesOf(const Json& items) {
+    QList<TeachingSpace> out;
     for (const Json& item : items) {
         if (TimetableRepository::looksLikeTeachingSpace(item))
-            out.append(TeachingSpaceSummary::fromJson(item));
+            out.append(affiliated::readTeachingSpace(item));
     }
     return out;
 }
 
-QList<ClassSessionSummary> sessionsOf(const Json& items) {
-    QList<ClassSessionSummary> out;
+QList<ClassSession> sessionsOf(const Json& items) {
+    QList<ClassSession> out;
     for (const Json& item : items) {
         if (TimetableRepository::looksLikeClassSession(item))
-            out.append(ClassSessionSummary::fromJson(item));
+            out.append(affiliated::readClassSession(item));
     }
     return out;
 }
@@ -441,29 +423,23 @@ QCoro::Task<QList<T>> serverListOrCache(QString f, Cached cached, Fetch fetch,
     co_return fresh;
 }
 
-api::NodeBackendApi::TeachingSpace spaceBody(const TimetableRepository::SpaceValues& v) {
-    api::NodeBackendApi::TeachingSpace s;
-    s.name = v.name;
-    s.capacity = v.capacity;
-    s.colour = v.colour;
-    s.therapistSlug = v.therapistSlug;
-    return s;
+using CentreItem = api::NodeBackendApi::CentreItem;
+
+// One way for both kinds: the gateway names the item by its path, so the body has no slug.
+QCoro::Task<Json> sendCentreItem(RepositoryCorePtr c, CentreItem item, QString f, Json body,
+                                 std::optional<QString> slug) {
+    co_await checkOwner(c);
+    body.erase("slug");
+    auto request = c->deps.api->saveCentreItem(item, f, std::move(slug), std::move(body));
+    const Json answer = co_await std::move(request);
+    co_return answer.is_object() ? answer : Json::object();
 }
 
-api::NodeBackendApi::ClassSession sessionBody(const TimetableRepository::SessionValues& v) {
-    api::NodeBackendApi::ClassSession s;
-    s.name = v.name;
-    s.code = v.code;
-    s.colour = v.colour;
-    s.duration = v.duration;
-    s.language = v.language;
-    s.levelCode = v.levelCode;
-    s.teachingSpaceSlug = v.teachingSpaceSlug;
-    return s;
-}
-
-Json asMap(const Json& answer) {
-    return answer.is_object() ? answer : Json::object();
+QCoro::Task<Json> removeCentreItem(RepositoryCorePtr c, CentreItem item, QString f, QString slug) {
+    co_await checkOwner(c);
+    auto request = c->deps.api->deleteCentreItem(item, slug, f);
+    const Json answer = co_await std::move(request);
+    co_return answer.is_object() ? answer : Json::object();
 }
 
 } // namespace
@@ -547,72 +523,68 @@ QCoro::Task<std::optional<QString>> TimetableRepository::loadCachedActiveProfile
     return cachedActive(core_, std::move(f));
 }
 
-QCoro::Task<void> TimetableRepository::cacheTeachingSpaces(QString f,
-                                                           QList<TeachingSpaceSummary> spaces) {
+QCoro::Task<void> TimetableRepository::cacheTeachingSpaces(QString f, QList<TeachingSpace> spaces) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     Json out = Json::array();
-    for (const TeachingSpaceSummary& s : spaces)
-        out.push_back(spaceCacheForm(s));
+    for (const TeachingSpace& s : spaces)
+        out.push_back(contract::toJson(s));
     auto write =
         store(c, c->key("timetable_teaching_spaces_", f), QString::fromUtf8(json::dump(out)));
     co_await std::move(write);
 }
 
-QCoro::Task<void> TimetableRepository::cacheClassSessions(QString f,
-                                                          QList<ClassSessionSummary> sessions) {
+QCoro::Task<void> TimetableRepository::cacheClassSessions(QString f, QList<ClassSession> sessions) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     Json out = Json::array();
-    for (const ClassSessionSummary& s : sessions)
-        out.push_back(sessionCacheForm(s));
+    for (const ClassSession& s : sessions)
+        out.push_back(contract::toJson(s));
     auto write =
         store(c, c->key("timetable_class_sessions_", f), QString::fromUtf8(json::dump(out)));
     co_await std::move(write);
 }
 
-QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadCachedTeachingSpaces(QString f) {
+QCoro::Task<QList<TeachingSpace>> TimetableRepository::loadCachedTeachingSpaces(QString f) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
-    co_return readList<TeachingSpaceSummary>(
+    co_return readList<TeachingSpace>(
         c->prefs().getString(c->key("timetable_teaching_spaces_", f)),
-        [](const Json& item) { return TeachingSpaceSummary::fromJson(item); });
+        [](const Json& item) { return affiliated::readTeachingSpace(item); });
 }
 
-QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadCachedClassSessions(QString f) {
+QCoro::Task<QList<ClassSession>> TimetableRepository::loadCachedClassSessions(QString f) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
-    co_return readList<ClassSessionSummary>(
+    co_return readList<ClassSession>(
         c->prefs().getString(c->key("timetable_class_sessions_", f)),
-        [](const Json& item) { return ClassSessionSummary::fromJson(item); });
+        [](const Json& item) { return affiliated::readClassSession(item); });
 }
 
-QCoro::Task<QList<TeachingSpaceSummary>> TimetableRepository::loadTeachingSpaces(QString f) {
-    auto load = serverListOrCache<TeachingSpaceSummary>(
+QCoro::Task<QList<TeachingSpace>> TimetableRepository::loadTeachingSpaces(QString f) {
+    auto load = serverListOrCache<TeachingSpace>(
         f, [this, f] { return loadCachedTeachingSpaces(f); },
         [c = core_, f] { return c->deps.api->getTeachingSpaces(f); }, &spacesOf,
-        [this, f](QList<TeachingSpaceSummary> l) { return cacheTeachingSpaces(f, std::move(l)); });
+        [this, f](QList<TeachingSpace> l) { return cacheTeachingSpaces(f, std::move(l)); });
     co_return co_await std::move(load);
 }
 
-QCoro::Task<QList<ClassSessionSummary>> TimetableRepository::loadClassSessions(QString f) {
-    auto load = serverListOrCache<ClassSessionSummary>(
+QCoro::Task<QList<ClassSession>> TimetableRepository::loadClassSessions(QString f) {
+    auto load = serverListOrCache<ClassSession>(
         f, [this, f] { return loadCachedClassSessions(f); },
         [c = core_, f] { return c->deps.api->getClassSessions(f); }, &sessionsOf,
-        [this, f](QList<ClassSessionSummary> l) { return cacheClassSessions(f, std::move(l)); });
+        [this, f](QList<ClassSession> l) { return cacheClassSessions(f, std::move(l)); });
     co_return co_await std::move(load);
 }
 
-QCoro::Task<QList<TeachingSpaceSummary>>
-TimetableRepository::loadTeachingSpacesFromCorvanta(QString f) {
+QCoro::Task<QList<TeachingSpace>> TimetableRepository::loadTeachingSpacesFromCorvanta(QString f) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->getTeachingSpaces(f);
     co_return spacesOf(co_await std::move(request));
 }
 
-QCoro::Task<QList<ClassSessionSummary>>
-TimetableRepository::loadClassSessionsFromCorvanta(QString f) {
+QCoro::Task<QList<ClassSession>> TimetableRepository::loadClassSessionsFromCorvanta(QString f) {
     const RepositoryCorePtr c = core_;
     co_await checkOwner(c);
     auto request = c->deps.api->getClassSessions(f);
@@ -630,48 +602,24 @@ QCoro::Task<QList<TimetableTherapist>> TimetableRepository::loadTherapists(QStri
     co_return out;
 }
 
-QCoro::Task<Json> TimetableRepository::createTeachingSpace(QString f, SpaceValues values) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->createTeachingSpace(f, spaceBody(values));
-    co_return asMap(co_await std::move(request));
+QCoro::Task<Json> TimetableRepository::saveTeachingSpace(QString f, TeachingSpace space,
+                                                         std::optional<QString> slug) {
+    return sendCentreItem(core_, CentreItem::teachingSpace, std::move(f), contract::toJson(space),
+                          std::move(slug));
 }
 
-QCoro::Task<Json> TimetableRepository::patchTeachingSpace(QString f, QString slug,
-                                                          SpaceValues values) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->patchTeachingSpace(slug, f, spaceBody(values));
-    co_return asMap(co_await std::move(request));
+QCoro::Task<Json> TimetableRepository::saveClassSession(QString f, ClassSession session,
+                                                        std::optional<QString> slug) {
+    return sendCentreItem(core_, CentreItem::classSession, std::move(f), contract::toJson(session),
+                          std::move(slug));
 }
 
 QCoro::Task<Json> TimetableRepository::deleteTeachingSpace(QString f, QString slug) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->deleteTeachingSpace(slug, f);
-    co_return asMap(co_await std::move(request));
-}
-
-QCoro::Task<Json> TimetableRepository::createClassSession(QString f, SessionValues values) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->createClassSession(f, sessionBody(values));
-    co_return asMap(co_await std::move(request));
-}
-
-QCoro::Task<Json> TimetableRepository::patchClassSession(QString f, QString slug,
-                                                         SessionValues values) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->patchClassSession(slug, f, sessionBody(values));
-    co_return asMap(co_await std::move(request));
+    return removeCentreItem(core_, CentreItem::teachingSpace, std::move(f), std::move(slug));
 }
 
 QCoro::Task<Json> TimetableRepository::deleteClassSession(QString f, QString slug) {
-    const RepositoryCorePtr c = core_;
-    co_await checkOwner(c);
-    auto request = c->deps.api->deleteClassSession(slug, f);
-    co_return asMap(co_await std::move(request));
+    return removeCentreItem(core_, CentreItem::classSession, std::move(f), std::move(slug));
 }
 
 } // namespace tessaly::institution

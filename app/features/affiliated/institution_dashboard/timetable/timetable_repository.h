@@ -20,10 +20,10 @@ class NodeBackendApi;
 
 namespace tessaly::institution {
 
-using affiliated::ClassSessionSummary;
-using affiliated::TeachingSpaceSummary;
 using affiliated::TimetableProfile;
 using affiliated::TimetableTherapist;
+using contract::ClassSession;
+using contract::TeachingSpace;
 
 struct TimetableProfilesLoadResult {
     QList<TimetableProfile> profiles;
@@ -63,33 +63,25 @@ public:
                                     bool preserveActiveSelection = false);
     QCoro::Task<QList<TimetableProfile>> loadCachedProfiles(QString franchiseId);
     QCoro::Task<std::optional<QString>> loadCachedActiveProfileId(QString franchiseId);
-    QCoro::Task<void> cacheTeachingSpaces(QString franchiseId, QList<TeachingSpaceSummary> spaces);
-    QCoro::Task<void> cacheClassSessions(QString franchiseId, QList<ClassSessionSummary> sessions);
-    QCoro::Task<QList<TeachingSpaceSummary>> loadCachedTeachingSpaces(QString franchiseId);
-    QCoro::Task<QList<ClassSessionSummary>> loadCachedClassSessions(QString franchiseId);
+    QCoro::Task<void> cacheTeachingSpaces(QString franchiseId, QList<TeachingSpace> spaces);
+    QCoro::Task<void> cacheClassSessions(QString franchiseId, QList<ClassSession> sessions);
+    QCoro::Task<QList<TeachingSpace>> loadCachedTeachingSpaces(QString franchiseId);
+    QCoro::Task<QList<ClassSession>> loadCachedClassSessions(QString franchiseId);
     // From the server, else the offline copy.
-    QCoro::Task<QList<TeachingSpaceSummary>> loadTeachingSpaces(QString franchiseId);
-    QCoro::Task<QList<ClassSessionSummary>> loadClassSessions(QString franchiseId);
+    QCoro::Task<QList<TeachingSpace>> loadTeachingSpaces(QString franchiseId);
+    QCoro::Task<QList<ClassSession>> loadClassSessions(QString franchiseId);
     // From the server only.
-    QCoro::Task<QList<TeachingSpaceSummary>> loadTeachingSpacesFromCorvanta(QString franchiseId);
-    QCoro::Task<QList<ClassSessionSummary>> loadClassSessionsFromCorvanta(QString franchiseId);
+    QCoro::Task<QList<TeachingSpace>> loadTeachingSpacesFromCorvanta(QString franchiseId);
+    QCoro::Task<QList<ClassSession>> loadClassSessionsFromCorvanta(QString franchiseId);
     QCoro::Task<QList<TimetableTherapist>> loadTherapists(QString franchiseId);
 
-    struct SpaceValues {
-        QString name;
-        int capacity = 10;
-        QString colour, therapistSlug;
-    };
-    struct SessionValues {
-        QString name, code, colour;
-        int duration = 45;
-        QString language, levelCode, teachingSpaceSlug;
-    };
-    QCoro::Task<Json> createTeachingSpace(QString franchiseId, SpaceValues values);
-    QCoro::Task<Json> patchTeachingSpace(QString franchiseId, QString slug, SpaceValues values);
+    // Creates the space or session without a slug and changes the one of `slug` with it; the
+    // gateway's answer. The record's own slug is not sent.
+    QCoro::Task<Json> saveTeachingSpace(QString franchiseId, TeachingSpace space,
+                                        std::optional<QString> slug);
+    QCoro::Task<Json> saveClassSession(QString franchiseId, ClassSession session,
+                                       std::optional<QString> slug);
     QCoro::Task<Json> deleteTeachingSpace(QString franchiseId, QString slug);
-    QCoro::Task<Json> createClassSession(QString franchiseId, SessionValues values);
-    QCoro::Task<Json> patchClassSession(QString franchiseId, QString slug, SessionValues values);
     QCoro::Task<Json> deleteClassSession(QString franchiseId, QString slug);
 
     // "v2_" and the bound scope, percent-encoded, then "_"; "unbound" before the first check.

@@ -47,9 +47,8 @@ QList<QDate> workWeekDays(const QDate& day) {
     return days;
 }
 
-std::optional<ClassSessionSummary> rosterSessionForSlotOnDay(const InstitutionTimetableState& state,
-                                                             const QDate& day,
-                                                             const QString& slotLabel) {
+std::optional<ClassSession> rosterSessionForSlotOnDay(const InstitutionTimetableState& state,
+                                                      const QDate& day, const QString& slotLabel) {
     const std::optional<affiliated::TimetableProfile> profile =
         dashboard::rosterTimingProfile(state);
     const affiliated::SlotAssignments assignments =
@@ -58,7 +57,7 @@ std::optional<ClassSessionSummary> rosterSessionForSlotOnDay(const InstitutionTi
         affiliated::recurringSlotSession(assignments, QDateTime(day, QTime(0, 0)), slotLabel);
     if (slug.isEmpty())
         return std::nullopt;
-    for (const ClassSessionSummary& s : state.classSessions)
+    for (const ClassSession& s : state.classSessions)
         if (s.slug.trimmed() == slug)
             return s;
     return std::nullopt;
@@ -89,7 +88,7 @@ WeeklyRosterSlotPreview slotPreview(const roster::ExactRosterSlot& slot, const Q
         record.insert(QStringLiteral("_corvantaBooking"), slot.booking() ? booking : QVariant());
         out.students << record;
     }
-    for (const ClassSessionSummary& s : state.classSessions) {
+    for (const ClassSession& s : state.classSessions) {
         if (s.slug == slot.sessionSlug()) {
             out.session = s;
             break;

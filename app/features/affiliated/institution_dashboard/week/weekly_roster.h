@@ -28,13 +28,13 @@ class ScheduleStore;
 // Monday-to-Friday week, saved back as each day's own pattern in one write.
 namespace tessaly::institution::week {
 
-using affiliated::ClassSessionSummary;
+using contract::ClassSession;
 
 struct WeeklyRosterSlotPreview {
     QString label;
     // Copies of the centre's learner records with "_rosterSessionSlug" and "_corvantaBooking".
     QList<QVariantMap> students;
-    std::optional<ClassSessionSummary> session;
+    std::optional<ClassSession> session;
 };
 
 struct WeeklyRosterDayPreview {
@@ -54,9 +54,8 @@ QDate startOfWorkWeek(const QDate& day);
 QList<QDate> workWeekDays(const QDate& day);
 
 // The slot's recurring class session on the day from the roster timing's assignments.
-std::optional<ClassSessionSummary> rosterSessionForSlotOnDay(const InstitutionTimetableState& state,
-                                                             const QDate& day,
-                                                             const QString& slotLabel);
+std::optional<ClassSession> rosterSessionForSlotOnDay(const InstitutionTimetableState& state,
+                                                      const QDate& day, const QString& slotLabel);
 
 // One exact slot of a day with its learners joined to the centre's list (a learner missing from
 // it is named after its number).

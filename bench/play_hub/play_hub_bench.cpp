@@ -222,7 +222,7 @@ void BM_ResolveSettings(benchmark::State& state) {
                                 {QStringLiteral("ticketGroup"), QStringLiteral("2")}};
     for (auto _ : state) {
         play::PlayHubSettings settings;
-        QVariantMap student = row;
+        db::LearnerRow student = db::LearnerRow::fromRow(row);
         play::applyOnlineLessonSettings(settings, student);
         for (int i = 0; i < 3; ++i)
             play::applyLessonOverrides(settings, student, overrides, {});

@@ -1,6 +1,7 @@
 // A lesson's result rows and outbox rows as the file holds them, read by the sqlite3 program:
 // the reading row as the reading screen stores it, then the hub's completion over the real
-// gateway and database, compared with lesson_result_golden.txt.
+// gateway and database, compared with lesson_result_golden.txt. Beside it, the learner the hub
+// holds over the same gateway and file.
 
 #include "app/api/gateway_client.h"
 #include "app/features/play/hub/play_hub_services.h"
@@ -155,6 +156,80 @@ TEST_F(LessonResultGolden, ReadingRowAndCompletionLeaveTheseRows) {
     const auto expected = test::goldenText(q("tests/play/lesson_result_golden.txt"), actual);
     ASSERT_TRUE(expected) << "tests/play/lesson_result_golden.txt";
     EXPECT_EQ(actual.toStdString(), expected->toStdString());
+}
+
+// The keys whose values differ between two rows; NULL is NULL whatever type the file gives it.
+QStringList learnerRowDifferences(const QVariantMap& a, const QVariantMap& b) {
+    QStringList out;
+    QStringList keys = a.keys() + b.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+        const QVariant x = a.value(key);
+        const QVariant y = b.value(key);
+        const bool same = a.contains(key) == b.contains(key) &&
+                          (x.isNull() && y.isNull() ? x.isValid() == y.isValid() : x == y);
+        if (!same)
+            out << key;
+    }
+    return out;
+}
+
+// A learner read, saved and read back is the learner the file holds, what the look-up adds beside
+// the columns too; saved again it comes back the same but for its stamp. One the opener hands in
+// keeps every key it carried, beside what only the stored row has, and goes on whole.
+TEST_F(LessonResultGolden, TheHubsLearnerKeepsEveryKeyThroughTheStore) {
+    const auto gateway = realGateway();
+    const QList<db::LearnerRow> read = test::runTask(gateway->studentsBySlug(q("amy")));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(learnerRowDifferences(read.first().toRow(),
+                                    test::runTask(db().getStudentBySlug(q("amy")))[0]),
+              QStringList());
+    const std::optional<db::LearnerRow> back =
+        test::runTask(gateway->saveAndReadStudent(read.first(), q("c1")));
+    ASSERT_TRUE(back.has_value());
+    const std::optional<QVariantMap> stored = test::runTask(db().getStudentByNumber(q("amy")));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(learnerRowDifferences(back->toRow(), *stored), QStringList());
+    EXPECT_TRUE(back->extra.contains(q("stats")));
+    std::optional<db::LearnerRow> again =
+        test::runTask(gateway->saveAndReadStudent(*back, q("c1")));
+    ASSERT_TRUE(again.has_value());
+    again->updatedAt = back->updatedAt;
+    EXPECT_EQ(learnerRowDifferences(again->toRow(), back->toRow()), QStringList());
+    EXPECT_EQ(*again, *back);
+
+    const QVariantMap handed{
+        {q("slug"), q("amy")},         {q("name"), q("Amy L.")},
+        {q("online_level"), 3},        {q("online_ticket_selected"), q("yes")},
+        {q("student_slug"), q("amy")}, {q("stats"), QVariantMap{{q("xp"), 40}}}};
+    play::ZaveDovuduOpening o;
+    o.studentSlug = q("amy");
+    o.sessionId = q("s1");
+    o.routeArguments = QVariantMap{{q("student"), handed}};
+    play::ZaveDovuduState::Deps deps{gateway, rewards, host, prefs, progress, 3s};
+    deps.completion = links;
+    deps.now = [this] { return clock; };
+    auto hub = std::make_shared<play::ZaveDovuduState>(std::move(o), deps);
+    test::runTask(hub->initFromArgs());
+    ASSERT_FALSE(hub->loading());
+
+    const db::LearnerRow& held = hub->student();
+    EXPECT_EQ(held.name, db::Given<QString>(q("Amy L.")));
+    EXPECT_EQ(held.onlineLevel, db::Given<QString>(q("3"))) << "a number in a text column";
+    EXPECT_EQ(held.extra.value(q("online_ticket_selected")), q("yes"));
+    EXPECT_EQ(held.extra.value(q("student_slug")), q("amy"));
+    EXPECT_EQ(held.extra.value(q("stats")).toMap(), (QVariantMap{{q("xp"), 40}}));
+    // Only the stored row has these.
+    EXPECT_EQ(held.learningLanguage, db::Given<QString>(q("English")));
+    EXPECT_EQ(held.studentNumber, db::Given<QString>(q("amy")));
+    EXPECT_TRUE(held.id.isSet());
+    EXPECT_EQ(db::LearnerRow::fromRow(held.toRow()), held);
+
+    test::runTask(hub->launch(play::LessonSection::reading));
+    ASSERT_FALSE(host->pushes.isEmpty());
+    EXPECT_EQ(db::LearnerRow::fromRow(host->pushes.last().second.value(q("student")).toMap()),
+              held);
+    hub->dispose();
 }
 
 } // namespace

@@ -33,16 +33,16 @@ public:
     // Raised by the learner row's save, as a failing database would.
     std::exception_ptr saveFailure;
 
-    QCoro::Task<QList<QVariantMap>> studentsBySlug(QString slug) override {
+    QCoro::Task<QList<db::LearnerRow>> studentsBySlug(QString slug) override {
         ++calls[QStringLiteral("studentsBySlug")];
-        QList<QVariantMap> out;
+        QList<db::LearnerRow> out;
         for (const QVariantMap& r : rows)
             if (r.value(QStringLiteral("slug")).toString() == slug)
-                out.append(r);
+                out.append(db::LearnerRow::fromRow(r));
         co_return out;
     }
-    QCoro::Task<std::optional<QVariantMap>> saveAndReadStudent(QVariantMap learner,
-                                                               std::optional<QString>) override {
+    QCoro::Task<std::optional<db::LearnerRow>> saveAndReadStudent(db::LearnerRow learner,
+                                                                  std::optional<QString>) override {
         ++calls[QStringLiteral("saveStudent")];
         if (saveFailure)
             std::rethrow_exception(saveFailure);

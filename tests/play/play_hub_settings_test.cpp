@@ -19,6 +19,9 @@ QVariantMap settingsMap(std::initializer_list<std::pair<const char*, QVariant>> 
         m.insert(QString::fromLatin1(k), v);
     return m;
 }
+tessaly::db::LearnerRow learnerOf(std::initializer_list<std::pair<const char*, QVariant>> entries) {
+    return tessaly::db::LearnerRow::fromRow(settingsMap(entries));
+}
 void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -71,13 +74,15 @@ TEST(PlayHubValues, HelpersReadLooseValues) {
 TEST(PlayHubResolution, Cases) {
     struct Case {
         const char* name;
-        std::function<void(PlayHubSettings&, QVariantMap&)> run;
+        std::function<void(PlayHubSettings&, tessaly::db::LearnerRow&)> run;
         std::function<void(const PlayHubSettings&, const QVariantMap&)> check;
     };
     const QVariantMap empty;
     const std::vector<Case> cases = {
         {"nothing anywhere gives English, level 1 and N/A",
-         [](PlayHubSettings& s, QVariantMap& row) { applyOnlineLessonSettings(s, row); },
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
+             applyOnlineLessonSettings(s, row);
+         },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_EQ(s.language, settingsText("English"));
              EXPECT_EQ(s.level, settingsText("1"));
@@ -94,16 +99,16 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_EQ(s.ticketSpeedMs, 2000);
          }},
         {"online row: fallbacks chain from the speeds and files",
-         [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"online_language", settingsText("")},
-                                {"learning_language", settingsText("Afrikaans")},
-                                {"online_story_label", settingsText("The Cat (Level 2)")},
-                                {"online_reading_speed", settingsText("180.6")},
-                                {"online_spelling_speed", settingsText("700")},
-                                {"online_percep_spelling", settingsText("DA3")},
-                                {"online_ticket_type", settingsText("Pictures")},
-                                {"online_ticket_selected", settingsText("yes")},
-                                {"online_reading_method", settingsText("sideways")}});
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
+             row = learnerOf({{"online_language", settingsText("")},
+                              {"learning_language", settingsText("Afrikaans")},
+                              {"online_story_label", settingsText("The Cat (Level 2)")},
+                              {"online_reading_speed", settingsText("180.6")},
+                              {"online_spelling_speed", settingsText("700")},
+                              {"online_percep_spelling", settingsText("DA3")},
+                              {"online_ticket_type", settingsText("Pictures")},
+                              {"online_ticket_selected", settingsText("yes")},
+                              {"online_reading_method", settingsText("sideways")}});
              applyOnlineLessonSettings(s, row);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
@@ -120,11 +125,11 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_TRUE(s.ticketSelected);
          }},
         {"offline row: the learning language first, a bracketed story becomes its slug",
-         [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"online_language", settingsText("English")},
-                                {"learning_language", settingsText("Afrikaans")},
-                                {"online_story", settingsText(" Die Hond (Vlak 1) ")},
-                                {"online_spelling_speed", settingsText("fast")}});
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
+             row = learnerOf({{"online_language", settingsText("English")},
+                              {"learning_language", settingsText("Afrikaans")},
+                              {"online_story", settingsText(" Die Hond (Vlak 1) ")},
+                              {"online_spelling_speed", settingsText("fast")}});
              applyOfflineLessonSettings(s, row, settingsMap({{"mode", settingsText("line")}}));
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
@@ -135,18 +140,18 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_EQ(s.spellingMs, 500);
          }},
         {"offline row: a label already given stays",
-         [](PlayHubSettings& s, QVariantMap& row) {
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
              s.storyLabel = settingsText("Opener label");
-             row = settingsMap({{"online_story", settingsText("Story (x)")},
-                                {"online_story_label", settingsText("Row label")}});
+             row = learnerOf({{"online_story", settingsText("Story (x)")},
+                              {"online_story_label", settingsText("Row label")}});
              applyOfflineLessonSettings(s, row, std::nullopt);
          },
          [](const PlayHubSettings& s, const QVariantMap&) {
              EXPECT_EQ(s.storyLabel, settingsText("Opener label"));
          }},
         {"selected files fill only what the row leaves unset",
-         [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap({{"online_percep_spelling_adv_speed", 900}});
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
+             row = learnerOf({{"online_percep_spelling_adv_speed", 900}});
              applyOnlineLessonSettings(s, row);
              s.ticketGroup = settingsText("0");
              applySelectedFiles(
@@ -159,7 +164,7 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_EQ(s.ticketGroup, settingsText("3"));
          }},
         {"overrides: the top level over the nested map, modes and ticket rules",
-         [](PlayHubSettings& s, QVariantMap& row) {
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
              applyOnlineLessonSettings(s, row);
              applyLessonOverrides(
                  s, row,
@@ -194,7 +199,7 @@ TEST(PlayHubResolution, Cases) {
                        (QStringList{settingsText("spelling"), settingsText("reading")}));
          }},
         {"overrides: an unknown reading method keeps the current one",
-         [](PlayHubSettings& s, QVariantMap& row) {
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
              s.readingMode = settingsText("line");
              applyLessonOverrides(s, row, settingsMap({{"mode", settingsText("sideways")}}), {});
          },
@@ -203,7 +208,7 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_FALSE(row.contains(settingsText("online_reading_method")));
          }},
         {"home lesson: the top level over the nested map over the snapshot; row takes columns",
-         [](PlayHubSettings& s, QVariantMap& row) {
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
              s.assignmentId = settingsText("task-1");
              applyLessonOverrides(
                  s, row,
@@ -229,9 +234,9 @@ TEST(PlayHubResolution, Cases) {
                        QStringList{settingsText("ticket")});
          }},
         {"narration: a home lesson starts from the fixed base; the row can still switch it on",
-         [](PlayHubSettings& s, QVariantMap& row) {
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
              s.assignmentId = settingsText("task-1");
-             row = settingsMap({{"narration_enabled", 1}});
+             row = learnerOf({{"narration_enabled", 1}});
              applyNarrationSettings(
                  s, row, settingsMap({{"lessonOverrides", settingsMap({{"preferredWpm", 90}})}}),
                  NarrationBase{});
@@ -242,8 +247,8 @@ TEST(PlayHubResolution, Cases) {
              EXPECT_EQ(s.preferredWpm, 90);
          }},
         {"narration: an override wins over the row and the base",
-         [](PlayHubSettings& s, QVariantMap& row) {
-             row = settingsMap(
+         [](PlayHubSettings& s, tessaly::db::LearnerRow& row) {
+             row = learnerOf(
                  {{"narration_enabled", true}, {"narration_language", settingsText("en-ZA")}});
              applyNarrationSettings(s, row,
                                     settingsMap({{"narrationEnabled", settingsText("no")},
@@ -259,9 +264,9 @@ TEST(PlayHubResolution, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayHubSettings s;
-        QVariantMap row;
+        tessaly::db::LearnerRow row;
         c.run(s, row);
-        c.check(s, row);
+        c.check(s, row.toRow());
     }
 }
 
@@ -280,7 +285,7 @@ TEST(PlayHubResolution, OverrideFilesStayInsideTheCentreStoryFolder) {
     ASSERT_TRUE(QFile::link(outside, link));
 
     PlayHubSettings s;
-    QVariantMap row;
+    tessaly::db::LearnerRow row;
     applyLessonOverrides(
         s, row,
         settingsMap({{"txtPath", QVariant(root + settingsText("/F1/EN/2/../2/CAT.TXT"))},

@@ -70,7 +70,7 @@ TEST_F(PlayHubStateTest, NoLearnerLeavesTheWaitingStateWithTheMissingDataNotice)
         auto hub = started(opening(s(c.slug)));
         EXPECT_FALSE(hub->loading());
         EXPECT_EQ(host->notices, QStringList{ZaveDovuduState::kStudentMissing});
-        EXPECT_TRUE(hub->student().isEmpty());
+        EXPECT_EQ(hub->student(), db::LearnerRow());
         EXPECT_TRUE(gateway->presence.isEmpty());
     }
 }
@@ -100,7 +100,7 @@ TEST_F(PlayHubStateTest, StartUpFindsTheLearnerFromArgumentsOverridesOrRows) {
         o.lessonOverrides = c.overrides;
         auto hub = started(o);
         EXPECT_FALSE(hub->loading());
-        EXPECT_EQ(hub->student().value(s("name")).toString(), s(c.expectedName));
+        EXPECT_EQ(db::LearnerRow::text(hub->student().name), s(c.expectedName));
         EXPECT_EQ(hub->resolvedStudentSlug(), s("amy"));
         hub->dispose();
     }

@@ -35,26 +35,31 @@ StandardPlayHubGateway::StandardPlayHubGateway(Deps deps) : deps_(std::move(deps
 
 StandardPlayHubGateway::~StandardPlayHubGateway() = default;
 
-QCoro::Task<QList<QVariantMap>> StandardPlayHubGateway::studentsBySlug(QString slug) {
+QCoro::Task<QList<db::LearnerRow>> StandardPlayHubGateway::studentsBySlug(QString slug) {
     auto read = deps_.database->getStudentBySlug(slug);
-    QList<QVariantMap> rows = co_await std::move(read);
+    const db::SqlRows stored = co_await std::move(read);
+    QList<db::LearnerRow> rows = db::LearnerRow::fromRows(stored);
     co_return rows;
 }
 
-QCoro::Task<std::optional<QVariantMap>>
-StandardPlayHubGateway::saveAndReadStudent(QVariantMap learner,
+QCoro::Task<std::optional<db::LearnerRow>>
+StandardPlayHubGateway::saveAndReadStudent(db::LearnerRow learner,
                                            std::optional<QString> franchiseId) {
-    auto save = deps_.database->upsertStudentFromApi(learner, franchiseId.value_or(QString()));
+    auto save =
+        deps_.database->upsertStudentFromApi(learner.toRow(), franchiseId.value_or(QString()));
     co_await std::move(save);
-    const QString key = learner.value(QStringLiteral("slug")).toString().isEmpty()
-                            ? learner
-                                  .value(QStringLiteral("student_slug"),
-                                         learner.value(QStringLiteral("studentNumber")))
-                                  .toString()
-                            : learner.value(QStringLiteral("slug")).toString();
+    // The slug, else the other spelling the store reads for it (when given), else the number.
+    const QString otherSpelling = QStringLiteral("student_slug");
+    QString key = db::LearnerRow::text(learner.slug);
+    if (key.isEmpty())
+        key = learner.extra.contains(otherSpelling) ? learner.extra.value(otherSpelling).toString()
+                                                    : db::LearnerRow::text(learner.studentNumber);
     auto read = deps_.database->getStudentByNumber(key);
-    std::optional<QVariantMap> row = co_await std::move(read);
-    co_return row;
+    const std::optional<QVariantMap> row = co_await std::move(read);
+    std::optional<db::LearnerRow> found;
+    if (row)
+        found = db::LearnerRow::fromRow(*row);
+    co_return found;
 }
 
 QCoro::Task<std::optional<QVariantMap>> StandardPlayHubGateway::selectedFile(QString feature,

@@ -47,9 +47,9 @@ public:
     explicit StandardPlayHubGateway(Deps deps);
     ~StandardPlayHubGateway() override;
 
-    QCoro::Task<QList<QVariantMap>> studentsBySlug(QString slug) override;
-    QCoro::Task<std::optional<QVariantMap>>
-    saveAndReadStudent(QVariantMap learner, std::optional<QString> franchiseId) override;
+    QCoro::Task<QList<db::LearnerRow>> studentsBySlug(QString slug) override;
+    QCoro::Task<std::optional<db::LearnerRow>>
+    saveAndReadStudent(db::LearnerRow learner, std::optional<QString> franchiseId) override;
     QCoro::Task<std::optional<QVariantMap>> selectedFile(QString feature, QString slug) override;
     QCoro::Task<void> upsertSelectedFile(QString feature, QString fileName, QString language,
                                          QString slug, qint64 speedMs) override;

@@ -204,7 +204,8 @@ std::optional<QString> lessonFileInside(const QString& path, const QString& root
     return file;
 }
 
-void applyOnlineLessonSettings(PlayHubSettings& st, const QVariantMap& row) {
+void applyOnlineLessonSettings(PlayHubSettings& st, const db::LearnerRow& learner) {
+    const QVariantMap row = learner.toRow();
     const auto v = [&row](const char* key) { return row.value(s(key)); };
     st.language = stringOrFallback({v("online_language"), v("learning_language")}, s("English"));
     st.level = stringOrFallback({v("online_level")}, s("1"));
@@ -239,8 +240,9 @@ void applyOnlineLessonSettings(PlayHubSettings& st, const QVariantMap& row) {
     logResolved(st, "online");
 }
 
-void applyOfflineLessonSettings(PlayHubSettings& st, const QVariantMap& row,
+void applyOfflineLessonSettings(PlayHubSettings& st, const db::LearnerRow& learner,
                                 const std::optional<QVariantMap>& args) {
+    const QVariantMap row = learner.toRow();
     const auto v = [&row](const char* key) { return row.value(s(key)); };
     if (args) {
         const auto flag = [&args](const char* key) {
@@ -316,9 +318,10 @@ void applyOfflineLessonSettings(PlayHubSettings& st, const QVariantMap& row,
     logResolved(st, "offline");
 }
 
-void applySelectedFiles(PlayHubSettings& st, const QVariantMap& row,
+void applySelectedFiles(PlayHubSettings& st, const db::LearnerRow& learner,
                         const std::optional<QVariantMap>& sightWords,
                         const std::optional<QVariantMap>& ticket) {
+    const QVariantMap row = learner.toRow();
     const auto speedOf = [](const QVariant& given) -> std::optional<qint64> {
         if (isIntegerValue(given))
             return given.toLongLong();
@@ -357,10 +360,12 @@ QVariantMap flattenedOverrides(const QVariantMap& overrides) {
     return working;
 }
 
-void applyLessonOverrides(PlayHubSettings& st, QVariantMap& row, const QVariantMap& overrides,
-                          const QString& centreStoryRoot) {
+void applyLessonOverrides(PlayHubSettings& st, db::LearnerRow& learner,
+                          const QVariantMap& overrides, const QString& centreStoryRoot) {
     if (overrides.isEmpty())
         return;
+    // The overrides write under the columns' names; the record reads them back in.
+    QVariantMap row = learner.toRow();
     QVariantMap working = flattenedOverrides(overrides);
     const QVariant snapshot = working.value(s("lessonSettingsSnapshot"));
     const bool snapshotIsMap = snapshot.typeId() == QMetaType::QVariantMap;
@@ -469,6 +474,7 @@ void applyLessonOverrides(PlayHubSettings& st, QVariantMap& row, const QVariantM
         row.insert(s("narration_language"), *v);
     if (auto v = integer({"preferredWpm"}))
         row.insert(s("preferred_wpm"), QString::number(*v));
+    learner = db::LearnerRow::fromRow(row);
 
     debugLog(s("ZaveDovudu ticket settings: group=%1 speed=%2 mode=%3 selected=%4")
                  .arg(st.ticketGroup)
@@ -477,8 +483,9 @@ void applyLessonOverrides(PlayHubSettings& st, QVariantMap& row, const QVariantM
                  .arg(st.ticketSelected ? s("true") : s("false")));
 }
 
-void applyNarrationSettings(PlayHubSettings& st, const QVariantMap& row,
+void applyNarrationSettings(PlayHubSettings& st, const db::LearnerRow& learner,
                             const QVariantMap& overrides, const NarrationBase& base) {
+    const QVariantMap row = learner.toRow();
     const QVariantMap o = flattenedOverrides(overrides);
     if (o.contains(s("narrationEnabled")))
         st.narrationEnabled = playTruthy(o.value(s("narrationEnabled")));
@@ -499,6 +506,42 @@ void applyNarrationSettings(PlayHubSettings& st, const QVariantMap& row,
     debugLog(s("ZaveDovudu narration: enabled=%1 language=%2 wpm=%3")
                  .arg(st.narrationEnabled ? s("true") : s("false"), st.narrationLanguage)
                  .arg(st.preferredWpm));
+}
+
+namespace {
+QString firstStat(const QVariantMap& row, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QVariant v = row.value(s(key));
+        if (!isSet(v))
+            continue;
+        const QString text = v.toString().trimmed();
+        if (!text.isEmpty() && text.compare(s("null"), Qt::CaseInsensitive) != 0)
+            return text;
+    }
+    return {};
+}
+} // namespace
+
+LearnerLessonHistory LearnerLessonHistory::of(const db::LearnerRow& learner) {
+    const QVariantMap row = learner.toRow();
+    LearnerLessonHistory h;
+    h.eyeProgram = firstStat(row, {"online_eye_kinetics", "eye_kinetics_program"});
+    h.eyeLastLogged = firstStat(row, {"eye_kinetics_last_date", "last_eye_kinetics_date"});
+    h.perceptReadingFile = firstStat(row, {"last_percep_reading", "percep_read_prev",
+                                           "percept_read_prev", "prev_percept_reading_file"});
+    h.perceptReadingScore =
+        firstStat(row, {"last_percep_reading_score", "percept_reading_prev_score"});
+    h.perceptSpellingFile = firstStat(
+        row, {"last_percep_spelling", "percept_spelling_prev", "prev_percept_spelling_file"});
+    h.perceptSpellingScore =
+        firstStat(row, {"last_percep_spelling_score", "percept_spelling_prev_score"});
+    h.writingLastLogged = firstStat(row, {"write_words_last_date", "last_write_words_date"});
+    h.spellingScore = firstStat(row, {"last_spelling_score", "spelling_prev_score"});
+    h.readingScore = firstStat(row, {"last_reading_score", "reading_prev_score"});
+    h.comprehensionScore = firstStat(row, {"last_comp_score", "comp_prev_score"});
+    h.kitoFile =
+        firstStat(row, {"last_percep_spelling_adv", "percept_spelling_adv_prev", "prev_kito_file"});
+    return h;
 }
 
 } // namespace tessaly::play

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -66,20 +68,20 @@ bool isSafeLessonAssetName(const QString& name);
 // inside `root` (after links are followed), else none. An empty root accepts nothing.
 std::optional<QString> lessonFileInside(const QString& path, const QString& root);
 
-// The resolution from the learner row of an online lesson.
-void applyOnlineLessonSettings(PlayHubSettings& s, const QVariantMap& student);
+// The resolution from the learner of an online lesson.
+void applyOnlineLessonSettings(PlayHubSettings& s, const db::LearnerRow& student);
 // The resolution of a lesson that is not online; `routeArguments` are the raw route arguments
 // when they are a map.
-void applyOfflineLessonSettings(PlayHubSettings& s, const QVariantMap& student,
+void applyOfflineLessonSettings(PlayHubSettings& s, const db::LearnerRow& student,
                                 const std::optional<QVariantMap>& routeArguments);
-// The learner's selected files fill what the row leaves unset; rows are those of the features
-// "percept_spelling_adv" and "ticket_settings".
-void applySelectedFiles(PlayHubSettings& s, const QVariantMap& student,
+// The learner's selected files fill what the learner leaves unset; rows are those of the
+// features "percept_spelling_adv" and "ticket_settings".
+void applySelectedFiles(PlayHubSettings& s, const db::LearnerRow& student,
                         const std::optional<QVariantMap>& sightWords,
                         const std::optional<QVariantMap>& ticket);
-// The launch overrides; writes some values into the learner row too. The files they name are
+// The launch overrides; writes some values into the learner too. The files they name are
 // taken only from inside `centreStoryRoot`.
-void applyLessonOverrides(PlayHubSettings& s, QVariantMap& student, const QVariantMap& overrides,
+void applyLessonOverrides(PlayHubSettings& s, db::LearnerRow& student, const QVariantMap& overrides,
                           const QString& centreStoryRoot);
 
 struct NarrationBase {
@@ -87,9 +89,27 @@ struct NarrationBase {
     QString language = QStringLiteral("en-ZA");
     qint64 preferredWpm = 120;
 };
-// The narration fields from the overrides, else the row, else the base.
-void applyNarrationSettings(PlayHubSettings& s, const QVariantMap& student,
+// The narration fields from the overrides, else the learner, else the base.
+void applyNarrationSettings(PlayHubSettings& s, const db::LearnerRow& student,
                             const QVariantMap& overrides, const NarrationBase& base);
+
+// What the hub's details show of the learner's last lessons. The look-ups add these beside the
+// columns under several spellings; each is the first with text (not "null"), else empty.
+struct LearnerLessonHistory {
+    QString eyeProgram;
+    QString eyeLastLogged;
+    QString perceptReadingFile;
+    QString perceptReadingScore;
+    QString perceptSpellingFile;
+    QString perceptSpellingScore;
+    QString writingLastLogged;
+    QString spellingScore;
+    QString readingScore;
+    QString comprehensionScore;
+    QString kitoFile;
+
+    static LearnerLessonHistory of(const db::LearnerRow& learner);
+};
 
 // The overrides with their nested "lessonOverrides" map underneath.
 QVariantMap flattenedOverrides(const QVariantMap& overrides);

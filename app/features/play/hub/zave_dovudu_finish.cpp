@@ -515,8 +515,7 @@ LessonResultInputs ZaveDovuduState::completionInputs(const Completion& c) const 
     in.storyLabel = c.storyLabel;
     in.level = c.level;
     in.language = settings_.language;
-    in.studentName =
-        isSet(student_.value(s("name"))) ? student_.value(s("name")).toString() : QString();
+    in.studentName = db::LearnerRow::text(student_.name);
     in.now = c.completedAt;
     in.completedAt = c.completedText;
     in.allComplete = c.allComplete;
@@ -834,8 +833,8 @@ QCoro::Task<QStringList> ZaveDovuduState::loadStorySlugsForLevel(int level) {
     const LessonCompletionLinks& links = *deps_.completion;
     const QString levelText = QString::number(level);
     QString centre = settings_.franchiseId.value_or(QString());
-    if (centre.isEmpty() && isSet(student_.value(s("franchise_id"))))
-        centre = student_.value(s("franchise_id")).toString();
+    if (centre.isEmpty())
+        centre = db::LearnerRow::text(student_.franchiseId);
     QStringList centreSlugs;
     if (!centre.isEmpty() && links.centreStories) {
         try {
@@ -867,9 +866,9 @@ QCoro::Task<QStringList> ZaveDovuduState::loadStorySlugsForLevel(int level) {
 QCoro::Task<void> ZaveDovuduState::openArcade() {
     auto keep = shared_from_this();
     QString slug;
-    for (const char* key : {"slug", "studentNumber"}) {
-        if (slug.isEmpty() && isSet(student_.value(s(key))))
-            slug = student_.value(s(key)).toString().trimmed();
+    for (const db::Given<QString>* key : {&student_.slug, &student_.studentNumber}) {
+        if (slug.isEmpty() && key->isSet())
+            slug = key->value->trimmed();
     }
     if (slug.isEmpty())
         slug = opening_.studentSlug.trimmed();
@@ -878,12 +877,10 @@ QCoro::Task<void> ZaveDovuduState::openArcade() {
             deps_.host->notice(kStudentIdMissing);
         co_return;
     }
-    QVariantMap arguments = student_;
-    QString name;
-    for (const char* key : {"name", "screen_name"}) {
-        if (name.isEmpty() && isSet(student_.value(s(key))))
-            name = student_.value(s(key)).toString();
-    }
+    QVariantMap arguments = student_.toRow();
+    QString name = db::LearnerRow::text(student_.name);
+    if (name.isEmpty() && isSet(student_.extra.value(s("screen_name"))))
+        name = student_.extra.value(s("screen_name")).toString();
     arguments.insert(s("name"), name.isEmpty() ? s("Player") : name);
     arguments.insert(s("slug"), slug);
     arguments.insert(s("arcadeOnly"), false);

@@ -89,6 +89,23 @@ std::optional<Json> receiptOf(const QVariant& receipt) {
     return parsed;
 }
 
+// What the learner keeps under a name beside its columns: a spelling the store reads for a
+// column, or a value the column's type cannot hold.
+QVariant keptBeside(const db::LearnerRow& learner, const char* key) {
+    return learner.extra.value(s(key));
+}
+
+// The learner's slug, else its other spelling, else its number: the first given, even empty.
+std::optional<QString> givenLearnerKey(const db::LearnerRow& learner) {
+    if (learner.slug.isSet())
+        return *learner.slug.value;
+    if (auto v = textAt(learner.extra, "student_slug"))
+        return v;
+    if (learner.studentNumber.isSet())
+        return *learner.studentNumber.value;
+    return std::nullopt;
+}
+
 const QVariantMap* rowOf(const QList<QVariantMap>& rows, const QString& module) {
     for (const QVariantMap& row : rows) {
         if (row.value(s("module")).toString() == module)
@@ -154,7 +171,7 @@ void ZaveDovuduState::applicationStateChanged(Qt::ApplicationState state) {
 // ---- getters ----
 
 QString ZaveDovuduState::progressSlug() const {
-    const QString slug = student_.value(s("slug")).toString();
+    const QString slug = db::LearnerRow::text(student_.slug);
     if (!slug.isEmpty())
         return slug;
     if (!opening_.studentSlug.isEmpty())
@@ -172,10 +189,11 @@ QString ZaveDovuduState::progressKey() const {
 }
 
 QString ZaveDovuduState::resolvedStudentSlug() const {
-    for (const char* key : {"slug", "student_slug", "studentNumber"}) {
-        const QString v = student_.value(s(key)).toString().trimmed();
-        if (!v.isEmpty())
-            return v;
+    for (const QString& v :
+         {db::LearnerRow::text(student_.slug), keptBeside(student_, "student_slug").toString(),
+          db::LearnerRow::text(student_.studentNumber)}) {
+        if (!v.trimmed().isEmpty())
+            return v.trimmed();
     }
     return opening_.studentSlug.trimmed();
 }
@@ -221,7 +239,7 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     settings_.assignmentSlot = opening_.assignmentSlot;
     settings_.assignmentId = opening_.assignmentId;
 
-    std::optional<QVariantMap> candidate;
+    std::optional<db::LearnerRow> candidate;
     QString slug = opening_.studentSlug;
     const auto readContext = [this](const QVariantMap& a) {
         settings_.isDoAtHome =
@@ -240,7 +258,7 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
         if (auto v = textAt(*args, "storyLabel"))
             settings_.storyLabel = v;
         if (auto student = asMap(args->value(s("student"))))
-            candidate = *student;
+            candidate = db::LearnerRow::fromRow(*student);
         slug = firstTextAt(*args, {"student_slug", "slug", "studentNumber"})
                    .value_or(opening_.studentSlug);
     } else {
@@ -252,13 +270,13 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
             settings_.assignmentId = v;
         if (!candidate) {
             if (auto student = asMap(overrides.value(s("student"))))
-                candidate = *student;
+                candidate = db::LearnerRow::fromRow(*student);
         }
     }
     if (!candidate && !slug.trimmed().isEmpty()) {
         try {
             auto read = deps_.gateway->studentsBySlug(slug);
-            const QList<QVariantMap> rows = co_await std::move(read);
+            const QList<db::LearnerRow> rows = co_await std::move(read);
             if (!rows.isEmpty())
                 candidate = rows.first();
         } catch (...) {
@@ -266,7 +284,7 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
                      logErrorText(std::current_exception()));
         }
     }
-    std::optional<QVariantMap> learner;
+    std::optional<db::LearnerRow> learner;
     if (candidate) {
         // A learner row that cannot be stored or read back leaves the device without the
         // learner: the hub says so instead of waiting for ever.
@@ -292,15 +310,16 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     student_ = *learner;
     deps_.gateway->startPresence(resolvedStudentSlug());
     if (!settings_.franchiseId) {
-        const QVariant franchise = student_.value(s("franchise_id"));
-        if (isSet(franchise))
-            settings_.franchiseId = franchise.toString();
+        if (student_.franchiseId.isSet())
+            settings_.franchiseId = *student_.franchiseId.value;
     }
 
-    const bool online = (args && (flagAt(*args, "isOnline") || flagAt(*args, "onlineOnly") ||
-                                  flagAt(*args, "online"))) ||
-                        settings_.isDoAtHome || opening_.lessonOverrides.has_value() ||
-                        playTruthy(student_.value(s("online_access")));
+    const bool online =
+        (args &&
+         (flagAt(*args, "isOnline") || flagAt(*args, "onlineOnly") || flagAt(*args, "online"))) ||
+        settings_.isDoAtHome || opening_.lessonOverrides.has_value() ||
+        playTruthy(student_.onlineAccess.isSet() ? QVariant(*student_.onlineAccess.value)
+                                                 : keptBeside(student_, "online_access"));
     if (online)
         applyOnlineLessonSettings(settings_, student_);
     else
@@ -369,25 +388,30 @@ QCoro::Task<void> ZaveDovuduState::initFromArgs() {
     }
 }
 
-QCoro::Task<std::optional<QVariantMap>> ZaveDovuduState::ensureLocalStudent(QVariantMap learner) {
+QCoro::Task<std::optional<db::LearnerRow>>
+ZaveDovuduState::ensureLocalStudent(db::LearnerRow learner) {
     auto keep = shared_from_this();
-    const QString slug =
-        firstTextAt(learner, {"slug", "student_slug", "studentNumber"}).value_or(QString());
+    const QString slug = givenLearnerKey(learner).value_or(QString());
     if (slug.isEmpty())
         co_return learner;
     std::optional<QString> franchise = settings_.franchiseId;
-    if (!franchise || franchise->isEmpty())
-        franchise = firstTextAt(learner, {"franchise_id", "franchiseId"});
+    if (!franchise || franchise->isEmpty()) {
+        franchise = learner.franchiseId.isSet() ? std::optional(*learner.franchiseId.value)
+                                                : textAt(learner.extra, "franchiseId");
+    }
     if (franchise && franchise->isEmpty())
         franchise.reset();
     auto save = deps_.gateway->saveAndReadStudent(learner, franchise);
-    const std::optional<QVariantMap> row = co_await std::move(save);
-    if (!row || row->isEmpty())
+    const std::optional<db::LearnerRow> row = co_await std::move(save);
+    if (!row || *row == db::LearnerRow())
         co_return learner;
-    QVariantMap merged = *row;
-    for (auto it = learner.cbegin(); it != learner.cend(); ++it)
+    // The learner as handed wins over the stored row, key by key; what only one has is kept.
+    QVariantMap merged = row->toRow();
+    const QVariantMap given = learner.toRow();
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
         merged.insert(it.key(), it.value());
-    co_return merged;
+    std::optional<db::LearnerRow> out = db::LearnerRow::fromRow(merged);
+    co_return out;
 }
 
 void ZaveDovuduState::applyOverrides() {
@@ -396,9 +420,12 @@ void ZaveDovuduState::applyOverrides() {
 }
 
 void ZaveDovuduState::reparseSections() {
-    QVariant stored = student_.value(s("online_lesson_sections"));
+    // Sections parsed from a list stay beside the text column, under its name.
+    QVariant stored = student_.onlineLessonSections.isSet()
+                          ? QVariant(*student_.onlineLessonSections.value)
+                          : keptBeside(student_, "online_lesson_sections");
     if (!isSet(stored))
-        stored = student_.value(s("lessonSections"));
+        stored = keptBeside(student_, "lessonSections");
     lessonSections_ = parseLessonSections(stored);
 }
 
@@ -548,7 +575,7 @@ QCoro::Task<void> ZaveDovuduState::mergeFirestoreStudentSettings(QString slug) {
                                               "preferredWpm",
                                               "selectedFiles",
                                               "currentStats"};
-    QVariantMap copy = student_;
+    QVariantMap copy = student_.toRow();
     for (const char* key : kMergedKeys) {
         const QVariant v = loaded->value(s(key));
         if (!isSet(v))
@@ -566,7 +593,7 @@ QCoro::Task<void> ZaveDovuduState::mergeFirestoreStudentSettings(QString slug) {
         copy.insert(s("online_lesson_sections"), *parsed);
 
     const PlayProgressState kept = progressRead();
-    student_ = copy;
+    student_ = db::LearnerRow::fromRow(copy);
     applyOnlineLessonSettings(settings_, student_);
     applyOverrides();
     reparseSections();
@@ -583,7 +610,7 @@ QCoro::Task<void> ZaveDovuduState::resolveCentreStoryFiles() {
     if (franchise.isEmpty())
         franchise = opening_.franchiseId.value_or(QString());
     if (franchise.isEmpty())
-        franchise = student_.value(s("franchise_id")).toString();
+        franchise = db::LearnerRow::text(student_.franchiseId);
     if (franchise.isEmpty())
         co_return;
     if (!isSafeLessonAssetName(story) || !isSafeLessonAssetName(settings_.level)) {
@@ -939,7 +966,7 @@ ZaveDovuduState::confirmSectionReward(QString slug, LessonRewardSession session,
 // ---- launchers ----
 
 QVariantMap ZaveDovuduState::commonArguments(const QString& sessionId) const {
-    return {{s("student"), student_},
+    return {{s("student"), student_.toRow()},
             {s("student_slug"), resolvedStudentSlug()},
             {s("language"), settings_.language},
             {s("level"), settings_.level},
@@ -1163,7 +1190,7 @@ QCoro::Task<bool> ZaveDovuduState::openNamed(LessonSection section) {
             a = {{s("group"), settings_.ticketGroup},
                  {s("ticketMs"), settings_.ticketSpeedMs},
                  {s("mode"), settings_.ticketType},
-                 {s("student"), student_},
+                 {s("student"), student_.toRow()},
                  {s("student_slug"), resolvedStudentSlug()},
                  {s("session_id"), sessionId},
                  {s("language"), settings_.language}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/db_helper/result_row.h"
 #include "app/features/gamification/reward_account_snapshot.h"
 #include "app/features/gamification/rewards/lesson_reward_failures.h"
@@ -65,10 +66,10 @@ struct ZaveDovuduOpening {
 class PlayHubGateway {
 public:
     virtual ~PlayHubGateway() = default;
-    virtual QCoro::Task<QList<QVariantMap>> studentsBySlug(QString slug) = 0;
-    // Saves a learner map as a row, then reads it back by slug or number.
-    virtual QCoro::Task<std::optional<QVariantMap>>
-    saveAndReadStudent(QVariantMap learner, std::optional<QString> franchiseId) = 0;
+    virtual QCoro::Task<QList<db::LearnerRow>> studentsBySlug(QString slug) = 0;
+    // Saves the learner as a row, then reads it back by slug or number.
+    virtual QCoro::Task<std::optional<db::LearnerRow>>
+    saveAndReadStudent(db::LearnerRow learner, std::optional<QString> franchiseId) = 0;
     virtual QCoro::Task<std::optional<QVariantMap>> selectedFile(QString feature, QString slug) = 0;
     virtual QCoro::Task<void> upsertSelectedFile(QString feature, QString fileName,
                                                  QString language, QString slug,
@@ -201,7 +202,8 @@ public:
     // Read by the page.
     const ZaveDovuduOpening& opening() const { return opening_; }
     const PlayHubSettings& settings() const { return settings_; }
-    const QVariantMap& student() const { return student_; }
+    // Empty until start-up has found the learner.
+    const db::LearnerRow& student() const { return student_; }
     bool loading() const { return loading_; }
     bool launching() const { return launching_; }
     bool finishing() const { return finishing_; }
@@ -275,7 +277,7 @@ Q_SIGNALS:
     void optionalRefreshEnded();
 
 private:
-    QCoro::Task<std::optional<QVariantMap>> ensureLocalStudent(QVariantMap learner);
+    QCoro::Task<std::optional<db::LearnerRow>> ensureLocalStudent(db::LearnerRow learner);
     void applyOverrides();
     QCoro::Task<void> applySelectedFiles();
     QCoro::Task<void> loadNarrationSettings(QString slug);
@@ -319,7 +321,7 @@ private:
     ZaveDovuduOpening opening_;
     Deps deps_;
     PlayHubSettings settings_;
-    QVariantMap student_;
+    db::LearnerRow student_;
     std::optional<QStringList> lessonSections_;
     bool mounted_ = true;
     bool initialised_ = false;

@@ -321,18 +321,6 @@ QString formatPercent(const QString& value) {
     return QString::number(n, 'f', 1) + s("%");
 }
 
-QString statValue(const QVariantMap& row, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QVariant v = row.value(s(key));
-        if (!v.isValid() || v.isNull())
-            continue;
-        const QString text = v.toString().trimmed();
-        if (!text.isEmpty() && text.compare(s("null"), Qt::CaseInsensitive) != 0)
-            return text;
-    }
-    return s("N/A");
-}
-
 QString readingModeLabel(const QString& mode) {
     if (mode == s("word"))
         return s("Word-by-word");
@@ -474,7 +462,7 @@ QWidget* ZaveDovudu::card(LessonSection section) const {
 
 QStringList ZaveDovudu::detailLines(LessonSection section) const {
     const PlayHubSettings& st = state_->settings();
-    const QVariantMap& row = state_->student();
+    const LearnerLessonHistory last = LearnerLessonHistory::of(state_->student());
     const QString story = state_->displayStory();
     const QString spl = hub_text::fileName(st.splPath).value_or(QString());
     QStringList l;
@@ -484,51 +472,39 @@ QStringList ZaveDovudu::detailLines(LessonSection section) const {
     };
     switch (section) {
     case LessonSection::eyes:
-        statLine(l, "Program",
-                 hub_text::statValue(row, {"online_eye_kinetics", "eye_kinetics_program"}));
-        statLine(l, "Last logged",
-                 hub_text::statValue(row, {"eye_kinetics_last_date", "last_eye_kinetics_date"}));
+        statLine(l, "Program", last.eyeProgram);
+        statLine(l, "Last logged", last.eyeLastLogged);
         break;
     case LessonSection::perceptReading:
         lang();
-        statLine(l, "Prev file",
-                 hub_text::statValue(row, {"last_percep_reading", "percep_read_prev",
-                                           "percept_read_prev", "prev_percept_reading_file"}));
+        statLine(l, "Prev file", last.perceptReadingFile);
         statLine(l, "Current file", orNa(st.perceptReadingStory), true);
         statLine(l, "Launch title", st.perceptReadingStory.value_or(story));
         statLine(l, "Speed", QString::number(st.perceptReadingWpm) + s(" WPM"), true);
         statLine(l, "Page mode", s("Full page"), true);
-        statLine(
-            l, "Last score",
-            hub_text::statValue(row, {"last_percep_reading_score", "percept_reading_prev_score"}));
+        statLine(l, "Last score", last.perceptReadingScore);
         break;
     case LessonSection::perceptSpelling:
         lang();
-        statLine(l, "Prev file",
-                 hub_text::statValue(row, {"last_percep_spelling", "percept_spelling_prev",
-                                           "prev_percept_spelling_file"}));
+        statLine(l, "Prev file", last.perceptSpellingFile);
         statLine(l, "Current file", orNa(st.perceptSpellingFile), true);
         statLine(l, "Launch title", st.perceptSpellingFile.value_or(s("DA1")));
         statLine(l, "Flash", QString::number(st.perceptSpellingMs) + s(" ms"), true);
-        statLine(l, "Last score",
-                 hub_text::statValue(
-                     row, {"last_percep_spelling_score", "percept_spelling_prev_score"}));
+        statLine(l, "Last score", last.perceptSpellingScore);
         break;
     case LessonSection::writing:
         lang();
         statLine(l, "Story words", story, true);
         statLine(l, "Word list", spl);
         statLine(l, "Reading story", orNa(st.story), true);
-        statLine(l, "Last logged",
-                 hub_text::statValue(row, {"write_words_last_date", "last_write_words_date"}));
+        statLine(l, "Last logged", last.writingLastLogged);
         break;
     case LessonSection::spelling:
         lang();
         statLine(l, "Story", story, true);
         statLine(l, "Flash", QString::number(st.spellingMs) + s(" ms"), true);
         statLine(l, "SPL file", spl);
-        statLine(l, "Last score",
-                 hub_text::statValue(row, {"last_spelling_score", "spelling_prev_score"}));
+        statLine(l, "Last score", last.spellingScore);
         break;
     case LessonSection::ticket:
         statLine(l, "Enabled", st.ticketSelected ? s("Yes") : s("No"), true);
@@ -550,10 +526,8 @@ QStringList ZaveDovudu::detailLines(LessonSection section) const {
                                             s(" • ") + QString::number(st.preferredWpm) + s(" WPM")
                                       : s("Off");
         statLine(l, "Narration", narration, true);
-        statLine(l, "Last reading score",
-                 hub_text::statValue(row, {"last_reading_score", "reading_prev_score"}));
-        const QString comp = hub_text::statValue(row, {"last_comp_score", "comp_prev_score"});
-        statLine(l, "Last comprehension", comp == s("N/A") ? comp : hub_text::formatPercent(comp));
+        statLine(l, "Last reading score", last.readingScore);
+        statLine(l, "Last comprehension", hub_text::formatPercent(last.comprehensionScore));
         break;
     }
     case LessonSection::practice:
@@ -564,9 +538,7 @@ QStringList ZaveDovudu::detailLines(LessonSection section) const {
         break;
     case LessonSection::kito:
         lang();
-        statLine(l, "Prev file",
-                 hub_text::statValue(row, {"last_percep_spelling_adv", "percept_spelling_adv_prev",
-                                           "prev_kito_file"}));
+        statLine(l, "Prev file", last.kitoFile);
         statLine(l, "Current file", orNa(st.perceptSpellingAdvFile), true);
         statLine(l, "Launch title", st.perceptSpellingAdvFile.value_or(s("DA1")));
         statLine(l, "Flash", QString::number(st.perceptSpellingAdvMs) + s(" ms"), true);
@@ -645,11 +617,11 @@ QWidget* ZaveDovudu::buildWaiting() {
 
 QWidget* ZaveDovudu::buildMissingStory() {
     scroll_ = nullptr;
-    const QString slug = state_->student().value(s("slug")).toString().isEmpty()
-                             ? state_->opening().studentSlug
-                             : state_->student().value(s("slug")).toString();
+    const QString held = db::LearnerRow::text(state_->student().slug);
+    const QString slug = held.isEmpty() ? state_->opening().studentSlug : held;
     debugLog(s("⚠️ ZaveDovudu: no story for ") + slug +
-             (state_->student().isEmpty() ? s(" (no learner row)") : s(" (learner row present)")));
+             (state_->student() == db::LearnerRow() ? s(" (no learner row)")
+                                                    : s(" (learner row present)")));
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* title = new QLabel(s("Lesson Journey"), page);
@@ -728,15 +700,12 @@ QWidget* ZaveDovudu::buildHub() {
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(16);
     const QString slug = state_->resolvedStudentSlug();
-    const QString name = state_->student().value(s("name")).toString().trimmed().isEmpty()
-                             ? s("Explorer")
-                             : state_->student().value(s("name")).toString().trimmed();
+    const QString held = db::LearnerRow::text(state_->student().name).trimmed();
+    const QString name = held.isEmpty() ? s("Explorer") : held;
     QWidget* avatar = nullptr;
     if (services_.avatars) {
-        const QVariant av = state_->student().value(s("avatar"));
-        avatar = new widgets::PlayerAvatar(
-            *services_.avatars, slug,
-            av.isNull() ? std::nullopt : std::optional<QString>(av.toString()), name, 64);
+        avatar = new widgets::PlayerAvatar(*services_.avatars, slug, state_->student().avatar.value,
+                                           name, 64);
     } else {
         auto* initials = new QLabel(name.left(1).toUpper());
         initials->setFixedSize(64, 64);

@@ -29,8 +29,6 @@ namespace hub_text {
 std::optional<QString> fileName(const std::optional<QString>& path);
 // "87" gives "87%", "87.25" "87.3%"; empty, "N/A", a percent or no number unchanged.
 QString formatPercent(const QString& value);
-// The first of the row's keys whose trimmed text is neither empty nor "null", else "N/A".
-QString statValue(const QVariantMap& row, std::initializer_list<const char*> keys);
 QString readingModeLabel(const QString& mode);
 QString narrationLanguageLabel(const QString& language);
 QString firstName(const QString& name);

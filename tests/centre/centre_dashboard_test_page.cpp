@@ -149,15 +149,15 @@ QWidget* header() {
 
 QWidget* students(Learners& l) {
     InstitutionStudentsPanel::Inputs in;
-    in.students = kLearners;
+    in.students = db::LearnerRow::fromRows(kLearners);
     in.message = QStringLiteral("Showing saved students while Corvanta is offline.");
     in.admin = true;
     in.onRefresh = []() -> QCoro::Task<void> { co_return; };
     in.itemBuilder = [&l](int i) -> QWidget* {
         const QVariantMap& s = kLearners[i];
         QList<QWidget*> buttons;
-        if (studentHasTicket(s))
-            buttons << new StudentTicketAction(s);
+        if (studentHasTicket(db::LearnerRow::fromRow(s)))
+            buttons << new StudentTicketAction(db::LearnerRow::fromRow(s));
         buttons << new InstitutionRowAction(QStringLiteral("Open"), QStringLiteral("⚙"), {});
         auto* actions = new QWidget;
         auto* row = new QHBoxLayout(actions);

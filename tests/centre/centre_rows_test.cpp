@@ -54,13 +54,13 @@ TEST(CentreRows, TicketSelectionReadsLooseValues) {
         QVariantMap learner{{"slug", "ann"}};
         if (c.value.isValid())
             learner.insert("online_ticket_selected", c.value);
-        EXPECT_EQ(studentHasTicket(learner), c.has) << c.name;
+        EXPECT_EQ(studentHasTicket(db::LearnerRow::fromRow(learner)), c.has) << c.name;
     }
 }
 
 TEST(CentreRows, TicketArgumentsFillTheirDefaults) {
     const QVariantMap bare{{"studentNumber", "S-17"}, {"name", "Ann"}};
-    const QVariantMap a = ticketRouteArguments(bare);
+    const QVariantMap a = ticketRouteArguments(db::LearnerRow::fromRow(bare));
     EXPECT_EQ(a.value("student").toMap(), bare);
     EXPECT_EQ(a.value("student_slug"), "S-17") << "no slug: the learner number";
     EXPECT_EQ(a.value("group"), "1");
@@ -75,7 +75,7 @@ TEST(CentreRows, TicketArgumentsFillTheirDefaults) {
                           {"online_ticket_type", "letters"},
                           {"online_ticket_speed", "1500"},
                           {"learning_language", "afr"}};
-    const QVariantMap b = ticketRouteArguments(set);
+    const QVariantMap b = ticketRouteArguments(db::LearnerRow::fromRow(set));
     EXPECT_EQ(b.value("student_slug"), "ann");
     EXPECT_EQ(b.value("group"), "3");
     EXPECT_EQ(b.value("mode"), "letters");
@@ -84,14 +84,14 @@ TEST(CentreRows, TicketArgumentsFillTheirDefaults) {
     EXPECT_EQ(b.value("language"), "afr");
     QVariantMap both = set;
     both.insert("online_language", "eng");
-    EXPECT_EQ(ticketRouteArguments(both).value("language"), "eng");
+    EXPECT_EQ(ticketRouteArguments(db::LearnerRow::fromRow(both)).value("language"), "eng");
 }
 
 TEST(CentreRows, TicketButtonOpensTheTicketRoute) {
     QList<app::RouteSettings> pushed;
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
-    auto* ticket = new StudentTicketAction({{"slug", "ann"}});
+    auto* ticket = new StudentTicketAction(db::LearnerRow::fromRow({{"slug", "ann"}}));
     box->addWidget(ticket);
     auto nav = std::make_unique<app::Navigator>([&pushed](const app::RouteSettings& s) {
         pushed << s;
@@ -155,7 +155,8 @@ TEST(CentreRows, TileActionsMoveUnderTheIdentityBelow700) {
 }
 
 TEST(CentreRows, PanelShowsLoadingMessageOrList) {
-    QList<QVariantMap> three{{{"slug", "a"}}, {{"slug", "b"}}, {{"slug", "c"}}};
+    const QList<db::LearnerRow> three =
+        db::LearnerRow::fromRows({{{"slug", "a"}}, {{"slug", "b"}}, {{"slug", "c"}}});
     int built = 0;
     const auto builder = [&built](int i) {
         ++built;

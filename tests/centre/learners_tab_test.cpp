@@ -19,6 +19,10 @@ QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> fields) 
     return m;
 }
 
+db::LearnerRow learnerOf(std::initializer_list<std::pair<const char*, QVariant>> fields) {
+    return db::LearnerRow::fromRow(row(fields));
+}
+
 Json answer(const char* slug, const char* type, const char* updatedAt, const char* space = "") {
     return Json{{"studentSlug", slug},        {"day", json::toStd(kDay)}, {"slot", "9:00"},
                 {"teachingSpaceSlug", space}, {"classSessionSlug", ""},   {"requestType", type},
@@ -91,20 +95,20 @@ TEST_F(DayTabsTest, ATileShowsTheLaterAnswerForItsBookingAndNoneWithoutAKey) {
     ASSERT_EQ(tab->attendanceResponses().size(), 4);
 
     const LivePresence presence = tab->livePresence();
-    const StudentTileModel ana =
-        tab->tile(row({{"slug", "ana"}, {"name", "Ana"}, {"scheduledSlot", "09:00"}}), presence);
+    const StudentTileModel ana = tab->tile(
+        learnerOf({{"slug", "ana"}, {"name", "Ana"}, {"scheduledSlot", "09:00"}}), presence);
     ASSERT_TRUE(ana.attendance.has_value());
     EXPECT_EQ(ana.attendance->requestType, schedule::kNotAttending);
     EXPECT_EQ(ana.attendance->rosterLabel(), QStringLiteral("Parent: Can’t make it"));
     EXPECT_EQ(ana.name, "Ana");
 
-    const StudentTileModel nobody = tab->tile(row({{"scheduledSlot", "09:00"}}), presence);
+    const StudentTileModel nobody = tab->tile(learnerOf({{"scheduledSlot", "09:00"}}), presence);
     EXPECT_EQ(nobody.name, "Student") << "no name";
     EXPECT_TRUE(nobody.key.isEmpty());
     EXPECT_FALSE(nobody.attendance.has_value()) << "no key, no lookup";
     EXPECT_TRUE(nobody.subtitle.startsWith(QStringLiteral("Student #:   •  ")));
 
-    const StudentTileModel unplaced = tab->tile(row({{"slug", "ana"}}), presence);
+    const StudentTileModel unplaced = tab->tile(learnerOf({{"slug", "ana"}}), presence);
     EXPECT_FALSE(unplaced.attendance.has_value()) << "no slot on the day shown";
 }
 
@@ -116,28 +120,28 @@ TEST_F(DayTabsTest, DeleteWithoutASlugDeletesNothingAndDashboardLooksUpTheKey) {
     ASSERT_NE(tab, nullptr);
     const QString count = QStringLiteral("SELECT count(*) FROM students");
 
-    runTask(tab->deleteStudent(row({{"studentNumber", "1001"}, {"name", "Ana"}})));
+    runTask(tab->deleteStudent(learnerOf({{"studentNumber", "1001"}, {"name", "Ana"}})));
     EXPECT_EQ(snacks, QStringList{"Student record is missing slug/number"});
     EXPECT_TRUE(askedDelete.isEmpty()) << "nothing is asked";
     EXPECT_EQ(sqlite(count), QStringList{"2"});
 
     confirm = false;
-    runTask(tab->deleteStudent(row({{"slug", "ben"}, {"name", "Ben"}})));
+    runTask(tab->deleteStudent(learnerOf({{"slug", "ben"}, {"name", "Ben"}})));
     EXPECT_EQ(askedDelete, QStringList{"Ben"});
     EXPECT_EQ(sqlite(count), QStringList{"2"}) << "not confirmed";
 
     confirm = true;
     const int lists = learnerLists;
-    runTask(tab->deleteStudent(row({{"slug", "ben"}, {"name", "Ben"}})));
+    runTask(tab->deleteStudent(learnerOf({{"slug", "ben"}, {"name", "Ben"}})));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT slug FROM students ORDER BY slug")),
               QStringList{"ana"});
     EXPECT_TRUE(waitUntil([&] { return learnerLists > lists; })) << "the list reloads";
 
     snacks.clear();
-    runTask(tab->openDashboard(row({{"studentNumber", "1001"}})));
+    runTask(tab->openDashboard(learnerOf({{"studentNumber", "1001"}})));
     ASSERT_EQ(opened.size(), 1) << "found by the learner key";
     EXPECT_EQ(opened[0].value("slug").toString(), "ana");
-    runTask(tab->openDashboard(row({{"slug", "ghost"}})));
+    runTask(tab->openDashboard(learnerOf({{"slug", "ghost"}})));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(snacks, QStringList{"Student not found in database"});
 }

@@ -908,8 +908,10 @@ QWidget* InstitutionCatchupBoard::buildRow(const QVariantMap& row, bool complete
     }
 
     QList<QWidget*> actions;
-    if ((!home || completed) && studentHasTicket(row))
-        actions << new StudentTicketAction(row);
+    // The row carries the learner's settings beside the lesson's; the ticket hands on all of it.
+    if (const db::LearnerRow learner = db::LearnerRow::fromRow(row);
+        (!home || completed) && studentHasTicket(learner))
+        actions << new StudentTicketAction(learner);
     if (!completed && !home) {
         auto start = in_.onStartClassLesson;
         auto* b = new InstitutionRowAction(

@@ -50,11 +50,6 @@ QString escapeAmpersands(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-bool present(const QVariantMap& map, const char* key) {
-    const auto it = map.constFind(QString::fromLatin1(key));
-    return it != map.constEnd() && it->isValid() && !it->isNull();
-}
-
 constexpr int kAnimationMs = 200;
 const QColor kRowPurple = QColor::fromRgba(0xFF4A148C);
 const QColor kRowTeal = QColor::fromRgba(0xFF00897B);
@@ -64,8 +59,11 @@ const QColor kOnlineGreen = QColor::fromRgba(0xFF2E7D32);
 
 // ---- ticket -----------------------------------------------------------------------------------
 
-bool studentHasTicket(const QVariantMap& learner) {
-    const QVariant v = learner.value(QStringLiteral("online_ticket_selected"));
+bool studentHasTicket(const db::LearnerRow& learner) {
+    if (learner.onlineTicketSelected.present)
+        return learner.onlineTicketSelected.valueOr(0) != 0;
+    // What no whole number holds ("yes", 2.5) is kept beside the columns under the name.
+    const QVariant v = learner.extra.value(QStringLiteral("online_ticket_selected"));
     if (!v.isValid() || v.isNull())
         return false;
     if (v.typeId() == QMetaType::Bool)
@@ -76,31 +74,30 @@ bool studentHasTicket(const QVariantMap& learner) {
     return text == u"1" || text == u"true" || text == u"yes";
 }
 
-QVariantMap ticketRouteArguments(const QVariantMap& learner) {
-    const auto text = [&](const char* key, const char* fallback) {
-        return present(learner, key) ? learner.value(QString::fromLatin1(key)).toString()
-                                     : QString::fromLatin1(fallback);
+QVariantMap ticketRouteArguments(const db::LearnerRow& learner) {
+    const auto text = [](const db::Given<QString>& column, const char* fallback) {
+        return column.valueOr(QString::fromLatin1(fallback));
     };
     QVariantMap a;
-    a.insert(QStringLiteral("student"), learner);
-    a.insert(QStringLiteral("student_slug"),
-             present(learner, "slug") ? learner.value(QStringLiteral("slug")).toString()
-                                      : learner.value(QStringLiteral("studentNumber")).toString());
-    a.insert(QStringLiteral("group"), text("online_ticket_group", "1"));
-    a.insert(QStringLiteral("mode"), text("online_ticket_type", "words"));
-    a.insert(QStringLiteral("ticketMs"), present(learner, "online_ticket_speed")
-                                             ? learner.value(QStringLiteral("online_ticket_speed"))
+    a.insert(QStringLiteral("student"), learner.toRow());
+    a.insert(QStringLiteral("student_slug"), learner.slug.isSet()
+                                                 ? *learner.slug.value
+                                                 : db::LearnerRow::text(learner.studentNumber));
+    a.insert(QStringLiteral("group"), text(learner.onlineTicketGroup, "1"));
+    a.insert(QStringLiteral("mode"), text(learner.onlineTicketType, "words"));
+    a.insert(QStringLiteral("ticketMs"), learner.onlineTicketSpeed.isSet()
+                                             ? QVariant(*learner.onlineTicketSpeed.value)
                                              : QVariant(2000));
     QVariant language;
-    if (present(learner, "online_language"))
-        language = learner.value(QStringLiteral("online_language"));
-    else if (present(learner, "learning_language"))
-        language = learner.value(QStringLiteral("learning_language"));
+    if (learner.onlineLanguage.isSet())
+        language = *learner.onlineLanguage.value;
+    else if (learner.learningLanguage.isSet())
+        language = *learner.learningLanguage.value;
     a.insert(QStringLiteral("language"), language);
     return a;
 }
 
-StudentTicketAction::StudentTicketAction(QVariantMap learner, QWidget* parent)
+StudentTicketAction::StudentTicketAction(db::LearnerRow learner, QWidget* parent)
     : KeptFacePushButton(parent), learner_(std::move(learner)) {
     setObjectName(QStringLiteral("student-ticket"));
     setCursor(Qt::PointingHandCursor);
@@ -665,7 +662,7 @@ InstitutionStudentsPanel::InstitutionStudentsPanel(Inputs inputs, QWidget* paren
     dashboardLookChanged();
 }
 
-bool InstitutionStudentsPanel::setStudents(QList<QVariantMap> students) {
+bool InstitutionStudentsPanel::setStudents(QList<db::LearnerRow> students) {
     if (!list_ || in_.loading || students.isEmpty())
         return false;
     in_.students = std::move(students);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/institution_student_action_pill.h"
@@ -26,21 +27,21 @@ class QVBoxLayout;
 
 namespace tessaly::institution {
 
-// Whether a learner row's lesson settings select the ticket activity.
-bool studentHasTicket(const QVariantMap& learner);
+// Whether the learner's lesson settings select the ticket activity.
+bool studentHasTicket(const db::LearnerRow& learner);
 
 // What the ticket button hands to "/ticket".
-QVariantMap ticketRouteArguments(const QVariantMap& learner);
+QVariantMap ticketRouteArguments(const db::LearnerRow& learner);
 
 // "Ticket": opens the learner's ticket activity.
 class StudentTicketAction : public KeptFacePushButton {
     Q_OBJECT
 public:
-    explicit StudentTicketAction(QVariantMap learner, QWidget* parent = nullptr);
-    const QVariantMap& learner() const { return learner_; }
+    explicit StudentTicketAction(db::LearnerRow learner, QWidget* parent = nullptr);
+    const db::LearnerRow& learner() const { return learner_; }
 
 private:
-    QVariantMap learner_;
+    db::LearnerRow learner_;
 };
 
 // Where a list keeps its place, so a list built again opens where the last one stood.
@@ -211,7 +212,7 @@ public:
         QLineEdit* searchField = nullptr; // the caller's; the panel shows it
         std::function<void(const QString&)> onSearchChanged;
         std::function<QCoro::Task<void>()> onRefresh;
-        QList<QVariantMap> students;
+        QList<db::LearnerRow> students;
         bool loading = false;
         std::optional<QString> message;
         bool admin = false;
@@ -223,7 +224,7 @@ public:
 
     // The list shown again for other learners, the rest of the panel as it is; false, and
     // nothing changed, while the panel shows no list (loading or empty) or for no learners.
-    bool setStudents(QList<QVariantMap> students);
+    bool setStudents(QList<db::LearnerRow> students);
     QToolButton* refreshButton() const { return refresh_; }
     QWidget* listArea() const { return listArea_; }
     LazyWidgetList* list() const { return list_; }

@@ -692,8 +692,9 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
         QColor::fromRgba(0xFF6C63FF), QStringLiteral("▶"), std::move(onPlay), text("pill.play"), 44,
         22);
     in.actions.append(play);
-    if (studentHasTicket(learner))
-        in.actions.append(new StudentTicketAction(learner));
+    if (const db::LearnerRow ticketLearner = db::LearnerRow::fromRow(learner);
+        studentHasTicket(ticketLearner))
+        in.actions.append(new StudentTicketAction(ticketLearner));
     // The pill's Edit opens the learner's dashboard.
     const QPointer<InstitutionDashboardController> alive(&controller_);
     const QString editSlug = key;

@@ -167,7 +167,7 @@ void InstitutionStudentsTab::rebuild() {
     words_.number = copy.text("day.summary.number");
     words_.scheduled = copy.text("day.summary.scheduled");
 
-    rows_ = tab ? tab->shownStudents() : s.students;
+    rows_ = learners::shownLearners(controller_);
     presence_ = tab ? tab->livePresence() : LivePresence{};
     // A load that reset the search empties the field too.
     const QString query = tab ? tab->searchText() : QString();
@@ -238,7 +238,7 @@ QWidget* InstitutionStudentsTab::buildActions(const StudentTileModel& tile,
     row->setSpacing(8);
     InstitutionDashboardController* c = &controller_;
     QPointer<InstitutionDashboardController> alive(c);
-    const QVariantMap learner = tile.row;
+    const db::LearnerRow learner = tile.learner;
     const QString key = tile.key;
 
     QWidget* dashboard =
@@ -251,9 +251,10 @@ QWidget* InstitutionStudentsTab::buildActions(const StudentTileModel& tile,
     QWidget* evaluate =
         orb(QColor::fromRgba(0xFF7C3AED), QStringLiteral("☑"), copy.text("day.action.evaluate"),
             QStringLiteral("student-action-evaluate"), [alive, learner] {
+                // The evaluation, like the lesson start below, takes the learner as its row.
                 if (alive)
                     async::detach(QStringLiteral("students.evaluate"),
-                                  startEvaluationForStudent(alive, learner));
+                                  startEvaluationForStudent(alive, learner.toRow()));
             });
     QWidget* remove =
         orb(QColor::fromRgba(0xFFFF5252), QStringLiteral("🗑"), copy.text("day.action.delete"),
@@ -267,7 +268,7 @@ QWidget* InstitutionStudentsTab::buildActions(const StudentTileModel& tile,
             QStringLiteral("student-action-play"), [alive, key, learner] {
                 if (alive && alive->lessons())
                     async::detach(QStringLiteral("students.play"),
-                                  alive->lessons()->startLessonForStudent(key, learner));
+                                  alive->lessons()->startLessonForStudent(key, learner.toRow()));
             });
     for (QWidget* w : {dashboard, evaluate, remove, play})
         row->addWidget(w);
@@ -282,9 +283,10 @@ QByteArray InstitutionStudentsTab::tileSignature(const StudentTileModel& t) {
     const shared::DashboardLook look = shared::DashboardViewScope::of(this);
     QByteArray out;
     QDataStream d(&out, QIODevice::WriteOnly);
-    d << t.row << t.key << t.name << t.avatar.value_or(QString()) << t.avatar.has_value()
-      << t.subtitle << t.homeLessons << t.online << t.attendance.has_value() << afrikaans_
-      << int(look.mode) << look.palette->textSecondary.rgba() << look.palette->cardSurface.rgba();
+    d << t.learner.toRow() << t.key << t.name << t.avatar.value_or(QString())
+      << t.avatar.has_value() << t.subtitle << t.homeLessons << t.online << t.attendance.has_value()
+      << afrikaans_ << int(look.mode) << look.palette->textSecondary.rgba()
+      << look.palette->cardSurface.rgba();
     if (t.attendance)
         d << t.attendance->requestType << t.attendance->status << t.attendance->updatedAt;
     return out;
@@ -327,14 +329,10 @@ QWidget* InstitutionStudentsTab::buildTile(int index) {
         return nullptr;
     LearnersTab* tab = controller_.learnersTab();
     StudentTileModel t;
-    if (tab) {
+    if (tab)
         t = tab->tile(rows_[index], presence_, words_);
-    } else {
-        t.row = rows_[index];
-        t.key = roster_card::learnerKey(t.row);
-        t.name = t.row.value(QStringLiteral("name"), QStringLiteral("Student")).toString();
-        t.subtitle = learners::tileSubtitle(t.row, words_);
-    }
+    else
+        t = learners::plainTile(rows_[index], words_);
     const QByteArray signature = tileSignature(t);
     const auto bindTourKeys = [this, index](StudentTileCard* card) {
         if (index != 0)

@@ -69,7 +69,7 @@ public:
 
     InstitutionStudentsPanel* panel() const { return panel_; }
     QLineEdit* searchField() const { return field_; }
-    const QList<QVariantMap>& shownRows() const { return rows_; }
+    const QList<db::LearnerRow>& shownRows() const { return rows_; }
     const StudentsTourKeys& tourKeys() const { return keys_; }
     int builds() const { return builds_; }
     // Tiles built so far, and tiles kept for a later build.
@@ -107,7 +107,7 @@ private:
     QLineEdit* field_;
     ListScrollController* scroll_;
     QPointer<InstitutionStudentsPanel> panel_;
-    QList<QVariantMap> rows_;
+    QList<db::LearnerRow> rows_;
     LivePresence presence_;
     LearnerSummaryWords words_;
     bool afrikaans_ = false;

@@ -175,14 +175,14 @@ void LearnersTab::syncCells() {
     }
 }
 
-QList<QVariantMap> LearnersTab::shownStudents() const {
+QList<db::LearnerRow> LearnersTab::shownStudents() const {
     const db::SqlRows& filtered = cells_->filteredStudents();
     const InstitutionDashboardState& s = dashboard_.state();
     if (filtered.isEmpty() && !s.students.isEmpty() &&
         cells_->studentsSearchQuery().value().trimmed().isEmpty() &&
         cells_->studentFilterMode().value() == screens::student_filter::kAll)
-        return s.students;
-    return filtered;
+        return db::LearnerRow::fromRows(s.students);
+    return db::LearnerRow::fromRows(filtered);
 }
 
 bool LearnersTab::loading() const {
@@ -215,10 +215,11 @@ bool LearnersTab::homeLessonsFor(const QString& key) const {
     return dashboard_.state().homeLessonEligibleSlugs.contains(key.trimmed().toLower());
 }
 
-StudentTileModel LearnersTab::tile(const QVariantMap& row, const LivePresence& presence,
+StudentTileModel LearnersTab::tile(const db::LearnerRow& learner, const LivePresence& presence,
                                    const LearnerSummaryWords& words) const {
+    const QVariantMap row = learner.toRow();
     StudentTileModel t;
-    t.row = row;
+    t.learner = learner;
     t.key = roster_card::learnerKey(row);
     const QVariant name = row.value(QStringLiteral("name"));
     t.name = isSet(name) ? name.toString() : QStringLiteral("Student");
@@ -283,7 +284,8 @@ QCoro::Task<void> LearnersTab::refreshStudentsByFranchise(bool showFeedback) {
         alive->showSnackBar(alive->text(QStringLiteral("day.students.synced")));
 }
 
-QCoro::Task<void> LearnersTab::openDashboard(QVariantMap row) {
+QCoro::Task<void> LearnersTab::openDashboard(db::LearnerRow learner) {
+    const QVariantMap row = learner.toRow();
     Alive alive(&dashboard_);
     const CentreDayHooks hooks = hooks_;
     auto lookup = dashboard_.facade().getStudentByNumber(roster_card::learnerKey(row).trimmed());
@@ -300,7 +302,8 @@ QCoro::Task<void> LearnersTab::openDashboard(QVariantMap row) {
     }
 }
 
-QCoro::Task<void> LearnersTab::deleteStudent(QVariantMap row) {
+QCoro::Task<void> LearnersTab::deleteStudent(db::LearnerRow learner) {
+    const QVariantMap row = learner.toRow();
     Alive alive(&dashboard_);
     const QString slug = trimmedText(row.value(QStringLiteral("slug")));
     if (slug.isEmpty()) {
@@ -319,5 +322,25 @@ QCoro::Task<void> LearnersTab::deleteStudent(QVariantMap row) {
         co_return;
     async::detach(QStringLiteral("dashboard.students"), alive->loadStudentsByFranchise());
 }
+
+namespace learners {
+
+QList<db::LearnerRow> shownLearners(const InstitutionDashboardController& dashboard) {
+    if (const LearnersTab* tab = dashboard.learnersTab())
+        return tab->shownStudents();
+    return db::LearnerRow::fromRows(dashboard.state().students);
+}
+
+StudentTileModel plainTile(const db::LearnerRow& learner, const LearnerSummaryWords& words) {
+    const QVariantMap row = learner.toRow();
+    StudentTileModel t;
+    t.learner = learner;
+    t.key = roster_card::learnerKey(row);
+    t.name = row.value(QStringLiteral("name"), QStringLiteral("Student")).toString();
+    t.subtitle = tileSubtitle(row, words);
+    return t;
+}
+
+} // namespace learners
 
 } // namespace tessaly::institution

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/db_helper/learner_row.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
 #include "app/features/affiliated/institution_dashboard/roster/centre_learner_loader.h"
 #include "app/features/schedule/attendance_response.h"
@@ -51,7 +52,7 @@ QString tileSubtitle(const QVariantMap& row, const LearnerSummaryWords& words = 
 
 // One learner tile as the Students tab draws it.
 struct StudentTileModel {
-    QVariantMap row;
+    db::LearnerRow learner;
     QString key; // "slug", else "studentNumber"; may be empty
     QString name;
     std::optional<QString> avatar;
@@ -61,6 +62,14 @@ struct StudentTileModel {
     std::optional<schedule::AttendanceResponse> attendance;
     bool online = false;
 };
+
+namespace learners {
+// The learners the Students tab lists: the learners tab's shown list, or, on a dashboard without
+// that tab, the loaded list.
+QList<db::LearnerRow> shownLearners(const InstitutionDashboardController& dashboard);
+// A tile with no learners tab behind it: the key, the name and the summary line.
+StudentTileModel plainTile(const db::LearnerRow& learner, const LearnerSummaryWords& words = {});
+} // namespace learners
 
 // The presence rows that have not expired at one moment, read once for a whole redraw.
 struct LivePresence {
@@ -79,12 +88,12 @@ public:
 
     screens::InstitutionStudentsProviders& cells() const { return *cells_; }
     // The filtered list; the whole list while the cells still catch up with a load.
-    QList<QVariantMap> shownStudents() const;
+    QList<db::LearnerRow> shownStudents() const;
     bool loading() const;
     QString searchText() const;
 
     LivePresence livePresence() const;
-    StudentTileModel tile(const QVariantMap& row, const LivePresence& presence,
+    StudentTileModel tile(const db::LearnerRow& learner, const LivePresence& presence,
                           const LearnerSummaryWords& words = {}) const;
     // The parent's latest answer for the booking of that learner in that slot of the day.
     std::optional<schedule::AttendanceResponse>
@@ -99,9 +108,9 @@ public:
     // The learner list reloaded, the centre's roster reconciled and merged in.
     QCoro::Task<void> refreshStudentsByFranchise(bool showFeedback);
     // The learner's dashboard, looked up by its key; a notice when no saved row has it.
-    QCoro::Task<void> openDashboard(QVariantMap row);
-    // After the question; a row without "slug" deletes nothing.
-    QCoro::Task<void> deleteStudent(QVariantMap row);
+    QCoro::Task<void> openDashboard(db::LearnerRow learner);
+    // After the question; a learner without a slug deletes nothing.
+    QCoro::Task<void> deleteStudent(db::LearnerRow learner);
 
 signals:
     void attendanceChanged();

@@ -3,7 +3,6 @@
 #include "app/core/copy_tables.h"
 #include "app/ui/target_key.h"
 #include "app/widgets/dashboard_view_mode.h"
-#include "app/widgets/kept_text_label.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QAbstractButton>
@@ -277,8 +276,6 @@ private:
     const QString& lookKey();
     QString lookKey_; // what the style, sheets, palette and font make of it; empty until asked
 };
-
-using widgets::KeptTextLabel;
 
 // A text button among a report row's actions.
 class InstitutionRowAction : public KeptFacePushButton, public shared::DashboardLookDependent {

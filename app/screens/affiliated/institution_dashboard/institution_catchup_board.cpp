@@ -10,6 +10,7 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/dashboard_furniture.h"
 #include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/modal_layer.h"
@@ -142,6 +143,13 @@ void drawRoundedPanel(QPainter& p, const QWidget* widget, const QColor& outline,
             else
                 p.drawPixmap(to, patch, QRect(from[i], from[j], span[i], span[j]));
         }
+}
+
+// A label drawn once per text and copied on later paints.
+ui::TextLabel* catchupKeptLabel(const QString& text, QWidget* parent) {
+    auto* label = new ui::TextLabel(text, parent);
+    label->setKeptPicture(true);
+    return label;
 }
 
 } // namespace
@@ -414,18 +422,18 @@ void InstitutionCatchupSectionCard::buildFrame() {
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    iconLabel_ = new KeptTextLabel(icon_, header);
+    iconLabel_ = catchupKeptLabel(icon_, header);
     iconLabel_->setFixedSize(40, 40);
     iconLabel_->setAlignment(Qt::AlignCenter);
     line->addWidget(iconLabel_, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    title_ = new KeptTextLabel(in_.title, header);
+    title_ = catchupKeptLabel(in_.title, header);
     QFont f = title_->font();
     f.setBold(true);
     f.setPixelSize(17);
     title_->setFont(f);
-    subtitle_ = new KeptTextLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
+    subtitle_ = catchupKeptLabel(frameEmpty_ ? in_.emptyLabel : in_.subtitle, header);
     subtitle_->setWordWrap(true);
     words->addWidget(title_);
     words->addWidget(subtitle_);
@@ -601,7 +609,7 @@ void InstitutionCatchupSectionCard::render() {
     }
 
     if (found.isEmpty() && !noMatch_) {
-        noMatch_ = new KeptTextLabel(copy.text("card.noMatch"), body_);
+        noMatch_ = catchupKeptLabel(copy.text("card.noMatch"), body_);
         noMatch_->setObjectName(QStringLiteral("catchup-card-no-match"));
         noMatch_->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));

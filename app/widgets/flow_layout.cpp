@@ -128,4 +128,89 @@ void ArrangedLayout::setGeometry(const QRect& rect) {
     arrange_(rect, true);
 }
 
+OverlayLayout::OverlayLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+OverlayLayout::~OverlayLayout() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void OverlayLayout::addLayout(QLayout* layout) {
+    addChildLayout(layout);
+    addItem(layout);
+}
+
+void OverlayLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+    invalidate();
+}
+
+QLayoutItem* OverlayLayout::takeAt(int index) {
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
+}
+
+const QLayoutItem* OverlayLayout::base() const {
+    return items_.isEmpty() || items_.first()->isEmpty() ? nullptr : items_.first();
+}
+
+Qt::Orientations OverlayLayout::expandingDirections() const {
+    return base() ? base()->expandingDirections() : Qt::Orientations();
+}
+
+bool OverlayLayout::hasHeightForWidth() const {
+    return base() && base()->hasHeightForWidth();
+}
+
+int OverlayLayout::heightForWidth(int width) const {
+    if (!hasHeightForWidth())
+        return -1;
+    const QMargins m = contentsMargins();
+    return base()->heightForWidth(width - m.left() - m.right()) + m.top() + m.bottom();
+}
+
+int OverlayLayout::minimumHeightForWidth(int width) const {
+    if (!hasHeightForWidth())
+        return -1;
+    const QMargins m = contentsMargins();
+    return base()->minimumHeightForWidth(width - m.left() - m.right()) + m.top() + m.bottom();
+}
+
+QSize OverlayLayout::minimumSize() const {
+    const QMargins m = contentsMargins();
+    const QSize margins(m.left() + m.right(), m.top() + m.bottom());
+    return (base() ? base()->minimumSize() : QSize(0, 0)) + margins;
+}
+
+QSize OverlayLayout::maximumSize() const {
+    if (!base())
+        return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX};
+    const QMargins m = contentsMargins();
+    const QSize most = base()->maximumSize() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    return most.boundedTo(QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX));
+}
+
+QSize OverlayLayout::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const QSize margins(m.left() + m.right(), m.top() + m.bottom());
+    return (base() ? base()->sizeHint() : QSize(0, 0)) + margins;
+}
+
+void OverlayLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    for (QLayoutItem* item : items_) {
+        // A hidden widget's item ignores its geometry; the widget takes it for when it shows.
+        if (QWidget* w = item->widget(); w && w->isHidden())
+            w->setGeometry(area);
+        else
+            item->setGeometry(area);
+    }
+}
+
 } // namespace tessaly::widgets

@@ -67,4 +67,32 @@ private:
     QList<QLayoutItem*> items_;
 };
 
+// Lays each item over the whole rectangle, later ones over earlier ones (a backdrop under a
+// page, a cover over content). Only the first item sizes it: what lies over it takes that room
+// and asks for none. Hidden widgets are placed too, so one shown later is in place at once.
+class OverlayLayout : public QLayout {
+public:
+    explicit OverlayLayout(QWidget* parent = nullptr);
+    ~OverlayLayout() override;
+
+    void addLayout(QLayout* layout);
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    int minimumHeightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // The first item while it takes room.
+    const QLayoutItem* base() const;
+    QList<QLayoutItem*> items_;
+};
+
 } // namespace tessaly::widgets

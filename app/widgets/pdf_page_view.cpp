@@ -2,6 +2,7 @@
 
 #include "app/core/pdf/pdf_document.h"
 #include "app/ui/language_scope.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,8 +64,7 @@ void toMiddleShare(QScrollBar* bar, double share) {
 PdfPageView::PdfPageView(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("pdf-page-view"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* stage = new OverlayLayout(this);
     scroll_ = new QScrollArea(this);
     // The pages are placed by hand: their sizes are known at once, so a zoom keeps its place.
     scroll_->setWidgetResizable(false);
@@ -72,7 +72,7 @@ PdfPageView::PdfPageView(Options options, QWidget* parent)
     host_ = new QWidget;
     host_->setObjectName(QStringLiteral("pdf-pages"));
     scroll_->setWidget(host_);
-    column->addWidget(scroll_);
+    stage->addWidget(scroll_);
     scroll_->installEventFilter(this);
     scroll_->viewport()->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -122,8 +122,6 @@ PdfPageView::PdfPageView(Options options, QWidget* parent)
         name(zoomIn_, af ? QStringLiteral("Zoem in") : QStringLiteral("Zoom in"));
         fit_->setText(af ? QStringLiteral("Pas") : QStringLiteral("Fit"));
         name(fit_, af ? QStringLiteral("Pas by die breedte") : QStringLiteral("Fit to width"));
-        controls_->adjustSize();
-        placeControls();
     });
 
     // Keys work while the view is shown, wherever the focus is in its window.
@@ -136,6 +134,24 @@ PdfPageView::PdfPageView(Options options, QWidget* parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PdfPageView::zoomIn);
     shortcut(QKeySequence::ZoomOut, &PdfPageView::zoomOut);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfPageView::fitToWidth);
+    // The controls float at the lower right over the pages, clear of the scroll bars' room;
+    // they ask for no room of the view's own.
+    auto* corner = new ArrangedLayout(
+        nullptr,
+        [this](const QRect& area, bool apply) {
+            if (apply) {
+                const int inset =
+                    style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) + 12;
+                const QSize size = controls_->sizeHint();
+                controls_->setGeometry(QRect(QPoint(area.right() - inset - size.width(),
+                                                    area.bottom() - inset - size.height()),
+                                             size));
+            }
+            return 0;
+        },
+        0, false);
+    stage->addLayout(corner);
+    corner->addWidget(controls_);
     controls_->hide();
     updateControls();
 }
@@ -202,7 +218,6 @@ bool PdfPageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_ && event->type() == QEvent::Resize) {
         if (!pages_.isEmpty() && fittedWidth() != laidOutWidth_)
             layOut(true);
-        placeControls();
     } else if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
         layOut(false);
     } else if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
@@ -218,16 +233,10 @@ bool PdfPageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void PdfPageView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeControls();
-}
-
 void PdfPageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!pages_.isEmpty() && fittedWidth() != laidOutWidth_)
         layOut(true);
-    placeControls();
     drawPagesInView();
 }
 
@@ -299,24 +308,12 @@ void PdfPageView::drawPagesInView() {
     }
 }
 
-void PdfPageView::placeControls() {
-    controls_->setVisible(!pages_.isEmpty());
-    if (pages_.isEmpty())
-        return;
-    controls_->adjustSize();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
-    const QRect area = scroll_->geometry();
-    controls_->move(area.right() - bar - 12 - controls_->width(),
-                    area.bottom() - bar - 12 - controls_->height());
-    controls_->raise();
-}
-
 void PdfPageView::updateControls() {
     zoomOut_->setEnabled(zoom_ > kMinZoom + 1e-9);
     zoomIn_->setEnabled(zoom_ < kMaxZoom - 1e-9);
     fit_->setEnabled(zoom_ > kMinZoom + 1e-9);
     zoomText_->setText(QString::number(int(std::lround(zoom_ * 100))) + u'%');
-    placeControls();
+    controls_->setVisible(!pages_.isEmpty());
 }
 
 } // namespace tessaly::widgets

@@ -11,7 +11,6 @@
 class QLabel;
 class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tessaly::widgets {
 
@@ -64,7 +63,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -72,7 +70,6 @@ private:
     // Anew (new pages at a new size), or only placed again in a view of another size.
     void layOut(bool fresh);
     void drawPagesInView();
-    void placeControls();
     void updateControls();
 
     Options options_;
@@ -87,7 +84,6 @@ private:
     QList<Page> pages_;
     QScrollArea* scroll_;
     QWidget* host_;
-    QVBoxLayout* column_;
     QWidget* controls_;
     QToolButton* zoomOut_;
     QLabel* zoomText_;

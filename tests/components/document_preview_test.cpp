@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -193,6 +194,37 @@ TEST(ParentDocumentPreview, ZoomsThroughItsControlsAndEscapeGoesBack) {
     QTest::keyClick(preview, Qt::Key_Escape);
     test::pump(20);
     EXPECT_EQ(nav->depth(), 1) << "Escape closed the preview";
+}
+
+// The zoom controls stand at the lower right over the pages, clear of the scroll bars' room, at
+// any size of the window and after a zoom lays the pages out anew.
+TEST(ParentDocumentPreview, TheZoomControlsKeepToTheLowerRightCorner) {
+    Preview f;
+    auto* preview = new ParentDocumentPreview(f.inputs(pdf(2)));
+    test::WidgetHarness h(preview, QSize(1280, 720));
+    test::pump(20);
+    widgets::PdfPageView* view = preview->pageView();
+    auto* controls = view->findChild<QWidget*>(QStringLiteral("pdf-zoom-controls"));
+    ASSERT_NE(controls, nullptr);
+    const int inset =
+        view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->scrollArea()) + 13;
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(controls->isVisible());
+        const QRect area = view->scrollArea()->geometry();
+        EXPECT_EQ(controls->geometry().bottomRight(), area.bottomRight() - QPoint(inset, inset));
+        EXPECT_EQ(controls->size(), controls->sizeHint());
+        EXPECT_TRUE(test::shownWhole(view->zoomInButton()));
+    };
+    for (const QSize size : {QSize(1280, 720), QSize(600, 500), QSize(360, 420)}) {
+        h.resize(size);
+        test::pump(20);
+        check(qPrintable(QString::number(size.width())));
+    }
+    for (int i = 0; i < 4; ++i)
+        view->zoomInButton()->click();
+    test::pump(20);
+    check("zoomed in");
 }
 
 // To a PDF file the document itself is written: its text stays text and its fonts stay fonts,

@@ -219,6 +219,41 @@ TEST_F(KidModeScreensTest, TwoTapsMakeOneReturnAndTheCoverStepsAside) {
     EXPECT_TRUE(shown("kid-mode-return-cover"));
 }
 
+// The cover lies over the content only, at any size and however often it steps aside and back:
+// the bar's Parent Mode stays clear of it.
+TEST_F(KidModeScreensTest, TheCoverLiesOverTheContentOnlyAtEverySize) {
+    enterKidMode(true);
+    SessionScopeChanges::setProtectedReturnPending(true);
+    build();
+    auto release = std::make_shared<async::Gate>();
+    boundary->setReturnAction(
+        [release](QWidget*) -> QCoro::Task<void> { co_await release->wait(); });
+    QWidget* cover = harness->find(QStringLiteral("kid-mode-return-cover"));
+    QWidget* bar = harness->find(QStringLiteral("kid-mode-bar"));
+    ASSERT_TRUE(cover && bar);
+    for (const QSize size : {QSize(1280, 720), QSize(360, 640), QSize(320, 480)}) {
+        SCOPED_TRACE(size.width());
+        harness->resize(size);
+        pump(20);
+        ASSERT_TRUE(cover->isVisible());
+        EXPECT_EQ(cover->geometry(), navigator->geometry());
+        EXPECT_EQ(cover->geometry(), QRect(0, bar->geometry().bottom() + 1, size.width(),
+                                           size.height() - bar->height()));
+        EXPECT_TRUE(shownWhole(parentMode()));
+    }
+    // Resized while it steps aside for a return, it comes back where the content is now.
+    parentMode()->click();
+    pump(20);
+    ASSERT_FALSE(cover->isVisible());
+    harness->resize(QSize(900, 600));
+    pump(20);
+    release->open();
+    ASSERT_TRUE(waitUntil([this] { return !boundary->returning(); }));
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->geometry(), navigator->geometry());
+    EXPECT_EQ(cover->width(), 900);
+}
+
 TEST_F(KidModeScreensTest, SignInAgainClearsTheVaultAndOpensTheLogin) {
     enterKidMode(true);
     SessionScopeChanges::setProtectedReturnPending(true);

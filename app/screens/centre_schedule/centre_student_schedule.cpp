@@ -8,6 +8,7 @@
 #include "app/ui/screen_registry.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/theme.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QEvent>
@@ -238,19 +239,25 @@ public:
                     nav->pop();
             },
             this);
+        auto* placing = new widgets::ArrangedLayout(
+            this,
+            [this](const QRect& area, bool apply) {
+                if (apply)
+                    sheet_->setGeometry(sheet_->placeIn(area));
+                return 0;
+            },
+            0, false);
+        placing->addWidget(sheet_);
         new SheetPlacer(
-            sheet_, [this] { place(); }, this);
+            sheet_,
+            [placing] {
+                placing->invalidate();
+                placing->activate();
+            },
+            this);
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place();
-    }
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        place();
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor::fromRgba(ui::colors::background));
@@ -260,7 +267,6 @@ protected:
     }
 
 private:
-    void place() { sheet_->setGeometry(sheet_->placeIn(rect())); }
     QPixmap behind_;
     ScheduleSheet* sheet_ = nullptr;
 };

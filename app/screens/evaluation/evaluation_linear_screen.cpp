@@ -19,6 +19,7 @@
 #include "app/ui/snack_bar.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QApplication>
@@ -62,27 +63,35 @@ QCoro::Task<void> runEdit(std::shared_ptr<EvaluationNotifier> notifier,
     co_await std::move(step);
 }
 
-// Holds the page stack and slides it sideways while a page changes.
+// Holds the page stack and slides it sideways while a page changes. Its layout asks for no
+// size: the journey's column gives it the room left.
 class SlideHost : public QWidget {
 public:
-    explicit SlideHost(QWidget* parent) : QWidget(parent) {}
+    explicit SlideHost(QWidget* parent) : QWidget(parent) {
+        new widgets::ArrangedLayout(
+            this,
+            [this](const QRect& area, bool apply) {
+                if (apply)
+                    place(area);
+                return 0;
+            },
+            0, false);
+    }
     void setChild(QWidget* child) {
         child_ = child;
         child_->setParent(this);
-        place();
+        layout()->addWidget(child_);
+        place(rect());
     }
     void setOffset(int offset) {
         offset_ = offset;
-        place();
+        place(rect());
     }
 
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-
 private:
-    void place() {
+    void place(const QRect& area) {
         if (child_)
-            child_->setGeometry(offset_, 0, width(), height());
+            child_->setGeometry(area.translated(offset_, 0));
     }
     QWidget* child_ = nullptr;
     int offset_ = 0;
@@ -812,10 +821,6 @@ void EvaluationLinearScreen::jumpTo(int page) {
     pages_->setCurrentIndex(page);
     static_cast<SlideHost*>(pageHost_)->setOffset(0);
     rebuild();
-}
-
-void EvaluationLinearScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
 }
 
 // ---- start-up ---------------------------------------------------------------------------------

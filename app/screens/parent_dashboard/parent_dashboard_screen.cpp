@@ -27,6 +27,7 @@
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -86,12 +87,14 @@ ParentDashboardScreen::ParentDashboardScreen(ParentDashboardDeps deps, ParentDas
                                              QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       dashboard_(new ParentDashboardController(std::move(deps), std::move(args), this)),
-      stack_(new QStackedLayout(this)), progress_(dashboardProgressPage(this)) {
+      stack_(new QStackedLayout), progress_(dashboardProgressPage(this)) {
     setObjectName(QStringLiteral("parent-dashboard-screen"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor::fromRgba(kDashboardBackground));
     setPalette(p);
+    // The pages, and over them the start sheet while it is open.
+    (new widgets::OverlayLayout(this))->addLayout(stack_);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(progress_);
 
@@ -386,16 +389,11 @@ void ParentDashboardScreen::showStartSheet() {
     const int sheetWidth = qMin(680, width() - 32);
     sheet->setFixedWidth(sheetWidth);
     sheet->setFixedHeight(qMin(sheet->contentHeight(sheetWidth), qMax(240, int(height() * 0.9))));
-    overlay->setGeometry(rect());
+    layout()->addWidget(overlay);
+    layout()->activate();
     overlay->show();
     overlay->raise();
     startSheet_ = overlay;
-}
-
-void ParentDashboardScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (startSheet_)
-        startSheet_->setGeometry(rect());
 }
 
 void ParentDashboardScreen::toKidModeHome() {

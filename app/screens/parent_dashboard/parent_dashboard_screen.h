@@ -49,9 +49,6 @@ public:
     family::ParentFamilyHome* home() const { return home_; }
     bool showsProgress() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void scheduleRebuild();
     ParentHomeContext homeContext();

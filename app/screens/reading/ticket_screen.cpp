@@ -23,6 +23,7 @@
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,6 +114,9 @@ public:
         holder_ = new QWidget;
         column_ = new QVBoxLayout(holder_);
         scroll_->setWidget(holder_);
+        auto* layers = new widgets::OverlayLayout(this);
+        layers->addWidget(steam_);
+        layers->addWidget(scroll_);
     }
     play::TicketTrainSteam* steam() const { return steam_; }
     play::TicketTrainSteam::Fit fit() const {
@@ -135,12 +139,12 @@ public:
         child->show();
         rides_ = ridesCompleted;
         steam_->update(rides_, fit());
-        place();
+        fitColumn();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        place();
+        fitColumn();
         steam_->update(rides_, fit());
     }
     void paintEvent(QPaintEvent*) override {
@@ -161,9 +165,7 @@ private:
         return complete_ && width() >= 900 ? Qt::AlignTop | Qt::AlignLeft
                                            : Qt::AlignTop | Qt::AlignHCenter;
     }
-    void place() {
-        steam_->setGeometry(rect());
-        scroll_->setGeometry(rect());
+    void fitColumn() {
         const int top = width() < 600 ? 16 : 28;
         column_->setContentsMargins(16, top, 16, 28);
         if (column_->count() > 0) {
@@ -172,8 +174,6 @@ private:
             child->setMinimumWidth(std::clamp(width() - 32, 0, 480));
             column_->setAlignment(child, alignment());
         }
-        steam_->raise();
-        scroll_->raise();
     }
 
     QPixmap background_;

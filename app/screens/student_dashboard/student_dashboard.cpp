@@ -14,6 +14,7 @@
 #include "app/ui/snack_bar.h"
 #include "app/utils/lesson_sections.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -71,8 +71,11 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     args_ = StudentDashboardArgs{slug, copy};
     pickedTicketGroup_.reset();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The page, and over it the blocker that holds input back while a save runs.
+    auto* layers = new widgets::OverlayLayout(this);
+    pageColumn_ = new QVBoxLayout;
+    pageColumn_->setContentsMargins(0, 0, 0, 0);
+    layers->addLayout(pageColumn_);
     // The name every save stores; the page shows the learner's name, not this field.
     nameField_ = new QLineEdit(this);
     nameField_->setObjectName(QStringLiteral("studentDashboardName"));
@@ -87,6 +90,8 @@ StudentDashboard::StudentDashboard(std::shared_ptr<const StudentDashboardScreenS
     savingOverlay_->setObjectName(QStringLiteral("studentDashboardSavingOverlay"));
     savingOverlay_->setAlignment(Qt::AlignCenter);
     savingOverlay_->hide();
+    (new widgets::OverlayLayout(blocker_))->addWidget(savingOverlay_);
+    layers->addWidget(blocker_);
 
     controller_ = services_->controllers->watch(args_);
     listener_ =
@@ -107,11 +112,11 @@ void StudentDashboard::buildPage(bool afrikaans) {
     pageAfrikaans_ = afrikaans;
     page_ = new StudentDashboardLayout(*this, this);
     if (old) {
-        layout()->replaceWidget(old, page_);
+        pageColumn_->replaceWidget(old, page_);
         old->hide();
         old->deleteLater();
     } else {
-        layout()->addWidget(page_);
+        pageColumn_->addWidget(page_);
     }
     blocker_->raise();
 }
@@ -144,18 +149,10 @@ void StudentDashboard::showNotice(const QString& message) {
     host->showNotice(message, kNoticeMs);
 }
 
-void StudentDashboard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    blocker_->setGeometry(rect());
-    savingOverlay_->setGeometry(blocker_->rect());
-}
-
 void StudentDashboard::setBlocking(bool blocking, bool saving) {
-    blocker_->setGeometry(rect());
     blocker_->setVisible(blocking || saving);
     blocker_->raise();
     savingOverlay_->setText(text("saving"));
-    savingOverlay_->setGeometry(blocker_->rect());
     savingOverlay_->setVisible(saving);
 }
 

@@ -30,6 +30,7 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace tessaly::stories {
 class CentreStoryRepo;
@@ -269,7 +270,6 @@ Q_SIGNALS:
     void journeyChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // The guide may start after the first frame.
     void showEvent(QShowEvent* event) override;
 
@@ -296,6 +296,7 @@ private:
     std::shared_ptr<student_dashboard::StudentDashboardController> controller_;
     int listener_ = 0;
     QLineEdit* nameField_ = nullptr;
+    QVBoxLayout* pageColumn_ = nullptr;
     QWidget* blocker_ = nullptr;
     QLabel* savingOverlay_ = nullptr;
     QPointer<QDialog> exitDialog_;

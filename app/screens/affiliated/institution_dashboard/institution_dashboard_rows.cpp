@@ -149,6 +149,17 @@ LazyWidgetList::LazyWidgetList(int count, Builder builder, ListScrollController*
     indicator_->setTextVisible(false);
     indicator_->setFixedHeight(3); // the stroke of the refresh mark
     indicator_->hide();
+    // The stroke lies along the top edge, over the list; the scroll area places its own
+    // viewport and bars.
+    auto* edge = new widgets::ArrangedLayout(
+        this,
+        [this](const QRect& area, bool apply) {
+            if (apply)
+                indicator_->setGeometry(area.x(), area.y(), area.width(), indicator_->height());
+            return 0;
+        },
+        0, false);
+    edge->addWidget(indicator_);
     if (controller_)
         connect(controller_, &ListScrollController::jumpRequested, this, [this](int offset) {
             buildUpTo(count_ - 1 < 0 ? -1 : std::min(count_ - 1, int(items_.size()) + 20));
@@ -215,7 +226,6 @@ void LazyWidgetList::showEvent(QShowEvent* event) {
 
 void LazyWidgetList::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    indicator_->setGeometry(0, 0, width(), indicator_->height());
     if (isVisible())
         QTimer::singleShot(0, this, [this] { fill(); });
 }
@@ -762,16 +772,20 @@ InstitutionStudentListTile::InstitutionStudentListTile(
 void InstitutionStudentListTile::arrange(bool beside) {
     if (arranged_ && beside == beside_)
         return;
+    auto* box = static_cast<QBoxLayout*>(layout());
+    if (!arranged_) {
+        box = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        box->setContentsMargins(14, 12, 14, 12);
+        box->setSpacing(10);
+        box->addWidget(identity_, 1);
+        if (actions_)
+            box->addWidget(actions_);
+    }
     arranged_ = true;
     beside_ = beside;
-    delete layout();
-    QBoxLayout* box = beside ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
-                             : static_cast<QBoxLayout*>(new QVBoxLayout(this));
-    box->setContentsMargins(14, 12, 14, 12);
-    box->setSpacing(10);
-    box->addWidget(identity_, 1);
+    box->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (actions_)
-        box->addWidget(actions_, 0, beside ? Qt::AlignVCenter | Qt::AlignRight : Qt::AlignRight);
+        box->setAlignment(actions_, beside ? Qt::AlignVCenter | Qt::AlignRight : Qt::AlignRight);
     box->activate();
 }
 

@@ -4,6 +4,7 @@
 #include "app/screens/family/kid_mode/kid_mode_copy.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QAccessible>
 #include <QEasingCurve>
@@ -188,8 +189,18 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     options_.child = nullptr;
+    // The scene asks for no size: it covers whatever it is given.
+    auto* arranged = new widgets::ArrangedLayout(
+        this,
+        [this](const QRect& area, bool apply) {
+            if (apply)
+                place(area);
+            return 0;
+        },
+        0, false);
     if (child_) {
         child_->setParent(this);
+        arranged->addWidget(child_);
         child_->show();
     } else {
         caption_ = new QWidget(this);
@@ -219,6 +230,7 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
         line_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210);"));
         column->addWidget(title_);
         column->addWidget(line_);
+        arranged->addWidget(caption_);
     }
     if (ready_)
         connect(ready_, &KidLaunchSignal::changed, this, [this] {
@@ -333,12 +345,12 @@ void KidRocketLaunch::updateCaption() {
         QAccessibleEvent changed(caption_, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
-    place();
+    place(rect());
 }
 
-void KidRocketLaunch::place() {
-    const int w = width();
-    const int h = height();
+void KidRocketLaunch::place(const QRect& area) {
+    const int w = area.width();
+    const int h = area.height();
     if (child_) {
         const int top = kidLaunchCompactTop(h);
         child_->setGeometry(0, top, w, std::max(0, h - top));
@@ -359,11 +371,6 @@ void KidRocketLaunch::paintEvent(QPaintEvent*) {
     KidRocketPainter(frame()).paint(p, QSizeF(size()));
 }
 
-void KidRocketLaunch::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
 void KidRocketLaunch::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!followsLanguage_)
@@ -373,7 +380,6 @@ void KidRocketLaunch::showEvent(QShowEvent* event) {
                     [this] { updateCaption(); });
         }
     updateCaption(); // the language scope is known once the scene is in its window
-    place();
 }
 
 void KidRocketLaunch::changeEvent(QEvent* event) {

@@ -90,7 +90,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -103,7 +102,8 @@ private:
     void start();
     void launch();
     void updateCaption();
-    void place();
+    // The content or the caption within the scene's rectangle; its layout calls it.
+    void place(const QRect& area);
     QVariantAnimation* burnClock();
     QVariantAnimation* flightClock();
 

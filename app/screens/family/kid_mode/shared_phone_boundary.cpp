@@ -11,6 +11,7 @@
 #include "app/session/session_auth.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,9 +121,10 @@ SharedPhoneBoundary::SharedPhoneBoundary(app::NavigatorKey& navigatorKey, QWidge
     layout->addWidget(bar_);
 
     content_ = child ? child : new QWidget;
-    layout->addWidget(content_, 1);
-
     // The cover lies over the content only, so the bar's Parent Mode stays reachable.
+    auto* covered = new widgets::OverlayLayout;
+    layout->addLayout(covered, 1);
+    covered->addWidget(content_);
     cover_ = new QWidget(this);
     cover_->setObjectName(QStringLiteral("kid-mode-return-cover"));
     cover_->setAttribute(Qt::WA_StyledBackground);
@@ -163,6 +165,7 @@ SharedPhoneBoundary::SharedPhoneBoundary(app::NavigatorKey& navigatorKey, QWidge
     coverLayout->addWidget(signIn, 0, Qt::AlignHCenter);
     coverLayout->addStretch(2);
     cover_->hide();
+    covered->addWidget(cover_);
 
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             [this](int) {
@@ -241,17 +244,9 @@ void SharedPhoneBoundary::apply() {
         ->setText(kidModeText(this, QStringLiteral("Sign in again")));
     bar_->setVisible(active_);
     const bool covered = active_ && returnPending_ && !returning_;
-    if (covered) {
-        cover_->setGeometry(content_->geometry());
+    if (covered)
         cover_->raise();
-    }
     cover_->setVisible(covered);
-}
-
-void SharedPhoneBoundary::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (!cover_->isHidden())
-        cover_->setGeometry(content_->geometry());
 }
 
 void SharedPhoneBoundary::changeEvent(QEvent* event) {

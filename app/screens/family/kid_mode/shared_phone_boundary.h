@@ -72,7 +72,6 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "app/ui/ui_capabilities.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +80,9 @@ LumarokReveal::LumarokReveal(QList<Group> groups, Acknowledge acknowledge,
     scroll_->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget "
                        "{ background: transparent; }"));
+    auto* layers = new widgets::OverlayLayout(this);
+    layers->addWidget(sky_);
+    layers->addWidget(scroll_);
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
     animation_.setDuration(kAnimationMs);
@@ -134,8 +138,7 @@ void LumarokReveal::showEvent(QShowEvent* event) {
 
 void LumarokReveal::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    sky_->setGeometry(rect());
-    scroll_->setGeometry(rect());
+    // The art follows the width: a page of another art size is built again.
     const int available = std::min(kMaxWidth, std::max(1, width() - 48));
     const int art = std::min(250, int(available * 0.55));
     if (art != artSize_)

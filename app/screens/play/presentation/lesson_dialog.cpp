@@ -1,6 +1,7 @@
 #include "app/screens/play/presentation/lesson_dialog.h"
 
 #include "app/screens/play/lesson_widgets.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,6 +34,14 @@ LessonDialog::LessonDialog(QWidget* page, Options options)
     scroll_->viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
+    new widgets::ArrangedLayout(
+        this,
+        [this](const QRect& area, bool apply) {
+            if (apply)
+                place(area);
+            return 0;
+        },
+        0, false);
     setGeometry(parentWidget()->rect());
     parentWidget()->installEventFilter(this);
     QPointer<LessonDialog> self(this);
@@ -56,14 +65,14 @@ void LessonDialog::setContent(QWidget* content) {
         content_->installEventFilter(this);
         scroll_->setWidget(content_);
     }
-    place();
+    placeNow();
 }
 
 void LessonDialog::open() {
     // The window's own focus widget: the page's, whether or not the window is active now.
     previousFocus_ = window()->focusWidget();
     setGeometry(parentWidget()->rect());
-    place();
+    placeNow();
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -86,8 +95,13 @@ QCoro::Task<void> LessonDialog::waitClosed(std::shared_ptr<State> state) {
     co_await state->closed.wait();
 }
 
-void LessonDialog::place() {
-    const QRect area = rect().marginsRemoved(options_.insets);
+void LessonDialog::placeNow() {
+    layout()->invalidate();
+    layout()->activate();
+}
+
+void LessonDialog::place(const QRect& whole) {
+    const QRect area = whole.marginsRemoved(options_.insets);
     if (!content_ || options_.fill) {
         scroll_->setGeometry(area);
         return;
@@ -119,16 +133,11 @@ void LessonDialog::keyPressEvent(QKeyEvent* event) {
         close();
 }
 
-void LessonDialog::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
 bool LessonDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     if (watched == content_ && event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, [this] { place(); });
+        QTimer::singleShot(0, this, [this] { placeNow(); });
     return QWidget::eventFilter(watched, event);
 }
 

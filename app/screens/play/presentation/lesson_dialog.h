@@ -51,11 +51,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
+    // The content's place within the dialog's rectangle; its layout calls it on every change.
+    void place(const QRect& whole);
+    // Placed again at once, for content that changed inside the scroll area.
+    void placeNow();
 
     Options options_;
     std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -2,6 +2,7 @@
 
 #include "app/core/platform/ui_platform.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -287,6 +288,15 @@ void BeeTrailCell::paintEvent(QPaintEvent*) {
 BeeFlightTrail::BeeFlightTrail(const BeeRound& round, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("beeFlightTrail"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The cells move to their places themselves, gliding there while shown.
+    arranged_ = new widgets::ArrangedLayout(
+        this,
+        [this](const QRect& area, bool apply) {
+            if (apply)
+                place(area.width());
+            return area.width() > 0 ? heightForWidth(area.width()) : 0;
+        },
+        0);
     setRound(round);
 }
 
@@ -315,11 +325,12 @@ void BeeFlightTrail::setRound(const BeeRound& round) {
         cells_.clear();
         for (int i = 0; i < round.words().size(); ++i) {
             auto* cell = new BeeTrailCell(i + 1, stateOf(round, i), this);
+            arranged_->addWidget(cell);
             cell->show();
             cells_.append(cell);
         }
     }
-    place();
+    place(width());
     updateGeometry();
 }
 
@@ -339,23 +350,18 @@ QSize BeeFlightTrail::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-void BeeFlightTrail::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void BeeFlightTrail::place() {
+void BeeFlightTrail::place(int width) {
     const int n = int(cells_.size());
     if (n == 0)
         return;
-    const double w = cellWidth(width(), n);
+    const double w = cellWidth(width, n);
     const double h = 1.12 * w;
-    const int perRow = std::max(1, int((width() + kGap) / (w + kGap) + 1e-9));
+    const int perRow = std::max(1, int((width + kGap) / (w + kGap) + 1e-9));
     for (int i = 0; i < n; ++i) {
         const int row = i / perRow;
         const int inRow = std::min(perRow, n - row * perRow);
         const double rowWidth = inRow * w + (inRow - 1) * kGap;
-        const double x = (width() - rowWidth) / 2 + (i % perRow) * (w + kGap);
+        const double x = (width - rowWidth) / 2 + (i % perRow) * (w + kGap);
         const double y = row * (h + kGap);
         // Geometry is whole pixels; the cell paints its hexagon to its own size.
         cells_[i]->place(QRectF(x, y, w, h).toRect());

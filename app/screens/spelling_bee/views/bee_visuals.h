@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 class QVariantAnimation;
 
 namespace tessaly::spelling_bee {
@@ -141,14 +142,12 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void place();
+    void place(int width);
 
     std::optional<BeeRound> round_;
     QList<BeeTrailCell*> cells_;
+    QLayout* arranged_;
 };
 
 } // namespace tessaly::spelling_bee

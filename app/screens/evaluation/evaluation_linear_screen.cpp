@@ -17,6 +17,7 @@
 #include "app/screens/evaluation/section_screens.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/text_label.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/flow_layout.h"
@@ -402,9 +403,10 @@ QFrame* EvaluationLinearScreen::buildAppBar(QWidget* content) {
     progress_->setStyleSheet(QStringLiteral("QProgressBar { background: #e3e9ef; border: none; "
                                             "border-radius: 3px; } QProgressBar::chunk { "
                                             "background: #0f766e; border-radius: 3px; }"));
-    progressLabel_ = new QLabel(bar);
+    auto* progressText = new ui::TextLabel({}, bar);
+    progressLabel_ = progressText;
     progressLabel_->setObjectName(QStringLiteral("journey-progress-text"));
-    progressLabel_->setStyleSheet(QStringLiteral("color: #51606f;"));
+    progressText->setInk(QColor::fromRgb(0x51606F));
     barColumn->addWidget(progress_);
     barColumn->addWidget(progressLabel_);
     return bar;
@@ -412,9 +414,10 @@ QFrame* EvaluationLinearScreen::buildAppBar(QWidget* content) {
 
 // Save status: a line, or the banner while the last save failed.
 void EvaluationLinearScreen::addSaveStatus(QWidget* top, QVBoxLayout* topColumn) {
-    statusLine_ = new QLabel(top);
+    auto* statusText = new ui::TextLabel({}, top);
+    statusLine_ = statusText;
     statusLine_->setObjectName(QStringLiteral("journey-save-status"));
-    statusLine_->setStyleSheet(QStringLiteral("color: #51606f;"));
+    statusText->setInk(QColor::fromRgb(0x51606F));
     topColumn->addWidget(statusLine_);
     statusBanner_ = new QFrame(top);
     statusBanner_->setObjectName(QStringLiteral("journey-save-banner"));

@@ -1,6 +1,7 @@
 #include "app/screens/play/flash_speed_adjuster.h"
 
 #include "app/screens/play/lesson_widgets.h"
+#include "app/ui/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,10 +58,11 @@ FlashSpeedAdjuster::FlashSpeedAdjuster(int initialMs, std::function<void(int)> o
     helper_ = new QLabel(QStringLiteral("10\u20132500 ms. Lower is quicker."));
     helper_->setFont(lessonFont(QStringLiteral("Sen"), 12));
     column->addWidget(helper_);
-    error_ = new QLabel(QStringLiteral("Enter a speed from 10 to 2500 ms."));
+    auto* errorText = new ui::TextLabel(QStringLiteral("Enter a speed from 10 to 2500 ms."));
+    error_ = errorText;
     error_->setObjectName(QStringLiteral("flash-speed-error"));
     error_->setFont(lessonFont(QStringLiteral("Sen"), 12));
-    error_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    errorText->setInk(QColor::fromRgb(0xC62828));
     error_->hide();
     column->addWidget(error_);
 

@@ -10,6 +10,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
 #include <QFrame>
@@ -249,9 +250,9 @@ QPushButton* textButton(const QString& name, QWidget* parent) {
 }
 
 QLabel* divider(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::TextLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #64748B;"));
+    label->setInk(QColor::fromRgb(0x64748B));
     return label;
 }
 
@@ -628,9 +629,9 @@ void AuthScreen::buildRestoreView() {
     spinner->setTextVisible(false);
     spinner->setFixedSize(160, 6);
     restoreColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    auto* restoreText = new QLabel(text("restoring"), restoreInner);
+    auto* restoreText = new ui::TextLabel(text("restoring"), restoreInner);
     restoreText->setObjectName(QStringLiteral("auth-restore-text"));
-    restoreText->setStyleSheet(QStringLiteral("color: #e8ebff;"));
+    restoreText->setInk(QColor::fromRgb(0xE8EBFF));
     restoreColumn->addWidget(restoreText, 0, Qt::AlignCenter);
     restoreColumn->addStretch();
 }
@@ -768,8 +769,9 @@ void AuthScreen::buildRegisterForm() {
     reg->addWidget(name.box);
     registerPasswordSlot_ = new QVBoxLayout;
     reg->addLayout(registerPasswordSlot_);
-    passwordNote_ = new QLabel(text("passwordMinimum"), registerForm_);
-    passwordNote_->setStyleSheet(QStringLiteral("color: #64748B;"));
+    auto* passwordNote = new ui::TextLabel(text("passwordMinimum"), registerForm_);
+    passwordNote_ = passwordNote;
+    passwordNote->setInk(QColor::fromRgb(0x64748B));
     reg->addWidget(passwordNote_);
     Field confirm = makeField(QStringLiteral("auth-confirm"), text("confirmPassword"),
                               text("passwordHint"), true, registerForm_);

@@ -4,6 +4,7 @@
 #include "app/screens/support/learning_world_guide.h"
 #include "app/screens/support/vessa_help.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/text_label.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QBoxLayout>
@@ -498,8 +499,8 @@ void AuthAccountChoice::openDropdown() {
         auto* title = new QLabel(copy.text(kindKey(kind, ".title").c_str()), entry);
         title->setStyleSheet(QStringLiteral("font-weight: 700;"));
         words->addWidget(title);
-        auto* subtitle = new QLabel(copy.text(kindKey(kind, ".subtitle").c_str()), entry);
-        subtitle->setStyleSheet(QStringLiteral("color: #475569;"));
+        auto* subtitle = new ui::TextLabel(copy.text(kindKey(kind, ".subtitle").c_str()), entry);
+        subtitle->setInk(QColor::fromRgb(0x475569));
         words->addWidget(subtitle);
         row->addLayout(words, 1);
         auto* mark = new QLabel(centre == value_ ? QStringLiteral("✓") : QString(), entry);

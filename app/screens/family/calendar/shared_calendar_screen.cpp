@@ -235,10 +235,10 @@ SharedCalendarScreen::SharedCalendarScreen(SharedCalendarScreenInput input, QWid
             nav->pop();
     });
     barRow->addWidget(back);
-    auto* title = bits::plainLabel(QStringLiteral("My Schedule"), bar, false);
+    auto* title =
+        bits::inkedPlainLabel(QStringLiteral("My Schedule"), QColor::fromRgb(0xF5F6FF), bar, false);
     title->setObjectName(QStringLiteral("calendar-title"));
     title->setFont(bits::familyFont(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     barRow->addWidget(title, 1);
     refresh_ = new QToolButton(bar);
     refresh_->setObjectName(QStringLiteral("calendar-refresh"));
@@ -281,9 +281,8 @@ SharedCalendarScreen::SharedCalendarScreen(SharedCalendarScreenInput input, QWid
     }
     views->addStretch(1);
     column->addLayout(views);
-    viewLine_ = bits::plainLabel(QString(), body);
+    viewLine_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xBCC6D9), body);
     viewLine_->setObjectName(QStringLiteral("calendar-view-line"));
-    viewLine_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     column->addWidget(viewLine_);
 
     auto* periods = new QHBoxLayout();
@@ -336,13 +335,11 @@ SharedCalendarScreen::SharedCalendarScreen(SharedCalendarScreenInput input, QWid
     progress_->setFixedHeight(2);
     progress_->setTextVisible(false);
     column->addWidget(progress_);
-    loadingLine_ = bits::plainLabel(QString(), body);
+    loadingLine_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xBCC6D9), body);
     loadingLine_->setObjectName(QStringLiteral("calendar-loading"));
-    loadingLine_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     column->addWidget(loadingLine_);
-    message_ = bits::plainLabel(QString(), body);
+    message_ = bits::inkedPlainLabel(QString(), QColor(kAmber.rgb()), body);
     message_->setObjectName(QStringLiteral("calendar-message"));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
     column->addWidget(message_);
 
     waiting_ = new QFrame(body);
@@ -360,11 +357,10 @@ SharedCalendarScreen::SharedCalendarScreen(SharedCalendarScreenInput input, QWid
     waitingTitle_->setObjectName(QStringLiteral("calendar-waiting-title"));
     waitingTitle_->setFont(bits::familyFont(15, QFont::DemiBold));
     waitingTexts->addWidget(waitingTitle_);
-    auto* subtitle = bits::plainLabel(
+    auto* subtitle = bits::inkedPlainLabel(
         QStringLiteral(
             "Rewards and centre requests are confirmed only after the server accepts them."),
-        waiting_);
-    subtitle->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
+        QColor::fromRgb(0xBCC6D9), waiting_);
     waitingTexts->addWidget(subtitle);
     waitingRow->addLayout(waitingTexts, 1);
     discardAll_ = new QPushButton(QStringLiteral("Discard rejected"), waiting_);
@@ -734,15 +730,13 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
     auto* title = bits::plainLabel(entryText(entry, "title"), frame);
     title->setFont(bits::familyFont(19, QFont::DemiBold));
     texts->addWidget(title);
-    auto* when = bits::plainLabel(timeLine(entry), frame);
+    auto* when = bits::inkedPlainLabel(timeLine(entry), QColor::fromRgb(0xBCC6D9), frame);
     when->setObjectName(QStringLiteral("calendar-card-time"));
-    when->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     texts->addWidget(when);
     const QString players = playersLine(entry);
     if (!players.isEmpty()) {
-        auto* who = bits::plainLabel(players, frame);
+        auto* who = bits::inkedPlainLabel(players, QColor::fromRgb(0xBCC6D9), frame);
         who->setObjectName(QStringLiteral("calendar-card-players"));
-        who->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
         texts->addWidget(who);
     }
     if (kind == QLatin1String("mission") || missionEntry(entry)) {
@@ -755,8 +749,7 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
             world = QStringLiteral("Tessaly");
         if (entryText(entry, "characterId") == QLatin1String("vessa"))
             world += QStringLiteral(" · Vessa Dravek");
-        auto* line = bits::plainLabel(world, frame);
-        line->setStyleSheet(QStringLiteral("color: #9BDCFF;"));
+        auto* line = bits::inkedPlainLabel(world, QColor::fromRgb(0x9BDCFF), frame);
         texts->addWidget(line);
     }
     top->addLayout(texts, 1);
@@ -809,9 +802,8 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
     else if (rejection)
         syncError = rejection;
     if (syncError) {
-        auto* error = bits::plainLabel(*syncError, frame);
+        auto* error = bits::inkedPlainLabel(*syncError, QColor(kAmber.rgb()), frame);
         error->setObjectName(QStringLiteral("calendar-card-error"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
         column->addWidget(error);
     }
     if (busyKeys_.contains(key)) {

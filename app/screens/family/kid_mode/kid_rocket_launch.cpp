@@ -4,6 +4,7 @@
 #include "app/screens/family/kid_mode/kid_mode_copy.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
 
 #include <QAccessible>
@@ -209,7 +210,8 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
         auto* column = new QVBoxLayout(caption_);
         column->setContentsMargins(24, 0, 24, 0);
         column->setSpacing(8);
-        title_ = new QLabel(caption_);
+        auto* title = new ui::TextLabel({}, caption_);
+        title_ = title;
         title_->setObjectName(QStringLiteral("kid-rocket-title"));
         title_->setTextFormat(Qt::PlainText);
         title_->setAlignment(Qt::AlignHCenter);
@@ -218,8 +220,9 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
         big.setPixelSize(32);
         big.setWeight(QFont::Black);
         title_->setFont(big);
-        title_->setStyleSheet(QStringLiteral("color: white;"));
-        line_ = new QLabel(caption_);
+        title->setInk(Qt::white);
+        auto* line = new ui::TextLabel({}, caption_);
+        line_ = line;
         line_->setObjectName(QStringLiteral("kid-rocket-line"));
         line_->setTextFormat(Qt::PlainText);
         line_->setAlignment(Qt::AlignHCenter);
@@ -227,7 +230,7 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
         QFont small = line_->font();
         small.setPixelSize(18);
         line_->setFont(small);
-        line_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210);"));
+        line->setInk(QColor(255, 255, 255, 210));
         column->addWidget(title_);
         column->addWidget(line_);
         arranged->addWidget(caption_);

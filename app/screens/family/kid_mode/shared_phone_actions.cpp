@@ -15,6 +15,7 @@
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QGraphicsOpacityEffect>
@@ -125,9 +126,9 @@ private:
     int maxWidth_;
 };
 
-QLabel* kidModeLabel(const QString& text, QWidget* parent, const QString& name, qreal points = 0,
-                     bool bold = false) {
-    auto* label = new QLabel(text, parent);
+ui::TextLabel* kidModeLabel(const QString& text, QWidget* parent, const QString& name,
+                            qreal points = 0, bool bold = false) {
+    auto* label = new ui::TextLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -289,13 +290,13 @@ QCoro::Task<std::optional<QString>> parentPinDialog(QWidget* context, bool setup
         layout->addWidget(confirm);
     }
     auto* error = kidModeLabel(QString(), card, QStringLiteral("parent-pin-error"));
-    error->setStyleSheet(QStringLiteral("color: #b91c1c;"));
+    error->setInk(QColor::fromRgb(0xB91C1C));
     error->hide();
     layout->addWidget(error);
     auto* note = kidModeLabel(t("Connect to unlock. If you forget your PIN, sign out of Kid Mode "
                                 "and sign in as the parent again."),
                               card, QStringLiteral("parent-pin-note"));
-    note->setStyleSheet(QStringLiteral("color: #4b5563;"));
+    note->setInk(QColor::fromRgb(0x4B5563));
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -376,12 +377,12 @@ QCoro::Task<std::optional<bool>> kidModeProtectionDialog(QWidget* context) {
     auto* pinNote =
         kidModeLabel(t("Use your parent PIN to come back. This keeps parent controls protected."),
                      card, QStringLiteral("kid-mode-protection-pin-note"));
-    pinNote->setStyleSheet(QStringLiteral("color: #4b5563;"));
+    pinNote->setInk(QColor::fromRgb(0x4B5563));
     layout->addWidget(pinNote);
     auto* tapNote = kidModeLabel(
         t("Come back with one tap. Anyone holding this phone can return to Parent Mode."), card,
         QStringLiteral("kid-mode-protection-tap-note"));
-    tapNote->setStyleSheet(QStringLiteral("color: #4b5563;"));
+    tapNote->setInk(QColor::fromRgb(0x4B5563));
     layout->addWidget(tapNote);
     auto* oneTap = kidModeButton(t("Enter without a PIN"), card,
                                  QStringLiteral("kid-mode-protection-one-tap"), false);

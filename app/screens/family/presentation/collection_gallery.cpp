@@ -24,16 +24,14 @@ CollectionCard::CollectionCard(CollectionRow row, QColor accent, QWidget* parent
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    title_ = bits::plainLabel(row.title, this);
+    title_ = bits::inkedPlainLabel(row.title, QColor::fromRgb(0xF5F6FF), this);
     title_->setObjectName(QStringLiteral("collection-card-title"));
     title_->setFont(bits::familyFont(15, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(title_);
     if (row.subtitle) {
-        subtitle_ = bits::plainLabel(*row.subtitle, this);
+        subtitle_ = bits::inkedPlainLabel(*row.subtitle, QColor::fromRgb(0xBCC6D9), this);
         subtitle_->setObjectName(QStringLiteral("collection-card-subtitle"));
         subtitle_->setFont(bits::familyFont(13));
-        subtitle_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
         column->addWidget(subtitle_);
     }
     line->addLayout(column, 1);

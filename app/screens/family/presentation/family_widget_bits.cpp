@@ -71,6 +71,15 @@ QPixmap bundlePixmap(const QString& asset, int height) {
     return scaled;
 }
 
+ui::TextLabel* inkedPlainLabel(const QString& text, QColor ink, QWidget* parent, bool wrap) {
+    auto* label = new ui::TextLabel({}, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(wrap);
+    label->setInk(ink);
+    return label;
+}
+
 QLabel* namedPlainLabel(const QString& text, const QString& objectName, const QString& style,
                         QWidget* parent) {
     QLabel* label = plainLabel(text, parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/text_label.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -19,6 +21,9 @@ inline QLabel* plainLabel(const QString& text, QWidget* parent, bool wrap = true
     label->setWordWrap(wrap);
     return label;
 }
+
+// The same in a colour of its own, whatever the page's style sheet says of labels.
+ui::TextLabel* inkedPlainLabel(const QString& text, QColor ink, QWidget* parent, bool wrap = true);
 
 // The same, named for tours and tests, in a style of the page's own.
 QLabel* namedPlainLabel(const QString& text, const QString& objectName, const QString& style,

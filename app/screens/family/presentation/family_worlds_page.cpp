@@ -9,6 +9,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/tessaly_shell.h"
+#include "app/ui/text_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -136,11 +137,11 @@ void FamilyWorldsPage::build() {
     column->setSpacing(18);
     column->addWidget(new KidHome(input, services, content));
     if (!sample.problem.isEmpty()) {
-        auto* problem = new QLabel(sample.problem);
+        auto* problem = new ui::TextLabel(sample.problem);
         problem->setObjectName(QStringLiteral("family-worlds-problem"));
         problem->setTextFormat(Qt::PlainText);
         problem->setWordWrap(true);
-        problem->setStyleSheet(QStringLiteral("color: #ffbd9a;"));
+        problem->setInk(QColor::fromRgb(0xFFBD9A));
         column->addWidget(problem);
     }
     if (world)

@@ -153,10 +153,9 @@ KidStuffGlyphShape kidStuffShapeOf(arcade::CosmeticKind kind) {
 
 QLabel* kidStuffLine(const QString& text, const QString& name, QWidget* parent,
                      QRgb colour = family::zovu::kMuted) {
-    auto* label = bits::plainLabel(text, parent);
+    auto* label = bits::inkedPlainLabel(text, QColor::fromRgb(colour), parent);
     label->setObjectName(name);
     label->setFont(bits::familyFont(14));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
     return label;
 }
 
@@ -344,10 +343,10 @@ QWidget* KidStuffScreen::buildList() {
     const QStringList unlisted = c->unlistedOwnedIds();
 
     auto* heading = new QHBoxLayout();
-    auto* title = bits::plainLabel(QStringLiteral("Look what you’ve collected!"), list);
+    auto* title = bits::inkedPlainLabel(QStringLiteral("Look what you’ve collected!"),
+                                        QColor::fromRgb(0xF5F6FF), list);
     title->setObjectName(QStringLiteral("kid-stuff-heading"));
     title->setFont(bits::familyFont(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     heading->addWidget(title, 1);
     auto* again = new QToolButton(list);
     again->setObjectName(QStringLiteral("kid-stuff-refresh"));
@@ -464,10 +463,10 @@ QWidget* KidStuffScreen::buildList() {
                                                 QColor::fromRgba(zovu::kMuted), 28, line));
             auto* texts = new QVBoxLayout();
             texts->setSpacing(2);
-            auto* name = bits::plainLabel(QStringLiteral("Saved collection item"), line);
+            auto* name = bits::inkedPlainLabel(QStringLiteral("Saved collection item"),
+                                               QColor::fromRgb(0xF5F6FF), line);
             name->setObjectName(QStringLiteral("kid-owned-unlisted-title"));
             name->setFont(bits::familyFont(15, QFont::Bold));
-            name->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
             texts->addWidget(name);
             texts->addWidget(kidStuffLine(QStringLiteral("Owned · item details unavailable"),
                                           QStringLiteral("kid-owned-unlisted-subtitle"), line));

@@ -295,20 +295,17 @@ QWidget* RewardGalaxy::buildTile(const RewardGalaxyTile& tile) {
         picture = kidKindGlyph(tile.item.kind, accent, 64, content);
     }
     column->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* title = bits::plainLabel(tile.title, content);
+    auto* title = bits::inkedPlainLabel(tile.title, QColor::fromRgb(0xF5F6FF), content);
     title->setObjectName(QStringLiteral("galaxy-tile-title"));
     title->setFont(bits::familyFont(16, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(title);
-    auto* source = bits::plainLabel(tile.source, content);
+    auto* source = bits::inkedPlainLabel(tile.source, QColor::fromRgb(0xBCC6D9), content);
     source->setObjectName(QStringLiteral("galaxy-tile-source"));
     source->setFont(bits::familyFont(13));
-    source->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     column->addWidget(source);
-    auto* price = bits::plainLabel(tile.price, content);
+    auto* price = bits::inkedPlainLabel(tile.price, QColor(accent.rgb()), content);
     price->setObjectName(QStringLiteral("galaxy-tile-price"));
     price->setFont(bits::familyFont(14, QFont::Bold));
-    price->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     column->addWidget(price);
     auto* button = new QPushButton(tile.label, content);
     button->setObjectName(QStringLiteral("galaxy-tile-button"));
@@ -341,14 +338,14 @@ void RewardGalaxy::rebuild() {
     column->setContentsMargins(0, 0, 8, 16);
     column->setSpacing(12);
 
-    auto* title = bits::plainLabel(QStringLiteral("Reward Galaxy"), page);
+    auto* title =
+        bits::inkedPlainLabel(QStringLiteral("Reward Galaxy"), QColor::fromRgb(0xF5F6FF), page);
     title->setObjectName(QStringLiteral("reward-galaxy-title"));
     title->setFont(bits::familyFont(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(title);
     auto* line =
-        bits::plainLabel(QStringLiteral("Choose a reward. Its price shows what you need."), page);
-    line->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
+        bits::inkedPlainLabel(QStringLiteral("Choose a reward. Its price shows what you need."),
+                              QColor::fromRgb(0xBCC6D9), page);
     column->addWidget(line);
 
     ZovuWalletInput wallet;
@@ -396,9 +393,8 @@ void RewardGalaxy::rebuild() {
         column->addWidget(again, 0, Qt::AlignLeft);
     }
     if (error_) {
-        auto* warning = bits::plainLabel(*error_, page);
+        auto* warning = bits::inkedPlainLabel(*error_, QColor::fromRgb(0xFFBD9A), page);
         warning->setObjectName(QStringLiteral("reward-galaxy-error"));
-        warning->setStyleSheet(QStringLiteral("color: #FFBD9A;"));
         column->addWidget(warning);
     }
 

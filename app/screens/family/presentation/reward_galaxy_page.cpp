@@ -48,9 +48,9 @@ RewardGalaxyPage::RewardGalaxyPage(const widgets::LearnerComponentServices& serv
     auto* content = new QWidget;
     body_ = new QVBoxLayout(content);
     body_->setContentsMargins(20, 16, 20, 0);
-    status_ = bits::plainLabel(QStringLiteral("Loading your rewards…"), content);
+    status_ = bits::inkedPlainLabel(QStringLiteral("Loading your rewards…"),
+                                    QColor::fromRgb(0xBCC6D9), content);
     status_->setObjectName(QStringLiteral("reward-galaxy-page-status"));
-    status_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     body_->addWidget(status_);
     ZovuShellOptions shell;
     shell.title = QStringLiteral("Rewards");

@@ -142,10 +142,9 @@ KidCosmicTile::KidCosmicTile(const widgets::LearnerComponentServices& services,
     name->setObjectName(QStringLiteral("kid-cosmic-name"));
     name->setFont(bits::familyFont(15, QFont::Bold));
     column->addWidget(name);
-    auto* status = bits::plainLabel(goodie_.status, this);
+    auto* status = bits::inkedPlainLabel(goodie_.status, QColor(colour_.rgb()), this);
     status->setObjectName(QStringLiteral("kid-cosmic-status"));
     status->setFont(bits::familyFont(13, QFont::DemiBold));
-    status->setStyleSheet(QStringLiteral("color: %1;").arg(colour_.name()));
     column->addWidget(status);
     if (goodie_.progress) {
         progress_ = new QProgressBar(this);
@@ -160,10 +159,10 @@ KidCosmicTile::KidCosmicTile(const widgets::LearnerComponentServices& services,
                            "border-radius: 4px; }")
                 .arg(colour_.name()));
         column->addWidget(progress_);
-        auto* caption = bits::plainLabel(goodie_.progressCaption, this);
+        auto* caption =
+            bits::inkedPlainLabel(goodie_.progressCaption, QColor::fromRgb(0xBCC6D9), this);
         caption->setObjectName(QStringLiteral("kid-cosmic-progress-caption"));
         caption->setFont(bits::familyFont(12));
-        caption->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
         column->addWidget(caption);
     }
     if (goodie_.offersBuy) {
@@ -181,10 +180,10 @@ KidCosmicTile::KidCosmicTile(const widgets::LearnerComponentServices& services,
         });
         column->addWidget(buy_);
     }
-    auto* explore = bits::plainLabel(kidShopText(QStringLiteral("Tap to explore"), af), this);
+    auto* explore = bits::inkedPlainLabel(kidShopText(QStringLiteral("Tap to explore"), af),
+                                          QColor::fromRgb(0xBCC6D9), this);
     explore->setObjectName(QStringLiteral("kid-cosmic-explore"));
     explore->setFont(bits::familyFont(11));
-    explore->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     column->addWidget(explore);
     column->addStretch(1);
     setAccessibleName(goodie_.look.name + QStringLiteral(", ") + goodie_.status);

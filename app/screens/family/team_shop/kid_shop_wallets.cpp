@@ -118,21 +118,18 @@ KidWalletCard::KidWalletCard(QString id, Glyph glyph, QColor colour, QString tit
     column->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(28, 0, 0, 0);
-    title_ = bits::plainLabel(title, this, false);
+    title_ = bits::inkedPlainLabel(title, QColor(colour.rgb()), this, false);
     title_->setObjectName(objectName() + QStringLiteral("-title"));
     title_->setFont(bits::familyFont(14, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     titleRow->addWidget(title_, 1);
     column->addLayout(titleRow);
-    value_ = bits::plainLabel(QString(), this, false);
+    value_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xF5F6FF), this, false);
     value_->setObjectName(objectName() + QStringLiteral("-value"));
     value_->setFont(bits::familyFont(26, QFont::ExtraBold));
-    value_->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
     column->addWidget(value_);
-    caption_ = bits::plainLabel(QString(), this);
+    caption_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xBCC6D9), this);
     caption_->setObjectName(objectName() + QStringLiteral("-caption"));
     caption_->setFont(bits::familyFont(12));
-    caption_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     column->addWidget(caption_);
 }
 
@@ -205,10 +202,9 @@ KidShopWallets::KidShopWallets(KidShopWalletsInput input, QWidget* parent)
     hello_->setObjectName(QStringLiteral("kid-shop-greeting"));
     hello_->setFont(bits::familyFont(20, QFont::ExtraBold));
     words->addWidget(hello_);
-    line_ = bits::plainLabel(QString(), greeting);
+    line_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xBCC6D9), greeting);
     line_->setObjectName(QStringLiteral("kid-shop-greeting-line"));
     line_->setFont(bits::familyFont(13));
-    line_->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
     words->addWidget(line_);
     row->addLayout(words, 1);
     column->addWidget(new ZovuPanel(greeting, QColor::fromRgba(zovu::kLavender), 16, this));
@@ -224,10 +220,9 @@ KidShopWallets::KidShopWallets(KidShopWalletsInput input, QWidget* parent)
     area->cards.assign(cards_.begin(), cards_.end());
     column->addWidget(area);
 
-    checking_ = bits::plainLabel(QString(), this);
+    checking_ = bits::inkedPlainLabel(QString(), QColor::fromRgb(0xFFBD9A), this);
     checking_->setObjectName(QStringLiteral("kid-shop-checking"));
     checking_->setFont(bits::familyFont(12));
-    checking_->setStyleSheet(QStringLiteral("color: #FFBD9A;"));
     column->addWidget(checking_);
     refresh();
 }

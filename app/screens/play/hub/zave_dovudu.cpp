@@ -18,6 +18,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QApplication>
@@ -639,8 +640,8 @@ QWidget* ZaveDovudu::buildMissingStory() {
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
-    auto* slugLine = new QLabel(s("Student slug: ") + slug, page);
-    slugLine->setStyleSheet(s("color: rgba(255, 255, 255, 140);"));
+    auto* slugLine = new ui::TextLabel(s("Student slug: ") + slug, page);
+    slugLine->setInk(QColor(255, 255, 255, 140));
     slugLine->setAlignment(Qt::AlignCenter);
     layout->addWidget(slugLine);
     auto* back = new QPushButton(s("Back"), page);

@@ -2,6 +2,7 @@
 
 #include "app/screens/play/lesson_widgets.h"
 #include "app/screens/play/presentation/section_reward_burst.h"
+#include "app/ui/text_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -87,10 +88,10 @@ SectionPendingRewards::SectionPendingRewards(gamification::SectionRewardFeedback
     column->setSpacing(8);
     const QString heading =
         afrikaans ? QStringLiteral("Geskatte belonings") : QStringLiteral("Estimated rewards");
-    auto* title = new QLabel(heading, this);
+    auto* title = new ui::TextLabel(heading, this);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(lessonFont(QStringLiteral("Sen"), 14));
-    title->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    title->setInk(QColor(255, 255, 255, 178));
     column->addWidget(title);
     auto* row = new QWidget(this);
     auto* flow = new FlowLayout(10, 8, Qt::AlignHCenter, row);

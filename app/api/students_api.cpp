@@ -102,15 +102,16 @@ QString bodyText(const http::HttpError& e) {
 
 StudentDto StudentDto::fromJson(const Json& map) {
     StudentDto dto;
-    dto.raw = map.is_object() ? map : Json::object();
+    Json raw = map.is_object() ? map : Json::object();
     for (const char* key : {"student_slug", "slug", "studentNumber"}) {
-        const auto it = dto.raw.find(key);
-        if (it != dto.raw.end() && !it->is_null()) {
+        const auto it = raw.find(key);
+        if (it != raw.end() && !it->is_null()) {
             dto.slug = studentText(*it);
             break;
         }
     }
-    dto.raw["student_slug"] = json::toStd(dto.slug);
+    raw["student_slug"] = json::toStd(dto.slug);
+    dto.learner = db::LearnerRow::fromJson(raw);
     return dto;
 }
 
@@ -265,12 +266,15 @@ QCoro::Task<QList<StudentDto>> StudentsApi::getGuardianStudents(QString userSlug
     debugLog(QStringLiteral("Guardian roster count=") + QString::number(students.size()));
     if (students.isEmpty())
         debugLog(QStringLiteral("Guardian roster empty."));
-    for (const StudentDto& s : students)
+    for (const StudentDto& s : students) {
+        // As the server sent them.
+        const Json sent = s.toJson();
         debugLog(QStringLiteral("Guardian roster student slug=") + s.slug +
-                 QStringLiteral(" online_access=") + studentField(s.raw, "online_access") +
-                 QStringLiteral(" online_language=") + studentField(s.raw, "online_language") +
-                 QStringLiteral(" online_level=") + studentField(s.raw, "online_level") +
-                 QStringLiteral(" online_story=") + studentField(s.raw, "online_story"));
+                 QStringLiteral(" online_access=") + studentField(sent, "online_access") +
+                 QStringLiteral(" online_language=") + studentField(sent, "online_language") +
+                 QStringLiteral(" online_level=") + studentField(sent, "online_level") +
+                 QStringLiteral(" online_story=") + studentField(sent, "online_story"));
+    }
     co_return students;
 }
 

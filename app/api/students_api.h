@@ -4,6 +4,7 @@
 #include "app/api/backend_config.h"
 #include "app/api/session_links.h"
 #include "app/core/json.h"
+#include "app/db_helper/learner_row.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,13 +14,16 @@
 
 namespace tessaly::api {
 
-// A learner as a back-end sent it; every value but the slug is read from raw by its users.
+// A learner as a back-end's list sends it: the learner record, and the slug the lists know it
+// by (its "student_slug", else "slug", else "studentNumber", as text).
 struct StudentDto {
     QString slug;
-    Json raw = Json::object(); // the server's map with student_slug set to slug
+    db::LearnerRow learner;
 
     static StudentDto fromJson(const Json& map);
-    Json toJson() const { return raw; }
+    // The server's map as it came, with "student_slug" set to the slug: what is stored and
+    // cached.
+    Json toJson() const { return learner.toJson(); }
 };
 
 struct StudentFetchResult {

@@ -3,6 +3,8 @@
 #include "app/core/json_variant.h"
 #include "app/core/variant_kind.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 #include <iterator>
 #include <variant>
@@ -161,6 +163,40 @@ std::optional<QVariant> wireValue(const Column& column, const Json& value) {
     return std::nullopt;
 }
 
+// The spelling fromJson takes a column from: the first with a value, blank text counting as
+// none, as the store picks; else the first given; none when neither is there.
+const char* wireKey(const Column& column, const Json& object) {
+    const auto filled = [&object](const char* key) {
+        const Json& v = json::member(object, key);
+        return !v.is_null() && !(v.is_string() && json::toQString(v).trimmed().isEmpty());
+    };
+    const char* used = nullptr;
+    for (const char* key : {column.name, column.alias}) {
+        if (!key || !object.contains(key))
+            continue;
+        if (!used || (!filled(used) && filled(key)))
+            used = key;
+    }
+    return used;
+}
+
+// The column's member as a back-end's value reads into it; none when it cannot hold it.
+std::optional<LearnerRow> readInto(const Column& column, const Json& value) {
+    LearnerRow learner;
+    const std::optional<QVariant> v = wireValue(column, value);
+    if (!v || !take(learner, column, *v))
+        return std::nullopt;
+    return learner;
+}
+
+bool sameMember(const LearnerRow& a, const LearnerRow& b, const Column& column) {
+    return std::visit([&](auto field) { return a.*field == b.*field; }, column.field);
+}
+
+bool memberPresent(const LearnerRow& learner, const Column& column) {
+    return std::visit([&](auto field) { return (learner.*field).present; }, column.field);
+}
+
 } // namespace
 
 LearnerRow LearnerRow::fromRow(const QVariantMap& row) {
@@ -199,21 +235,11 @@ LearnerRow LearnerRow::fromJson(const Json& object) {
     LearnerRow learner;
     if (!object.is_object())
         return learner;
+    learner.wire.read = object;
     Json rest = object;
+    // No two columns share a spelling, so each is picked from the object as it came.
     for (const Column& column : kColumns) {
-        // The first spelling with a value, blank text counting as none, as the store picks;
-        // else the first given.
-        const auto filled = [&rest](const char* key) {
-            const Json& v = rest[key];
-            return !v.is_null() && !(v.is_string() && json::toQString(v).trimmed().isEmpty());
-        };
-        const char* used = nullptr;
-        for (const char* key : {column.name, column.alias}) {
-            if (!key || !rest.contains(key))
-                continue;
-            if (!used || (!filled(used) && filled(key)))
-                used = key;
-        }
+        const char* used = wireKey(column, object);
         if (!used)
             continue;
         const std::optional<QVariant> value = wireValue(column, rest[used]);
@@ -225,7 +251,48 @@ LearnerRow LearnerRow::fromJson(const Json& object) {
 }
 
 Json LearnerRow::toJson() const {
-    return json::fromVariantMap(toRow());
+    const Json& read = wire.read;
+    if (!read.is_object())
+        return json::fromVariantMap(toRow());
+    // The columns fromJson filled, by the key each was read from.
+    QHash<QString, qsizetype> filledFrom;
+    for (qsizetype i = 0; i < qsizetype(std::size(kColumns)); ++i) {
+        const Column& column = kColumns[i];
+        if (const char* used = wireKey(column, read); used && readInto(column, read[used]))
+            filledFrom.insert(QString::fromLatin1(used), i);
+    }
+    Json out = Json::object();
+    QList<bool> placed(qsizetype(std::size(kColumns)), false);
+    QSet<QString> placedExtras;
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (const auto at = filledFrom.constFind(key); at != filledFrom.cend()) {
+            const Column& column = kColumns[at.value()];
+            placed[at.value()] = true;
+            if (!memberPresent(*this, column))
+                continue;
+            // The value as it came while the member holds what it read as: "3" stays text.
+            out[it.key()] = sameMember(*readInto(column, it.value()), *this, column)
+                                ? it.value()
+                                : json::fromVariant(columnValue(*this, column));
+            continue;
+        }
+        const auto kept = extra.constFind(key);
+        if (kept == extra.cend())
+            continue;
+        placedExtras.insert(key);
+        out[it.key()] = json::toVariant(it.value()) == kept.value()
+                            ? it.value()
+                            : json::fromVariant(kept.value());
+    }
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        if (!placedExtras.contains(it.key()))
+            out[json::toStd(it.key())] = json::fromVariant(it.value());
+    // A column wins over an extra key of its name, as in toRow.
+    for (qsizetype i = 0; i < qsizetype(std::size(kColumns)); ++i)
+        if (!placed[i] && memberPresent(*this, kColumns[i]))
+            out[kColumns[i].name] = json::fromVariant(columnValue(*this, kColumns[i]));
+    return out;
 }
 
 const QStringList& LearnerRow::columnNames() {

@@ -68,6 +68,18 @@ struct LearnerRow {
 
     QVariantMap extra;
 
+    // What fromJson read, so that toJson gives a back-end's learner back as it came. It is no
+    // part of the value: two learners holding the same are equal whatever form they came in.
+    class WireForm {
+    public:
+        bool operator==(const WireForm&) const { return true; }
+
+    private:
+        friend struct LearnerRow;
+        Json read;
+    };
+    WireForm wire;
+
     static LearnerRow fromRow(const QVariantMap& row);
     static QList<LearnerRow> fromRows(const QList<QVariantMap>& rows);
     // The columns the row carries (NULL ones too) and the extra keys; a column wins over an
@@ -78,6 +90,10 @@ struct LearnerRow {
     // reads for it ("student_slug", "franchiseId", "guardianSlug", ...), numbers as text and text
     // as numbers through the tolerant readers; every other key in `extra`.
     static LearnerRow fromJson(const Json& object);
+    // A learner fromJson read comes back as it was read: its keys in their order under their
+    // spellings, each value of its kind, wherever the members still hold what was read; a member
+    // changed since has its new value at its key, one set since is added. Any other learner is
+    // toRow's map.
     Json toJson() const;
 
     // The column names the record has a field for, in the table's order.

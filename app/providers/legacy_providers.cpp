@@ -40,7 +40,7 @@ QCoro::Task<QList<api::StudentDto>> fetchStudents(std::shared_ptr<api::StudentsA
         session.franchiseId.isEmpty() ? QStringLiteral("-1") : session.franchiseId;
     db::DBHelper& local = database();
     for (const api::StudentDto& learner : result.students) {
-        auto store = local.upsertStudentFromApi(db::variantMapFromJson(learner.raw), centre);
+        auto store = local.upsertStudentFromApi(db::variantMapFromJson(learner.toJson()), centre);
         co_await std::move(store);
     }
     co_return result.students;

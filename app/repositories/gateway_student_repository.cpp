@@ -212,7 +212,7 @@ QCoro::Task<QList<StudentDto>> GatewayStudentRepository::listOnline(ListOptions 
         storeKey = context.tenantIds.first();
 
     for (const StudentDto& s : students) {
-        auto upsert = deps_.database->upsertStudentFromApi(db::variantMapFromJson(s.raw),
+        auto upsert = deps_.database->upsertStudentFromApi(db::variantMapFromJson(s.toJson()),
                                                            storeKey.value_or(QString()));
         co_await std::move(upsert);
         deps_.startRosterPush(s.slug, storeKey);

@@ -80,7 +80,8 @@ struct BenchDashboard {
         for (int i = 0; i < kChildren; ++i) {
             api::StudentDto dto;
             dto.slug = QString::fromStdString(childSlug(i));
-            dto.raw = Json{{"slug", childSlug(i)}, {"name", "Child " + std::to_string(i)}};
+            dto.learner = db::LearnerRow::fromJson(
+                Json{{"slug", childSlug(i)}, {"name", "Child " + std::to_string(i)}});
             r.students.append(dto);
         }
         r.guardianStudents = r.students;

@@ -79,7 +79,7 @@ TEST(StudentsApi, GuardianPathsFallThroughOnlyOnTheListedStatuses) {
     f.legacyServer.on("GET", "/api/guardians/g1/students", FakeResponse::json(200, kTwo));
     const auto result = f.fetch("", "Guardian", "g1");
     EXPECT_EQ(RosterFixture::slugs(result.guardianStudents), (QStringList{"s1", "n2"}));
-    EXPECT_EQ(result.students.first().raw["student_slug"], "s1");
+    EXPECT_EQ(result.students.first().toJson()["student_slug"], "s1");
 
     f.legacyServer.on("GET", "/api/guardian/g2/students",
                       FakeResponse::json(401, Json{{"message", "Session expired"}}));

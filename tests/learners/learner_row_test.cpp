@@ -163,15 +163,15 @@ TEST_F(LearnerRowRoundTrip, ALearnerFromTheServerIsStoredAsItWasRead) {
     ASSERT_TRUE(answer);
     const QList<api::StudentDto> fetched = api::StudentsApi::parseStudentList(*answer);
     ASSERT_EQ(fetched.size(), 1);
-    const LearnerRow fromServer = LearnerRow::fromJson(fetched.first().raw);
+    const LearnerRow fromServer = LearnerRow::fromJson(fetched.first().toJson());
     EXPECT_EQ(fromServer.slug, db::Given<QString>(QStringLiteral("ana-1")));
     EXPECT_EQ(fromServer.parentId, db::Given<qint64>(7));
     EXPECT_EQ(fromServer.onlineLevel, db::Given<QString>(QStringLiteral("4")));
     EXPECT_EQ(fromServer.onlineTicketSelected, db::Given<qint64>(0));
     EXPECT_EQ(fromServer.extra.value(QStringLiteral("nickname")), QVariant("Annie"));
 
-    ASSERT_TRUE(runTask(
-        tmp.helper().upsertStudentFromApi(db::variantMapFromJson(fetched.first().raw), QString())));
+    ASSERT_TRUE(runTask(tmp.helper().upsertStudentFromApi(
+        db::variantMapFromJson(fetched.first().toJson()), QString())));
     const QList<QVariantMap> read = runTask(tmp.helper().getStudentBySlug(QStringLiteral("ana-1")));
     ASSERT_EQ(read.size(), 1);
     const QVariantMap stored = LearnerRow::fromRow(read.first()).toRow();
@@ -198,4 +198,54 @@ TEST(LearnerRow, FieldsSetInCodeBecomeTheirColumns) {
               learnerMap({{"slug", QStringLiteral("dee")},
                           {"online_percep_spelling_adv_speed", QStringLiteral("50")},
                           {"parent_id", -1}}));
+}
+
+TEST(LearnerRow, ALearnerFromTheServerComesBackAsItWasSent) {
+    // What is stored and cached is the server's learner as it came: key order, spellings and the
+    // kinds of its numbers and flags, the keys of no column in their places.
+    const std::vector<const char*> answers{
+        R"({"student_slug": "ana-1", "nickname": "Annie", "school_grade": 3,
+            "franchiseId": "centre-9", "parent_id": "7", "online_access": true,
+            "online_level": 4, "stats": {"z": 1, "a": [2, null, "x"]}, "online_story": null,
+            "preferred_wpm": 90.5, "narration_enabled": 1.0, "name": "Ana"})",
+        // Both spellings of a column: the blank one stays aside.
+        R"({"slug": "  ", "student_slug": "ben", "guardianSlug": "g", "guardian_slug": null})",
+        // A value its column cannot hold.
+        R"({"name": ["Cy"], "online_ticket_selected": "no", "id": 12, "avatar": {"x": 1}})",
+        R"({})",
+    };
+    for (const char* text : answers) {
+        SCOPED_TRACE(text);
+        const std::optional<Json> sent = json::parse(QByteArray(text));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(LearnerRow::fromJson(*sent).toJson().dump(), sent->dump());
+
+        // The list's learner carries its slug under "student_slug", as the lists always kept it.
+        const api::StudentDto listed = api::StudentDto::fromJson(*sent);
+        Json kept = *sent;
+        kept["student_slug"] = json::toStd(listed.slug);
+        EXPECT_EQ(listed.toJson().dump(), kept.dump());
+        EXPECT_EQ(LearnerRow::fromJson(listed.toJson()), listed.learner);
+    }
+}
+
+TEST(LearnerRow, MembersChangedAfterReadingAreWrittenWhereTheyCame) {
+    const std::optional<Json> sent = json::parse(QByteArray(
+        R"({"student_slug": "ana-1", "online_level": 4, "nickname": "Annie",
+            "online_access": "1", "avatar": "owl.png", "name": "Ana"})"));
+    ASSERT_TRUE(sent);
+    LearnerRow learner = LearnerRow::fromJson(*sent);
+    learner.onlineLevel = QStringLiteral("5"); // changed: the new value at its key
+    learner.avatar = db::Given<QString>();     // left out: its key goes
+    learner.extra.insert(QStringLiteral("nickname"), QStringLiteral("Ann"));
+    learner.learningLanguage = QStringLiteral("English"); // set: added after what came
+    learner.extra.insert(QStringLiteral("colour"), QStringLiteral("red"));
+    EXPECT_EQ(learner.toJson().dump(),
+              json::parse(QByteArray(
+                              R"({"student_slug": "ana-1", "online_level": "5",
+                                  "nickname": "Ann", "online_access": "1", "name": "Ana",
+                                  "colour": "red", "learning_language": "English"})"))
+                  ->dump());
+    // Equal whatever form it came in.
+    EXPECT_EQ(LearnerRow::fromRow(learner.toRow()), learner);
 }

@@ -84,7 +84,7 @@ inline Json learner(const char* slug, const char* name) {
 inline api::StudentDto studentDto(Json raw) {
     api::StudentDto dto;
     dto.slug = json::toQString(json::member(raw, "slug"));
-    dto.raw = std::move(raw);
+    dto.learner = db::LearnerRow::fromJson(raw);
     return dto;
 }
 

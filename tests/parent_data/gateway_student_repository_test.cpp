@@ -40,9 +40,9 @@ TEST(GatewayStudents, LearnersAreStoredWithTheirSavedSettingsAndPushedInServerOr
 
     const auto list = runTask(f.repo->listStudents());
     EXPECT_EQ(slugsOf(list), (QStringList{"zoe", "abe"}));
-    EXPECT_EQ(list[0].raw["online_reading_speed"], 180);
-    EXPECT_EQ(list[0].raw["online_story"], "FARM") << "a blank saved value is not laid over";
-    EXPECT_EQ(list[0].raw["online_level"], "2") << "nor is a null one";
+    EXPECT_EQ(list[0].toJson()["online_reading_speed"], 180);
+    EXPECT_EQ(list[0].toJson()["online_story"], "FARM") << "a blank saved value is not laid over";
+    EXPECT_EQ(list[0].toJson()["online_level"], "2") << "nor is a null one";
     EXPECT_EQ(f.tmp.value("SELECT online_reading_speed FROM students WHERE slug = 'zoe'").toInt(),
               180);
     EXPECT_EQ(f.tmp.value("SELECT franchise_id FROM students WHERE slug = 'abe'").toString(), "c1");
@@ -173,7 +173,7 @@ TEST(GatewayStudents, LinkedLearnersAreReadStrictly) {
             const auto list = runTask(std::move(task));
             EXPECT_EQ(slugsOf(list), c.slugs) << c.name;
             if (c.slugs == QStringList{"a"})
-                EXPECT_EQ(list[0].raw["online_reading_speed"], 200) << c.name;
+                EXPECT_EQ(list[0].toJson()["online_reading_speed"], 200) << c.name;
         } else if (c.error == "gateway") {
             try {
                 runTask(std::move(task));

@@ -208,15 +208,17 @@ std::string gateway(const QByteArray& input) {
     TenantConfig::fromProfile(map);
     for (const Json* body : {&map, &list}) {
         for (const auto& student : api::StudentsApi::parseStudentList(*body)) {
-            if (json::toQString(student.raw.value("student_slug", Json())) != student.slug)
-                return "a learner's slug is not the one kept with it: " + shown(student.raw);
+            const Json sent = student.toJson();
+            if (json::toQString(sent.value("student_slug", Json())) != student.slug)
+                return "a learner's slug is not the one kept with it: " + shown(sent);
         }
         api::NodeBackendApi::extractItems(*body);
     }
     if (const auto items = map.find("items"); items != map.end() && items->is_array()) {
         for (const Json& item : *items) {
-            if (item.is_object())
-                api::StudentDto::fromJson(item);
+            // What is stored and cached is the learner as it came.
+            if (item.is_object() && db::LearnerRow::fromJson(item).toJson().dump() != item.dump())
+                return "a learner does not come back as it was read: " + shown(item);
         }
     }
     const QString email = QStringLiteral("family@example.org");

@@ -27,6 +27,10 @@ FamilyChild readFamilyChild(const Json& row, bool isStudent) {
     c.learningLanguage_ = json::readNonBlank(row, {"learning_language", "language"});
     c.language_ = json::readNonBlank(row, {"language"});
     c.cloudId_ = json::readString(row, {"cloud_id"});
+    c.namedCentre_ =
+        firstNonEmptyString({json::member(row, "franchise_id"), json::member(row, "franchiseId"),
+                             json::member(row, "franchise_slug"), json::member(row, "centreId"),
+                             json::member(row, "centre_id")});
     return c;
 }
 

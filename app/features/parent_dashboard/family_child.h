@@ -49,6 +49,9 @@ public:
     const std::optional<QString>& language() const { return language_; }
     // A player's `cloud_id` as text.
     const std::optional<QString>& cloudId() const { return cloudId_; }
+    // The centre a learner names itself: `franchise_id`, `franchiseId`, `franchise_slug`,
+    // `centreId` or `centre_id`, the first not blank, trimmed.
+    const std::optional<QString>& namedCentre() const { return namedCentre_; }
 
     bool operator==(const FamilyChild& other) const { return row_ == other.row_; }
 
@@ -68,6 +71,7 @@ private:
     std::optional<QString> learningLanguage_;
     std::optional<QString> language_;
     std::optional<QString> cloudId_;
+    std::optional<QString> namedCentre_;
 };
 
 } // namespace tessaly::parent

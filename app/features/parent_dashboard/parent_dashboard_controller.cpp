@@ -31,7 +31,7 @@ QList<Json> dashboardRawsOf(const QList<api::StudentDto>& students) {
     QList<Json> out;
     out.reserve(students.size());
     for (const api::StudentDto& s : students)
-        out.append(s.raw);
+        out.append(s.toJson());
     return out;
 }
 
@@ -704,12 +704,9 @@ ParentDashboardController::loadGuardianFromSession(Self self,
     for (const api::StudentDto& student : result.students) {
         if (!self || !self->sameAdultScope(revision, scope))
             co_return true;
-        const std::optional<QString> own = firstNonEmptyString(
-            {json::member(student.raw, "franchise_id"), json::member(student.raw, "franchiseId"),
-             json::member(student.raw, "franchise_slug"), json::member(student.raw, "centreId"),
-             json::member(student.raw, "centre_id")});
+        const bool ownCentre = learnerFromJson(student.toJson()).namedCentre().has_value();
         try {
-            auto upsert = store.storeServerLearner(student, own ? QString() : franchiseId);
+            auto upsert = store.storeServerLearner(student, ownCentre ? QString() : franchiseId);
             if (co_await std::move(upsert))
                 ++stored;
         } catch (...) {

@@ -51,7 +51,8 @@ QCoro::Task<QList<FamilyChild>> DbParentDashboardStore::arcadePlayersOfParent(qi
 
 QCoro::Task<bool> DbParentDashboardStore::storeServerLearner(api::StudentDto learner,
                                                              QString centreId) {
-    auto upsert = db_.upsertStudentFromApi(json::toVariantMap(learner.raw), std::move(centreId));
+    auto upsert =
+        db_.upsertStudentFromApi(json::toVariantMap(learner.toJson()), std::move(centreId));
     co_return co_await std::move(upsert);
 }
 

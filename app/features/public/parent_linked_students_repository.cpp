@@ -162,13 +162,12 @@ QCoro::Task<StudentFetchResult> ParentLinkedStudentsRepository::fetch(SessionDat
             QList<StudentDto> local;
             for (const db::SqlRow& row : rows) {
                 StudentDto dto = StudentDto::fromJson(db::rowToJson(row));
+                // The list's slug, the row's own slug or its student number.
                 bool match = wanted.contains(dto.slug.trimmed());
-                for (const char* k : {"slug", "student_slug", "studentNumber", "student_number"}) {
-                    const auto it = dto.raw.find(k);
-                    if (it != dto.raw.end() && it->is_string() &&
-                        wanted.contains(json::toQString(*it).trimmed()))
+                for (const db::Given<QString>* key :
+                     {&dto.learner.slug, &dto.learner.studentNumber})
+                    if (key->isSet() && wanted.contains(key->value->trimmed()))
                         match = true;
-                }
                 if (match)
                     local << std::move(dto);
             }

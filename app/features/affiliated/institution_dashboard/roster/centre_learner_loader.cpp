@@ -340,7 +340,7 @@ QCoro::Task<LearnerLoadOutcome> CentreLearnerLoader::loadStudentsByFranchise() {
             const QString slug = dto.slug.trimmed();
             if (slug.isEmpty())
                 continue;
-            const QVariantMap row = json::toVariantMap(dto.raw);
+            const QVariantMap row = json::toVariantMap(dto.toJson());
             const QString key = slug.toLower();
             if (!index.contains(key))
                 order << key;

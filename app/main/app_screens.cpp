@@ -145,10 +145,10 @@
 #include "app/features/family/team_shop/team_shop_copy.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 // The parent dashboard: the family home a signed-in parent lands on.
+#include "app/features/parent_dashboard/parent_dashboard_sources.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_services.h"
-#include "app/screens/parent_dashboard/parent_dashboard_sources.h"
 #include "app/screens/parent_documents/evaluation_booking_screen.h"
 #include "app/screens/parent_documents/parent_documents_screens.h"
 // The parent dashboard's child actions, navigation and account sheet.
@@ -692,11 +692,7 @@ parentDashboardServices(const AppServices& services) {
                      std::function<void(const QList<api::StudentDto>&)> onCached) {
                 return facade->fetchStudentsForSession(std::move(session), std::move(onCached));
             };
-        d.fetchHomeTasks = [facade](bool force) -> QCoro::Task<QList<Json>> {
-            auto fetch = facade->fetchIdentityHomeTasks(force);
-            const api::HomeTasksResponse answer = co_await std::move(fetch);
-            co_return answer.tasks;
-        };
+        d.fetchHomeTasks = [facade](bool force) { return parent::facadeHomeTasks(facade, force); };
         d.markHomeTaskViewed = [facade](QString id) {
             return facade->markHomeTaskViewed(std::move(id));
         };
@@ -770,20 +766,8 @@ parentActionServices(const AppServices& services) {
     o.links = services.links;
     const auto node =
         std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(std::move(o)));
-    s->fetchAssignments = [node](QString slug) -> QCoro::Task<QList<Json>> {
-        auto read = node->getCatchupAssignments(std::move(slug));
-        const Json answer = co_await std::move(read);
-        QList<Json> out;
-        const Json* list = &answer;
-        if (answer.is_object())
-            if (const Json* inner = json::find(answer, {"assignments", "items", "data"});
-                inner && inner->is_array())
-                list = inner;
-        if (list->is_array())
-            for (const Json& item : *list)
-                if (item.is_object())
-                    out.append(item);
-        co_return out;
+    s->fetchAssignments = [node](QString slug) {
+        return parent::catchupAssignments(node, std::move(slug));
     };
     if (const auto registration = services.registration)
         s->bootstrapAndRoute = registration->bootstrapAndRoute;

@@ -9,6 +9,7 @@
 #include "app/features/notifications/push_inbox_binding.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
+#include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/services/scope_changes.h"
 #include "bench/support/bench_db.h"
 
@@ -87,7 +88,9 @@ struct BenchDashboard {
         r.guardianStudents = r.students;
         co_return r;
     }
-    static QCoro::Task<QList<Json>> copyOf(QList<Json> list) { co_return list; }
+    static QCoro::Task<QList<parent::HomeTask>> copyOf(QList<parent::HomeTask> list) {
+        co_return list;
+    }
     static QCoro::Task<void> nothing() { co_return; }
     static QCoro::Task<Json> noticeList() {
         Json list = Json::array();
@@ -119,7 +122,7 @@ struct BenchDashboard {
                                        std::function<void(const QList<api::StudentDto>&)>) {
             return students();
         };
-        d.fetchHomeTasks = [this](bool) { return copyOf(tasks); };
+        d.fetchHomeTasks = [this](bool) { return copyOf(parent::homeTasksFromJson(tasks)); };
         d.attachGuardianMapping = [](QString) { return nothing(); };
         d.fetchCentres = []() -> QCoro::Task<QList<repositories::CentreVm>> { co_return {}; };
         d.cachedTenant =
@@ -162,8 +165,7 @@ struct BenchDashboard {
             sum += dashboard->providerNeedsAttention(slug) ? 1 : 0;
             sum += static_cast<int>(dashboard->activeLessonsForStudent(slug).size());
         }
-        for (const Json& notice : dashboard->homeInbox().itemsJson())
-            sum += dashboard->isNewParentNotice(notice) ? 1 : 0;
+        sum += static_cast<int>(dashboard->newNotices().size());
         return sum + dashboard->unreadNotifications();
     }
 };

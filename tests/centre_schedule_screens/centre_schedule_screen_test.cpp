@@ -1,5 +1,6 @@
 #include "app/api/api_errors.h"
 #include "app/features/centre_schedule/centre_schedule_services.h"
+#include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/screens/centre_schedule/centre_schedule_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/ui/navigator.h"
@@ -734,7 +735,13 @@ TEST(CentreScheduleBranding, TakesTheFirstTextOfEachSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parent::scheduleBranding(c.franchise, c.parent, c.tenant, c.configName, c.logo),
+        std::optional<parent::DashboardCentre> franchise;
+        if (c.franchise)
+            franchise = parent::centreFromJson(*c.franchise);
+        std::optional<parent::DashboardParent> guardian;
+        if (c.parent)
+            guardian = parent::parentFromJson(*c.parent);
+        EXPECT_EQ(parent::scheduleBranding(franchise, guardian, c.tenant, c.configName, c.logo),
                   c.expected);
     }
 }

@@ -10,6 +10,7 @@
 #include "app/features/notifications/push_inbox_binding.h"
 #include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
+#include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/services/scope_changes.h"
 #include "tests/support/coro.h"
 #include "tests/support/temp_database.h"
@@ -33,7 +34,7 @@ public:
         co_return;
     }
     void refreshIfStale() override { ++staleChecks; }
-    void setLinkedStudents(const QString& centreId, const QList<Json>& students) override {
+    void setLinkedStudents(const QString& centreId, const QList<FamilyChild>& students) override {
         linkedCentre = centreId;
         linkedStudents = students;
     }
@@ -50,7 +51,7 @@ public:
     int forcedLoads = 0;
     int staleChecks = 0;
     QString linkedCentre;
-    QList<Json> linkedStudents;
+    QList<FamilyChild> linkedStudents;
     QList<family::FamilyPlayer> list;
     std::optional<family::FamilySummary> selected;
     bool loaded_ = false;
@@ -58,16 +59,20 @@ public:
     bool failed_ = false;
 };
 
+// The home schedule over calendar rows the test lays out.
 class FakeHomeSchedule : public DashboardHomeSchedule {
 public:
-    explicit FakeHomeSchedule(int* refreshes) : refreshes_(refreshes) {}
+    FakeHomeSchedule(int* refreshes, QList<Json> rows)
+        : refreshes_(refreshes), rows_(std::move(rows)) {}
     QCoro::Task<void> refresh(bool,
                               QList<centre_schedule::ParentScheduleStudent> students) override {
         ++*refreshes_;
         last = std::move(students);
         co_return;
     }
-    QList<Json> rows() const override { return {}; }
+    QList<UpcomingCentreLesson> upcoming(const QDateTime& now) const override {
+        return upcomingCentreLessons(rows_, now);
+    }
     bool loaded() const override { return true; }
     bool failed() const override { return false; }
     QObject* controller() override { return this; }
@@ -75,6 +80,7 @@ public:
 
 private:
     int* refreshes_;
+    QList<Json> rows_;
 };
 
 inline Json learner(const char* slug, const char* name) {
@@ -122,6 +128,7 @@ protected:
     bool postsFail = false;
     QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(9, 0), Qt::UTC);
     int scheduleRefreshes = 0;
+    QList<Json> scheduleRows;
     FakeFamilyPlayers* family = nullptr;
     bool visible = true;
 
@@ -171,7 +178,7 @@ protected:
         api::StudentFetchResult copy = students;
         co_return copy;
     }
-    QCoro::Task<QList<Json>> fetchHomeTasks(bool) {
+    QCoro::Task<QList<HomeTask>> fetchHomeTasks(bool) {
         ++homeTaskFetches;
         if (homeTasksGate) {
             const std::shared_ptr<async::Gate> gate = homeTasksGate;
@@ -179,7 +186,7 @@ protected:
         }
         if (homeTasksFail)
             throw TessalyException(QStringLiteral("Account unavailable"));
-        QList<Json> copy = homeTasks;
+        QList<HomeTask> copy = homeTasksFromJson(homeTasks);
         co_return copy;
     }
     QCoro::Task<QHash<QString, QString>> askSubmissions(QSet<QString> ids) {
@@ -284,7 +291,7 @@ protected:
         };
         d.makeHomeSchedule = [this] {
             return std::unique_ptr<DashboardHomeSchedule>(
-                std::make_unique<FakeHomeSchedule>(&scheduleRefreshes));
+                std::make_unique<FakeHomeSchedule>(&scheduleRefreshes, scheduleRows));
         };
         d.routeCurrent = [this] { return visible; };
         d.resumed = [] { return true; };
@@ -294,7 +301,7 @@ protected:
 
     ParentDashboardController& open(ParentDashboardArgs args = {}) {
         dashboard = std::make_unique<ParentDashboardController>(deps(), std::move(args));
-        dashboard->setActivityOpener([](QVariantMap) -> QCoro::Task<void> { co_return; }, [] {});
+        dashboard->setActivityOpener([](ParentNotice) -> QCoro::Task<void> { co_return; }, [] {});
         dashboard->start();
         return *dashboard;
     }

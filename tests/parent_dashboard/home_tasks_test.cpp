@@ -128,7 +128,7 @@ TEST_F(ParentDashboardHomeTasks, AnUnreachableServiceShowsTheDevicesCopy) {
     const int families = family->forcedLoads;
     dashboard->refreshLiveLessonState(true);
     ASSERT_TRUE(waitUntil([&] { return dashboard->homeTasksRevision() > revision; }));
-    const QList<Json>& active = dashboard->activeHomeTasks();
+    const QList<Json> active = homeTaskMaps(dashboard->activeHomeTasks());
     ASSERT_EQ(active.size(), 2);
     EXPECT_TRUE(homeTaskId(active[0]).startsWith(QStringLiteral("local-")));
     EXPECT_EQ(json::toQString(json::member(active[0], "title")),
@@ -136,7 +136,8 @@ TEST_F(ParentDashboardHomeTasks, AnUnreachableServiceShowsTheDevicesCopy) {
     EXPECT_EQ(json::toQString(json::member(active[0], "student_slug")), QStringLiteral("kiran"));
     EXPECT_TRUE(json::member(active[1], "isNew").get<bool>());
     ASSERT_EQ(dashboard->completedHomeTasks().size(), 1);
-    EXPECT_FALSE(json::member(dashboard->completedHomeTasks()[0], "is_new").get<bool>());
+    EXPECT_FALSE(
+        json::member(homeTaskMap(dashboard->completedHomeTasks()[0]), "is_new").get<bool>());
     pump(20);
     EXPECT_EQ(family->forcedLoads, families); // the device's copy never reloads the players
 }

@@ -27,7 +27,7 @@ TEST_F(ParentDashboardLoad, AGuardianSessionLoadsTheFamilyAndItsFollowUps) {
     EXPECT_EQ(shownSlugs(), (QStringList{"kiran", "maya"}));
     EXPECT_EQ(dashboard->franchiseId(), std::optional<QString>(QStringLiteral("riverside")));
     ASSERT_TRUE(dashboard->franchise());
-    EXPECT_EQ(json::toQString(json::member(*dashboard->franchise(), "name")),
+    EXPECT_EQ(json::toQString(json::member(centreMap(*dashboard->franchise()), "name")),
               QStringLiteral("Riverside Reading"));
     EXPECT_EQ(attached, QStringList{"u-naidoo"});
     ASSERT_TRUE(waitUntil([this] { return dashboard->homeTasksRevision() > 0; }));
@@ -80,18 +80,18 @@ TEST_F(ParentDashboardLoad, TheScreensParentIdWinsOverTheRoutes) {
         QStringLiteral("INSERT INTO parents (id, name, franchise_id) VALUES (9, 'Nine', -1)"));
     ParentDashboardArgs args;
     args.parentId = 7;
-    args.routeArguments = {{QStringLiteral("parentId"), 9}};
+    args.routeParentId = 9;
     open(args);
     ASSERT_TRUE(waitReady());
     ASSERT_TRUE(dashboard->parentRow());
-    EXPECT_EQ(json::readInt(*dashboard->parentRow(), {"id"}), 7);
+    EXPECT_EQ(json::readInt(parentMap(*dashboard->parentRow()), {"id"}), 7);
 
     // Without the screen's id, the route's fills it.
     args.parentId.reset();
     dashboard.reset();
     open(args);
     ASSERT_TRUE(waitReady());
-    EXPECT_EQ(json::readInt(*dashboard->parentRow(), {"id"}), 9);
+    EXPECT_EQ(json::readInt(parentMap(*dashboard->parentRow()), {"id"}), 9);
 }
 
 TEST_F(ParentDashboardLoad, AChildsDeviceNeverBecomesAParentDashboard) {
@@ -216,7 +216,7 @@ TEST_F(ParentDashboardLoad, AReturningGuardianReusesTheirRowAndItIsRenamed) {
     open();
     ASSERT_TRUE(waitReady());
     EXPECT_EQ(*dashboard->resolveParentId(), firstId);
-    EXPECT_EQ(json::toQString(json::member(*dashboard->parentRow(), "name")),
+    EXPECT_EQ(json::toQString(json::member(parentMap(*dashboard->parentRow()), "name")),
               QStringLiteral("Asha Pillay"));
     const QString row = sqlite3Value(
         files.path(),
@@ -225,7 +225,8 @@ TEST_F(ParentDashboardLoad, AReturningGuardianReusesTheirRowAndItIsRenamed) {
     ASSERT_EQ(parts.size(), 2) << row.toStdString();
     EXPECT_EQ(parts[0], QStringLiteral("Asha Pillay"));
     EXPECT_NE(parts[1], createdAt);
-    EXPECT_NE(json::toQString(json::member(*dashboard->parentRow(), "updated_at")), createdAt);
+    EXPECT_NE(json::toQString(json::member(parentMap(*dashboard->parentRow()), "updated_at")),
+              createdAt);
     EXPECT_EQ(sqlite3Value(files.path(), QStringLiteral("SELECT COUNT(*) FROM parents")),
               QStringLiteral("1"));
 }
@@ -280,7 +281,7 @@ TEST_F(ParentDashboardLoad, TheGuardiansNameComesFromTheLearnersWhenTheSessionHa
     students.students = students.guardianStudents;
     open();
     ASSERT_TRUE(waitReady());
-    EXPECT_EQ(json::toQString(json::member(*dashboard->parentRow(), "name")),
+    EXPECT_EQ(json::toQString(json::member(parentMap(*dashboard->parentRow()), "name")),
               QStringLiteral("Lerato Mokoena"));
 }
 

@@ -272,9 +272,9 @@ protected:
             },
             QStringLiteral("/parentDashboard"));
         ParentActionState& state = ParentActionState::of(*screen);
-        state.services.fetchAssignments = [this](QString slug) -> QCoro::Task<QList<Json>> {
+        state.services.fetchAssignments = [this](QString slug) -> QCoro::Task<QList<HomeTask>> {
             fetchedFor.append(slug);
-            QList<Json> copy = fetched;
+            QList<HomeTask> copy = homeTasksFromJson(fetched);
             co_return copy;
         };
         EXPECT_TRUE(test::waitUntil([this] { return screen->dashboard().adultContextReady(); }));
@@ -313,7 +313,8 @@ protected:
     }
 
     void openActivity(const Json& notice) {
-        detach(openParentActivity(screen, json::toVariantMap(notice)));
+        detach(
+            openParentActivity(screen, ParentNotice::fromRouteValue(json::toVariantMap(notice))));
         test::pump(20);
     }
     template <class T> void detach(QCoro::Task<T> task) {
@@ -419,7 +420,7 @@ TEST_F(ParentActionsTest, LessonNoticeStartsAnActiveLessonWithoutAskingAndLooksU
 TEST_F(ParentActionsTest, FailedLookUpSaysTheUpdateCouldNotOpen) {
     openScreen();
     ParentActionState::of(*screen).services.fetchAssignments =
-        [](QString) -> QCoro::Task<QList<Json>> {
+        [](QString) -> QCoro::Task<QList<HomeTask>> {
         throw TessalyException(QStringLiteral("offline"));
         co_return {};
     };
@@ -433,7 +434,8 @@ TEST_F(ParentActionsTest, FailedLookUpSaysTheUpdateCouldNotOpen) {
 TEST_F(ParentActionsTest, HomeMarksReadExceptReportsAndInvoicesAndOpensReportsOverTheChild) {
     openScreen();
     detach(openParentAttention(
-        screen, Json{{"id", "r1"}, {"destination", "report"}, {"studentSlug", "kiran"}}));
+        screen,
+        noticeFromJson(Json{{"id", "r1"}, {"destination", "report"}, {"studentSlug", "kiran"}})));
     test::pump(50);
     // Over the child's overview and learning world, the reports page.
     EXPECT_EQ(stack.navigator->routeNames(),
@@ -442,7 +444,8 @@ TEST_F(ParentActionsTest, HomeMarksReadExceptReportsAndInvoicesAndOpensReportsOv
     EXPECT_TRUE(posts.isEmpty());
     // A second tap while it is open does nothing.
     detach(openParentAttention(
-        screen, Json{{"id", "s1"}, {"destination", "schedule"}, {"studentSlug", "kiran"}}));
+        screen,
+        noticeFromJson(Json{{"id", "s1"}, {"destination", "schedule"}, {"studentSlug", "kiran"}})));
     test::pump(20);
     EXPECT_EQ(stack.navigator->depth(), 4);
     while (stack.navigator->canPop()) {
@@ -452,7 +455,8 @@ TEST_F(ParentActionsTest, HomeMarksReadExceptReportsAndInvoicesAndOpensReportsOv
     test::pump(50);
 
     detach(openParentAttention(
-        screen, Json{{"id", "s1"}, {"destination", "schedule"}, {"studentSlug", "kiran"}}));
+        screen,
+        noticeFromJson(Json{{"id", "s1"}, {"destination", "schedule"}, {"studentSlug", "kiran"}})));
     EXPECT_TRUE(test::waitUntil([this] { return !posts.isEmpty(); }));
     EXPECT_TRUE(posts.first().contains("s1")) << posts.first().toStdString();
 
@@ -508,7 +512,8 @@ TEST_F(ParentActionsTest, AssessmentBooksWithTheCentreOrSendsToTheDirectory) {
     detach(requestProfessionalAssessment(screen, learnerFromJson(here),
                                          SessionScopeChanges::revision()));
     test::pump(30);
-    if (!bookingParentId(screen->dashboard().parentRow())) {
+    const std::optional<DashboardParent>& parent = screen->dashboard().parentRow();
+    if (!bookingParentId(parent ? std::optional<Json>(parentMap(*parent)) : std::nullopt)) {
         // Without a positive parent id the directory stands in (guardian id "0").
         EXPECT_EQ(stack.screens.last(), "ParentTenantDirectoryScreen");
         return;
@@ -605,7 +610,8 @@ TEST_F(ParentActionsTest, CreateEditAndAffiliateNeedTheParentsId) {
 TEST_F(ParentActionsTest, CreatedOrEditedPlayerReloadsTheDashboardOnlyWhenTheScreenSaysTrue) {
     openScreen();
     ASSERT_TRUE(screen->dashboard().parentRow());
-    const qint64 parentId = json::readInt(*screen->dashboard().parentRow(), {"id"}).value_or(-1);
+    const qint64 parentId =
+        json::readInt(parentMap(*screen->dashboard().parentRow()), {"id"}).value_or(-1);
     ASSERT_GT(parentId, 0);
     const Json player{{"id", 5}, {"screen_name", "Zee"}, {"language", "af"}};
     struct Case {

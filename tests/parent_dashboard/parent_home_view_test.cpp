@@ -1,3 +1,4 @@
+#include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/family/home/parent_family_home.h"
@@ -45,7 +46,7 @@ protected:
         };
         dashboard =
             std::make_unique<ParentDashboardController>(std::move(d), ParentDashboardArgs{});
-        dashboard->setActivityOpener([](QVariantMap) -> QCoro::Task<void> { co_return; }, [] {});
+        dashboard->setActivityOpener([](ParentNotice) -> QCoro::Task<void> { co_return; }, [] {});
         dashboard->start();
         EXPECT_TRUE(waitReady());
         EXPECT_TRUE(waitUntil([this] { return dashboard->homeInbox().loaded(); }));
@@ -54,8 +55,9 @@ protected:
 
     ParentHomeView view(ParentHomeContext context = {}) {
         ParentHomeActions a;
-        a.openAttention = [this](const Json& notice) {
-            opened << QStringLiteral("notice:") + json::readString(notice, {"id"}).value_or("");
+        a.openAttention = [this](const ParentNotice& notice) {
+            opened << QStringLiteral("notice:") +
+                          json::readString(noticeMap(notice), {"id"}).value_or("");
         };
         a.pushNamed = [this](const QString& route, const QVariantMap& args) {
             opened << route + QLatin1Char(' ') + args.value("studentId").toString() +
@@ -139,8 +141,9 @@ TEST(ParentHomeRules, ModulesAreOnWithoutConfigurationAndTheNameSkipsIds) {
     c.centreId = QStringLiteral("c-1");
     c.centreName = QStringLiteral("c-1"); // an id is no name
     c.tenantName = QStringLiteral("  Riverside ");
-    EXPECT_EQ(parentLearningWorldName(Json{{"name", " "}}, c, false), "Riverside");
-    EXPECT_EQ(parentLearningWorldName(Json{{"name", "Hill Centre"}}, c, false), "Hill Centre");
+    EXPECT_EQ(parentLearningWorldName(centreFromJson(Json{{"name", " "}}), c, false), "Riverside");
+    EXPECT_EQ(parentLearningWorldName(centreFromJson(Json{{"name", "Hill Centre"}}), c, false),
+              "Hill Centre");
     c.tenantName = QStringLiteral("t-1");
     EXPECT_EQ(parentLearningWorldName(std::nullopt, c, false), "Your learning provider");
     EXPECT_EQ(parentLearningWorldKey(std::nullopt), "current:linked");
@@ -239,6 +242,58 @@ TEST_F(ParentHomeViewTest, OnlyNewNoticesOfExactlyOneLearnerAreListedAndCounted)
     EXPECT_EQ(opened, QStringList{"notice:l2"});
     // The result notice raises Maya's provider without a listed update.
     EXPECT_TRUE(dashboard->providerNeedsAttention(QStringLiteral("maya")));
+}
+
+TEST_F(ParentHomeViewTest, TheComingCentreLessonsFollowTheNoticesAndOpenTheCalendarAtTheirDay) {
+    // Calendar rows as the home schedule holds them: one tomorrow with a blank title and a
+    // description, one this afternoon whose learner name is no text, one already over.
+    const auto row = [](const char* key, const char* day, const char* start) {
+        return Json{
+            {"id", key},
+            {"key", key},
+            {"kind", "lesson"},
+            {"source", "learning"},
+            {"day", day},
+            {"timing",
+             {{"date", day}, {"allDay", false}, {"recurrence", "none"}, {"startTime", start}}},
+            {"lesson", {{"status", "scheduled"}}}};
+    };
+    Json tomorrow = row("k-2", "2026-12-19", "10:00");
+    tomorrow["title"] = "  ";
+    tomorrow["linkedStudentName"] = "Kiran";
+    tomorrow["linkedStudentId"] = "kiran";
+    tomorrow["description"] = "Bring a book";
+    Json today = row("k-1", "2026-12-18", "15:00");
+    today["title"] = "Reading club";
+    today["linkedStudentName"] = 7;
+    scheduleRows = {tomorrow, today, row("k-0", "2026-12-17", "15:00")};
+    inboxItems = {Json{{"id", "r1"}, {"destination", "report"}, {"studentSlug", "kiran"}}};
+    inboxItems[0]["isNew"] = true;
+    load();
+    ASSERT_TRUE(waitUntil([this] { return dashboard->homeSchedule() != nullptr; }));
+
+    ParentHomeView v = view();
+    const QList<family::FamilyAttention> items = v.attention();
+    EXPECT_EQ(titles(items),
+              (QStringList{"New report for Kiran", "Reading club", "Upcoming activity"}));
+    ASSERT_EQ(items.size(), 3);
+    const QList<family::ParentHomeOccurrence> placed =
+        family::ParentHomeOccurrence::upcoming(scheduleRows, clock);
+    ASSERT_EQ(placed.size(), 2);
+    EXPECT_EQ(items[1].id, "schedule:k-1");
+    EXPECT_EQ(items[1].detail, "");
+    EXPECT_EQ(items[2].id, "schedule:k-2");
+    EXPECT_EQ(items[2].detail, "Kiran · Bring a book");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(items[i + 1].startsAt, placed[i].start);
+        EXPECT_EQ(items[i + 1].endsAt, placed[i].end);
+        EXPECT_EQ(items[i + 1].timeLabel, placed[i].timeLabel(false));
+        EXPECT_EQ(items[i + 1].category, family::FamilyAttentionCategory::schedule);
+        EXPECT_FALSE(items[i + 1].unread);
+    }
+    items[2].onOpen();
+    items[1].onOpen();
+    EXPECT_EQ(opened, (QStringList{"calendar 2026-12-19 kiran", "calendar 2026-12-18 -"}));
 }
 
 TEST_F(ParentHomeViewTest, TheChildWorldFollowsTheModulesAndOpensSharedReports) {

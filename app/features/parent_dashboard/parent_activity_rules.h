@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/features/parent_dashboard/parent_records.h"
 
 #include <QDate>
 #include <QList>
@@ -8,17 +9,6 @@
 #include <optional>
 
 namespace tessaly::parent {
-
-// What opening a notice does, before any learner or task is looked up.
-enum class ActivityAction {
-    familyCalendar, // a family calendar notice: the calendar at its day
-    gameBreak,      // arcade invitations are paused
-    schedule,
-    report,
-    invoice,
-    lesson,
-    nothing, // a destination the dashboard has no page for
-};
 
 // By destination; "calendar" only counts as the family's calendar with a text `familyId`
 // (otherwise it needs a learner like the rest and leads nowhere).

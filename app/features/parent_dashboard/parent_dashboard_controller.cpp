@@ -14,6 +14,7 @@
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/notifications/push_inbox_binding.h"
 #include "app/features/parent_dashboard/family_child_json.h"
+#include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/features/public/parent_notification_rules.h"
 #include "app/services/scope_changes.h"
 #include "app/sync/node_sync_service.h"
@@ -87,6 +88,15 @@ QCoro::Task<void> dashboardPushRefresh(QPointer<ParentDashboardController> dashb
     co_await std::move(refresh);
 }
 
+// `convert` of the value, when there is one.
+template <class T, class F>
+auto dashboardIfAny(const std::optional<T>& value, F convert)
+    -> std::optional<std::decay_t<decltype(convert(*value))>> {
+    if (!value)
+        return std::nullopt;
+    return convert(*value);
+}
+
 bool dashboardAttentionKind(const QString& destination) {
     return destination == u"invoice" || destination == u"report" || destination == u"lesson" ||
            destination == u"schedule" || destination == u"lesson_result";
@@ -149,7 +159,7 @@ ParentDashboardController::~ParentDashboardController() {
 }
 
 void ParentDashboardController::setActivityOpener(
-    std::function<QCoro::Task<void>(QVariantMap)> open, std::function<void()> showOpenFailed) {
+    std::function<QCoro::Task<void>(ParentNotice)> open, std::function<void()> showOpenFailed) {
     openActivity_ = std::move(open);
     showOpenFailed_ = std::move(showOpenFailed);
 }
@@ -273,7 +283,7 @@ QString ParentDashboardController::lastErrorText() const {
 
 std::optional<qint64> ParentDashboardController::resolveParentId() const {
     if (parent_) {
-        const Json& id = json::member(*parent_, "id");
+        const Json& id = json::member(parentMap(*parent_), "id");
         if (id.is_number_integer())
             return id.get<qint64>();
         if (const auto text = dashboardText(id)) {
@@ -287,7 +297,12 @@ std::optional<qint64> ParentDashboardController::resolveParentId() const {
 }
 
 QString ParentDashboardController::guardianAvatarKey() const {
-    return parent::guardianAvatarKey(args_.parentId, parent_);
+    return parent::guardianAvatarKey(args_.parentId, dashboardIfAny(parent_, parentMap));
+}
+
+QString ParentDashboardController::affiliationCentreId() const {
+    return parent::affiliationCentreId(franchiseId_, dashboardIfAny(franchise_, centreMap),
+                                       args_.franchiseId);
 }
 
 QString ParentDashboardController::guardianAvatar() const {
@@ -330,11 +345,11 @@ void ParentDashboardController::setStudents(QList<FamilyChild> students) {
         studentVector_.push_back(familyChildMap(s));
 }
 
-void ParentDashboardController::setCompletedHomeTasks(QList<Json> tasks) {
+void ParentDashboardController::setCompletedHomeTasks(QList<HomeTask> tasks) {
     completedHomeTasks_ = std::move(tasks);
     completedIds_.clear();
-    for (const Json& t : completedHomeTasks_)
-        completedIds_.insert(homeTaskId(t));
+    for (const HomeTask& t : completedHomeTasks_)
+        completedIds_.insert(homeTaskId(homeTaskMap(t)));
 }
 
 QSet<QString> ParentDashboardController::currentSlugSet() const {
@@ -401,14 +416,16 @@ QList<centre_schedule::ParentScheduleStudent> ParentDashboardController::linkedS
     return out;
 }
 
-std::optional<FamilyChild> ParentDashboardController::activityStudent(const Json& notice) const {
-    const std::optional<Json> found = family::linkedStudentForActivity(studentVector_, notice);
+std::optional<FamilyChild>
+ParentDashboardController::activityStudent(const ParentNotice& notice) const {
+    const std::optional<Json> found =
+        family::linkedStudentForActivity(studentVector_, noticeMap(notice));
     if (!found)
         return std::nullopt;
     return learnerFromJson(*found);
 }
 
-QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& slug) const {
+QList<HomeTask> ParentDashboardController::activeLessonsForStudent(const QString& slug) const {
     if (slug.isEmpty())
         return {};
     Json row = Json::object();
@@ -417,27 +434,49 @@ QList<Json> ParentDashboardController::activeLessonsForStudent(const QString& sl
             row = familyChildMap(s);
             break;
         }
-    QList<Json> out;
-    for (const Json& t : activeHomeTasks_)
+    QList<HomeTask> out;
+    for (const HomeTask& task : activeHomeTasks_) {
+        const Json& t = homeTaskMap(task);
         if (family::homeLessonPlayable(t) && family::homeLessonMatchesStudent(t, row, slug) &&
             !completedIds_.contains(homeTaskId(t)))
-            out.append(t);
+            out.append(task);
+    }
     return out;
 }
 
-QList<Json> ParentDashboardController::completedLessonsFor(const FamilyChild& student) const {
-    QList<Json> out;
-    for (const Json& task : completedHomeTasks_)
-        if (family::homeLessonMatchesStudent(task, familyChildMap(student), student.slug()))
+QList<HomeTask> ParentDashboardController::completedLessonsFor(const FamilyChild& student) const {
+    QList<HomeTask> out;
+    for (const HomeTask& task : completedHomeTasks_)
+        if (family::homeLessonMatchesStudent(homeTaskMap(task), familyChildMap(student),
+                                             student.slug()))
             out << task;
     return out;
 }
 
 std::optional<Json> ParentDashboardController::homeLessonFor(const FamilyChild& student) const {
-    const QList<Json> active = activeLessonsForStudent(student.slug());
-    const QList<Json> completed = completedLessonsFor(student);
+    const QList<Json> active = homeTaskMaps(activeLessonsForStudent(student.slug()));
+    const QList<Json> completed = homeTaskMaps(completedLessonsFor(student));
     return family::homeLessonPresentation(std::vector<Json>(active.begin(), active.end()),
                                           std::vector<Json>(completed.begin(), completed.end()));
+}
+
+std::optional<family::HomeLessonCardInput>
+ParentDashboardController::homeLessonCard(const FamilyChild& student) const {
+    std::optional<Json> lesson = homeLessonFor(student);
+    if (!lesson)
+        return std::nullopt;
+    family::HomeLessonCardInput card;
+    card.homeLesson = std::move(lesson);
+    return card;
+}
+
+std::optional<family::ChildLearningIntent>
+ParentDashboardController::lessonIntent(const QString& slug,
+                                        const std::optional<HomeTask>& selected) const {
+    Json lessons = Json::array();
+    for (const HomeTask& lesson : activeLessonsForStudent(slug))
+        lessons.push_back(homeTaskMap(lesson));
+    return family::centreLessonIntent(lessons, dashboardIfAny(selected, homeTaskMap));
 }
 
 family::FamilyChildSummary ParentDashboardController::childSummary(const FamilyChild& child,
@@ -456,8 +495,21 @@ family::FamilyChildSummary ParentDashboardController::childSummary(const FamilyC
     return c;
 }
 
-bool ParentDashboardController::isNewParentNotice(const Json& notice) const {
-    if (!isParentNewNotification(notice) || !activityStudent(notice))
+bool ParentDashboardController::isNewParentNotice(const ParentNotice& notice) const {
+    return isNewNotice(noticeMap(notice));
+}
+
+QList<ParentNotice> ParentDashboardController::newNotices() {
+    QList<ParentNotice> out;
+    for (const Json& item : homeInbox().itemsJson())
+        if (isNewNotice(item))
+            out.append(noticeFromJson(item));
+    return out;
+}
+
+bool ParentDashboardController::isNewNotice(const Json& notice) const {
+    if (!isParentNewNotification(notice) ||
+        !family::linkedStudentForActivity(studentVector_, notice))
         return false;
     if (dashboardTextOr(notice, "destination") != u"lesson")
         return true;
@@ -475,7 +527,7 @@ int ParentDashboardController::unreadNotifications() const {
         return 0;
     int count = 0;
     for (const Json& item : homeInbox_->itemsJson())
-        if (isNewParentNotice(item))
+        if (isNewNotice(item))
             ++count;
     return count;
 }
@@ -541,7 +593,9 @@ QCoro::Task<void> ParentDashboardController::runInitialize(Self self) {
         b.taps = self->deps_.pushTaps;
         b.inbox = self->deps_.inbox.get();
         QPointer<ParentDashboardController> weak = self;
-        b.open = self->openActivity_;
+        b.open = [open = self->openActivity_](QVariantMap item) {
+            return open(noticeFromJson(json::fromVariantMap(item)));
+        };
         b.active = [weak] { return weak && !weak->disposed_ && !weak->loading(); };
         b.routeCurrent = [weak] {
             return weak && (!weak->deps_.routeCurrent || weak->deps_.routeCurrent());
@@ -587,15 +641,10 @@ QCoro::Task<void> ParentDashboardController::loadDashboard(Self self) {
 
     std::optional<qint64> parentId = self->args_.parentId;
     std::optional<QString> franchiseId = self->args_.franchiseId;
-    const QVariantMap& route = self->args_.routeArguments;
-    if (!parentId && route.contains(QStringLiteral("parentId"))) {
-        bool ok = false;
-        const qint64 id = route.value(QStringLiteral("parentId")).toLongLong(&ok);
-        if (ok)
-            parentId = id;
-    }
-    if (!franchiseId && route.contains(QStringLiteral("franchiseId")))
-        franchiseId = route.value(QStringLiteral("franchiseId")).toString();
+    if (!parentId)
+        parentId = self->args_.routeParentId;
+    if (!franchiseId)
+        franchiseId = self->args_.routeFranchiseId;
 
     auto guardian = loadGuardianFromSession(self, franchiseId);
     const bool handled = co_await std::move(guardian);
@@ -626,8 +675,8 @@ QCoro::Task<void> ParentDashboardController::loadDashboard(Self self) {
     if (!self->sameAdultScope(revision, scope))
         co_return;
     self->showingSavedPlayers_ = false;
-    self->parent_ = parentRow;
-    self->franchise_ = centre;
+    self->parent_ = dashboardIfAny(parentRow, parentFromJson);
+    self->franchise_ = dashboardIfAny(centre, centreFromJson);
     self->setStudents(learners);
     self->arcadePlayers_ = std::move(players);
     std::optional<QString> centreId;
@@ -768,8 +817,8 @@ ParentDashboardController::loadGuardianFromSession(Self self,
     }
     if (!self->sameAdultScope(revision, scope))
         co_return true;
-    self->parent_ = parentRow;
-    self->franchise_ = centre;
+    self->parent_ = parentFromJson(parentRow);
+    self->franchise_ = dashboardIfAny(centre, centreFromJson);
     self->setStudents(learners);
     self->showingSavedPlayers_ = result.usedFranchiseFallback;
     self->arcadePlayers_ = players;
@@ -777,8 +826,7 @@ ParentDashboardController::loadGuardianFromSession(Self self,
         franchiseId.isEmpty() ? self->args_.franchiseId : std::optional<QString>(franchiseId);
     self->emitChanged();
     if (DashboardFamilyPlayers* family = self->familyPlayers())
-        family->setLinkedStudents(self->franchiseId_.value_or(QString()),
-                                  familyChildMaps(learners));
+        family->setLinkedStudents(self->franchiseId_.value_or(QString()), learners);
     self->refreshVisibleInvoiceCounts(false, learners);
     if (parentId)
         self->syncOnlinePlayers(*parentId);
@@ -913,7 +961,7 @@ void ParentDashboardController::onProgressChanged(const QString&) {
         return;
     debouncedParentId_.reset();
     if (parent_) {
-        const Json& id = json::member(*parent_, "id");
+        const Json& id = json::member(parentMap(*parent_), "id");
         if (id.is_number_integer())
             debouncedParentId_ = id.get<qint64>();
     }
@@ -1049,16 +1097,16 @@ QCoro::Task<void> ParentDashboardController::runLiveLessons(Self self, bool forc
             co_return;
         if (self->sameAdultScope(revision, scope) && generation == self->liveLessonGeneration_) {
             QSet<QString> submittedBefore;
-            for (const Json& t : self->completedHomeTasks_)
-                if (family::homeLessonSubmitted(t))
+            for (const HomeTask& task : self->completedHomeTasks_)
+                if (const Json& t = homeTaskMap(task); family::homeLessonSubmitted(t))
                     submittedBefore.insert(homeTaskId(t));
             bool newlyCompleted = false;
             if (!result.fromCache)
                 for (const Json& t : result.completed)
                     if (family::homeLessonSubmitted(t) && !submittedBefore.contains(homeTaskId(t)))
                         newlyCompleted = true;
-            self->activeHomeTasks_ = std::move(result.active);
-            self->setCompletedHomeTasks(std::move(result.completed));
+            self->activeHomeTasks_ = homeTasksFromJson(result.active);
+            self->setCompletedHomeTasks(homeTasksFromJson(result.completed));
             self->homeTasksFromCache_ = result.fromCache;
             self->emitChanged();
             ++self->homeTasksRevision_;
@@ -1086,7 +1134,8 @@ QCoro::Task<HomeTaskLists> ParentDashboardController::loadHomeTasksFromIdentity(
     std::optional<HomeTaskLists> lists;
     try {
         auto fetch = self->deps_.fetchHomeTasks(force);
-        QList<Json> tasks = co_await std::move(fetch);
+        const QList<HomeTask> fetched = co_await std::move(fetch);
+        QList<Json> tasks = homeTaskMaps(fetched);
         if (!self)
             throw CancelledException(QStringLiteral("The parent dashboard closed."));
         QSet<QString> ids;

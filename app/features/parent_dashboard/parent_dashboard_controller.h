@@ -2,12 +2,15 @@
 
 #include "app/api/students_api.h"
 #include "app/core/json.h"
+#include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/family_records.h"
+#include "app/features/family/presentation/home_lesson.h"
 #include "app/features/invoices/parent_invoice_repository.h"
 #include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_dashboard_ports.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_store.h"
+#include "app/features/parent_dashboard/parent_records.h"
 #include "app/features/public/parent_dashboard_refresh.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/repositories/centre_repositories.h"
@@ -22,7 +25,6 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
-#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +60,7 @@ struct ParentDashboardDeps {
     std::function<QCoro::Task<api::StudentFetchResult>(
         SessionData, std::function<void(const QList<api::StudentDto>&)>)>
         fetchStudentsForSession;
-    std::function<QCoro::Task<QList<Json>>(bool force)> fetchHomeTasks;
+    std::function<QCoro::Task<QList<HomeTask>>(bool force)> fetchHomeTasks;
     std::function<QCoro::Task<void>(QString assignmentId)> markHomeTaskViewed;
     std::function<void()> disposeFacade;
 
@@ -99,8 +101,10 @@ struct ParentDashboardArgs {
     std::optional<qint64> parentId;
     std::optional<QString> franchiseId;
     bool showAffiliationCard = true; // accepted for the routes; changes nothing
-    // The route's argument map, which fills what the screen lacks.
-    QVariantMap routeArguments;
+    // The route's arguments, which fill what the screen lacks: its parent id (a whole number)
+    // and its centre id (when it names one, even an empty one).
+    std::optional<qint64> routeParentId;
+    std::optional<QString> routeFranchiseId;
 };
 
 // The parent dashboard's state: the family (guardian session first, else a local parent row),
@@ -154,20 +158,20 @@ public:
     void pollTick();
 
     // Who opens a tapped notification and says that it failed: the view's, set before start().
-    void setActivityOpener(std::function<QCoro::Task<void>(QVariantMap)> open,
+    void setActivityOpener(std::function<QCoro::Task<void>(ParentNotice)> open,
                            std::function<void()> showOpenFailed);
 
     // ---- state --------------------------------------------------------------------------
     const ParentDashboardArgs& args() const { return args_; }
     bool adultContextReady() const { return adultContextReady_; }
     bool disposed() const { return disposed_; }
-    const std::optional<Json>& parentRow() const { return parent_; }
-    const std::optional<Json>& franchise() const { return franchise_; }
+    const std::optional<DashboardParent>& parentRow() const { return parent_; }
+    const std::optional<DashboardCentre>& franchise() const { return franchise_; }
     // Same list object until the learners change (the attention memo relies on it).
     const QList<FamilyChild>& students() const { return *students_; }
     const QList<FamilyChild>& arcadePlayers() const { return arcadePlayers_; }
-    const QList<Json>& activeHomeTasks() const { return activeHomeTasks_; }
-    const QList<Json>& completedHomeTasks() const { return completedHomeTasks_; }
+    const QList<HomeTask>& activeHomeTasks() const { return activeHomeTasks_; }
+    const QList<HomeTask>& completedHomeTasks() const { return completedHomeTasks_; }
     int homeTasksRevision() const { return homeTasksRevision_; }
     bool homeTasksFromCache() const { return homeTasksFromCache_; }
     const QHash<QString, bool>& invoiceNotices() const { return invoiceNotices_; }
@@ -204,6 +208,9 @@ public:
     // The parent row's id, else the screen's parent id.
     std::optional<qint64> resolveParentId() const;
     QString guardianAvatarKey() const;
+    // The centre a personal player joins: the dashboard's centre id, else the centre's `slug`,
+    // `franchise_id` or `id`, else the centre the screen was opened with; empty when none.
+    QString affiliationCentreId() const;
     // The guardian's avatar picture: the one saved this run, else the one stored under the
     // avatar key, else the guide's picture.
     QString guardianAvatar() const;
@@ -214,18 +221,25 @@ public:
     std::optional<family::FamilyPlayer> familyDisplayPlayer(const FamilyChild& child);
     QList<centre_schedule::ParentScheduleStudent> linkedScheduleStudents();
     // The one linked learner a notice belongs to, or none.
-    std::optional<FamilyChild> activityStudent(const Json& notice) const;
+    std::optional<FamilyChild> activityStudent(const ParentNotice& notice) const;
     // Playable open home tasks of the learner not among the finished ones.
-    QList<Json> activeLessonsForStudent(const QString& slug) const;
+    QList<HomeTask> activeLessonsForStudent(const QString& slug) const;
     // The finished home tasks of the learner.
-    QList<Json> completedLessonsFor(const FamilyChild& student) const;
-    // The home-lesson presentation of a learner, or none.
-    std::optional<Json> homeLessonFor(const FamilyChild& student) const;
+    QList<HomeTask> completedLessonsFor(const FamilyChild& student) const;
+    // The learner's home lesson card holding its home-lesson presentation (the rest of the card
+    // is the caller's), or none while the learner has no home lesson.
+    std::optional<family::HomeLessonCardInput> homeLessonCard(const FamilyChild& student) const;
+    // The lesson a learner's play starts: `selected` (the learner's open lessons first asked of
+    // the dashboard), else the first open one; none without one. Throws the intent's failures.
+    std::optional<family::ChildLearningIntent>
+    lessonIntent(const QString& slug, const std::optional<HomeTask>& selected) const;
     // A child's card on the family home, without its actions, portrait and world: `subtitle`
     // under the name, `unnamed` for a child without one.
     family::FamilyChildSummary childSummary(const FamilyChild& child, const QString& subtitle,
                                             const QString& unnamed) const;
-    bool isNewParentNotice(const Json& notice) const;
+    bool isNewParentNotice(const ParentNotice& notice) const;
+    // The home inbox's new notices, in its order.
+    QList<ParentNotice> newNotices();
     int unreadNotifications() const;
     // Whether the learner's provider card needs the parent: unread notices of the learner
     // (computed once per change of the inbox list or learners), a new invoice notice, or an
@@ -279,7 +293,9 @@ private:
     void progressDebounceFired();
     void newHomeInbox();
     void setStudents(QList<FamilyChild> students);
-    void setCompletedHomeTasks(QList<Json> tasks);
+    void setCompletedHomeTasks(QList<HomeTask> tasks);
+    bool isNewNotice(const Json& notice) const;
+    std::optional<Json> homeLessonFor(const FamilyChild& student) const;
     void emitChanged();
     bool resumed() const;
     QDateTime now() const;
@@ -289,14 +305,14 @@ private:
 
     ParentDashboardDeps deps_;
     ParentDashboardArgs args_;
-    std::function<QCoro::Task<void>(QVariantMap)> openActivity_;
+    std::function<QCoro::Task<void>(ParentNotice)> openActivity_;
     std::function<void()> showOpenFailed_;
 
     std::unique_ptr<ParentDashboardRefresh> refresh_;
     std::optional<ParentTenantContext> tenantContext_;
     bool restoringTenant_ = false;
-    std::optional<Json> parent_;
-    std::optional<Json> franchise_;
+    std::optional<DashboardParent> parent_;
+    std::optional<DashboardCentre> franchise_;
     std::shared_ptr<const QList<FamilyChild>> students_ =
         std::make_shared<const QList<FamilyChild>>();
     std::vector<Json> studentVector_; // the same learners' maps, for the notice look-ups
@@ -307,8 +323,8 @@ private:
     std::optional<qint64> debouncedParentId_;
     int loadGeneration_ = 0;
     int adultGeneration_ = 0;
-    QList<Json> activeHomeTasks_;
-    QList<Json> completedHomeTasks_;
+    QList<HomeTask> activeHomeTasks_;
+    QList<HomeTask> completedHomeTasks_;
     int homeTasksRevision_ = 0;
     bool homeTasksFromCache_ = false;
     bool liveRefreshQueued_ = false;

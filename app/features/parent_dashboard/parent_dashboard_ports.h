@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/core/json.h"
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/centre_schedule_repository.h"
 #include "app/features/family/client/family_records.h"
+#include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_dashboard_store.h"
+#include "app/features/parent_dashboard/parent_records.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,7 +29,7 @@ public:
     virtual QCoro::Task<void> load(bool force) = 0;
     // A forced load when the last one is 30 seconds old or more.
     virtual void refreshIfStale() = 0;
-    virtual void setLinkedStudents(const QString& centreId, const QList<Json>& students) = 0;
+    virtual void setLinkedStudents(const QString& centreId, const QList<FamilyChild>& students) = 0;
     virtual bool loaded() const = 0;
     virtual bool loading() const = 0;
     virtual bool failed() const = 0;
@@ -49,7 +51,8 @@ public:
     // Joins a running load; reuses a load of the same week and learners for 60 s unless forced.
     virtual QCoro::Task<void> refresh(bool force,
                                       QList<centre_schedule::ParentScheduleStudent> students) = 0;
-    virtual QList<Json> rows() const = 0;
+    // The lessons still to come within seven days of `now`, earliest first.
+    virtual QList<UpcomingCentreLesson> upcoming(const QDateTime& now) const = 0;
     virtual bool loaded() const = 0;
     virtual bool failed() const = 0;
     virtual QObject* controller() = 0;

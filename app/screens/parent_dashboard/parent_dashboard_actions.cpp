@@ -12,7 +12,6 @@
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/parent_dashboard/parent_actions_copy.h"
-#include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/family/home/family_card_action_grid.h"
@@ -158,12 +157,22 @@ QCoro::Task<void> parentShowNoLesson(QPointer<ParentDashboardScreen> screen) {
     co_await qCoro(box, &QDialog::finished);
 }
 
-QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen, Json notice,
-                                         FamilyChild student) {
-    const QString slug = json::readString(notice, {"studentSlug"}).value_or(QString());
-    const QString assignmentId = noticeAssignmentId(notice);
-    QList<Json> candidates = screen->dashboard().activeLessonsForStudent(student.slug());
-    if (!hasLessonTask(candidates, assignmentId)) {
+// The task of that id among the tasks; none for an empty id.
+std::optional<HomeTask> parentLessonTask(const QList<HomeTask>& tasks, const QString& id) {
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const HomeTask& task : tasks)
+        if (task.id() == id)
+            return task;
+    return std::nullopt;
+}
+
+QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen,
+                                         ParentNotice notice, FamilyChild student) {
+    const QString slug = notice.studentSlug();
+    const QString assignmentId = notice.assignmentId();
+    QList<HomeTask> candidates = screen->dashboard().activeLessonsForStudent(student.slug());
+    if (!parentLessonTask(candidates, assignmentId)) {
         ParentActionState& state = ParentActionState::of(*screen);
         const auto fetch = state.services.fetchAssignments;
         if (!fetch)
@@ -172,10 +181,10 @@ QCoro::Task<void> parentOpenLessonNotice(QPointer<ParentDashboardScreen> screen,
         auto read = fetch(slug);
         candidates = co_await std::move(read);
     }
-    const std::optional<Json> task = findLessonTask(candidates, assignmentId);
+    const std::optional<HomeTask> task = parentLessonTask(candidates, assignmentId);
     if (!dashboardStillShown(screen))
         co_return;
-    if (!task || !lessonTaskOpen(*task)) {
+    if (!task || !task->open()) {
         parentActionNotice(screen,
                            "This lesson has already been completed or is no longer assigned.");
         co_return;
@@ -413,21 +422,6 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
     return in;
 }
 
-std::optional<qint64> parentRowId(const std::optional<Json>& parent) {
-    if (!parent)
-        return std::nullopt;
-    const Json& id = json::member(*parent, "id");
-    if (id.is_number_integer())
-        return id.get<qint64>();
-    if (id.is_string()) {
-        bool ok = false;
-        const qint64 n = json::toQString(id).trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 ParentActionState& ParentActionState::of(ParentDashboardScreen& screen) {
@@ -446,13 +440,12 @@ void attachParentActionServices(ParentDashboardScreen& screen, const ui::ScreenC
     }
 }
 
-QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVariantMap map) {
+QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, ParentNotice notice) {
     if (!dashboardStillShown(screen))
         co_return;
-    const Json notice = json::fromVariantMap(map);
-    const ActivityAction action = activityAction(notice);
+    const ActivityAction action = notice.action();
     if (action == ActivityAction::familyCalendar) {
-        auto open = openCentreCalendar(screen, noticeDay(notice), std::nullopt);
+        auto open = openCentreCalendar(screen, notice.day(), std::nullopt);
         co_await std::move(open);
         co_return;
     }
@@ -460,18 +453,18 @@ QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVa
         parentActionNotice(screen, "Arcade invitations are taking a short break.");
         co_return;
     }
-    const QString slug = json::readString(notice, {"studentSlug"}).value_or(QString());
+    const QString slug = notice.studentSlug();
     const std::optional<FamilyChild> student = screen->dashboard().activityStudent(notice);
     if (!student) {
         parentActionNotice(screen, "Refresh your players to open this update.");
         co_return;
     }
     const QString name = student->name().value_or(QStringLiteral("Student"));
-    const QString refId = json::readString(notice, {"refId"}).value_or(QString());
+    const QString refId = notice.refId();
     try {
         switch (action) {
         case ActivityAction::schedule: {
-            auto open = openCentreCalendar(screen, noticeDay(notice), slug);
+            auto open = openCentreCalendar(screen, notice.day(), slug);
             co_await std::move(open);
             break;
         }
@@ -510,18 +503,18 @@ QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVa
     dashboard.refreshLiveLessonState(true);
 }
 
-QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Json notice) {
+QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, ParentNotice notice) {
     if (!screen)
         co_return;
     ParentActionState& state = ParentActionState::of(*screen);
     if (state.openingAttention || !screen->dashboard().adultContextReady())
         co_return;
     state.openingAttention = true;
-    if (attentionMarksRead(notice))
-        if (const std::optional<QString> id = json::readNonBlank(notice, {"id"}))
+    if (notice.marksRead())
+        if (const std::optional<QString>& id = notice.id(); id && !id->trimmed().isEmpty())
             async::detach(QStringLiteral("parent.attention.read"),
-                          screen->dashboard().inboxRepository().markRead(*id));
-    if (attentionOpensChildFirst(notice))
+                          screen->dashboard().inboxRepository().markRead(id->trimmed()));
+    if (notice.opensChildFirst())
         if (const std::optional<FamilyChild> student =
                 screen->dashboard().activityStudent(notice)) {
             // The page opened next lies over the learner's overview and learning world.
@@ -537,7 +530,7 @@ QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Js
         }
     std::exception_ptr failure;
     try {
-        auto open = openParentActivity(screen, json::toVariantMap(notice));
+        auto open = openParentActivity(screen, notice);
         co_await std::move(open);
     } catch (...) {
         failure = std::current_exception();
@@ -549,7 +542,7 @@ QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Js
 }
 
 QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, FamilyChild student,
-                                      std::optional<Json> selectedTask) {
+                                      std::optional<HomeTask> selectedTask) {
     if (!screen)
         co_return;
     ParentActionState& state = ParentActionState::of(*screen);
@@ -559,11 +552,8 @@ QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, Fa
     state.launchingLesson = true;
     std::exception_ptr failure;
     try {
-        Json lessons = Json::array();
-        for (const Json& lesson : screen->dashboard().activeLessonsForStudent(slug))
-            lessons.push_back(lesson);
         const std::optional<family::ChildLearningIntent> intent =
-            family::centreLessonIntent(lessons, selectedTask);
+            screen->dashboard().lessonIntent(slug, selectedTask);
         if (!intent) {
             auto dialog = parentShowNoLesson(screen);
             co_await std::move(dialog);
@@ -698,7 +688,8 @@ QCoro::Task<void> openArcadePlayerCreate(QPointer<ParentDashboardScreen> screen,
                                          std::optional<FamilyChild> player) {
     if (!dashboardStillShown(screen))
         co_return;
-    const std::optional<qint64> parentId = parentRowId(screen->dashboard().parentRow());
+    const std::optional<DashboardParent>& parent = screen->dashboard().parentRow();
+    const std::optional<qint64> parentId = parent ? parent->id() : std::nullopt;
     if (!parentId) {
         parentActionNotice(screen, "Missing parent ID. Please log in again.");
         co_return;
@@ -799,8 +790,7 @@ QCoro::Task<void> applyPlayerForAffiliation(QPointer<ParentDashboardScreen> scre
         parentActionNotice(screen, "Missing parent ID. Please log in again.");
         co_return;
     }
-    const QString centre = affiliationCentreId(dashboard.franchiseId(), dashboard.franchise(),
-                                               dashboard.args().franchiseId);
+    const QString centre = dashboard.affiliationCentreId();
     if (centre.isEmpty()) {
         parentActionNotice(screen,
                            "No affiliated centre found yet. Join or request a tenant first.");
@@ -849,7 +839,8 @@ QCoro::Task<void> requestProfessionalAssessment(QPointer<ParentDashboardScreen> 
         co_await std::move(open);
         co_return;
     }
-    const std::optional<qint64> parentId = bookingParentId(dashboard.parentRow());
+    const std::optional<qint64> parentId =
+        dashboard.parentRow() ? dashboard.parentRow()->bookingId() : std::nullopt;
     if (!parentId) {
         auto open = openTenantDirectory(screen);
         co_await std::move(open);
@@ -874,7 +865,7 @@ void fillChildActions(ParentDashboardScreen& screen, ParentHomeActions& actions)
     actions.openChild = [self](const FamilyChild& child, const QString& initialAction) {
         async::detach(QStringLiteral("parent.child"), openUnifiedChild(self, child, initialAction));
     };
-    actions.openAttention = [self](const Json& notice) {
+    actions.openAttention = [self](const ParentNotice& notice) {
         async::detach(QStringLiteral("parent.attention"), openParentAttention(self, notice));
     };
     actions.launchStudentLesson = [self](const FamilyChild& student) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/json.h"
 #include "app/core/screen_keys.h"
 #include "app/features/parent_dashboard/family_child.h"
+#include "app/features/parent_dashboard/parent_records.h"
 #include "app/screens/family/presentation/family_live.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +26,7 @@ struct ParentHomeActions;
 // it, tests hand in their own.
 struct ParentActionServices {
     // A learner's catch-up assignments from the back-end (GET "/catchup-assignments").
-    std::function<QCoro::Task<QList<Json>>(QString studentSlug)> fetchAssignments;
+    std::function<QCoro::Task<QList<HomeTask>>(QString studentSlug)> fetchAssignments;
     // The full sign-out; none: the local session clean-up with the server log-out.
     std::function<QCoro::Task<void>()> signOut;
     // Loads the new gateway session and routes to its screen (after a learning world was
@@ -73,15 +73,15 @@ void attachParentActionServices(ParentDashboardScreen& screen, const ui::ScreenC
 void fillChildActions(ParentDashboardScreen& screen, ParentHomeActions& actions);
 
 // Opens a notice (from the inbox, the home or a push tap) by its destination; never fails.
-QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, QVariantMap notice);
+QCoro::Task<void> openParentActivity(QPointer<ParentDashboardScreen> screen, ParentNotice notice);
 // An update tapped on the home: marked read (not reports or invoices) and, for reports, invoices
 // and schedules, opened over the learner's overview and learning world. A second tap while one
 // opens does nothing.
-QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, Json notice);
+QCoro::Task<void> openParentAttention(QPointer<ParentDashboardScreen> screen, ParentNotice notice);
 // Starts a learner's home lesson on this device (Kid Mode): the selected task, else the first
 // open one; without one, the "No Lesson" dialog. A second tap while one is prepared does nothing.
 QCoro::Task<void> launchStudentLesson(QPointer<ParentDashboardScreen> screen, FamilyChild student,
-                                      std::optional<Json> selectedTask = std::nullopt);
+                                      std::optional<HomeTask> selectedTask = std::nullopt);
 // A child's overview ("" action) or one of its action screens; reloads after the overview.
 QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, FamilyChild child,
                                    QString initialAction);

@@ -2,12 +2,10 @@
 
 #include "app/core/detach.h"
 #include "app/core/errors.h"
-#include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_actions_copy.h"
-#include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/centre_schedule/centre_schedule_screen.h"
 #include "app/screens/family/hub/family_hub_screen.h"
@@ -66,35 +64,29 @@ bool dashboardStillShown(const QPointer<ParentDashboardScreen>& screen) {
     return screen && !screen->dashboard().disposed();
 }
 
-QString scheduleCentreName(const std::optional<Json>& franchise,
+QString scheduleCentreName(const std::optional<DashboardCentre>& franchise,
                            const std::optional<QString>& contextCentreName) {
-    if (franchise)
-        if (std::optional<QString> name = json::readNonBlank(*franchise, {"name"}))
-            return *name;
+    if (franchise && franchise->name() && !franchise->name()->trimmed().isEmpty())
+        return franchise->name()->trimmed();
     if (contextCentreName && !contextCentreName->trimmed().isEmpty())
         return contextCentreName->trimmed();
     return QStringLiteral("Your centre");
 }
 
 centre_schedule::ParentScheduleBranding
-scheduleBranding(const std::optional<Json>& franchise, const std::optional<Json>& parent,
+scheduleBranding(const std::optional<DashboardCentre>& franchise,
+                 const std::optional<DashboardParent>& parent,
                  const std::optional<QString>& tenantName, const std::optional<QString>& configName,
                  const std::optional<QString>& configLogoUrl) {
-    // The first source holding a text that is not blank; other kinds of value are passed over.
-    const auto first =
-        [](std::initializer_list<std::pair<const std::optional<Json>*, const char*>> sources) {
-            for (const auto& [row, key] : sources) {
-                if (!*row || !(*row)->is_object())
-                    continue;
-                const Json& value = json::member(**row, key);
-                if (value.is_string()) {
-                    const QString text = json::toQString(value).trimmed();
-                    if (!text.isEmpty())
-                        return text;
-                }
-            }
-            return QString();
-        };
+    // The centre's detail, else the guardian row's.
+    const auto first = [&](const QString& (DashboardCentre::*centre)() const,
+                           const QString& (DashboardParent::*guardian)() const) {
+        if (franchise && !((*franchise).*centre)().isEmpty())
+            return ((*franchise).*centre)();
+        if (guardian && parent)
+            return ((*parent).*guardian)();
+        return QString();
+    };
     const auto firstOf = [](std::initializer_list<const std::optional<QString>*> texts) {
         for (const std::optional<QString>* text : texts)
             if (*text && !(*text)->trimmed().isEmpty())
@@ -104,15 +96,10 @@ scheduleBranding(const std::optional<Json>& franchise, const std::optional<Json>
     centre_schedule::ParentScheduleBranding b;
     b.centreName = firstOf({&tenantName, &configName});
     b.logoUrl = firstOf({&configLogoUrl});
-    b.phone = first({{&franchise, "contact_number"},
-                     {&franchise, "phone"},
-                     {&franchise, "telephone"},
-                     {&parent, "centre_phone"}});
-    b.email =
-        first({{&franchise, "contact_email"}, {&franchise, "email"}, {&parent, "centre_email"}});
-    b.address = first(
-        {{&franchise, "physical_address"}, {&franchise, "address"}, {&parent, "centre_address"}});
-    b.website = first({{&franchise, "website"}, {&franchise, "website_url"}});
+    b.phone = first(&DashboardCentre::phone, &DashboardParent::centrePhone);
+    b.email = first(&DashboardCentre::email, &DashboardParent::centreEmail);
+    b.address = first(&DashboardCentre::address, &DashboardParent::centreAddress);
+    b.website = first(&DashboardCentre::website, nullptr);
     return b;
 }
 
@@ -173,7 +160,8 @@ QCoro::Task<void> openParentNotifications(QPointer<ParentDashboardScreen> screen
                         nav->pop(item ? QVariant(*item) : QVariant());
                 });
             page->useFamilyItems(initial, [screen](const QVariantMap& item) {
-                return screen && screen->dashboard().isNewParentNotice(json::fromVariantMap(item));
+                return screen && screen->dashboard().isNewParentNotice(
+                                     ParentNotice::fromRouteValue(QVariant(item)));
             });
             if (screen)
                 QObject::connect(&screen->dashboard(),
@@ -188,7 +176,7 @@ QCoro::Task<void> openParentNotifications(QPointer<ParentDashboardScreen> screen
         co_return;
     async::detach(QStringLiteral("parent.inbox.refresh"), screen->dashboard().refreshInbox(false));
     if (chosen.typeId() == QMetaType::QVariantMap) {
-        auto open = openParentActivity(screen, chosen.toMap());
+        auto open = openParentActivity(screen, ParentNotice::fromRouteValue(chosen));
         co_await std::move(open);
     }
 }
@@ -333,7 +321,7 @@ QCoro::Task<void> openParentProfile(QPointer<ParentDashboardScreen> screen) {
     ParentDashboardController& dashboard = screen->dashboard();
     std::optional<QString> guardian;
     if (const auto& row = dashboard.parentRow())
-        guardian = json::readString(*row, {"name"});
+        guardian = row->name();
     const auto& context = dashboard.tenantContext();
     QVariantMap options{
         {QStringLiteral("displayName"),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/json.h"
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/parent_dashboard/family_child.h"
+#include "app/features/parent_dashboard/parent_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -50,12 +50,13 @@ QCoro::Task<void> openFamilyWorkspace(QPointer<ParentDashboardScreen> screen);
 
 // The centre's name for the calendar: the centre row's name, else the tenant context's centre
 // name, else "Your centre".
-QString scheduleCentreName(const std::optional<Json>& franchise,
+QString scheduleCentreName(const std::optional<DashboardCentre>& franchise,
                            const std::optional<QString>& contextCentreName);
 // The centre details the timetable prints: the tenant's or the tenant configuration's name, the
 // configuration's logo, and the centre row's (else the guardian row's) contact details.
 centre_schedule::ParentScheduleBranding
-scheduleBranding(const std::optional<Json>& franchise, const std::optional<Json>& parent,
+scheduleBranding(const std::optional<DashboardCentre>& franchise,
+                 const std::optional<DashboardParent>& parent,
                  const std::optional<QString>& tenantName, const std::optional<QString>& configName,
                  const std::optional<QString>& configLogoUrl);
 

@@ -3,7 +3,6 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/features/family/client/family_records.h"
-#include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
 #include "app/screens/family/home/parent_child_overview.h"
 #include "app/screens/family/home/parent_family_home.h"
@@ -100,7 +99,7 @@ ParentDashboardScreen::ParentDashboardScreen(ParentDashboardDeps deps, ParentDas
 
     QPointer<ParentDashboardScreen> self(this);
     dashboard_->setActivityOpener(
-        [self](QVariantMap notice) { return openParentActivity(self, std::move(notice)); },
+        [self](ParentNotice notice) { return openParentActivity(self, std::move(notice)); },
         [self] {
             if (self)
                 self->showMessage(QStringLiteral("Couldn’t open that update."));
@@ -206,7 +205,7 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
         if (self)
             self->openNotBuilt(QStringLiteral("FamilyCardActionScreen"));
     };
-    a.openAttention = [self](const Json&) {
+    a.openAttention = [self](const ParentNotice&) {
         if (self)
             self->openNotBuilt(QStringLiteral("ActivityInboxScreen"));
     };
@@ -413,7 +412,10 @@ void registerParentDashboardScreens(ui::ScreenRegistry& registry) {
                          args.franchiseId = f;
                      args.showAffiliationCard =
                          options.value(QStringLiteral("showAffiliationCard"), true).toBool();
-                     args.routeArguments = options;
+                     args.routeParentId = dashboardOptionInt(options, "parentId");
+                     if (options.contains(QStringLiteral("franchiseId")))
+                         args.routeFranchiseId =
+                             options.value(QStringLiteral("franchiseId")).toString();
                      // Made inside the navigator that shows it, so it is styled only once.
                      auto* screen =
                          new ParentDashboardScreen(services->makeDeps(), std::move(args), *learners,

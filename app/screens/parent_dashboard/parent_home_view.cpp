@@ -1,13 +1,9 @@
 #include "app/screens/parent_dashboard/parent_home_view.h"
 
-#include "app/features/centre_schedule/parent_home_schedule.h"
-#include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/home_lesson.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
-#include "app/features/parent_dashboard/parent_dashboard_rules.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
-#include "app/features/public/parent_notification_rules.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/theme.h"
 
@@ -19,28 +15,12 @@ constexpr QRgb kWorldSky = 0xFF9BDCFF;
 // The home's child cards hold the portrait in a 64 square; its badge reaches 2 beyond the circle.
 constexpr double kHomePortraitSize = 62;
 
-QString homeViewText(const Json& map, const char* key) {
-    return json::readString(map, {key}).value_or(QString());
-}
-
 // A usable name: not blank and not just one of the context's ids.
 bool homeViewNameUsable(const QString& name, const std::optional<ParentTenantContext>& context) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
     return !context || (trimmed != context->tenantId && trimmed != context->centreId);
-}
-
-std::optional<QDateTime> homeViewTime(const Json& notice) {
-    const std::optional<QString> raw = json::readString(notice, {"createdAt", "created_at"});
-    if (!raw)
-        return std::nullopt;
-    QDateTime t = QDateTime::fromString(*raw, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(*raw, Qt::ISODate);
-    if (!t.isValid())
-        return std::nullopt;
-    return t;
 }
 
 } // namespace
@@ -61,11 +41,11 @@ QString providerStatusLine(int linkedStudents, bool afrikaans) {
                           afrikaans);
 }
 
-QString parentLearningWorldName(const std::optional<Json>& franchise,
+QString parentLearningWorldName(const std::optional<DashboardCentre>& franchise,
                                 const std::optional<ParentTenantContext>& context, bool afrikaans) {
     QStringList candidates;
     if (franchise)
-        candidates << homeViewText(*franchise, "name");
+        candidates << franchise->name().value_or(QString());
     if (context)
         candidates << context->centreName << context->tenantName;
     for (const QString& name : candidates)
@@ -142,7 +122,7 @@ QString ParentHomeView::learningWorldName() const {
 QString ParentHomeView::greetingName() const {
     std::optional<QString> guardian;
     if (const auto& row = dashboard_.parentRow())
-        guardian = json::readString(*row, {"name"});
+        guardian = row->name();
     const auto& context = dashboard_.tenantContext();
     return parentGreetingName(guardian, context ? context->parentDisplayName : std::nullopt);
 }
@@ -150,17 +130,16 @@ QString ParentHomeView::greetingName() const {
 std::optional<family::HomeLessonCardInput> ParentHomeView::lessonCard(const FamilyChild& student) {
     if (!parentWorldModules(context_.tenantConfig).lessons)
         return std::nullopt;
-    family::HomeLessonCardInput card;
-    card.homeLesson = dashboard_.homeLessonFor(student);
+    std::optional<family::HomeLessonCardInput> card = dashboard_.homeLessonCard(student);
     // A learner without a home lesson shows no card.
-    if (!card.homeLesson)
+    if (!card)
         return std::nullopt;
-    card.showingSaved = dashboard_.homeTasksFromCache();
-    card.provider = parentLearningProvider(dashboard_.tenantContext(), context_.tenantConfig,
-                                           learningWorldName());
+    card->showingSaved = dashboard_.homeTasksFromCache();
+    card->provider = parentLearningProvider(dashboard_.tenantContext(), context_.tenantConfig,
+                                            learningWorldName());
     if (actions_.launchStudentLesson) {
         const auto launch = actions_.launchStudentLesson;
-        card.onPlay = [launch, student] { launch(student); };
+        card->onPlay = [launch, student] { launch(student); };
     }
     return card;
 }
@@ -291,13 +270,11 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
     QList<family::FamilyAttention> out;
     const QString worldName = learningWorldName();
     const QColor tint = QColor::fromRgba(0xFFCCEFFF);
-    for (const Json& notice : dashboard_.homeInbox().itemsJson()) {
-        if (!dashboard_.isNewParentNotice(notice))
-            continue;
+    for (const ParentNotice& notice : dashboard_.newNotices()) {
         const std::optional<FamilyChild> student = dashboard_.activityStudent(notice);
         const QString childName =
             (student ? student->name() : std::nullopt).value_or(text(QStringLiteral("your child")));
-        const QString destination = homeViewText(notice, "destination").trimmed().toLower();
+        const QString destination = notice.destination().trimmed().toLower();
         family::FamilyAttention a;
         if (destination == u"report") {
             a.title = text(QStringLiteral("New report for ")) + childName;
@@ -318,10 +295,10 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
         } else {
             continue;
         }
-        a.id = QStringLiteral("inbox:") + json::readString(notice, {"id"}).value_or(QString());
+        a.id = QStringLiteral("inbox:") + notice.id().value_or(QString());
         a.detail = childName;
-        a.createdAt = homeViewTime(notice);
-        a.unread = isParentNotificationUnread(notice);
+        a.createdAt = notice.createdAt();
+        a.unread = notice.unread();
         a.worldName = worldName;
         if (actions_.openAttention) {
             const auto open = actions_.openAttention;
@@ -329,40 +306,30 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
         }
         out << a;
     }
-    QList<Json> rows;
+    QList<UpcomingCentreLesson> lessons;
     if (DashboardHomeSchedule* schedule = dashboard_.homeSchedule())
-        rows = schedule->rows();
-    for (const family::ParentHomeOccurrence& occurrence :
-         family::ParentHomeOccurrence::upcoming(rows, context_.now)) {
-        const Json& row = occurrence.entry;
+        lessons = schedule->upcoming(context_.now);
+    for (const UpcomingCentreLesson& lesson : lessons) {
         family::FamilyAttention a;
-        a.id = QStringLiteral("schedule:") + homeViewText(row, "key");
-        a.title =
-            json::readNonBlank(row, {"title"}).value_or(text(QStringLiteral("Upcoming activity")));
+        a.id = QStringLiteral("schedule:") + lesson.key;
+        a.title = lesson.title.value_or(text(QStringLiteral("Upcoming activity")));
         QStringList parts;
-        if (const Json& name = json::member(row, "linkedStudentName"); name.is_string()) {
-            const QString n = json::toQString(name);
-            if (!n.isEmpty())
-                parts << n;
-        }
-        const QString description = homeViewText(row, "description");
-        if (!description.isEmpty())
-            parts << description;
+        if (lesson.studentName)
+            parts << *lesson.studentName;
+        if (!lesson.description.isEmpty())
+            parts << lesson.description;
         a.detail = parts.join(QStringLiteral(" · "));
         a.icon = ui::glyphIcon(QStringLiteral("📖"), 24, QColor::fromRgba(0xFFDBE5FF));
-        a.startsAt = occurrence.start;
-        a.endsAt = occurrence.end;
-        a.timeLabel = occurrence.timeLabel(context_.afrikaans);
+        a.startsAt = lesson.start;
+        a.endsAt = lesson.end;
+        a.timeLabel = lesson.timeLabel(context_.afrikaans);
         a.unread = false;
         a.category = family::FamilyAttentionCategory::schedule;
         a.worldName = worldName;
         if (actions_.openCalendar) {
             const auto open = actions_.openCalendar;
-            std::optional<QDate> day;
-            const QDate parsed = QDate::fromString(homeViewText(row, "day"), Qt::ISODate);
-            if (parsed.isValid())
-                day = parsed;
-            const std::optional<QString> slug = json::readString(row, {"linkedStudentId"});
+            const std::optional<QDate> day = lesson.day;
+            const std::optional<QString> slug = lesson.studentSlug;
             a.onOpen = [open, day, slug] { open(day, slug); };
         }
         out << a;

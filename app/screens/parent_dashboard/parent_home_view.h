@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/json.h"
 #include "app/features/family/presentation/family_records.h"
 #include "app/features/parent_dashboard/family_child.h"
+#include "app/features/parent_dashboard/parent_records.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/screens/family/home/parent_family_home.h"
 #include "app/session/app_session.h"
@@ -24,7 +24,7 @@ class ParentDashboardController;
 struct ParentHomeActions {
     // A child's overview; `initialAction` "" (the overview), "learning-plan" or "school".
     std::function<void(const FamilyChild& child, const QString& initialAction)> openChild;
-    std::function<void(const Json& notice)> openAttention;
+    std::function<void(const ParentNotice& notice)> openAttention;
     // The centre calendar, optionally at a day and for one learner.
     std::function<void(std::optional<QDate> day, std::optional<QString> studentSlug)> openCalendar;
     std::function<void()> openUpdates;
@@ -79,7 +79,7 @@ ParentWorldModules parentWorldModules(const std::optional<TenantConfig>& config)
 QString providerStatusLine(int linkedStudents, bool afrikaans);
 // The first of the centre's name, the context's centre name and tenant name that is not blank
 // and is neither of the context's ids; else "Your learning provider".
-QString parentLearningWorldName(const std::optional<Json>& franchise,
+QString parentLearningWorldName(const std::optional<DashboardCentre>& franchise,
                                 const std::optional<ParentTenantContext>& context, bool afrikaans);
 QString parentLearningWorldKey(const std::optional<ParentTenantContext>& context);
 family::LearningProviderIdentity

@@ -1,8 +1,12 @@
-#include "app/screens/parent_dashboard/parent_dashboard_sources.h"
+#include "app/features/parent_dashboard/parent_dashboard_sources.h"
 
+#include "app/api/node_backend_api.h"
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/features/family/home/family_stars_controller.h"
+#include "app/features/parent_dashboard/family_child_json.h"
+#include "app/features/parent_dashboard/parent_records_json.h"
+#include "app/features/public/parent_dashboard_facade.h"
 
 namespace tessaly::parent {
 
@@ -24,8 +28,9 @@ void FamilyStarsPlayers::refreshIfStale() {
     async::detach(QStringLiteral("parent.family-players.stale"), stars_->refreshIfStale());
 }
 
-void FamilyStarsPlayers::setLinkedStudents(const QString& centreId, const QList<Json>& students) {
-    stars_->setLinkedStudents(centreId, students);
+void FamilyStarsPlayers::setLinkedStudents(const QString& centreId,
+                                           const QList<FamilyChild>& students) {
+    stars_->setLinkedStudents(centreId, familyChildMaps(students));
 }
 
 bool FamilyStarsPlayers::loaded() const {
@@ -58,8 +63,8 @@ FamilyHomeScheduleSource::refresh(bool force,
                                   QList<centre_schedule::ParentScheduleStudent> students) {
     return schedule_->refresh(force, std::move(students));
 }
-QList<Json> FamilyHomeScheduleSource::rows() const {
-    return schedule_->rows();
+QList<UpcomingCentreLesson> FamilyHomeScheduleSource::upcoming(const QDateTime& now) const {
+    return upcomingCentreLessons(schedule_->rows(), now);
 }
 bool FamilyHomeScheduleSource::loaded() const {
     return schedule_->loaded();
@@ -74,6 +79,30 @@ QObject* FamilyHomeScheduleSource::controller() {
 std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>
 FamilyHomeScheduleSource::scheduleRepository() const {
     return schedule_->repository();
+}
+
+QCoro::Task<QList<HomeTask>> facadeHomeTasks(std::shared_ptr<ParentDashboardFacade> facade,
+                                             bool force) {
+    auto fetch = facade->fetchIdentityHomeTasks(force);
+    const api::HomeTasksResponse answer = co_await std::move(fetch);
+    co_return homeTasksFromJson(answer.tasks);
+}
+
+QCoro::Task<QList<HomeTask>> catchupAssignments(std::shared_ptr<api::NodeBackendApi> node,
+                                                QString studentSlug) {
+    auto read = node->getCatchupAssignments(std::move(studentSlug));
+    const Json answer = co_await std::move(read);
+    QList<HomeTask> out;
+    const Json* list = &answer;
+    if (answer.is_object())
+        if (const Json* inner = json::find(answer, {"assignments", "items", "data"});
+            inner && inner->is_array())
+            list = inner;
+    if (list->is_array())
+        for (const Json& item : *list)
+            if (item.is_object())
+                out.append(homeTaskFromJson(item));
+    co_return out;
 }
 
 } // namespace tessaly::parent

@@ -599,8 +599,6 @@ TEST_F(DashboardScreenTest, ChipsThatWrapOntoASecondLineAreShownWhole) {
         return test::windowRect(
             d->rosterTab()->findChild<QWidget*>(QStringLiteral("roster-view-toggle")));
     };
-    // Wide: one line, and the row no taller than its chips.
-    EXPECT_LT(chips().top(), toggle().bottom());
     auto* row =
         qobject_cast<QScrollArea*>(d->rosterTab()
                                        ->findChild<QWidget*>(QStringLiteral("roster-view-toggle"))
@@ -608,6 +606,13 @@ TEST_F(DashboardScreenTest, ChipsThatWrapOntoASecondLineAreShownWhole) {
                                        ->parentWidget()
                                        ->parentWidget());
     ASSERT_NE(row, nullptr);
+    const auto rowFitsItsChips = [&] {
+        return row->height() == std::max(chips().height(), toggle().height()) + 4;
+    };
+    // A loaded machine may still be laying the row out after the pump.
+    test::waitUntil([&] { return chips().top() < toggle().bottom() && rowFitsItsChips(); });
+    // Wide: one line, and the row no taller than its chips.
+    EXPECT_LT(chips().top(), toggle().bottom());
     EXPECT_EQ(row->height(), std::max(chips().height(), toggle().height()) + 4);
 
     harness->resize(QSize(900, 720));
@@ -615,14 +620,42 @@ TEST_F(DashboardScreenTest, ChipsThatWrapOntoASecondLineAreShownWhole) {
     d->controller().toggleRosterStudentSelection(QStringLiteral("ana"));
     ASSERT_TRUE(test::waitUntil([&] { return !chipText(*d, "roster-chip-clear").isEmpty(); }));
     test::pump(50);
-    for (const char* name : {"roster-space-chip", "roster-day-chip", "roster-session-chip",
-                             "roster-chip-time", "roster-chip-select", "roster-chip-clear"}) {
+    static constexpr const char* kWrappedChips[] = {"roster-space-chip",   "roster-day-chip",
+                                                    "roster-session-chip", "roster-chip-time",
+                                                    "roster-chip-select",  "roster-chip-clear"};
+    test::waitUntil([&] {
+        for (const char* name : kWrappedChips) {
+            auto* w = d->rosterTab()->findChild<QWidget*>(QString::fromLatin1(name));
+            if (!w || !test::shownWhole(w))
+                return false;
+        }
+        return chips().top() > toggle().bottom();
+    });
+    for (const char* name : kWrappedChips) {
         auto* w = d->rosterTab()->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         EXPECT_TRUE(test::shownWhole(w)) << name;
     }
     // Too wide to sit beside the view toggle: the chips take a line of their own.
     EXPECT_GT(chips().top(), toggle().bottom());
+}
+
+// The header keeps clear of the assistant's launcher by the part of it the page shows; a header
+// laid out wider than the page for a moment must not widen it further.
+TEST_F(DashboardScreenTest, TheHeaderNeverWidensThePagePastTheWindow) {
+    InstitutionDashboard* d = open();
+    place(*d, {{1, {"ana", "ben"}}});
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 2; }));
+    auto* content = d->findChild<QWidget*>(QStringLiteral("institution-dashboard-content"));
+    ASSERT_NE(content, nullptr);
+    auto* page = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
+    ASSERT_NE(page, nullptr);
+    for (const int width : {900, 1280, 900, 1280, 900}) {
+        harness->resize(QSize(width, 720));
+        d->controller().toggleRosterSelectionMode();
+        test::pump(50);
+        EXPECT_LT(content->width(), 2 * width) << width;
+    }
 }
 
 TEST_F(DashboardScreenTest, ThePageStaysWhereItWasScrolledWhenTheCardIsBuiltAgain) {

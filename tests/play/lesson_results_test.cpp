@@ -684,3 +684,21 @@ TEST_F(LessonResults, ConfettiFallsOnceAndNotUnderReducedMotion) {
     q.end();
     EXPECT_NE(frame.pixelColor(200, 100).alpha(), 0);
 }
+
+// The guide's sheets name colours Qt can read: a sheet it cannot parse is dropped whole, and the
+// card loses its navy field and the note its dimmed white.
+TEST_F(LessonResults, TheRazurGuideDrawsItsOwnColours) {
+    play::LessonRazurGuide guide;
+    guide.resize(480, 200);
+    guide.ensurePolished();
+    QLabel* note = nullptr;
+    for (auto* label : guide.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("New reading level")))
+            note = label;
+    ASSERT_NE(note, nullptr);
+    note->ensurePolished();
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(255, 255, 255, 178));
+    const QImage picture = guide.grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() - 8)).name(),
+              QStringLiteral("#0b1033"));
+}

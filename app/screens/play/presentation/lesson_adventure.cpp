@@ -41,7 +41,7 @@ QPixmap bundlePicture(const QString& asset) {
 }
 
 QString adventureRgba(const QColor& c, double alpha = 1.0) {
-    return QStringLiteral("adventureRgba(%1, %2, %3, %4)")
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())
@@ -144,7 +144,7 @@ void LessonAdventureBackdrop::paintEvent(QPaintEvent*) {
 LessonRazurGuide::LessonRazurGuide(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("LessonRazurGuide"));
     setStyleSheet(QStringLiteral("#LessonRazurGuide { background: #0B1033; border-radius: 22px;"
-                                 " border: 1px solid adventureRgba(94, 234, 212, 89); }"
+                                 " border: 1px solid rgba(94, 234, 212, 89); }"
                                  " QLabel { color: white; background: transparent; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -173,7 +173,7 @@ LessonRazurGuide::LessonRazurGuide(QWidget* parent) : QFrame(parent) {
                              this);
     bonus->setWordWrap(true);
     bonus->setFont(lessonFont(QStringLiteral("Sen"), 13));
-    bonus->setStyleSheet(QStringLiteral("color: adventureRgba(255, 255, 255, 178);"));
+    bonus->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     column->addWidget(title);
     column->addWidget(rules);
     column->addWidget(bonus);

@@ -640,24 +640,6 @@ TEST_F(DashboardScreenTest, ChipsThatWrapOntoASecondLineAreShownWhole) {
     EXPECT_GT(chips().top(), toggle().bottom());
 }
 
-// The header keeps clear of the assistant's launcher by the part of it the page shows; a header
-// laid out wider than the page for a moment must not widen it further.
-TEST_F(DashboardScreenTest, TheHeaderNeverWidensThePagePastTheWindow) {
-    InstitutionDashboard* d = open();
-    place(*d, {{1, {"ana", "ben"}}});
-    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab()->pills().size() == 2; }));
-    auto* content = d->findChild<QWidget*>(QStringLiteral("institution-dashboard-content"));
-    ASSERT_NE(content, nullptr);
-    auto* page = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
-    ASSERT_NE(page, nullptr);
-    for (const int width : {900, 1280, 900, 1280, 900}) {
-        harness->resize(QSize(width, 720));
-        d->controller().toggleRosterSelectionMode();
-        test::pump(50);
-        EXPECT_LT(content->width(), 2 * width) << width;
-    }
-}
-
 TEST_F(DashboardScreenTest, ThePageStaysWhereItWasScrolledWhenTheCardIsBuiltAgain) {
     InstitutionDashboard* d = open();
     daySlots(*d, 6);

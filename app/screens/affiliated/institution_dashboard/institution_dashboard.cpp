@@ -790,12 +790,7 @@ void InstitutionDashboard::keepHeaderClearOfLauncher() {
     // Where the header stands with the page scrolled to its top.
     const QPoint origin = header_->mapTo(assistant_, QPoint(0, 0)) +
                           QPoint(0, pageScroll_->verticalScrollBar()->value());
-    // Only the header's visible part counts: a header laid out wider than the page for a moment
-    // would otherwise ask for an inset as wide as itself, and widen itself by it without end.
-    const int visibleRight =
-        pageScroll_->viewport()->mapTo(assistant_, QPoint(pageScroll_->viewport()->width(), 0)).x();
-    const int right =
-        std::min(origin.x() + header_->width(), visibleRight) - launcher.left() + kGap;
+    const int right = origin.x() + header_->width() - launcher.left() + kGap;
     const int below = launcher.bottom() + 1 - origin.y() + kGap;
     header_->setFloatingInset(right > kGap && below > kGap ? QSize(right, below) : QSize());
 }

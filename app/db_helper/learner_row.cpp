@@ -231,6 +231,26 @@ QVariantMap LearnerRow::toRow() const {
     return row;
 }
 
+void LearnerRow::overlay(const LearnerRow& over) {
+    for (const Column& column : kColumns) {
+        std::visit(
+            [&](auto field) {
+                if ((over.*field).present) {
+                    this->*field = over.*field;
+                    if (!extra.isEmpty())
+                        extra.remove(QString::fromLatin1(column.name));
+                } else if (!over.extra.isEmpty() &&
+                           over.extra.contains(QString::fromLatin1(column.name))) {
+                    // Its value stays in `extra`, and the row's key is that one.
+                    this->*field = {};
+                }
+            },
+            column.field);
+    }
+    for (auto it = over.extra.cbegin(); it != over.extra.cend(); ++it)
+        extra.insert(it.key(), it.value());
+}
+
 LearnerRow LearnerRow::fromJson(const Json& object) {
     LearnerRow learner;
     if (!object.is_object())

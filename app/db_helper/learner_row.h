@@ -85,6 +85,9 @@ struct LearnerRow {
     // The columns the row carries (NULL ones too) and the extra keys; a column wins over an
     // extra key of its name.
     QVariantMap toRow() const;
+    // `over`'s columns and extra keys laid over this learner, as inserting the keys of its row
+    // into this one's row would leave it.
+    void overlay(const LearnerRow& over);
 
     // A learner as a back-end sends it: a column under its name or the other spelling the store
     // reads for it ("student_slug", "franchiseId", "guardianSlug", ...), numbers as text and text

@@ -83,7 +83,7 @@ QVariantMap RosterStudentIndex::localScheduleRow(const QVariantMap& row) const {
 }
 
 void RosterViewCache::save(const QString& key, const QList<ExactRosterSlotPtr>& exactSlots,
-                           const QMap<int, QList<QVariantMap>>& studentsBySlot) {
+                           const SlotEntries& studentsBySlot) {
     // Qt's containers copy on write, so the stored lists never change with the caller's.
     views_.insert(key, RosterViewSnapshot{exactSlots, studentsBySlot});
 }

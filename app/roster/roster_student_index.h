@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/roster/exact_roster_layout.h"
+#include "app/roster/roster_entry.h"
 
 #include <QHash>
 #include <QList>
@@ -37,7 +38,7 @@ private:
 // The last computed view of a roster day.
 struct RosterViewSnapshot {
     QList<ExactRosterSlotPtr> exactSlots; // shared with the cache
-    QMap<int, QList<QVariantMap>> studentsBySlot;
+    SlotEntries studentsBySlot;
 };
 
 // The last view of each roster day, so switching back to a day shows it while it reloads. What
@@ -45,7 +46,7 @@ struct RosterViewSnapshot {
 class RosterViewCache {
 public:
     void save(const QString& key, const QList<ExactRosterSlotPtr>& exactSlots,
-              const QMap<int, QList<QVariantMap>>& studentsBySlot);
+              const SlotEntries& studentsBySlot);
     std::optional<RosterViewSnapshot> read(const QString& key) const;
 
 private:

@@ -628,8 +628,9 @@ QString formatSessionLevel(const QString& text) {
     return words(text, QStringLiteral("Level"), true);
 }
 
-QList<int> sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
-                              const std::function<std::optional<ClassSession>(int)>& linked) {
+QList<int>
+sessionSlotIndices(int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
+                   const std::function<std::optional<ClassSession>(int)>& linked) {
     QList<int> indices;
     for (int i = 0; i < slotCount; ++i)
         if (!students.value(i).isEmpty() || (linked && linked(i)))
@@ -1170,7 +1171,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
     const bool classic = palette.mode == shared::DashboardViewMode::classic;
     const QColor ink = classic ? palette.textPrimary : QColor(Qt::white);
     const auto session = in_.sessionForSlot ? in_.sessionForSlot(index) : std::nullopt;
-    const QList<QVariantMap> learners = in_.studentsBySlot.value(index);
+    const QList<roster::RosterEntry> learners = in_.studentsBySlot.value(index);
     const int rows =
         int(buildDisplayRows(in_.slotTimes, in_.slotMinutes, in_.specialSessions).size());
     SlotTile::Look look;
@@ -1206,7 +1207,7 @@ QWidget* RosterCard::buildSlotTile(int index) {
         none->setInk(alpha(ink, 0.7));
         flow->addWidget(none);
     }
-    for (const QVariantMap& learner : learners)
+    for (const roster::RosterEntry& learner : learners)
         if (in_.buildStudentPill)
             if (QWidget* p = in_.buildStudentPill(learner, index)) {
                 p->setParent(middle);
@@ -1329,7 +1330,7 @@ QWidget* RosterCard::buildSessionView() {
         sessionSlotIndices(int(in_.slotTimes.size()), in_.studentsBySlot, in_.sessionForSlot);
     const int index = sessions.contains(in_.sessionFocus) ? in_.sessionFocus : sessions.first();
     const auto session = in_.sessionForSlot ? in_.sessionForSlot(index) : std::nullopt;
-    const QList<QVariantMap> learners = in_.studentsBySlot.value(index);
+    const QList<roster::RosterEntry> learners = in_.studentsBySlot.value(index);
     const QColor colour = slotColour(index);
     const bool current = index == in_.currentSlotIndex;
 

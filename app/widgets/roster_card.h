@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/affiliated/timetable_models.h"
+#include "app/roster/roster_entry.h"
 #include "app/widgets/dashboard_view_mode.h"
 
 #include <QColor>
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -64,9 +64,9 @@ QString formatSessionLanguage(const QString& text);
 QString formatSessionLevel(const QString& text);
 // The first slot, the session slots are those with learners or a linked session (every slot
 // when none has either); the shown one is the focus when it is one of them, else the first.
-QList<int>
-sessionSlotIndices(int slotCount, const QHash<int, QList<QVariantMap>>& students,
-                   const std::function<std::optional<contract::ClassSession>(int)>& sessionForSlot);
+QList<int> sessionSlotIndices(
+    int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
+    const std::function<std::optional<contract::ClassSession>(int)>& sessionForSlot);
 bool preferFastScrollEffects(bool lowPower, RosterViewMode view, int rowCount);
 // True when a slot tile offers to take the dragged learner.
 bool slotOffersDrop(const RosterDragPayload& payload, int slotIndex, int placed);
@@ -78,11 +78,11 @@ struct RosterCardInputs {
     QColor accentColour = QColor::fromRgba(0xFF673AB7);
     int slotCapacity = 10;
     int currentSlotIndex = -1;
-    QHash<int, QList<QVariantMap>> studentsBySlot;
+    QHash<int, QList<roster::RosterEntry>> studentsBySlot;
     bool isLoading = false;
     QString dayLabel;
     bool isToday = false;
-    std::function<QWidget*(const QVariantMap& learner, int slotIndex)> buildStudentPill;
+    std::function<QWidget*(const roster::RosterEntry& learner, int slotIndex)> buildStudentPill;
     bool selectionMode = false;
     int selectedCount = 0;
     std::function<void()> onPickDay, onToday, onPreviousDay, onNextDay;

@@ -31,9 +31,9 @@ week::WeeklyRosterPreview fullWeek() {
             if (i % 2 == 0)
                 slot.session = session;
             for (int l = 0; l < 10; ++l)
-                slot.students << QVariantMap{
+                slot.students << roster::RosterEntry::ofLearner(QVariantMap{
                     {QStringLiteral("slug"), QStringLiteral("s%1").arg(l)},
-                    {QStringLiteral("name"), QStringLiteral("Learner %1 %2").arg(d).arg(l)}};
+                    {QStringLiteral("name"), QStringLiteral("Learner %1 %2").arg(d).arg(l)}});
             day.daySlots << slot;
         }
         for (const char* start : {"10:00", "12:30"}) {

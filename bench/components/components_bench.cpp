@@ -30,10 +30,11 @@ widgets::RosterCardInputs eightFullSlots(bool lowPower) {
     in.slotMinutes = [](int) { return qint64(45); };
     for (int s = 0; s < 8; ++s)
         for (int l = 0; l < 10; ++l)
-            in.studentsBySlot[s] << QVariantMap{{"slug", QStringLiteral("s%1_%2").arg(s).arg(l)},
-                                                {"name", QStringLiteral("Learner %1").arg(l)}};
-    in.buildStudentPill = [](const QVariantMap& learner, int) {
-        auto* pill = new QLabel(learner.value("name").toString());
+            in.studentsBySlot[s] << roster::RosterEntry::ofLearner(
+                {{"slug", QStringLiteral("s%1_%2").arg(s).arg(l)},
+                 {"name", QStringLiteral("Learner %1").arg(l)}});
+    in.buildStudentPill = [](const roster::RosterEntry& learner, int) {
+        auto* pill = new QLabel(learner.name());
         pill->setStyleSheet("background: rgba(142,209,252,0.6); border-radius: 10px; padding: "
                             "3px 8px;");
         return pill;

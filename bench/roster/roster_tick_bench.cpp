@@ -70,9 +70,9 @@ struct Dashboard {
             s.slotStarts << first.addSecs(slot * 45 * 60);
             for (int i = 0; i < 10; ++i) {
                 const QString slug = QStringLiteral("learner-%1-%2").arg(slot).arg(i);
-                s.slotAssignments[slot].append(
+                s.slotAssignments[slot].append(roster::RosterEntry::ofLearner(
                     {{QStringLiteral("slug"), slug},
-                     {QStringLiteral("name"), QStringLiteral("Learner %1").arg(slot * 10 + i)}});
+                     {QStringLiteral("name"), QStringLiteral("Learner %1").arg(slot * 10 + i)}}));
                 s.studentSlotIndex.insert(slug, slot);
             }
         }

@@ -50,7 +50,7 @@ public:
     QCoro::Task<bool> saveSlotAssignments(InstitutionDashboardController& c, int slot,
                                           bool feedback, bool cloud) override {
         QStringList keys;
-        for (const QVariantMap& m : c.state().slotAssignments.value(slot))
+        for (const roster::RosterEntry& m : c.state().slotAssignments.value(slot))
             keys << roster_card::learnerKey(m);
         saves.append({slot, feedback, cloud, keys});
         co_return true;
@@ -150,7 +150,7 @@ protected:
             s.slotStarts << first.addSecs(i * 45 * 60);
         for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
             for (const QString& slug : it.value()) {
-                s.slotAssignments[it.key()].append(learner(slug));
+                s.slotAssignments[it.key()].append(roster::RosterEntry::ofLearner(learner(slug)));
                 s.studentSlotIndex.insert(slug, it.key());
             }
         }
@@ -163,7 +163,7 @@ protected:
 
     static QStringList keysIn(const InstitutionDashboardController& c, int slot) {
         QStringList keys;
-        for (const QVariantMap& m : c.state().slotAssignments.value(slot))
+        for (const roster::RosterEntry& m : c.state().slotAssignments.value(slot))
             keys << roster_card::learnerKey(m);
         return keys;
     }
@@ -320,7 +320,7 @@ TEST_F(DashboardControllerTest, PlacingStopsAtTenAndWritesTheSlotOnce) {
 
     // A learner the centre's list does not know shows under its slug.
     test::runTask(c->assignStudentsToSlot(4, {"ghost"}));
-    EXPECT_EQ(c->state().slotAssignments.value(4).first().value("name").toString(), "ghost");
+    EXPECT_EQ(c->state().slotAssignments.value(4).first().name(), "ghost");
 }
 
 TEST_F(DashboardControllerTest, AMoveWritesTheSourceQuietlyThenSendsTheDayWithTheTarget) {

@@ -276,7 +276,7 @@ protected:
     }
     QStringList placed(int slot) const {
         QStringList keys;
-        for (const QVariantMap& m : controller->state().slotAssignments.value(slot))
+        for (const roster::RosterEntry& m : controller->state().slotAssignments.value(slot))
             keys << institution::roster_card::learnerKey(m);
         return keys;
     }

@@ -101,8 +101,8 @@ protected:
         InstitutionDashboardState& s = d.controller().mutableState();
         for (auto it = placed.cbegin(); it != placed.cend(); ++it)
             for (const QString& slug : it.value()) {
-                s.slotAssignments[it.key()].append(
-                    {{QStringLiteral("slug"), slug}, {QStringLiteral("name"), slug.toUpper()}});
+                s.slotAssignments[it.key()].append(roster::RosterEntry::ofLearner(
+                    {{QStringLiteral("slug"), slug}, {QStringLiteral("name"), slug.toUpper()}}));
                 s.studentSlotIndex.insert(slug, it.key());
             }
         d.controller().notifyChanged();
@@ -669,9 +669,9 @@ TEST(RosterSessionView, TheSessionTagReadsWholeOnOneLine) {
     in.slotTimes = {first, first.addSecs(45 * 60)};
     in.slotMinutes = [](int) { return qint64(45); };
     in.viewMode = widgets::RosterViewMode::session;
-    in.studentsBySlot[0] = {{{QStringLiteral("slug"), QStringLiteral("ana")}}};
-    in.buildStudentPill = [](const QVariantMap& learner, int) {
-        return new QLabel(learner.value(QStringLiteral("slug")).toString());
+    in.studentsBySlot[0] = {roster::RosterEntry::placeholder(QStringLiteral("ana"))};
+    in.buildStudentPill = [](const roster::RosterEntry& learner, int) {
+        return new QLabel(learner.key());
     };
     contract::ClassSession session;
     session.slug = QStringLiteral("phonics");
@@ -744,9 +744,9 @@ TEST(RosterDayView, APillThatGrowsAfterItWasPlacedIsShownWhole) {
     const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime);
     in.slotTimes = {first, first.addSecs(45 * 60)};
     in.slotMinutes = [](int) { return qint64(45); };
-    in.studentsBySlot[0] = {{{QStringLiteral("slug"), QStringLiteral("ana")}}};
+    in.studentsBySlot[0] = {roster::RosterEntry::placeholder(QStringLiteral("ana"))};
     QPointer<QLabel> pill;
-    in.buildStudentPill = [&pill](const QVariantMap&, int) {
+    in.buildStudentPill = [&pill](const roster::RosterEntry&, int) {
         pill = new QLabel(QStringLiteral("ANA"));
         return pill.data();
     };

@@ -223,8 +223,8 @@ protected:
             s.slotStarts << first.addSecs(i * 45 * 60);
         for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
             for (const QString& slug : it.value()) {
-                s.slotAssignments[it.key()].append(
-                    {{QStringLiteral("slug"), slug}, {QStringLiteral("name"), slug}});
+                s.slotAssignments[it.key()].append(roster::RosterEntry::ofLearner(
+                    {{QStringLiteral("slug"), slug}, {QStringLiteral("name"), slug}}));
                 s.studentSlotIndex.insert(slug, it.key());
             }
         }

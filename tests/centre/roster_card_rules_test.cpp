@@ -46,8 +46,11 @@ TEST(RosterPillRequest, TheBookingsLatestAnswerByItsIdsSessionSpaceAndSlot) {
     s.selectedDay = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::LocalTime);
     s.slotStarts = {QDateTime(QDate(2026, 1, 5), QTime(8, 0), Qt::LocalTime),
                     QDateTime(QDate(2026, 1, 5), QTime(8, 45), Qt::LocalTime)};
-    s.slotAssignments[0] = {{{"slug", "ann"}, {"name", "Ann"}, {"externalSlug", "ann-ext"}},
-                            {{"studentNumber", "0042"}, {"_rosterSessionSlug", "maths"}}};
+    roster::RosterEntry placedNumber = roster::RosterEntry::ofLearner({{"studentNumber", "0042"}});
+    placedNumber.sessionSlug = QStringLiteral("maths");
+    s.slotAssignments[0] = {roster::RosterEntry::ofLearner(
+                                {{"slug", "ann"}, {"name", "Ann"}, {"externalSlug", "ann-ext"}}),
+                            placedNumber};
     InstitutionTimetableState timetable;
     contract::ClassSession phonics;
     phonics.slug = QStringLiteral("phonics");

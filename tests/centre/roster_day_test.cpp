@@ -29,7 +29,7 @@ public:
     QString space;
     QList<QVariantMap> students;
     QList<QDateTime> slotList;
-    SlotAssignments placed;
+    QMap<int, QList<db::LearnerRow>> placed;
     QStringList snacks;
     int cached = 0;
     int reloads = 0;
@@ -45,7 +45,7 @@ public:
     int shownSlotCount() const override { return int(slotList.size()); }
     QString slotTimeString(int i) const override { return roster::rosterClockLabel(slotList[i]); }
     RosterTiming rosterTiming() const override { return {}; }
-    QList<QVariantMap> slotLearners(int i) const override { return placed.value(i); }
+    QList<db::LearnerRow> slotLearners(int i) const override { return placed.value(i); }
     void showDashboardSnackBar(const QString& m) override { snacks << m; }
     void cacheCurrentRosterAssignments() override { ++cached; }
     void reloadRosterAfterWrites() override { ++reloads; }
@@ -98,7 +98,7 @@ protected:
 
     // A slot write of the shown day as a placement would schedule it.
     bool place(int slot, QList<QVariantMap> learners, bool feedback = true) {
-        screen->placed[slot] = learners;
+        screen->placed[slot] = db::LearnerRow::fromRows(learners);
         return runTask(writer->saveSlotAssignments(slot, feedback));
     }
     void insertRow(const QString& id, const QString& day, const QString& slot, const QString& slug,
@@ -199,7 +199,7 @@ TEST_F(RosterDay, AScreenClosedAfterTheWriteStillSendsTheDayButShowsNothing) {
     FakeResponse slow = FakeResponse::json(200, Json{{"ok", true}});
     slow.delayMs = 200;
     out.gateway.queue(FakeGateway::kScheduleDay, slow);
-    screen->placed[0] = {learner("ann")};
+    screen->placed[0] = db::LearnerRow::fromRows({learner("ann")});
     std::optional<bool> result;
     auto runBody = [&]() -> QCoro::Task<void> {
         auto save = writer->saveSlotAssignments(0);
@@ -245,8 +245,8 @@ TEST_F(RosterDay, LoadsShowTheStoredDayAndDropWhatTheyNoLongerShow) {
     EXPECT_EQ(model.slotStarts[0].toString("HH:mm"), "07:03") << "7:3 is a slot of its own";
     EXPECT_EQ(model.slotAssignments.value(1).size(), 2) << "730 and 07:30:00 share 07:30";
     QStringList names;
-    for (const QVariantMap& entry : model.slotAssignments.value(1))
-        names << entry.value("name").toString();
+    for (const roster::RosterEntry& entry : model.slotAssignments.value(1))
+        names << entry.name();
     EXPECT_EQ(names, (QStringList{"bob", "Ann A"})) << "by stored slot text; bob a placeholder";
     EXPECT_EQ(students[0].value("scheduledSlot"), "07:30");
     EXPECT_EQ(computeFirstRosterSlug(model.slotAssignments), "cid");
@@ -383,7 +383,7 @@ TEST_F(RosterDay, APlacementWhileThePullWaitsWins) {
     };
     auto run = runBody();
     QTimer::singleShot(30, [&] {
-        screen->placed[0] = {learner("mine")};
+        screen->placed[0] = db::LearnerRow::fromRows({learner("mine")});
         async::detach(QStringLiteral("place"), writer->saveSlotAssignments(0, false));
     });
     ASSERT_TRUE(waitUntil([&] { return pulled.has_value() && writer->counters()->pending == 0; }));
@@ -414,7 +414,8 @@ TEST_F(RosterDay, APlacementLeavesTheseRows) {
     w.day = kMonday;
     w.teachingSpaceSlug = QStringLiteral("room-a");
     w.slotLabel = QStringLiteral("08:15");
-    w.learners = {learner("ann", "Ann A"), learner("bob", "Bob B"), {{"studentNumber", "42"}}};
+    w.learners = db::LearnerRow::fromRows(
+        {learner("ann", "Ann A"), learner("bob", "Bob B"), {{"studentNumber", "42"}}});
     ClassSession session;
     session.slug = QStringLiteral("session-1");
     session.teachingSpaceSlug = QStringLiteral("room-a");

@@ -179,12 +179,13 @@ TEST(WeekRules, SyncRowsCarryTheScheduleSlugAndLeaveOutLearnersWithoutOne) {
     WeeklyRosterSlotPreview with;
     with.label = QStringLiteral("08:00");
     with.session = a;
-    with.students = {{{"slug", "student-9"}, {"studentNumber", "n9"}, {"name", " Nia "}},
-                     {{"name", "Nameless"}},
-                     {{"slug", "-1"}, {"displayName", "Dee"}}};
+    with.students = {roster::RosterEntry::ofLearner(
+                         {{"slug", "student-9"}, {"studentNumber", "n9"}, {"name", " Nia "}}),
+                     roster::RosterEntry::ofLearner({{"name", "Nameless"}}),
+                     roster::RosterEntry::ofLearner({{"slug", "-1"}, {"displayName", "Dee"}})};
     WeeklyRosterSlotPreview open;
     open.label = QStringLiteral("08:45");
-    open.students = {{{"studentNumber", "x7"}}};
+    open.students = {roster::RosterEntry::ofLearner({{"studentNumber", "x7"}})};
     day.daySlots = {with, open};
     const QList<Json> rows = week::dayRowsForSync(day, kWeekRoom);
     ASSERT_EQ(rows.size(), 3);
@@ -216,12 +217,12 @@ TEST_F(WeekTest, SaturdayGivesItsWeekSavedAsFiveDaysSentInOrder) {
     ASSERT_TRUE(first.session.has_value());
     EXPECT_EQ(first.session->slug, "A");
     ASSERT_EQ(first.students.size(), 2);
-    EXPECT_EQ(first.students[0].value("name").toString(), "Amy");
-    EXPECT_EQ(first.students[0].value("_rosterSessionSlug").toString(), "");
+    EXPECT_EQ(first.students[0].name(), "Amy");
+    EXPECT_EQ(first.students[0].sessionSlug, "");
     bool caraShown = false;
     for (const WeeklyRosterSlotPreview& s : week[1].daySlots)
-        for (const QVariantMap& m : s.students)
-            caraShown |= s.label == u"08:45" && m.value("name").toString() == u"cara";
+        for (const roster::RosterEntry& m : s.students)
+            caraShown |= s.label == u"08:45" && m.name() == u"cara";
     EXPECT_TRUE(caraShown);
     EXPECT_EQ(week[2].specials.size(), 1);
 
@@ -301,9 +302,8 @@ TEST_F(WeekTest, DaysNeverOpenedOnThisDeviceShowTheBackEndsBookings) {
     for (const WeeklyRosterDayPreview& d : week) {
         EXPECT_FALSE(d.unread) << d.date.toString(Qt::ISODate).toStdString();
         for (const WeeklyRosterSlotPreview& slot : d.daySlots)
-            for (const QVariantMap& m : slot.students)
-                seen << d.date.toString("ddd") + u' ' + slot.label + u' ' +
-                            m.value("name").toString();
+            for (const roster::RosterEntry& m : slot.students)
+                seen << d.date.toString("ddd") + u' ' + slot.label + u' ' + m.name();
     }
     EXPECT_EQ(seen.join(u','), "Mon 08:00 Amy,Wed 08:00 Kiran,Thu 08:45 Maya");
     // The pulled days are on the device now, as opening them would have left them.
@@ -341,7 +341,7 @@ TEST_F(WeekTest, ADayThatCannotBeReadSaysSoAndTheWeekIsNotSaved) {
     for (const WeeklyRosterDayPreview& d : week)
         unread += d.unread ? u'x' : u'.';
     EXPECT_EQ(unread, ".xxxx");
-    EXPECT_EQ(week[0].daySlots.value(0).students.value(0).value("name").toString(), "Amy");
+    EXPECT_EQ(week[0].daySlots.value(0).students.value(0).name(), "Amy");
     EXPECT_TRUE(week[1].daySlots.isEmpty());
 
     // Saving would send those days away as empty: refused, nothing stored or queued.
@@ -408,8 +408,8 @@ WeeklyRosterPreview madeWeek(int slotCount, int learners, bool special) {
                 slot.session = juniors();
             if (i % 3 != 2)
                 for (int l = 0; l < learners; ++l)
-                    slot.students << learner(QStringLiteral("l%1").arg(l),
-                                             QStringLiteral("Learner %1").arg(l));
+                    slot.students << roster::RosterEntry::ofLearner(
+                        learner(QStringLiteral("l%1").arg(l), QStringLiteral("Learner %1").arg(l)));
             day.daySlots << slot;
         }
         if (special && d == 0)
@@ -508,7 +508,8 @@ TEST(WeekPdf, TheExportedLineEndsTheLastRowsPageNeverOneOfItsOwn) {
                 slot.label = QTime(8, 0).addSecs(i * 45 * 60).toString(QStringLiteral("HH:mm"));
                 if (i < 2) {
                     slot.session = juniors();
-                    slot.students << learner(QStringLiteral("l%1").arg(i), "Kiran Naidoo");
+                    slot.students << roster::RosterEntry::ofLearner(
+                        learner(QStringLiteral("l%1").arg(i), "Kiran Naidoo"));
                 }
                 day.daySlots << slot;
             }

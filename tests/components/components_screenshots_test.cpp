@@ -91,9 +91,9 @@ QWidget* page(test::Components& c, shared::DashboardViewMode mode, bool lowPower
     in.dayLabel = QStringLiteral("Mon, 02/03/2026 • Room 1 • Week 10");
     for (int i = 0; i < 12; ++i)
         in.studentsBySlot[i < 3 ? 0 : 1]
-            << QVariantMap{{"name", QStringLiteral("Learner %1").arg(i)}};
-    in.buildStudentPill = [](const QVariantMap& learner, int) {
-        auto* pill = new QLabel(learner.value("name").toString());
+            << roster::RosterEntry::ofLearner({{"name", QStringLiteral("Learner %1").arg(i)}});
+    in.buildStudentPill = [](const roster::RosterEntry& learner, int) {
+        auto* pill = new QLabel(learner.name());
         pill->setStyleSheet("background: rgba(142,209,252,0.85); color: #111; border-radius: "
                             "11px; padding: 3px 10px;");
         return pill;

@@ -36,11 +36,11 @@ QList<QDateTime> slotsFrom(int count, QTime first = QTime(9, 0)) {
     return starts;
 }
 
-QList<QVariantMap> learners(int count) {
-    QList<QVariantMap> list;
+QList<roster::RosterEntry> learners(int count) {
+    QList<roster::RosterEntry> list;
     for (int i = 0; i < count; ++i)
-        list << QVariantMap{{"slug", QStringLiteral("s%1").arg(i)},
-                            {"name", QStringLiteral("Learner %1").arg(i)}};
+        list << roster::RosterEntry::ofLearner({{"slug", QStringLiteral("s%1").arg(i)},
+                                                {"name", QStringLiteral("Learner %1").arg(i)}});
     return list;
 }
 
@@ -49,8 +49,8 @@ RosterCardInputs inputs(int count = 3) {
     in.slotTimes = slotsFrom(count);
     in.slotMinutes = [](int) { return qint64(45); };
     in.dayLabel = QStringLiteral("Mon, 02/03/2026 • Room 1 • Week 10");
-    in.buildStudentPill = [](const QVariantMap& learner, int) {
-        return new QLabel(learner.value("name").toString());
+    in.buildStudentPill = [](const roster::RosterEntry& learner, int) {
+        return new QLabel(learner.name());
     };
     in.toneFromKey = [](const QString&) { return QColor::fromRgba(0xFF8ED1FC); };
     return in;

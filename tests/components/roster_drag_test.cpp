@@ -86,9 +86,9 @@ TEST(RosterCardDrag, APillDraggedWithTheMouseReachesSlotsAndBins) {
     in.slotTimes = {QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
                     QDateTime(QDate(2026, 3, 2), QTime(10, 0))};
     in.slotMinutes = [](int) { return qint64(45); };
-    in.studentsBySlot = {{0, {QVariantMap{{"slug", "kim"}}}}};
-    in.buildStudentPill = [](const QVariantMap& learner, int slot) {
-        return new DraggablePill(learner.value("slug").toString(), slot);
+    in.studentsBySlot = {{0, {roster::RosterEntry::ofLearner({{"slug", "kim"}})}}};
+    in.buildStudentPill = [](const roster::RosterEntry& learner, int slot) {
+        return new DraggablePill(learner.key(), slot);
     };
     in.toneFromKey = [](const QString&) { return QColor(180, 190, 200); };
     in.onMoveStudent = [&](const QString& slug, int from, int to) {

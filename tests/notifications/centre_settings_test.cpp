@@ -280,7 +280,7 @@ TEST_F(CentreSettingsTest, OpeningANotificationRoutesToItsWork) {
         SCOPED_TRACE(c.item);
         // The shown day's learners, to see that a new day does not keep them.
         InstitutionDashboardState& s = d->controller().mutableState();
-        s.slotAssignments[0] = {{{QStringLiteral("slug"), QStringLiteral("old-day")}}};
+        s.slotAssignments[0] = {roster::RosterEntry::placeholder(QStringLiteral("old-day"))};
         s.studentSlotIndex.insert(QStringLiteral("old-day"), 0);
         const QVariantMap item = json::toVariantMap(*json::parse(QByteArray(c.item)));
         test::runTask(d->controller().notifications()->openActivity(item));

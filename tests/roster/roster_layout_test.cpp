@@ -308,17 +308,17 @@ TEST(RosterViewCache, ReadsAreCopiesTheCallerMayChange) {
     RosterViewCache cache;
     EXPECT_FALSE(cache.read("day"));
     auto slot = std::make_shared<ExactRosterSlot>(at(9, 0), at(9, 45), "09:00");
-    QMap<int, QList<QVariantMap>> bySlot{{0, {row({{"slug", "ana"}})}}};
+    SlotEntries bySlot{{0, {RosterEntry::placeholder("ana")}}};
     cache.save("day", {slot}, bySlot);
-    bySlot[0].append(row({{"slug", "late"}}));
+    bySlot[0].append(RosterEntry::placeholder("late"));
     auto first = cache.read("day");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->studentsBySlot.value(0).size(), 1);
-    first->studentsBySlot[0].append(row({{"slug", "ben"}}));
-    first->studentsBySlot[0][0].insert("slug", "changed");
+    first->studentsBySlot[0].append(RosterEntry::placeholder("ben"));
+    first->studentsBySlot[0][0].learner.slug = QStringLiteral("changed");
     const auto second = cache.read("day");
     EXPECT_EQ(second->studentsBySlot.value(0).size(), 1);
-    EXPECT_EQ(second->studentsBySlot.value(0)[0].value("slug").toString(), "ana");
+    EXPECT_EQ(second->studentsBySlot.value(0)[0].key(), "ana");
     EXPECT_EQ(second->exactSlots.value(0), slot); // the slot objects are shared
 }
 

@@ -321,13 +321,19 @@ QByteArray InstitutionRosterTab::shownSignature() {
     QDataStream d(&out, QIODevice::WriteOnly);
     d << support::CopyLookup::afrikaansFor(this) << int(shared::DashboardViewScope::of(this).mode)
       << ui::UiCapabilities::lowPowerUi() << controller_.isViewingToday() << s.selectedDay
-      << s.slotStarts << s.slotAssignments << s.rosterLoading << s.sharedRosterRefreshing
+      << s.slotStarts << s.rosterLoading << s.sharedRosterRefreshing
       << s.rosterImportStatus.has_value() << s.rosterImportStatus.value_or(QString())
       << s.invalidBookingCount << int(s.rosterViewMode)
       << (s.rosterViewMode == DashboardRosterView::session
               ? controller_.resolvedRosterSessionFocus()
               : -1)
       << s.rosterSelectionMode << s.selectedRosterSlugs << s.homeLessonEligibleSlugs;
+    for (auto it = s.slotAssignments.cbegin(); it != s.slotAssignments.cend(); ++it) {
+        d << it.key() << qint64(it.value().size());
+        for (const roster::RosterEntry& entry : it.value())
+            d << entry.learner.toRow() << entry.sessionSlug << entry.booking.has_value()
+              << entry.booking.value_or(QString());
+    }
     for (int i = 0; i < s.slotStarts.size(); ++i) {
         d << roster_card::slotTimeString(s, i) << roster_card::slotMinutes(s, i);
         if (const auto session = controller_.rosterSessionForSlot(i))
@@ -480,7 +486,7 @@ QWidget* InstitutionRosterTab::buildCard() {
     in.isLoading = s.rosterLoading;
     in.dayLabel = roster_card::dayTitle(s.selectedDay, space ? space->name : QString());
     in.isToday = today;
-    in.buildStudentPill = [this](const QVariantMap& learner, int slot) {
+    in.buildStudentPill = [this](const roster::RosterEntry& learner, int slot) {
         return slotStudentPill(learner, slot);
     };
     in.selectionMode = s.rosterSelectionMode;
@@ -649,12 +655,14 @@ QWidget* InstitutionRosterTab::buildChips() {
     return box;
 }
 
-QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int slotIndex) {
+QWidget* InstitutionRosterTab::slotStudentPill(const roster::RosterEntry& entry, int slotIndex) {
     const InstitutionDashboardState& s = controller_.state();
-    const QString key = roster_card::learnerKey(learner);
-    QString name = learner.value(QStringLiteral("name")).toString();
+    const QString key = entry.key();
+    // The lesson start and the ticket read the learner's row.
+    const QVariantMap learner = entry.learner.toRow();
+    QString name = entry.name();
     if (name.isEmpty())
-        name = learner.value(QStringLiteral("slug")).toString();
+        name = db::LearnerRow::text(entry.learner.slug);
     if (name.isEmpty())
         name = text("pill.student");
     const QColor tone = QColor::fromRgba(roster_card::toneFromKey(key.isEmpty() ? name : key));
@@ -665,7 +673,7 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
     in.name = name;
     in.learnerKey = key;
     in.accent = tone;
-    const QString avatar = learner.value(QStringLiteral("avatar")).toString();
+    const QString avatar = entry.avatar();
     if (!avatar.isEmpty())
         in.avatar = avatar;
     if (s.homeLessonEligibleSlugs.contains(key.trimmed().toLower()))
@@ -675,7 +683,7 @@ QWidget* InstitutionRosterTab::slotStudentPill(const QVariantMap& learner, int s
         if (const auto request = roster_card::scheduleRequestFor(
                 responses, controller_.rosterTimetable(), s,
                 s.selectedDay.toLocalTime().date().toString(Qt::ISODate),
-                roster_card::slotTimeString(s, slotIndex), learner))
+                roster_card::slotTimeString(s, slotIndex), entry))
             in.badges.append(roster_pill::guardianScheduleRequestBadge(*request, afrikaans));
     }
     const QString playText = text("notBuilt.action").arg(text("pill.play"));

@@ -89,7 +89,7 @@ private:
     QWidget* buildCard();
     QWidget* buildCaption();
     QWidget* buildChips();
-    QWidget* slotStudentPill(const QVariantMap& learner, int slotIndex);
+    QWidget* slotStudentPill(const roster::RosterEntry& learner, int slotIndex);
     void bindTourKeys();
     QByteArray shownSignature();
     // The pop-up's and the roster sheets' timetable actions and editors.

@@ -508,20 +508,20 @@ QWidget* WeeklyRosterSheet::slotCard(const week::WeeklyRosterSlotPreview& slot) 
     return card;
 }
 
-QWidget* WeeklyRosterSheet::studentChip(const QVariantMap& record) {
-    const auto textOf = [&](const char* key) {
-        const QVariant v = record.value(QString::fromLatin1(key));
-        return v.isValid() && !v.isNull() ? v.toString() : QString();
-    };
-    QString id = textOf("slug");
-    if (!record.contains(QStringLiteral("slug")))
-        id = textOf("studentNumber");
-    const QVariant avatarValue = record.value(QStringLiteral("avatar"));
-    const std::optional<QString> avatar = avatarValue.isValid() && !avatarValue.isNull()
-                                              ? std::optional(avatarValue.toString())
-                                              : std::nullopt;
-    QString name =
-        record.contains(QStringLiteral("name")) ? textOf("name") : textOf("student_name");
+QWidget* WeeklyRosterSheet::studentChip(const roster::RosterEntry& entry) {
+    const db::LearnerRow& learner = entry.learner;
+    const QString id =
+        db::LearnerRow::text(learner.slug.present ? learner.slug : learner.studentNumber);
+    const std::optional<QString> avatar = learner.avatar.value;
+    QString name;
+    if (learner.name.present) {
+        name = db::LearnerRow::text(learner.name);
+    } else {
+        // The name a back-end sent beside the record's own.
+        const QVariant other = learner.extra.value(QStringLiteral("student_name"));
+        if (other.isValid() && !other.isNull())
+            name = other.toString();
+    }
     name = name.trimmed();
     if (name.isEmpty())
         name = QStringLiteral("Student");

@@ -54,7 +54,7 @@ private:
     void build();
     QWidget* dayColumn(const week::WeeklyRosterDayPreview& day, int index);
     QWidget* slotCard(const week::WeeklyRosterSlotPreview& slot);
-    QWidget* studentChip(const QVariantMap& record);
+    QWidget* studentChip(const roster::RosterEntry& entry);
     QWidget* specialCard(const dashboard::DaySpecialSession& special);
     void setBusy();
     QString text(const char* key) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/roster/exact_roster_layout.h"
+#include "app/roster/roster_entry.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -49,7 +50,7 @@ struct InstitutionDashboardState {
     QDateTime selectedDay;
     QList<QDateTime> slotStarts; // not `slots`: Qt reserves the word
     QList<roster::ExactRosterSlotPtr> exactSlots;
-    QMap<int, QList<QVariantMap>> slotAssignments;
+    roster::SlotEntries slotAssignments;
     QHash<QString, int> studentSlotIndex;
     bool rosterLoading = false;
     DashboardRosterView rosterViewMode = DashboardRosterView::day;

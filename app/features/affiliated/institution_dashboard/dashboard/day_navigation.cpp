@@ -49,6 +49,21 @@ QString scheduleStudentSlug(const QVariantMap& record) {
     return slug.isEmpty() ? number : slug;
 }
 
+QString scheduleStudentSlug(const db::LearnerRow& learner) {
+    const auto either = [&learner](const db::Given<QString>& column, const char* other) {
+        const QString text = db::LearnerRow::text(column).trimmed();
+        return text.isEmpty() ? tessaly::trimmedText(learner.extra.value(QLatin1String(other)))
+                              : text;
+    };
+    const QString slug = either(learner.slug, "student_slug");
+    const QString number = either(learner.studentNumber, "student_number");
+    const QString external = dayNavFirstText(learner.extra, "externalSlug", "externalId");
+    for (const QString& candidate : {slug, number, external})
+        if (dayNavUsableSlug(candidate))
+            return candidate;
+    return slug.isEmpty() ? number : slug;
+}
+
 DayPickRange dayPickRange(const QDate& shownDay) {
     return {QDate(shownDay.year() - 1, 1, 1), QDate(shownDay.year() + 1, 12, 31)};
 }
@@ -91,8 +106,8 @@ bool DayNavigation::applyCachedRosterAssignments(const QDate& day) {
     s.slotAssignments = cached->studentsBySlot;
     s.studentSlotIndex.clear();
     for (auto it = s.slotAssignments.cbegin(); it != s.slotAssignments.cend(); ++it)
-        for (const QVariantMap& learner : it.value()) {
-            const QString key = scheduleStudentSlug(learner);
+        for (const roster::RosterEntry& entry : it.value()) {
+            const QString key = scheduleStudentSlug(entry.learner);
             if (!key.isEmpty())
                 s.studentSlotIndex.insert(key, it.key());
         }

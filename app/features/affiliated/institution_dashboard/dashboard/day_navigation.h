@@ -61,6 +61,9 @@ public:
 // "externalId") that is not blank, not a made-up "student-…" or "new_student_…" key and not
 // "-1"; when none is, the slug, else the number (possibly empty). Each trimmed.
 QString scheduleStudentSlug(const QVariantMap& record);
+// The same of a learner record: its slug and number columns first, the other spellings from the
+// keys it keeps beside them.
+QString scheduleStudentSlug(const db::LearnerRow& learner);
 
 // The dates the day picker offers around the shown day: 1 January of the year before to
 // 31 December of the year after.

@@ -406,10 +406,10 @@ PickList InstitutionDashboardController::pickListFor(int slotIndex) const {
     list.slotIndex = slotIndex;
     list.slotLabel = roster_card::slotTimeString(s_, slotIndex);
     list.session = rosterSessionForSlot(slotIndex);
-    const QList<QVariantMap> inSlot = s_.slotAssignments.value(slotIndex);
+    const QList<roster::RosterEntry> inSlot = s_.slotAssignments.value(slotIndex);
     QStringList keys;
-    for (const QVariantMap& learner : inSlot)
-        keys.append(roster_card::learnerKey(learner));
+    for (const roster::RosterEntry& entry : inSlot)
+        keys.append(entry.key());
     list.room = std::max<int>(0, kSlotCapacity - inSlot.size());
     for (const QVariantMap& learner : s_.students) {
         const QString key = roster_card::learnerKey(learner);
@@ -429,14 +429,14 @@ bool InstitutionDashboardController::placedElsewhere(const QString& key, int slo
     return it != s_.studentSlotIndex.cend() && it.value() != slotIndex;
 }
 
-QVariantMap InstitutionDashboardController::learnerMapFor(const QString& key) const {
+roster::RosterEntry InstitutionDashboardController::entryFor(const QString& key) const {
     for (const QVariantMap& learner : s_.students) {
         const QString slug = learner.value(QStringLiteral("slug")).toString().trimmed();
         const QString number = learner.value(QStringLiteral("studentNumber")).toString().trimmed();
         if ((!slug.isEmpty() && slug == key) || (!number.isEmpty() && number == key))
-            return learner;
+            return roster::RosterEntry::ofLearner(learner);
     }
-    return {{QStringLiteral("slug"), key}, {QStringLiteral("name"), key}};
+    return roster::RosterEntry::placeholder(key);
 }
 
 void InstitutionDashboardController::recomputeMarks() {
@@ -452,7 +452,7 @@ void InstitutionDashboardController::recomputeMarks() {
     s_.firstRosterSlug.reset();
     for (auto it = s_.slotAssignments.cbegin(); it != s_.slotAssignments.cend(); ++it) {
         if (!it.value().isEmpty()) {
-            s_.firstRosterSlug = roster_card::learnerKey(it.value().first());
+            s_.firstRosterSlug = it.value().first().key();
             break;
         }
     }
@@ -462,25 +462,23 @@ QCoro::Task<void> InstitutionDashboardController::assignStudentsToSlot(int slotI
                                                                        QStringList slugs) {
     if (slugs.isEmpty())
         co_return;
-    QList<QVariantMap> list = s_.slotAssignments.value(slotIndex);
+    QList<roster::RosterEntry> list = s_.slotAssignments.value(slotIndex);
     for (const QString& slug : slugs) {
         if (slug.isEmpty())
             continue;
         if (list.size() >= kSlotCapacity)
             break;
         bool already = false;
-        for (const QVariantMap& learner : list)
-            already = already || roster_card::learnerKey(learner) == slug;
+        for (const roster::RosterEntry& entry : list)
+            already = already || entry.key() == slug;
         if (already)
             continue;
         const auto at = s_.studentSlotIndex.constFind(slug);
         if (at != s_.studentSlotIndex.cend() && at.value() != slotIndex) {
-            QList<QVariantMap>& other = s_.slotAssignments[at.value()];
-            other.removeIf([&](const QVariantMap& learner) {
-                return roster_card::learnerKey(learner) == slug;
-            });
+            QList<roster::RosterEntry>& other = s_.slotAssignments[at.value()];
+            other.removeIf([&](const roster::RosterEntry& entry) { return entry.key() == slug; });
         }
-        list.append(learnerMapFor(slug));
+        list.append(entryFor(slug));
         s_.studentSlotIndex.insert(slug, slotIndex);
     }
     s_.slotAssignments.insert(slotIndex, list);
@@ -497,19 +495,18 @@ QCoro::Task<void> InstitutionDashboardController::assignStudentsToSlot(int slotI
 void InstitutionDashboardController::moveStudentToSlot(const QString& slug, int from, int to) {
     if (slug.isEmpty() || from == to)
         return;
-    QList<QVariantMap> target = s_.slotAssignments.value(to);
+    QList<roster::RosterEntry> target = s_.slotAssignments.value(to);
     if (target.size() >= kSlotCapacity)
         return;
-    QList<QVariantMap> source = s_.slotAssignments.value(from);
-    QVariantMap moved = learnerMapFor(slug);
-    for (const QVariantMap& learner : source)
-        if (roster_card::learnerKey(learner) == slug)
-            moved = learner;
-    source.removeIf(
-        [&](const QVariantMap& learner) { return roster_card::learnerKey(learner) == slug; });
+    QList<roster::RosterEntry> source = s_.slotAssignments.value(from);
+    roster::RosterEntry moved = entryFor(slug);
+    for (const roster::RosterEntry& entry : source)
+        if (entry.key() == slug)
+            moved = entry;
+    source.removeIf([&](const roster::RosterEntry& entry) { return entry.key() == slug; });
     bool there = false;
-    for (const QVariantMap& learner : target)
-        there = there || roster_card::learnerKey(learner) == slug;
+    for (const roster::RosterEntry& entry : target)
+        there = there || entry.key() == slug;
     if (!there)
         target.append(moved);
     s_.slotAssignments.insert(from, source);
@@ -535,9 +532,8 @@ async::OwnedTask InstitutionDashboardController::saveQuietly(int slotIndex, bool
 }
 
 void InstitutionDashboardController::removeFromSlot(int slotIndex, const QString& slug) {
-    QList<QVariantMap> list = s_.slotAssignments.value(slotIndex);
-    list.removeIf(
-        [&](const QVariantMap& learner) { return roster_card::learnerKey(learner) == slug; });
+    QList<roster::RosterEntry> list = s_.slotAssignments.value(slotIndex);
+    list.removeIf([&](const roster::RosterEntry& entry) { return entry.key() == slug; });
     s_.slotAssignments.insert(slotIndex, list);
     s_.studentSlotIndex.remove(slug);
     s_.selectedRosterSlugs.removeAll(slug);

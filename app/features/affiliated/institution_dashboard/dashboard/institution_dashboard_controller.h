@@ -226,7 +226,7 @@ private:
     void outboxDrainTick();
     void centreActivityTick();
     void recomputeMarks();
-    QVariantMap learnerMapFor(const QString& key) const;
+    roster::RosterEntry entryFor(const QString& key) const;
     void removeFromSlot(int slotIndex, const QString& slug);
 
     Deps deps_;

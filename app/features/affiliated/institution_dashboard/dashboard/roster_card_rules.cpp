@@ -7,6 +7,53 @@
 
 namespace tessaly::institution::roster_card {
 
+namespace {
+
+// The ids an answer may name a placed learner by: its slug and number, and the other spellings
+// of them a back-end sends, which the record keeps beside its columns.
+QSet<QString> placedAliases(const db::LearnerRow& learner) {
+    QVariantMap ids;
+    if (learner.slug.isSet())
+        ids.insert(QStringLiteral("slug"), *learner.slug.value);
+    if (learner.studentNumber.isSet())
+        ids.insert(QStringLiteral("studentNumber"), *learner.studentNumber.value);
+    if (!learner.extra.isEmpty())
+        for (const char* key :
+             {"studentSlug", "student_slug", "student_number", "externalSlug", "externalId"}) {
+            const auto at = learner.extra.constFind(QString::fromLatin1(key));
+            if (at != learner.extra.cend())
+                ids.insert(at.key(), at.value());
+        }
+    return schedule::AttendanceResponse::aliases(ids);
+}
+
+std::optional<schedule::AttendanceResponse>
+requestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
+           const InstitutionDashboardState& s, const QString& day, const QString& slotText,
+           const QSet<QString>& aliases, QString session) {
+    int index = -1;
+    for (int i = 0; i < s.slotStarts.size() && index < 0; ++i)
+        if (roster::rosterClockLabel(s.slotStarts[i]) == slotText)
+            index = i;
+    QSet<QString> bookingAliases = aliases;
+    if (index >= 0)
+        for (const roster::RosterEntry& placed : s.slotAssignments.value(index)) {
+            const QSet<QString> ids = placedAliases(placed.learner);
+            if (ids.intersects(aliases)) {
+                session = placed.sessionSlug;
+                bookingAliases = ids;
+                break;
+            }
+        }
+    if (session.isEmpty() && index >= 0)
+        if (const auto linked = rosterSessionForSlot(t, s, index))
+            session = linked->slug;
+    return schedule::AttendanceResponse::forBooking(responses, day, t.activeSpaceSlug, session,
+                                                    slotText, aliases | bookingAliases);
+}
+
+} // namespace
+
 QString learnerKey(const QVariantMap& learner) {
     return dashboard::rosterStudentKey(learner);
 }
@@ -163,9 +210,9 @@ RosterAnchor rosterAnchor(const InstitutionDashboardState& s, int focus) {
         }
     }
     if (anchor.slotIndex) {
-        const QList<QVariantMap> learners = s.slotAssignments.value(*anchor.slotIndex);
+        const QList<roster::RosterEntry> learners = s.slotAssignments.value(*anchor.slotIndex);
         if (!learners.isEmpty())
-            anchor.slug = learnerKey(learners.first());
+            anchor.slug = learners.first().key();
     }
     return anchor;
 }
@@ -176,28 +223,18 @@ scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const R
                    const QVariantMap& learner) {
     if (responses.isEmpty())
         return std::nullopt;
-    const QSet<QString> aliases = schedule::AttendanceResponse::aliases(learner);
-    int index = -1;
-    for (int i = 0; i < s.slotStarts.size() && index < 0; ++i)
-        if (roster::rosterClockLabel(s.slotStarts[i]) == slotText)
-            index = i;
-    QVariantMap booking = learner;
-    QSet<QString> bookingAliases = aliases;
-    if (index >= 0)
-        for (const QVariantMap& placed : s.slotAssignments.value(index)) {
-            const QSet<QString> placedAliases = schedule::AttendanceResponse::aliases(placed);
-            if (placedAliases.intersects(aliases)) {
-                booking = placed;
-                bookingAliases = placedAliases;
-                break;
-            }
-        }
-    QString session = booking.value(QStringLiteral("_rosterSessionSlug")).toString();
-    if (session.isEmpty() && index >= 0)
-        if (const auto linked = rosterSessionForSlot(t, s, index))
-            session = linked->slug;
-    return schedule::AttendanceResponse::forBooking(responses, day, t.activeSpaceSlug, session,
-                                                    slotText, aliases | bookingAliases);
+    return requestFor(responses, t, s, day, slotText,
+                      schedule::AttendanceResponse::aliases(learner), QString());
+}
+
+std::optional<schedule::AttendanceResponse>
+scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
+                   const InstitutionDashboardState& s, const QString& day, const QString& slotText,
+                   const roster::RosterEntry& learner) {
+    if (responses.isEmpty())
+        return std::nullopt;
+    return requestFor(responses, t, s, day, slotText, placedAliases(learner.learner),
+                      learner.sessionSlug);
 }
 
 } // namespace tessaly::institution::roster_card

@@ -15,8 +15,12 @@
 
 namespace tessaly::institution::roster_card {
 
-// What identifies a placed learner: "slug", else "studentNumber", as text.
+// What identifies a learner of the centre's list: "slug", else "studentNumber", as text.
 QString learnerKey(const QVariantMap& learner);
+// What identifies a placed learner: its slug, else its number.
+inline QString learnerKey(const roster::RosterEntry& entry) {
+    return entry.key();
+}
 // The tone of a key as the roster draws it.
 QRgb toneFromKey(const QString& key);
 bool isViewingToday(const QDateTime& now, const QDateTime& selectedDay);
@@ -64,11 +68,16 @@ struct RosterAnchor {
 RosterAnchor rosterAnchor(const InstitutionDashboardState& s, int focus);
 
 // The parent's latest answer for a learner's booking on a day ("yyyy-MM-dd") in the slot whose
-// clock label is slotText: matched by the learner's ids and those of the learner's row placed
-// in that slot, the booking's class session and the roster's space. None without one.
+// clock label is slotText: matched by the learner's ids and those of the learner placed in that
+// slot, the booking's class session and the roster's space. None without one. The learner is a
+// row of the centre's list, or a placed learner, whose own class session then counts too.
 std::optional<schedule::AttendanceResponse>
 scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
                    const InstitutionDashboardState& s, const QString& day, const QString& slotText,
                    const QVariantMap& learner);
+std::optional<schedule::AttendanceResponse>
+scheduleRequestFor(const QList<schedule::AttendanceResponse>& responses, const RosterTimetable& t,
+                   const InstitutionDashboardState& s, const QString& day, const QString& slotText,
+                   const roster::RosterEntry& learner);
 
 } // namespace tessaly::institution::roster_card

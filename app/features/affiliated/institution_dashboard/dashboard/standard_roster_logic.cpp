@@ -173,8 +173,13 @@ dashboard::RosterTiming StandardRosterLogic::rosterTiming() const {
     return {alive_->state().dayStartTime, alive_->state().slotLength};
 }
 
-QList<QVariantMap> StandardRosterLogic::slotLearners(int slotIndex) const {
-    return alive_ ? alive_->state().slotAssignments.value(slotIndex) : QList<QVariantMap>();
+QList<db::LearnerRow> StandardRosterLogic::slotLearners(int slotIndex) const {
+    QList<db::LearnerRow> out;
+    if (!alive_)
+        return out;
+    for (const roster::RosterEntry& entry : alive_->state().slotAssignments.value(slotIndex))
+        out << entry.learner;
+    return out;
 }
 
 void StandardRosterLogic::showDashboardSnackBar(const QString& message) {

@@ -61,7 +61,7 @@ public:
     int shownSlotCount() const override;
     QString slotTimeString(int slotIndex) const override;
     dashboard::RosterTiming rosterTiming() const override;
-    QList<QVariantMap> slotLearners(int slotIndex) const override;
+    QList<db::LearnerRow> slotLearners(int slotIndex) const override;
     void showDashboardSnackBar(const QString& message) override;
     void cacheCurrentRosterAssignments() override;
     void reloadRosterAfterWrites() override;

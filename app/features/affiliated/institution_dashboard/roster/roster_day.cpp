@@ -1,5 +1,6 @@
 #include "app/features/affiliated/institution_dashboard/roster/roster_day.h"
 
+#include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
@@ -13,9 +14,16 @@ namespace tessaly::institution::dashboard {
 
 namespace {
 
-// The learner of a placed entry: "slug", else "studentNumber", trimmed.
-QString entryKey(const QVariantMap& entry) {
-    return rosterStudentKey(entry).trimmed();
+// The learner of a placed entry: its slug, else its number, trimmed.
+QString entryKey(const roster::RosterEntry& entry) {
+    return entry.key().trimmed();
+}
+
+// A row's decoded booking as the text `schedule` keeps; none without one.
+std::optional<QString> rosterBookingText(const QVariant& booking) {
+    if (booking.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return QString::fromUtf8(json::dump(json::fromVariantMap(booking.toMap())));
 }
 
 } // namespace
@@ -75,19 +83,13 @@ RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templat
             if (key.isEmpty() || slot.isEmpty())
                 continue;
             model.studentSlotIndex.insert(key, i);
-            QVariantMap entry;
             const auto at = learnerAt.constFind(key);
-            if (at != learnerAt.constEnd()) {
-                entry = students[at.value()];
-            } else {
-                entry.insert(QStringLiteral("slug"), key);
-                entry.insert(QStringLiteral("name"), key);
-            }
-            entry.insert(QStringLiteral("_rosterSessionSlug"),
-                         variantText(row.value(QStringLiteral("_rosterSessionSlug"))));
-            entry.insert(QStringLiteral("_corvantaBooking"),
-                         row.value(QStringLiteral("corvanta_booking")));
-            model.slotAssignments[i].append(entry);
+            roster::RosterEntry entry = at != learnerAt.constEnd()
+                                            ? roster::RosterEntry::ofLearner(students[at.value()])
+                                            : roster::RosterEntry::placeholder(key);
+            entry.sessionSlug = variantText(row.value(QStringLiteral("_rosterSessionSlug")));
+            entry.booking = rosterBookingText(row.value(QStringLiteral("corvanta_booking")));
+            model.slotAssignments[i].append(std::move(entry));
         }
     }
     return model;
@@ -116,42 +118,40 @@ bool hydrateSlotAssignmentsWithStudents(SlotAssignments& assignments,
                                         const QList<QVariantMap>& students) {
     if (assignments.isEmpty() || students.isEmpty())
         return false;
-    QHash<QString, QVariantMap> byKey;
-    for (const QVariantMap& learner : students) {
-        const QString key = entryKey(learner);
+    // The last learner of a key wins; only the placed ones are read into records.
+    QHash<QString, qsizetype> byKey;
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        const QString key = rosterStudentKey(students[i]).trimmed();
         if (!key.isEmpty())
-            byKey.insert(key, learner);
+            byKey.insert(key, i);
     }
     if (byKey.isEmpty())
         return false;
     bool changed = false;
     for (auto it = assignments.begin(); it != assignments.end(); ++it) {
-        for (QVariantMap& entry : it.value()) {
+        for (roster::RosterEntry& entry : it.value()) {
             const QString key = entryKey(entry);
             const auto learner = byKey.constFind(key);
             if (key.isEmpty() || learner == byKey.constEnd())
                 continue;
-            QVariantMap next = entry;
-            for (auto f = learner->constBegin(); f != learner->constEnd(); ++f)
-                next.insert(f.key(), f.value());
-            if (variantText(next.value(QStringLiteral("name"))) !=
-                    variantText(entry.value(QStringLiteral("name"))) ||
-                variantText(next.value(QStringLiteral("avatar"))) !=
-                    variantText(entry.value(QStringLiteral("avatar"))))
+            const QString name = entry.name();
+            const QString avatar = entry.avatar();
+            entry.learner.overlay(
+                roster::RosterEntry::ofLearner(students[learner.value()]).learner);
+            if (entry.name() != name || entry.avatar() != avatar)
                 changed = true;
-            entry = std::move(next);
         }
     }
     return changed;
 }
 
 bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments) {
-    for (const QList<QVariantMap>& entries : assignments) {
-        for (const QVariantMap& entry : entries) {
+    for (const QList<roster::RosterEntry>& entries : assignments) {
+        for (const roster::RosterEntry& entry : entries) {
             const QString key = entryKey(entry);
             if (key.isEmpty())
                 continue;
-            const QString name = variantText(entry.value(QStringLiteral("name"))).trimmed();
+            const QString name = entry.name().trimmed();
             if (name.isEmpty() || name == key)
                 return true;
         }
@@ -174,7 +174,7 @@ void updateStudentScheduledTags(QList<QVariantMap>& students,
 
 std::optional<QString> computeFirstRosterSlug(const SlotAssignments& assignments) {
     // QMap iterates its slot indices in ascending order.
-    for (const QList<QVariantMap>& entries : assignments) {
+    for (const QList<roster::RosterEntry>& entries : assignments) {
         if (entries.isEmpty())
             continue;
         const QString key = entryKey(entries.first());
@@ -187,8 +187,8 @@ std::optional<QString> computeFirstRosterSlug(const SlotAssignments& assignments
 void pruneRosterSelection(const SlotAssignments& assignments, QSet<QString>& selected,
                           bool& selectionMode) {
     QSet<QString> placed;
-    for (const QList<QVariantMap>& entries : assignments) {
-        for (const QVariantMap& entry : entries) {
+    for (const QList<roster::RosterEntry>& entries : assignments) {
+        for (const roster::RosterEntry& entry : entries) {
             const QString key = entryKey(entry);
             if (!key.isEmpty())
                 placed.insert(key);

@@ -3,6 +3,7 @@
 #include "app/db_helper/sql.h"
 #include "app/features/affiliated/institution_dashboard/roster/schedule_store.h"
 #include "app/roster/exact_roster_layout.h"
+#include "app/roster/roster_entry.h"
 #include "app/roster/roster_student_index.h"
 #include "app/session/tenant/franchise_scope.h"
 
@@ -23,7 +24,7 @@
 // rules that join them to the centre's learner list. Pure over the values it is given.
 namespace tessaly::institution::dashboard {
 
-using SlotAssignments = QMap<int, QList<QVariantMap>>;
+using SlotAssignments = roster::SlotEntries;
 
 // The shown day's roster fields of the dashboard state.
 struct RosterDayModel {
@@ -40,7 +41,8 @@ QVariantMap normalizedRosterRow(const QVariantMap& scheduleRow);
 QVariantMap normalizedRosterRow(const RosterPlacement& placement);
 
 // Steps 10.1 to 10.4 of a load: lays the rows out on the day's template slots and places each
-// learner (a copy of its learner record, else {"slug": key, "name": key}) in its slot.
+// learner (its record in the learner list, else one named after its key) in its slot with its
+// row's class session and booking.
 RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templateSlots,
                                std::chrono::minutes slotLength, const QList<QVariantMap>& rows,
                                const QList<QVariantMap>& students);
@@ -51,8 +53,8 @@ void applyLoadedRoster(RosterDayModel& model, QList<QVariantMap>& students, cons
                        const QList<QDateTime>& templateSlots, std::chrono::minutes slotLength,
                        const QList<QVariantMap>& rows);
 
-// Replaces each placed entry by the entry with its learner's record laid over it; true when a
-// name or avatar changed.
+// Lays each placed learner's record in the learner list over its entry; true when a name or
+// avatar changed.
 bool hydrateSlotAssignmentsWithStudents(SlotAssignments& assignments,
                                         const QList<QVariantMap>& students);
 bool slotAssignmentsContainFallbackNames(const SlotAssignments& assignments);

@@ -12,6 +12,17 @@ QString textOf(const db::SqlRow& row, const char* column) {
 
 } // namespace
 
+std::optional<RosterPlacement> RosterPlacement::forLearner(const db::LearnerRow& learner,
+                                                           RosterPlacement where) {
+    QString slug = db::LearnerRow::text(learner.slug).trimmed();
+    if (slug.isEmpty())
+        slug = db::LearnerRow::text(learner.studentNumber).trimmed();
+    if (slug.isEmpty())
+        return std::nullopt;
+    where.learnerSlug = std::move(slug);
+    return where;
+}
+
 RosterPlacement RosterPlacement::fromRow(const db::SqlRow& row) {
     RosterPlacement p;
     p.centreId = textOf(row, "franchise_id");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/db_helper/learner_row.h"
 #include "app/db_helper/sql.h"
 
 #include <QList>
@@ -23,6 +24,10 @@ struct RosterPlacement {
     // corvanta_booking: a legacy booking's fields as JSON text; none is NULL.
     std::optional<QString> booking;
 
+    // The learner placed in a slot of a day: the learner's slug, else its number (trimmed); none
+    // for a learner with neither. The rest of the placement comes from `where`.
+    static std::optional<RosterPlacement> forLearner(const db::LearnerRow& learner,
+                                                     RosterPlacement where);
     static RosterPlacement fromRow(const db::SqlRow& row);
     static QList<RosterPlacement> fromRows(const db::SqlRows& rows);
     // Every column the table lets code write; its id is the table's own.

@@ -17,14 +17,6 @@ QString bound(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-// The learner's slug, else its number, trimmed; "" for neither.
-QString writtenSlug(const QVariantMap& learner) {
-    const QString slug = learner.value(QStringLiteral("slug")).toString().trimmed();
-    if (!slug.isEmpty())
-        return slug;
-    return learner.value(QStringLiteral("studentNumber")).toString().trimmed();
-}
-
 const QString kSavedSlotEnglish = QStringLiteral("Saved %1 (%2)");
 const QString kSavedOfflineSlotEnglish =
     QStringLiteral("Saved on this device for %1. Waiting to sync online.");
@@ -151,38 +143,37 @@ QCoro::Task<bool> syncStored(WriterState s, QDate day, QString space, QString we
 }
 
 QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
-    QStringList slugs;
-    for (const QVariantMap& learner : w.learners) {
-        const QString slug = writtenSlug(learner);
-        if (!slug.isEmpty())
-            slugs << slug;
-    }
     const QString iso = isoDate(w.day);
     const QString weekDay = actualWeekDayLabelForDay(w.day);
     const QString space = bound(w.teachingSpaceSlug.trimmed());
+    // The slot's placements; the centre's id and the class session are set once resolved.
+    QList<RosterPlacement> placements;
+    for (const db::LearnerRow& learner : w.learners) {
+        RosterPlacement where;
+        where.day = iso;
+        where.weekDay = weekDay;
+        where.slot = w.slotLabel;
+        where.teachingSpaceSlug = space;
+        if (std::optional<RosterPlacement> p = RosterPlacement::forLearner(learner, where))
+            placements << std::move(*p);
+    }
     try {
         std::optional<ClassSession> session = w.session;
-        if (!session && !slugs.isEmpty() && s->mounted() && s->host->shownDay() == w.day &&
+        if (!session && !placements.isEmpty() && s->mounted() && s->host->shownDay() == w.day &&
             s->host->shownTeachingSpace() == w.teachingSpaceSlug) {
             auto ensure = ensureSession(s, w.timetable, w.slotIndex);
             session = co_await std::move(ensure);
         }
-        const QString sessionSlug = session ? session->slug.trimmed() : QString();
+        const QString sessionSlug = bound(session ? session->slug.trimmed() : QString());
 
         co_await s->deps.schedule->open();
         auto resolve = franchiseIdsOf(s);
         const QStringList ids = co_await std::move(resolve);
         const ScheduleDayScope scope{ids, s->canonicalId(), iso, space};
-        QList<RosterPlacement> placements;
-        for (const QString& slug : slugs)
-            placements << RosterPlacement{scope.canonicalId,
-                                          iso,
-                                          weekDay,
-                                          w.slotLabel,
-                                          slug,
-                                          space,
-                                          bound(sessionSlug.trimmed()),
-                                          {}};
+        for (RosterPlacement& p : placements) {
+            p.centreId = scope.canonicalId;
+            p.classSessionSlug = sessionSlug;
+        }
         const QString label = w.slotLabel;
         const auto change = [scope, label, placements](const db::WriteTx& tx) {
             ScheduleStore::replaceSlot(tx, scope, label, placements);
@@ -208,9 +199,9 @@ QCoro::Task<bool> writeSlot(WriterState s, SlotWrite w) {
             co_return false;
         if (w.showFeedback) {
             const DashboardText text = hostText(s);
-            s->host->showDashboardSnackBar(sent
-                                               ? savedSlotText(text, w.slotLabel, int(slugs.size()))
-                                               : savedOfflineSlotText(text, w.slotLabel));
+            s->host->showDashboardSnackBar(
+                sent ? savedSlotText(text, w.slotLabel, int(placements.size()))
+                     : savedOfflineSlotText(text, w.slotLabel));
         }
         co_return true;
     } catch (...) {

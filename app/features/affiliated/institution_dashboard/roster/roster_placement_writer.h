@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/db_helper/learner_row.h"
 #include "app/db_helper/transaction.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_day_loader.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
@@ -38,7 +39,7 @@ public:
     virtual QString slotTimeString(int slotIndex) const = 0;
     virtual RosterTiming rosterTiming() const = 0;
     // The slot's learners as shown (a copy).
-    virtual QList<QVariantMap> slotLearners(int slotIndex) const = 0;
+    virtual QList<db::LearnerRow> slotLearners(int slotIndex) const = 0;
     // _showDashboardSnackBar.
     virtual void showDashboardSnackBar(const QString& message) = 0;
     // _cacheCurrentRosterAssignments.
@@ -60,7 +61,7 @@ struct SlotWrite {
     QDate day;
     QString teachingSpaceSlug;
     QString slotLabel;
-    QList<QVariantMap> learners;
+    QList<db::LearnerRow> learners;
     InstitutionTimetableState timetable;
     std::optional<ClassSession> session;
     bool showFeedback = true;

@@ -21,12 +21,10 @@ QString weekText(const QVariant& value) {
     return value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
 }
 
-// The learner's name on the sheet and in the sync rows: "name", else the other key.
-QString weekNameOf(const QVariantMap& record, const char* other) {
-    QString name = weekText(record.value(QStringLiteral("name")));
-    if (name.isEmpty())
-        name = weekText(record.value(QString::fromLatin1(other)));
-    return name;
+// The learner's name in the sync rows: its name, else the name a back-end sent beside it.
+QString weekNameOf(const db::LearnerRow& learner) {
+    const QString name = db::LearnerRow::text(learner.name).trimmed();
+    return name.isEmpty() ? weekText(learner.extra.value(QStringLiteral("displayName"))) : name;
 }
 
 QString weekCopy(const Dashboard& d, const char* key) {
@@ -68,25 +66,22 @@ WeeklyRosterSlotPreview slotPreview(const roster::ExactRosterSlot& slot, const Q
                                     const QList<QVariantMap>& students) {
     WeeklyRosterSlotPreview out;
     out.label = slot.slot();
-    const QVariant booking =
-        slot.booking() ? QVariant(*slot.booking()) : QVariant(QMetaType::fromType<QVariantMap>());
+    const std::optional<QString> booking =
+        slot.booking()
+            ? std::optional(QString::fromUtf8(json::dump(json::fromVariantMap(*slot.booking()))))
+            : std::nullopt;
     for (const QVariantMap& row : slot.students) {
         const QVariant n = row.value(QStringLiteral("studentNumber"));
         const QString number = n.isValid() && !n.isNull() ? n.toString() : QString();
-        QVariantMap record;
-        bool found = false;
-        for (const QVariantMap& s : students) {
-            if (scheduleStudentSlug(s) == number) {
-                record = s;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            record = {{QStringLiteral("slug"), number}, {QStringLiteral("name"), number}};
-        record.insert(QStringLiteral("_rosterSessionSlug"), slot.sessionSlug());
-        record.insert(QStringLiteral("_corvantaBooking"), slot.booking() ? booking : QVariant());
-        out.students << record;
+        const auto known = std::find_if(students.cbegin(), students.cend(), [&](const auto& s) {
+            return scheduleStudentSlug(s) == number;
+        });
+        roster::RosterEntry entry = known != students.cend()
+                                        ? roster::RosterEntry::ofLearner(*known)
+                                        : roster::RosterEntry::placeholder(number);
+        entry.sessionSlug = slot.sessionSlug();
+        entry.booking = booking;
+        out.students << std::move(entry);
     }
     for (const ClassSession& s : state.classSessions) {
         if (s.slug == slot.sessionSlug()) {
@@ -139,12 +134,12 @@ QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(ScheduleStore& schedul
 QList<Json> dayRowsForSync(const WeeklyRosterDayPreview& day, const QString& teachingSpaceSlug) {
     QList<Json> rows;
     for (const WeeklyRosterSlotPreview& slot : day.daySlots) {
-        for (const QVariantMap& record : slot.students) {
-            const QString slug = scheduleStudentSlug(record);
+        for (const roster::RosterEntry& entry : slot.students) {
+            const QString slug = scheduleStudentSlug(entry.learner);
             if (slug.isEmpty())
                 continue;
             Json row{{"slot", json::str(slot.label)}, {"studentSlug", json::str(slug)}};
-            const QString name = weekNameOf(record, "displayName");
+            const QString name = weekNameOf(entry.learner);
             if (!name.isEmpty())
                 row["displayName"] = json::str(name);
             row["teachingSpaceSlug"] = json::str(teachingSpaceSlug);
@@ -163,7 +158,7 @@ void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
     const QString space = teachingSpaceSlug.isNull() ? QStringLiteral("") : teachingSpaceSlug;
     // By label in first-seen order; two slots of one label share it (the first session wins).
     QStringList labels;
-    QHash<QString, QList<QVariantMap>> learners;
+    QHash<QString, QList<roster::RosterEntry>> learners;
     QHash<QString, QString> sessions;
     for (const WeeklyRosterSlotPreview& slot : day.daySlots) {
         if (!learners.contains(slot.label))
@@ -178,22 +173,18 @@ void savePatternForDay(const db::WriteTx& tx, const WeeklyRosterDayPreview& day,
         const QString trimmed = label.trimmed();
         if (trimmed.isEmpty())
             continue;
-        for (const QVariantMap& record : learners.value(label)) {
-            const QString slug = scheduleStudentSlug(record);
+        for (const roster::RosterEntry& entry : learners.value(label)) {
+            const QString slug = scheduleStudentSlug(entry.learner);
             if (slug.isEmpty())
                 continue;
-            const QVariant booking = record.value(QStringLiteral("_corvantaBooking"));
-            RosterPlacement p{canonicalId,
-                              iso,
-                              weekDay,
-                              trimmed,
-                              slug,
-                              space,
-                              sessions.value(label, QStringLiteral("")),
-                              {}};
-            if (booking.isValid() && !booking.isNull())
-                p.booking = QString::fromStdString(json::fromVariantMap(booking.toMap()).dump());
-            placements << p;
+            placements << RosterPlacement{canonicalId,
+                                          iso,
+                                          weekDay,
+                                          trimmed,
+                                          slug,
+                                          space,
+                                          sessions.value(label, QStringLiteral("")),
+                                          entry.booking};
         }
     }
     ScheduleStore::replaceDay(tx, ScheduleDayScope{franchiseIds, canonicalId, iso, space},

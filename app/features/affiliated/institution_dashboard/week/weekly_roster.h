@@ -5,6 +5,7 @@
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
 #include "app/features/affiliated/timetable_models.h"
 #include "app/roster/exact_roster_layout.h"
+#include "app/roster/roster_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -32,8 +33,8 @@ using contract::ClassSession;
 
 struct WeeklyRosterSlotPreview {
     QString label;
-    // Copies of the centre's learner records with "_rosterSessionSlug" and "_corvantaBooking".
-    QList<QVariantMap> students;
+    // The learners placed, with the slot's class session and booking as their marks.
+    QList<roster::RosterEntry> students;
     std::optional<ClassSession> session;
 };
 

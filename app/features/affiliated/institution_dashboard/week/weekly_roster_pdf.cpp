@@ -113,12 +113,15 @@ WeekPdfCell weekUnreadCell() {
     return c;
 }
 
-QString weekPdfLearnerName(const QVariantMap& record) {
-    for (const char* key : {"name", "student_name", "slug"}) {
-        const QVariant v = record.value(QString::fromLatin1(key));
-        if (v.isValid() && !v.isNull())
-            return v.toString().trimmed();
-    }
+// The first given of its name, the name a back-end sent beside it and its slug.
+QString weekPdfLearnerName(const db::LearnerRow& learner) {
+    if (learner.name.isSet())
+        return learner.name.value->trimmed();
+    const QVariant other = learner.extra.value(QStringLiteral("student_name"));
+    if (other.isValid() && !other.isNull())
+        return other.toString().trimmed();
+    if (learner.slug.isSet())
+        return learner.slug.value->trimmed();
     return QStringLiteral("Student");
 }
 
@@ -154,8 +157,8 @@ WeekPdfCell weekSlotCell(const WeeklyRosterSlotPreview* slot, const std::optiona
                               documents::sized(fonts.base, 6.8), colour, 1.5};
     }
     QStringList names;
-    for (const QVariantMap& record : slot->students) {
-        const QString name = weekPdfLearnerName(record);
+    for (const roster::RosterEntry& entry : slot->students) {
+        const QString name = weekPdfLearnerName(entry.learner);
         if (!name.isEmpty())
             names << name;
     }

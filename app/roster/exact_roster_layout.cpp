@@ -58,7 +58,7 @@ QString isoOf(const QDateTime& time) {
 
 ExactRosterLayout ExactRosterLayout::build(const QList<QDateTime>& localSlotStarts,
                                            const QDate& day, std::chrono::minutes defaultLength,
-                                           const QList<QVariantMap>& rows) {
+                                           const QList<RosterDayRow>& rows) {
     static const QRegularExpression dash(QStringLiteral("\\s*[-\u2013\u2014]\\s*"));
     const qint64 lengthSecs =
         std::chrono::duration_cast<std::chrono::seconds>(defaultLength).count();
@@ -66,13 +66,10 @@ ExactRosterLayout ExactRosterLayout::build(const QList<QDateTime>& localSlotStar
     QHash<QString, ExactRosterSlotPtr> byKey;
     QList<ExactRosterSlotPtr> fromRows;
 
-    for (const QVariantMap& row : rows) {
-        const QString label = row.value(QStringLiteral("slot")).toString().trimmed();
+    for (const RosterDayRow& row : rows) {
+        const QString label = row.slot.trimmed();
         const QStringList parts = label.split(dash);
-        std::optional<QVariantMap> booking;
-        const QVariant rawBooking = row.value(QStringLiteral("corvanta_booking"));
-        if (rawBooking.typeId() == QMetaType::QVariantMap)
-            booking = rawBooking.toMap();
+        const std::optional<QVariantMap>& booking = row.booking;
 
         const QString startText = booking && present(*booking, "startTime")
                                       ? booking->value(QStringLiteral("startTime")).toString()
@@ -97,9 +94,7 @@ ExactRosterLayout ExactRosterLayout::build(const QList<QDateTime>& localSlotStar
             layout.unplaced.append(row);
             continue;
         }
-        QString session = row.value(QStringLiteral("_rosterSessionSlug")).toString();
-        if (!present(row, "_rosterSessionSlug"))
-            session = row.value(QStringLiteral("class_session_slug")).toString();
+        const QString& session = row.sessionSlug;
         const QString source =
             booking ? booking->value(QStringLiteral("source")).toString() : QString();
         const QString key = isoOf(*start) + QLatin1Char('|') + isoOf(*end) + QLatin1Char('|') +

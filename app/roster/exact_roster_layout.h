@@ -11,6 +11,17 @@
 
 namespace tessaly::roster {
 
+// One learner's row of a roster day as the layout reads it.
+struct RosterDayRow {
+    QString slot;        // as stored: "08:15", "10:00 - 10:45"
+    QString learner;     // the learner's slug or number
+    QString sessionSlug; // the class session; '' for none
+    // A legacy or roster-override booking's fields; its times, when given, are the slot's.
+    std::optional<QVariantMap> booking;
+
+    bool operator==(const RosterDayRow&) const = default;
+};
+
 // One exact slot of a roster day: its times, label, class session and booking are fixed; the
 // learners placed in it are added as the rows are read.
 class ExactRosterSlot {
@@ -27,7 +38,7 @@ public:
     // Booked on the legacy centre back-end.
     bool fromCorvanta() const;
 
-    QList<QVariantMap> students;
+    QList<RosterDayRow> students;
 
 private:
     QDateTime start_;
@@ -44,11 +55,11 @@ using ExactRosterSlotPtr = std::shared_ptr<ExactRosterSlot>;
 struct ExactRosterLayout {
     // Not `slots`: Qt reserves the word.
     QList<ExactRosterSlotPtr> exactSlots; // by start, end, then session slug
-    QList<QVariantMap> unplaced;          // rows without a usable slot, in row order
+    QList<RosterDayRow> unplaced;         // rows without a usable slot, in row order
 
     static ExactRosterLayout build(const QList<QDateTime>& localSlotStarts, const QDate& day,
                                    std::chrono::minutes defaultLength,
-                                   const QList<QVariantMap>& rows);
+                                   const QList<RosterDayRow>& rows);
 };
 
 // "7:30", "07:30" or "07:30:15" on the day; none for anything else.

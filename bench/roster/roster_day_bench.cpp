@@ -99,7 +99,7 @@ void BM_LoadRosterDay(benchmark::State& state) {
         RosterDayModel model;
         QList<QVariantMap> students = year.screen.students;
         applyLoadedRoster(model, students, kShown, slotList, std::chrono::minutes(45),
-                          out.rows.value_or(QList<QVariantMap>()));
+                          out.rows.value_or(QList<roster::RosterDayRow>()));
         placed = 0;
         for (const auto& list : model.slotAssignments)
             placed += int(list.size());

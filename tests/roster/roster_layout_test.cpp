@@ -172,13 +172,18 @@ QDateTime at(int h, int m, int s = 0) {
     return QDateTime(kDay, QTime(h, m, s));
 }
 
+RosterDayRow dayRow(const QString& slot, const QString& learner = {}, const QString& session = {},
+                    std::optional<QVariantMap> booking = std::nullopt) {
+    return RosterDayRow{slot, learner, session, std::move(booking)};
+}
+
 // "HH:mm:ss-HH:mm:ss label [learners]" per slot.
 QStringList describe(const ExactRosterLayout& layout) {
     QStringList out;
     for (const auto& slot : layout.exactSlots) {
         QStringList learners;
         for (const auto& r : slot->students)
-            learners.append(r.value("student_slug").toString());
+            learners.append(r.learner);
         out.append(slot->start().toString("HH:mm:ss") + QLatin1Char('-') +
                    slot->end().toString("HH:mm:ss") + QLatin1Char(' ') + slot->slot() +
                    QLatin1Char(' ') + slot->sessionSlug() + QStringLiteral(" [") +
@@ -190,27 +195,23 @@ QStringList describe(const ExactRosterLayout& layout) {
 TEST(ExactRosterLayout, RowsLandInExactSlotsOrAreLeftUnplaced) {
     struct Case {
         const char* name;
-        QVariantMap row;
+        RosterDayRow row;
         const char* slot; // "" when unplaced
     };
     const QVariantMap booking{
         {"startTime", "9:00"}, {"endTimeExact", "09:40:30"}, {"endTime", "10:00"}};
     const Case cases[] = {
-        {"range", row({{"slot", "07:30 - 08:15"}, {"student_slug", "a"}}),
-         "07:30:00-08:15:00 07:30 - 08:15  [a]"},
-        {"start only", row({{"slot", " 07:30 "}, {"student_slug", "a"}}),
-         "07:30:00-08:15:00 07:30  [a]"},
-        {"en dash", row({{"slot", "07:30\u201308:00"}, {"student_slug", "a"}}),
-         "07:30:00-08:00:00 07:30\u201308:00  [a]"},
-        {"booking times",
-         row({{"slot", "09:00-10:00"}, {"corvanta_booking", booking}, {"student_slug", "a"}}),
+        {"range", dayRow("07:30 - 08:15", "a"), "07:30:00-08:15:00 07:30 - 08:15  [a]"},
+        {"start only", dayRow(" 07:30 ", "a"), "07:30:00-08:15:00 07:30  [a]"},
+        {"en dash", dayRow("07:30\u201308:00", "a"), "07:30:00-08:00:00 07:30\u201308:00  [a]"},
+        {"booking times", dayRow("09:00-10:00", "a", {}, booking),
          "09:00:00-09:40:30 09:00-10:00  [a]"},
-        {"three parts", row({{"slot", "07:30 - 08:00 - 08:30"}}), ""},
-        {"end before start", row({{"slot", "08:00 - 07:30"}}), ""},
-        {"hour 24", row({{"slot", "24:00"}}), ""},
-        {"bad end", row({{"slot", "08:00 - 8:7"}}), ""},
-        {"no slot", row({{"student_slug", "a"}}), ""},
-        {"past midnight", row({{"slot", "23:40"}}), ""},
+        {"three parts", dayRow("07:30 - 08:00 - 08:30"), ""},
+        {"end before start", dayRow("08:00 - 07:30"), ""},
+        {"hour 24", dayRow("24:00"), ""},
+        {"bad end", dayRow("08:00 - 8:7"), ""},
+        {"no slot", dayRow({}, "a"), ""},
+        {"past midnight", dayRow("23:40"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,15 +228,12 @@ TEST(ExactRosterLayout, RowsLandInExactSlotsOrAreLeftUnplaced) {
 
 TEST(ExactRosterLayout, SessionsAndBookingSourcesSeparateSlotsAndConfiguredStartsFillGaps) {
     const QVariantMap legacy{{"source", "corvanta_student_schedules"}};
-    const QList<QVariantMap> rows = {
-        row({{"slot", "10:00 - 10:45"}, {"class_session_slug", "s2"}, {"student_slug", "b"}}),
-        row({{"slot", "10:00 - 10:45"}, {"class_session_slug", "s1"}, {"student_slug", "a"}}),
-        row({{"slot", "10:00-10:45"},
-             {"_rosterSessionSlug", "s1"},
-             {"student_slug", "c"},
-             {"corvanta_booking", legacy}}),
-        row({{"slot", "10:00 - 10:45"}, {"class_session_slug", "s1"}, {"student_slug", "d"}}),
-        row({{"slot", "07:30 - 08:00"}, {"student_slug", "e"}}),
+    const QList<RosterDayRow> rows = {
+        dayRow("10:00 - 10:45", "b", "s2"),
+        dayRow("10:00 - 10:45", "a", "s1"),
+        dayRow("10:00-10:45", "c", "s1", legacy),
+        dayRow("10:00 - 10:45", "d", "s1"),
+        dayRow("07:30 - 08:00", "e"),
     };
     const QList<QDateTime> configured = {at(7, 30), at(10, 0), at(12, 0), at(12, 0)};
     const auto layout = ExactRosterLayout::build(configured, kDay, std::chrono::minutes(45), rows);

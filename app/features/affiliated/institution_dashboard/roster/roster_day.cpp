@@ -20,41 +20,27 @@ QString entryKey(const roster::RosterEntry& entry) {
 }
 
 // A row's decoded booking as the text `schedule` keeps; none without one.
-std::optional<QString> rosterBookingText(const QVariant& booking) {
-    if (booking.typeId() != QMetaType::QVariantMap)
+std::optional<QString> rosterBookingText(const std::optional<QVariantMap>& booking) {
+    if (!booking)
         return std::nullopt;
-    return QString::fromUtf8(json::dump(json::fromVariantMap(booking.toMap())));
+    return QString::fromUtf8(json::dump(json::fromVariantMap(*booking)));
 }
 
 } // namespace
 
-QVariantMap normalizedRosterRow(const QVariantMap& row) {
-    const QString rawSlot = variantText(row.value(QStringLiteral("slot")));
-    QVariantMap out;
-    out.insert(QStringLiteral("slot"), normalizeSlot(rawSlot).value_or(rawSlot));
-    out.insert(QStringLiteral("studentNumber"),
-               variantText(row.value(QStringLiteral("student_slug"))));
-    out.insert(QStringLiteral("_rosterSessionSlug"),
-               variantText(row.value(QStringLiteral("class_session_slug"))));
-    if (std::optional<QVariantMap> booking =
-            decodeCorvantaBooking(row.value(QStringLiteral("corvanta_booking"))))
-        out.insert(QStringLiteral("corvanta_booking"), *booking);
-    return out;
-}
-
-QVariantMap normalizedRosterRow(const RosterPlacement& placement) {
-    QVariantMap out;
-    out.insert(QStringLiteral("slot"), normalizeSlot(placement.slot).value_or(placement.slot));
-    out.insert(QStringLiteral("studentNumber"), placement.learnerSlug);
-    out.insert(QStringLiteral("_rosterSessionSlug"), placement.classSessionSlug);
+roster::RosterDayRow normalizedRosterRow(const RosterPlacement& placement) {
+    roster::RosterDayRow out;
+    out.slot = normalizeSlot(placement.slot).value_or(placement.slot);
+    out.learner = placement.learnerSlug;
+    out.sessionSlug = placement.classSessionSlug;
     if (placement.booking)
-        if (std::optional<QVariantMap> booking = decodeCorvantaBooking(*placement.booking))
-            out.insert(QStringLiteral("corvanta_booking"), *booking);
+        out.booking = decodeCorvantaBooking(*placement.booking);
     return out;
 }
 
 RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templateSlots,
-                               std::chrono::minutes slotLength, const QList<QVariantMap>& rows,
+                               std::chrono::minutes slotLength,
+                               const QList<roster::RosterDayRow>& rows,
                                const QList<QVariantMap>& students) {
     RosterDayModel model;
     const roster::ExactRosterLayout layout =
@@ -71,24 +57,17 @@ RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templat
             learnerAt.insert(key, i);
     }
     for (int i = 0; i < layout.exactSlots.size(); ++i) {
-        for (const QVariantMap& row : layout.exactSlots[i]->students) {
-            QString key = variantText(row.value(QStringLiteral("studentNumber")));
-            if (key.isEmpty())
-                key = variantText(row.value(QStringLiteral("student_number")));
-            if (key.isEmpty())
-                key = variantText(row.value(QStringLiteral("slug")));
-            QString slot = variantText(row.value(QStringLiteral("slot")));
-            if (slot.isEmpty())
-                slot = variantText(row.value(QStringLiteral("time")));
-            if (key.isEmpty() || slot.isEmpty())
+        for (const roster::RosterDayRow& row : layout.exactSlots[i]->students) {
+            const QString& key = row.learner;
+            if (key.isEmpty() || row.slot.isEmpty())
                 continue;
             model.studentSlotIndex.insert(key, i);
             const auto at = learnerAt.constFind(key);
             roster::RosterEntry entry = at != learnerAt.constEnd()
                                             ? roster::RosterEntry::ofLearner(students[at.value()])
                                             : roster::RosterEntry::placeholder(key);
-            entry.sessionSlug = variantText(row.value(QStringLiteral("_rosterSessionSlug")));
-            entry.booking = rosterBookingText(row.value(QStringLiteral("corvanta_booking")));
+            entry.sessionSlug = row.sessionSlug;
+            entry.booking = rosterBookingText(row.booking);
             model.slotAssignments[i].append(std::move(entry));
         }
     }
@@ -97,7 +76,7 @@ RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templat
 
 void applyLoadedRoster(RosterDayModel& model, QList<QVariantMap>& students, const QDate& day,
                        const QList<QDateTime>& templateSlots, std::chrono::minutes slotLength,
-                       const QList<QVariantMap>& rows) {
+                       const QList<roster::RosterDayRow>& rows) {
     model = layoutRosterDay(day, templateSlots, slotLength, rows, students);
     if (!students.isEmpty())
         hydrateSlotAssignmentsWithStudents(model.slotAssignments, students);
@@ -259,15 +238,14 @@ QCoro::Task<void> ensureScheduleWriteSchema(ScheduleStore& schedule) {
     return schedule.open();
 }
 
-QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(ScheduleStore& schedule, QDate day,
-                                                     QStringList franchiseIds,
-                                                     QString teachingSpaceSlug, QString scheduleKey,
-                                                     QString weekDay) {
+QCoro::Task<QList<roster::RosterDayRow>>
+fetchScheduleFromAws(ScheduleStore& schedule, QDate day, QStringList franchiseIds,
+                     QString teachingSpaceSlug, QString scheduleKey, QString weekDay) {
     co_await schedule.open();
     const QString iso = isoDate(day);
     auto read = schedule.readDay(franchiseIds, iso, teachingSpaceSlug);
     const QList<RosterPlacement> placements = co_await std::move(read);
-    QList<QVariantMap> out;
+    QList<roster::RosterDayRow> out;
     out.reserve(placements.size());
     for (const RosterPlacement& placement : placements)
         out << normalizedRosterRow(placement);

@@ -35,23 +35,23 @@ struct RosterDayModel {
     int invalidBookingCount = 0;
 };
 
-// One row of a day as _fetchScheduleFromAws gives it: "slot" (normalised), "studentNumber",
-// "_rosterSessionSlug", "corvanta_booking" (a map or absent).
-QVariantMap normalizedRosterRow(const QVariantMap& scheduleRow);
-QVariantMap normalizedRosterRow(const RosterPlacement& placement);
+// A placement as the day's layout reads it: the slot normalised, the booking decoded (none when
+// it is no booking the roster knows).
+roster::RosterDayRow normalizedRosterRow(const RosterPlacement& placement);
 
 // Steps 10.1 to 10.4 of a load: lays the rows out on the day's template slots and places each
 // learner (its record in the learner list, else one named after its key) in its slot with its
 // row's class session and booking.
 RosterDayModel layoutRosterDay(const QDate& day, const QList<QDateTime>& templateSlots,
-                               std::chrono::minutes slotLength, const QList<QVariantMap>& rows,
+                               std::chrono::minutes slotLength,
+                               const QList<roster::RosterDayRow>& rows,
                                const QList<QVariantMap>& students);
 
 // Steps 10.1 to 10.6 and 10.8 of applying a load on the state's fields: the day laid out, the
 // learners joined and tagged with their slots.
 void applyLoadedRoster(RosterDayModel& model, QList<QVariantMap>& students, const QDate& day,
                        const QList<QDateTime>& templateSlots, std::chrono::minutes slotLength,
-                       const QList<QVariantMap>& rows);
+                       const QList<roster::RosterDayRow>& rows);
 
 // Lays each placed learner's record in the learner list over its entry; true when a name or
 // avatar changed.
@@ -88,10 +88,10 @@ QCoro::Task<QStringList> resolveScheduleFranchiseIds(ScheduleStore& schedule,
 // opens (never an ALTER per write): this only makes sure it is open.
 QCoro::Task<void> ensureScheduleWriteSchema(ScheduleStore& schedule);
 // The day's rows through the weekly roster store, normalised, by slot.
-QCoro::Task<QList<QVariantMap>> fetchScheduleFromAws(ScheduleStore& schedule, QDate day,
-                                                     QStringList franchiseIds,
-                                                     QString teachingSpaceSlug, QString scheduleKey,
-                                                     QString weekDay);
+QCoro::Task<QList<roster::RosterDayRow>> fetchScheduleFromAws(ScheduleStore& schedule, QDate day,
+                                                              QStringList franchiseIds,
+                                                              QString teachingSpaceSlug,
+                                                              QString scheduleKey, QString weekDay);
 // Moves rows stored under the other ids to the canonical id, under the write lock; only for a
 // UUID canonical id. A failure for one id is logged and the next tried.
 QCoro::Task<void> migrateLegacyScheduleFranchiseIds(ScheduleStore& schedule, QString canonicalId,

@@ -374,7 +374,7 @@ QCoro::Task<RosterLoadOutcome> RosterDayLoader::loadRoster(RosterLoadRequest req
                 // The move goes on under the write lock; the read below waits for nothing.
             }
 
-            QList<QVariantMap> rows;
+            QList<roster::RosterDayRow> rows;
             try {
                 auto read = async::withTimeout(fetchScheduleFromAws(schedule, day, ids,
                                                                     outcome.teachingSpaceSlug,

@@ -122,7 +122,7 @@ struct RosterLoadOutcome {
     QDate day;
     QString teachingSpaceSlug;
     QString weekDay;
-    std::optional<QList<QVariantMap>> rows;
+    std::optional<QList<roster::RosterDayRow>> rows;
     bool refreshCatchups = false;
 };
 

@@ -70,9 +70,8 @@ WeeklyRosterSlotPreview slotPreview(const roster::ExactRosterSlot& slot, const Q
         slot.booking()
             ? std::optional(QString::fromUtf8(json::dump(json::fromVariantMap(*slot.booking()))))
             : std::nullopt;
-    for (const QVariantMap& row : slot.students) {
-        const QVariant n = row.value(QStringLiteral("studentNumber"));
-        const QString number = n.isValid() && !n.isNull() ? n.toString() : QString();
+    for (const roster::RosterDayRow& row : slot.students) {
+        const QString& number = row.learner;
         const auto known = std::find_if(students.cbegin(), students.cend(), [&](const auto& s) {
             return scheduleStudentSlug(s) == number;
         });
@@ -117,7 +116,7 @@ QCoro::Task<WeeklyRosterPreview> buildWeeklyRosterPreview(ScheduleStore& schedul
         auto read = dashboard::fetchScheduleFromAws(schedule, day, in.franchiseIds, space,
                                                     dashboard::scheduleKeyForDay(day),
                                                     dashboard::actualWeekDayLabelForDay(day));
-        const QList<QVariantMap> rows = co_await std::move(read);
+        const QList<roster::RosterDayRow> rows = co_await std::move(read);
         const QList<QDateTime> starts = dashboard::buildDaySlots(day, profile, in.timing, profile);
         const roster::ExactRosterLayout layout =
             roster::ExactRosterLayout::build(starts, day, length, rows);

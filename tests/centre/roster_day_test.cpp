@@ -296,6 +296,52 @@ TEST_F(RosterDay, LoadsShowTheStoredDayAndDropWhatTheyNoLongerShow) {
     ASSERT_TRUE(waitUntil([&] { return counters->pending == 0; }));
 }
 
+TEST(RosterDayLayout, APlacedLearnerIsItsRecordWithItsRowsMarks) {
+    institution::RosterPlacement booked;
+    booked.slot = QStringLiteral("8:15");
+    booked.learnerSlug = QStringLiteral("ann");
+    booked.classSessionSlug = QStringLiteral("maths");
+    booked.booking =
+        QStringLiteral(R"({"startTime":"08:15","source":"corvanta_student_schedules"})");
+    institution::RosterPlacement number;
+    number.slot = QStringLiteral("08:15");
+    number.learnerSlug = QStringLiteral("42");
+    // The list tags a placed learner with its slot; the entry sits in its slot instead.
+    QList<QVariantMap> students{
+        {{"slug", "ann"}, {"name", "ann"}, {"externalSlug", "ann-x"}, {"scheduledSlot", "07:30"}}};
+    RosterDayModel model =
+        layoutRosterDay(kMonday, {}, std::chrono::minutes(45),
+                        {normalizedRosterRow(booked), normalizedRosterRow(number)}, students);
+    // The booked row is a slot of its own, after the one without a session.
+    ASSERT_EQ(model.slotAssignments.value(0).size(), 1);
+    ASSERT_EQ(model.slotAssignments.value(1).size(), 1);
+    const roster::RosterEntry ann = model.slotAssignments[1][0];
+    EXPECT_EQ(ann.key(), "ann");
+    EXPECT_EQ(ann.sessionSlug, "maths");
+    EXPECT_EQ(ann.booking, R"({"source":"corvanta_student_schedules","startTime":"08:15"})");
+    EXPECT_EQ(ann.learner.extra, (QVariantMap{{"externalSlug", "ann-x"}}));
+    EXPECT_EQ(model.slotAssignments[0][0], roster::RosterEntry::placeholder("42"));
+    EXPECT_TRUE(slotAssignmentsContainFallbackNames(model.slotAssignments));
+
+    // The list's records are laid over the entries; their marks stay.
+    students = {{{"slug", "ann"}, {"name", "Ann A"}, {"avatar", "a1"}},
+                {{"studentNumber", "42"}, {"name", "Number"}, {"online_level", "3"}}};
+    EXPECT_TRUE(hydrateSlotAssignmentsWithStudents(model.slotAssignments, students));
+    const roster::RosterEntry placedAnn = model.slotAssignments[1][0];
+    EXPECT_EQ(placedAnn.name(), "Ann A");
+    EXPECT_EQ(placedAnn.avatar(), "a1");
+    EXPECT_EQ(placedAnn.learner.extra, ann.learner.extra);
+    EXPECT_EQ(placedAnn.sessionSlug, "maths");
+    EXPECT_EQ(placedAnn.booking, ann.booking);
+    const roster::RosterEntry placedNumber = model.slotAssignments[0][0];
+    EXPECT_EQ(placedNumber.name(), "Number");
+    EXPECT_EQ(placedNumber.key(), "42") << "its slug stays the key it was placed under";
+    EXPECT_EQ(placedNumber.learner.onlineLevel, db::Given<QString>(QStringLiteral("3")));
+    EXPECT_FALSE(slotAssignmentsContainFallbackNames(model.slotAssignments));
+    EXPECT_FALSE(hydrateSlotAssignmentsWithStudents(model.slotAssignments, students))
+        << "nothing shown changed the second time";
+}
+
 TEST_F(RosterDay, OldCentreIdsMoveOnceAndOnlyToAUuid) {
     out.tmp.exec("INSERT INTO franchises (id, franchise_id, slug, name) VALUES (77, ?, 'hill', "
                  "'Hillcrest')",

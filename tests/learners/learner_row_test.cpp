@@ -249,3 +249,42 @@ TEST(LearnerRow, MembersChangedAfterReadingAreWrittenWhereTheyCame) {
     // Equal whatever form it came in.
     EXPECT_EQ(LearnerRow::fromRow(learner.toRow()), learner);
 }
+
+TEST(LearnerRow, ALearnerLaidOverAnotherIsTheirRowsMerged) {
+    // What a placed learner becomes when the centre's list brings its record: the same as the
+    // one row's keys inserted into the other's.
+    struct Case {
+        const char* what;
+        QVariantMap base;
+        QVariantMap over;
+    };
+    const QVariantList unreadable{QStringLiteral("a"), QStringLiteral("b")};
+    const Case cases[] = {
+        {"a column left out keeps its value",
+         learnerMap({{"slug", "ana"}, {"name", "ana"}, {"avatar", "a1"}}),
+         learnerMap({{"name", "Ana Botha"}})},
+        {"a NULL column replaces the value", learnerMap({{"slug", "ana"}, {"avatar", "a1"}}),
+         learnerMap(
+             {{"avatar", kNullText}, {"parent_id", QVariant(QMetaType::fromType<qint64>())}})},
+        {"numbers and text as their columns hold them", learnerMap({{"slug", "ana"}, {"id", 4}}),
+         learnerMap({{"id", "12"}, {"studentNumber", 42}, {"online_access", true}})},
+        {"a value its column cannot hold takes the column's place",
+         learnerMap({{"slug", "ana"}, {"name", "Ana"}}), learnerMap({{"name", unreadable}})},
+        {"a column takes the place of such a value", learnerMap({{"name", unreadable}}),
+         learnerMap({{"name", "Ana"}})},
+        {"keys that are no column join",
+         learnerMap({{"slug", "ana"}, {"externalSlug", "x"}, {"stats", 3}}),
+         learnerMap({{"externalSlug", "y"}, {"displayName", "Dee"}})},
+        {"nothing over it", learnerMap({{"slug", "ana"}, {"name", unreadable}}), QVariantMap()},
+    };
+    for (const Case& c : cases) {
+        QVariantMap merged = LearnerRow::fromRow(c.base).toRow();
+        const QVariantMap over = LearnerRow::fromRow(c.over).toRow();
+        for (auto it = over.cbegin(); it != over.cend(); ++it)
+            merged.insert(it.key(), it.value());
+        LearnerRow laid = LearnerRow::fromRow(c.base);
+        laid.overlay(LearnerRow::fromRow(c.over));
+        EXPECT_EQ(laid, LearnerRow::fromRow(merged)) << c.what;
+        EXPECT_EQ(laid.toRow(), merged) << c.what;
+    }
+}

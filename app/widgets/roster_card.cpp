@@ -628,9 +628,8 @@ QString formatSessionLevel(const QString& text) {
     return words(text, QStringLiteral("Level"), true);
 }
 
-QList<int>
-sessionSlotIndices(int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
-                   const std::function<std::optional<ClassSession>(int)>& linked) {
+QList<int> sessionSlotIndices(int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
+                              const std::function<std::optional<ClassSession>(int)>& linked) {
     QList<int> indices;
     for (int i = 0; i < slotCount; ++i)
         if (!students.value(i).isEmpty() || (linked && linked(i)))

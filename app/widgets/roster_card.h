@@ -64,9 +64,9 @@ QString formatSessionLanguage(const QString& text);
 QString formatSessionLevel(const QString& text);
 // The first slot, the session slots are those with learners or a linked session (every slot
 // when none has either); the shown one is the focus when it is one of them, else the first.
-QList<int> sessionSlotIndices(
-    int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
-    const std::function<std::optional<contract::ClassSession>(int)>& sessionForSlot);
+QList<int>
+sessionSlotIndices(int slotCount, const QHash<int, QList<roster::RosterEntry>>& students,
+                   const std::function<std::optional<contract::ClassSession>(int)>& sessionForSlot);
 bool preferFastScrollEffects(bool lowPower, RosterViewMode view, int rowCount);
 // True when a slot tile offers to take the dragged learner.
 bool slotOffersDrop(const RosterDragPayload& payload, int slotIndex, int placed);

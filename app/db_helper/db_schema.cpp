@@ -445,6 +445,10 @@ void DBHelper::ensureSyncQueueTable(const QSqlDatabase& db) {
             "created_at)");
     run(db,
         "CREATE INDEX IF NOT EXISTS idx_sync_queue_entity ON sync_queue(entity_type, entity_id)");
+    // What staging a row looks up (the waiting rows of one op, of one entity among them), so
+    // its cost does not grow with the queue. Made here, every open, so older files get it too.
+    run(db, "CREATE INDEX IF NOT EXISTS idx_sync_queue_op_status_entity ON sync_queue(op, "
+            "status, entity_id)");
     try {
         const QStringList columns = tableColumns(db, table);
         if (columns.contains(QStringLiteral("entity_type")) &&

@@ -22,10 +22,7 @@ QString encodeUriComponent(const QString& text) {
 }
 
 bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QString& entityId) {
-    const db::SqlRows rows =
-        tx.select(QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND "
-                                 "status IN ('pending', 'failed')"),
-                  {ops::kSaveSelectedFile});
+    const db::SqlRows rows = tx.select(stagingSql::kWaitingRows, {ops::kSaveSelectedFile});
     for (const db::SqlRow& row : rows) {
         const auto payload = decodeOutboxPayload(row.value(QStringLiteral("payload_json")));
         if (!payload || !stampEquals(*payload, scope))
@@ -70,9 +67,7 @@ bool hasHeldXp(const db::ReadTx& tx, const std::optional<QString>& scope, const 
     if (!scope || learner.isEmpty())
         return false;
     const db::SqlRows rows =
-        tx.select(QStringLiteral(
-                      "SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?"),
-                  {ops::kXpAdd, rowStatus::kRewardsHeld});
+        tx.select(stagingSql::kRowsInStatus, {ops::kXpAdd, rowStatus::kRewardsHeld});
     for (const db::SqlRow& row : rows) {
         const auto payload = decodeOutboxPayload(row.value(QStringLiteral("payload_json")));
         if (!payload || !stampEquals(*payload, scope))
@@ -90,10 +85,7 @@ QString rewardStudent(const Json& payload, const QString& entityId) {
 }
 
 int holdWaitingXpRows(db::WriteTx& tx, const XpRowPick& picks) {
-    const db::SqlRows waiting =
-        tx.select(QStringLiteral("SELECT id, entity_id, payload_json FROM sync_queue WHERE op = ? "
-                                 "AND status IN ('pending', 'failed')"),
-                  {ops::kXpAdd});
+    const db::SqlRows waiting = tx.select(stagingSql::kWaitingRowIds, {ops::kXpAdd});
     int held = 0;
     for (const db::SqlRow& row : waiting) {
         if (!picks(row.value(QStringLiteral("entity_id")).toString(),
@@ -168,10 +160,7 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
     // again sends only its newer result.
     if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings ||
         op == ops::kLessonCompleted) {
-        const db::SqlRows older =
-            tx.select(QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND "
-                                     "entity_id = ? AND status IN ('pending', 'failed')"),
-                      {op, entityId});
+        const db::SqlRows older = tx.select(stagingSql::kOlderRows, {op, entityId});
         for (const db::SqlRow& old : older) {
             const auto oldPayload = decodeOutboxPayload(old.value(QStringLiteral("payload_json")));
             if (!oldPayload ||

@@ -1,5 +1,5 @@
-// Outbox write throughput against a bare INSERT on the same connection, the cost of making
-// a new tessaly.db, and merging server learners into it. Run by hand: build/bench/bench_db
+// Outbox write throughput against a bare INSERT on the same connection and queue, the cost of
+// making a new tessaly.db, and merging server learners into it. Run by hand: build/bench/bench_db
 // (files go to the system's temp folder).
 
 #include "app/db_helper/db_helper.h"
@@ -16,16 +16,20 @@ using bench::run;
 
 namespace {
 
-constexpr int kRows = 10000;
+// Rows staged per timed round; the queue holds its pending rows plus at most these.
+constexpr int kBatch = 100;
 
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<db::DBHelper> helper;
     std::unique_ptr<sync::NodeSyncService> service;
+    // The last row of the queue the fixture was made with; later rows are the bench's own.
+    qint64 lastPendingRow = 0;
 
     // synchronous: SQLite's PRAGMA synchronous for the run (2, the default: every commit waits
-    // for the disk; 0: it does not, which leaves the cost of the code itself).
-    explicit Fixture(int synchronous = 2) {
+    // for the disk; 0: it does not, which leaves the cost of the code itself). pending: rows
+    // already waiting in the queue.
+    explicit Fixture(int synchronous = 2, int pending = 0) {
         helper = bench::makeBenchDatabase(dir, {.synchronous = synchronous});
         sync::NodeSyncService::Dependencies deps;
         deps.database = helper.get();
@@ -34,10 +38,56 @@ struct Fixture {
         };
         service = std::make_unique<sync::NodeSyncService>(std::move(deps));
         run(helper->open());
+        fillQueue(pending);
     }
     ~Fixture() {
         service.reset();
         helper.reset();
+    }
+
+    // Rows as a device offline for a while holds them: mostly lesson completions of other
+    // lessons, the rest settings, XP and file choices, some of them failed once.
+    void fillQueue(int pending) {
+        if (pending <= 0)
+            return;
+        const QStringList ops{sync::ops::kLessonCompleted, sync::ops::kSaveStudentSettings,
+                              sync::ops::kXpAdd, sync::ops::kSaveSelectedFile};
+        lastPendingRow = run(helper->write([&](db::WriteTx& tx) {
+            for (int i = 0; i < pending; ++i) {
+                const QString op = i % 10 < 7 ? ops[0] : ops[i % 10 - 6];
+                const QString learner = QStringLiteral("learner-") + QString::number(i % 40);
+                QString entity = learner;
+                if (op == ops[0])
+                    entity = QStringLiteral("waiting-lesson-") + QString::number(i);
+                else if (op == ops[3])
+                    entity += QStringLiteral(":reading");
+                Json payload = Json::object();
+                payload["studentSlug"] = json::toStd(learner);
+                payload["n"] = i;
+                payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
+                tx.exec(
+                    QStringLiteral("INSERT INTO sync_queue (id, op, entity_type, entity_id, "
+                                   "payload_json, status, attempts, created_at, updated_at) VALUES "
+                                   "(?, ?, 'student', ?, ?, ?, 0, ?, ?)"),
+                    {QString(QStringLiteral("waiting-") + QString::number(i)), op, entity,
+                     QString::fromUtf8(json::dump(payload)),
+                     i % 9 == 0 ? sync::rowStatus::kFailed : sync::rowStatus::kPending, qint64(i),
+                     qint64(i)});
+            }
+            return tx.selectValue(QStringLiteral("SELECT MAX(rowid) FROM sync_queue")).toLongLong();
+        }));
+    }
+
+    int queued() const {
+        return run(helper->read([](db::ReadTx& tx) {
+            return tx.selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_queue")).toInt();
+        }));
+    }
+    // Back to the rows the fixture was made with.
+    void dropBenchRows() const {
+        run(helper->write([this](db::WriteTx& tx) {
+            tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE rowid > ?"), {lastPendingRow});
+        }));
     }
 };
 
@@ -49,10 +99,10 @@ Json payloadFor(int i) {
     return payload;
 }
 
-QCoro::Task<void> enqueueAll(sync::NodeSyncService& service) {
+QCoro::Task<void> enqueueBatch(sync::NodeSyncService& service, int first) {
     std::vector<QCoro::Task<bool>> calls;
-    calls.reserve(kRows);
-    for (int i = 0; i < kRows; ++i)
+    calls.reserve(kBatch);
+    for (int i = first; i < first + kBatch; ++i)
         calls.push_back(service.sendOrQueue(QStringLiteral("lesson-") + QString::number(i),
                                             QStringLiteral("lesson"), sync::ops::kLessonCompleted,
                                             payloadFor(i)));
@@ -60,29 +110,44 @@ QCoro::Task<void> enqueueAll(sync::NodeSyncService& service) {
         co_await std::move(call);
 }
 
-void BM_OutboxEnqueue(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto f = std::make_unique<Fixture>(int(state.range(0)));
-        state.ResumeTiming();
-        run(enqueueAll(*f->service));
-        state.PauseTiming();
-        f.reset();
-        state.ResumeTiming();
+// Each timed round writes kBatch rows onto a queue of range(1) pending rows, then (untimed)
+// takes them out again, so every round meets the same queue. A round that left the queue
+// without its rows measured nothing and fails the run.
+template <class Round> void queueRounds(benchmark::State& state, Round round) {
+    const int pending = int(state.range(1));
+    Fixture f(int(state.range(0)), pending);
+    if (f.queued() != pending) {
+        state.SkipWithError("the queue was not filled");
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    int next = 0;
+    for (auto _ : state) {
+        round(f, next);
+        state.PauseTiming();
+        next += kBatch;
+        const int queued = f.queued();
+        f.dropBenchRows();
+        state.ResumeTiming();
+        if (queued != pending + kBatch) {
+            state.SkipWithError("a round did not leave its rows in the queue");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+void BM_OutboxEnqueue(benchmark::State& state) {
+    queueRounds(state, [](Fixture& f, int first) { run(enqueueBatch(*f.service, first)); });
+}
+
+// The floor: the same rows as one bare INSERT each, one write each, on the same queue.
 void BM_BareInsertOneWriteEach(benchmark::State& state) {
     const QString sql = QStringLiteral(
         "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
         "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
         "0, NULL, ?, ?)");
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto f = std::make_unique<Fixture>(int(state.range(0)));
-        state.ResumeTiming();
-        for (int i = 0; i < kRows; ++i) {
+    queueRounds(state, [&sql](Fixture& f, int first) {
+        for (int i = first; i < first + kBatch; ++i) {
             Json payload = payloadFor(i);
             payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -95,13 +160,9 @@ void BM_BareInsertOneWriteEach(benchmark::State& state) {
                                     QString::fromUtf8(json::dump(payload)),
                                     now,
                                     now};
-            run(f->helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
+            run(f.helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
         }
-        state.PauseTiming();
-        f.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 void BM_CreateNewFileAtVersion7(benchmark::State& state) {
@@ -191,20 +252,17 @@ BENCHMARK(BM_UpsertStudentFromApi)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-BENCHMARK(BM_OutboxEnqueue)
-    ->ArgName("synchronous")
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_BareInsertOneWriteEach)
-    ->ArgName("synchronous")
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+// Each beside its floor, at 10, 1,000 and 10,000 rows already waiting: staging's cost stays
+// flat as the queue grows.
+void queueArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"synchronous", "pending"});
+    for (const int synchronous : {2, 0})
+        for (const int pending : {10, 1000, 10000})
+            b->Args({synchronous, pending});
+    b->Unit(benchmark::kMicrosecond)->Iterations(10)->UseRealTime();
+}
+BENCHMARK(BM_OutboxEnqueue)->Apply(queueArgs);
+BENCHMARK(BM_BareInsertOneWriteEach)->Apply(queueArgs);
 BENCHMARK(BM_CreateNewFileAtVersion7)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 int main(int argc, char** argv) {

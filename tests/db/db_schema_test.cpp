@@ -1,6 +1,7 @@
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/schema_columns.h"
+#include "app/sync/outbox_staging.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_database.h"
@@ -107,7 +108,8 @@ const QSet<QString>& newFileIndexes() {
                                  "idx_story_completion_slug idx_eval_parent "
                                  "idx_student_settings_updated idx_arcade_players_parent "
                                  "idx_arcade_stats_player idx_arcade_stats_slug "
-                                 "idx_sync_queue_status_created idx_sync_queue_entity")
+                                 "idx_sync_queue_status_created idx_sync_queue_entity "
+                                 "idx_sync_queue_op_status_entity")
                  .split(QLatin1Char(' ')))
             s.insert(n);
         return s;
@@ -321,6 +323,43 @@ TEST(DatabaseSchema, OlderOutboxRowsAreBackFilled) {
               u"student");
     EXPECT_EQ(six.value(QStringLiteral("SELECT updated_at FROM sync_queue")).toLongLong(),
               1715000000000);
+}
+
+// A file of the release before the outbox's lookup index: the open adds the index, keeps every
+// outbox row as it was, and leaves the file as a new one is, so staging searches the index.
+TEST(DatabaseSchema, AFileOfTheLastReleaseGetsTheOutboxLookupIndexAndKeepsItsRows) {
+    test::TempDatabase db;
+    ASSERT_EQ(test::runSqlite3(db.path(), fixture(QStringLiteral("v7.sql"))), QString());
+    const QString index = QStringLiteral("idx_sync_queue_op_status_entity");
+    ASSERT_FALSE(namesOf(db, "index").contains(index));
+    const QString everyRow = QStringLiteral("SELECT * FROM sync_queue ORDER BY id");
+    const QList<QVariantMap> before = db.rows(everyRow);
+    ASSERT_EQ(before.size(), 4);
+
+    openOnce(db);
+
+    EXPECT_EQ(db.userVersion(), 7);
+    EXPECT_EQ(db.integrityCheck(), u"ok");
+    QStringList indexed;
+    for (const QVariantMap& row :
+         db.rows(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index}))
+        indexed.append(row.value(QStringLiteral("name")).toString());
+    EXPECT_EQ(indexed, (QStringList{QStringLiteral("op"), QStringLiteral("status"),
+                                    QStringLiteral("entity_id")}));
+    EXPECT_EQ(db.rows(everyRow), before);
+    test::TempDatabase fresh;
+    openOnce(fresh);
+    EXPECT_EQ(db.schemaDump(), fresh.schemaDump());
+
+    QStringList plan;
+    for (const QVariantMap& row :
+         db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sync::stagingSql::kOlderRows,
+                 {sync::ops::kLessonCompleted, QStringLiteral("ana-1:s1")}))
+        plan.append(row.value(QStringLiteral("detail")).toString());
+    ASSERT_EQ(plan.size(), 1);
+    EXPECT_TRUE(plan.first().contains(QStringLiteral(
+        "USING INDEX idx_sync_queue_op_status_entity (op=? AND status=? AND entity_id=?)")))
+        << plan.first().toStdString();
 }
 
 TEST(DatabaseSchema, NewerFileOpensWithoutSchemaChangeAndIsSetTo7) {

@@ -416,6 +416,66 @@ TEST(OutboxStaging, TheLocalChangeAndItsRowCommitTogetherOrNotAtAll) {
               u"kept");
 }
 
+// Each lookup of staging searches the outbox's index on (op, status, entity_id) with every
+// column it constrains, in a file as opened and after the planner has counted a long queue, so
+// staging a row does not walk the waiting rows of other entities and ops.
+TEST(OutboxStaging, EveryLookupSearchesTheOpStatusEntityIndex) {
+    Outbox box;
+    box.send(QStringLiteral("a"), sync::ops::kLessonCompleted, jsonObject({}));
+    struct Lookup {
+        const char* name;
+        QString sql;
+        QVariantList args;
+        const char* constraint;
+    };
+    const QList<Lookup> lookups{
+        {"older rows of the entity",
+         sync::stagingSql::kOlderRows,
+         {sync::ops::kSaveStudentSettings, QStringLiteral("ana-1")},
+         "(op=? AND status=? AND entity_id=?)"},
+        {"held XP",
+         sync::stagingSql::kRowsInStatus,
+         {sync::ops::kXpAdd, sync::rowStatus::kRewardsHeld},
+         "(op=? AND status=?)"},
+        {"waiting file selections",
+         sync::stagingSql::kWaitingRows,
+         {sync::ops::kSaveSelectedFile},
+         "(op=? AND status=?)"},
+        {"XP rows to hold",
+         sync::stagingSql::kWaitingRowIds,
+         {sync::ops::kXpAdd},
+         "(op=? AND status=?)"},
+    };
+    const auto check = [&](const char* file) {
+        for (const Lookup& lookup : lookups) {
+            QStringList plan;
+            for (const QVariantMap& row :
+                 box.tmp.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup.sql, lookup.args))
+                plan.append(field(row, "detail"));
+            const QString expected =
+                QStringLiteral("USING INDEX idx_sync_queue_op_status_entity ") +
+                QString::fromLatin1(lookup.constraint);
+            EXPECT_TRUE(plan.size() == 1 && plan.first().contains(expected))
+                << file << ", " << lookup.name << ": "
+                << plan.join(QStringLiteral(" | ")).toStdString();
+        }
+    };
+    check("as opened");
+
+    // Two thousand waiting rows, most of them lesson completions and pending, then the
+    // planner's statistics.
+    box.tmp.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+        "INSERT INTO sync_queue (id, entity_type, entity_id, op, payload_json, status, "
+        "created_at, updated_at) SELECT 'w' || i, 'student', 'learner-' || (i % 300), "
+        "CASE WHEN i % 10 <> 0 THEN 'LESSON_COMPLETED' WHEN i % 40 = 0 THEN "
+        "'SAVE_STUDENT_SETTINGS' WHEN i % 40 = 10 THEN 'SAVE_SELECTED_FILE' ELSE 'XP_ADD' END, "
+        "'{}', CASE WHEN i % 7 = 0 THEN 'failed' ELSE 'pending' END, i, i FROM n"));
+    ASSERT_EQ(box.rows().size(), 2001);
+    box.tmp.exec(QStringLiteral("ANALYZE"));
+    check("counted");
+}
+
 // Writing a row never waits for the database's lock, so a locked action may await it.
 TEST(OutboxStaging, QueueingARowInsideALockedActionCompletes) {
     Outbox box;

@@ -84,18 +84,33 @@ struct Dashboard {
                 page->findChild<QScrollArea*>(QStringLiteral("institution-dashboard-scroll")))
             outer->verticalScrollBar()->setValue(outer->verticalScrollBar()->maximum());
         settle();
-        // Its tiles have their heights once laid out: the list is scrolled after that.
-        for (int pass = 0; pass < 2; ++pass) {
-            if (QWidget* tile = dashboard->rosterTab()->card()->slotTile(2))
-                for (QWidget* w = tile; w; w = w->parentWidget())
-                    if (auto* list = qobject_cast<QScrollArea*>(w)) {
-                        list->verticalScrollBar()->setValue(
-                            tile->mapTo(list->widget(), QPoint(0, 0)).y() + tile->height() -
-                            list->viewport()->height() / 2);
-                        break;
-                    }
-            settle();
+        ready = slotTwoInView();
+    }
+    // Scrolls the slot list to slot 2 until its tile stays wholly in view (5 s at most). The
+    // tiles take their heights over several layout passes, so one scroll made early ends up
+    // elsewhere once they shrink, and every beat then marks tiles nobody sees.
+    bool slotTwoInView() const {
+        QElapsedTimer total, shown;
+        total.start();
+        while (total.elapsed() < 5000) {
+            QWidget* tile = tab().card() ? tab().card()->slotTile(2) : nullptr;
+            for (QWidget* w = tile; w; w = w->parentWidget())
+                if (auto* list = qobject_cast<QScrollArea*>(w)) {
+                    list->verticalScrollBar()->setValue(
+                        tile->mapTo(list->widget(), QPoint(0, 0)).y() + tile->height() -
+                        list->viewport()->height() / 2);
+                    break;
+                }
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            tile = tab().card() ? tab().card()->slotTile(2) : nullptr;
+            if (!tile || tile->visibleRegion().boundingRect().height() < tile->height())
+                shown.invalidate();
+            else if (!shown.isValid())
+                shown.start();
+            else if (shown.elapsed() >= 300)
+                return true;
         }
+        return false;
     }
     // Runs the event loop until the start-up loads have stopped building the tab and its height
     // has settled (5 s at most).
@@ -120,6 +135,9 @@ struct Dashboard {
     institution::InstitutionRosterTab& tab() const {
         return *static_cast<institution::InstitutionDashboard*>(page.get())->rosterTab();
     }
+
+    // The bench's day is shown with slot 2 in view.
+    bool ready = false;
 };
 
 // Counts the widgets painted, to show what a beat repaints.
@@ -144,9 +162,32 @@ Dashboard& shared() {
     return *d;
 }
 
-// The clock crosses a slot's end at each beat: 09:10 in slot 2, then 09:50 in slot 3.
+// A bench over a dashboard that does not show the bench's day in view would time beats that
+// paint nothing.
+bool dashboardReady(benchmark::State& state, const Dashboard& d) {
+    if (d.ready)
+        return true;
+    state.SkipWithError("the roster did not show slot 2 of the bench's day in view");
+    return false;
+}
+
+// Paints until a slot tile has painted beyond `tiles` (1 s at most); false when none did.
+bool waitForTilePaint(const Dashboard& d, const PaintCounter& counter, int tiles) {
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.tiles == tiles && waited.elapsed() < 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        d.paintNow();
+    }
+    return counter.tiles > tiles;
+}
+
+// The clock crosses a slot's end at each beat: 09:10 in slot 2, then 09:50 in slot 3. A beat
+// lasts until its frame has painted the tiles it marked; one that paints none fails the run.
 void BM_RosterTickSlotMoves(benchmark::State& state) {
     Dashboard& d = shared();
+    if (!dashboardReady(state, d))
+        return;
     const QDateTime morning = weekdayMorning();
     bool later = false;
     const int builds = d.tab().builds();
@@ -155,9 +196,14 @@ void BM_RosterTickSlotMoves(benchmark::State& state) {
     for (auto _ : state) {
         later = !later;
         *d.clock = morning.addSecs(later ? 40 * 60 : 0);
+        const int tiles = counter.tiles;
         d.tab().clockTicked();
         QApplication::processEvents();
         d.paintNow();
+        if (counter.tiles == tiles && !waitForTilePaint(d, counter, tiles)) {
+            state.SkipWithError("a beat that moved the current slot painted no tile");
+            break;
+        }
     }
     qApp->removeEventFilter(&counter);
     const double beats = double(state.iterations());
@@ -171,6 +217,8 @@ BENCHMARK(BM_RosterTickSlotMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RosterTickUnchanged(benchmark::State& state) {
     Dashboard& d = shared();
+    if (!dashboardReady(state, d))
+        return;
     for (auto _ : state) {
         d.tab().clockTicked();
         QApplication::processEvents();
@@ -182,12 +230,19 @@ BENCHMARK(BM_RosterTickUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // What every beat that moved the slot cost before: the tab built again, the page painted.
 void BM_RosterFullRebuild(benchmark::State& state) {
     Dashboard& d = shared();
+    if (!dashboardReady(state, d))
+        return;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     for (auto _ : state) {
+        const int tiles = counter.tiles;
         d.tab().rebuild();
         QApplication::processEvents();
         d.page->repaint();
+        if (counter.tiles == tiles) {
+            state.SkipWithError("the page painted after the rebuild showed no tile");
+            break;
+        }
     }
     qApp->removeEventFilter(&counter);
     state.counters["widgets_painted"] = counter.paints / double(state.iterations());

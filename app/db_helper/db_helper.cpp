@@ -65,25 +65,32 @@ int WriteTx::exec(const QString& sql, const QVariantList& args) const {
     return execCount(db_, sql, args);
 }
 
+int WriteTx::execRepeated(const QString& sql, const QVariantList& args) const {
+    return repeated_ ? repeated_->exec(sql, args) : execCount(db_, sql, args);
+}
+
 QVariant WriteTx::insert(const QString& table, const QVariantMap& values,
                          OnConflict onConflict) const {
     return insertRow(db_, helper_.writableColumns_, table, values, onConflict);
 }
 
+// A savepoint is named by its depth: one after another at a level reuse the name, and so the
+// prepared statements of a loop that runs each step in a savepoint of its own.
 void WriteTx::beginSavepoint(QString& name) const {
-    static quint64 counter = 0;
-    name = QStringLiteral("unit_") + QString::number(++counter);
-    execSql(db_, QStringLiteral("SAVEPOINT ") + name);
+    name = QStringLiteral("unit_") + QString::number(savepointDepth_ + 1);
+    execRepeated(QStringLiteral("SAVEPOINT ") + name);
+    ++savepointDepth_;
 }
 
 void WriteTx::endSavepoint(const QString& name, bool keep) const {
+    --savepointDepth_;
     if (keep) {
-        execSql(db_, QStringLiteral("RELEASE ") + name);
+        execRepeated(QStringLiteral("RELEASE ") + name);
         return;
     }
     try {
-        execSql(db_, QStringLiteral("ROLLBACK TO ") + name);
-        execSql(db_, QStringLiteral("RELEASE ") + name);
+        execRepeated(QStringLiteral("ROLLBACK TO ") + name);
+        execRepeated(QStringLiteral("RELEASE ") + name);
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("[db] savepoint rollback: ") + QString::fromUtf8(e.what()));
     }
@@ -133,7 +140,9 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
     std::vector<std::function<void()>> announcements;
     {
         SqlTransaction sql(db_, SqlTransaction::Kind::Immediate);
+        RepeatedStatements repeated(db_);
         WriteTx tx(*this, db_, &announcements);
+        tx.repeated_ = &repeated;
         activeWrite_ = &tx;
         try {
             body(tx);
@@ -141,9 +150,11 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
                 std::rethrow_exception(tx.nestedFailure_);
         } catch (...) {
             activeWrite_ = nullptr;
+            repeated.clear();
             throw;
         }
         activeWrite_ = nullptr;
+        repeated.clear();
         sql.commit();
     }
     // Tables are made only by writes.

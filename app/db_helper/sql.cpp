@@ -69,6 +69,27 @@ int execCount(const QSqlDatabase& db, const QString& sql, const QVariantList& ar
     return execSql(db, sql, args).numRowsAffected();
 }
 
+int RepeatedStatements::exec(const QString& sql, const QVariantList& args) {
+    // A write of many different texts keeps only the latest few.
+    constexpr qsizetype kKept = 32;
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DatabaseException::fromError(query.lastError(), sql);
+        if (prepared_.size() >= kKept)
+            prepared_.clear();
+        it = prepared_.insert(sql, query);
+    }
+    QSqlQuery& query = it.value();
+    for (qsizetype i = 0; i < args.size(); ++i)
+        query.bindValue(int(i), args.at(i));
+    if (!query.exec())
+        throw DatabaseException::fromError(query.lastError(), sql);
+    return query.numRowsAffected();
+}
+
 QStringList tableColumns(const QSqlDatabase& db, const QString& table) {
     if (!isPlainIdentifier(table))
         throw DatabaseException(QStringLiteral("Refused table name: ") + table);

@@ -5,6 +5,7 @@
 
 #include "app/db_helper/sql.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -28,6 +29,21 @@ class WritableColumns;
 // writable columns; anything else is refused before SQL is built. Every value is bound.
 QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
                    const QVariantMap& values, OnConflict onConflict = OnConflict::Abort);
+
+// Statements one write runs many times, each prepared once (SQLite otherwise parses and plans
+// the same text again for every learner of a merge). Only for statements that answer no rows,
+// so none is left part-way through a result; cleared before the write commits or rolls back.
+class RepeatedStatements {
+public:
+    explicit RepeatedStatements(QSqlDatabase db) : db_(std::move(db)) {}
+    // Rows changed by the statement.
+    int exec(const QString& sql, const QVariantList& args);
+    void clear() { prepared_.clear(); }
+
+private:
+    QSqlDatabase db_;
+    QHash<QString, QSqlQuery> prepared_;
+};
 
 // A transaction as an object: rolled back when it goes out of scope without commit().
 // Never co_await while one is open; other coroutines share the connection.

@@ -56,9 +56,10 @@ int updateColumns(const WriteTx& tx, const QVariantMap& values, const QString& s
         args.append(it.value());
     }
     args.append(slug);
-    return tx.exec(QStringLiteral("UPDATE students SET ") + sets.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE slug = ?"),
-                   args);
+    // Learners merged together mostly change the same columns: one prepared statement serves them.
+    return tx.execRepeated(QStringLiteral("UPDATE students SET ") +
+                               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE slug = ?"),
+                           args);
 }
 
 std::optional<SqlRow> firstRow(const SqlRows& rows) {
@@ -622,13 +623,14 @@ QString sourceSlugForLog(const QVariantMap& source) {
 // number read for themselves, as do those that would find two rows.
 class MergeReads {
 public:
-    MergeReads(const ReadTx& tx, const QList<QVariantMap>& sources) {
+    // mapped: each server learner as mapApiStudentToLocal maps it (none when it cannot be).
+    MergeReads(const ReadTx& tx, const QList<std::optional<QVariantMap>>& mapped) {
         QStringList slugs;
         QStringList numbers;
-        for (const QVariantMap& source : sources) {
-            if (const auto mapped = mapApiStudentToLocal(source)) {
-                slugs.append(mapped->value(QStringLiteral("slug")).toString());
-                numbers.append(mapped->value(QStringLiteral("studentNumber")).toString());
+        for (const std::optional<QVariantMap>& learner : mapped) {
+            if (learner) {
+                slugs.append(learner->value(QStringLiteral("slug")).toString());
+                numbers.append(learner->value(QStringLiteral("studentNumber")).toString());
             }
         }
         // A read that fails leaves its part to each merge, which then fails (or not) alone.
@@ -692,41 +694,40 @@ public:
     }
 
 private:
-    // Chunks keep each statement well under SQLite's limit on bound values.
-    static constexpr qsizetype kChunk = 400;
+    // What mergeLearner and merged() read of a stored learner; its other columns would only be
+    // converted and dropped.
+    inline static const QString kMergedColumns = QStringLiteral(
+        "id, slug, studentNumber, name, franchise_id, parent_id, guardian_slug, parent_slug, "
+        "school_grade, birth_date, current_school, avatar, online_access");
 
     static bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
+    // The keys as one bound JSON array, read back as text by json_each: a statement with a
+    // placeholder per key costs SQLite time quadratic in their number to prepare.
+    static QString keyList(const QStringList& keys) {
+        Json list = Json::array();
+        for (const QString& key : keys)
+            list.push_back(json::toStd(key));
+        return QString::fromUtf8(json::dump(list));
+    }
+
     void readRows(const ReadTx& tx, const QStringList& slugs, const QStringList& numbers) {
-        QHash<qint64, qsizetype> byId;
-        for (qsizetype from = 0; from < slugs.size(); from += kChunk) {
-            const QStringList slugPart = slugs.mid(from, kChunk);
-            const QStringList numberPart = numbers.mid(from, kChunk);
-            QVariantList args;
-            for (const QString& slug : slugPart)
-                args.append(slug);
-            for (const QString& number : numberPart)
-                args.append(number);
-            const SqlRows found = tx.select(
-                QStringLiteral("SELECT * FROM students WHERE slug IN (") +
-                    placeholders(int(slugPart.size())) + QStringLiteral(") OR studentNumber IN (") +
-                    placeholders(int(numberPart.size())) + QLatin1Char(')'),
-                args);
-            for (const SqlRow& row : found) {
-                const QVariant id = row.value(QStringLiteral("id"));
-                const QVariant slug = row.value(QStringLiteral("slug"));
-                const QVariant number = row.value(QStringLiteral("studentNumber"));
-                // Anything but text (or no number) is compared as the database compares it.
-                if (!isIntegerValue(id) || !isText(slug) || !(isText(number) || number.isNull()))
-                    return;
-                if (byId.contains(id.toLongLong()))
-                    continue;
-                byId.insert(id.toLongLong(), rows_.size());
-                bySlug_.insert(slug.toString(), rows_.size());
-                if (isText(number) && !number.isNull())
-                    byNumber_.insert(number.toString(), rows_.size());
-                rows_.append(row);
-            }
+        const SqlRows found = tx.select(
+            QStringLiteral("SELECT ") + kMergedColumns +
+                QStringLiteral(" FROM students WHERE slug IN (SELECT value FROM json_each(?)) OR "
+                               "studentNumber IN (SELECT value FROM json_each(?))"),
+            {keyList(slugs), keyList(numbers)});
+        for (const SqlRow& row : found) {
+            const QVariant id = row.value(QStringLiteral("id"));
+            const QVariant slug = row.value(QStringLiteral("slug"));
+            const QVariant number = row.value(QStringLiteral("studentNumber"));
+            // Anything but text (or no number) is compared as the database compares it.
+            if (!isIntegerValue(id) || !isText(slug) || !(isText(number) || number.isNull()))
+                return;
+            bySlug_.insert(slug.toString(), rows_.size());
+            if (isText(number) && !number.isNull())
+                byNumber_.insert(number.toString(), rows_.size());
+            rows_.append(row);
         }
         rowsKnown_ = true;
     }
@@ -745,22 +746,15 @@ private:
     }
 
     void readSettings(const ReadTx& tx, const QStringList& slugs) {
-        for (qsizetype from = 0; from < slugs.size(); from += kChunk) {
-            const QStringList part = slugs.mid(from, kChunk);
-            QVariantList args;
-            for (const QString& slug : part)
-                args.append(slug);
-            const SqlRows found = tx.select(
-                QStringLiteral("SELECT student_slug, json FROM student_settings WHERE student_slug "
-                               "IN (") +
-                    placeholders(int(part.size())) + QLatin1Char(')'),
-                args);
-            for (const SqlRow& row : found) {
-                const QVariant slug = row.value(QStringLiteral("student_slug"));
-                if (!isText(slug))
-                    return;
-                settings_.insert(slug.toString(), row.value(QStringLiteral("json")));
-            }
+        const SqlRows found =
+            tx.select(QStringLiteral("SELECT student_slug, json FROM student_settings WHERE "
+                                     "student_slug IN (SELECT value FROM json_each(?))"),
+                      {keyList(slugs)});
+        for (const SqlRow& row : found) {
+            const QVariant slug = row.value(QStringLiteral("student_slug"));
+            if (!isText(slug))
+                return;
+            settings_.insert(slug.toString(), row.value(QStringLiteral("json")));
         }
         settingsKnown_ = true;
     }
@@ -798,13 +792,10 @@ void patchOnlineSettings(WriteTx& tx, bool onlyBlank, const QVariantMap& patch,
     updateColumns(tx, kept, slug);
 }
 
-// One server learner into the local table; reads: the batch's reads, none for a single merge.
-bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QString& franchiseId,
-                  MergeReads* reads) {
-    const auto mappedOrNone = mapApiStudentToLocal(source);
-    if (!mappedOrNone)
-        return false;
-    const QVariantMap& mapped = *mappedOrNone;
+// One server learner, mapped by mapApiStudentToLocal, into the local table; reads: the batch's
+// reads, none for a single merge.
+bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QVariantMap& mapped,
+                  const QString& franchiseId, MergeReads* reads) {
     auto m = [&mapped](const char* key) { return mapped.value(QString::fromLatin1(key)); };
     const QString slug = m("slug").toString();
     const QString number = m("studentNumber").toString();
@@ -927,7 +918,7 @@ bool mergeLearner(WriteTx& tx, const QVariantMap& source, const QString& franchi
         checkStudentColumns(patch);
         for (auto it = patch.cbegin(); it != patch.cend(); ++it)
             changes.insert(it.key(), it.value());
-        changes.insert(QStringLiteral("updated_at"), nowText());
+        changes.insert(QStringLiteral("updated_at"), changeTime);
     } else if (!changes.isEmpty()) {
         changes.insert(QStringLiteral("updated_at"), changeTime);
     }
@@ -945,7 +936,8 @@ void DBHelper::patchOnlineSettingsInTx(WriteTx& tx, bool onlyBlank, const QVaria
 
 bool DBHelper::mergeStudentInTx(WriteTx& tx, const QVariantMap& source,
                                 const QString& franchiseId) {
-    return mergeLearner(tx, source, franchiseId, nullptr);
+    const auto mapped = mapApiStudentToLocal(source);
+    return mapped && mergeLearner(tx, source, *mapped, franchiseId, nullptr);
 }
 
 QCoro::Task<bool> DBHelper::upsertStudentFromApi(QVariantMap source, QString franchiseId) {
@@ -966,39 +958,44 @@ QCoro::Task<bool> DBHelper::upsertStudentFromApi(QVariantMap source, QString fra
 
 QCoro::Task<QList<bool>> DBHelper::upsertStudentsFromApi(QList<QVariantMap> sources,
                                                          QString franchiseId) {
+    // Each learner mapped once, for the reads before the merges and for its merge.
+    QList<std::optional<QVariantMap>> mapped;
     QList<bool> usable;
+    mapped.reserve(sources.size());
     usable.reserve(sources.size());
     for (const QVariantMap& source : sources) {
-        usable.append(mapApiStudentToLocal(source).has_value());
+        mapped.append(mapApiStudentToLocal(source));
+        usable.append(mapped.last().has_value());
         if (!usable.last())
             debugLog(QStringLiteral("⚠️ upsertStudentFromApi skipped empty payload (slug=") +
                      sourceSlugForLog(source) + QLatin1Char(')'));
     }
     if (!usable.contains(true))
         co_return usable;
-    auto locked = withDbWriteLock(
-        [this, sources, franchiseId, usable](const DbLockToken&) -> QCoro::Task<QList<bool>> {
-            auto write = this->write([&sources, &franchiseId, &usable](WriteTx& tx) {
-                QList<bool> stored = usable;
-                MergeReads reads(tx, sources);
-                for (qsizetype i = 0; i < sources.size(); ++i) {
-                    if (!stored.at(i))
-                        continue;
-                    try {
-                        stored[i] = tx.savepoint([&sources, &franchiseId, &reads, i](WriteTx& one) {
-                            return mergeLearner(one, sources.at(i), franchiseId, &reads);
-                        });
-                    } catch (const std::exception& e) {
-                        debugLog(QStringLiteral("[db] learner ") + sourceSlugForLog(sources.at(i)) +
-                                 QStringLiteral(" not merged: ") +
-                                 logErrorText(std::make_exception_ptr(e)));
-                        stored[i] = false;
-                    }
+    auto locked = withDbWriteLock([this, sources, mapped, franchiseId,
+                                   usable](const DbLockToken&) -> QCoro::Task<QList<bool>> {
+        auto write = this->write([&sources, &mapped, &franchiseId, &usable](WriteTx& tx) {
+            QList<bool> stored = usable;
+            MergeReads reads(tx, mapped);
+            for (qsizetype i = 0; i < sources.size(); ++i) {
+                if (!stored.at(i))
+                    continue;
+                try {
+                    stored[i] = tx.savepoint([&sources, &mapped, &franchiseId, &reads,
+                                              i](WriteTx& one) {
+                        return mergeLearner(one, sources.at(i), *mapped.at(i), franchiseId, &reads);
+                    });
+                } catch (const std::exception& e) {
+                    debugLog(QStringLiteral("[db] learner ") + sourceSlugForLog(sources.at(i)) +
+                             QStringLiteral(" not merged: ") +
+                             logErrorText(std::make_exception_ptr(e)));
+                    stored[i] = false;
                 }
-                return stored;
-            });
-            co_return co_await std::move(write);
+            }
+            return stored;
         });
+        co_return co_await std::move(write);
+    });
     co_return co_await std::move(locked);
 }
 

@@ -16,6 +16,7 @@
 namespace tessaly::db {
 
 class DBHelper;
+class RepeatedStatements;
 
 // What a read of DBHelper::read may do, for the length of one synchronous function. Every
 // statement binds its values; a table name comes from the code, never from input.
@@ -49,6 +50,9 @@ class WriteTx : public ReadTx {
 public:
     // Rows changed by the statement.
     int exec(const QString& sql, const QVariantList& args = {}) const;
+    // As exec, for a statement the write runs many times with other values (a loop's UPDATE):
+    // it is prepared once for the whole write. Not for statements that answer rows.
+    int execRepeated(const QString& sql, const QVariantList& args = {}) const;
     // Inserts a map as one row; only the schema's known tables and columns reach SQL. Answers
     // the new row's id.
     QVariant insert(const QString& table, const QVariantMap& values,
@@ -70,6 +74,10 @@ private:
     void endSavepoint(const QString& name, bool keep) const;
 
     std::vector<std::function<void()>>* afterCommit_;
+    // The outermost write's prepared statements, finalised before it ends.
+    RepeatedStatements* repeated_ = nullptr;
+    // Savepoints open inside this write; each level has a name of its own.
+    mutable int savepointDepth_ = 0;
     // A nested write that failed without its caller seeing it; the whole write then fails.
     mutable std::exception_ptr nestedFailure_;
 };

@@ -250,6 +250,64 @@ TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
     EXPECT_FALSE(helper.transactionOpen());
 }
 
+// A loop's statement, prepared once for the write, runs for each step in a savepoint of its own
+// (one level reusing one name): a failing step, also one that fails on that statement, and a
+// failing inner level are undone alone, and the next write runs the same text afresh.
+TEST(ReadWrite, RepeatedStatementsInSavepointStepsKeepEachStepApart) {
+    test::TempDatabase tmp;
+    db::DBHelper& helper = tmp.helper();
+    const auto insert = QStringLiteral(
+        "INSERT INTO student_settings (student_slug, json, updated_at) VALUES (?, '{}', ?)");
+    const auto stamp = QStringLiteral("UPDATE student_settings SET updated_at = ? WHERE "
+                                      "student_slug = ?");
+    const auto step = [&](db::WriteTx& tx, const QString& slug, bool clash, bool innerFails) {
+        return tx.savepoint([&](db::WriteTx& one) {
+            one.execRepeated(insert, {slug, 1});
+            if (innerFails)
+                EXPECT_THROW(one.savepoint([&](db::WriteTx& inner) {
+                    inner.execRepeated(insert, {QString(slug + QStringLiteral("-inner")), 1});
+                    inner.execRepeated(insert, {slug, 1});
+                }),
+                             db::DatabaseException);
+            if (clash)
+                one.execRepeated(insert, {QStringLiteral("kept"), 1}); // taken: the step fails
+            return one.execRepeated(stamp, {2, slug});
+        });
+    };
+    test::runTask(helper.write([&](db::WriteTx& tx) {
+        tx.execRepeated(insert, {QStringLiteral("kept"), 1});
+        struct Step {
+            const char* slug;
+            bool clash;
+            bool innerFails;
+        };
+        for (const Step s :
+             {Step{"s0", false, false}, Step{"s1", true, false}, Step{"s2", false, true},
+              Step{"s3", true, true}, Step{"s4", false, false}}) {
+            const QString slug = QString::fromLatin1(s.slug);
+            if (s.clash)
+                EXPECT_THROW(step(tx, slug, s.clash, s.innerFails), db::DatabaseException)
+                    << s.slug;
+            else
+                EXPECT_EQ(step(tx, slug, s.clash, s.innerFails), 1) << s.slug;
+        }
+    }));
+    test::runTask(helper.write([&](db::WriteTx& tx) {
+        tx.execRepeated(insert, {QStringLiteral("later"), 3});
+        tx.execRepeated(stamp, {4, QStringLiteral("kept")});
+    }));
+
+    QStringList rows;
+    for (const QVariantMap& row : tmp.rows(QStringLiteral(
+             "SELECT student_slug, updated_at FROM student_settings ORDER BY student_slug")))
+        rows.append(row.value(QStringLiteral("student_slug")).toString() + QLatin1Char('=') +
+                    row.value(QStringLiteral("updated_at")).toString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("kept=4"), QStringLiteral("later=3"),
+                                 QStringLiteral("s0=2"), QStringLiteral("s2=2"),
+                                 QStringLiteral("s4=2")}));
+    EXPECT_FALSE(helper.transactionOpen());
+}
+
 // Reads look a table up once; a table made later, or made and rolled back, is seen as it is.
 TEST(ReadWrite, TableLookupsFollowTheWritesThatMakeTables) {
     test::TempDatabase tmp;

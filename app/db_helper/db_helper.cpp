@@ -35,6 +35,10 @@ QVariant ReadTx::selectValue(const QString& sql, const QVariantList& args) const
     return db::selectValue(db_, sql, args);
 }
 
+SqlRows ReadTx::selectRepeated(const QString& sql, const QVariantList& args) const {
+    return helper_.repeatedStatements().select(sql, args);
+}
+
 QStringList ReadTx::tableColumns(const QString& table) const {
     return db::tableColumns(db_, table);
 }
@@ -66,12 +70,16 @@ int WriteTx::exec(const QString& sql, const QVariantList& args) const {
 }
 
 int WriteTx::execRepeated(const QString& sql, const QVariantList& args) const {
-    return repeated_ ? repeated_->exec(sql, args) : execCount(db_, sql, args);
+    return helper_.repeatedStatements().exec(sql, args);
 }
 
-QVariant WriteTx::insert(const QString& table, const QVariantMap& values,
-                         OnConflict onConflict) const {
-    return insertRow(db_, helper_.writableColumns_, table, values, onConflict);
+QVariant WriteTx::insert(const QString& table, const QVariantMap& values, OnConflict onConflict,
+                         Prepared prepared) const {
+    if (prepared == Prepared::EachTime)
+        return insertRow(db_, helper_.writableColumns_, table, values, onConflict);
+    QVariantList args;
+    const QString sql = insertStatement(helper_.writableColumns_, table, values, onConflict, args);
+    return helper_.repeatedStatements().insert(sql, args);
 }
 
 // A savepoint is named by its depth: one after another at a level reuse the name, and so the
@@ -140,9 +148,7 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
     std::vector<std::function<void()>> announcements;
     {
         SqlTransaction sql(db_, SqlTransaction::Kind::Immediate);
-        RepeatedStatements repeated(db_);
         WriteTx tx(*this, db_, &announcements);
-        tx.repeated_ = &repeated;
         activeWrite_ = &tx;
         try {
             body(tx);
@@ -150,11 +156,9 @@ void DBHelper::writeNow(const std::function<void(WriteTx&)>& body) {
                 std::rethrow_exception(tx.nestedFailure_);
         } catch (...) {
             activeWrite_ = nullptr;
-            repeated.clear();
             throw;
         }
         activeWrite_ = nullptr;
-        repeated.clear();
         sql.commit();
     }
     // Tables are made only by writes.
@@ -218,11 +222,21 @@ DBHelper::DBHelper(Options options)
 }
 
 DBHelper::~DBHelper() {
+    // Its statements go before the connection they were prepared on.
+    repeated_.reset();
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(connectionName_))
         QSqlDatabase::removeDatabase(connectionName_);
+}
+
+RepeatedStatements& DBHelper::repeatedStatements() {
+    if (!repeated_ || repeatedOpen_ != openCount_) {
+        repeated_ = std::make_unique<RepeatedStatements>(db_);
+        repeatedOpen_ = openCount_;
+    }
+    return *repeated_;
 }
 
 QCoro::Task<void> DBHelper::open() {

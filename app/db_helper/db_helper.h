@@ -430,6 +430,10 @@ private:
     QString connectionName_;
     QSqlDatabase db_;
     quint64 openCount_ = 0;
+    // Statements run again and again, prepared once for the connection of this open.
+    RepeatedStatements& repeatedStatements();
+    std::unique_ptr<RepeatedStatements> repeated_;
+    quint64 repeatedOpen_ = 0;
     async::SharedInFlight<QSqlDatabase> openInFlight_;
     async::SerialWork writeQueue_;
     WriteTx* activeWrite_ = nullptr;

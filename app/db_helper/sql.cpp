@@ -29,8 +29,9 @@ QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList
     return query;
 }
 
-SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
-    QSqlQuery query = execSql(db, sql, args);
+namespace {
+
+SqlRows readRows(QSqlQuery& query, const QString& sql) {
     SqlRows rows;
     // The column names once per statement (building a record for every row costs more than
     // reading the row), in key order: each row's map then fills from its end, which costs far
@@ -56,6 +57,13 @@ SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantLis
     return rows;
 }
 
+} // namespace
+
+SqlRows selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
+    QSqlQuery query = execSql(db, sql, args);
+    return readRows(query, sql);
+}
+
 QVariant selectValue(const QSqlDatabase& db, const QString& sql, const QVariantList& args) {
     QSqlQuery query = execSql(db, sql, args);
     if (query.next())
@@ -69,8 +77,8 @@ int execCount(const QSqlDatabase& db, const QString& sql, const QVariantList& ar
     return execSql(db, sql, args).numRowsAffected();
 }
 
-int RepeatedStatements::exec(const QString& sql, const QVariantList& args) {
-    // A write of many different texts keeps only the latest few.
+QSqlQuery& RepeatedStatements::run(const QString& sql, const QVariantList& args) {
+    // Code that runs many different texts keeps only the latest few.
     constexpr qsizetype kKept = 32;
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
@@ -85,9 +93,38 @@ int RepeatedStatements::exec(const QString& sql, const QVariantList& args) {
     QSqlQuery& query = it.value();
     for (qsizetype i = 0; i < args.size(); ++i)
         query.bindValue(int(i), args.at(i));
-    if (!query.exec())
-        throw DatabaseException::fromError(query.lastError(), sql);
-    return query.numRowsAffected();
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw DatabaseException::fromError(error, sql);
+    }
+    return query;
+}
+
+int RepeatedStatements::exec(const QString& sql, const QVariantList& args) {
+    QSqlQuery& query = run(sql, args);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
+QVariant RepeatedStatements::insert(const QString& sql, const QVariantList& args) {
+    QSqlQuery& query = run(sql, args);
+    const QVariant id = query.lastInsertId();
+    query.finish();
+    return id;
+}
+
+SqlRows RepeatedStatements::select(const QString& sql, const QVariantList& args) {
+    QSqlQuery& query = run(sql, args);
+    try {
+        SqlRows rows = readRows(query, sql);
+        query.finish();
+        return rows;
+    } catch (...) {
+        query.finish();
+        throw;
+    }
 }
 
 QStringList tableColumns(const QSqlDatabase& db, const QString& table) {
@@ -110,14 +147,14 @@ QString placeholders(int count, const QString& separator) {
     return marks.join(separator);
 }
 
-QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
-                   const QVariantMap& values, OnConflict onConflict) {
+QString insertStatement(const WritableColumns& allowed, const QString& table,
+                        const QVariantMap& values, OnConflict onConflict, QVariantList& args) {
     if (!allowed.hasTable(table))
         throw DatabaseException(QStringLiteral("Refused insert into unknown table: ") + table);
     if (values.isEmpty())
         throw DatabaseException(QStringLiteral("Refused insert without columns into ") + table);
     QStringList columns;
-    QVariantList args;
+    args.clear();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!allowed.has(table, it.key()))
             throw DatabaseException(QStringLiteral("Refused unknown column ") + table +
@@ -130,12 +167,16 @@ QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const
         verb = QStringLiteral("INSERT OR REPLACE");
     else if (onConflict == OnConflict::Ignore)
         verb = QStringLiteral("INSERT OR IGNORE");
-    return execSql(db,
-                   verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
-                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                       placeholders(int(columns.size())) + QLatin1Char(')'),
-                   args)
-        .lastInsertId();
+    return verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           placeholders(int(columns.size())) + QLatin1Char(')');
+}
+
+QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
+                   const QVariantMap& values, OnConflict onConflict) {
+    QVariantList args;
+    const QString sql = insertStatement(allowed, table, values, onConflict, args);
+    return execSql(db, sql, args).lastInsertId();
 }
 
 QString formatLocalTimestamp(const QDateTime& time) {

@@ -16,6 +16,8 @@ using SqlRows = QList<SqlRow>;
 QString placeholders(int count, const QString& separator = QStringLiteral(", "));
 
 enum class OnConflict { Abort, Replace, Ignore };
+// Whether a statement is prepared for each call or once for the connection.
+enum class Prepared { EachTime, Once };
 
 // Local date-time without zone and with milliseconds, as TEXT columns of the file hold it.
 QString formatLocalTimestamp(const QDateTime& time);

@@ -25,22 +25,31 @@ QStringList tableColumns(const QSqlDatabase& db, const QString& table);
 
 class WritableColumns;
 
+// The INSERT of a map as one row, its values put in args. Table and column names come only
+// from the file's writable columns; anything else is refused before SQL is built.
+QString insertStatement(const WritableColumns& allowed, const QString& table,
+                        const QVariantMap& values, OnConflict onConflict, QVariantList& args);
 // Inserts a map as one row and answers its id. Table and column names come only from the file's
 // writable columns; anything else is refused before SQL is built. Every value is bound.
 QVariant insertRow(const QSqlDatabase& db, const WritableColumns& allowed, const QString& table,
                    const QVariantMap& values, OnConflict onConflict = OnConflict::Abort);
 
-// Statements one write runs many times, each prepared once (SQLite otherwise parses and plans
-// the same text again for every learner of a merge). Only for statements that answer no rows,
-// so none is left part-way through a result; cleared before the write commits or rolls back.
+// Statements the code runs again and again with other values (a merge's update per learner,
+// the outbox's lookups per staged row), each prepared once for the connection: SQLite would
+// otherwise parse and plan the same text every time. Each is reset as soon as it has run or
+// been read, so none holds the file or stands part-way through a result between uses.
 class RepeatedStatements {
 public:
     explicit RepeatedStatements(QSqlDatabase db) : db_(std::move(db)) {}
     // Rows changed by the statement.
     int exec(const QString& sql, const QVariantList& args);
-    void clear() { prepared_.clear(); }
+    // The new row's id.
+    QVariant insert(const QString& sql, const QVariantList& args);
+    SqlRows select(const QString& sql, const QVariantList& args);
 
 private:
+    QSqlQuery& run(const QString& sql, const QVariantList& args);
+
     QSqlDatabase db_;
     QHash<QString, QSqlQuery> prepared_;
 };

@@ -28,6 +28,9 @@ public:
     SqlRows select(const QString& sql, const QVariantList& args = {}) const;
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& args = {}) const;
+    // As select, for a lookup run again and again with other values (one per staged outbox
+    // row): it is prepared once for the connection.
+    SqlRows selectRepeated(const QString& sql, const QVariantList& args = {}) const;
     // Column names in file order; empty when the table does not exist.
     QStringList tableColumns(const QString& table) const;
     // Whether the table exists. Tables are never dropped and are made only by writes, so a read
@@ -50,13 +53,15 @@ class WriteTx : public ReadTx {
 public:
     // Rows changed by the statement.
     int exec(const QString& sql, const QVariantList& args = {}) const;
-    // As exec, for a statement the write runs many times with other values (a loop's UPDATE):
-    // it is prepared once for the whole write. Not for statements that answer rows.
+    // As exec, for a statement run many times with other values (a loop's UPDATE): it is
+    // prepared once for the connection. Not for statements that answer rows.
     int execRepeated(const QString& sql, const QVariantList& args = {}) const;
     // Inserts a map as one row; only the schema's known tables and columns reach SQL. Answers
-    // the new row's id.
+    // the new row's id. Rows of the same columns inserted again and again (one per staged
+    // outbox row) take Prepared::Once: the statement is prepared once for the connection.
     QVariant insert(const QString& table, const QVariantMap& values,
-                    OnConflict onConflict = OnConflict::Abort) const;
+                    OnConflict onConflict = OnConflict::Abort,
+                    Prepared prepared = Prepared::EachTime) const;
 
     // Runs fn as a unit of its own inside this write: when it throws, only its changes are
     // undone and the failure propagates.
@@ -74,8 +79,6 @@ private:
     void endSavepoint(const QString& name, bool keep) const;
 
     std::vector<std::function<void()>>* afterCommit_;
-    // The outermost write's prepared statements, finalised before it ends.
-    RepeatedStatements* repeated_ = nullptr;
     // Savepoints open inside this write; each level has a name of its own.
     mutable int savepointDepth_ = 0;
     // A nested write that failed without its caller seeing it; the whole write then fails.

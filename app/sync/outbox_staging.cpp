@@ -22,7 +22,7 @@ QString encodeUriComponent(const QString& text) {
 }
 
 bool hasOlderFileSelection(const db::ReadTx& tx, const QString& scope, const QString& entityId) {
-    const db::SqlRows rows = tx.select(stagingSql::kWaitingRows, {ops::kSaveSelectedFile});
+    const db::SqlRows rows = tx.selectRepeated(stagingSql::kWaitingRows, {ops::kSaveSelectedFile});
     for (const db::SqlRow& row : rows) {
         const auto payload = decodeOutboxPayload(row.value(QStringLiteral("payload_json")));
         if (!payload || !stampEquals(*payload, scope))
@@ -67,7 +67,7 @@ bool hasHeldXp(const db::ReadTx& tx, const std::optional<QString>& scope, const 
     if (!scope || learner.isEmpty())
         return false;
     const db::SqlRows rows =
-        tx.select(stagingSql::kRowsInStatus, {ops::kXpAdd, rowStatus::kRewardsHeld});
+        tx.selectRepeated(stagingSql::kRowsInStatus, {ops::kXpAdd, rowStatus::kRewardsHeld});
     for (const db::SqlRow& row : rows) {
         const auto payload = decodeOutboxPayload(row.value(QStringLiteral("payload_json")));
         if (!payload || !stampEquals(*payload, scope))
@@ -85,13 +85,13 @@ QString rewardStudent(const Json& payload, const QString& entityId) {
 }
 
 int holdWaitingXpRows(db::WriteTx& tx, const XpRowPick& picks) {
-    const db::SqlRows waiting = tx.select(stagingSql::kWaitingRowIds, {ops::kXpAdd});
+    const db::SqlRows waiting = tx.selectRepeated(stagingSql::kWaitingRowIds, {ops::kXpAdd});
     int held = 0;
     for (const db::SqlRow& row : waiting) {
         if (!picks(row.value(QStringLiteral("entity_id")).toString(),
                    row.value(QStringLiteral("payload_json"))))
             continue;
-        tx.exec(
+        tx.execRepeated(
             QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ? WHERE id = ? AND "
                            "status IN ('pending', 'failed')"),
             {rowStatus::kRewardsHeld, kRewardsUpgradeRequired, row.value(QStringLiteral("id"))});
@@ -160,7 +160,7 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
     // again sends only its newer result.
     if (op == ops::kScheduleSyncDay || op == ops::kSaveStudentSettings ||
         op == ops::kLessonCompleted) {
-        const db::SqlRows older = tx.select(stagingSql::kOlderRows, {op, entityId});
+        const db::SqlRows older = tx.selectRepeated(stagingSql::kOlderRows, {op, entityId});
         for (const db::SqlRow& old : older) {
             const auto oldPayload = decodeOutboxPayload(old.value(QStringLiteral("payload_json")));
             if (!oldPayload ||
@@ -169,11 +169,11 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
             const QVariant oldId = old.value(QStringLiteral("id"));
             try {
                 if (op == ops::kScheduleSyncDay && stampMissingOrNull(*oldPayload))
-                    tx.exec(
+                    tx.execRepeated(
                         QStringLiteral("UPDATE sync_queue SET status = 'superseded' WHERE id = ?"),
                         {oldId});
                 else if (stampEquals(*oldPayload, scope))
-                    tx.exec(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
+                    tx.execRepeated(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {oldId});
             } catch (const db::DatabaseException& e) {
                 debugLog(QStringLiteral("[cloud-sync] older row left as it is: ") + e.message());
             }
@@ -192,7 +192,7 @@ StagedRow OutboxStaging::stage(db::WriteTx& tx, const OutboxRow& row) {
                   held ? QVariant(kRewardsUpgradeRequired) : QVariant());
     values.insert(QStringLiteral("created_at"), createdMs);
     values.insert(QStringLiteral("updated_at"), createdMs);
-    tx.insert(QStringLiteral("sync_queue"), values);
+    tx.insert(QStringLiteral("sync_queue"), values, db::OnConflict::Abort, db::Prepared::Once);
     staged.record.id = id;
     return staged;
 }

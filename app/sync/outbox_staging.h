@@ -43,24 +43,25 @@ inline const QString kSyncUnconfirmed = QStringLiteral("SYNC_UNCONFIRMED");
 inline constexpr const char* kSyncScopeKey = "_syncScope";
 
 // The lookups of staging and of holding XP rows. Each is served by the outbox's index on
-// (op, status, entity_id), so staging a row costs the same however long the queue has grown;
-// tests check their query plans.
+// (op, status, entity_id), so staging a row costs the same however long the queue has grown,
+// and each is prepared once for the connection; tests check their query plans. The two waiting
+// statuses are an OR of equalities, which costs SQLite less at each run than the IN list.
 namespace stagingSql {
 // The waiting rows of the entity that a newer row replaces.
 inline const QString kOlderRows =
     QStringLiteral("SELECT id, payload_json FROM sync_queue WHERE op = ? AND entity_id = ? AND "
-                   "status IN ('pending', 'failed')");
+                   "(status = 'pending' OR status = 'failed')");
 // The rows of an op in one status (XP rows held back).
 inline const QString kRowsInStatus =
     QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND status = ?");
 // The waiting rows of an op (file selections).
 inline const QString kWaitingRows =
     QStringLiteral("SELECT entity_id, payload_json FROM sync_queue WHERE op = ? AND "
-                   "status IN ('pending', 'failed')");
+                   "(status = 'pending' OR status = 'failed')");
 // The waiting rows of an op with their ids (XP rows to hold back).
 inline const QString kWaitingRowIds =
     QStringLiteral("SELECT id, entity_id, payload_json FROM sync_queue WHERE op = ? AND "
-                   "status IN ('pending', 'failed')");
+                   "(status = 'pending' OR status = 'failed')");
 } // namespace stagingSql
 
 // What writing a row yields for its sending.

@@ -250,9 +250,9 @@ TEST(ReadWrite, WriteCommitsOnReturnRollsBackOnThrowAndNestsAsASavepoint) {
     EXPECT_FALSE(helper.transactionOpen());
 }
 
-// A loop's statement, prepared once for the write, runs for each step in a savepoint of its own
-// (one level reusing one name): a failing step, also one that fails on that statement, and a
-// failing inner level are undone alone, and the next write runs the same text afresh.
+// A loop's statement, prepared once for the connection, runs for each step in a savepoint of its
+// own (one level reusing one name): a failing step, also one that fails on that statement, and a
+// failing inner level are undone alone, and the next write runs the same text again.
 TEST(ReadWrite, RepeatedStatementsInSavepointStepsKeepEachStepApart) {
     test::TempDatabase tmp;
     db::DBHelper& helper = tmp.helper();
@@ -306,6 +306,21 @@ TEST(ReadWrite, RepeatedStatementsInSavepointStepsKeepEachStepApart) {
                                  QStringLiteral("s0=2"), QStringLiteral("s2=2"),
                                  QStringLiteral("s4=2")}));
     EXPECT_FALSE(helper.transactionOpen());
+
+    // A lookup kept prepared between reads holds nothing of the file once read: another
+    // connection writes in between, and the next read sees its row.
+    const auto count = [&] {
+        return test::runTask(helper.read([](db::ReadTx& tx) {
+            return tx
+                .selectRepeated(QStringLiteral("SELECT student_slug FROM student_settings WHERE "
+                                               "updated_at >= ?"),
+                                {2})
+                .size();
+        }));
+    };
+    EXPECT_EQ(count(), 5);
+    tmp.exec(insert, {QStringLiteral("elsewhere"), 5});
+    EXPECT_EQ(count(), 6);
 }
 
 // Reads look a table up once; a table made later, or made and rolled back, is seen as it is.

@@ -6,6 +6,7 @@
 #include "app/sync/node_sync_service.h"
 #include "bench/support/bench_db.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -110,10 +111,37 @@ QCoro::Task<void> enqueueBatch(sync::NodeSyncService& service, int first) {
         co_await std::move(call);
 }
 
+// The floor: the same rows as one bare INSERT each, one write each.
+void bareInsertBatch(Fixture& f, int first) {
+    const QString sql = QStringLiteral(
+        "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
+        "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
+        "0, NULL, ?, ?)");
+    for (int i = first; i < first + kBatch; ++i) {
+        Json payload = payloadFor(i);
+        payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QVariantList args{QString(QString::number(now * 1000 + i) +
+                                        QStringLiteral("_scope_LESSON_COMPLETED_lesson-") +
+                                        QString::number(i)),
+                                sync::ops::kLessonCompleted,
+                                QStringLiteral("lesson"),
+                                QString(QStringLiteral("lesson-") + QString::number(i)),
+                                QString::fromUtf8(json::dump(payload)),
+                                now,
+                                now};
+        run(f.helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
+    }
+}
+
+using Round = void (*)(Fixture&, int);
+
 // Each timed round writes kBatch rows onto a queue of range(1) pending rows, then (untimed)
 // takes them out again, so every round meets the same queue. A round that left the queue
-// without its rows measured nothing and fails the run.
-template <class Round> void queueRounds(benchmark::State& state, Round round) {
+// without its rows measured nothing and fails the run. With a floor, each round is followed
+// (untimed) by a round of the floor on the same queue, and x_floor is the round's time over
+// the floor's: measured side by side, it holds however busy the machine is.
+void queueRounds(benchmark::State& state, Round round, Round floor = nullptr) {
     const int pending = int(state.range(1));
     Fixture f(int(state.range(0)), pending);
     if (f.queued() != pending) {
@@ -121,48 +149,48 @@ template <class Round> void queueRounds(benchmark::State& state, Round round) {
         return;
     }
     int next = 0;
-    for (auto _ : state) {
-        round(f, next);
-        state.PauseTiming();
-        next += kBatch;
+    qint64 roundNs = 0;
+    qint64 floorNs = 0;
+    QElapsedTimer clock;
+    const auto leftRows = [&](benchmark::State& s) {
         const int queued = f.queued();
         f.dropBenchRows();
-        state.ResumeTiming();
-        if (queued != pending + kBatch) {
-            state.SkipWithError("a round did not leave its rows in the queue");
-            break;
+        if (queued == pending + kBatch)
+            return true;
+        s.SkipWithError("a round did not leave its rows in the queue");
+        return false;
+    };
+    for (auto _ : state) {
+        clock.start();
+        round(f, next);
+        roundNs += clock.nsecsElapsed();
+        state.PauseTiming();
+        next += kBatch;
+        bool left = leftRows(state);
+        if (left && floor) {
+            clock.start();
+            floor(f, next);
+            floorNs += clock.nsecsElapsed();
+            next += kBatch;
+            left = leftRows(state);
         }
+        state.ResumeTiming();
+        if (!left)
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+    if (floor && floorNs > 0)
+        state.counters["x_floor"] = double(roundNs) / double(floorNs);
 }
 
 void BM_OutboxEnqueue(benchmark::State& state) {
-    queueRounds(state, [](Fixture& f, int first) { run(enqueueBatch(*f.service, first)); });
+    queueRounds(
+        state, [](Fixture& f, int first) { run(enqueueBatch(*f.service, first)); },
+        &bareInsertBatch);
 }
 
-// The floor: the same rows as one bare INSERT each, one write each, on the same queue.
 void BM_BareInsertOneWriteEach(benchmark::State& state) {
-    const QString sql = QStringLiteral(
-        "INSERT INTO sync_queue (id, op, entity_type, entity_id, payload_json, status, "
-        "attempts, last_error, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'pending', "
-        "0, NULL, ?, ?)");
-    queueRounds(state, [&sql](Fixture& f, int first) {
-        for (int i = first; i < first + kBatch; ++i) {
-            Json payload = payloadFor(i);
-            payload["_syncScope"] = R"(["user-1","tenant-1","centre-1"])";
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            const QVariantList args{QString(QString::number(now * 1000 + i) +
-                                            QStringLiteral("_scope_LESSON_COMPLETED_lesson-") +
-                                            QString::number(i)),
-                                    sync::ops::kLessonCompleted,
-                                    QStringLiteral("lesson"),
-                                    QString(QStringLiteral("lesson-") + QString::number(i)),
-                                    QString::fromUtf8(json::dump(payload)),
-                                    now,
-                                    now};
-            run(f.helper->write([&sql, &args](db::WriteTx& tx) { tx.exec(sql, args); }));
-        }
-    });
+    queueRounds(state, &bareInsertBatch);
 }
 
 void BM_CreateNewFileAtVersion7(benchmark::State& state) {

@@ -84,14 +84,17 @@ QVariant WriteTx::insert(const QString& table, const QVariantMap& values, OnConf
 
 // A savepoint is named by its depth: one after another at a level reuse the name, and so the
 // prepared statements of a loop that runs each step in a savepoint of its own.
-void WriteTx::beginSavepoint(QString& name) const {
-    name = QStringLiteral("unit_") + QString::number(savepointDepth_ + 1);
+int WriteTx::beginSavepoint(QString& name) const {
+    const int level = savepointDepth_ + 1;
+    name = QStringLiteral("unit_") + QString::number(level);
     execRepeated(QStringLiteral("SAVEPOINT ") + name);
-    ++savepointDepth_;
+    savepointDepth_ = level;
+    return level;
 }
 
-void WriteTx::endSavepoint(const QString& name, bool keep) const {
-    --savepointDepth_;
+// Also when a RELEASE that failed is followed by the rollback: the level is set, not counted.
+void WriteTx::endSavepoint(const QString& name, int level, bool keep) const {
+    savepointDepth_ = level - 1;
     if (keep) {
         execRepeated(QStringLiteral("RELEASE ") + name);
         return;

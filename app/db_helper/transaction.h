@@ -75,8 +75,9 @@ private:
     friend class DBHelper;
     WriteTx(DBHelper& helper, QSqlDatabase db, std::vector<std::function<void()>>* afterCommit)
         : ReadTx(helper, std::move(db)), afterCommit_(afterCommit) {}
-    void beginSavepoint(QString& name) const;
-    void endSavepoint(const QString& name, bool keep) const;
+    // Answers the level of the savepoint begun; ending it returns to the level below.
+    int beginSavepoint(QString& name) const;
+    void endSavepoint(const QString& name, int level, bool keep) const;
 
     std::vector<std::function<void()>>* afterCommit_;
     // Savepoints open inside this write; each level has a name of its own.
@@ -87,18 +88,18 @@ private:
 
 template <class F> auto WriteTx::savepoint(F&& fn) -> std::invoke_result_t<F&, WriteTx&> {
     QString name;
-    beginSavepoint(name);
+    const int level = beginSavepoint(name);
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<F&, WriteTx&>>) {
             fn(*this);
-            endSavepoint(name, true);
+            endSavepoint(name, level, true);
         } else {
             auto result = fn(*this);
-            endSavepoint(name, true);
+            endSavepoint(name, level, true);
             return result;
         }
     } catch (...) {
-        endSavepoint(name, false);
+        endSavepoint(name, level, false);
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "app/roster/roster_tables.h"
 #include "app/sync/outbox_staging.h"
 
@@ -21,6 +22,7 @@ db::TableModules applicationTableModules() {
         arcade::arcadeCloudTables(),
         roster::rosterTables(),
         evaluation::evaluationTables(),
+        report_cards::reportCardTables(),
     };
 }
 

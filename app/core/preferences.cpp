@@ -33,6 +33,12 @@ public:
         settings_->sync();
         co_return settings_->status() == QSettings::NoError;
     }
+    QCoro::Task<bool> removeKeys(QStringList keys) override {
+        for (const QString& key : keys)
+            settings_->remove(key);
+        settings_->sync();
+        co_return settings_->status() == QSettings::NoError;
+    }
 
 private:
     std::unique_ptr<QSettings> settings_;
@@ -70,6 +76,15 @@ Preferences& Preferences::instance() {
 
 void Preferences::setInstance(std::shared_ptr<Preferences> preferences) {
     currentPreferences() = std::move(preferences);
+}
+
+QCoro::Task<bool> Preferences::removeKeys(QStringList keys) {
+    bool all = true;
+    for (QString& key : keys) {
+        auto removing = remove(std::move(key));
+        all = co_await std::move(removing) && all;
+    }
+    co_return all;
 }
 
 std::optional<QString> Preferences::getString(const QString& key) const {

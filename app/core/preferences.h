@@ -25,6 +25,8 @@ public:
     virtual QStringList keys() const = 0;
     virtual QCoro::Task<bool> setValue(QString key, QVariant value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    // Removes every key given; a store that writes a file writes it once for all of them.
+    virtual QCoro::Task<bool> removeKeys(QStringList keys);
 
     bool containsKey(const QString& key) const { return value(key).has_value(); }
     std::optional<QString> getString(const QString& key) const;

@@ -627,6 +627,7 @@ institutionDashboardServices(const AppServices& services) {
     day->students = services.centreStudents;
     day->outbox = &sync::NodeSyncService::instance();
     day->preferences = &Preferences::instance();
+    day->sections = services.reportCardSections;
     day->currentSyncScope = [] { return currentSyncScope(); };
     day->resolveSyncScope = defaultSyncScopeResolver();
     s->day = std::move(day);

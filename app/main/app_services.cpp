@@ -44,6 +44,7 @@
 #include "app/features/public/parent_data_services.h"
 #include "app/features/public/parent_tenant_service.h"
 #include "app/features/report_cards/report_card_file_service.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "app/features/sign_in/auth_services.h"
 #include "app/features/sign_in/post_login_services.h"
 #include "app/features/stories/centre_story_repo.h"
@@ -943,6 +944,8 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     const auto resultCopy = std::make_shared<std::function<void(const QVariantMap&)>>();
     db::DBHelper::setUpInstance(applicationDatabaseOptions(resultCopy));
     auto services = std::make_shared<AppServices>();
+    services->reportCardSections =
+        report_cards::databaseSections(db::DBHelper::instance(), &Preferences::instance());
     services->backend = api::BackendConfig::current();
     services->links = api::SessionLinks::application(std::make_shared<ValidityGateLink>());
     services->copy = appCopy();

@@ -86,6 +86,7 @@ class VideoAssetControllerFactory;
 namespace tessaly::report_cards {
 class ReportCardFileService;
 struct ReportCardServices;
+class SectionStore;
 } // namespace tessaly::report_cards
 namespace tessaly::play {
 struct PlayHubServices;
@@ -181,6 +182,9 @@ struct AppServices {
     std::shared_ptr<arcade::StoreAssetCache> storeArtwork;
     std::shared_ptr<shared::DashboardViewModeController> dashboardLook;
     std::shared_ptr<report_cards::ReportCardFileService> reportCardFiles;
+    // The report card cache's sections in the database (the catch-up lists' too), moved there
+    // from the preferences on first use.
+    std::shared_ptr<report_cards::SectionStore> reportCardSections;
     // The host's share window (its slot says when there is none).
     std::shared_ptr<plugins::SharePlugin> share;
     // The report card repository, learner streams, files and the parents' document lists.

@@ -1,6 +1,5 @@
 #include "app/api/node_api_client.h"
 #include "app/api/node_backend_api.h"
-#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/affiliated/institution_dashboard/providers/catchup_workflow_providers.h"
 #include "app/features/affiliated/institution_dashboard/providers/completed_catchup_providers.h"
@@ -20,7 +19,7 @@ void buildCentreCatchupProviders(AppServices& services) {
     screens::CatchupProviderDeps d;
     d.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
     d.database = &db::DBHelper::instance();
-    d.preferences = &Preferences::instance();
+    d.sections = services.reportCardSections;
     d.currentSyncScope = [] { return currentSyncScope(); };
     d.resolveSyncScope = defaultSyncScopeResolver();
     d.clock = [] { return QDateTime::currentDateTime(); };

@@ -1,7 +1,6 @@
 #include "app/features/report_cards/report_card_services.h"
 
 #include "app/api/node_api_client.h"
-#include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/public/home_task_results.h"
 #include "app/features/report_cards/parent_document_lists.h"
@@ -45,7 +44,7 @@ void buildReportCardServices(AppServices& services) {
 
     report_cards::ReportCardProviderDeps d;
     d.repository = s->repository;
-    d.preferences = &Preferences::instance();
+    d.sections = services.reportCardSections;
     d.resolveSyncScope = defaultSyncScopeResolver();
     std::weak_ptr<student_sync::StudentResultsCloudRepository> results = services.studentResults;
     d.results.localRows = [](QString slug) { return localRows(std::move(slug)); };

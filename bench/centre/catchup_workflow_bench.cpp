@@ -1,17 +1,22 @@
-// The catch-up workflow on the GUI thread: reconciling 3,000 saved, 3,000 local and 3,000
-// back-end rows of 500 learners, and the device phase of a refresh (the saved list read from
-// the preferences store, the centre's local rows read from the database, both reconciled) from a
-// saved list of 9,000 rows. Every step of both runs on the GUI thread without a break, so a
-// figure over 16 ms is a refresh holding it over one frame.
+// The catch-up workflow: reconciling 3,000 saved, 3,000 local and 3,000 back-end rows of 500
+// learners on one thread, and the device phase of a refresh from a saved list of 9,000 rows
+// (the saved list and the centre's local rows read from the database on the GUI thread a page
+// at a time, their merge on a thread of the pool). The phase's time is the whole; its CPU time
+// is the GUI thread's share, and longest_turn_ms the longest the GUI thread went without
+// turning its event loop, which a frame waits for. For comparison the same phase with every
+// step on the GUI thread without a break.
 
-#include "app/core/preferences.h"
 #include "app/db_helper/progress_rows.h"
+#include "app/features/affiliated/institution_dashboard/providers/catchup_device_merge.h"
 #include "app/features/affiliated/institution_dashboard/services/catchup_storage.h"
 #include "app/features/affiliated/institution_dashboard/services/catchup_workflow.h"
 #include "app/features/report_cards/report_card_cache.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "bench/support/bench_db.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
@@ -79,43 +84,101 @@ void BM_ReconcileThreeThousandEach(benchmark::State& state) {
 }
 BENCHMARK(BM_ReconcileThreeThousandEach)->Unit(benchmark::kMillisecond);
 
-void BM_DevicePhaseFromNineThousandSaved(benchmark::State& state) {
-    const Sources s = sources(18);
+// A centre with 9,000 local rows and the saved list a refresh made of them, in one database.
+struct SavedCentre {
+    Sources s = sources(18);
     QTemporaryDir dir;
-    auto database = bench::makeBenchDatabase(dir, {0, true});
-    bench::run(database->open());
-    bench::run(database->write([&](db::WriteTx& tx) {
-        for (const Json& row : s.local) {
-            QVariantMap values;
-            for (auto it = row.begin(); it != row.end(); ++it)
-                values.insert(QString::fromStdString(it.key()),
-                              it->is_string()
-                                  ? QVariant(QString::fromStdString(it->get<std::string>()))
-                                  : QVariant(it->get<qint64>()));
-            tx.insert(QStringLiteral("catchup_requests"), values);
-        }
-    }));
-    const auto prefs = makeMemoryPreferences();
-    const report_cards::ReportCardCache cache(prefs.get(), QStringLiteral(R"(["u","t","c"])"),
-                                              catchup::institutionScope(kCentre));
-    Json list = Json::array();
-    for (const Json& row : s.saved)
-        list.push_back(row);
-    bench::run(cache.write(catchup::kWorkflowSection, list));
+    std::unique_ptr<db::DBHelper> database = bench::makeBenchDatabase(dir, {0, true});
+    report_cards::ReportCardCache cache{report_cards::databaseSections(*database),
+                                        QStringLiteral(R"(["u","t","c"])"),
+                                        catchup::institutionScope(kCentre)};
+
+    SavedCentre() {
+        bench::run(database->open());
+        bench::run(database->write([&](db::WriteTx& tx) {
+            for (const Json& row : s.local) {
+                QVariantMap values;
+                for (auto it = row.begin(); it != row.end(); ++it)
+                    values.insert(QString::fromStdString(it.key()),
+                                  it->is_string()
+                                      ? QVariant(QString::fromStdString(it->get<std::string>()))
+                                      : QVariant(it->get<qint64>()));
+                tx.insert(QStringLiteral("catchup_requests"), values);
+            }
+        }));
+        bench::run(cache.writeRows(catchup::kWorkflowSection, s.saved));
+    }
+};
+
+// The longest time between two ticks of a 1 ms timer on the GUI thread, less the interval.
+class TurnProbe {
+public:
+    TurnProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.nsecsElapsed());
+            clock_.restart();
+        });
+    }
+    void start() {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    double stopMs() {
+        timer_.stop();
+        longest_ = std::max(longest_, clock_.nsecsElapsed());
+        return std::max(0.0, double(longest_) / 1e6 - 1.0);
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+void BM_DevicePhaseFromNineThousandSaved(benchmark::State& state) {
+    SavedCentre centre;
+    TurnProbe probe;
+    double longest = 0;
+    qsizetype rows = 0;
     for (auto _ : state) {
-        CatchupRows saved = bench::run(cache.rows(catchup::kWorkflowSection));
-        const db::SqlRows rows = bench::run(database->getInstitutionCatchupAssignments(kCentre));
+        probe.start();
+        screens::CatchupMergeSources read = bench::run(
+            screens::readCatchupMergeSources(centre.cache, centre.database.get(), kCentre));
+        screens::CatchupMerge merge = bench::run(screens::mergeCatchupSourcesAway(std::move(read)));
+        longest = std::max(longest, probe.stopMs());
+        rows = merge.rows.size();
+        benchmark::DoNotOptimize(merge);
+    }
+    if (rows != centre.s.saved.size())
+        state.SkipWithError("the phase did not give the saved list's rows");
+    state.counters["saved"] = double(centre.s.saved.size());
+    state.counters["local"] = double(centre.s.local.size());
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_DevicePhaseFromNineThousandSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DevicePhaseAllOnTheGuiThread(benchmark::State& state) {
+    SavedCentre centre;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        CatchupRows saved = bench::run(centre.cache.rows(catchup::kWorkflowSection));
+        const db::SqlRows read =
+            bench::run(centre.database->getInstitutionCatchupAssignments(kCentre));
         CatchupRows local;
-        local.reserve(rows.size());
-        for (const db::SqlRow& row : rows)
+        local.reserve(read.size());
+        for (const db::SqlRow& row : read)
             local.append(db::rowToJson(row));
         CatchupRows out = reconcileCatchupWorkflow(local, saved);
+        rows = out.size();
         benchmark::DoNotOptimize(out);
     }
-    state.counters["saved"] = double(s.saved.size());
-    state.counters["local"] = double(s.local.size());
+    if (rows != centre.s.saved.size())
+        state.SkipWithError("the phase did not give the saved list's rows");
 }
-BENCHMARK(BM_DevicePhaseFromNineThousandSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DevicePhaseAllOnTheGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,12 +1,17 @@
-// A centre's saved report list in the real preferences store (an INI file, synced on every
-// write, as on the desktop): the saved step of loadInstitutionReports (the section read and
-// every row read as a record) and one rememberInstitutionReportChange (read, change, write the
-// whole section back), for centres of 1,000 and 5,000 records. Both run on the GUI thread
-// without a break, so a figure over 16 ms holds it over one frame.
+// A centre's saved report list in the report card cache as the desktop keeps it (rows of
+// tessaly.db, every commit waiting for the disk as SQLite's default does): the saved step of
+// loadInstitutionReports (the section read and every row read as a record) and one
+// rememberInstitutionReportChange (the rows of that report replaced), for centres of 1,000 and
+// 5,000 records; the one-time move of such a list out of the preferences file; and, for
+// comparison, what a change cost while the list was one preferences value (an INI file synced
+// on every write). All run on the GUI thread without a break, so a figure over 16 ms holds it
+// over one frame.
 
 #include "app/core/preferences.h"
 #include "app/features/report_cards/report_card_cache.h"
 #include "app/features/report_cards/report_card_sections.h"
+#include "app/features/report_cards/report_card_store.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "bench/support/bench_db.h"
 
 #include <QTemporaryDir>
@@ -55,27 +60,51 @@ Json record(int n) {
     return r.toJson();
 }
 
+const QString kSyncScope = QStringLiteral(R"(["u-1","tenant-riverside","riverside"])");
+const QString kReports = QStringLiteral("institution-reports");
+
+QList<Json> records(int count) {
+    QList<Json> rows;
+    rows.reserve(count);
+    for (int n = 0; n < count; ++n)
+        rows.append(record(n));
+    return rows;
+}
+
+// The list in the database, as the desktop keeps it.
 struct Centre {
+    QTemporaryDir dir;
+    std::unique_ptr<db::DBHelper> database = bench::makeBenchDatabase(dir, {-1, true});
+    std::shared_ptr<SectionStore> sections = databaseSections(*database);
+    ReportCardCache cache{sections, kSyncScope, kScope, std::make_shared<SectionWrites>()};
+
+    explicit Centre(int count) { bench::run(cache.writeRows(kReports, records(count))); }
+
+    double sectionBytes() {
+        return bench::run(database->read([this](db::ReadTx& tx) {
+                   return tx.selectValue(QStringLiteral("SELECT SUM(LENGTH(body)) FROM "
+                                                        "report_card_section_rows WHERE "
+                                                        "section_key = ?"),
+                                         {cache.keyOf(kReports)});
+               }))
+            .toDouble();
+    }
+};
+
+// The list as one value of a preferences file, as earlier versions kept it.
+struct EarlierCentre {
     QTemporaryDir dir;
     std::shared_ptr<Preferences> store =
         makeSettingsPreferences(dir.filePath(QStringLiteral("preferences.ini")));
-    ReportCardCache cache{store.get(), QStringLiteral(R"(["u-1","tenant-riverside","riverside"])"),
-                          kScope, std::make_shared<SectionWrites>()};
+    ReportCardCache cache{store.get(), kSyncScope, kScope, std::make_shared<SectionWrites>()};
 
-    explicit Centre(int records) {
-        QList<Json> rows;
-        rows.reserve(records);
-        for (int n = 0; n < records; ++n)
-            rows.append(record(n));
-        bench::run(cache.writeRows(QStringLiteral("institution-reports"), rows));
-    }
+    explicit EarlierCentre(int count) { bench::run(cache.writeRows(kReports, records(count))); }
 };
 
 void BM_InstitutionSavedStep(benchmark::State& state) {
     Centre centre(int(state.range(0)));
     for (auto _ : state) {
-        const QList<Json> rows =
-            bench::run(centre.cache.rows(QStringLiteral("institution-reports")));
+        const QList<Json> rows = bench::run(centre.cache.rows(kReports));
         ReportCardListResult saved = savedListOf(rows);
         benchmark::DoNotOptimize(saved);
     }
@@ -83,8 +112,7 @@ void BM_InstitutionSavedStep(benchmark::State& state) {
 }
 BENCHMARK(BM_InstitutionSavedStep)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void BM_RememberOneChange(benchmark::State& state) {
-    Centre centre(int(state.range(0)));
+template <class C> void rememberChanges(benchmark::State& state, C& centre) {
     int n = 0;
     for (auto _ : state) {
         ReportCardRecord edited = ReportCardRecord::fromJson(record(n++ % int(state.range(0))));
@@ -92,19 +120,30 @@ void BM_RememberOneChange(benchmark::State& state) {
         bench::run(rememberInstitutionReportChange(centre.cache, edited));
     }
     state.counters["records"] = double(state.range(0));
-    state.counters["section_bytes"] =
-        double(centre.store->getString(centre.cache.keyOf(QStringLiteral("institution-reports")))
-                   ->toUtf8()
-                   .size());
+}
+
+void BM_RememberOneChange(benchmark::State& state) {
+    Centre centre(int(state.range(0)));
+    rememberChanges(state, centre);
+    if (bench::run(centre.cache.rows(kReports)).size() != state.range(0))
+        state.SkipWithError("the list lost or gained rows");
+    state.counters["section_bytes"] = centre.sectionBytes();
 }
 BENCHMARK(BM_RememberOneChange)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Where a change's time goes: the section's text parsed alone, and stored alone.
+void BM_RememberOneChangeInPreferences(benchmark::State& state) {
+    EarlierCentre centre(int(state.range(0)));
+    rememberChanges(state, centre);
+    state.counters["section_bytes"] =
+        double(centre.store->getString(centre.cache.keyOf(kReports))->toUtf8().size());
+}
+BENCHMARK(BM_RememberOneChangeInPreferences)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Where a change's time went in the preferences file: the section's text parsed alone, and
+// stored alone.
 void BM_SectionTextParsed(benchmark::State& state) {
-    Centre centre(int(state.range(0)));
-    const QByteArray text =
-        centre.store->getString(centre.cache.keyOf(QStringLiteral("institution-reports")))
-            ->toUtf8();
+    EarlierCentre centre(int(state.range(0)));
+    const QByteArray text = centre.store->getString(centre.cache.keyOf(kReports))->toUtf8();
     for (auto _ : state) {
         std::optional<Json> parsed = json::parse(text);
         benchmark::DoNotOptimize(parsed);
@@ -113,13 +152,35 @@ void BM_SectionTextParsed(benchmark::State& state) {
 BENCHMARK(BM_SectionTextParsed)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SectionTextStored(benchmark::State& state) {
-    Centre centre(int(state.range(0)));
-    const QString key = centre.cache.keyOf(QStringLiteral("institution-reports"));
+    EarlierCentre centre(int(state.range(0)));
+    const QString key = centre.cache.keyOf(kReports);
     const QString text = *centre.store->getString(key);
     for (auto _ : state)
         bench::run(centre.store->setString(key, text));
 }
 BENCHMARK(BM_SectionTextStored)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The first use of the database's sections in a run that finds the list in the preferences file.
+void BM_MoveFromPreferences(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        EarlierCentre earlier(int(state.range(0)));
+        QTemporaryDir dir;
+        const auto database = bench::makeBenchDatabase(dir, {-1, true});
+        bench::run(database->open());
+        const ReportCardCache moved(databaseSections(*database, earlier.store.get()), kSyncScope,
+                                    kScope);
+        state.ResumeTiming();
+        const std::optional<Json> value = bench::run(moved.read(QStringLiteral("none")));
+        benchmark::DoNotOptimize(value);
+        state.PauseTiming();
+        if (earlier.store->containsKey(earlier.cache.keyOf(kReports)))
+            state.SkipWithError("the list stayed in the preferences");
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(state.range(0));
+}
+BENCHMARK(BM_MoveFromPreferences)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

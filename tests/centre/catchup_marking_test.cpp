@@ -28,9 +28,9 @@ protected:
     }
     void learnerRow(QVariantMap row) { controller->mutableState().students.append(row); }
     report_cards::ReportCardCache cache() {
-        return runTask(report_cards::ReportCardCache::forStudent(
-            catchup::institutionScope(kCentre), prefs.get(),
-            [this] { return resolvedScope(out.scope); }));
+        return runTask(
+            report_cards::ReportCardCache::forStudent(catchup::institutionScope(kCentre), sections,
+                                                      [this] { return resolvedScope(out.scope); }));
     }
     QStringList cachedStatuses() {
         QStringList out2;

@@ -2,6 +2,7 @@
 #include "app/api/node_backend_api.h"
 #include "app/features/affiliated/institution_dashboard/providers/completed_catchup_providers.h"
 #include "app/features/affiliated/institution_dashboard/providers/institution_students_providers.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
@@ -30,7 +31,7 @@ protected:
         screens::CatchupProviderDeps d;
         d.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
         d.database = &out.tmp.helper();
-        d.preferences = prefs.get();
+        d.sections = report_cards::databaseSections(out.tmp.helper());
         d.currentSyncScope = [] { return std::optional<QString>(QStringLiteral("[\"u\"]")); };
         d.resolveSyncScope = []() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("[\"u\"]");

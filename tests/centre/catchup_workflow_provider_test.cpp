@@ -2,6 +2,7 @@
 #include "app/api/node_backend_api.h"
 #include "app/features/affiliated/institution_dashboard/providers/catchup_workflow_providers.h"
 #include "app/features/affiliated/institution_dashboard/services/catchup_storage.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "app/services/scope_changes.h"
 #include "tests/centre/centre_fixture.h"
 #include "tests/support/coro.h"
@@ -30,7 +31,8 @@ protected:
         screens::CatchupProviderDeps d;
         d.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
         d.database = &out.tmp.helper();
-        d.preferences = prefs.get();
+        savedLists = report_cards::databaseSections(out.tmp.helper());
+        d.sections = savedLists;
         d.currentSyncScope = [this] { return syncScope; };
         d.resolveSyncScope = [this]() { return resolved(syncScope, resolverThrows); };
         d.clock = [this] { return now; };
@@ -58,7 +60,7 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
     ReportCardCache cache() const {
-        return ReportCardCache(prefs.get(), kScope, QStringLiteral("institution:") + kCentre);
+        return ReportCardCache(savedLists, kScope, QStringLiteral("institution:") + kCentre);
     }
     QList<Json> saved() const {
         return runTask(cache().rows(institution::catchup::kWorkflowSection));
@@ -105,6 +107,7 @@ protected:
     std::optional<QString> syncScope = kScope;
     bool resolverThrows = false;
     QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-06T10:00:00Z"), Qt::ISODate);
+    std::shared_ptr<report_cards::SectionStore> savedLists;
     std::unique_ptr<CatchupWorkflowProviders> providers;
     std::unique_ptr<CatchupWorkflowProviders::WorkflowWatch> watch;
     QList<RowsSection> sections;

@@ -15,6 +15,7 @@
 #include "app/features/affiliated/institution_dashboard/providers/catchup_workflow_providers.h"
 #include "app/features/affiliated/institution_dashboard/providers/completed_catchup_providers.h"
 #include "app/features/affiliated/institution_dashboard/providers/institution_students_providers.h"
+#include "app/features/report_cards/report_card_tables.h"
 #include "app/screens/affiliated/institution_dashboard/institution_day_copy.h"
 #include "app/session/session_storage.h"
 #include "tests/centre/centre_fixture.h"
@@ -41,7 +42,8 @@ protected:
         screens::CatchupProviderDeps d;
         d.api = std::make_shared<api::NodeBackendApi>(std::make_shared<api::NodeApiClient>(o));
         d.database = &out.tmp.helper();
-        d.preferences = prefs.get();
+        sections = report_cards::databaseSections(out.tmp.helper());
+        d.sections = sections;
         d.currentSyncScope = [this] { return out.scope; };
         d.resolveSyncScope = [this] { return resolvedScope(out.scope); };
         d.clock = [this] { return now; };
@@ -100,6 +102,7 @@ protected:
         day->students = students;
         day->outbox = out.service.get();
         day->preferences = prefs.get();
+        day->sections = sections;
         day->currentSyncScope = [this] { return out.scope; };
         day->resolveSyncScope = [this] { return resolvedScope(out.scope); };
         return day;
@@ -241,6 +244,7 @@ protected:
         return lines;
     }
 
+    std::shared_ptr<report_cards::SectionStore> sections;
     std::shared_ptr<screens::CatchupWorkflowProviders> catchups;
     std::shared_ptr<screens::CompletedCatchupProviders> views;
     std::shared_ptr<screens::InstitutionStudentsProviders> students =

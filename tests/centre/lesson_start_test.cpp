@@ -176,9 +176,9 @@ protected:
             .toLongLong();
     }
     report_cards::ReportCardCache cache() {
-        return runTask(report_cards::ReportCardCache::forStudent(
-            catchup::institutionScope(kCentre), prefs.get(),
-            [this] { return resolvedScope(out.scope); }));
+        return runTask(
+            report_cards::ReportCardCache::forStudent(catchup::institutionScope(kCentre), sections,
+                                                      [this] { return resolvedScope(out.scope); }));
     }
     void cacheRows(QList<Json> rows) {
         runTask(cache().writeRows(catchup::kWorkflowSection, std::move(rows)));

@@ -3,7 +3,6 @@
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
-#include "app/core/preferences.h"
 #include "app/core/serial_work.h"
 #include "app/core/user_errors.h"
 
@@ -22,12 +21,34 @@ async::SerialWork& SectionWrites::of(const QString& key) {
     return *queue;
 }
 
-ReportCardCache::ReportCardCache(Preferences* preferences, std::optional<QString> syncScope,
-                                 QString scope, std::shared_ptr<SectionWrites> writes)
-    : preferences_(preferences), syncScope_(std::move(syncScope)), scope_(std::move(scope)),
+namespace {
+
+QCoro::Task<void> guardedStoreJob(std::shared_ptr<SectionStore> store, QString key,
+                                  ReportCardCache::StoreJob job) {
+    try {
+        auto running = job(*store, std::move(key));
+        co_await std::move(running);
+    } catch (...) {
+        debugLog(QStringLiteral("[report-cards] cache not stored: ") +
+                 logErrorText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+ReportCardCache::ReportCardCache(std::shared_ptr<SectionStore> store,
+                                 std::optional<QString> syncScope, QString scope,
+                                 std::shared_ptr<SectionWrites> writes)
+    : store_(std::move(store)), syncScope_(std::move(syncScope)), scope_(std::move(scope)),
       writes_(std::move(writes)) {}
 
-QCoro::Task<ReportCardCache> ReportCardCache::forStudent(QString scope, Preferences* preferences,
+ReportCardCache::ReportCardCache(Preferences* preferences, std::optional<QString> syncScope,
+                                 QString scope, std::shared_ptr<SectionWrites> writes)
+    : ReportCardCache(preferencesSections(preferences), std::move(syncScope), std::move(scope),
+                      std::move(writes)) {}
+
+QCoro::Task<ReportCardCache> ReportCardCache::forStudent(QString scope,
+                                                         std::shared_ptr<SectionStore> store,
                                                          SyncScopeResolver resolveScope,
                                                          std::shared_ptr<SectionWrites> writes) {
     std::optional<QString> syncScope;
@@ -35,88 +56,106 @@ QCoro::Task<ReportCardCache> ReportCardCache::forStudent(QString scope, Preferen
         auto resolve = resolveScope();
         syncScope = co_await std::move(resolve);
     }
-    ReportCardCache cache(preferences, std::move(syncScope), std::move(scope), std::move(writes));
+    ReportCardCache cache(std::move(store), std::move(syncScope), std::move(scope),
+                          std::move(writes));
     co_return cache;
 }
 
 QString ReportCardCache::keyOf(const QString& section) const {
     const Json key = Json::array({syncScope_ ? Json(json::toStd(*syncScope_)) : Json(nullptr),
                                   json::toStd(scope_), json::toStd(section)});
-    return QStringLiteral("report_card_v1:") + QString::fromUtf8(json::dump(key));
+    return QString::fromLatin1(kSectionKeyPrefix) + QString::fromUtf8(json::dump(key));
 }
 
 QCoro::Task<std::optional<Json>> ReportCardCache::read(QString section) const {
-    if (!syncScope_ || !preferences_)
+    if (!syncScope_ || !store_)
         co_return std::nullopt;
-    const std::optional<QString> text = preferences_->getString(keyOf(section));
-    if (!text)
-        co_return std::nullopt;
-    co_return json::parse(text->toUtf8());
+    const std::shared_ptr<SectionStore> store = store_;
+    std::optional<Json> value;
+    try {
+        auto reading = store->value(keyOf(section));
+        value = co_await std::move(reading);
+    } catch (...) {
+        debugLog(QStringLiteral("[report-cards] cache not read: ") +
+                 logErrorText(std::current_exception()));
+    }
+    co_return value;
 }
 
 QCoro::Task<QList<Json>> ReportCardCache::rows(QString section) const {
     auto reading = read(std::move(section));
     const std::optional<Json> value = co_await std::move(reading);
-    QList<Json> out;
-    if (value && value->is_array()) {
-        for (const Json& item : *value) {
-            if (item.is_object())
-                out.append(item);
-        }
+    co_return objectRows(value);
+}
+
+QCoro::Task<QList<QByteArray>> ReportCardCache::rowTexts(QString section) const {
+    QList<QByteArray> texts;
+    if (!syncScope_ || !store_)
+        co_return texts;
+    const std::shared_ptr<SectionStore> store = store_;
+    try {
+        auto reading = store->rowTexts(keyOf(section));
+        texts = co_await std::move(reading);
+    } catch (...) {
+        debugLog(QStringLiteral("[report-cards] cache not read: ") +
+                 logErrorText(std::current_exception()));
     }
-    co_return out;
+    co_return texts;
 }
 
 QCoro::Task<void> ReportCardCache::write(QString section, Json value) const {
-    if (!syncScope_ || !preferences_)
+    if (!syncScope_ || !store_)
         co_return;
-    QString text;
+    const std::shared_ptr<SectionStore> store = store_;
     try {
-        text = QString::fromUtf8(json::dump(value));
-    } catch (...) {
-        co_return; // a value that cannot be encoded is not stored
-    }
-    try {
-        auto store = preferences_->setString(keyOf(section), text);
-        co_await std::move(store);
+        auto storing = store->store(keyOf(section), std::move(value));
+        co_await std::move(storing);
     } catch (...) {
         debugLog(QStringLiteral("[report-cards] cache not stored: ") +
                  logErrorText(std::current_exception()));
     }
 }
 
-QCoro::Task<void> ReportCardCache::changeNow(QString section,
-                                             std::function<QList<Json>(QList<Json>)> change) const {
-    auto reading = rows(section);
-    QList<Json> current = co_await std::move(reading);
-    const QList<Json> changed = change(std::move(current));
-    Json array = Json::array();
-    for (const Json& row : changed)
-        array.push_back(row);
-    auto writing = write(std::move(section), std::move(array));
-    co_await std::move(writing);
+QCoro::Task<void> ReportCardCache::queued(const QString& section, StoreJob job) const {
+    // The job holds the store and the key: the caller's cache may be gone when it runs.
+    auto guarded = [store = store_, key = keyOf(section), job] {
+        return guardedStoreJob(store, key, job);
+    };
+    if (!writes_) {
+        auto now = guarded();
+        co_await std::move(now);
+        co_return;
+    }
+    auto waiting = writes_->of(keyOf(section)).run(std::move(guarded));
+    co_await std::move(waiting);
 }
 
 QCoro::Task<void> ReportCardCache::update(QString section,
                                           std::function<QList<Json>(QList<Json>)> change) const {
-    if (!syncScope_ || !preferences_)
+    if (!syncScope_ || !store_)
         co_return;
-    if (!writes_) {
-        auto now = changeNow(std::move(section), std::move(change));
-        co_await std::move(now);
-        co_return;
-    }
-    // The job holds a copy of this cache: the caller's may be gone when it runs.
-    const ReportCardCache self = *this;
-    auto job = [self, section, change]() { return self.changeNow(section, change); };
-    auto queued = writes_->of(keyOf(section)).run(std::move(job));
-    co_await std::move(queued);
+    auto job = [change](SectionStore& store, QString key) {
+        return store.change(std::move(key), change);
+    };
+    auto queue = queued(section, std::move(job));
+    co_await std::move(queue);
 }
 
 QCoro::Task<void> ReportCardCache::writeRows(QString section, QList<Json> rows) const {
     auto replace = [rows](QList<Json>) { return rows; };
-    auto queued = update(std::move(section), std::move(replace));
-    co_await std::move(queued);
+    auto queue = update(std::move(section), std::move(replace));
+    co_await std::move(queue);
+}
+
+QCoro::Task<void> ReportCardCache::replaceRow(QString section, Json id, SectionStore::SameRow same,
+                                              std::optional<Json> row) const {
+    if (!syncScope_ || !store_)
+        co_return;
+    auto job = [id, same, row](SectionStore& store, QString key) {
+        return store.replaceRow(std::move(key), id, same, row);
+    };
+    auto queue = queued(section, std::move(job));
+    co_await std::move(queue);
 }
 
 void SectionWatch::cancel() {

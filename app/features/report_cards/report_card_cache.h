@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/core/serial_work.h"
+#include "app/features/report_cards/report_card_store.h"
 #include "app/session/session_scope.h"
 
 #include <QCoro/QCoroTask>
@@ -44,18 +45,22 @@ private:
     QHash<QString, std::shared_ptr<async::SerialWork>> queues_;
 };
 
-// JSON sections in the preferences store, under the account's sync scope, a learner's or a
-// centre's scope and a section name. Without a sync scope nothing is read or written. Holds no
-// data: open one per use.
+// JSON sections in a section store (the database's, see report_card_tables.h), under the
+// account's sync scope, a learner's or a centre's scope and a section name. Without a sync scope
+// or a store nothing is read or written. Holds no data: open one per use.
 class ReportCardCache {
 public:
     // Without writes, update() runs without a queue.
+    ReportCardCache(std::shared_ptr<SectionStore> store, std::optional<QString> syncScope,
+                    QString scope, std::shared_ptr<SectionWrites> writes = nullptr);
+    // Over the sections of a preferences store, as earlier versions kept them.
     ReportCardCache(Preferences* preferences, std::optional<QString> syncScope, QString scope,
                     std::shared_ptr<SectionWrites> writes = nullptr);
 
     // Bound to the sync scope the resolver answers now. Serves centre scopes too
     // ("institution:" and the centre id).
-    static QCoro::Task<ReportCardCache> forStudent(QString scope, Preferences* preferences,
+    static QCoro::Task<ReportCardCache> forStudent(QString scope,
+                                                   std::shared_ptr<SectionStore> store,
                                                    SyncScopeResolver resolveScope,
                                                    std::shared_ptr<SectionWrites> writes = nullptr);
 
@@ -68,6 +73,8 @@ public:
     QCoro::Task<std::optional<Json>> read(QString section) const;
     // The object elements of a stored list, in order; empty otherwise.
     QCoro::Task<QList<Json>> rows(QString section) const;
+    // The elements of a stored list as their JSON text, unparsed; empty otherwise.
+    QCoro::Task<QList<QByteArray>> rowTexts(QString section) const;
     // Failures are ignored; nothing is written without a sync scope.
     QCoro::Task<void> write(QString section, Json value) const;
     // Reads the rows, changes them and writes them back, after every earlier write of the key
@@ -75,12 +82,18 @@ public:
     QCoro::Task<void> update(QString section, std::function<QList<Json>(QList<Json>)> change) const;
     // Writes the rows after every earlier queued write of the key.
     QCoro::Task<void> writeRows(QString section, QList<Json> rows) const;
+    // Drops the rows whose "id" equals id and which same holds, then appends the row, if any,
+    // after every earlier queued write of the key; as update() with that change, but the store
+    // touches only the rows of that id.
+    QCoro::Task<void> replaceRow(QString section, Json id, SectionStore::SameRow same,
+                                 std::optional<Json> row) const;
+
+    using StoreJob = std::function<QCoro::Task<void>(SectionStore& store, QString key)>;
 
 private:
-    QCoro::Task<void> changeNow(QString section,
-                                std::function<QList<Json>(QList<Json>)> change) const;
+    QCoro::Task<void> queued(const QString& section, StoreJob job) const;
 
-    Preferences* preferences_;
+    std::shared_ptr<SectionStore> store_;
     std::optional<QString> syncScope_;
     QString scope_;
     std::shared_ptr<SectionWrites> writes_;

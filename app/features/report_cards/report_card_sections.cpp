@@ -268,25 +268,17 @@ SectionWatch loadReportCardResults(QObject* owner, ReportCardCache cache, QStrin
 
 QCoro::Task<void> rememberInstitutionReportChange(ReportCardCache cache, ReportCardRecord record,
                                                   bool deleted) {
-    const Json id = json::toStd(record.id);
     const Json slug = json::toStd(record.studentSlug);
-    const Json row = record.toJson();
-    auto change = [id, slug, row, deleted](QList<Json> rows) {
-        QList<Json> kept;
-        kept.reserve(rows.size() + 1);
-        for (Json& r : rows) {
-            const auto rid = r.find("id");
-            const auto rslug = r.find("studentSlug");
-            const bool same = rid != r.end() && *rid == id && rslug != r.end() && *rslug == slug;
-            if (!same)
-                kept.append(std::move(r));
-        }
-        if (!deleted)
-            kept.append(row);
-        return kept;
+    SectionStore::SameRow sameLearner = [slug](const Json& r) {
+        const auto rslug = r.find("studentSlug");
+        return rslug != r.end() && *rslug == slug;
     };
-    auto update = cache.update(kInstitutionReports, std::move(change));
-    co_await std::move(update);
+    std::optional<Json> row;
+    if (!deleted)
+        row = record.toJson();
+    auto replace = cache.replaceRow(kInstitutionReports, json::toStd(record.id),
+                                    std::move(sameLearner), std::move(row));
+    co_await std::move(replace);
 }
 
 ReportCardProviders::ReportCardProviders(ReportCardProviderDeps deps)
@@ -316,13 +308,15 @@ ReportCardProviders::ReportCardProviders(ReportCardProviderDeps deps)
                                                       deliver, endingWith(anchor, {}), limits);
               });
       }) {
-    if (!deps_.repository || !deps_.preferences || !deps_.resolveSyncScope ||
+    if (!deps_.sections)
+        deps_.sections = preferencesSections(deps_.preferences);
+    if (!deps_.repository || !deps_.sections || !deps_.resolveSyncScope ||
         !deps_.results.localRows || !deps_.results.cloudRows || !deps_.results.homeRows)
         throw std::invalid_argument("ReportCardProviders needs all of its dependencies");
 }
 
 QCoro::Task<ReportCardCache> ReportCardProviders::openCache(QString scope) const {
-    auto open = ReportCardCache::forStudent(std::move(scope), deps_.preferences,
+    auto open = ReportCardCache::forStudent(std::move(scope), deps_.sections,
                                             deps_.resolveSyncScope, writes_);
     co_return co_await std::move(open);
 }

@@ -206,9 +206,12 @@ private:
 };
 
 // What the report card providers are built over: the one repository of the run, the
-// preferences store, the sync scope and the result sources.
+// section store, the sync scope and the result sources.
 struct ReportCardProviderDeps {
     std::shared_ptr<ReportCardRepository> repository;
+    // Where the sections are kept (the database's, report_card_tables.h).
+    std::shared_ptr<SectionStore> sections;
+    // Without sections: the sections of this preferences store, as earlier versions kept them.
     Preferences* preferences = nullptr;
     SyncScopeResolver resolveSyncScope;
     ReportCardResultSources results;

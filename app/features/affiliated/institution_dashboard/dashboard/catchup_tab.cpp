@@ -113,7 +113,7 @@ const QString kNoGuardianRefusal =
 QCoro::Task<report_cards::ReportCardCache> workflowCache(std::shared_ptr<const CentreDayServices> s,
                                                          QString centre) {
     auto opening = report_cards::ReportCardCache::forStudent(catchup::institutionScope(centre),
-                                                             s->preferences, s->resolveSyncScope);
+                                                             s->sections, s->resolveSyncScope);
     report_cards::ReportCardCache cache = co_await std::move(opening);
     co_return cache;
 }

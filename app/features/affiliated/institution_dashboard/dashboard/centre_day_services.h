@@ -15,6 +15,9 @@ class Preferences;
 namespace tessaly::sync {
 class NodeSyncService;
 }
+namespace tessaly::report_cards {
+class SectionStore;
+}
 namespace tessaly::screens {
 class CatchupWorkflowProviders;
 class CompletedCatchupProviders;
@@ -33,6 +36,8 @@ struct CentreDayServices {
     std::shared_ptr<screens::InstitutionStudentsProviders> students;
     sync::NodeSyncService* outbox = nullptr;
     Preferences* preferences = nullptr;
+    // Where the workflow list is saved.
+    std::shared_ptr<report_cards::SectionStore> sections;
     std::function<std::optional<QString>()> currentSyncScope;
     SyncScopeResolver resolveSyncScope;
 };

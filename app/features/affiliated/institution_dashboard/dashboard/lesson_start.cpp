@@ -373,8 +373,7 @@ QCoro::Task<bool> LessonStarter::completeClassCatchup(lessons::ClassCompletion c
     const std::optional<sync::StagedRow> staged = co_await std::move(write);
 
     auto opening = report_cards::ReportCardCache::forStudent(
-        catchup::institutionScope(c.franchiseId), services->preferences,
-        services->resolveSyncScope);
+        catchup::institutionScope(c.franchiseId), services->sections, services->resolveSyncScope);
     const report_cards::ReportCardCache cache = co_await std::move(opening);
     auto update = cache.update(catchup::kWorkflowSection, [c](QList<Json> rows) {
         return lessons::completedWorkflowRows(std::move(rows), c);

@@ -6,7 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
-#include "app/db_helper/progress_rows.h"
+#include "app/features/affiliated/institution_dashboard/providers/catchup_device_merge.h"
 #include "app/features/affiliated/institution_dashboard/services/catchup_storage.h"
 #include "app/services/scope_changes.h"
 
@@ -53,20 +53,6 @@ QCoro::Task<std::optional<QString>> readerScopeKey(SyncScopeResolver resolve, QS
     if (!scope || !scopeSettled() || SessionScopeChanges::revision() != revision)
         co_return std::nullopt;
     co_return *scope + u':' + QString::number(revision) + u':' + centreId;
-}
-
-QCoro::Task<CatchupRows> readLocalRows(db::DBHelper* database, QString centreId) {
-    auto read = database->getInstitutionCatchupAssignments(centreId);
-    const db::SqlRows rows = co_await std::move(read);
-    CatchupRows out;
-    out.reserve(rows.size());
-    for (const db::SqlRow& row : rows)
-        out.append(db::rowToJson(row));
-    co_return out;
-}
-
-QString text(const Json& row, const char* key) {
-    return institution::catchup::fieldText(row, key);
 }
 
 } // namespace
@@ -139,23 +125,19 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
     try {
         auto opening = openedCache(e.cache);
         const ReportCardCache cache = co_await std::move(opening);
-        auto savedRead = cache.rows(institution::catchup::kWorkflowSection);
-        e.rows = co_await std::move(savedRead);
-        CatchupRows local;
-        try {
-            auto localRead = readLocalRows(e.deps.database, centre);
-            local = co_await std::move(localRead);
-        } catch (...) {
-            debugLog(QStringLiteral("[institution.catchup] local rows unavailable: ") +
-                     logErrorText(std::current_exception()));
-        }
-        e.rows = institution::reconcileCatchupWorkflow(local, e.rows);
+        // The reads stay on this thread, a page at a time; the merge goes to the pool.
+        auto reading = readCatchupMergeSources(cache, e.deps.database, centre);
+        CatchupMergeSources device = co_await std::move(reading);
+        auto merging = mergeCatchupSourcesAway(std::move(device));
+        CatchupMerge first = co_await std::move(merging);
+        const CatchupRows local = std::move(first.local);
+        e.rows = std::move(first.rows);
         if (e.current()) {
             if (!quiet) {
-                RowsSection device;
-                device.value = e.rows;
-                device.loading = true;
-                e.publish(device);
+                RowsSection shown;
+                shown.value = e.rows;
+                shown.loading = true;
+                e.publish(shown);
             }
             inDevicePhase = false;
 
@@ -166,54 +148,34 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
             const RowsSection fetched = co_await std::move(sources);
             bool stopped = !e.current();
             if (!stopped) {
-                CatchupRows fresh = local;
-                try {
-                    auto again = readLocalRows(e.deps.database, centre);
-                    fresh = co_await std::move(again);
-                } catch (...) {
-                    debugLog(QStringLiteral("[institution.catchup] local rows unavailable: ") +
-                             logErrorText(std::current_exception()));
-                }
-                QHash<qint64, Json> localById;
-                for (const Json& row : fresh) {
-                    if (const std::optional<qint64> id = json::asInt(row.value("id", Json())))
-                        localById.insert(*id, row);
-                }
-                auto savedAgain = cache.rows(institution::catchup::kWorkflowSection);
-                const CatchupRows saved = co_await std::move(savedAgain);
-                CatchupRows remote;
-                for (const Json& row : fetched.value) {
-                    if (institution::catchupBelongsToCentre(row, centre))
-                        remote.append(row);
-                }
-                e.rows = institution::reconcileCatchupWorkflow(fresh, saved, remote);
+                auto again = readCatchupMergeSources(cache, e.deps.database, centre);
+                CatchupMergeSources fresh = co_await std::move(again);
+                if (fresh.localFailed)
+                    fresh.localRows = local;
+                fresh.joined = true;
+                fresh.remote = fetched.value;
+                auto joining = mergeCatchupSourcesAway(std::move(fresh));
+                CatchupMerge joined = co_await std::move(joining);
+                e.rows = std::move(joined.rows);
 
                 const CatchupRows rows = e.rows;
-                for (const Json& row : rows) {
+                for (const CatchupLocalFix& fix : joined.fixes) {
                     if (!e.current()) {
                         stopped = true;
                         break;
                     }
-                    const Json localId = row.value("local_id", Json());
-                    if (!localId.is_number_integer())
-                        continue;
-                    const qint64 id = localId.get<qint64>();
-                    const Json before = localById.value(id, Json::object());
-                    if (text(row, "status") == u"completed" &&
-                        text(before, "status") != u"completed") {
+                    if (fix.complete) {
                         auto done = e.deps.database->setInstitutionCatchupStatus(
-                            centre, id, QStringLiteral("completed"), text(row, "completed_at"));
+                            centre, fix.id, QStringLiteral("completed"), fix.completedAt);
                         co_await std::move(done);
                     }
-                    const QString remoteId = text(row, "remote_id");
-                    if (!remoteId.isEmpty() && remoteId != text(before, "remote_assignment_id")) {
+                    if (!fix.remoteId.isEmpty()) {
                         if (!e.current()) {
                             stopped = true;
                             break;
                         }
                         auto bind = e.deps.database->bindInstitutionCatchup(
-                            text(row, "day"), centre, remoteId, text(row, "slot"),
-                            text(row, "student_slug"), text(row, "target"));
+                            fix.day, centre, fix.remoteId, fix.slot, fix.studentSlug, fix.target);
                         co_await std::move(bind);
                     }
                 }
@@ -225,10 +187,10 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                         cache.write(institution::catchup::kWorkflowSection, std::move(list));
                     co_await std::move(save);
                     if (e.current()) {
-                        RowsSection joined;
-                        joined.value = rows;
-                        joined.remoteFailed = fetched.remoteFailed;
-                        e.publish(joined);
+                        RowsSection joinedSection;
+                        joinedSection.value = rows;
+                        joinedSection.remoteFailed = fetched.remoteFailed;
+                        e.publish(joinedSection);
                     }
                 }
             }
@@ -324,7 +286,7 @@ struct CatchupWorkflowProviders::Core : std::enable_shared_from_this<Core> {
                       async::detail::settle<ReportCardCache>(
                           e->cache, ReportCardCache::forStudent(
                                         institution::catchup::institutionScope(centre),
-                                        deps.preferences, deps.resolveSyncScope)));
+                                        deps.sections, deps.resolveSyncScope)));
         e->syncScope = deps.currentSyncScope();
         e->revision = SessionScopeChanges::revision();
         e->publish = [weakCore, centre, build](const RowsSection& section) {
@@ -424,7 +386,7 @@ int CatchupWorkflowProviders::WorkflowWatch::build() const {
 }
 
 CatchupWorkflowProviders::CatchupWorkflowProviders(CatchupProviderDeps deps) {
-    if (!deps.api || !deps.database || !deps.preferences || !deps.currentSyncScope ||
+    if (!deps.api || !deps.database || !deps.sections || !deps.currentSyncScope ||
         !deps.resolveSyncScope || !deps.clock)
         throw std::invalid_argument("CatchupWorkflowProviders needs every dependency");
     core_ = std::make_shared<Core>(std::move(deps));

@@ -14,9 +14,6 @@
 #include <memory>
 #include <optional>
 
-namespace tessaly {
-class Preferences;
-}
 namespace tessaly::api {
 class NodeBackendApi;
 }
@@ -27,11 +24,12 @@ class DBHelper;
 namespace tessaly::screens {
 
 // What the centre dashboard's catch-up providers are built over: the one application-API client
-// of the run, the process-wide database and preferences, and the session's sync scope.
+// of the run, the process-wide database, the report card sections that keep the saved lists,
+// and the session's sync scope.
 struct CatchupProviderDeps {
     std::shared_ptr<api::NodeBackendApi> api;
     db::DBHelper* database = nullptr;
-    Preferences* preferences = nullptr;
+    std::shared_ptr<report_cards::SectionStore> sections;
     std::function<std::optional<QString>()> currentSyncScope;
     SyncScopeResolver resolveSyncScope;
     api::Clock clock;

@@ -431,14 +431,14 @@ struct ViewSpec {
     std::function<RowsLoader(const ReportCardCache&)> local;
     RowsLoader remote;
     report_cards::SectionHandler onSection;
-    Preferences* preferences = nullptr;
+    std::shared_ptr<report_cards::SectionStore> sections;
     SyncScopeResolver resolve;
     report_cards::SectionLimits limits;
 };
 
 async::OwnedTask runView(QObject* anchor, std::shared_ptr<ViewSpec> spec) {
     auto opening = ReportCardCache::forStudent(institution::catchup::institutionScope(spec->centre),
-                                               spec->preferences, spec->resolve);
+                                               spec->sections, spec->resolve);
     const ReportCardCache cache = co_await std::move(opening);
     institution::loadSavedCatchups(anchor, cache, spec->local(cache), spec->remote, spec->section,
                                    spec->active, spec->onSection, {}, spec->limits);
@@ -460,7 +460,7 @@ CompletedCatchupProviders::watchView(std::unique_ptr<Watchers::Watch> watch) {
 }
 
 CompletedCatchupProviders::CompletedCatchupProviders(CatchupProviderDeps deps) {
-    if (!deps.api || !deps.database || !deps.preferences || !deps.resolveSyncScope)
+    if (!deps.api || !deps.database || !deps.sections || !deps.resolveSyncScope)
         throw std::invalid_argument("CompletedCatchupProviders needs every dependency");
     core_ = std::make_shared<Core>(std::move(deps));
 }
@@ -527,7 +527,7 @@ CompletedCatchupProviders::watchCompletedIdentityHomeTasks(const QString& centre
             };
             spec->remote = [source] { return source->value(); };
             spec->onSection = core_->emitter(key);
-            spec->preferences = core_->deps.preferences;
+            spec->sections = core_->deps.sections;
             spec->resolve = core_->deps.resolveSyncScope;
             spec->limits = core_->deps.sectionLimits;
             slot.start = [spec](QObject* anchor) {
@@ -559,7 +559,7 @@ CompletedCatchupProviders::watchCompletedDoAtHomeAssignments(const QString& cent
             };
             spec->remote = [source] { return source->value(); };
             spec->onSection = core_->emitter(key);
-            spec->preferences = core_->deps.preferences;
+            spec->sections = core_->deps.sections;
             spec->resolve = core_->deps.resolveSyncScope;
             spec->limits = core_->deps.sectionLimits;
             slot.start = [spec](QObject* anchor) {
@@ -587,7 +587,7 @@ CompletedCatchupProviders::watchCatchupAssignmentsForDay(const QString& day,
             return remoteDay(api, db, centreId, day);
         };
         spec->onSection = core_->emitter(key);
-        spec->preferences = core_->deps.preferences;
+        spec->sections = core_->deps.sections;
         spec->resolve = core_->deps.resolveSyncScope;
         spec->limits = core_->deps.sectionLimits;
         slot.start = [spec](QObject* anchor) {

@@ -58,7 +58,7 @@ public:
         std::shared_ptr<Hold> hold_;
     };
 
-    // The api, database, preferences and scope resolver are required.
+    // The api, database, sections and scope resolver are required.
     explicit CompletedCatchupProviders(CatchupProviderDeps deps);
     ~CompletedCatchupProviders();
 

@@ -1,0 +1,100 @@
+#include "app/features/report_cards/report_card_store.h"
+
+#include "app/core/preferences.h"
+
+#include <stdexcept>
+
+namespace tessaly::report_cards {
+
+QList<Json> objectRows(const std::optional<Json>& value) {
+    QList<Json> out;
+    if (value && value->is_array()) {
+        out.reserve(qsizetype(value->size()));
+        for (const Json& item : *value) {
+            if (item.is_object())
+                out.append(item);
+        }
+    }
+    return out;
+}
+
+QList<Json> replacedRows(QList<Json> rows, const Json& id, const SectionStore::SameRow& same,
+                         const std::optional<Json>& row) {
+    QList<Json> kept;
+    kept.reserve(rows.size() + 1);
+    for (Json& r : rows) {
+        const auto rid = r.find("id");
+        if (rid == r.end() || *rid != id || !same(r))
+            kept.append(std::move(r));
+    }
+    if (row)
+        kept.append(*row);
+    return kept;
+}
+
+QCoro::Task<QList<QByteArray>> SectionStore::rowTexts(QString key) {
+    auto reading = value(std::move(key));
+    const std::optional<Json> stored = co_await std::move(reading);
+    QList<QByteArray> out;
+    if (stored && stored->is_array()) {
+        out.reserve(qsizetype(stored->size()));
+        for (const Json& item : *stored)
+            out.append(json::dump(item));
+    }
+    co_return out;
+}
+
+QCoro::Task<void> SectionStore::change(QString key, Change change) {
+    auto reading = value(key);
+    const std::optional<Json> stored = co_await std::move(reading);
+    const QList<Json> changed = change(objectRows(stored));
+    Json list = Json::array();
+    for (const Json& row : changed)
+        list.push_back(row);
+    auto writing = store(std::move(key), std::move(list));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> SectionStore::replaceRow(QString key, Json id, SameRow same,
+                                           std::optional<Json> row) {
+    auto replace = [id, same, row](QList<Json> rows) {
+        return replacedRows(std::move(rows), id, same, row);
+    };
+    auto changing = change(std::move(key), std::move(replace));
+    co_await std::move(changing);
+}
+
+namespace {
+
+class PreferencesSections final : public SectionStore {
+public:
+    explicit PreferencesSections(Preferences* preferences) : preferences_(preferences) {}
+
+    QCoro::Task<std::optional<Json>> value(QString key) override {
+        const std::optional<QString> text = preferences_->getString(key);
+        if (!text)
+            co_return std::nullopt;
+        co_return json::parse(text->toUtf8());
+    }
+
+    QCoro::Task<void> store(QString key, Json value) override {
+        const QString text = QString::fromUtf8(json::dump(value));
+        auto storing = preferences_->setString(std::move(key), text);
+        const bool stored = co_await std::move(storing);
+        if (!stored)
+            throw std::runtime_error("the preferences store did not keep the section");
+    }
+
+private:
+    Preferences* preferences_;
+};
+
+} // namespace
+
+std::shared_ptr<SectionStore> preferencesSections(Preferences* preferences) {
+    if (!preferences)
+        return nullptr;
+    return std::make_shared<PreferencesSections>(preferences);
+}
+
+} // namespace tessaly::report_cards

@@ -173,12 +173,16 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
          {"arcade_game_progress", "student_game_awards", "arcade_cloud_bindings",
           "arcade_cloud_outbox", "rewards_account_cache", "rewards_legacy_outbox",
           "rewards_command_journal", "roster_pending_pushes", "evaluations",
-          "evaluation_journey_progress", "rewards_lesson_journal", "rewards_lesson_sections"})
+          "evaluation_journey_progress", "rewards_lesson_journal", "rewards_lesson_sections",
+          "report_card_sections", "report_card_section_rows"})
         EXPECT_FALSE(before.contains(QString::fromLatin1(later))) << later;
 
     test::runTask(db.helper().ensureGameProgressTable());
     test::runTask(db.helper().ensureStudentGameAwardsTable());
-    const QSet<QString> after = namesOf(db, "table");
+    QSet<QString> after = namesOf(db, "table");
+    // The report card cache's tables, then those of the other modules.
+    for (const char* table : {"report_card_sections", "report_card_section_rows"})
+        EXPECT_TRUE(after.remove(QString::fromLatin1(table))) << table;
     EXPECT_EQ(
         after - before,
         (QSet<QString>{

@@ -4,7 +4,7 @@
 // at a time, their merge on a thread of the pool). The phase's time is the whole; its CPU time
 // is the GUI thread's share, and longest_turn_ms the longest the GUI thread went without
 // turning its event loop, which a frame waits for. For comparison the same phase with every
-// step on the GUI thread without a break.
+// step on the GUI thread without a break, as the refresh ran it before.
 
 #include "app/db_helper/progress_rows.h"
 #include "app/features/affiliated/institution_dashboard/providers/catchup_device_merge.h"
@@ -138,21 +138,29 @@ private:
     qint64 longest_ = 0;
 };
 
+// One device phase as a refresh runs it: the reads on this thread, the merge on the pool.
+screens::CatchupMerge devicePhase(SavedCentre& centre) {
+    screens::CatchupMergeSources read =
+        bench::run(screens::readCatchupMergeSources(centre.cache, centre.database.get(), kCentre));
+    return bench::run(screens::mergeCatchupSourcesAway(std::move(read)));
+}
+
 void BM_DevicePhaseFromNineThousandSaved(benchmark::State& state) {
     SavedCentre centre;
+    // Once with the probe, whose ticks would count as the GUI thread's own time.
     TurnProbe probe;
-    double longest = 0;
-    qsizetype rows = 0;
+    probe.start();
+    screens::CatchupMerge merge = devicePhase(centre);
+    const double longest = probe.stopMs();
     for (auto _ : state) {
-        probe.start();
-        screens::CatchupMergeSources read = bench::run(
-            screens::readCatchupMergeSources(centre.cache, centre.database.get(), kCentre));
-        screens::CatchupMerge merge = bench::run(screens::mergeCatchupSourcesAway(std::move(read)));
-        longest = std::max(longest, probe.stopMs());
-        rows = merge.rows.size();
-        benchmark::DoNotOptimize(merge);
+        // The list a phase gives replaces the one the screen shows, which goes where it is let
+        // go: outside the phase.
+        state.PauseTiming();
+        merge = {};
+        state.ResumeTiming();
+        merge = devicePhase(centre);
     }
-    if (rows != centre.s.saved.size())
+    if (merge.rows.size() != centre.s.saved.size())
         state.SkipWithError("the phase did not give the saved list's rows");
     state.counters["saved"] = double(centre.s.saved.size());
     state.counters["local"] = double(centre.s.local.size());
@@ -162,8 +170,11 @@ BENCHMARK(BM_DevicePhaseFromNineThousandSaved)->Unit(benchmark::kMillisecond)->U
 
 void BM_DevicePhaseAllOnTheGuiThread(benchmark::State& state) {
     SavedCentre centre;
-    qsizetype rows = 0;
+    CatchupRows out;
     for (auto _ : state) {
+        state.PauseTiming();
+        out = {};
+        state.ResumeTiming();
         CatchupRows saved = bench::run(centre.cache.rows(catchup::kWorkflowSection));
         const db::SqlRows read =
             bench::run(centre.database->getInstitutionCatchupAssignments(kCentre));
@@ -171,11 +182,9 @@ void BM_DevicePhaseAllOnTheGuiThread(benchmark::State& state) {
         local.reserve(read.size());
         for (const db::SqlRow& row : read)
             local.append(db::rowToJson(row));
-        CatchupRows out = reconcileCatchupWorkflow(local, saved);
-        rows = out.size();
-        benchmark::DoNotOptimize(out);
+        out = reconcileCatchupWorkflow(local, saved);
     }
-    if (rows != centre.s.saved.size())
+    if (out.size() != centre.s.saved.size())
         state.SkipWithError("the phase did not give the saved list's rows");
 }
 BENCHMARK(BM_DevicePhaseAllOnTheGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -117,7 +117,7 @@ TEST(ReportCardStore, TheDatabaseKeepsWhatThePreferencesFormKept) {
             if (value && value->is_array())
                 for (const Json& element : *value)
                     texts.append(json::dump(element));
-            EXPECT_EQ(runTask(database.rowTexts(kReports)), texts);
+            EXPECT_EQ(unpackedRows(runTask(database.packedRows(kReports))), texts);
         }
     }
 }
@@ -130,7 +130,7 @@ TEST(ReportCardStore, TheFirstUseMovesEverySectionOutOfThePreferencesFile) {
     const QString ini = dir.filePath(QStringLiteral("preferences.ini"));
     const QString otherScope = QStringLiteral(R"(["u-2","t-1","c-1"])");
     QList<Json> reports;
-    for (int n = 0; n < 1500; ++n)
+    for (int n = 0; n < 2500; ++n)
         reports.append(storedCard("rc-" + std::to_string(n), "learner-" + std::to_string(n / 5)));
     const Json workflow = Json::array({Json{{"workflow_key", "remote:r-1"}, {"status", "assigned"}},
                                        Json{{"workflow_key", "local:7"}, {"status", "removed"}}});
@@ -157,7 +157,11 @@ TEST(ReportCardStore, TheFirstUseMovesEverySectionOutOfThePreferencesFile) {
     const ReportCardCache centre(sections, kSyncScope, kCentre);
     EXPECT_EQ(runTask(centre.rows(kReports)), reports);
 
-    EXPECT_EQ(rowsIn(file, centre.keyOf(kReports)), 1500);
+    EXPECT_EQ(rowsIn(file, centre.keyOf(kReports)), 2500);
+    QList<QByteArray> texts;
+    for (const Json& r : reports)
+        texts.append(json::dump(r));
+    EXPECT_EQ(unpackedRows(runTask(centre.packedRows(kReports))), texts) << "a page at a time";
     EXPECT_EQ(rowsIn(file, ReportCardCache(sections, otherScope, kCentre).keyOf(kReports)), 3);
     for (const auto& [key, value] : written)
         EXPECT_EQ(runTask(sections->value(key)), value) << key.toStdString();

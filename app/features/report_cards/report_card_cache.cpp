@@ -84,23 +84,24 @@ QCoro::Task<std::optional<Json>> ReportCardCache::read(QString section) const {
 
 QCoro::Task<QList<Json>> ReportCardCache::rows(QString section) const {
     auto reading = read(std::move(section));
-    const std::optional<Json> value = co_await std::move(reading);
-    co_return objectRows(value);
+    std::optional<Json> value = co_await std::move(reading);
+    QList<Json> rows = objectRows(std::move(value));
+    co_return rows;
 }
 
-QCoro::Task<QList<QByteArray>> ReportCardCache::rowTexts(QString section) const {
-    QList<QByteArray> texts;
+QCoro::Task<PackedRows> ReportCardCache::packedRows(QString section) const {
+    PackedRows packed;
     if (!syncScope_ || !store_)
-        co_return texts;
+        co_return packed;
     const std::shared_ptr<SectionStore> store = store_;
     try {
-        auto reading = store->rowTexts(keyOf(section));
-        texts = co_await std::move(reading);
+        auto reading = store->packedRows(keyOf(section));
+        packed = co_await std::move(reading);
     } catch (...) {
         debugLog(QStringLiteral("[report-cards] cache not read: ") +
                  logErrorText(std::current_exception()));
     }
-    co_return texts;
+    co_return packed;
 }
 
 QCoro::Task<void> ReportCardCache::write(QString section, Json value) const {

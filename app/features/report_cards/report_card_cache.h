@@ -73,8 +73,9 @@ public:
     QCoro::Task<std::optional<Json>> read(QString section) const;
     // The object elements of a stored list, in order; empty otherwise.
     QCoro::Task<QList<Json>> rows(QString section) const;
-    // The elements of a stored list as their JSON text, unparsed; empty otherwise.
-    QCoro::Task<QList<QByteArray>> rowTexts(QString section) const;
+    // The elements of a stored list packed, unparsed (unpackedRows); empty otherwise or on any
+    // failure.
+    QCoro::Task<PackedRows> packedRows(QString section) const;
     // Failures are ignored; nothing is written without a sync scope.
     QCoro::Task<void> write(QString section, Json value) const;
     // Reads the rows, changes them and writes them back, after every earlier write of the key

@@ -2,17 +2,19 @@
 
 #include "app/core/preferences.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace tessaly::report_cards {
 
-QList<Json> objectRows(const std::optional<Json>& value) {
+QList<Json> objectRows(std::optional<Json> value) {
     QList<Json> out;
     if (value && value->is_array()) {
         out.reserve(qsizetype(value->size()));
-        for (const Json& item : *value) {
+        for (Json& item : *value) {
             if (item.is_object())
-                out.append(item);
+                out.append(std::move(item));
         }
     }
     return out;
@@ -32,22 +34,51 @@ QList<Json> replacedRows(QList<Json> rows, const Json& id, const SectionStore::S
     return kept;
 }
 
-QCoro::Task<QList<QByteArray>> SectionStore::rowTexts(QString key) {
+QList<QByteArray> unpackedRows(const PackedRows& rows) {
+    struct Element {
+        qint64 position;
+        QByteArray text;
+    };
+    std::vector<Element> elements;
+    bool ordered = true;
+    if (!rows.text.isEmpty()) {
+        for (const QByteArray& part : rows.text.split('\x1e')) {
+            const qsizetype blank = part.indexOf(' ');
+            const qint64 position = part.left(blank).toLongLong();
+            ordered = ordered && (elements.empty() || elements.back().position < position);
+            elements.push_back({position, part.mid(blank + 1)});
+        }
+    }
+    if (!ordered)
+        std::stable_sort(elements.begin(), elements.end(), [](const Element& a, const Element& b) {
+            return a.position < b.position;
+        });
+    QList<QByteArray> out;
+    out.reserve(qsizetype(elements.size()));
+    for (Element& e : elements)
+        out.append(std::move(e.text));
+    return out;
+}
+
+QCoro::Task<PackedRows> SectionStore::packedRows(QString key) {
     auto reading = value(std::move(key));
     const std::optional<Json> stored = co_await std::move(reading);
-    QList<QByteArray> out;
+    PackedRows packed;
     if (stored && stored->is_array()) {
-        out.reserve(qsizetype(stored->size()));
-        for (const Json& item : *stored)
-            out.append(json::dump(item));
+        qint64 position = 0;
+        for (const Json& item : *stored) {
+            if (position)
+                packed.text += '\x1e';
+            packed.text += QByteArray::number(position++) + ' ' + json::dump(item);
+        }
     }
-    co_return out;
+    co_return packed;
 }
 
 QCoro::Task<void> SectionStore::change(QString key, Change change) {
     auto reading = value(key);
-    const std::optional<Json> stored = co_await std::move(reading);
-    const QList<Json> changed = change(objectRows(stored));
+    std::optional<Json> stored = co_await std::move(reading);
+    const QList<Json> changed = change(objectRows(std::move(stored)));
     Json list = Json::array();
     for (const Json& row : changed)
         list.push_back(row);

@@ -19,6 +19,16 @@ namespace tessaly::report_cards {
 // What every key of the report card cache begins with.
 inline constexpr char kSectionKeyPrefix[] = "report_card_v1:";
 
+// The elements of a list as one text: each its position, a blank and its compact JSON, joined
+// by the record separator (0x1E), which compact JSON never holds; in no particular order. One
+// value is far cheaper for the database's thread to read than a row per element.
+struct PackedRows {
+    QByteArray text;
+};
+// The elements in their list's order, each as compact JSON text. Touches nothing else: any
+// thread may run it.
+QList<QByteArray> unpackedRows(const PackedRows& rows);
+
 // Where the report card cache keeps its sections: one JSON value under each of the cache's keys,
 // most of them lists of objects. Failures propagate; the cache decides what they mean.
 class SectionStore {
@@ -34,9 +44,10 @@ public:
     // Stores the value in place of the key's.
     virtual QCoro::Task<void> store(QString key, Json value) = 0;
 
-    // The elements of the list under the key as compact JSON text, in order; empty when the key
-    // holds no list. What the caller parses itself, away from the GUI thread if it likes.
-    virtual QCoro::Task<QList<QByteArray>> rowTexts(QString key);
+    // The elements of the list under the key, packed; empty when the key holds no list. What
+    // the caller unpacks and parses itself, away from the GUI thread if it likes. A long list
+    // may be read over several turns of the event loop.
+    virtual QCoro::Task<PackedRows> packedRows(QString key);
     // The key's object rows (none when it holds no list) handed to the change, and what it
     // answers stored as the key's list, in one step.
     virtual QCoro::Task<void> change(QString key, Change change);
@@ -51,7 +62,7 @@ public:
 std::shared_ptr<SectionStore> preferencesSections(Preferences* preferences);
 
 // What change and replaceRow do to a list, for stores that hold it whole.
-QList<Json> objectRows(const std::optional<Json>& value);
+QList<Json> objectRows(std::optional<Json> value);
 QList<Json> replacedRows(QList<Json> rows, const Json& id, const SectionStore::SameRow& same,
                          const std::optional<Json>& row);
 

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
+#include "app/core/next_turn.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
@@ -152,8 +153,8 @@ std::optional<Json> readValue(const db::ReadTx& tx, const QString& key) {
 void changeRows(const db::WriteTx& tx, const QString& key, const SectionStore::Change& change) {
     const std::optional<Section> section = sectionOf(tx, key);
     if (!section || !section->list || section->loose) {
-        const std::optional<Json> before = section ? readValue(tx, key) : std::nullopt;
-        putList(tx, key, change(objectRows(before)));
+        std::optional<Json> before = section ? readValue(tx, key) : std::nullopt;
+        putList(tx, key, change(objectRows(std::move(before))));
         return;
     }
     const QList<StoredRow> stored = listRows(tx, key);
@@ -184,8 +185,8 @@ void replaceOne(const db::WriteTx& tx, const QString& key, const Json& id,
                 const SectionStore::SameRow& same, const std::optional<Json>& row) {
     const std::optional<Section> section = sectionOf(tx, key);
     if (!section || !section->list || section->loose) {
-        const std::optional<Json> before = section ? readValue(tx, key) : std::nullopt;
-        putList(tx, key, replacedRows(objectRows(before), id, same, row));
+        std::optional<Json> before = section ? readValue(tx, key) : std::nullopt;
+        putList(tx, key, replacedRows(objectRows(std::move(before)), id, same, row));
         return;
     }
     const db::SqlRows candidates =
@@ -208,6 +209,34 @@ void replaceOne(const db::WriteTx& tx, const QString& key, const Json& id,
                        {key})
             .toLongLong();
     insertRows(tx, key, next, {*row});
+}
+
+constexpr int kPackedPageRows = 2000;
+
+struct PackedPage {
+    QByteArray text;
+    qint64 last = 0;
+    int count = 0;
+};
+
+// SQLite joins the rows itself: one value per page of the list.
+PackedPage packedPage(const db::ReadTx& tx, const QString& key, qint64 after, bool first) {
+    if (first) {
+        const std::optional<Section> section = sectionOf(tx, key);
+        if (!section || !section->list)
+            return {};
+    }
+    const db::SqlRows rows = tx.select(
+        QStringLiteral("SELECT CAST(group_concat(position || ' ' || body, char(30)) AS BLOB) AS "
+                       "packed, MAX(position) AS last, COUNT(*) AS count FROM (SELECT position, "
+                       "body FROM report_card_section_rows WHERE section_key = ? AND position > ? "
+                       "ORDER BY position LIMIT ?)"),
+        {key, after, kPackedPageRows});
+    PackedPage page;
+    page.text = rows.first().value(QStringLiteral("packed")).toByteArray();
+    page.last = rows.first().value(QStringLiteral("last")).toLongLong();
+    page.count = rows.first().value(QStringLiteral("count")).toInt();
+    return page;
 }
 
 // What the preferences store holds under the cache's keys, as text.
@@ -253,25 +282,29 @@ public:
         co_await std::move(writing);
     }
 
-    QCoro::Task<QList<QByteArray>> rowTexts(QString key) override {
+    QCoro::Task<PackedRows> packedRows(QString key) override {
         const auto self = shared_from_this();
         auto opening = ready();
         co_await std::move(opening);
-        auto reading = database_.read([&key](db::ReadTx& tx) {
-            QList<QByteArray> out;
-            const std::optional<Section> section = sectionOf(tx, key);
-            if (!section || !section->list)
-                return out;
-            const db::SqlRows rows = tx.select(
-                QStringLiteral("SELECT CAST(body AS BLOB) AS body FROM report_card_section_rows "
-                               "WHERE section_key = ? ORDER BY position"),
-                {key});
-            out.reserve(rows.size());
-            for (const db::SqlRow& r : rows)
-                out.append(r.first().toByteArray());
-            return out;
-        });
-        co_return co_await std::move(reading);
+        PackedRows packed;
+        qint64 after = -1;
+        for (bool first = true;; first = false) {
+            // A long list a page at a time, each on a turn of its own, so no read holds a frame.
+            if (!first)
+                co_await async::NextTurn{};
+            auto reading =
+                database_.read([&](db::ReadTx& tx) { return packedPage(tx, key, after, first); });
+            const PackedPage page = co_await std::move(reading);
+            if (!page.text.isEmpty()) {
+                if (!packed.text.isEmpty())
+                    packed.text += '\x1e';
+                packed.text += page.text;
+            }
+            after = page.last;
+            if (page.count < kPackedPageRows)
+                break;
+        }
+        co_return packed;
     }
 
     QCoro::Task<void> change(QString key, Change change) override {

@@ -23,7 +23,7 @@ namespace device_merge {
 using institution::CatchupRows;
 
 // Rows per read: a page stays a few milliseconds of the GUI thread.
-constexpr int kPageRows = 2000;
+constexpr int kPageRows = 1000;
 // A list this small merges in a few milliseconds: at once, without the way to the pool and back.
 constexpr qsizetype kMergedHere = 500;
 
@@ -79,7 +79,8 @@ LocalPage readPage(const db::ReadTx& tx, const QString& sql, const QString& cent
     return page;
 }
 
-CatchupRows savedRows(const QList<QByteArray>& texts) {
+CatchupRows savedRows(const report_cards::PackedRows& packed) {
+    const QList<QByteArray> texts = report_cards::unpackedRows(packed);
     CatchupRows out;
     out.reserve(texts.size());
     for (const QByteArray& text : texts) {
@@ -206,7 +207,7 @@ QCoro::Task<CatchupMergeSources> readCatchupMergeSources(report_cards::ReportCar
                                                          db::DBHelper* database, QString centreId) {
     CatchupMergeSources sources;
     sources.centreId = centreId;
-    auto savedRead = cache.rowTexts(institution::catchup::kWorkflowSection);
+    auto savedRead = cache.packedRows(institution::catchup::kWorkflowSection);
     sources.saved = co_await std::move(savedRead);
     try {
         QString sql;
@@ -247,23 +248,32 @@ QCoro::Task<CatchupMergeSources> readCatchupMergeSources(report_cards::ReportCar
     co_return sources;
 }
 
+void takeLocalRows(CatchupMergeSources& into, const CatchupMergeSources& from) {
+    into.columns = from.columns;
+    into.localPages = from.localPages;
+    into.localCount = from.localCount;
+    into.localRows = from.localRows;
+    into.localFailed = from.localFailed;
+}
+
 CatchupMerge mergeCatchupSources(CatchupMergeSources sources) {
     CatchupMerge merge;
     const institution::CatchupRows saved = device_merge::savedRows(sources.saved);
-    merge.local = device_merge::localRows(sources);
+    const institution::CatchupRows local = device_merge::localRows(sources);
     institution::CatchupRows remote;
     for (Json& row : sources.remote) {
         if (institution::catchupBelongsToCentre(row, sources.centreId))
             remote.append(std::move(row));
     }
-    merge.rows = institution::reconcileCatchupWorkflow(merge.local, saved, remote);
+    merge.rows = institution::reconcileCatchupWorkflow(local, saved, remote);
     if (sources.joined)
-        merge.fixes = device_merge::fixesOf(merge.local, merge.rows);
+        merge.fixes = device_merge::fixesOf(local, merge.rows);
     return merge;
 }
 
 QCoro::Task<CatchupMerge> mergeCatchupSourcesAway(CatchupMergeSources sources) {
-    if (sources.saved.size() + sources.localCount + sources.localRows.size() +
+    // The packed list's text runs a few hundred bytes a row.
+    if (sources.saved.text.size() / 256 + sources.localCount + sources.localRows.size() +
             sources.remote.size() <=
         device_merge::kMergedHere) {
         CatchupMerge merge = mergeCatchupSources(std::move(sources));

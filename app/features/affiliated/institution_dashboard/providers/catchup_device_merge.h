@@ -22,7 +22,7 @@ namespace tessaly::screens {
 // thread.
 struct CatchupMergeSources {
     QString centreId;
-    QList<QByteArray> saved;
+    report_cards::PackedRows saved;
     // The table's columns in name order, and per page a JSON array of rows, each the array of
     // those columns' values.
     QStringList columns;
@@ -47,12 +47,13 @@ struct CatchupLocalFix {
 };
 
 struct CatchupMerge {
-    // The centre's local rows as the table orders them (day, slot, id).
-    institution::CatchupRows local;
     institution::CatchupRows rows;
     // Only when joined: what the local rows take over from the joined list, in its order.
     QList<CatchupLocalFix> fixes;
 };
+
+// Gives the local rows of one read to another (one whose local read failed).
+void takeLocalRows(CatchupMergeSources& into, const CatchupMergeSources& from);
 
 // The saved list and the centre's local rows, read on the database's thread. Each page is a
 // read of its own and the next waits for a later turn of the event loop, so no step holds a

@@ -128,9 +128,11 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
         // The reads stay on this thread, a page at a time; the merge goes to the pool.
         auto reading = readCatchupMergeSources(cache, e.deps.database, centre);
         CatchupMergeSources device = co_await std::move(reading);
+        // Kept for a later read of the local rows that fails.
+        CatchupMergeSources local;
+        takeLocalRows(local, device);
         auto merging = mergeCatchupSourcesAway(std::move(device));
         CatchupMerge first = co_await std::move(merging);
-        const CatchupRows local = std::move(first.local);
         e.rows = std::move(first.rows);
         if (e.current()) {
             if (!quiet) {
@@ -151,7 +153,7 @@ async::OwnedTask refresh(CatchupWorkflowEntry& e, bool quiet) {
                 auto again = readCatchupMergeSources(cache, e.deps.database, centre);
                 CatchupMergeSources fresh = co_await std::move(again);
                 if (fresh.localFailed)
-                    fresh.localRows = local;
+                    takeLocalRows(fresh, local);
                 fresh.joined = true;
                 fresh.remote = fetched.value;
                 auto joining = mergeCatchupSourcesAway(std::move(fresh));

@@ -101,8 +101,7 @@ struct EarlierCentre {
     explicit EarlierCentre(int count) { bench::run(cache.writeRows(kReports, records(count))); }
 };
 
-void BM_InstitutionSavedStep(benchmark::State& state) {
-    Centre centre(int(state.range(0)));
+template <class C> void readSavedSteps(benchmark::State& state, C& centre) {
     for (auto _ : state) {
         const QList<Json> rows = bench::run(centre.cache.rows(kReports));
         ReportCardListResult saved = savedListOf(rows);
@@ -110,7 +109,21 @@ void BM_InstitutionSavedStep(benchmark::State& state) {
     }
     state.counters["records"] = double(state.range(0));
 }
+
+void BM_InstitutionSavedStep(benchmark::State& state) {
+    Centre centre(int(state.range(0)));
+    readSavedSteps(state, centre);
+}
 BENCHMARK(BM_InstitutionSavedStep)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_InstitutionSavedStepInPreferences(benchmark::State& state) {
+    EarlierCentre centre(int(state.range(0)));
+    readSavedSteps(state, centre);
+}
+BENCHMARK(BM_InstitutionSavedStepInPreferences)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 template <class C> void rememberChanges(benchmark::State& state, C& centre) {
     int n = 0;

@@ -20,8 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <string>
 
 using namespace tessaly;
 using namespace tessaly::report_cards;
@@ -156,6 +160,26 @@ struct WorkspaceWorld {
     }
 };
 
+// The cards the page shows, by their object names.
+QStringList shownCards(const ReportManagementWorkspace& w) {
+    QStringList names;
+    for (const QFrame* card : w.findChildren<QFrame*>(QRegularExpression("^workspace-card-")))
+        if (card->isVisible())
+            names.append(card->objectName());
+    return names;
+}
+
+// What a timed page must show: every record listed, staff access, a full page of cards.
+std::optional<std::string> pageFault(const ReportManagementWorkspace& w) {
+    if (w.state()->loading())
+        return "the list did not load";
+    if (w.state()->savedReports().size() != kRecords || !w.state()->staffAccess())
+        return "the list came back without its records or staff access";
+    if (shownCards(w).size() != ReportWorkspace::kPageSize)
+        return "the page does not show 25 cards";
+    return std::nullopt;
+}
+
 // Built, loaded and its first page of 25 cards painted.
 void BM_WorkspaceFirstPage(benchmark::State& state) {
     WorkspaceWorld world;
@@ -167,6 +191,10 @@ void BM_WorkspaceFirstPage(benchmark::State& state) {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w->grab());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (const auto fault = pageFault(*w)) {
+            state.SkipWithError(fault->c_str());
+            break;
+        }
         w.reset();
         QCoreApplication::processEvents();
     }
@@ -180,6 +208,12 @@ void BM_WorkspaceNextPage(benchmark::State& state) {
     WorkspaceWorld world;
     std::unique_ptr<ReportManagementWorkspace> w(world.open());
     benchPumpUntil([&] { return !w->state()->loading(); });
+    QCoreApplication::processEvents();
+    if (const auto fault = pageFault(*w)) {
+        state.SkipWithError(fault->c_str());
+        return;
+    }
+    const QStringList first = shownCards(*w);
     int page = 0;
     for (auto _ : state) {
         page = page == 0 ? 1 : 0;
@@ -187,6 +221,10 @@ void BM_WorkspaceNextPage(benchmark::State& state) {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w->grab());
     }
+    // The last change showed the page it asked for.
+    const QStringList shown = shownCards(*w);
+    if (shown.size() != ReportWorkspace::kPageSize || (shown == first) != (page == 0))
+        state.SkipWithError("the page change did not show the other page's cards");
 }
 BENCHMARK(BM_WorkspaceNextPage)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,10 @@
 #include "app/features/report_cards/report_card_record.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace tessaly::report_cards {
 
@@ -55,18 +59,6 @@ namespace {
 
 using namespace record_json;
 
-const Json& at(const Json& object, const char* key) {
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-// The first key whose value is not null.
-const Json& first(const Json& object, const char* key, const char* alias) {
-    const Json& value = at(object, key);
-    return value.is_null() ? at(object, alias) : value;
-}
-
 QString text(const Json& value) {
     return looseText(value).value_or(QString());
 }
@@ -91,16 +83,6 @@ QMap<QString, QString> stringMap(const Json& value) {
         out.insert(QString::fromStdString(key),
                    entry.is_null() ? QStringLiteral("null") : text(entry));
     return out;
-}
-
-std::optional<QString> strictText(const Json& object, const char* key, const QString& id) {
-    const Json& value = at(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw ReportCardFormatError(QStringLiteral("Report card ") + id + QStringLiteral(": ") +
-                                    QLatin1String(key) + QStringLiteral(" is not text"));
-    return QString::fromStdString(value.get<std::string>());
 }
 
 bool strictTrue(const Json& value) {
@@ -136,44 +118,165 @@ bool present(const std::optional<QString>& value) {
 
 } // namespace
 
+namespace record_members {
+
+// The members fromJson reads, found in one pass over the object: a lookup by name walks the
+// object's members each time, and a list of thousands of records reads each of them 36 times.
+enum class RecordKey : std::uint8_t {
+    id,
+    tenantId,
+    centreId,
+    studentId,
+    studentSlug,
+    studentName,
+    studentSlugSnake,
+    parentUserIds,
+    guardianIds,
+    title,
+    term,
+    year,
+    reportType,
+    fileName,
+    contentType,
+    storagePath,
+    byteSize,
+    createdAt,
+    updatedAt,
+    uploadedAt,
+    createdBy,
+    visibleToParents,
+    status,
+    source,
+    sourceEvaluationSlug,
+    sharedAt,
+    shareVersion,
+    isUnread,
+    reviewManaged,
+    contentRevision,
+    approvedRevision,
+    fileRevision,
+    approvedBy,
+    sourceSessionId,
+    reviewFields,
+    count
+};
+
+std::optional<RecordKey> recordKey(const std::string& name) {
+    static const std::unordered_map<std::string_view, RecordKey> keys{
+        {"id", RecordKey::id},
+        {"tenantId", RecordKey::tenantId},
+        {"centreId", RecordKey::centreId},
+        {"studentId", RecordKey::studentId},
+        {"studentSlug", RecordKey::studentSlug},
+        {"studentName", RecordKey::studentName},
+        {"student_slug", RecordKey::studentSlugSnake},
+        {"parentUserIds", RecordKey::parentUserIds},
+        {"guardianIds", RecordKey::guardianIds},
+        {"title", RecordKey::title},
+        {"term", RecordKey::term},
+        {"year", RecordKey::year},
+        {"reportType", RecordKey::reportType},
+        {"fileName", RecordKey::fileName},
+        {"contentType", RecordKey::contentType},
+        {"storagePath", RecordKey::storagePath},
+        {"byteSize", RecordKey::byteSize},
+        {"createdAt", RecordKey::createdAt},
+        {"updatedAt", RecordKey::updatedAt},
+        {"uploadedAt", RecordKey::uploadedAt},
+        {"createdBy", RecordKey::createdBy},
+        {"visibleToParents", RecordKey::visibleToParents},
+        {"status", RecordKey::status},
+        {"source", RecordKey::source},
+        {"sourceEvaluationSlug", RecordKey::sourceEvaluationSlug},
+        {"sharedAt", RecordKey::sharedAt},
+        {"shareVersion", RecordKey::shareVersion},
+        {"isUnread", RecordKey::isUnread},
+        {"reviewManaged", RecordKey::reviewManaged},
+        {"contentRevision", RecordKey::contentRevision},
+        {"approvedRevision", RecordKey::approvedRevision},
+        {"fileRevision", RecordKey::fileRevision},
+        {"approvedBy", RecordKey::approvedBy},
+        {"sourceSessionId", RecordKey::sourceSessionId},
+        {"reviewFields", RecordKey::reviewFields}};
+    const auto found = keys.find(std::string_view(name));
+    return found == keys.end() ? std::nullopt : std::optional<RecordKey>(found->second);
+}
+
+// The record's members by key; a missing one reads as null.
+class RecordMembers {
+public:
+    explicit RecordMembers(const Json& object) {
+        members_.fill(nullptr);
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (const std::optional<RecordKey> key = recordKey(it.key());
+                key && !members_[std::size_t(*key)])
+                members_[std::size_t(*key)] = &*it;
+    }
+    const Json& operator[](RecordKey key) const {
+        static const Json none;
+        const Json* member = members_[std::size_t(key)];
+        return member ? *member : none;
+    }
+    // The first of the two that is not null.
+    const Json& first(RecordKey key, RecordKey alias) const {
+        const Json& value = (*this)[key];
+        return value.is_null() ? (*this)[alias] : value;
+    }
+    std::optional<QString> strictText(RecordKey key, const char* name, const QString& id) const {
+        const Json& value = (*this)[key];
+        if (value.is_null())
+            return std::nullopt;
+        if (!value.is_string())
+            throw ReportCardFormatError(QStringLiteral("Report card ") + id + QStringLiteral(": ") +
+                                        QLatin1String(name) + QStringLiteral(" is not text"));
+        return QString::fromStdString(value.get<std::string>());
+    }
+
+private:
+    std::array<const Json*, std::size_t(RecordKey::count)> members_;
+};
+
+} // namespace record_members
+
 ReportCardRecord ReportCardRecord::fromJson(const Json& object) {
+    using record_members::RecordKey;
     static const Json empty = Json::object();
-    const Json& o = object.is_object() ? object : empty;
+    const record_members::RecordMembers o(object.is_object() ? object : empty);
     ReportCardRecord r;
-    r.id = text(at(o, "id"));
-    r.tenantId = looseText(at(o, "tenantId"));
-    r.centreId = looseText(at(o, "centreId"));
-    r.studentId = text(first(o, "studentId", "studentSlug"));
-    r.studentSlug = text(first(o, "studentSlug", "studentId"));
-    r.studentName = text(first(o, "studentName", "student_slug"));
-    r.parentUserIds = stringList(at(o, "parentUserIds"));
-    r.guardianIds = stringList(at(o, "guardianIds"));
-    r.title = text(at(o, "title"));
-    r.term = looseText(at(o, "term"));
-    r.year = looseInteger(at(o, "year"));
-    r.reportType = text(at(o, "reportType"));
-    r.fileName = looseText(at(o, "fileName"));
-    r.contentType = looseText(at(o, "contentType"));
-    r.storagePath = looseText(at(o, "storagePath"));
-    r.byteSize = looseInteger(at(o, "byteSize"));
-    r.createdAt = date(at(o, "createdAt"));
-    r.updatedAt = date(at(o, "updatedAt"));
-    r.uploadedAt = date(at(o, "uploadedAt"));
-    r.createdBy = looseText(at(o, "createdBy"));
-    r.visibleToParents = strictTrue(at(o, "visibleToParents"));
-    r.status = looseText(at(o, "status")).value_or(QStringLiteral("draft"));
-    r.source = looseText(at(o, "source"));
-    r.sourceEvaluationSlug = looseText(at(o, "sourceEvaluationSlug"));
-    r.sharedAt = date(at(o, "sharedAt"));
-    r.shareVersion = looseText(at(o, "shareVersion"));
-    r.isUnread = strictTrue(at(o, "isUnread"));
-    r.reviewManaged = strictTrue(at(o, "reviewManaged"));
-    r.contentRevision = looseInteger(at(o, "contentRevision")).value_or(0);
-    r.approvedRevision = looseInteger(at(o, "approvedRevision"));
-    r.fileRevision = looseInteger(at(o, "fileRevision"));
-    r.approvedBy = strictText(o, "approvedBy", r.id);
-    r.sourceSessionId = strictText(o, "sourceSessionId", r.id);
-    r.reviewFields = stringMap(at(o, "reviewFields"));
+    r.id = text(o[RecordKey::id]);
+    r.tenantId = looseText(o[RecordKey::tenantId]);
+    r.centreId = looseText(o[RecordKey::centreId]);
+    r.studentId = text(o.first(RecordKey::studentId, RecordKey::studentSlug));
+    r.studentSlug = text(o.first(RecordKey::studentSlug, RecordKey::studentId));
+    r.studentName = text(o.first(RecordKey::studentName, RecordKey::studentSlugSnake));
+    r.parentUserIds = stringList(o[RecordKey::parentUserIds]);
+    r.guardianIds = stringList(o[RecordKey::guardianIds]);
+    r.title = text(o[RecordKey::title]);
+    r.term = looseText(o[RecordKey::term]);
+    r.year = looseInteger(o[RecordKey::year]);
+    r.reportType = text(o[RecordKey::reportType]);
+    r.fileName = looseText(o[RecordKey::fileName]);
+    r.contentType = looseText(o[RecordKey::contentType]);
+    r.storagePath = looseText(o[RecordKey::storagePath]);
+    r.byteSize = looseInteger(o[RecordKey::byteSize]);
+    r.createdAt = date(o[RecordKey::createdAt]);
+    r.updatedAt = date(o[RecordKey::updatedAt]);
+    r.uploadedAt = date(o[RecordKey::uploadedAt]);
+    r.createdBy = looseText(o[RecordKey::createdBy]);
+    r.visibleToParents = strictTrue(o[RecordKey::visibleToParents]);
+    r.status = looseText(o[RecordKey::status]).value_or(QStringLiteral("draft"));
+    r.source = looseText(o[RecordKey::source]);
+    r.sourceEvaluationSlug = looseText(o[RecordKey::sourceEvaluationSlug]);
+    r.sharedAt = date(o[RecordKey::sharedAt]);
+    r.shareVersion = looseText(o[RecordKey::shareVersion]);
+    r.isUnread = strictTrue(o[RecordKey::isUnread]);
+    r.reviewManaged = strictTrue(o[RecordKey::reviewManaged]);
+    r.contentRevision = looseInteger(o[RecordKey::contentRevision]).value_or(0);
+    r.approvedRevision = looseInteger(o[RecordKey::approvedRevision]);
+    r.fileRevision = looseInteger(o[RecordKey::fileRevision]);
+    r.approvedBy = o.strictText(RecordKey::approvedBy, "approvedBy", r.id);
+    r.sourceSessionId = o.strictText(RecordKey::sourceSessionId, "sourceSessionId", r.id);
+    r.reviewFields = stringMap(o[RecordKey::reviewFields]);
     return r;
 }
 

@@ -729,6 +729,11 @@ LessonHistoryAction::LessonHistoryAction(QString studentSlug, std::optional<QStr
     connect(this, &QPushButton::clicked, this, &LessonHistoryAction::pressed);
 }
 
+void LessonHistoryAction::setStudent(QString studentSlug, std::optional<QString> studentName) {
+    slug_ = std::move(studentSlug);
+    name_ = std::move(studentName);
+}
+
 void LessonHistoryAction::pressed() {
     if (onPressed_) {
         onPressed_();

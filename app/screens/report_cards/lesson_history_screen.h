@@ -136,6 +136,9 @@ public:
     LessonHistoryAction(QString studentSlug, std::optional<QString> studentName, bool enabled,
                         std::function<void()> onPressed = {}, QWidget* parent = nullptr);
 
+    // The learner it opens from now on.
+    void setStudent(QString studentSlug, std::optional<QString> studentName);
+
 private:
     void pressed();
 

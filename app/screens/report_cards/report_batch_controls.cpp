@@ -181,6 +181,9 @@ ReportStatusButton::ReportStatusButton(ManagedReportType type, bool ready, bool 
 }
 
 void ReportStatusButton::setState(bool ready, bool enabled, bool busy) {
+    // Asked again with what it shows, it does nothing: the workspace refills its cards often.
+    if (ready == ready_ && busy == busy_ && enabled == !testAttribute(Qt::WA_ForceDisabled))
+        return;
     ready_ = ready;
     busy_ = busy;
     setEnabled(enabled);

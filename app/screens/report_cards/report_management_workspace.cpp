@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,15 +192,21 @@ ReportManagementWorkspace::ReportManagementWorkspace(Inputs inputs, QWidget* par
 
     bodyHolder_ = new QVBoxLayout;
     bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    bodyHolder_->setSpacing(8);
     column->addLayout(bodyHolder_);
+    cardsHost_ = new QWidget(surface_);
+    cardsLayout_ = new QVBoxLayout(cardsHost_);
+    cardsLayout_->setContentsMargins(0, 0, 0, 0);
+    cardsLayout_->setSpacing(8);
+    bodyHolder_->addWidget(cardsHost_);
 
+    // The surface's sheet goes on before the cards are made, so they are styled once.
+    applyLook();
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
         state_->setAfrikaans(copy.isAfrikaans());
         rebuild();
         rebuildSections();
     });
-    rebuild();
-    applyLook();
     state_->start();
 }
 
@@ -251,10 +258,12 @@ void ReportManagementWorkspace::refreshHeader() {
 
 void ReportManagementWorkspace::rebuild() {
     refreshHeader();
-    if (body_) {
-        body_->hide();
-        body_->deleteLater(); // a control of it may be calling in
-    }
+    for (QWidget* old : {body_.data(), pager_.data()})
+        if (old) {
+            old->hide();
+            old->deleteLater(); // a control of it may be calling in
+        }
+    pager_ = nullptr;
     auto* body = new QWidget(surface_);
     body_ = body;
     auto* v = new QVBoxLayout(body);
@@ -348,27 +357,52 @@ void ReportManagementWorkspace::rebuild() {
     const QList<ReportStudent> shown = s->shown();
     if (!s->loading() && shown.isEmpty())
         v->addWidget(workspaceLabel(t("noMatch"), QStringLiteral("workspace-no-match"), body));
-    for (const ReportStudent& learner : s->pageLearners())
-        v->addWidget(card(learner, body));
+    // Nothing above the cards takes no room, not even the spacing.
+    if (v->count() == 0)
+        body->hide();
+    bodyHolder_->insertWidget(0, body);
+    rebuildCards();
     if (shown.size() > ReportWorkspace::kPageSize) {
-        auto* pager = new QHBoxLayout;
-        auto* previous = workspaceButton(t("previous"), "workspace-previous", body);
+        auto* holder = new QWidget(surface_);
+        pager_ = holder;
+        auto* pager = new QHBoxLayout(holder);
+        pager->setContentsMargins(0, 0, 0, 0);
+        auto* previous = workspaceButton(t("previous"), "workspace-previous", holder);
         previous->setEnabled(s->page() > 0);
         connect(previous, &QPushButton::clicked, s, [s] { s->setPage(s->page() - 1); });
         pager->addWidget(previous);
         pager->addWidget(workspaceLabel(
             t("pageOf").arg(QString::number(s->page() + 1), QString::number(s->pageCount())),
-            QStringLiteral("workspace-page"), body));
-        auto* next = workspaceButton(t("next"), "workspace-next", body);
+            QStringLiteral("workspace-page"), holder));
+        auto* next = workspaceButton(t("next"), "workspace-next", holder);
         next->setEnabled(qsizetype(s->page()) * ReportWorkspace::kPageSize +
                              ReportWorkspace::kPageSize <
                          shown.size());
         connect(next, &QPushButton::clicked, s, [s] { s->setPage(s->page() + 1); });
         pager->addWidget(next);
         pager->addStretch(1);
-        v->addLayout(pager);
+        bodyHolder_->addWidget(holder);
     }
-    bodyHolder_->addWidget(body);
+}
+
+void ReportManagementWorkspace::rebuildCards() {
+    const QList<ReportStudent> page = state_->pageLearners();
+    while (cards_.size() > page.size()) {
+        const std::shared_ptr<Card> gone = cards_.takeLast();
+        gone->frame->hide();
+        cardsLayout_->removeWidget(gone->frame);
+        gone->frame->deleteLater();
+    }
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (i < cards_.size()) {
+            fillCard(*cards_[i], page[i]);
+            continue;
+        }
+        cards_.append(makeCard(page[i]));
+        cardsLayout_->addWidget(cards_.last()->frame);
+    }
+    if (cardsHost_->isHidden() != page.isEmpty())
+        cardsHost_->setVisible(!page.isEmpty());
 }
 
 void ReportManagementWorkspace::rebuildSections() {
@@ -420,75 +454,106 @@ void ReportManagementWorkspace::rebuildSections() {
     sectionsHolder_->addWidget(sections);
 }
 
-QWidget* ReportManagementWorkspace::card(const ReportStudent& learner, QWidget* parent) {
+std::shared_ptr<ReportManagementWorkspace::Card>
+ReportManagementWorkspace::makeCard(const ReportStudent& learner) {
     ReportWorkspace* s = state_;
-    const bool running = s->running();
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("workspace-card-") + learner.slug());
+    // Held by the list and by its widgets' handlers, so a press queued before it went is safe.
+    auto card = std::make_shared<Card>();
+    card->learner = learner;
+    auto* frame = new QFrame(cardsHost_);
+    card->frame = frame;
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setProperty("workspaceCard", true);
     auto* v = new QVBoxLayout(frame);
     auto* top = new QHBoxLayout;
-    auto* box = new QCheckBox(frame);
-    box->setObjectName(QStringLiteral("workspace-select-") + learner.slug());
-    box->setChecked(s->selected().contains(learner.slug()));
-    box->setEnabled(s->staffAccess() && !running);
-    const QString slug = learner.slug();
-    connect(box, &QCheckBox::toggled, s, [s, slug](bool on) { s->setSelected(slug, on); });
-    top->addWidget(box);
-    const QString trimmed = learner.name().trimmed();
-    auto* badge =
-        new QLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), frame);
-    badge->setObjectName(QStringLiteral("workspace-badge"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(32, 32);
-    badge->setStyleSheet(QStringLiteral("border-radius:16px;background:palette(midlight);"));
-    top->addWidget(badge);
-    auto* name = new QLabel(learner.name(), frame);
-    ui::setTextSize(name, 14);
-    top->addWidget(name, 1);
+    card->box = new QCheckBox(frame);
+    // A press acts for the learner the card shows at the time.
+    connect(card->box, &QCheckBox::toggled, s,
+            [s, card](bool on) { s->setSelected(card->learner.slug(), on); });
+    top->addWidget(card->box);
+    card->badge = new QLabel(frame);
+    card->badge->setObjectName(QStringLiteral("workspace-badge"));
+    card->badge->setAlignment(Qt::AlignCenter);
+    card->badge->setFixedSize(32, 32);
+    card->badge->setStyleSheet(QStringLiteral("border-radius:16px;background:palette(midlight);"));
+    top->addWidget(card->badge);
+    card->name = new QLabel(frame);
+    ui::setTextSize(card->name, 14);
+    top->addWidget(card->name, 1);
     v->addLayout(top);
 
-    const bool evaluationReady = s->ready(learner, ManagedReportType::evaluation);
-    auto* line = new QLabel((s->selection(learner) && evaluationReady ? QStringLiteral("\u2714 ")
-                                                                      : QStringLiteral("\u2139 ")) +
-                                s->evaluationLine(learner),
-                            frame);
-    line->setObjectName(QStringLiteral("selected-evaluation-") + learner.slug());
-    line->setWordWrap(true);
-    v->addWidget(line);
+    card->line = new QLabel(frame);
+    card->line->setWordWrap(true);
+    v->addWidget(card->line);
 
     auto* buttons = new QHBoxLayout;
-    const bool openable = s->staffAccess() && !running && !s->learnerInFlight(learner);
+    const bool openable = s->staffAccess() && !s->running() && !s->learnerInFlight(learner);
     for (ManagedReportType type : managedReportTypes()) {
-        const ReportStudent who = learner;
         auto* button = new ReportStatusButton(
             type, s->ready(learner, type), openable, s->busy(learner, type),
-            [s, who, type] { s->open(who, type); }, frame);
-        button->setObjectName(QStringLiteral("report-status-") + learner.slug() + u'-' +
-                              wireValue(type));
+            [s, card, type] { s->open(card->learner, type); }, frame);
+        card->statuses.append(button);
         buttons->addWidget(button);
     }
     v->addLayout(buttons);
 
     auto* links = new QHBoxLayout;
-    auto* assessments = workspaceButton(t("assessments"), "workspace-assessments", frame);
-    assessments->setEnabled(!running);
-    connect(assessments, &QPushButton::clicked, s,
-            [s, learner] { emit s->openAssessments(learner); });
-    links->addWidget(assessments);
-    auto* school = workspaceButton(t("school"), "workspace-school", frame);
-    school->setEnabled(!running);
-    connect(school, &QPushButton::clicked, this, [this, learner] { openSchoolReports(learner); });
-    links->addWidget(school);
-    auto* history = new LessonHistoryAction(
-        learner.slug(), learner.name(), !running, [s, learner] { emit s->openReportCard(learner); },
-        frame);
-    history->setObjectName(QStringLiteral("workspace-lesson-history"));
-    links->addWidget(history);
+    card->assessments = workspaceButton(t("assessments"), "workspace-assessments", frame);
+    connect(card->assessments, &QPushButton::clicked, s,
+            [s, card] { emit s->openAssessments(card->learner); });
+    links->addWidget(card->assessments);
+    card->school = workspaceButton(t("school"), "workspace-school", frame);
+    connect(card->school, &QPushButton::clicked, this,
+            [this, card] { openSchoolReports(card->learner); });
+    links->addWidget(card->school);
+    card->history = new LessonHistoryAction(
+        learner.slug(), learner.name(), !s->running(),
+        [s, card] { emit s->openReportCard(card->learner); }, frame);
+    card->history->setObjectName(QStringLiteral("workspace-lesson-history"));
+    links->addWidget(card->history);
     links->addStretch(1);
     v->addLayout(links);
-    return frame;
+    fillCard(*card, learner);
+    return card;
+}
+
+void ReportManagementWorkspace::fillCard(Card& card, const ReportStudent& learner) {
+    ReportWorkspace* s = state_;
+    const bool running = s->running();
+    const QString& slug = learner.slug();
+    card.learner = learner;
+    const auto setText = [](QLabel* label, const QString& text) {
+        if (label->text() != text)
+            label->setText(text);
+    };
+    card.frame->setObjectName(QStringLiteral("workspace-card-") + slug);
+    card.box->setObjectName(QStringLiteral("workspace-select-") + slug);
+    {
+        // The box shows the selection; only a press changes it.
+        const QSignalBlocker quiet(card.box);
+        card.box->setChecked(s->selected().contains(slug));
+    }
+    card.box->setEnabled(s->staffAccess() && !running);
+    const QString trimmed = learner.name().trimmed();
+    setText(card.badge, trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper());
+    setText(card.name, learner.name());
+
+    const bool evaluationReady = s->ready(learner, ManagedReportType::evaluation);
+    card.line->setObjectName(QStringLiteral("selected-evaluation-") + slug);
+    setText(card.line, (s->selection(learner) && evaluationReady ? QStringLiteral("\u2714 ")
+                                                                 : QStringLiteral("\u2139 ")) +
+                           s->evaluationLine(learner));
+
+    const bool openable = s->staffAccess() && !running && !s->learnerInFlight(learner);
+    for (ReportStatusButton* button : card.statuses) {
+        const ManagedReportType type = button->type();
+        button->setState(s->ready(learner, type), openable, s->busy(learner, type));
+        button->setObjectName(QStringLiteral("report-status-") + slug + u'-' + wireValue(type));
+    }
+    card.assessments->setEnabled(!running);
+    card.school->setEnabled(!running);
+    card.history->setStudent(slug, learner.name());
+    card.history->setEnabled(!running);
 }
 
 void ReportManagementWorkspace::openSchoolReports(const ReportStudent& learner) {

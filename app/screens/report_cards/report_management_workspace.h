@@ -8,14 +8,20 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tessaly::report_cards {
+
+class LessonHistoryAction;
+class ReportStatusButton;
 
 // The workspace's screen over its state: filters, the selection bar, the results card and the
 // learners' cards, 25 a page. Hooks left empty get the review dialog and the platform's print
@@ -50,10 +56,27 @@ protected:
 
 private:
     void applyLook();
+    // One learner's card at a place of the page, made once and filled again for each learner
+    // shown there.
+    struct Card {
+        ReportStudent learner;
+        QFrame* frame = nullptr;
+        QCheckBox* box = nullptr;
+        QLabel* badge = nullptr;
+        QLabel* name = nullptr;
+        QLabel* line = nullptr;
+        QList<ReportStatusButton*> statuses;
+        QPushButton* assessments = nullptr;
+        QPushButton* school = nullptr;
+        LessonHistoryAction* history = nullptr;
+    };
+
     void rebuild();
     void rebuildSections();
     void refreshHeader();
-    QWidget* card(const ReportStudent& learner, QWidget* parent);
+    void rebuildCards();
+    std::shared_ptr<Card> makeCard(const ReportStudent& learner);
+    void fillCard(Card& card, const ReportStudent& learner);
     void openSchoolReports(const ReportStudent& learner);
     QString t(const char* key) const;
 
@@ -75,7 +98,13 @@ private:
     QLineEdit* find_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QVBoxLayout* bodyHolder_ = nullptr;
+    // What is above the cards and the page controls below them are made again for each change;
+    // the cards stay and are filled again in place.
     QPointer<QWidget> body_;
+    QPointer<QWidget> pager_;
+    QWidget* cardsHost_ = nullptr;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    QList<std::shared_ptr<Card>> cards_;
 };
 
 // The platform's print dialog as the workspace prints: true once printed, false when nothing

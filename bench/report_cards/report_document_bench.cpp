@@ -129,18 +129,38 @@ void BM_ReadingReportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingReportPdf)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// The pages of a document as the writer writes them, one page object each.
+int pdfPageCount(const QByteArray& pdf) {
+    return int(pdf.count("/Type /Page\n"));
+}
+
 void BM_LessonHistoryPdf(benchmark::State& state) {
     const QList<LessonHistorySession> sessions =
         buildLessonHistory(historyRows(int(state.range(0))), QStringLiteral("thandi-dlamini"));
+    if (sessions.size() != state.range(0)) {
+        state.SkipWithError("the rows did not make one session each");
+        return;
+    }
     QByteArray last;
     for (auto _ : state) {
-        QByteArray pdf = buildLessonHistoryPdfNow(
-            QStringLiteral("Available recorded results"), QStringLiteral("All contexts"), sessions,
-            QStringLiteral("thandi-dlamini"), QStringLiteral("Thandi Dlamini"), options());
+        QByteArray pdf;
+        try {
+            pdf = buildLessonHistoryPdfNow(QStringLiteral("Available recorded results"),
+                                           QStringLiteral("All contexts"), sessions,
+                                           QStringLiteral("thandi-dlamini"),
+                                           QStringLiteral("Thandi Dlamini"), options());
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         benchmark::DoNotOptimize(pdf.data());
         last = std::move(pdf);
     }
+    // 200 sessions of four activities fill dozens of pages; a short file measured no document.
+    if (!state.error_occurred() && (!last.startsWith("%PDF") || pdfPageCount(last) < 10))
+        state.SkipWithError("the lesson history came out without its pages");
     keep("lesson_history.pdf", last);
+    state.counters["pages"] = double(pdfPageCount(last));
     const qint64 bytes = last.size();
     state.counters["sessions"] = double(sessions.size());
     state.counters["pdf_kb"] = double(bytes) / 1024.0;

@@ -81,10 +81,34 @@ struct PdfPages::Line {
     double ascent = 0;
 };
 
+namespace pdf_measures {
+
+// One text in one font at one width.
+struct Key {
+    QFont font;
+    QString text;
+    double width = 0;
+    bool operator==(const Key& other) const {
+        return width == other.width && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const Key& key, size_t seed = 0) {
+    return qHashMulti(seed, key.font, key.text, key.width);
+}
+
+} // namespace pdf_measures
+
+struct PdfMeasureCache {
+    QHash<pdf_measures::Key, QSizeF> sizes;
+    QHash<pdf_measures::Key, std::vector<PdfPages::Line>> lines;
+};
+
 PdfPages::PdfPages(const PdfPageSetup& setup, QPaintDevice* measure, QPainter* painter,
-                   int pageCount, double deviceScale)
+                   int pageCount, double deviceScale, std::shared_ptr<PdfMeasureCache> measures)
     : setup_(setup), measure_(measure), painter_(painter), pageCount_(pageCount),
-      scale_(deviceScale), pageSize_(pagePoints(setup.size, setup.orientation)) {
+      scale_(deviceScale), pageSize_(pagePoints(setup.size, setup.orientation)),
+      measures_(measures ? std::move(measures) : std::make_shared<PdfMeasureCache>()) {
     beginPage();
 }
 
@@ -170,25 +194,57 @@ void PdfPages::image(const QRectF& target, const QImage& picture) {
     painter_->drawImage(target, picture);
 }
 
+namespace {
+
+// A text drawn in device units, and the painter as it was afterwards. Only what a text changes is
+// put back, and only in the painter: a writer's engine is handed the whole state at once on each
+// save and restore, and writes it into the page every time.
+class PdfTextState {
+public:
+    explicit PdfTextState(QPainter& painter)
+        : painter_(painter), transform_(painter.worldTransform()), pen_(painter.pen()),
+          font_(painter.font()) {
+        painter_.resetTransform();
+    }
+    ~PdfTextState() {
+        painter_.setWorldTransform(transform_);
+        painter_.setPen(pen_);
+        painter_.setFont(font_);
+    }
+    PdfTextState(const PdfTextState&) = delete;
+    PdfTextState& operator=(const PdfTextState&) = delete;
+
+private:
+    QPainter& painter_;
+    QTransform transform_;
+    QPen pen_;
+    QFont font_;
+};
+
+} // namespace
+
 void PdfPages::text(const QRectF& box, const QFont& font, const QColor& colour,
                     const QString& value, int flags) {
     if (!painter_ || value.isEmpty())
         return;
     // Text is laid out in device units, so its metrics are those of the printed size.
     const QRectF device = painter_->worldTransform().mapRect(box);
-    painter_->save();
-    painter_->resetTransform();
+    const PdfTextState kept(*painter_);
     painter_->setFont(font);
     painter_->setPen(colour);
     painter_->drawText(device, flags, value);
-    painter_->restore();
 }
 
 QSizeF PdfPages::measure(const QFont& font, const QString& value, double width) const {
+    pdf_measures::Key key{font, value, width};
+    if (const auto kept = measures_->sizes.constFind(key); kept != measures_->sizes.cend())
+        return *kept;
     const QFontMetricsF metrics(font, measure_);
     const QRectF r = metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, value);
-    return QSizeF(r.width() / scale_, r.height() / scale_);
+    const QSizeF size(r.width() / scale_, r.height() / scale_);
+    measures_->sizes.insert(std::move(key), size);
+    return size;
 }
 
 double PdfPages::textWidth(const QFont& font, const QString& value) const {
@@ -200,6 +256,9 @@ double PdfPages::lineHeight(const QFont& font) const {
 }
 
 std::vector<PdfPages::Line> PdfPages::linesOf(const PdfText& t, double width) const {
+    pdf_measures::Key key{t.font, t.text, width};
+    if (const auto kept = measures_->lines.constFind(key); kept != measures_->lines.cend())
+        return *kept;
     std::vector<Line> lines;
     const QFontMetricsF metrics(t.font, measure_);
     for (const QString& part : t.text.split(QLatin1Char('\n'))) {
@@ -222,6 +281,7 @@ std::vector<PdfPages::Line> PdfPages::linesOf(const PdfText& t, double width) co
         }
         layout.endLayout();
     }
+    measures_->lines.insert(std::move(key), lines);
     return lines;
 }
 
@@ -234,12 +294,10 @@ void PdfPages::drawLine(const Line& l, const PdfText& t, double x, double width,
     else if (t.align & Qt::AlignRight)
         at = x + width - l.width;
     const QPointF device = painter_->worldTransform().map(QPointF(at, y + l.ascent));
-    painter_->save();
-    painter_->resetTransform();
+    const PdfTextState kept(*painter_);
     painter_->setFont(t.font);
     painter_->setPen(t.colour);
     painter_->drawText(device, l.text);
-    painter_->restore();
 }
 
 void PdfPages::paragraphs(const QList<PdfText>& texts, double x, double width) {
@@ -397,12 +455,14 @@ void setUpWriter(QPdfWriter& writer, const PdfPageSetup& setup) {
 QByteArray renderPdf(const PdfPageSetup& setup, const std::function<void(PdfPages&)>& body,
                      bool numberPages) {
     int pages = 0;
+    // The drawing run measures what the counting run did, on a writer of the same resolution.
+    const auto measures = std::make_shared<PdfMeasureCache>();
     if (numberPages) {
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         QPdfWriter measure(&sink);
         setUpWriter(measure, setup);
-        PdfPages counting(setup, &measure, nullptr, 0, measure.resolution() / 72.0);
+        PdfPages counting(setup, &measure, nullptr, 0, measure.resolution() / 72.0, measures);
         body(counting);
         pages = counting.page();
     }
@@ -417,7 +477,7 @@ QByteArray renderPdf(const PdfPageSetup& setup, const std::function<void(PdfPage
             throw DocumentError(QStringLiteral("The PDF writer could not start."));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(scale, scale);
-        PdfPages drawing(setup, &writer, &painter, pages, scale);
+        PdfPages drawing(setup, &writer, &painter, pages, scale, measures);
         body(drawing);
         if (!painter.end())
             throw DocumentError(QStringLiteral("The PDF writer could not finish."));

@@ -115,13 +115,18 @@ struct PdfTable {
     bool grid = true;
 };
 
+// What a document's texts measured, kept for the document: the run that counts the pages and
+// the run that draws them measure the same texts on devices of one resolution.
+struct PdfMeasureCache;
+
 // The pages of one document while its body is laid out, in points from the page's top left
 // corner. The body runs twice when the pages are numbered: once to count them (nothing is drawn,
 // painter() is null) and once to draw them with pageCount() known.
 class PdfPages {
 public:
+    // Pages sharing a cache measure on devices of the same resolution.
     PdfPages(const PdfPageSetup& setup, QPaintDevice* measure, QPainter* painter, int pageCount,
-             double deviceScale);
+             double deviceScale, std::shared_ptr<PdfMeasureCache> measures = nullptr);
     ~PdfPages();
     PdfPages(const PdfPages&) = delete;
     PdfPages& operator=(const PdfPages&) = delete;
@@ -174,6 +179,7 @@ public:
     double tableHeight(const PdfTable& table) const;
 
 private:
+    friend struct PdfMeasureCache;
     struct Line;
     std::vector<Line> linesOf(const PdfText& text, double width) const;
     void drawLine(const Line& line, const PdfText& text, double x, double width, double y);
@@ -192,6 +198,7 @@ private:
     QSizeF pageSize_;
     int page_ = 0;
     double y_ = 0;
+    std::shared_ptr<PdfMeasureCache> measures_;
 };
 
 // The exact size of a page format in points (A4 portrait: 595.28 by 841.89).

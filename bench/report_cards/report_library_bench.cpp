@@ -22,12 +22,15 @@
 #include "app/screens/report_cards/institution_report_cards_panel.h"
 #include "app/ui/theme.h"
 #include "app/widgets/dashboard_view_mode.h"
+#include "app/widgets/institution_student_action_pill.h"
+#include "app/widgets/player_portrait.h"
 #include "bench/support/bench_db.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMap>
 #include <QPainter>
@@ -38,6 +41,8 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 using namespace tessaly;
 using namespace tessaly::report_cards;
@@ -220,6 +225,32 @@ struct Library {
     }
 };
 
+// What a timed keystroke must have left: the 3,000 records, a page of rows for the search, and
+// every row in view naming the learner of the record it shows.
+std::optional<std::string> libraryFault(Library& library) {
+    const InstitutionReportCardsPanel& panel = *library.panel;
+    if (panel.reportsCount() != 3000)
+        return "the library did not load its 3,000 records";
+    const QList<ReportCardRecord> shown = panel.shownRecords();
+    const QList<institution::InstitutionStudentActionPill*> rows = panel.rows();
+    if (shown.isEmpty() || rows.size() != shown.size())
+        return "the keystroke left no rows";
+    QWidget* viewport = library.window.viewport();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!QRect(rows[i]->mapTo(viewport, QPoint(0, 0)), rows[i]->size())
+                 .intersects(viewport->rect()))
+            continue;
+        QStringList names;
+        QLayout* identity = rows[i]->row()->identityBlock()->layout();
+        for (int k = 0; k < identity->count(); ++k)
+            if (auto* line = qobject_cast<widgets::PlayerIdentity*>(identity->itemAt(k)->widget()))
+                names << line->nameText();
+        if (names != QStringList{panel.rowName(shown[i])})
+            return "a row in view does not name the learner of its record";
+    }
+    return std::nullopt;
+}
+
 // Kept out of line so that an instruction count can be taken of the keystroke alone.
 [[gnu::noinline]] void libraryKeystrokeAndPaint(Library& library, QLineEdit* field,
                                                 QKeyEvent& key) {
@@ -271,6 +302,8 @@ void BM_SearchKeystrokeToRepaintedPage(benchmark::State& state) {
         typed = !typed;
         libraryKeystrokeAndPaint(library, field, press);
     }
+    if (const auto fault = libraryFault(library))
+        state.SkipWithError(fault->c_str());
     state.counters["rows"] = double(library.panel->rows().size());
     state.counters["filtered"] = double(library.panel->filtered().size());
 }
@@ -288,6 +321,11 @@ void BM_SearchKeystrokeToNewLearners(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The keystroke before this one, once its page settled.
+        if (const auto fault = libraryFault(library)) {
+            state.SkipWithError(fault->c_str());
+            break;
+        }
         field->setText(QStringLiteral("report %1").arg(k % 9 + 1));
         library.repaint();
         librarySettle(tally);
@@ -299,6 +337,8 @@ void BM_SearchKeystrokeToNewLearners(benchmark::State& state) {
         libraryKeystrokeToSettledPage(library, field, press, tally);
     }
     qApp->removeEventFilter(&tally);
+    if (const auto fault = libraryFault(library); fault && !state.error_occurred())
+        state.SkipWithError(fault->c_str());
     state.counters["rows"] = double(library.panel->rows().size());
 }
 BENCHMARK(BM_SearchKeystrokeToNewLearners)->Unit(benchmark::kMillisecond)->MinTime(2.0);

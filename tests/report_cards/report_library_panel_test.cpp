@@ -11,6 +11,7 @@
 #include "tests/components/components_fixture.h"
 #include "tests/report_cards/report_card_test_server.h"
 #include "tests/support/coro.h"
+#include "tests/support/printers.h"
 #include "tests/support/temp_database.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -497,6 +499,67 @@ TEST(ReportLibraryPanel, AKeystrokeLeavesTheScreenAsTheWindowDrawnAfresh) {
         EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32),
                   fresh.convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// In a scrolling page the rows out of view take their learners once they come into view: by a
+// scroll, or by a page grown taller than what is above the rows.
+TEST(ReportLibraryPanel, EveryRowInViewNamesTheLearnerOfItsRecord) {
+    LibraryFixture f;
+    for (int i = 0; i < 30; ++i)
+        f.add(QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+              Json{{"title", "Term report"}, {"studentName", "Learner " + std::to_string(i)}});
+    InstitutionReportCardsPanel& p = f.open();
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setWidget(&p);
+    const auto giveBack = qScopeGuard([&] { window.takeWidget(); });
+    window.resize(1000, 700);
+    window.show();
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            test::pump(5);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    settle();
+    // The rows standing in the viewport that do not name the learner of their record.
+    const auto misnamed = [&] {
+        QStringList wrong;
+        const QList<ReportCardRecord> shown = p.shownRecords();
+        const QList<institution::InstitutionStudentActionPill*> rows = p.rows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QRect place(rows[i]->mapTo(window.viewport(), QPoint(0, 0)), rows[i]->size());
+            if (!place.intersects(window.viewport()->rect()))
+                continue;
+            QStringList names;
+            QLayout* identity = rows[i]->row()->identityBlock()->layout();
+            for (int k = 0; k < identity->count(); ++k)
+                if (auto* line =
+                        qobject_cast<widgets::PlayerIdentity*>(identity->itemAt(k)->widget()))
+                    names << line->nameText();
+            if (names != QStringList{p.rowName(shown[i])})
+                wrong << QString::number(i) + QLatin1Char(':') + names.join(u'+');
+        }
+        return wrong;
+    };
+    struct Step {
+        const char* search;
+        bool toTheEnd; // scrolled to the last row
+    } steps[] = {{"l1", false}, {"l1", true}, {"report", false}, {"l2", true}, {"", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.search) + (step.toTheEnd ? " at the end" : ""));
+        p.setSearch(QString::fromLatin1(step.search));
+        settle();
+        window.verticalScrollBar()->setValue(step.toTheEnd ? window.verticalScrollBar()->maximum()
+                                                           : 0);
+        settle();
+        EXPECT_EQ(misnamed(), QStringList());
+    }
+    // Tall enough for the whole page: every row is in view and names its learner.
+    window.resize(1000, 4000);
+    settle();
+    ASSERT_EQ(p.rows().size(), kLibraryPageSize);
+    EXPECT_EQ(misnamed(), QStringList());
 }
 
 TEST(ReportLibraryPanel, RowsNameLearnersFromTheDatabaseOncePerSlug) {

@@ -20,6 +20,7 @@
 #include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/pdf_page_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
@@ -1233,8 +1234,10 @@ void InstitutionReportCardsPanel::rebuildRows() {
         rowChips_.clear();
         rowKeys_.clear();
         rowFilled_.clear();
+        rowLearnerDue_.clear();
         rowsShape_ = shape;
     }
+    watchScroller();
     // Showing a widget lays out each of its shown ancestors at once. With the rows' layout held
     // off while the page is refilled, the chips, portraits and rows shown lay out their own row
     // only, and the page is laid out once at the end. (Hiding the host instead would repaint
@@ -1249,6 +1252,7 @@ void InstitutionReportCardsPanel::rebuildRows() {
             rows_.append(buildRow(int(i), page[i]));
             rowKeys_.append(key);
             rowFilled_.append(page[i]);
+            rowLearnerDue_.append(false);
             rowsLayout_->addWidget(rows_.last());
         } else if (key != rowKeys_[i] || !(rowFilled_[i] == page[i])) {
             fillRow(int(i), page[i]);
@@ -1276,6 +1280,92 @@ void InstitutionReportCardsPanel::rebuildRows() {
             if (w->isWindow())
                 break;
         }
+    // Placed now: a row the new heights brought into view gets its learner.
+    setDueLearners();
+}
+
+bool InstitutionReportCardsPanel::rowInView(int index) const {
+    QWidget* row = rows_[index];
+    if (!scroller_ || !rowsHost_->isVisible())
+        return true;
+    // A row about to be shown has no place yet: it is looked at again once the page is placed.
+    if (row->isHidden())
+        return false;
+    QWidget* viewport = scroller_->viewport();
+    if (!viewport->isAncestorOf(row))
+        return true;
+    return QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()).intersects(viewport->rect());
+}
+
+void InstitutionReportCardsPanel::setRowLearner(int index) {
+    rowLearnerDue_[index] = false;
+    const ReportCardRecord& record = rowRecords_[index];
+    const std::optional<QVariantMap> details = learners_.details(record.studentSlug);
+    rows_[index]->row()->setLearner(
+        record.studentSlug,
+        utils::resolveStudentAvatarAsset(
+            details ? std::optional<QString>(details->value(QStringLiteral("avatar")).toString())
+                    : std::optional<QString>(QString())),
+        rowName(record));
+}
+
+void InstitutionReportCardsPanel::setDueLearners() {
+    for (qsizetype i = 0; i < rowLearnerDue_.size() && i < rowRecords_.size(); ++i)
+        if (rowLearnerDue_[i] && !rows_[i]->isHidden() && rowInView(int(i)))
+            setRowLearner(int(i));
+}
+
+void InstitutionReportCardsPanel::postDueCheck() {
+    if (dueCheckPosted_ || !rowLearnerDue_.contains(true))
+        return;
+    dueCheckPosted_ = true;
+    // After the layout that moved the rows, and before the repaint that shows them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            dueCheckPosted_ = false;
+            setDueLearners();
+        },
+        Qt::QueuedConnection);
+}
+
+void InstitutionReportCardsPanel::watchScroller() {
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        if (auto* a = qobject_cast<QAbstractScrollArea*>(w); a && a->viewport()->isAncestorOf(this))
+            area = a;
+    // Whatever moves or resizes between the rows and the viewport may bring a row into view.
+    QList<QPointer<QWidget>> chain;
+    if (area)
+        for (QWidget* w = rowsHost_; w && w != area->viewport(); w = w->parentWidget())
+            chain.append(w);
+    if (area == scroller_ && chain == watched_)
+        return;
+    for (const QPointer<QWidget>& w : std::as_const(watched_))
+        if (w)
+            w->removeEventFilter(this);
+    if (scroller_)
+        scroller_->viewport()->removeEventFilter(this);
+    scroller_ = area;
+    watched_ = chain;
+    for (const QPointer<QWidget>& w : std::as_const(watched_))
+        w->installEventFilter(this);
+    if (scroller_)
+        scroller_->viewport()->installEventFilter(this);
+}
+
+bool InstitutionReportCardsPanel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+        postDueCheck();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InstitutionReportCardsPanel::learnerReady(const QString& slug) {
@@ -1479,17 +1569,15 @@ void InstitutionReportCardsPanel::fillRow(int index, const ReportCardRecord& rec
         pill->hide();
         pill->deleteLater();
         rows_[index] = fresh;
+        rowLearnerDue_[index] = false;
         return;
     }
-    const std::optional<QVariantMap> details = learners_.details(record.studentSlug);
     const LibraryRowLook look =
         libraryRowLook(record, [this](const char* key) { return text(key); });
-    row->setLearner(
-        record.studentSlug,
-        utils::resolveStudentAvatarAsset(
-            details ? std::optional<QString>(details->value(QStringLiteral("avatar")).toString())
-                    : std::optional<QString>(QString())),
-        rowName(record));
+    if (rowInView(index))
+        setRowLearner(index);
+    else
+        rowLearnerDue_[index] = true;
     if (institution::InstitutionLabelChip* badge = pill->badgeChip()) {
         badge->setLabel(look.badgeLabel);
         badge->setColour(look.badgeColour);

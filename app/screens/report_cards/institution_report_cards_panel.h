@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractScrollArea;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -144,6 +145,9 @@ public:
     const ReportLibraryOperations& operations() const { return *ops_; }
     const ReportLibraryDeps& deps() const { return deps_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // After every delivered section and at the end of each load.
     void sectionShown();
@@ -168,6 +172,13 @@ private:
     // The row at a place of the page, made once and filled again for each record shown there.
     institution::InstitutionStudentActionPill* buildRow(int index, const ReportCardRecord& record);
     void fillRow(int index, const ReportCardRecord& record);
+    // The learner's portrait and name line of a row are made only for a row in view; one out of
+    // view gets them once it comes into view.
+    void setRowLearner(int index);
+    bool rowInView(int index) const;
+    void setDueLearners();
+    void postDueCheck();
+    void watchScroller();
     QList<institution::InstitutionMenuAction> rowMenu(int index, const ReportCardRecord& record);
     void runOnRow(int index, void (InstitutionReportCardsPanel::*op)(const ReportCardRecord&));
     void learnerReady(const QString& slug);
@@ -219,6 +230,12 @@ private:
     QList<ReportCardRecord> rowRecords_;
     QStringList rowKeys_;
     QList<ReportCardRecord> rowFilled_; // the record each row shows, kept with its key
+    QList<bool> rowLearnerDue_;         // the row's learner is not set yet: it is out of view
+    // The scrolling page the rows are shown in, and the widgets between, whose moves bring rows
+    // into view. Outside one every row counts as in view.
+    QPointer<QAbstractScrollArea> scroller_;
+    QList<QPointer<QWidget>> watched_;
+    bool dueCheckPosted_ = false;
     QString rowsShape_; // what the rows' actions were made for: managing, selecting, language
     bool rowsPending_ = false;
     std::optional<bool> refillAfrikaans_; // while the page's rows are refilled

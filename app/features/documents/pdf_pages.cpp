@@ -153,39 +153,75 @@ bool PdfPages::ensure(double height) {
     return true;
 }
 
+namespace {
+
+// What one drawing call changes in the painter, put back afterwards by setting it again: a
+// writer's engine is handed the whole state on each save and restore and writes it into the
+// page each time, while a value set again reaches it only with the next drawing, if at all.
+class PdfKeptState {
+public:
+    // In device units: text is laid out there.
+    enum Units { points, device };
+    PdfKeptState(QPainter& painter, Units units)
+        : painter_(painter), transform_(painter.worldTransform()), pen_(painter.pen()),
+          brush_(painter.brush()), font_(painter.font()), units_(units) {
+        if (units_ == device)
+            painter_.resetTransform();
+    }
+    ~PdfKeptState() {
+        if (units_ == device)
+            painter_.setWorldTransform(transform_);
+        if (painter_.pen() != pen_)
+            painter_.setPen(pen_);
+        if (painter_.brush() != brush_)
+            painter_.setBrush(brush_);
+        if (painter_.font() != font_)
+            painter_.setFont(font_);
+    }
+    PdfKeptState(const PdfKeptState&) = delete;
+    PdfKeptState& operator=(const PdfKeptState&) = delete;
+
+private:
+    QPainter& painter_;
+    QTransform transform_;
+    QPen pen_;
+    QBrush brush_;
+    QFont font_;
+    Units units_;
+};
+
+} // namespace
+
 void PdfPages::fill(const QRectF& rect, const QColor& colour, double radius) {
     if (!painter_ || colour.alpha() == 0)
         return;
-    painter_->save();
+    const PdfKeptState kept(*painter_, PdfKeptState::points);
     painter_->setPen(Qt::NoPen);
     painter_->setBrush(colour);
     if (radius > 0)
         painter_->drawRoundedRect(rect, radius, radius);
     else
         painter_->drawRect(rect);
-    painter_->restore();
 }
 
 void PdfPages::frame(const QRectF& rect, const QColor& colour, double width, double radius) {
     if (!painter_ || colour.alpha() == 0 || width <= 0)
         return;
-    painter_->save();
+    const PdfKeptState kept(*painter_, PdfKeptState::points);
     painter_->setPen(QPen(colour, width));
     painter_->setBrush(Qt::NoBrush);
     if (radius > 0)
         painter_->drawRoundedRect(rect, radius, radius);
     else
         painter_->drawRect(rect);
-    painter_->restore();
 }
 
 void PdfPages::line(QPointF from, QPointF to, const QColor& colour, double width) {
     if (!painter_)
         return;
-    painter_->save();
+    const PdfKeptState kept(*painter_, PdfKeptState::points);
     painter_->setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
     painter_->drawLine(from, to);
-    painter_->restore();
 }
 
 void PdfPages::image(const QRectF& target, const QImage& picture) {
@@ -194,42 +230,13 @@ void PdfPages::image(const QRectF& target, const QImage& picture) {
     painter_->drawImage(target, picture);
 }
 
-namespace {
-
-// A text drawn in device units, and the painter as it was afterwards. Only what a text changes is
-// put back, and only in the painter: a writer's engine is handed the whole state at once on each
-// save and restore, and writes it into the page every time.
-class PdfTextState {
-public:
-    explicit PdfTextState(QPainter& painter)
-        : painter_(painter), transform_(painter.worldTransform()), pen_(painter.pen()),
-          font_(painter.font()) {
-        painter_.resetTransform();
-    }
-    ~PdfTextState() {
-        painter_.setWorldTransform(transform_);
-        painter_.setPen(pen_);
-        painter_.setFont(font_);
-    }
-    PdfTextState(const PdfTextState&) = delete;
-    PdfTextState& operator=(const PdfTextState&) = delete;
-
-private:
-    QPainter& painter_;
-    QTransform transform_;
-    QPen pen_;
-    QFont font_;
-};
-
-} // namespace
-
 void PdfPages::text(const QRectF& box, const QFont& font, const QColor& colour,
                     const QString& value, int flags) {
     if (!painter_ || value.isEmpty())
         return;
     // Text is laid out in device units, so its metrics are those of the printed size.
     const QRectF device = painter_->worldTransform().mapRect(box);
-    const PdfTextState kept(*painter_);
+    const PdfKeptState kept(*painter_, PdfKeptState::device);
     painter_->setFont(font);
     painter_->setPen(colour);
     painter_->drawText(device, flags, value);
@@ -294,7 +301,7 @@ void PdfPages::drawLine(const Line& l, const PdfText& t, double x, double width,
     else if (t.align & Qt::AlignRight)
         at = x + width - l.width;
     const QPointF device = painter_->worldTransform().map(QPointF(at, y + l.ascent));
-    const PdfTextState kept(*painter_);
+    const PdfKeptState kept(*painter_, PdfKeptState::device);
     painter_->setFont(t.font);
     painter_->setPen(t.colour);
     painter_->drawText(device, l.text);

@@ -1,6 +1,8 @@
 // The family's Team shop: reading and checking a parent's answer of 200 rewards, 500 orders and
-// the ten ready-made offers, and one rebuild of the open buy dialog after a load ends, with that
-// answer on screen. Target for the rebuild: one frame (16 ms).
+// the ten ready-made offers; one rebuild of the open buy dialog after a load ends, with that
+// answer on screen (target: one frame, 16 ms); the page's first cards after it opens (target:
+// 500 ms at 200 + 500); and a load that changes one order (target: one frame). Each waits for
+// the page it measures and fails its run when the page did not show it.
 
 #include "app/api/session_links.h"
 #include "app/core/json.h"
@@ -13,7 +15,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
@@ -100,65 +104,119 @@ QCoro::Task<std::optional<QString>> shopBenchText(QString text) {
     co_return text;
 }
 
-void shopBenchSettle() {
+[[gnu::noinline]] void shopBenchSettle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
 
-// The child's candyshop over a 1280 × 800 window after its load, with the buy dialog open.
-struct OpenBuyDialog {
+// The answer with one order's status changed: the first order, waiting, is cancelled.
+Json shopBenchOneOrderChanged(Json answer) {
+    answer["orders"][0]["status"] = "CANCELLED";
+    return answer;
+}
+
+// A Team shop in a 1280 × 800 window over a loopback server that answers `serving`, the first or
+// the second of its answers. The page is made with `open` and waited for with `settle`.
+struct ShopBenchPage {
     test::FakeHttpServer server;
     QWidget window;
     TeamShopScreen* screen = nullptr;
-    QWidget* dialog = nullptr;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
+    bool parent = false;
+    int items = 0;
+    int orders = 0;
+    QByteArray answers[2];
+    int serving = 0;
 
-    explicit OpenBuyDialog(int items = 200, int orders = 500) {
-        const QByteArray body = json::dump(shopBenchAnswer(false, items, orders));
+    ShopBenchPage(bool parentView, int itemCount, int orderCount)
+        : parent(parentView), items(itemCount), orders(orderCount) {
+        const Json answer = shopBenchAnswer(parent, items, orders);
+        answers[0] = json::dump(answer);
+        answers[1] = json::dump(shopBenchOneOrderChanged(answer));
         server.on(
-            QStringLiteral("GET"), QStringLiteral("/v1/player/team-shop"),
-            [body](const test::RecordedRequest&) {
+            QStringLiteral("GET"),
+            parent ? QStringLiteral("/v1/families/family-1/team-shop")
+                   : QStringLiteral("/v1/player/team-shop"),
+            [this](const test::RecordedRequest&) {
                 test::FakeResponse r;
                 r.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-                r.body = body;
+                r.body = answers[serving];
                 return r;
             });
+        window.resize(1280, 800);
+        window.show();
+    }
+    ~ShopBenchPage() { close(); }
+
+    // A new screen over the server, as opening the shop makes it.
+    [[gnu::noinline]] void open() {
+        close();
         FamilyRepositoryOptions o;
-        o.basePath = QStringLiteral("/player");
-        o.scope = [] { return shopBenchText(QStringLiteral(R"(["child-1","tenant-a","c"])")); };
-        o.token = [] { return shopBenchText(QStringLiteral("player.bearer.token")); };
+        o.basePath = parent ? QStringLiteral("/families") : QStringLiteral("/player");
+        o.scope = [parent = parent] {
+            return shopBenchText(parent ? QStringLiteral(R"(["parent-1","tenant-a","c"])")
+                                        : QStringLiteral(R"(["child-1","tenant-a","c"])"));
+        };
+        o.token = [] { return shopBenchText(QStringLiteral("bench.bearer.token")); };
         o.gate = std::make_shared<ShopBenchGate>();
         o.gatewayBaseUrl = [this]() -> QString { return server.baseUrl() + QStringLiteral("/v1"); };
         TeamShopScreenArguments a;
         a.repository = std::make_shared<FamilyRepository>(o);
-        a.path = QStringLiteral("/team-shop");
-        a.child = true;
+        a.path = parent ? TeamShopController::parentPath(QStringLiteral("family-1"))
+                        : QStringLiteral("/team-shop");
+        a.parent = parent;
+        a.child = !parent;
         a.ownsRepository = true;
-        window.resize(1280, 800);
         screen = new TeamShopScreen(std::move(a), QStringLiteral("en"), {}, &window);
         screen->resize(1280, 800);
-        window.show();
-        waitUntilLoaded();
-        auto* buy = screen->findChild<QPushButton*>(QStringLiteral("buy-item-1"));
-        if (!buy || !buy->isEnabled())
-            qFatal("the shop did not load");
-        buy->click();
-        for (int i = 0; i < 100 && !dialog; ++i) {
-            shopBenchSettle();
-            dialog = window.findChild<QWidget*>(QStringLiteral("team-shop-buy-dialog"));
-        }
-        if (!dialog)
-            qFatal("the buy dialog did not open");
-        shopBenchSettle();
+        screen->show();
+    }
+    void close() {
+        delete screen;
+        screen = nullptr;
     }
 
-    void waitUntilLoaded() {
+    bool loaded() const {
+        return screen && !screen->controller().loading() && screen->controller().shop();
+    }
+    // Until the load has ended and its page shows `cards` cards, or all of them with none given.
+    // False when that did not come within ten seconds.
+    [[gnu::noinline]] bool settle(std::optional<int> cards = std::nullopt) {
+        const int wanted = cards.value_or(items + orders);
         QElapsedTimer t;
         t.start();
-        while (screen->controller().loading() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!(loaded() && screen->cardsShown() >= wanted && (cards || screen->settled()))) {
+            if (t.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        // The layout and paint the last turn left.
+        shopBenchSettle();
+        return true;
     }
-    void paint() {
+    // A load of the shop started and waited for.
+    [[gnu::noinline]] void reload() {
+        auto load = screen->controller().load();
+        QElapsedTimer t;
+        t.start();
+        while (!load.isReady() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // The turns until the page has shown a change that takes `old` away, then its layout and
+    // the window's paint, which that turn posted.
+    [[gnu::noinline]] void showChange(const QPointer<QWidget>& old, bool painted) {
+        for (int i = 0; i < 1000 && old; ++i)
+            shopBenchSettle();
+        QCoreApplication::sendPostedEvents();
+        if (painted)
+            paint();
+    }
+    QString orderStatus(const char* id) const {
+        auto* label =
+            screen->findChild<QLabel*>(QStringLiteral("order-status-") + QString::fromLatin1(id));
+        return label ? label->text() : QString();
+    }
+    [[gnu::noinline]] void paint() {
         QPainter p(&frame);
         window.render(&p);
         p.end();
@@ -166,43 +224,231 @@ struct OpenBuyDialog {
     }
 };
 
+// The child's candyshop over the whole answer, with the buy dialog of the second reward open.
+struct OpenBuyDialog {
+    ShopBenchPage page;
+    QWidget* dialog = nullptr;
+    std::optional<std::string> failure;
+
+    explicit OpenBuyDialog(int items = 200, int orders = 500) : page(false, items, orders) {
+        page.open();
+        if (!page.settle()) {
+            failure = "the shop did not show its page";
+            return;
+        }
+        auto* buy = page.screen->findChild<QPushButton*>(QStringLiteral("buy-item-1"));
+        if (!buy || !buy->isEnabled()) {
+            failure = "the shop shows no reward to buy";
+            return;
+        }
+        buy->click();
+        for (int i = 0; i < 100 && !dialog; ++i) {
+            shopBenchSettle();
+            dialog = page.window.findChild<QWidget*>(QStringLiteral("team-shop-buy-dialog"));
+        }
+        if (!dialog)
+            failure = "the buy dialog did not open";
+        shopBenchSettle();
+    }
+    TeamShopController& controller() const { return page.screen->controller(); }
+};
+
 // A load ends: the details counter moves and the open dialog works out its item, the item's
 // waiting orders among the 500 and the Raviz afresh, then lays itself out.
 void BM_BuyDialogRebuildAfterLoad(benchmark::State& state) {
     OpenBuyDialog open;
-    int details = open.screen->controller().details();
+    if (open.failure) {
+        state.SkipWithError(open.failure->c_str());
+        return;
+    }
+    int details = open.controller().details();
     for (auto _ : state) {
-        Q_EMIT open.screen->controller().detailsChanged(++details);
+        Q_EMIT open.controller().detailsChanged(++details);
         shopBenchSettle();
     }
     auto* yes = open.dialog->findChild<QPushButton*>(QStringLiteral("team-shop-buy-dialog-yes"));
-    state.counters["can_buy"] = yes && yes->isEnabled() ? 1 : 0;
+    if (!yes || !yes->isEnabled())
+        state.SkipWithError("the buy dialog offers nothing to buy");
 }
 BENCHMARK(BM_BuyDialogRebuildAfterLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The same, with the window painted into an image each time.
 void BM_BuyDialogRebuildToPaintedFrame(benchmark::State& state) {
     OpenBuyDialog open;
-    int details = open.screen->controller().details();
+    if (open.failure) {
+        state.SkipWithError(open.failure->c_str());
+        return;
+    }
+    int details = open.controller().details();
     for (auto _ : state) {
-        Q_EMIT open.screen->controller().detailsChanged(++details);
+        Q_EMIT open.controller().detailsChanged(++details);
         shopBenchSettle();
-        open.paint();
+        open.page.paint();
     }
 }
 BENCHMARK(BM_BuyDialogRebuildToPaintedFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// For scale: the whole page built afresh as a load's end does it, with 200 tiles and 500 order
-// cards, and with a family's usual 20 rewards and one page of 10 orders.
-void BM_ShopPageRebuild(benchmark::State& state) {
-    OpenBuyDialog open(int(state.range(0)), int(state.range(1)));
+// The shop opened with nothing remembered: from the new screen to its first cards after the
+// load (the answer over loopback, read and checked), laid out and painted by the window. The
+// rest of the cards follow a batch a turn, outside the timing. For the parent's and the child's
+// views, with 200 rewards and 500 orders and with a family's usual 20 rewards and 10 orders.
+void BM_ShopPageFirstRows(benchmark::State& state) {
+    ShopBenchPage page(state.range(0) == 1, int(state.range(1)), int(state.range(2)));
+    const int first = std::min(TeamShopScreen::kCardBatch, page.items + page.orders);
+    int shown = 0;
     for (auto _ : state) {
-        open.screen->rebuild();
+        state.PauseTiming();
+        page.close();
+        ZovuPresentationCache::resetForTests();
+        shopBenchSettle();
+        state.ResumeTiming();
+        page.open();
+        if (!page.settle(first)) {
+            state.SkipWithError("the shop showed no cards");
+            break;
+        }
+        shown = page.screen->cardsShown();
+    }
+    state.counters["cards_first"] = shown;
+}
+BENCHMARK(BM_ShopPageFirstRows)
+    ->ArgNames({"parent", "items", "orders"})
+    ->Args({0, 200, 500})
+    ->Args({1, 200, 500})
+    ->Args({0, 20, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// For scale: the same until every card is on the page.
+void BM_ShopPageWholeFill(benchmark::State& state) {
+    ShopBenchPage page(state.range(0) == 1, int(state.range(1)), int(state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.close();
+        ZovuPresentationCache::resetForTests();
+        shopBenchSettle();
+        state.ResumeTiming();
+        page.open();
+        if (!page.settle()) {
+            state.SkipWithError("the shop did not show every card");
+            break;
+        }
+    }
+    state.counters["cards"] = page.screen ? page.screen->cardsShown() : 0;
+}
+BENCHMARK(BM_ShopPageWholeFill)
+    ->ArgNames({"parent", "items", "orders"})
+    ->Args({0, 200, 500})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShopPageWholeFill)
+    ->ArgNames({"parent", "items", "orders"})
+    ->Args({0, 20, 10})
+    ->Unit(benchmark::kMillisecond);
+
+// A load whose answer changes one order, with the whole page of 200 rewards and 500 orders on
+// screen: from the load's end (its change of state) to the first frame that shows the order as
+// it is now: the page's turn, its layout and the window's paint (and, with painted = 1, the
+// window painted into an image). Cards away from the view follow the state a batch a turn
+// afterwards: `later_turns` counts those turns and `later_turn_ms` is the longest of them. The
+// load itself, answered over loopback, and the page's turn at its start are outside the timing.
+void BM_ShopOneOrderChanged(benchmark::State& state) {
+    ShopBenchPage page(state.range(0) == 1, 200, 500);
+    const bool painted = state.range(1) == 1;
+    page.open();
+    if (!page.settle()) {
+        state.SkipWithError("the shop did not show its page");
+        return;
+    }
+    QElapsedTimer since;
+    bool ended = false;
+    QObject::connect(&page.screen->controller(), &TeamShopController::changed, page.screen, [&] {
+        // The last change of a load is its end.
+        if (!page.screen->controller().loading()) {
+            since.start();
+            ended = true;
+        }
+    });
+    int laterTurns = 0;
+    double laterTurnMs = 0;
+    QElapsedTimer turn;
+    for (auto _ : state) {
+        page.serving = 1 - page.serving;
+        const QString wanted = TeamShopScreen::orderStatusLine(
+            page.serving ? QStringLiteral("CANCELLED") : QStringLiteral("PENDING"));
+        // The changed order's card is made again: the old one goes in the turn that shows it.
+        QPointer<QWidget> old = page.screen->findChild<QWidget*>(QStringLiteral("order-order-0"));
+        ended = false;
+        page.reload();
+        page.showChange(old, painted);
+        const qint64 ns = since.nsecsElapsed();
+        if (!ended || old || page.orderStatus("order-0") != wanted) {
+            state.SkipWithError("the page did not show the changed order");
+            break;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+        for (int i = 0; i < 1000 && !page.screen->settled(); ++i) {
+            turn.start();
+            shopBenchSettle();
+            ++laterTurns;
+            laterTurnMs = std::max(laterTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["cards"] = page.screen->cardsShown();
+    state.counters["later_turns"] =
+        benchmark::Counter(double(laterTurns), benchmark::Counter::kAvgIterations);
+    state.counters["later_turn_ms"] = laterTurnMs;
+}
+BENCHMARK(BM_ShopOneOrderChanged)
+    ->ArgNames({"parent", "painted"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// For scale: the whole refresh of that change, from "Refresh" to the page laid out, with the
+// turn at the load's start and the load over loopback.
+void BM_ShopRefreshOneOrderChanged(benchmark::State& state) {
+    ShopBenchPage page(state.range(0) == 1, 200, 500);
+    page.open();
+    if (!page.settle()) {
+        state.SkipWithError("the shop did not show its page");
+        return;
+    }
+    for (auto _ : state) {
+        page.serving = 1 - page.serving;
+        page.reload();
+        while (!page.screen->settled())
+            shopBenchSettle();
         shopBenchSettle();
     }
+    if (page.orderStatus("order-0") !=
+        TeamShopScreen::orderStatusLine(page.serving ? QStringLiteral("CANCELLED")
+                                                     : QStringLiteral("PENDING")))
+        state.SkipWithError("the page did not show the changed order");
 }
-BENCHMARK(BM_ShopPageRebuild)->Args({200, 500})->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShopPageRebuild)->Args({20, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShopRefreshOneOrderChanged)
+    ->ArgNames({"parent"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// The floor of the painted figures: the window with that page painted, nothing changed.
+void BM_ShopWindowPaintOnly(benchmark::State& state) {
+    ShopBenchPage page(false, 200, 500);
+    page.open();
+    if (!page.settle()) {
+        state.SkipWithError("the shop did not show its page");
+        return;
+    }
+    for (auto _ : state)
+        page.paint();
+}
+BENCHMARK(BM_ShopWindowPaintOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

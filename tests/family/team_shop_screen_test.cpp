@@ -8,6 +8,7 @@
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/screens/family/team_shop/team_stock_sheet.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"
@@ -728,6 +729,143 @@ TEST_F(TeamShopScreenTest, ParentStocksApprovesAndHidesThroughItsDialogs) {
         [&] { return server.count(QStringLiteral("POST"), kShopParentCommands) == 3; }));
     EXPECT_EQ(server.requestsTo(kShopParentCommands).at(2).json()["kind"], "archive");
     EXPECT_EQ(server.requestsTo(kShopParentCommands).at(2).json()["itemId"], "ice");
+}
+
+// The next widget a Tab press reaches from `from` on the screen.
+QWidget* nextTabStop(QWidget* from, QWidget* screen) {
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(screen))
+            return w;
+    return nullptr;
+}
+
+// A load that changes one order, drops one reward and adds another keeps every other card as
+// it was; the changed ones take their places on the page and in the tab order.
+TEST_F(TeamShopScreenTest, ARefreshRemakesOnlyTheCardsThatChanged) {
+    Json before = screenParentShop();
+    before["items"] = Json::array({screenItem("a"), screenItem("b"), screenItem("c")});
+    before["orders"] =
+        Json::array({screenOrder("o1", "a", "PENDING"), screenOrder("o2", "b", "PENDING"),
+                     screenOrder("o3", "c", "PENDING")});
+    server.on(QStringLiteral("GET"), kShopParentPath, test::FakeResponse::json(200, before));
+    openScreen(arguments(true));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->settled(); }));
+    QWidget* tileA = find(QStringLiteral("shop-item-a"));
+    QWidget* tileC = find(QStringLiteral("shop-item-c"));
+    QWidget* order1 = find(QStringLiteral("order-o1"));
+    QWidget* order2 = find(QStringLiteral("order-o2"));
+    QWidget* order3 = find(QStringLiteral("order-o3"));
+    ASSERT_TRUE(tileA && tileC && order1 && order2 && order3);
+    QPointer<QWidget> tileB = find(QStringLiteral("shop-item-b"));
+    QPointer<QWidget> oldOrder2 = order2;
+
+    // While a refresh runs, the kept cards' buttons follow it in place.
+    Json after = before;
+    after["items"][1] = screenItem("d");
+    after["items"][1]["title"] = "Pizza";
+    after["orders"][1]["title"] = "Two scoops";
+    server.queue(QStringLiteral("GET"), kShopParentPath, [&] {
+        auto r = test::FakeResponse::json(200, after);
+        r.delayMs = 300;
+        return r;
+    }());
+    ASSERT_TRUE(harness->click(QStringLiteral("team-shop-refresh")));
+    ASSERT_TRUE(test::waitUntil([&] { return find(QStringLiteral("team-shop-updating")); }));
+    test::pump(20);
+    EXPECT_EQ(find(QStringLiteral("shop-item-a")), tileA);
+    EXPECT_EQ(find(QStringLiteral("order-o1")), order1);
+    EXPECT_FALSE(enabled(QStringLiteral("hide-a")));
+    EXPECT_FALSE(enabled(QStringLiteral("approve-o1")));
+    EXPECT_TRUE(enabled(QStringLiteral("edit-a")));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->settled(); }));
+    test::pump(20);
+    EXPECT_EQ(find(QStringLiteral("shop-item-a")), tileA);
+    EXPECT_EQ(find(QStringLiteral("shop-item-c")), tileC);
+    EXPECT_EQ(find(QStringLiteral("order-o1")), order1);
+    EXPECT_EQ(find(QStringLiteral("order-o3")), order3);
+    EXPECT_TRUE(tileB.isNull()) << "the dropped reward's tile goes";
+    EXPECT_TRUE(oldOrder2.isNull()) << "the changed order's card is made again";
+    EXPECT_TRUE(enabled(QStringLiteral("hide-a")));
+    EXPECT_TRUE(enabled(QStringLiteral("approve-o1")));
+
+    auto* grid = find<TeamRewardGrid>(QStringLiteral("team-shop-items"));
+    QWidget* tileD = find(QStringLiteral("shop-item-d"));
+    ASSERT_TRUE(grid && tileD);
+    EXPECT_EQ(grid->tiles(), (std::vector<QWidget*>{tileA, tileD, tileC}));
+    EXPECT_EQ(tileD->geometry().top(), tileA->geometry().top()) << "in the place of the old one";
+    EXPECT_LT(tileA->geometry().left(), tileD->geometry().left());
+    EXPECT_EQ(tileD->findChild<QLabel*>(QStringLiteral("team-reward-title"))->text(),
+              QStringLiteral("Pizza"));
+
+    QWidget* newOrder2 = find(QStringLiteral("order-o2"));
+    ASSERT_NE(newOrder2, nullptr);
+    EXPECT_TRUE(newOrder2->isVisibleTo(screen));
+    EXPECT_LT(order1->geometry().top(), newOrder2->geometry().top());
+    EXPECT_LT(newOrder2->geometry().top(), order3->geometry().top());
+    QStringList titles;
+    for (QLabel* label : newOrder2->findChildren<QLabel*>())
+        titles << label->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Two scoops"))) << titles.join(u'|').toStdString();
+    EXPECT_EQ(nextTabStop(find(QStringLiteral("approve-o1")), screen),
+              find(QStringLiteral("decline-o2")));
+    EXPECT_EQ(nextTabStop(find(QStringLiteral("approve-o2")), screen),
+              find(QStringLiteral("decline-o3")));
+    EXPECT_EQ(nextTabStop(find(QStringLiteral("hide-a")), screen), find(QStringLiteral("edit-d")));
+    EXPECT_EQ(nextTabStop(find(QStringLiteral("hide-d")), screen), find(QStringLiteral("edit-c")));
+}
+
+// A shop longer than a batch shows its top first and every card, once each and in the
+// answer's order, when the page has settled; a language change makes them all again.
+TEST_F(TeamShopScreenTest, ALongShopFillsInFromTheTopAndKeepsItsOrder) {
+    const int count = 2 * TeamShopScreen::kCardBatch + 5;
+    Json shop = screenChildShop();
+    shop["items"] = Json::array();
+    shop["orders"] = Json::array();
+    for (int n = 0; n < count; ++n) {
+        const std::string id = "i" + std::to_string(n);
+        shop["items"].push_back(screenItem(id.c_str()));
+        shop["orders"].push_back(
+            screenOrder(("o" + std::to_string(n)).c_str(), id.c_str(), "APPROVED"));
+    }
+    server.on(QStringLiteral("GET"), kShopChildPath, test::FakeResponse::json(200, shop));
+    screen = new TeamShopScreen(arguments(false), QStringLiteral("en"));
+    auto* scope = new ui::TessalyLanguageScope(screen, {QStringLiteral("en"), nullptr});
+    harness = std::make_unique<test::WidgetHarness>(scope, QSize(1280, 720));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->cardsShown() > 0; }));
+    EXPECT_LT(screen->cardsShown(), 2 * count) << "the first turn makes one batch";
+    EXPECT_NE(find(QStringLiteral("shop-item-i0")), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->settled(); }));
+    EXPECT_EQ(screen->cardsShown(), 2 * count);
+
+    const auto check = [&] {
+        auto* grid = find<TeamRewardGrid>(QStringLiteral("team-shop-items"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(int(grid->tiles().size()), count);
+        int lastOrderTop = -1;
+        for (int n = 0; n < count; ++n) {
+            const QString id = QString::number(n);
+            EXPECT_EQ(grid->tiles()[size_t(n)]->objectName(), QStringLiteral("shop-item-i") + id);
+            EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("shop-item-i") + id).size(), 1);
+            const auto orders = screen->findChildren<QWidget*>(QStringLiteral("order-o") + id);
+            ASSERT_EQ(orders.size(), 1) << n;
+            EXPECT_TRUE(orders[0]->isVisibleTo(screen)) << n;
+            EXPECT_GT(orders[0]->geometry().top(), lastOrderTop) << n;
+            lastOrderTop = orders[0]->geometry().top();
+        }
+    };
+    check();
+    QPointer<QWidget> first = find(QStringLiteral("shop-item-i0"));
+    test::runTask(scope->select(QStringLiteral("af")));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->settled(); }));
+    test::pump(20);
+    EXPECT_TRUE(first.isNull());
+    check();
+    auto* badge = find(QStringLiteral("shop-item-i0"))
+                      ->findChild<QLabel*>(QStringLiteral("team-reward-badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("2 beskikbaar"));
 }
 
 // The quantity box and its open list read as text on their ground, under the application's

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,18 @@ TeamRewardTile::TeamRewardTile(TeamRewardTileInput input, QWidget* parent)
     outer->addWidget(body, 1);
 }
 
+void TeamRewardTile::setTappable(bool tappable) {
+    if (tappable_ == tappable)
+        return;
+    tappable_ = tappable;
+    if (!onTap_)
+        return;
+    if (tappable_)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
 QColor TeamRewardTile::borderColour() const {
     return bits::withAlpha(QColor::fromRgba(zovu::kLavender), muted_ ? 0.16 : 0.42);
 }
@@ -256,7 +269,7 @@ void TeamRewardTile::paintEvent(QPaintEvent*) {
 }
 
 void TeamRewardTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (onTap_ && event->button() == Qt::LeftButton &&
+    if (onTap_ && tappable_ && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint())) {
         onTap_();
         return;
@@ -276,6 +289,23 @@ TeamRewardGrid::TeamRewardGrid(std::vector<QWidget*> tiles, QWidget* parent)
     }
 }
 
+void TeamRewardGrid::setTiles(std::vector<QWidget*> tiles) {
+    if (tiles == tiles_)
+        return;
+    heights_.clear();
+    for (QWidget* tile : tiles_)
+        if (std::find(tiles.begin(), tiles.end(), tile) == tiles.end() && tile->parent() == this)
+            tile->hide();
+    tiles_ = std::move(tiles);
+    for (QWidget* tile : tiles_) {
+        if (tile->parentWidget() != this)
+            tile->setParent(this);
+        tile->show();
+    }
+    updateGeometry();
+    place(width(), true);
+}
+
 TeamRewardGridLayout TeamRewardGrid::layoutFor(int width, double textScale) {
     int columns = 2;
     if (width < 340 || textScale > 1.4)
@@ -287,6 +317,7 @@ TeamRewardGridLayout TeamRewardGrid::layoutFor(int width, double textScale) {
 
 void TeamRewardGrid::setTextScale(std::optional<double> scale) {
     textScale_ = scale;
+    heights_.clear();
     updateGeometry();
     place(width(), true);
 }
@@ -324,7 +355,26 @@ int TeamRewardGrid::place(int width, bool apply) const {
 }
 
 int TeamRewardGrid::heightForWidth(int width) const {
-    return place(width, false);
+    // Kept per width and text scale: the scale is the platform's until one is set.
+    const int key = width * 64 + int(std::lround(textScale() * 8));
+    for (const auto& [at, height] : heights_)
+        if (at == key)
+            return height;
+    const int height = place(width, false);
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({key, height});
+    return height;
+}
+
+bool TeamRewardGrid::event(QEvent* event) {
+    // A tile's measures changed: the grid asks again and takes its new place.
+    if (event->type() == QEvent::LayoutRequest) {
+        heights_.clear();
+        updateGeometry();
+        place(width(), true);
+    }
+    return QWidget::event(event);
 }
 
 QSize TeamRewardGrid::sizeHint() const {
@@ -337,6 +387,96 @@ QSize TeamRewardGrid::minimumSizeHint() const {
 }
 
 void TeamRewardGrid::resizeEvent(QResizeEvent*) {
+    place(width(), true);
+}
+
+TeamRewardStack::TeamRewardStack(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {
+    setObjectName(QStringLiteral("team-reward-stack"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TeamRewardStack::setCards(std::vector<QWidget*> cards) {
+    if (cards == cards_)
+        return;
+    QSet<QWidget*> kept(cards.begin(), cards.end());
+    for (QWidget* card : cards_)
+        if (!kept.contains(card) && card->parent() == this)
+            card->hide();
+    cards_ = std::move(cards);
+    for (QWidget* card : cards_) {
+        if (card->parentWidget() != this)
+            card->setParent(this);
+        if (card->isHidden())
+            card->show();
+    }
+    changed();
+}
+
+void TeamRewardStack::changed() {
+    heights_.clear();
+    minimumWidth_.reset();
+    updateGeometry();
+    place(width(), true);
+}
+
+int TeamRewardStack::place(int width, bool apply) const {
+    int y = 0;
+    bool first = true;
+    for (QWidget* card : cards_) {
+        if (card->isHidden())
+            continue;
+        if (!first)
+            y += gap_;
+        first = false;
+        const int h =
+            card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        const int height = std::max(h, card->minimumHeight());
+        if (apply)
+            card->setGeometry(0, y, width, height);
+        y += height;
+    }
+    return y;
+}
+
+int TeamRewardStack::heightForWidth(int width) const {
+    for (const auto& [at, height] : heights_)
+        if (at == width)
+            return height;
+    const int height = place(width, false);
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+}
+
+QSize TeamRewardStack::sizeHint() const {
+    // At the width it has: a card asked for its own hint measures itself at another width,
+    // which costs every card its kept height.
+    const int w = std::max(width(), minimumSizeHint().width());
+    return {w, heightForWidth(w)};
+}
+
+QSize TeamRewardStack::minimumSizeHint() const {
+    // As wide as its widest card at its smallest, as the column holding the cards was.
+    if (!minimumWidth_) {
+        int w = 0;
+        for (QWidget* card : cards_)
+            if (!card->isHidden())
+                w = std::max(w, std::max(card->minimumWidth(), card->minimumSizeHint().width()));
+        minimumWidth_ = w;
+    }
+    return {*minimumWidth_, 0};
+}
+
+bool TeamRewardStack::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest)
+        changed();
+    return QWidget::event(event);
+}
+
+void TeamRewardStack::resizeEvent(QResizeEvent*) {
     place(width(), true);
 }
 

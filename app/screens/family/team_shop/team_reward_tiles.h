@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -75,6 +77,9 @@ public:
     explicit TeamRewardTile(TeamRewardTileInput input, QWidget* parent = nullptr);
 
     bool muted() const { return muted_; }
+    // A tile with a tap action takes taps (and shows the pointing hand) only while tappable.
+    void setTappable(bool tappable);
+    bool tappable() const { return tappable_; }
     QColor borderColour() const;
     TeamRewardPicture* picture() const { return picture_; }
     // The column under the picture, top to bottom.
@@ -95,6 +100,7 @@ private:
     TeamRewardPicture* picture_;
     QVBoxLayout* column_;
     bool muted_;
+    bool tappable_ = true;
 };
 
 struct TeamRewardGridLayout {
@@ -110,6 +116,10 @@ public:
 
     explicit TeamRewardGrid(std::vector<QWidget*> tiles, QWidget* parent = nullptr);
 
+    // Shows `tiles` in that order; a tile it held before and not now is hidden and stays the
+    // caller's. A tile made inside the grid is not styled again.
+    void setTiles(std::vector<QWidget*> tiles);
+
     // One column below 340 or above a text scale of 1.4, three from 700, else two.
     static TeamRewardGridLayout layoutFor(int width, double textScale);
     // The text scale the grid lays out for; the platform's until set.
@@ -123,6 +133,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -131,6 +142,41 @@ private:
 
     std::vector<QWidget*> tiles_;
     std::optional<double> textScale_;
+    // Its heights at the last few widths, until a tile or the set of tiles changes: a page's
+    // layout asks again and again, and each answer asks every tile.
+    mutable QList<QPair<int, int>> heights_;
+};
+
+// Cards one under another, `gap` apart, each as tall as it asks at the stack's width, laid out
+// as a column of a box layout lays them out. Its measures are kept until a card or the set of
+// cards changes, so a long list asks each card once, at the one width it has.
+class TeamRewardStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit TeamRewardStack(int gap, QWidget* parent = nullptr);
+
+    // Shows `cards` in that order; a card it held before and not now is hidden and stays the
+    // caller's. A card made inside the stack is not styled again.
+    void setCards(std::vector<QWidget*> cards);
+    const std::vector<QWidget*>& cards() const { return cards_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void changed();
+    int place(int width, bool apply) const;
+
+    std::vector<QWidget*> cards_;
+    int gap_;
+    mutable QList<QPair<int, int>> heights_;
+    mutable std::optional<int> minimumWidth_;
 };
 
 } // namespace tessaly::family

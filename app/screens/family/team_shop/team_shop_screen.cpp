@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QToolButton>
 #include <QUuid>
@@ -79,15 +80,21 @@ public:
         const QSize shown = QPushButton::sizeHint();
         if (full_.isEmpty())
             return shown;
-        QFont f = font();
-        f.setPixelSize(base_);
-        const int wanted = QFontMetrics(f).horizontalAdvance(full_) + 52 +
-                           (icon().isNull() ? 0 : iconSize().width() + 6);
+        const int wanted = fullAdvance() + 52 + (icon().isNull() ? 0 : iconSize().width() + 6);
         return {std::max(shown.width(), wanted), shown.height()};
     }
     QSize minimumSizeHint() const override {
-        return {std::min(QPushButton::minimumSizeHint().width(), 96),
-                QPushButton::minimumSizeHint().height()};
+        const QSize least = QPushButton::minimumSizeHint();
+        return {std::min(least.width(), 96), least.height()};
+    }
+    // A new label, fitted again to the width the button has.
+    void setFullText(const QString& text) {
+        if (text == full_)
+            return;
+        full_ = text;
+        setText(text);
+        if (testAttribute(Qt::WA_Resized))
+            fit();
     }
 
 protected:
@@ -97,6 +104,19 @@ protected:
     }
 
 private:
+    // The whole text's width at the full size, kept for its text and font: a page of tiles asks
+    // each button often.
+    int fullAdvance() const {
+        QFont f = font();
+        f.setPixelSize(base_);
+        if (advanceText_ != full_ || advanceFont_ != f) {
+            advanceText_ = full_;
+            advanceFont_ = f;
+            advance_ = QFontMetrics(f).horizontalAdvance(full_);
+        }
+        return advance_;
+    }
+
     void fit() {
         if (full_.isEmpty())
             return; // a label set later (the dialogs') is short
@@ -104,10 +124,13 @@ private:
         QFont f = font();
         int size = base_;
         f.setPixelSize(size);
-        while (size > 11 && QFontMetrics(f).horizontalAdvance(full_) > room)
-            f.setPixelSize(--size);
+        const bool fits = fullAdvance() <= room;
+        if (!fits)
+            while (size > 11 && QFontMetrics(f).horizontalAdvance(full_) > room)
+                f.setPixelSize(--size);
         setFont(f);
-        const QString shown = QFontMetrics(f).elidedText(full_, Qt::ElideRight, std::max(room, 0));
+        const QString shown =
+            fits ? full_ : QFontMetrics(f).elidedText(full_, Qt::ElideRight, std::max(room, 0));
         if (shown != text())
             setText(shown);
         setToolTip(shown == full_ ? QString() : full_);
@@ -116,6 +139,9 @@ private:
 
     QString full_;
     int base_ = 14;
+    mutable QString advanceText_;
+    mutable QFont advanceFont_;
+    mutable int advance_ = 0;
 };
 
 QPushButton* shopScreenButton(const QString& text, TeamShopButtonKind kind, const QString& name,
@@ -157,6 +183,14 @@ QPushButton* shopScreenButton(const QString& text, TeamShopButtonKind kind, cons
         break;
     }
     return button;
+}
+
+// A button's label changed in place: a fitting button fits the new one.
+void shopScreenRelabel(QPushButton* button, const QString& text) {
+    if (auto* fit = dynamic_cast<TeamShopFitButton*>(button))
+        fit->setFullText(text);
+    else if (button->text() != text)
+        button->setText(text);
 }
 
 QPushButton* shopScreenChip(const QString& text, bool selected, const QString& name) {
@@ -523,6 +557,11 @@ TeamShopScreen::TeamShopScreen(TeamShopScreenArguments arguments, const QString&
     rebuildTimer_.setSingleShot(true);
     rebuildTimer_.setInterval(0);
     connect(&rebuildTimer_, &QTimer::timeout, this, &TeamShopScreen::rebuild);
+    catchUpTimer_.setSingleShot(true);
+    catchUpTimer_.setInterval(0);
+    connect(&catchUpTimer_, &QTimer::timeout, this, &TeamShopScreen::catchUp);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TeamShopScreen::catchUpNearView);
     connect(controller_, &TeamShopController::changed, this, &TeamShopScreen::scheduleRebuild);
     connect(controller_, &TeamShopController::scrollToTop, this, &TeamShopScreen::scrollToTop);
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
@@ -530,6 +569,7 @@ TeamShopScreen::TeamShopScreen(TeamShopScreenArguments arguments, const QString&
         if (auto* title = findChild<QLabel*>(QStringLiteral("zovu-shell-title")))
             title->setText(t(arguments_.parent ? QStringLiteral("My Team’s shop")
                                                : QStringLiteral("Lumarok candyshop")));
+        looksChanged_ = true;
         rebuild();
     });
     rebuild();
@@ -630,226 +670,610 @@ QString TeamShopScreen::rewardBlockedMessage() const {
     return QStringLiteral("Refresh your Team shop before saving.");
 }
 
+// One rebuild's walk down the page: the parts it places, in order, taken from the last walk
+// where their key is the same; the cards it may still make this turn; what it made.
+class TeamShopScreen::Pass {
+public:
+    struct Slot {
+        QWidget* widget = nullptr;
+        QLayoutItem* item = nullptr; // a gap of the column
+        Qt::Alignment alignment;
+    };
+
+    explicit Pass(TeamShopScreen& screen) : screen_(screen), previous_(std::move(screen.parts_)) {
+        screen.parts_.clear();
+    }
+
+    // The part of `key` kept from the last walk, or made now (inside the page's body).
+    template <class Make>
+    QWidget* part(const QString& key, Make&& make, Qt::Alignment alignment = {}) {
+        QWidget* widget = nullptr;
+        for (Part& old : previous_)
+            if (old.widget && old.key == key) {
+                widget = std::exchange(old.widget, nullptr).data();
+                break;
+            }
+        if (!widget) {
+            widget = make();
+            fresh_.push_back(widget);
+        }
+        screen_.parts_.push_back({key, widget});
+        slots_.push_back({widget, nullptr, alignment});
+        order_.push_back({widget, false});
+        return widget;
+    }
+    // One of the widgets the screen keeps for its whole life. A grid or box of cards is entered
+    // before its cards are walked and placed after.
+    void member(QWidget* widget, bool holdsCards = false) {
+        slots_.push_back({widget, nullptr, {}});
+        if (!holdsCards)
+            order_.push_back({widget, false});
+        members_.insert(widget);
+    }
+    void enter(QWidget* holder) { order_.push_back({holder, true}); }
+    void gap(QSpacerItem* item) { slots_.push_back({nullptr, item, {}}); }
+
+    // Brings `cache` to `count` cards in the order given: a card made from the same as before
+    // is kept and follows the state (at once near the view, a batch a turn farther off), one made
+    // from something else is made again at once, and one not on the page yet is made while this
+    // turn's batch lasts; the rest wait for the next turn. Returns the cards to show.
+    template <class Id, class Same, class Make>
+    std::vector<QWidget*> cards(QHash<QString, Card>& cache, int count, Id&& id, Same&& same,
+                                Make&& make) {
+        std::vector<QWidget*> shown;
+        QSet<QString> listed;
+        QHash<QString, int> repeats;
+        bool stopped = false;
+        for (int i = 0; i < count; ++i) {
+            // An id given twice gets a card for each time.
+            QString key = id(i);
+            if (const int seen = repeats[key]++)
+                key += u'\x1F' + QString::number(seen);
+            listed.insert(key);
+            if (stopped)
+                continue;
+            const auto it = cache.constFind(key);
+            const bool known = it != cache.constEnd() && it->widget;
+            if (known && same(i, *it)) {
+                if (screen_.nearView(it->widget))
+                    screen_.follow(*it);
+                else
+                    screen_.lagging_.append({&cache, key});
+                shown.push_back(it->widget);
+                order_.push_back({it->widget, false});
+                continue;
+            }
+            if (!known && budget_ <= 0) {
+                stopped = true;
+                pending_ = true;
+                continue;
+            }
+            if (known)
+                doomed_.push_back(it->widget);
+            else
+                --budget_;
+            Card made = make(i);
+            shown.push_back(made.widget);
+            order_.push_back({made.widget, false});
+            fresh_.push_back(made.widget);
+            cache.insert(key, std::move(made));
+        }
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (listed.contains(it.key()) && it->widget) {
+                ++it;
+                continue;
+            }
+            if (it->widget)
+                doomed_.push_back(it->widget);
+            it = cache.erase(it);
+        }
+        shownCards_ += int(shown.size());
+        return shown;
+    }
+
+    // Places the parts in the column and lets go of what the page no longer shows.
+    void finish(QVBoxLayout* column, std::initializer_list<QWidget*> members) {
+        arrange(column, slots_);
+        for (Part& old : previous_)
+            if (old.widget)
+                doomed_.push_back(old.widget);
+        for (const QPointer<QWidget>& widget : doomed_)
+            delete widget.data();
+        for (QWidget* member : members)
+            if (member && !members_.contains(member))
+                member->hide();
+        // Shown with the column's layout held, which lays out once afterwards.
+        column->setEnabled(false);
+        for (QWidget* member : members_)
+            member->show();
+        // Shown at once on a page on screen: a queued show would come a frame late.
+        if (screen_.body_->isVisible())
+            for (QWidget* widget : fresh_)
+                if (widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    widget->show();
+        column->setEnabled(true);
+        followFocus();
+    }
+
+    int shownCards() const { return shownCards_; }
+    bool pending() const { return pending_; }
+
+    // Makes `layout` hold `wanted` in that order, moving only what is out of place: an item
+    // that stays keeps what its layout measured of it.
+    static void arrange(QBoxLayout* layout, const std::vector<Slot>& wanted) {
+        const auto holds = [](QLayoutItem* at, const Slot& slot) {
+            return slot.widget ? at->widget() == slot.widget : at == slot.item;
+        };
+        for (int i = 0; i < int(wanted.size()); ++i) {
+            const Slot& slot = wanted[size_t(i)];
+            if (QLayoutItem* at = layout->itemAt(i);
+                at && holds(at, slot) && (!slot.widget || at->alignment() == slot.alignment))
+                continue;
+            for (int j = i; j < layout->count(); ++j)
+                if (holds(layout->itemAt(j), slot)) {
+                    QLayoutItem* taken = layout->takeAt(j);
+                    if (slot.widget)
+                        delete taken;
+                    break;
+                }
+            if (slot.widget)
+                layout->insertWidget(i, slot.widget, 0, slot.alignment);
+            else
+                layout->insertItem(i, slot.item);
+        }
+        // Only widgets are left over: the gaps are always placed.
+        while (layout->count() > int(wanted.size()))
+            delete layout->takeAt(layout->count() - 1);
+    }
+
+private:
+    // The last widget of `widget`'s own run in the focus chain.
+    static QWidget* chainTail(QWidget* widget) {
+        QWidget* tail = widget;
+        for (QWidget* next = widget->nextInFocusChain();
+             next != widget && widget->isAncestorOf(next); next = next->nextInFocusChain())
+            tail = next;
+        return tail;
+    }
+
+    // Moves `widget` and everything in it, as they stand in the focus chain, to just after
+    // `after`; returns the last of them. Every widget is moved, not only those that take focus:
+    // what stays behind would lie between the ones that do, and each later move and each Tab
+    // press would step over all of it.
+    static QWidget* moveInChainAfter(QWidget* after, QWidget* widget) {
+        std::vector<QWidget*> run{widget};
+        for (QWidget* next = widget->nextInFocusChain();
+             next != widget && widget->isAncestorOf(next); next = next->nextInFocusChain())
+            run.push_back(next);
+        for (QWidget* next : run) {
+            if (after->nextInFocusChain() != next) {
+                // Qt moves only widgets that take focus, so both do for the move.
+                const Qt::FocusPolicy first = after->focusPolicy();
+                const Qt::FocusPolicy second = next->focusPolicy();
+                if (first == Qt::NoFocus)
+                    after->setFocusPolicy(Qt::TabFocus);
+                if (second == Qt::NoFocus)
+                    next->setFocusPolicy(Qt::TabFocus);
+                QWidget::setTabOrder(after, next);
+                after->setFocusPolicy(first);
+                next->setFocusPolicy(second);
+            }
+            after = next;
+        }
+        return after;
+    }
+
+    // A widget made now goes into the focus chain, and so the tab order, after what comes before
+    // it on the page, not at the end where it was made.
+    void followFocus() {
+        if (fresh_.empty())
+            return;
+        QSet<QWidget*> fresh;
+        for (const QPointer<QWidget>& widget : fresh_)
+            fresh.insert(widget.data());
+        QWidget* after = nullptr;
+        const Entry* before = nullptr;
+        for (const Entry& entry : order_) {
+            if (!fresh.contains(entry.widget)) {
+                before = &entry;
+                after = nullptr;
+                continue;
+            }
+            if (!after && before)
+                after = before->holder ? before->widget : chainTail(before->widget);
+            if (after)
+                after = moveInChainAfter(after, entry.widget);
+        }
+    }
+
+    struct Entry {
+        QWidget* widget = nullptr;
+        bool holder = false; // a grid or box, whose cards follow it
+    };
+
+    TeamShopScreen& screen_;
+    std::vector<Part> previous_;
+    std::vector<Slot> slots_;
+    std::vector<Entry> order_;
+    std::vector<QPointer<QWidget>> fresh_;
+    std::vector<QPointer<QWidget>> doomed_;
+    QSet<QWidget*> members_;
+    int budget_ = kCardBatch;
+    int shownCards_ = 0;
+    bool pending_ = false;
+};
+
+bool TeamShopScreen::settled() const {
+    return !rebuildTimer_.isActive() && !filling_ && lagging_.isEmpty();
+}
+
 void TeamShopScreen::rebuild() {
     rebuildTimer_.stop();
     refresh_->setToolTip(t(QStringLiteral("Refresh Team shop")));
     refresh_->setAccessibleName(refresh_->toolTip());
     refresh_->setEnabled(!controller_->loading() && !controller_->sending() &&
                          controller_->current());
-    // The child's wallets and shelves stay; everything else is built afresh.
-    for (QWidget* kept : {static_cast<QWidget*>(wallets_), static_cast<QWidget*>(razurShelf_),
-                          static_cast<QWidget*>(xpShelf_)})
-        if (kept) {
-            column_->removeWidget(kept);
-            kept->hide();
-        }
-    bits::clearLayout(column_);
-    addHeader(column_);
+    const TeamShopController& c = *controller_;
+    requested_.clear();
+    if (c.shop())
+        for (const Json& order : json::member(*c.shop(), "orders"))
+            if (order.is_object() && shopScreenText(order, "status") == u"PENDING")
+                requested_.insert(shopScreenText(order, "itemId"));
+    // Every kept card is looked at again below.
+    lagging_.clear();
+    catchUpTimer_.stop();
+    Pass pass(*this);
+    addHeader(pass);
+    addStateLines(pass);
+    if (arguments_.parent)
+        addParentChips(pass);
+    if (arguments_.parent || filter_ == kAllGoodies || filter_ == kZovuTreats)
+        addRewards(pass);
+    if (arguments_.child)
+        addGoodies(pass);
+    addOrders(pass);
+    if (!end_)
+        end_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    pass.gap(end_);
+    pass.finish(column_, {wallets_, razurShelf_, xpShelf_, itemsGrid_, offersGrid_, ordersBox_});
+    looksChanged_ = false;
+    cardsShown_ = pass.shownCards();
+    // The cards still to make come a batch a turn, so the first ones show at once.
+    filling_ = pass.pending();
+    if (filling_)
+        scheduleRebuild();
+    if (!lagging_.isEmpty())
+        catchUpTimer_.start();
+}
 
+bool TeamShopScreen::nearView(const QWidget* card) const {
+    if (!body_->isVisible() || !card->isVisible())
+        return !body_->isVisible();
+    const int view = scroll_->viewport()->height();
+    const int at = scroll_->verticalScrollBar()->value();
+    const int top = card->mapTo(body_, QPoint(0, 0)).y();
+    return top + card->height() >= at - view && top <= at + 2 * view;
+}
+
+void TeamShopScreen::catchUp() {
+    for (int done = 0; !lagging_.isEmpty() && done < kCatchUpBatch;) {
+        const Lag lag = lagging_.takeFirst();
+        const auto it = lag.cache->constFind(lag.key);
+        if (it == lag.cache->constEnd() || !it->widget)
+            continue;
+        follow(*it);
+        ++done;
+    }
+    if (!lagging_.isEmpty())
+        catchUpTimer_.start();
+}
+
+void TeamShopScreen::catchUpNearView() {
+    // Scrolled to cards that have not followed yet: they do before they are painted.
+    for (auto lag = lagging_.begin(); lag != lagging_.end();) {
+        const auto it = lag->cache->constFind(lag->key);
+        if (it == lag->cache->constEnd() || !it->widget) {
+            lag = lagging_.erase(lag);
+        } else if (nearView(it->widget)) {
+            follow(*it);
+            lag = lagging_.erase(lag);
+        } else {
+            ++lag;
+        }
+    }
+}
+
+void TeamShopScreen::follow(const Card& card) const {
+    switch (card.kind) {
+    case CardKind::Item:
+        followItemTile(card);
+        break;
+    case CardKind::Offer:
+        followOfferTile(card);
+        break;
+    case CardKind::Order:
+        followOrderCard(card);
+        break;
+    }
+}
+
+void TeamShopScreen::addStateLines(Pass& pass) {
     const TeamShopController& c = *controller_;
     if (c.loading() && !c.shop()) {
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("team-shop-progress"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        column_->addWidget(bar);
+        pass.part(QStringLiteral("progress"), [this] {
+            auto* bar = new QProgressBar(body_);
+            bar->setObjectName(QStringLiteral("team-shop-progress"));
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            bar->setFixedHeight(4);
+            return bar;
+        });
     } else if (c.loading()) {
-        QLabel* updating = shopScreenLabel(QStringLiteral("Updating prices and availability…"), 13,
-                                           QFont::Normal, zovu::kMuted);
-        updating->setObjectName(QStringLiteral("team-shop-updating"));
-        column_->addWidget(updating);
+        pass.part(QStringLiteral("updating"), [this] {
+            QLabel* updating = shopScreenLabel(QStringLiteral("Updating prices and availability…"),
+                                               13, QFont::Normal, zovu::kMuted, body_);
+            updating->setObjectName(QStringLiteral("team-shop-updating"));
+            return updating;
+        });
     }
     if (c.error()) {
-        QLabel* error = shopScreenLabel(t(*c.error()), 14, QFont::DemiBold, zovu::kPeach);
-        error->setObjectName(QStringLiteral("team-shop-error"));
-        column_->addWidget(error);
+        const QString text = t(*c.error());
+        pass.part(QStringLiteral("error\x1F") + text, [this, text] {
+            QLabel* error = shopScreenLabel(text, 14, QFont::DemiBold, zovu::kPeach, body_);
+            error->setObjectName(QStringLiteral("team-shop-error"));
+            return error;
+        });
     }
     if (c.notice()) {
-        QLabel* notice = shopScreenLabel(*c.notice(), 15, QFont::Bold, zovu::kSky);
-        notice->setObjectName(QStringLiteral("team-shop-notice"));
-        notice->setAccessibleName(*c.notice());
-        column_->addWidget(notice);
-        // Read out as it appears.
-        QAccessibleEvent announce(notice, QAccessible::Alert);
-        QAccessible::updateAccessibility(&announce);
+        const QString text = *c.notice();
+        pass.part(QStringLiteral("notice\x1F") + text, [this, text] {
+            QLabel* notice = shopScreenLabel(text, 15, QFont::Bold, zovu::kSky, body_);
+            notice->setObjectName(QStringLiteral("team-shop-notice"));
+            notice->setAccessibleName(text);
+            // Read out as it appears.
+            QAccessibleEvent announce(notice, QAccessible::Alert);
+            QAccessible::updateAccessibility(&announce);
+            return notice;
+        });
     }
     if (c.pending()) {
-        QPushButton* retry =
-            shopScreenButton(t(QStringLiteral("Retry the same request")),
-                             TeamShopButtonKind::Filled, QStringLiteral("team-shop-retry"));
-        retry->setIcon(shopScreenIcon(TeamShopGlyph::Refresh, zovu::kDeep));
-        retry->setEnabled(!c.sending());
-        connect(retry, &QPushButton::clicked, this,
-                [this] { async::detach(QStringLiteral("team-shop.retry"), controller_->retry()); });
-        column_->addWidget(retry, 0, Qt::AlignLeft);
+        const bool sending = c.sending();
+        pass.part(
+            QStringLiteral("retry\x1F%1%2").arg(int(afrikaans_)).arg(int(sending)),
+            [this, sending] {
+                QPushButton* retry =
+                    shopScreenButton(t(QStringLiteral("Retry the same request")),
+                                     TeamShopButtonKind::Filled, QStringLiteral("team-shop-retry"));
+                retry->setIcon(shopScreenIcon(TeamShopGlyph::Refresh, zovu::kDeep));
+                retry->setEnabled(!sending);
+                connect(retry, &QPushButton::clicked, this, [this] {
+                    async::detach(QStringLiteral("team-shop.retry"), controller_->retry());
+                });
+                return retry;
+            },
+            Qt::AlignLeft);
     }
-    if (arguments_.parent)
-        addParentChips(column_);
-    if (arguments_.parent || filter_ == kAllGoodies || filter_ == kZovuTreats)
-        addRewards(column_);
-    if (arguments_.child)
-        addGoodies(column_);
-    addOrders(column_);
-    column_->addStretch(1);
 }
 
-void TeamShopScreen::addHeader(QVBoxLayout* column) {
+void TeamShopScreen::addHeader(Pass& pass) {
     const TeamShopController& c = *controller_;
     if (!arguments_.parent) {
-        column->addWidget(walletsBlock());
-        auto* chips = new QWidget;
-        chips->setObjectName(QStringLiteral("team-shop-filters"));
-        auto* row = new QHBoxLayout(chips);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        for (const QString& name : {kAllGoodies, kZovuTreats, kRazurLooks, kXpDiscoveries}) {
-            QPushButton* chip =
-                shopScreenChip(name, filter_ == name, QStringLiteral("filter-") + name);
-            connect(chip, &QPushButton::clicked, this, [this, name] { setFilter(name); });
-            row->addWidget(chip);
-        }
-        row->addStretch(1);
-        column->addWidget(chips);
+        pass.member(walletsBlock());
+        pass.part(QStringLiteral("filters\x1F") + filter_, [this] {
+            auto* chips = new QWidget(body_);
+            chips->setObjectName(QStringLiteral("team-shop-filters"));
+            auto* row = new QHBoxLayout(chips);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+            for (const QString& name : {kAllGoodies, kZovuTreats, kRazurLooks, kXpDiscoveries}) {
+                QPushButton* chip =
+                    shopScreenChip(name, filter_ == name, QStringLiteral("filter-") + name);
+                connect(chip, &QPushButton::clicked, this, [this, name] { setFilter(name); });
+                row->addWidget(chip);
+            }
+            row->addStretch(1);
+            return chips;
+        });
         return;
     }
-    auto* content = new QWidget;
-    auto* inner = new QVBoxLayout(content);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(new ZovuCoin(44), 0, Qt::AlignTop);
-    auto* figures = new QVBoxLayout;
-    figures->setSpacing(2);
-    figures->addWidget(shopScreenLabel(t(QStringLiteral("Parent Zovu budget")), 13, QFont::DemiBold,
-                                       zovu::kMuted));
     const std::optional<qint64> budget = c.allowance();
-    QLabel* amount = shopScreenLabel(
-        f(QStringLiteral("{amount} Raviz to reward with"),
-          {{QStringLiteral("amount"), budget ? QString::number(*budget) : QStringLiteral("—")}}),
-        24, QFont::ExtraBold, zovu::kText);
-    amount->setObjectName(QStringLiteral("team-shop-budget"));
-    figures->addWidget(amount);
-    top->addLayout(figures, 1);
-    inner->addLayout(top);
-    inner->addWidget(
-        shopScreenLabel(t(QStringLiteral("Stock little treats. Celebrate big efforts.")), 15,
-                        QFont::Bold, zovu::kText));
-    inner->addWidget(shopScreenLabel(
-        t(QStringLiteral("Use your budget for missions and ready-made shop stock. Each child shops "
-                         "with their own earned Raviz.")),
-        13, QFont::Normal, zovu::kMuted));
-    if (c.shop() && c.error()) {
-        QLabel* stale = shopScreenLabel(t(QStringLiteral("Last confirmed · connect to refresh")),
-                                        12, QFont::Normal, zovu::kMuted);
-        stale->setObjectName(QStringLiteral("team-shop-stale"));
-        inner->addWidget(stale);
-    }
-    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender));
-    panel->setObjectName(QStringLiteral("team-shop-budget-panel"));
-    column->addWidget(panel);
+    const bool stale = c.shop() && c.error();
+    pass.part(
+        QStringLiteral("budget\x1F%1\x1F%2\x1F%3")
+            .arg(int(afrikaans_))
+            .arg(budget ? QString::number(*budget) : QStringLiteral("-"))
+            .arg(int(stale)),
+        [this, budget, stale] {
+            auto* content = new QWidget;
+            auto* inner = new QVBoxLayout(content);
+            inner->setContentsMargins(0, 0, 0, 0);
+            inner->setSpacing(6);
+            auto* top = new QHBoxLayout;
+            top->setSpacing(12);
+            top->addWidget(new ZovuCoin(44), 0, Qt::AlignTop);
+            auto* figures = new QVBoxLayout;
+            figures->setSpacing(2);
+            figures->addWidget(shopScreenLabel(t(QStringLiteral("Parent Zovu budget")), 13,
+                                               QFont::DemiBold, zovu::kMuted));
+            QLabel* amount =
+                shopScreenLabel(f(QStringLiteral("{amount} Raviz to reward with"),
+                                  {{QStringLiteral("amount"),
+                                    budget ? QString::number(*budget) : QStringLiteral("—")}}),
+                                24, QFont::ExtraBold, zovu::kText);
+            amount->setObjectName(QStringLiteral("team-shop-budget"));
+            figures->addWidget(amount);
+            top->addLayout(figures, 1);
+            inner->addLayout(top);
+            inner->addWidget(
+                shopScreenLabel(t(QStringLiteral("Stock little treats. Celebrate big efforts.")),
+                                15, QFont::Bold, zovu::kText));
+            inner->addWidget(shopScreenLabel(
+                t(QStringLiteral("Use your budget for missions and ready-made shop stock. "
+                                 "Each child shops with their own earned Raviz.")),
+                13, QFont::Normal, zovu::kMuted));
+            if (stale) {
+                QLabel* staleLine =
+                    shopScreenLabel(t(QStringLiteral("Last confirmed · connect to refresh")), 12,
+                                    QFont::Normal, zovu::kMuted);
+                staleLine->setObjectName(QStringLiteral("team-shop-stale"));
+                inner->addWidget(staleLine);
+            }
+            auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 18, body_);
+            panel->setObjectName(QStringLiteral("team-shop-budget-panel"));
+            return panel;
+        });
 }
 
-void TeamShopScreen::addParentChips(QVBoxLayout* column) {
+void TeamShopScreen::addParentChips(Pass& pass) {
     const TeamShopController& c = *controller_;
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    QPushButton* inShop = shopScreenChip(t(QStringLiteral("In your shop")), !c.stockUp(),
-                                         QStringLiteral("in-shop-tab"));
-    QPushButton* stockUp =
-        shopScreenChip(t(QStringLiteral("Stock up")), c.stockUp(), QStringLiteral("stock-up-tab"));
-    inShop->setEnabled(c.current());
-    stockUp->setEnabled(c.current());
-    connect(inShop, &QPushButton::clicked, this, [this] { controller_->setStockUp(false); });
-    connect(stockUp, &QPushButton::clicked, this, [this] { controller_->setStockUp(true); });
-    row->addWidget(inShop);
-    row->addWidget(stockUp);
-    row->addStretch(1);
-    QPushButton* add =
-        shopScreenButton(t(QStringLiteral("Add a Team reward")), TeamShopButtonKind::Outlined,
-                         QStringLiteral("add-team-reward"));
-    add->setIcon(shopScreenIcon(TeamShopGlyph::Pencil, zovu::kLavender));
-    add->setEnabled(c.canBrowse() && c.canManage());
-    connect(add, &QPushButton::clicked, this,
-            [this] { async::detach(QStringLiteral("team-shop.edit"), controller_->edit()); });
-    row->addWidget(add);
-    column->addLayout(row);
+    const bool current = c.current();
+    const bool stockUp = c.stockUp();
+    const bool canAdd = c.canBrowse() && c.canManage();
+    pass.part(QStringLiteral("tabs\x1F%1%2%3%4")
+                  .arg(int(afrikaans_))
+                  .arg(int(current))
+                  .arg(int(stockUp))
+                  .arg(int(canAdd)),
+              [this, current, stockUp, canAdd] {
+                  // A row of its own, laid out as the column's nested row was.
+                  auto* tabs = new QWidget(body_);
+                  auto* row = new QHBoxLayout(tabs);
+                  row->setContentsMargins(0, 0, 0, 0);
+                  row->setSpacing(8);
+                  QPushButton* inShop = shopScreenChip(t(QStringLiteral("In your shop")), !stockUp,
+                                                       QStringLiteral("in-shop-tab"));
+                  QPushButton* stockUpTab = shopScreenChip(t(QStringLiteral("Stock up")), stockUp,
+                                                           QStringLiteral("stock-up-tab"));
+                  inShop->setEnabled(current);
+                  stockUpTab->setEnabled(current);
+                  connect(inShop, &QPushButton::clicked, this,
+                          [this] { controller_->setStockUp(false); });
+                  connect(stockUpTab, &QPushButton::clicked, this,
+                          [this] { controller_->setStockUp(true); });
+                  row->addWidget(inShop);
+                  row->addWidget(stockUpTab);
+                  row->addStretch(1);
+                  QPushButton* add = shopScreenButton(t(QStringLiteral("Add a Team reward")),
+                                                      TeamShopButtonKind::Outlined,
+                                                      QStringLiteral("add-team-reward"));
+                  add->setIcon(shopScreenIcon(TeamShopGlyph::Pencil, zovu::kLavender));
+                  add->setEnabled(canAdd);
+                  connect(add, &QPushButton::clicked, this, [this] {
+                      async::detach(QStringLiteral("team-shop.edit"), controller_->edit());
+                  });
+                  row->addWidget(add);
+                  return tabs;
+              });
 }
 
-void TeamShopScreen::addRewards(QVBoxLayout* column) {
+TeamRewardGrid* TeamShopScreen::grid(QPointer<TeamRewardGrid>& slot, const QString& name) {
+    if (!slot) {
+        slot = new TeamRewardGrid({}, body_);
+        slot->setObjectName(name);
+    }
+    return slot;
+}
+
+std::optional<TeamRewardOffer> TeamShopScreen::offerOf(const Json& item) const {
+    if (!arguments_.parent || !json::member(item, "catalogueId").is_string())
+        return std::nullopt;
+    const QString catalogueId = shopScreenText(item, "catalogueId");
+    std::optional<TeamRewardOffer> offer;
+    for (const TeamRewardOffer& o : controller_->offers())
+        if (o.id == catalogueId)
+            offer = o;
+    return offer;
+}
+
+void TeamShopScreen::addRewards(Pass& pass) {
     const TeamShopController& c = *controller_;
     const bool parent = arguments_.parent;
+    const QString language = afrikaans_ ? QStringLiteral("af") : QStringLiteral("en");
     if (!parent || !c.stockUp()) {
-        column->addWidget(
-            new ZovuSection(parent ? t(QStringLiteral("On your shelves"))
-                                   : t(QStringLiteral("Zovu treats · from your parent"))));
-        QList<Json> items;
-        QSet<QString> requested;
-        if (c.shop()) {
+        const QString title = parent ? t(QStringLiteral("On your shelves"))
+                                     : t(QStringLiteral("Zovu treats · from your parent"));
+        pass.part(QStringLiteral("section\x1F") + title,
+                  [this, title] { return new ZovuSection(title, {}, {}, body_); });
+        QList<const Json*> items;
+        if (c.shop())
             for (const Json& item : json::member(*c.shop(), "items"))
                 if (item.is_object())
-                    items.append(item);
-            for (const Json& order : json::member(*c.shop(), "orders"))
-                if (order.is_object() && shopScreenText(order, "status") == u"PENDING")
-                    requested.insert(shopScreenText(order, "itemId"));
-        }
+                    items.append(&item);
         if (!c.loading() && c.shop() && items.isEmpty()) {
-            auto* empty = new ZovuEmpty(
-                t(QStringLiteral("Your Team shop starts here")),
-                parent ? t(QStringLiteral("Choose a ready-made reward or create your own. Your "
-                                          "whole Team shares this shop."))
-                       : t(QStringLiteral("Your parent is choosing rewards for your Team. Keep "
-                                          "earning Raviz for your first pick.")),
-                shopScreenIcon(TeamShopGlyph::Sparkle, zovu::kLavender));
-            empty->setObjectName(QStringLiteral("team-shop-empty"));
-            column->addWidget(empty);
-            if (parent && !c.offers().isEmpty()) {
-                QPushButton* explore =
-                    shopScreenButton(t(QStringLiteral("Explore rewards")),
-                                     TeamShopButtonKind::Filled, QStringLiteral("explore-rewards"));
-                explore->setIcon(shopScreenIcon(TeamShopGlyph::Shop, zovu::kDeep));
-                connect(explore, &QPushButton::clicked, this,
-                        [this] { controller_->setStockUp(true); });
-                column->addWidget(explore, 0, Qt::AlignLeft);
-            }
+            pass.part(QStringLiteral("empty\x1F") + language, [this, parent] {
+                auto* empty = new ZovuEmpty(
+                    t(QStringLiteral("Your Team shop starts here")),
+                    parent ? t(QStringLiteral("Choose a ready-made reward or create your own. Your "
+                                              "whole Team shares this shop."))
+                           : t(QStringLiteral("Your parent is choosing rewards for your Team. Keep "
+                                              "earning Raviz for your first pick.")),
+                    shopScreenIcon(TeamShopGlyph::Sparkle, zovu::kLavender), body_);
+                empty->setObjectName(QStringLiteral("team-shop-empty"));
+                return empty;
+            });
+            if (parent && !c.offers().isEmpty())
+                pass.part(
+                    QStringLiteral("explore\x1F") + language,
+                    [this] {
+                        QPushButton* explore = shopScreenButton(
+                            t(QStringLiteral("Explore rewards")), TeamShopButtonKind::Filled,
+                            QStringLiteral("explore-rewards"));
+                        explore->setIcon(shopScreenIcon(TeamShopGlyph::Shop, zovu::kDeep));
+                        connect(explore, &QPushButton::clicked, this,
+                                [this] { controller_->setStockUp(true); });
+                        return explore;
+                    },
+                    Qt::AlignLeft);
         }
-        if (!items.isEmpty()) {
-            std::vector<QWidget*> tiles;
-            for (const Json& item : items)
-                tiles.push_back(itemTile(item, requested));
-            auto* grid = new TeamRewardGrid(std::move(tiles));
-            grid->setObjectName(QStringLiteral("team-shop-items"));
-            column->addWidget(grid);
-        }
+        TeamRewardGrid* tiles = grid(itemsGrid_, QStringLiteral("team-shop-items"));
+        pass.enter(tiles);
+        const std::vector<QWidget*> shown = pass.cards(
+            itemCards_, int(items.size()), [&](int i) { return shopScreenText(*items[i], "id"); },
+            [&](int i, const Card& card) {
+                return card.afrikaans == afrikaans_ && card.source == *items[i] &&
+                       card.offer == offerOf(*items[i]);
+            },
+            [&](int i) { return itemTile(*items[i], offerOf(*items[i]), tiles); });
+        tiles->setTiles(shown);
+        if (!shown.empty())
+            pass.member(tiles, true);
         return;
     }
-    column->addWidget(new ZovuSection(t(QStringLiteral("Little rewards. Big smiles."))));
-    column->addWidget(shopScreenLabel(
-        t(QStringLiteral("Pick a reward, buy its stock with your parent Raviz, then let your "
-                         "children save for it.")),
-        13, QFont::Normal, zovu::kMuted));
-    if (c.offers().isEmpty() && !c.loading()) {
-        auto* empty = new ZovuEmpty(
-            t(QStringLiteral("Reward collection unavailable")),
-            t(QStringLiteral("Your existing rewards are safe. Refresh to check the ready-made "
-                             "collection.")),
-            shopScreenIcon(TeamShopGlyph::Sparkle, zovu::kLavender));
-        empty->setObjectName(QStringLiteral("team-shop-collection-empty"));
-        column->addWidget(empty);
-    }
-    if (!c.offers().isEmpty()) {
-        std::vector<QWidget*> tiles;
-        for (const TeamRewardOffer& offer : c.offers())
-            tiles.push_back(offerTile(offer));
-        auto* grid = new TeamRewardGrid(std::move(tiles));
-        grid->setObjectName(QStringLiteral("team-shop-offers"));
-        column->addWidget(grid);
-    }
+    const QString title = t(QStringLiteral("Little rewards. Big smiles."));
+    pass.part(QStringLiteral("section\x1F") + title,
+              [this, title] { return new ZovuSection(title, {}, {}, body_); });
+    pass.part(QStringLiteral("stock-line\x1F") + language, [this] {
+        return shopScreenLabel(
+            t(QStringLiteral("Pick a reward, buy its stock with your parent Raviz, then let your "
+                             "children save for it.")),
+            13, QFont::Normal, zovu::kMuted, body_);
+    });
+    if (c.offers().isEmpty() && !c.loading())
+        pass.part(QStringLiteral("collection-empty\x1F") + language, [this] {
+            auto* empty = new ZovuEmpty(
+                t(QStringLiteral("Reward collection unavailable")),
+                t(QStringLiteral("Your existing rewards are safe. Refresh to check the ready-made "
+                                 "collection.")),
+                shopScreenIcon(TeamShopGlyph::Sparkle, zovu::kLavender), body_);
+            empty->setObjectName(QStringLiteral("team-shop-collection-empty"));
+            return empty;
+        });
+    TeamRewardGrid* tiles = grid(offersGrid_, QStringLiteral("team-shop-offers"));
+    pass.enter(tiles);
+    const QList<TeamRewardOffer>& offers = c.offers();
+    const std::vector<QWidget*> shown = pass.cards(
+        offerCards_, int(offers.size()), [&](int i) { return offers[i].id; },
+        [&](int i, const Card& card) {
+            return card.afrikaans == afrikaans_ && card.offer == offers[i];
+        },
+        [&](int i) { return offerTile(offers[i], tiles); });
+    tiles->setTiles(shown);
+    if (!shown.empty())
+        pass.member(tiles, true);
 }
 
-QWidget* TeamShopScreen::itemTile(const Json& item, const QSet<QString>& requested) {
-    const TeamShopController& c = *controller_;
+TeamShopScreen::Card TeamShopScreen::itemTile(const Json& item,
+                                              std::optional<TeamRewardOffer> offer, QWidget* grid) {
     const bool parent = arguments_.parent;
     const QString id = shopScreenText(item, "id");
     const bool readyMade = json::member(item, "catalogueId").is_string();
@@ -857,6 +1281,11 @@ QWidget* TeamShopScreen::itemTile(const Json& item, const QSet<QString>& request
     const std::optional<qint64> remaining = shopScreenInteger(item, "remaining");
     const qint64 price = shopScreenInteger(item, "price").value_or(0);
     const FamilyV3Copy copy(afrikaans_);
+    Card card;
+    card.kind = CardKind::Item;
+    card.source = item;
+    card.offer = offer;
+    card.afrikaans = afrikaans_;
 
     TeamRewardTileInput in;
     in.title = readyMade ? copy.text(shopScreenText(item, "title")) : shopScreenText(item, "title");
@@ -880,56 +1309,45 @@ QWidget* TeamShopScreen::itemTile(const Json& item, const QSet<QString>& request
     in.buttonFirst = !parent;
 
     if (parent && readyMade) {
-        const QString catalogueId = shopScreenText(item, "catalogueId");
-        std::optional<TeamRewardOffer> offer;
-        for (const TeamRewardOffer& o : c.offers())
-            if (o.id == catalogueId)
-                offer = o;
         QPushButton* add =
             shopScreenButton(t(QStringLiteral("Add stock")), TeamShopButtonKind::Filled,
                              QStringLiteral("add-stock-") + id);
         add->setIcon(shopScreenIcon(TeamShopGlyph::Plus, zovu::kDeep));
-        add->setEnabled(c.canBrowse() && offer.has_value());
         if (offer)
             connect(add, &QPushButton::clicked, this, [this, o = *offer] {
                 async::detach(QStringLiteral("team-shop.stock"), controller_->stock(o));
             });
-        in.mainButton = add;
+        in.mainButton = card.main = add;
     } else if (parent) {
         QPushButton* edit = shopScreenButton(
             t(QStringLiteral("Edit")), TeamShopButtonKind::Outlined, QStringLiteral("edit-") + id);
-        edit->setEnabled(c.canBrowse());
         connect(edit, &QPushButton::clicked, this, [this, item] {
             async::detach(QStringLiteral("team-shop.edit"), controller_->edit(item));
         });
-        in.mainButton = edit;
+        in.mainButton = card.main = edit;
     } else {
-        const bool isRequested = requested.contains(id);
-        const QString label =
-            childButtonLabel(item, c.shop().value_or(Json::object()), c.loading(), isRequested);
+        // Labelled as it will read; the state is applied below with the rest.
+        const TeamShopController& c = *controller_;
+        const Json none = Json::object();
+        const QString label = childButtonLabel(item, c.shop() ? *c.shop() : none, c.loading(),
+                                               requested_.contains(id));
         const bool translated = !label.startsWith(QStringLiteral("Buy for "));
         QPushButton* buy = shopScreenButton(
             translated ? t(label) : label, TeamShopButtonKind::Filled, QStringLiteral("buy-") + id);
-        const bool affordable =
-            c.shop() && shopScreenInteger(*c.shop(), "available").value_or(0) >= price;
-        buy->setEnabled(c.canBrowse() && !isRequested && available &&
-                        (!remaining || *remaining > 0) && (c.loading() || affordable));
         connect(buy, &QPushButton::clicked, this, [this, item] {
             async::detach(QStringLiteral("team-shop.buy"), controller_->buy(item));
         });
-        in.mainButton = buy;
-        if (c.canBrowse())
-            in.onTap = [self = QPointer<TeamShopScreen>(this), item] {
-                if (self && self->controller_->canBrowse())
-                    async::detach(QStringLiteral("team-shop.buy"), self->controller_->buy(item));
-            };
+        in.mainButton = card.main = buy;
+        in.onTap = [self = QPointer<TeamShopScreen>(this), item] {
+            if (self && self->controller_->canBrowse())
+                async::detach(QStringLiteral("team-shop.buy"), self->controller_->buy(item));
+        };
     }
     if (parent) {
         QPushButton* second = shopScreenButton(
             available ? t(QStringLiteral("Hide reward")) : t(QStringLiteral("Show again")),
             TeamShopButtonKind::Text,
             (available ? QStringLiteral("hide-") : QStringLiteral("show-")) + id);
-        second->setEnabled(c.canAct());
         if (available)
             connect(second, &QPushButton::clicked, this, [this, item] {
                 async::detach(QStringLiteral("team-shop.archive"), controller_->archive(item));
@@ -938,16 +1356,53 @@ QWidget* TeamShopScreen::itemTile(const Json& item, const QSet<QString>& request
             connect(second, &QPushButton::clicked, this, [this, id] {
                 async::detach(QStringLiteral("team-shop.restore"), controller_->restore(id));
             });
-        in.secondButton = second;
+        in.secondButton = card.second = second;
     }
-    auto* tile = new TeamRewardTile(std::move(in));
+    auto* tile = new TeamRewardTile(std::move(in), grid);
     tile->setObjectName(QStringLiteral("shop-item-") + id);
-    return tile;
+    card.widget = card.tile = tile;
+    follow(card);
+    return card;
 }
 
-QWidget* TeamShopScreen::offerTile(const TeamRewardOffer& offer) {
+void TeamShopScreen::followItemTile(const Card& card) const {
     const TeamShopController& c = *controller_;
+    const Json& item = card.source;
+    if (arguments_.parent) {
+        if (card.main)
+            card.main->setEnabled(c.canBrowse() &&
+                                  (!json::member(item, "catalogueId").is_string() || card.offer));
+        if (card.second)
+            card.second->setEnabled(c.canAct());
+        return;
+    }
+    const QString id = shopScreenText(item, "id");
+    const bool isRequested = requested_.contains(id);
+    const bool available = json::member(item, "available") == Json(true);
+    const std::optional<qint64> remaining = shopScreenInteger(item, "remaining");
+    const qint64 price = shopScreenInteger(item, "price").value_or(0);
+    // Read in place: a copy of the whole answer per tile cost more than the tile.
+    const Json none = Json::object();
+    const QString label =
+        childButtonLabel(item, c.shop() ? *c.shop() : none, c.loading(), isRequested);
+    const bool translated = !label.startsWith(QStringLiteral("Buy for "));
+    const bool affordable =
+        c.shop() && shopScreenInteger(*c.shop(), "available").value_or(0) >= price;
+    if (card.main) {
+        shopScreenRelabel(card.main, translated ? t(label) : label);
+        card.main->setEnabled(c.canBrowse() && !isRequested && available &&
+                              (!remaining || *remaining > 0) && (c.loading() || affordable));
+    }
+    if (card.tile)
+        card.tile->setTappable(c.canBrowse());
+}
+
+TeamShopScreen::Card TeamShopScreen::offerTile(const TeamRewardOffer& offer, QWidget* grid) {
     const FamilyV3Copy copy(afrikaans_);
+    Card card;
+    card.kind = CardKind::Offer;
+    card.offer = offer;
+    card.afrikaans = afrikaans_;
     TeamRewardTileInput in;
     in.title = copy.text(offer.title);
     in.description = copy.text(offer.description);
@@ -957,27 +1412,42 @@ QWidget* TeamShopScreen::offerTile(const TeamRewardOffer& offer) {
                       {{QStringLiteral("amount"), QString::number(offer.stockPrice)}});
     in.note = f(QStringLiteral("Child redeems for {amount} Raviz"),
                 {{QStringLiteral("amount"), QString::number(offer.price)}});
-    const QString label = c.loading() ? QStringLiteral("Explore reward")
-                          : c.allowance().value_or(0) < offer.stockPrice
-                              ? QStringLiteral("More Raviz needed")
-                              : QStringLiteral("Stock this reward");
-    QPushButton* stock =
-        shopScreenButton(t(label), TeamShopButtonKind::Filled, QStringLiteral("stock-") + offer.id);
+    QPushButton* stock = shopScreenButton(t(offerButtonLabel(offer)), TeamShopButtonKind::Filled,
+                                          QStringLiteral("stock-") + offer.id);
     stock->setIcon(shopScreenIcon(TeamShopGlyph::Cart, zovu::kDeep));
-    stock->setEnabled(c.canBrowse() && c.canManage());
     connect(stock, &QPushButton::clicked, this, [this, offer] {
         async::detach(QStringLiteral("team-shop.stock"), controller_->stock(offer));
     });
-    in.mainButton = stock;
-    auto* tile = new TeamRewardTile(std::move(in));
+    in.mainButton = card.main = stock;
+    auto* tile = new TeamRewardTile(std::move(in), grid);
     tile->setObjectName(QStringLiteral("stock-tile-") + offer.id);
-    return tile;
+    card.widget = card.tile = tile;
+    follow(card);
+    return card;
 }
 
-QWidget* TeamShopScreen::orderCard(const Json& order) {
+QString TeamShopScreen::offerButtonLabel(const TeamRewardOffer& offer) const {
     const TeamShopController& c = *controller_;
+    return c.loading()                                    ? QStringLiteral("Explore reward")
+           : c.allowance().value_or(0) < offer.stockPrice ? QStringLiteral("More Raviz needed")
+                                                          : QStringLiteral("Stock this reward");
+}
+
+void TeamShopScreen::followOfferTile(const Card& card) const {
+    const TeamShopController& c = *controller_;
+    if (!card.main || !card.offer)
+        return;
+    shopScreenRelabel(card.main, t(offerButtonLabel(*card.offer)));
+    card.main->setEnabled(c.canBrowse() && c.canManage());
+}
+
+TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) {
     const QString id = shopScreenText(order, "id");
     const QString status = shopScreenText(order, "status");
+    Card card;
+    card.kind = CardKind::Order;
+    card.source = order;
+    card.afrikaans = afrikaans_;
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -1013,8 +1483,6 @@ QWidget* TeamShopScreen::orderCard(const Json& order) {
             QPushButton* decline =
                 shopScreenButton(t(QStringLiteral("Decline")), TeamShopButtonKind::Text,
                                  QStringLiteral("decline-") + id);
-            approve->setEnabled(c.canAct());
-            decline->setEnabled(c.canAct());
             connect(approve, &QPushButton::clicked, this, [this, id] {
                 async::detach(QStringLiteral("team-shop.review"), controller_->review(id, true));
             });
@@ -1023,95 +1491,153 @@ QWidget* TeamShopScreen::orderCard(const Json& order) {
             });
             buttons->addWidget(decline);
             buttons->addWidget(approve);
+            card.main = approve;
+            card.second = decline;
         } else {
             QPushButton* cancel =
                 shopScreenButton(t(QStringLiteral("Cancel request")), TeamShopButtonKind::Text,
                                  QStringLiteral("cancel-") + id);
-            cancel->setEnabled(c.canAct());
             connect(cancel, &QPushButton::clicked, this, [this, id] {
                 async::detach(QStringLiteral("team-shop.cancel"), controller_->cancelOrder(id));
             });
             buttons->addWidget(cancel);
+            card.main = cancel;
         }
         row->addLayout(buttons);
     }
-    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 14);
+    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 14, box);
     panel->setObjectName(QStringLiteral("order-") + id);
-    return panel;
+    card.widget = panel;
+    follow(card);
+    return card;
 }
 
-void TeamShopScreen::addGoodies(QVBoxLayout* column) {
-    if (looksLoading()) {
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("team-shop-looks-progress"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        column->addWidget(bar);
-    }
-    if (looksFailed()) {
-        QPushButton* retry = shopScreenButton(QStringLiteral("Connect to refresh space goodies"),
-                                              TeamShopButtonKind::Text,
-                                              QStringLiteral("team-shop-looks-retry"), zovu::kLime);
-        retry->setIcon(shopScreenIcon(TeamShopGlyph::Refresh, zovu::kLime));
-        connect(retry, &QPushButton::clicked, this, &TeamShopScreen::retryLooks);
-        column->addWidget(retry, 0, Qt::AlignLeft);
-    }
+void TeamShopScreen::followOrderCard(const Card& card) const {
+    const bool canAct = controller_->canAct();
+    for (QPushButton* button : {card.main.data(), card.second.data()})
+        if (button)
+            button->setEnabled(canAct);
+}
+
+void TeamShopScreen::addGoodies(Pass& pass) {
+    if (looksLoading())
+        pass.part(QStringLiteral("looks-progress"), [this] {
+            auto* bar = new QProgressBar(body_);
+            bar->setObjectName(QStringLiteral("team-shop-looks-progress"));
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            bar->setFixedHeight(4);
+            return bar;
+        });
+    if (looksFailed())
+        pass.part(
+            QStringLiteral("looks-retry"),
+            [this] {
+                QPushButton* retry = shopScreenButton(
+                    QStringLiteral("Connect to refresh space goodies"), TeamShopButtonKind::Text,
+                    QStringLiteral("team-shop-looks-retry"), zovu::kLime);
+                retry->setIcon(shopScreenIcon(TeamShopGlyph::Refresh, zovu::kLime));
+                connect(retry, &QPushButton::clicked, this, &TeamShopScreen::retryLooks);
+                return retry;
+            },
+            Qt::AlignLeft);
     if (filter_ == kAllGoodies || filter_ == kRazurLooks) {
-        column->addWidget(new ZovuSection(QStringLiteral("Razur looks · Lumarok collection")));
-        column->addWidget(shopScreenLabel(QStringLiteral("Choose a look and buy it with your "
-                                                         "earned Razur."),
-                                          13, QFont::Normal, zovu::kMuted));
-        column->addWidget(shelfBlock(false));
+        pass.part(QStringLiteral("razur-section"), [this] {
+            return new ZovuSection(QStringLiteral("Razur looks · Lumarok collection"), {}, {},
+                                   body_);
+        });
+        pass.part(QStringLiteral("razur-line"), [this] {
+            return shopScreenLabel(QStringLiteral("Choose a look and buy it with your "
+                                                  "earned Razur."),
+                                   13, QFont::Normal, zovu::kMuted, body_);
+        });
+        pass.member(shelfBlock(false));
     }
     if (filter_ == kAllGoodies || filter_ == kXpDiscoveries) {
-        column->addWidget(new ZovuSection(QStringLiteral("XP discoveries · keep learning!")));
-        column->addWidget(shopScreenLabel(QStringLiteral("XP is your explorer power. You never "
-                                                         "spend it."),
-                                          13, QFont::Normal, zovu::kMuted));
-        column->addWidget(shelfBlock(true));
+        pass.part(QStringLiteral("xp-section"), [this] {
+            return new ZovuSection(QStringLiteral("XP discoveries · keep learning!"), {}, {},
+                                   body_);
+        });
+        pass.part(QStringLiteral("xp-line"), [this] {
+            return shopScreenLabel(QStringLiteral("XP is your explorer power. You never "
+                                                  "spend it."),
+                                   13, QFont::Normal, zovu::kMuted, body_);
+        });
+        pass.member(shelfBlock(true));
     }
 }
 
-void TeamShopScreen::addOrders(QVBoxLayout* column) {
+void TeamShopScreen::addOrders(Pass& pass) {
     const TeamShopController& c = *controller_;
-    column->addSpacing(12);
-    column->addWidget(new ZovuSection(t(QStringLiteral("Orders"))));
-    QList<Json> orders;
+    if (!ordersGap_)
+        ordersGap_ = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    pass.gap(ordersGap_);
+    const QString title = t(QStringLiteral("Orders"));
+    pass.part(QStringLiteral("section\x1F") + title,
+              [this, title] { return new ZovuSection(title, {}, {}, body_); });
+    QList<const Json*> orders;
     if (c.shop())
         for (const Json& order : json::member(*c.shop(), "orders"))
             if (order.is_object())
-                orders.append(order);
+                orders.append(&order);
     if (orders.isEmpty()) {
-        QLabel* none = shopScreenLabel(t(QStringLiteral("Your reward requests will appear here.")),
-                                       14, QFont::Normal, zovu::kMuted);
-        none->setObjectName(QStringLiteral("team-shop-no-orders"));
-        column->addWidget(none);
-    }
-    for (const Json& order : orders)
-        column->addWidget(orderCard(order));
-    if (c.shop() && json::member(*c.shop(), "nextCursor").is_string()) {
-        QPushButton* more =
-            shopScreenButton(t(QStringLiteral("More orders")), TeamShopButtonKind::Text,
-                             QStringLiteral("team-shop-more-orders"));
-        more->setEnabled(!c.loading() && !c.sending());
-        connect(more, &QPushButton::clicked, this, [this] {
-            async::detach(QStringLiteral("team-shop.more"), controller_->load(true));
+        const QString text = t(QStringLiteral("Your reward requests will appear here."));
+        pass.part(QStringLiteral("no-orders\x1F") + text, [this, text] {
+            QLabel* none = shopScreenLabel(text, 14, QFont::Normal, zovu::kMuted, body_);
+            none->setObjectName(QStringLiteral("team-shop-no-orders"));
+            return none;
         });
-        column->addWidget(more, 0, Qt::AlignLeft);
+    }
+    if (!ordersBox_) {
+        // The cards stand 12 apart, as the column's parts do.
+        ordersBox_ = new TeamRewardStack(12, body_);
+        ordersBox_->setObjectName(QStringLiteral("team-shop-orders"));
+    }
+    TeamRewardStack* box = ordersBox_;
+    pass.enter(box);
+    const std::vector<QWidget*> shown = pass.cards(
+        orderCards_, int(orders.size()), [&](int i) { return shopScreenText(*orders[i], "id"); },
+        [&](int i, const Card& card) {
+            return card.afrikaans == afrikaans_ && card.source == *orders[i];
+        },
+        [&](int i) { return orderCard(*orders[i], box); });
+    box->setCards(shown);
+    if (!shown.empty())
+        pass.member(box, true);
+    if (c.shop() && json::member(*c.shop(), "nextCursor").is_string()) {
+        const bool enabled = !c.loading() && !c.sending();
+        pass.part(
+            QStringLiteral("more\x1F%1%2").arg(int(afrikaans_)).arg(int(enabled)),
+            [this, enabled] {
+                QPushButton* more =
+                    shopScreenButton(t(QStringLiteral("More orders")), TeamShopButtonKind::Text,
+                                     QStringLiteral("team-shop-more-orders"));
+                more->setEnabled(enabled);
+                connect(more, &QPushButton::clicked, this, [this] {
+                    async::detach(QStringLiteral("team-shop.more"), controller_->load(true));
+                });
+                return more;
+            },
+            Qt::AlignLeft);
     }
     // The way to the arcade's own store, where the opener gives one (the child's view).
     if (arguments_.child && arguments_.onRazurStore) {
-        QPushButton* store =
-            shopScreenButton(t(QStringLiteral("Tessaly shop · Razur")), TeamShopButtonKind::Text,
-                             QStringLiteral("team-shop-razur-store"), zovu::kLime);
-        store->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
-        store->setEnabled(c.current());
-        connect(store, &QPushButton::clicked, this, [this] {
-            if (controller_->current() && arguments_.onRazurStore)
-                arguments_.onRazurStore();
-        });
-        column->addWidget(store, 0, Qt::AlignLeft);
+        const bool current = c.current();
+        pass.part(
+            QStringLiteral("store\x1F%1%2").arg(int(afrikaans_)).arg(int(current)),
+            [this, current] {
+                QPushButton* store = shopScreenButton(
+                    t(QStringLiteral("Tessaly shop · Razur")), TeamShopButtonKind::Text,
+                    QStringLiteral("team-shop-razur-store"), zovu::kLime);
+                store->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
+                store->setEnabled(current);
+                connect(store, &QPushButton::clicked, this, [this] {
+                    if (controller_->current() && arguments_.onRazurStore)
+                        arguments_.onRazurStore();
+                });
+                return store;
+            },
+            Qt::AlignLeft);
     }
 }
 
@@ -1141,11 +1667,14 @@ QWidget* TeamShopScreen::walletsBlock() {
         wallets_ = new KidShopWallets(std::move(in), body_);
     else
         wallets_->setInput(std::move(in));
-    wallets_->show();
     return wallets_;
 }
 
 QWidget* TeamShopScreen::shelfBlock(bool unlocks) {
+    KidCosmicShelf*& shelf = unlocks ? xpShelf_ : razurShelf_;
+    // All a shelf shows comes from the looks: it is made again only after they changed.
+    if (shelf && !looksChanged_)
+        return shelf;
     KidCosmicShelfInput in;
     in.unlocks = unlocks;
     if (looks_) {
@@ -1160,12 +1689,10 @@ QWidget* TeamShopScreen::shelfBlock(bool unlocks) {
                                   looks->buyRazur(std::move(look)));
             };
     }
-    KidCosmicShelf*& shelf = unlocks ? xpShelf_ : razurShelf_;
     if (!shelf)
         shelf = new KidCosmicShelf(components_, std::move(in), body_);
     else
         shelf->setInput(std::move(in));
-    shelf->show();
     return shelf;
 }
 
@@ -1189,7 +1716,10 @@ void TeamShopScreen::startLooks() {
                 host->showNotice(text, 4000);
     };
     looks_ = new TeamShopRazurLooks(std::move(o), this);
-    connect(looks_, &TeamShopRazurLooks::changed, this, &TeamShopScreen::scheduleRebuild);
+    connect(looks_, &TeamShopRazurLooks::changed, this, [this] {
+        looksChanged_ = true;
+        scheduleRebuild();
+    });
     looks_->start();
 }
 

@@ -10,6 +10,7 @@
 #include "app/widgets/player_portrait.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -22,6 +23,7 @@
 
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -31,6 +33,9 @@ class FamilyRepository;
 class KidCosmicShelf;
 class KidShopWallets;
 class TeamRewardEditor;
+class TeamRewardGrid;
+class TeamRewardStack;
+class TeamRewardTile;
 class TeamShopRazurLooks;
 class TeamStockSheet;
 class ZovuShell;
@@ -66,8 +71,9 @@ void registerTeamShopScreens(ui::ScreenRegistry& registry);
 
 // The family's Team shop: a parent's managing view ("My Team’s shop": budget, own rewards,
 // the ready-made collection, orders to review) or a child's candyshop (wallets, Zovu treats,
-// Razur looks, XP discoveries, own orders). It renders the controller's state afresh on every
-// change; dialogs, sheets and the editor follow the controller's details counter while open.
+// Razur looks, XP discoveries, own orders). On every change of the controller's state it keeps
+// each part and card that would be made the same and makes only the others again; dialogs,
+// sheets and the editor follow the controller's details counter while open.
 class TeamShopScreen : public QWidget {
     Q_OBJECT
 public:
@@ -96,8 +102,16 @@ public:
     static QString childButtonLabel(const Json& item, const Json& shop, bool loading,
                                     bool requested);
 
-    // Rebuilds the page from the state now (it also follows the controller by itself).
+    // Brings the page to the state now (it also follows the controller by itself). Tiles and
+    // order cards not on the page yet are made a batch a turn, from the top.
     void rebuild();
+    // The tiles and order cards on the page.
+    int cardsShown() const { return cardsShown_; }
+    // Nothing waits to be made: no rebuild is queued and every card is on the page.
+    bool settled() const;
+
+    static constexpr int kCardBatch = 12;
+    static constexpr int kCatchUpBatch = 48;
     // Rebuilds on the next turn of the event loop, once for any number of changes; a control
     // that changes the state is never deleted inside its own click.
     void scheduleRebuild();
@@ -105,14 +119,48 @@ public:
 private:
     void refreshAll();
     void scrollToTop();
-    void addHeader(QVBoxLayout* column);
-    void addParentChips(QVBoxLayout* column);
-    void addRewards(QVBoxLayout* column);
-    void addGoodies(QVBoxLayout* column);
-    void addOrders(QVBoxLayout* column);
-    QWidget* itemTile(const Json& item, const QSet<QString>& requested);
-    QWidget* offerTile(const TeamRewardOffer& offer);
-    QWidget* orderCard(const Json& order);
+    // A tile or an order card, kept from one rebuild to the next while what it is made from
+    // stays the same; its buttons follow the state in place.
+    enum class CardKind { Item, Offer, Order };
+    struct Card {
+        CardKind kind = CardKind::Item;
+        Json source; // the item or order
+        std::optional<TeamRewardOffer>
+            offer; // the offer it shows, or a ready-made item stocks from
+        bool afrikaans = false;
+        QPointer<QWidget> widget;
+        QPointer<TeamRewardTile> tile;
+        QPointer<QPushButton> main;
+        QPointer<QPushButton> second;
+    };
+    // A part of the page's column, kept while its key (all it shows) stays the same.
+    struct Part {
+        QString key;
+        QPointer<QWidget> widget;
+    };
+    class Pass;
+
+    void addHeader(Pass& pass);
+    void addStateLines(Pass& pass);
+    void addParentChips(Pass& pass);
+    void addRewards(Pass& pass);
+    void addGoodies(Pass& pass);
+    void addOrders(Pass& pass);
+    Card itemTile(const Json& item, std::optional<TeamRewardOffer> offer, QWidget* grid);
+    Card offerTile(const TeamRewardOffer& offer, QWidget* grid);
+    QString offerButtonLabel(const TeamRewardOffer& offer) const;
+    Card orderCard(const Json& order, QWidget* box);
+    // Brings a card's buttons to the state now.
+    void follow(const Card& card) const;
+    void followItemTile(const Card& card) const;
+    void followOfferTile(const Card& card) const;
+    void followOrderCard(const Card& card) const;
+    // Within a screen of the view: a card farther off follows the state a batch a turn later.
+    bool nearView(const QWidget* card) const;
+    void catchUp();
+    void catchUpNearView();
+    std::optional<TeamRewardOffer> offerOf(const Json& item) const;
+    TeamRewardGrid* grid(QPointer<TeamRewardGrid>& slot, const QString& name);
 
     // The child's wallets header, the Razur looks shelves and their state.
     QWidget* walletsBlock();
@@ -143,6 +191,30 @@ private:
     KidShopWallets* wallets_ = nullptr;
     KidCosmicShelf* razurShelf_ = nullptr;
     KidCosmicShelf* xpShelf_ = nullptr;
+    // The shelves take their input again only after the looks changed.
+    bool looksChanged_ = true;
+    // Kept across rebuilds: the column's parts, the two grids, the box of order cards and the
+    // cards by id, and the gaps of the column.
+    std::vector<Part> parts_;
+    QPointer<TeamRewardGrid> itemsGrid_;
+    QPointer<TeamRewardGrid> offersGrid_;
+    QPointer<TeamRewardStack> ordersBox_;
+    QHash<QString, Card> itemCards_;
+    QHash<QString, Card> offerCards_;
+    QHash<QString, Card> orderCards_;
+    QSpacerItem* ordersGap_ = nullptr;
+    QSpacerItem* end_ = nullptr;
+    int cardsShown_ = 0;
+    bool filling_ = false;
+    // The items a waiting order asks for, as of the last rebuild.
+    QSet<QString> requested_;
+    // Kept cards away from the view that have yet to follow the state.
+    struct Lag {
+        QHash<QString, Card>* cache = nullptr;
+        QString key;
+    };
+    QList<Lag> lagging_;
+    QTimer catchUpTimer_;
     QString filter_ = kAllGoodies;
     bool afrikaans_ = false;
     ZovuShell* shell_ = nullptr;

@@ -158,13 +158,15 @@ namespace {
 // What one drawing call changes in the painter, put back afterwards by setting it again: a
 // writer's engine is handed the whole state on each save and restore and writes it into the
 // page each time, while a value set again reaches it only with the next drawing, if at all.
+// The font stays: each font set is looked up again for the device when drawn, and the next text
+// most often has the same one.
 class PdfKeptState {
 public:
     // In device units: text is laid out there.
     enum Units { points, device };
     PdfKeptState(QPainter& painter, Units units)
         : painter_(painter), transform_(painter.worldTransform()), pen_(painter.pen()),
-          brush_(painter.brush()), font_(painter.font()), units_(units) {
+          brush_(painter.brush()), units_(units) {
         if (units_ == device)
             painter_.resetTransform();
     }
@@ -175,8 +177,6 @@ public:
             painter_.setPen(pen_);
         if (painter_.brush() != brush_)
             painter_.setBrush(brush_);
-        if (painter_.font() != font_)
-            painter_.setFont(font_);
     }
     PdfKeptState(const PdfKeptState&) = delete;
     PdfKeptState& operator=(const PdfKeptState&) = delete;
@@ -186,9 +186,13 @@ private:
     QTransform transform_;
     QPen pen_;
     QBrush brush_;
-    QFont font_;
     Units units_;
 };
+
+void setTextFont(QPainter& painter, const QFont& font) {
+    if (painter.font() != font)
+        painter.setFont(font);
+}
 
 } // namespace
 
@@ -237,7 +241,7 @@ void PdfPages::text(const QRectF& box, const QFont& font, const QColor& colour,
     // Text is laid out in device units, so its metrics are those of the printed size.
     const QRectF device = painter_->worldTransform().mapRect(box);
     const PdfKeptState kept(*painter_, PdfKeptState::device);
-    painter_->setFont(font);
+    setTextFont(*painter_, font);
     painter_->setPen(colour);
     painter_->drawText(device, flags, value);
 }
@@ -302,7 +306,7 @@ void PdfPages::drawLine(const Line& l, const PdfText& t, double x, double width,
         at = x + width - l.width;
     const QPointF device = painter_->worldTransform().map(QPointF(at, y + l.ascent));
     const PdfKeptState kept(*painter_, PdfKeptState::device);
-    painter_->setFont(t.font);
+    setTextFont(*painter_, t.font);
     painter_->setPen(t.colour);
     painter_->drawText(device, l.text);
 }

@@ -132,7 +132,8 @@ public:
     PdfPages& operator=(const PdfPages&) = delete;
 
     bool drawing() const { return painter_ != nullptr; }
-    // In points, already scaled from the device; null while counting. Text goes through text().
+    // In points, already scaled from the device; null while counting. Text goes through text(),
+    // which leaves the painter's font at the one it drew with.
     QPainter* painter() const { return painter_; }
     int page() const { return page_; }
     // The pages of the counting run; 0 while counting.

@@ -408,6 +408,8 @@ void PdfPages::drawRow(const PdfTable& table, const QStringList& cells, const QL
     const QRectF row(left(), y_, width(), height);
     if (head)
         fill(row, table.headFill);
+    // The texts, then the rules: each switch between text in device units and rules in points
+    // is written into the page again, and the padding keeps them apart.
     double x = left();
     for (int i = 0; i < table.columns.size(); ++i) {
         const PdfTableColumn& c = table.columns[i];
@@ -416,8 +418,11 @@ void PdfPages::drawRow(const PdfTable& table, const QStringList& cells, const QL
         const QRectF cell(x, y_, widths[i], height);
         text(cell.adjusted(table.padX, table.padY, -table.padX, -table.padY), font, colour,
              cells.value(i), int(c.align | Qt::AlignTop) | Qt::TextWordWrap);
-        if (table.grid)
-            frame(cell, table.rule, table.ruleWidth);
+        x += widths[i];
+    }
+    x = left();
+    for (int i = 0; table.grid && i < table.columns.size(); ++i) {
+        frame(QRectF(x, y_, widths[i], height), table.rule, table.ruleWidth);
         x += widths[i];
     }
     if (!table.grid && !head && !last)

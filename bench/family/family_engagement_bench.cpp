@@ -8,6 +8,7 @@
 #include "app/core/json.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/screens/family/missions/zovu_kit.h"
 #include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/fake_http_server.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
@@ -211,6 +213,40 @@ void BM_EngagementPageRefresh500(benchmark::State& state) {
     state.counters["cards_built"] = page.screen->cardsBuilt();
 }
 BENCHMARK(BM_EngagementPageRefresh500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The floor of the page's open: its frame alone (the app bar, the backdrop and an empty
+// scrolling body at 1280 × 720) made, shown with its first frame painted, and deleted, as the
+// open does with the page.
+void BM_EngagementMinimalWindow(benchmark::State& state) {
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    QWidget* page = nullptr;
+    for (auto _ : state) {
+        delete page;
+        page = new QWidget(&window);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        ZovuShellOptions shell;
+        shell.title = QStringLiteral("Family encouragement");
+        shell.showBack = true;
+        shell.maxContentWidth = 980;
+        shell.lookOnBody = false;
+        auto* frame = new ZovuShell(std::move(shell), page);
+        layout->addWidget(frame);
+        auto* scroll = new QScrollArea(frame->bodyHolder());
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        frame->bodyHolder()->layout()->addWidget(scroll);
+        page->resize(1280, 720);
+        page->show();
+        engagementBenchSettle();
+        engagementBenchSettle();
+    }
+    delete page;
+}
+BENCHMARK(BM_EngagementMinimalWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // For scale: every one of the 500 cards built, as after scrolling to the end.
 void BM_EngagementPageStateChange500AllCards(benchmark::State& state) {

@@ -106,6 +106,26 @@ void BM_PickerSearchToPaintedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PickerSearchToPaintedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// For scale: a keystroke that changes the list, between all 60 pictures and those a search
+// for "e" leaves.
+void BM_PickerChangingSearchToPaintedFrame(benchmark::State& state) {
+    OpenPicker open;
+    bool typed = false;
+    int shown[2] = {0, 0};
+    for (auto _ : state) {
+        typed = !typed;
+        open.picker->setQuery(typed ? QStringLiteral("e") : QString());
+        open.settle();
+        open.paint();
+        shown[typed] = open.bubbles();
+    }
+    if (shown[0] == shown[1])
+        state.SkipWithError("the list did not change");
+    state.counters["bubbles_all"] = double(shown[0]);
+    state.counters["bubbles_e"] = double(shown[1]);
+}
+BENCHMARK(BM_PickerChangingSearchToPaintedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_PickerSearchRebuildOnly(benchmark::State& state) {
     OpenPicker open;
     bool typed = false;

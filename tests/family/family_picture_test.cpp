@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -275,6 +276,40 @@ TEST(FamilyPicturePicker, RebuildsItsBubblesAsTheUserTypesAndPicksChips) {
     EXPECT_FALSE(bubble->input().attention);
     ASSERT_TRUE(h.click("picture-chore_teeth"));
     EXPECT_EQ(chosen, "chore_teeth");
+}
+
+// A search that lists the same pictures keeps the bubbles on screen; one that lists others
+// makes them again.
+TEST(FamilyPicturePicker, KeepsItsBubblesWhileTheListStaysTheSame) {
+    auto* picker = new FamilyPicturePicker(
+        false, QStringLiteral("Pizza night"), [](const FamilyVisual&) {}, false);
+    tessaly::test::WidgetHarness h(picker, QSize(720, 900));
+    picker->setFilter(FamilyPicturePicker::kAll);
+    QPointer<FamilyBubbleGroup> all = picker->bubbles();
+    ASSERT_NE(all, nullptr);
+    const QPointer<FamilyBubble> first = all->bubbles().front();
+    for (const QString& query : {QStringLiteral(" "), QStringLiteral("  "), QString()}) {
+        SCOPED_TRACE(query.size());
+        picker->setQuery(query);
+        EXPECT_EQ(picker->bubbles(), all.data());
+        EXPECT_EQ(picker->bubbles()->bubbles().front(), first.data());
+        EXPECT_EQ(bubbleNames(*picker).size(), 60);
+    }
+    picker->setFilter(FamilyPicturePicker::kAll);
+    EXPECT_EQ(picker->bubbles(), all.data()) << "the same chip pressed again";
+
+    ASSERT_TRUE(h.type("family-picture-search", "pizza"));
+    EXPECT_TRUE(all.isNull());
+    EXPECT_EQ(bubbleNames(*picker), QStringList{"picture-reward_pizza"});
+    ASSERT_TRUE(h.type("family-picture-search", "zzz"));
+    EXPECT_EQ(picker->bubbles(), nullptr);
+    QPointer<QWidget> empty = h.find("family-picture-empty");
+    ASSERT_NE(empty, nullptr);
+    picker->setQuery(QStringLiteral("zzzz"));
+    EXPECT_EQ(h.find("family-picture-empty"), empty.data()) << "still nothing: the note stays";
+    picker->setQuery(QString());
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_EQ(bubbleNames(*picker).size(), 60);
 }
 
 TEST(FamilyPicturePicker, TheSheetAnswersWithTheTappedPictureOrNone) {

@@ -191,7 +191,13 @@ void FamilyPicturePicker::rebuild() {
     for (QPushButton* button : chipButtons_)
         button->setChecked(button->objectName() ==
                            QStringLiteral("family-picture-chip-") + filter_);
-    listed_ = listFor(query_, filter_, chore_, text_);
+    QList<FamilyVisual> listed = listFor(query_, filter_, chore_, text_);
+    // The same pictures as shown (a space typed, the chip pressed again): the list stays as it is
+    // rather than being made and laid out again, and the window repaints nothing of it.
+    if (listBuilt_ && listed == listed_)
+        return;
+    listed_ = std::move(listed);
+    listBuilt_ = true;
     group_ = nullptr;
     while (QLayoutItem* item = listColumn_->takeAt(0)) {
         delete item->widget();

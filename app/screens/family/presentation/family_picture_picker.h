@@ -53,6 +53,7 @@ private:
     QString query_;
     QString filter_ = kSuggested;
     QList<FamilyVisual> listed_;
+    bool listBuilt_ = false;
     QLineEdit* search_;
     QList<QPushButton*> chipButtons_;
     QVBoxLayout* listColumn_;

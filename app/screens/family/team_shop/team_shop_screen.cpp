@@ -104,17 +104,23 @@ protected:
     }
 
 private:
-    // The whole text's width at the full size, kept for its text and font: a page of tiles asks
-    // each button often.
+    // The whole text's width at the full size, kept for the last few texts and its font: a page
+    // of tiles asks each button often, and a load turns each label back and forth.
     int fullAdvance() const {
         QFont f = font();
         f.setPixelSize(base_);
-        if (advanceText_ != full_ || advanceFont_ != f) {
-            advanceText_ = full_;
+        if (advanceFont_ != f) {
             advanceFont_ = f;
-            advance_ = QFontMetrics(f).horizontalAdvance(full_);
+            advances_.clear();
         }
-        return advance_;
+        for (const auto& [text, advance] : advances_)
+            if (text == full_)
+                return advance;
+        const int advance = QFontMetrics(f).horizontalAdvance(full_);
+        if (advances_.size() >= 4)
+            advances_.removeFirst();
+        advances_.append({full_, advance});
+        return advance;
     }
 
     void fit() {
@@ -139,9 +145,8 @@ private:
 
     QString full_;
     int base_ = 14;
-    mutable QString advanceText_;
     mutable QFont advanceFont_;
-    mutable int advance_ = 0;
+    mutable QList<QPair<QString, int>> advances_;
 };
 
 QPushButton* shopScreenButton(const QString& text, TeamShopButtonKind kind, const QString& name,
@@ -949,10 +954,11 @@ void TeamShopScreen::rebuild() {
 bool TeamShopScreen::nearView(const QWidget* card) const {
     if (!body_->isVisible() || !card->isVisible())
         return !body_->isVisible();
+    // What is on screen and half a screen either side of it.
     const int view = scroll_->viewport()->height();
     const int at = scroll_->verticalScrollBar()->value();
     const int top = card->mapTo(body_, QPoint(0, 0)).y();
-    return top + card->height() >= at - view && top <= at + 2 * view;
+    return top + card->height() >= at - view / 2 && top <= at + view + view / 2;
 }
 
 void TeamShopScreen::catchUp() {

@@ -111,7 +111,7 @@ public:
     bool settled() const;
 
     static constexpr int kCardBatch = 12;
-    static constexpr int kCatchUpBatch = 48;
+    static constexpr int kCatchUpBatch = 24;
     // Rebuilds on the next turn of the event loop, once for any number of changes; a control
     // that changes the state is never deleted inside its own click.
     void scheduleRebuild();
@@ -155,7 +155,8 @@ private:
     void followItemTile(const Card& card) const;
     void followOfferTile(const Card& card) const;
     void followOrderCard(const Card& card) const;
-    // Within a screen of the view: a card farther off follows the state a batch a turn later.
+    // On screen or within half a screen of it: a card farther off follows the state a batch a
+    // turn later.
     bool nearView(const QWidget* card) const;
     void catchUp();
     void catchUpNearView();

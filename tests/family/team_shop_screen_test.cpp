@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QUuid>
 #include <algorithm>
@@ -817,7 +818,8 @@ TEST_F(TeamShopScreenTest, ARefreshRemakesOnlyTheCardsThatChanged) {
 }
 
 // A shop longer than a batch shows its top first and every card, once each and in the
-// answer's order, when the page has settled; a language change makes them all again.
+// answer's order, when the page has settled; cards far from the view follow a refresh a few
+// turns later, and a language change makes them all again.
 TEST_F(TeamShopScreenTest, ALongShopFillsInFromTheTopAndKeepsItsOrder) {
     const int count = 2 * TeamShopScreen::kCardBatch + 5;
     Json shop = screenChildShop();
@@ -856,6 +858,28 @@ TEST_F(TeamShopScreenTest, ALongShopFillsInFromTheTopAndKeepsItsOrder) {
         }
     };
     check();
+
+    // Cards far below the view follow a refresh too, a few turns later.
+    const auto labels = [&] {
+        QSet<QString> seen;
+        for (int n = 0; n < count; ++n)
+            seen.insert(buttonText(QStringLiteral("buy-i") + QString::number(n)));
+        return seen;
+    };
+    server.queue(QStringLiteral("GET"), kShopChildPath, [&] {
+        auto r = test::FakeResponse::json(200, shop);
+        r.delayMs = 400;
+        return r;
+    }());
+    ASSERT_TRUE(harness->click(QStringLiteral("team-shop-refresh")));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->controller().loading() && screen->settled(); }));
+    EXPECT_EQ(labels(), QSet<QString>{QStringLiteral("View reward")});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !screen->controller().loading() && screen->settled(); }));
+    EXPECT_EQ(labels(), QSet<QString>{QStringLiteral("Buy for 30 Raviz")});
+    check();
+
     QPointer<QWidget> first = find(QStringLiteral("shop-item-i0"));
     test::runTask(scope->select(QStringLiteral("af")));
     ASSERT_TRUE(test::waitUntil([&] { return screen->settled(); }));

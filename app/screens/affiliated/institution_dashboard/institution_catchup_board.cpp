@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace tessaly::institution {
 
@@ -144,6 +145,41 @@ void drawRoundedPanel(QPainter& p, const QWidget* widget, const QColor& outline,
                 p.drawPixmap(to, patch, QRect(from[i], from[j], span[i], span[j]));
         }
 }
+
+// A column that remembers its heights for the last few widths. The scroll area asks a list's
+// height at two widths (with and without its bar) on each relayout; a box layout keeps one, so
+// every card and row below was measured again, text and all. Qt clears the kept heights with
+// its own when anything inside changes.
+class CatchupKeptColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int w) const override {
+        // The box layout's minimum asks for this height first.
+        return measuring_ ? QVBoxLayout::heightForWidth(w) : kept(w).first;
+    }
+    int minimumHeightForWidth(int w) const override { return kept(w).second; }
+    void invalidate() override {
+        widths_.clear();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    std::pair<int, int> kept(int w) const {
+        for (const auto& [width, heights] : widths_)
+            if (width == w)
+                return heights;
+        measuring_ = true;
+        const std::pair<int, int> heights{QVBoxLayout::heightForWidth(w),
+                                          QVBoxLayout::minimumHeightForWidth(w)};
+        measuring_ = false;
+        if (widths_.size() >= 4)
+            widths_.erase(widths_.begin());
+        widths_.push_back({w, heights});
+        return heights;
+    }
+    mutable std::vector<std::pair<int, std::pair<int, int>>> widths_;
+    mutable bool measuring_ = false;
+};
 
 // A label drawn once per text and copied on later paints.
 ui::TextLabel* catchupKeptLabel(const QString& text, QWidget* parent) {
@@ -285,7 +321,7 @@ InstitutionCatchupSectionCard::InstitutionCatchupSectionCard(Inputs inputs, QWid
     icon_ = home ? QStringLiteral("🏠") : QStringLiteral("🏫");
     if (in_.cardKey)
         in_.cardKey->bind(this);
-    root_ = new QVBoxLayout(this);
+    root_ = new CatchupKeptColumn(this);
     root_->setContentsMargins(18, 16, 18, 16);
     root_->setSpacing(10);
     render();
@@ -406,6 +442,7 @@ void InstitutionCatchupSectionCard::buildFrame() {
     countHolder_ = nullptr;
     countChip_ = nullptr;
     noMatch_ = nullptr;
+    pageRows_ = nullptr;
     controls_ = nullptr;
     chips_ = nullptr;
     removeChip_ = nullptr;
@@ -563,9 +600,14 @@ void InstitutionCatchupSectionCard::render() {
     if (!body_) {
         body_ = new QWidget(this);
         body_->setObjectName(QStringLiteral("catchup-card-body"));
-        auto* column = new QVBoxLayout(body_);
+        auto* column = new CatchupKeptColumn(body_);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
+        pageRows_ = new QWidget(body_);
+        auto* rows = new CatchupKeptColumn(pageRows_);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        column->addWidget(pageRows_);
         root_->addWidget(body_);
     }
     QList<QWidget*> page_rows;
@@ -595,9 +637,9 @@ void InstitutionCatchupSectionCard::render() {
                                                     });
                                                 })
                                : new QWidget;
-            // Built hidden, so that putting it in the body lays nothing out yet.
+            // Built hidden, so that putting it in the column lays nothing out yet.
             w->hide();
-            w->setParent(body_);
+            w->setParent(pageRows_);
             if (!key.isEmpty()) {
                 BuiltRow& b = built_[key];
                 if (b.widget && b.widget != w)
@@ -608,17 +650,49 @@ void InstitutionCatchupSectionCard::render() {
         page_rows << w;
     }
 
+    auto* column = static_cast<QVBoxLayout*>(body_->layout());
     if (found.isEmpty() && !noMatch_) {
         noMatch_ = catchupKeptLabel(copy.text("card.noMatch"), body_);
         noMatch_->setObjectName(QStringLiteral("catchup-card-no-match"));
         noMatch_->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg(css(DashboardViewScope::paletteOf(this).textSecondary)));
-    } else if (!found.isEmpty() && noMatch_) {
         noMatch_->hide();
-        noMatch_->deleteLater();
-        noMatch_ = nullptr;
+        column->insertWidget(0, noMatch_);
     }
-    if (!controls_ || controlsFor_ != std::pair{int(found.size()), page}) {
+    // While nothing matches the rows of the page before stay in their column, hidden with it, and
+    // come back as they were laid out when the search finds them again.
+    auto* rows = static_cast<QVBoxLayout*>(pageRows_->layout());
+    QList<QWidget*> present;
+    for (int i = 0; i < rows->count(); ++i)
+        present << rows->itemAt(i)->widget();
+    if (!page_rows.isEmpty() && present != page_rows) {
+        // Each row shown into a visible column would lay out the column and everything above it
+        // again; a hidden column is laid out once, when it shows.
+        pageRows_->hide();
+        const QSet<QWidget*> keep(page_rows.cbegin(), page_rows.cend());
+        while (QLayoutItem* item = rows->takeAt(0)) {
+            QWidget* w = item->widget();
+            delete item;
+            if (!w || keep.contains(w))
+                continue;
+            const bool cached = std::any_of(built_.cbegin(), built_.cend(),
+                                            [w](const BuiltRow& b) { return b.widget == w; });
+            w->hide();
+            if (!cached)
+                w->deleteLater();
+        }
+        for (QWidget* w : page_rows) {
+            rows->addWidget(w);
+            w->show();
+        }
+    } else if (page_rows.isEmpty()) {
+        for (QWidget* w : present)
+            for (BuiltRow& b : built_)
+                if (b.widget == w)
+                    b.used = renders_;
+    }
+    const bool multiPage = int(found.size()) > kCatchupPageSize;
+    if (multiPage && !(controls_ && controls_->setRange(int(found.size()), page))) {
         if (controls_) {
             controls_->hide();
             controls_->deleteLater();
@@ -633,42 +707,14 @@ void InstitutionCatchupSectionCard::render() {
                 });
             },
             body_);
-        controlsFor_ = {int(found.size()), page};
+        controls_->hide();
+        column->addWidget(controls_);
     }
-
-    QList<QWidget*> wanted;
     if (noMatch_)
-        wanted << noMatch_;
-    wanted << page_rows << controls_;
-    auto* column = static_cast<QVBoxLayout*>(body_->layout());
-    QList<QWidget*> present;
-    for (int i = 0; i < column->count(); ++i)
-        present << column->itemAt(i)->widget();
-    if (present != wanted) {
-        // Each widget shown into a visible body would lay out the body and everything above it
-        // again; a hidden body is laid out once, when it shows.
-        const bool shown = body_->isVisible();
-        if (shown)
-            body_->hide();
-        const QSet<QWidget*> keep(wanted.cbegin(), wanted.cend());
-        while (QLayoutItem* item = column->takeAt(0)) {
-            QWidget* w = item->widget();
-            delete item;
-            if (!w || keep.contains(w))
-                continue;
-            const bool cached = std::any_of(built_.cbegin(), built_.cend(),
-                                            [w](const BuiltRow& b) { return b.widget == w; });
-            w->hide();
-            if (!cached)
-                w->deleteLater();
-        }
-        for (QWidget* w : wanted) {
-            column->addWidget(w);
-            w->show();
-        }
-        if (shown)
-            body_->show();
-    }
+        noMatch_->setVisible(found.isEmpty());
+    pageRows_->setVisible(!page_rows.isEmpty());
+    if (controls_)
+        controls_->setVisible(multiPage);
     shownRows_ = page_rows;
     // Keep the rows of the last few pages shown; older ones go.
     for (auto it = built_.begin(); it != built_.end();) {

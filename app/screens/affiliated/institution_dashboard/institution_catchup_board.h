@@ -26,8 +26,9 @@ namespace tessaly::screens {
 class CatchupWorkflowProviders;
 }
 namespace tessaly::widgets {
+class DashboardPageControls;
 class DashboardSectionIntro;
-}
+} // namespace tessaly::widgets
 
 namespace tessaly::institution {
 
@@ -141,8 +142,10 @@ private:
     QWidget* body_ = nullptr;
     InstitutionLabelChip* countChip_ = nullptr;
     QLabel* noMatch_ = nullptr;
-    QWidget* controls_ = nullptr;
-    std::pair<int, int> controlsFor_; // the matches and the page the controls show
+    // The page's rows; hidden as one while nothing matches, so they keep their laid-out sizes.
+    QWidget* pageRows_ = nullptr;
+    // The controls of a list longer than a page, kept and moved to the range shown.
+    widgets::DashboardPageControls* controls_ = nullptr;
     QList<QWidget*> shownRows_;
     // Rows built before, by key, reused while their row and selection are the same.
     struct BuiltRow {

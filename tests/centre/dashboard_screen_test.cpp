@@ -765,7 +765,13 @@ TEST(RosterDayView, APillThatGrowsAfterItWasPlacedIsShownWhole) {
 // badge, and the assistant's launcher floats at the top right over the header, clear of its
 // words and tabs, instead of taking a column from the page.
 TEST_F(DashboardScreenTest, AShortWindowShowsTheFirstRosterRowUnderALauncherThatTakesNoColumn) {
-    for (const QSize size : {QSize(1280, 720), QSize(900, 720), QSize(1600, 900)}) {
+    // At 900 wide the words no longer fit beside the launcher and move under it, so the
+    // first row starts lower, though still in the window.
+    static constexpr struct {
+        QSize size;
+        int fold;
+    } kWindows[] = {{{1280, 720}, 40}, {{900, 720}, 0}, {{1600, 900}, 40}};
+    for (const auto& [size, fold] : kWindows) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         InstitutionDashboard* d = open();
         harness->resize(size);
@@ -776,7 +782,10 @@ TEST_F(DashboardScreenTest, AShortWindowShowsTheFirstRosterRowUnderALauncherThat
         EXPECT_TRUE(header->besideBadge());
         EXPECT_LE(header->height(), 340);
         // At least the slot's first line (its time and the first pill's top) above the fold.
-        EXPECT_LT(test::windowRect(d->rosterTab()->card()->slotTile(0)).top(), size.height() - 40);
+        EXPECT_LT(test::windowRect(d->rosterTab()->card()->slotTile(0)).top(),
+                  size.height() - fold);
+        // Keeping clear of the launcher never widens the header past the window.
+        EXPECT_LE(test::windowRect(header).right(), size.width() - 1);
         EXPECT_EQ(d->assistant()->reservedMargins(), QMargins());
         EXPECT_GT(test::windowRect(d->rosterTab()).right(), size.width() - 60);
 

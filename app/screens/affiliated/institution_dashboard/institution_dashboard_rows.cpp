@@ -524,8 +524,16 @@ void InstitutionDashboardHeader::arrange() {
     }
     // The words keep clear of what floats at the top right, beside it or, with too little
     // room left there, under it; the tabs always start under it.
-    const int left = in_.avatar ? in_.avatar->sizeHint().width() + 14 : 0;
-    const bool roomBeside = inset_.isEmpty() || width() - left - inset_.width() >= kMinWordsWidth;
+    // The badge has no size hint of its own, only a minimum width.
+    const int left =
+        in_.avatar ? std::max({in_.avatar->sizeHint().width(),
+                               in_.avatar->minimumSizeHint().width(), in_.avatar->minimumWidth()}) +
+                         14
+                   : 0;
+    // Room beside is judged by what the words' column needs at least: a margin it cannot
+    // spare would raise the header's minimum width, widen it, and so widen the inset again.
+    const int wordsMinimum = std::max(kMinWordsWidth, upperBox_->minimumSize().width());
+    const bool roomBeside = inset_.isEmpty() || width() - left - inset_.width() >= wordsMinimum;
     const int insetWidth = std::max(0, inset_.width());
     const int insetHeight = std::max(0, inset_.height());
     upper_->setContentsMargins(0, roomBeside ? 0 : insetHeight, roomBeside ? insetWidth : 0, 0);

@@ -250,6 +250,15 @@ void mergeRoster(benchmark::State& state, QCoro::Task<void> (*merge)(db::DBHelpe
             ++round;
         run(merge(*f->helper, round));
     }
+    // A merge that stored nothing, or left the names of an earlier round, measured nothing.
+    const int named = run(f->helper->read([round](db::ReadTx& tx) {
+        return tx
+            .selectValue(QStringLiteral("SELECT COUNT(*) FROM students WHERE name LIKE ?"),
+                         {QString(QStringLiteral("Learner % r") + QString::number(round))})
+            .toInt();
+    }));
+    if (named != kLearners)
+        state.SkipWithError("the merge did not leave every learner as its last round gave it");
     state.SetItemsProcessed(state.iterations() * kLearners);
 }
 

@@ -88,6 +88,13 @@ int main(int argc, char** argv) {
         reused.push_back(
             timeToMarker(host, frame, QProcess::StandardError, runtime.path(), existing.path()));
     }
+    // A program that never showed its marker measured nothing: the run fails.
+    for (const auto* samples : {&baseline, &library, &fresh, &reused})
+        if (std::find_if(samples->begin(), samples->end(), [](double ms) { return ms < 0; }) !=
+            samples->end()) {
+            std::fprintf(stderr, "a program of the run never printed its marker\n");
+            return 1;
+        }
     const double b = median(baseline), m = median(library), f = median(fresh), r = median(reused);
     const double floor = std::max(b, m);
     std::printf("runs %d (medians)\nminimal window: %.1f ms\nmedia library alone: %.1f ms\n"

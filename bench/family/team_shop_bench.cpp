@@ -180,12 +180,18 @@ struct ShopBenchPage {
         return screen && !screen->controller().loading() && screen->controller().shop();
     }
     // Until the load has ended and its page shows `cards` cards, or all of them with none given.
-    // False when that did not come within ten seconds.
+    // False when ten seconds passed without a card more (a slow run, under a profiler, still
+    // fills its page).
     [[gnu::noinline]] bool settle(std::optional<int> cards = std::nullopt) {
         const int wanted = cards.value_or(items + orders);
         QElapsedTimer t;
         t.start();
+        int shown = -1;
         while (!(loaded() && screen->cardsShown() >= wanted && (cards || screen->settled()))) {
+            if (screen->cardsShown() > shown) {
+                shown = screen->cardsShown();
+                t.start();
+            }
             if (t.elapsed() > 10000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

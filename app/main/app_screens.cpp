@@ -17,6 +17,7 @@
 #include "app/features/family/copy/family_copy_table.h"
 #include "app/features/family/team_shop/kid_shop_copy.h"
 #include "app/features/family/visuals/family_picture_copy.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
@@ -734,7 +735,8 @@ parentDashboardServices(const AppServices& services) {
             auto read = lists->invoices(invoiceClient, std::move(slug), force);
             co_return co_await std::move(read);
         };
-        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(store);
+        d.arcadeSync = std::make_shared<parent::ArcadeServicePlayerSync>(
+            arcade::ArcadeCloudService::instance());
         notifications::ActivityInboxRepository::Deps inbox =
             notifications::gatewayInboxDeps(inboxClient);
         inbox.currentSyncScope = [] { return currentSyncScope(); };

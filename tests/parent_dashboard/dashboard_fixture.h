@@ -95,6 +95,24 @@ inline api::StudentDto studentDto(Json raw) {
 }
 
 // A dashboard over a real database file with the services it calls played by the test.
+// The dashboard's arcade sync without a service: the syncs do nothing, the binding is the
+// local table's.
+class StoreArcadeSync : public ParentArcadePlayerSync {
+public:
+    explicit StoreArcadeSync(std::shared_ptr<ParentDashboardStore> store)
+        : store_(std::move(store)) {}
+    QCoro::Task<void> syncParentPlayers(qint64) override { co_return; }
+    QCoro::Task<void> syncPlayer(QString, bool) override { co_return; }
+    QCoro::Task<std::optional<ArcadeCloudBinding>> arcadeCloudBinding(QString playerSlug) override {
+        auto read = store_->arcadeCloudBinding(std::move(playerSlug));
+        const std::optional<ArcadeCloudBinding> binding = co_await std::move(read);
+        co_return binding;
+    }
+
+private:
+    std::shared_ptr<ParentDashboardStore> store_;
+};
+
 class DashboardTest : public ::testing::Test {
 protected:
     test::TempDatabase files;
@@ -279,7 +297,7 @@ protected:
         d.listInvoices = [this](QString slug, bool force) {
             return listInvoices(std::move(slug), force);
         };
-        d.arcadeSync = std::make_shared<UnbuiltArcadePlayerSync>(d.store);
+        d.arcadeSync = std::make_shared<StoreArcadeSync>(d.store);
         if (!inbox)
             inbox = makeInbox();
         d.inbox = inbox;

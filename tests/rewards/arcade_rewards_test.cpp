@@ -239,18 +239,30 @@ TEST(ArcadeRewardsAccount, ASyncCachesTheVerifiedAccountAndAnnouncesItOnce) {
     a.sync();
     EXPECT_EQ(a.announced.size(), 1);
 
-    // Bad answers change nothing and read as the upgrade text.
+    // Bad answers change nothing. Only an account that does not verify reads as the move to
+    // the new scheme; a server failure keeps its own text and status.
     const QString before = a.cached();
     const QString path = test::FakeRewardsService::path(QStringLiteral("/students/ana/rewards"));
-    a.fake.http().queue("GET", path, test::FakeResponse::json(200, Json::array()));
-    a.fake.http().queue("GET", path, test::FakeResponse::text(502, "<html/>"));
-    for (int i = 0; i < 2; ++i) {
+    struct Bad {
+        const char* name;
+        test::FakeResponse response;
+        QString message;
+        std::optional<int> status;
+    };
+    const std::vector<Bad> bad = {
+        {"an unverifiable account", test::FakeResponse::json(200, Json::array()),
+         ArcadeCloudService::kUpgradeRequired, 426},
+        {"a 502", test::FakeResponse::text(502, "<html/>"), ArcadeCloudService::kCouldNotConnect,
+         502},
+    };
+    for (const Bad& b : bad) {
+        a.fake.http().queue("GET", path, b.response);
         try {
             a.sync();
-            ADD_FAILURE() << "synced";
+            ADD_FAILURE() << b.name << " synced";
         } catch (const ArcadeCloudException& e) {
-            EXPECT_EQ(e.message(), ArcadeCloudService::kUpgradeRequired);
-            EXPECT_EQ(e.status(), 426);
+            EXPECT_EQ(e.message(), b.message) << b.name;
+            EXPECT_EQ(e.status(), b.status) << b.name;
         }
     }
     EXPECT_EQ(a.cached(), before);

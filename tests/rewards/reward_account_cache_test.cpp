@@ -1,3 +1,4 @@
+#include "app/api/api_errors.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/progress_changes.h"
@@ -308,4 +309,8 @@ TEST(RewardPlayerPath, EncodesTheIdAsOneComponent) {
     };
     for (const auto& [id, path] : centre)
         EXPECT_EQ(gamification::rewardPlayerPath(id), path) << id.toStdString();
+    // Ids that name no segment, or the one above, make no request.
+    for (const QString id : {QString(), QStringLiteral("."), QStringLiteral("..")})
+        EXPECT_THROW(gamification::rewardPlayerPath(id), api::InvalidRequestException)
+            << id.toStdString();
 }

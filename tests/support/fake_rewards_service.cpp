@@ -12,7 +12,7 @@ QByteArray base64url(const QByteArray& bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-std::string tenantOf(const RecordedRequest& request) {
+std::string claimOf(const RecordedRequest& request, const char* claim) {
     const QString auth = request.header(QStringLiteral("Authorization")).value_or(QString());
     const QList<QString> parts = auth.mid(7).split(QLatin1Char('.'));
     if (!auth.startsWith(QLatin1String("Bearer ")) || parts.size() != 3)
@@ -20,7 +20,7 @@ std::string tenantOf(const RecordedRequest& request) {
     const Json claims = Json::parse(
         QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding).toStdString(),
         nullptr, false);
-    return claims.is_object() ? claims.value("tenantId", std::string()) : std::string();
+    return claims.is_object() ? claims.value(claim, std::string()) : std::string();
 }
 
 } // namespace
@@ -29,13 +29,13 @@ FakeRewardsService::FakeRewardsService() {
     http_.fallback([this](const RecordedRequest& request) {
         if (!request.path.startsWith(kPrefix))
             return FakeResponse::json(404, Json{{"error", "Not found."}});
-        const std::string tenant = tenantOf(request);
+        const std::string tenant = claimOf(request, "tenantId");
         if (tenant.empty())
             return FakeResponse::json(401, Json{{"error", "Sign in again."}});
         const Json body = request.body.isEmpty() ? Json::object() : request.json();
-        const rewards::Reply reply =
-            server_.handle(request.method.toStdString(),
-                           request.path.mid(kPrefix.size()).toStdString(), body, tenant);
+        const rewards::Reply reply = server_.handle(request.method.toStdString(),
+                                                    request.path.mid(kPrefix.size()).toStdString(),
+                                                    body, tenant, claimOf(request, "uid"));
         if (lose_ > 0) {
             --lose_;
             return FakeResponse::drop();

@@ -1075,6 +1075,9 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             caller.onRewardsScheme = [this, tenant](const QString& slug) {
                 return rewardsService.hasLearner(tenant.toStdString(), slug.toStdString());
             };
+            caller.playerStudent = [this](const QString& id) {
+                return QString::fromStdString(rewardsService.studentOf(id.toStdString()));
+            };
             const LessonCompletions::Answer r =
                 lessonCompletions.handle(method, path, body, caller);
             return {r.status, r.body};
@@ -1095,7 +1098,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             const rewards::Reply r = rewardsService.handle(
                 method.toStdString(),
                 path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString(), body,
-                trimmedAt(claims, "tenantId").toStdString());
+                trimmedAt(claims, "tenantId").toStdString(),
+                trimmedAt(claims, "uid").toStdString());
             return {r.status, r.body};
         }
         if (post && path == QLatin1String("/v1/auth/logout")) {
@@ -1394,7 +1398,22 @@ void DevBackend::Impl::seedRewards() {
     }
     seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
                 {items[0]["id"], items[1]["id"], items[2]["id"]});
-    // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them.
+    // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them,
+    // but each has a cloud player with the progress another device uploaded.
+    rewardsService.addStudentPlayer("tenant-riverside", "maya-naidoo",
+                                    Json{{"gameXp", 60},
+                                         {"lessonXp", 40},
+                                         {"games", 3},
+                                         {"words", 5},
+                                         {"streak", 1},
+                                         {"bestScore", 7}});
+    rewardsService.addStudentPlayer("tenant-hillcrest", "pieter-botha",
+                                    Json{{"gameXp", 90},
+                                         {"lessonXp", 120},
+                                         {"games", 4},
+                                         {"words", 9},
+                                         {"streak", 2},
+                                         {"bestScore", 8}});
     const std::string home =
         "home_" +
         QCryptographicHash::hash("naidoo family", QCryptographicHash::Sha256).toHex().toStdString();
@@ -1473,6 +1492,15 @@ bool DevBackend::listen() {
         family.tenantId = QString::fromLatin1(centreOf(QStringLiteral("riverside")).tenant);
         family.centreId = QStringLiteral("riverside");
         family.guardianUid = guardianUid;
+        // The family's explorer made on another device, which a fresh device pulls.
+        if (!guardianUid.isEmpty())
+            d->rewardsService.addPersonalPlayer(family.tenantId.toStdString(),
+                                                guardianUid.toStdString(),
+                                                "3f6d2a4e-8b1c-4d7a-9e55-2c0b7a1d9f10",
+                                                Json{{"nickname", "Zara"},
+                                                     {"avatar", ""},
+                                                     {"language", "English"},
+                                                     {"schoolGrade", 2}});
         family.log = d->options.log;
         family.mintCustomToken = [impl = d.get()](const QString& uid) {
             return impl->cloud->mintCustomToken(uid);

@@ -2,7 +2,6 @@
 
 #include "tools/dev_backend/dev_text.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
@@ -45,8 +44,8 @@ QString decoded(const QString& part) {
 
 bool LessonCompletions::handles(const QString& method, const QString& path) {
     if (method == u"POST")
-        return path == u"/v1/app/xp/add" || path == u"/v1/app/arcade/players/resolve" ||
-               completionPath().match(path).hasMatch() || assignmentPath().match(path).hasMatch();
+        return path == u"/v1/app/xp/add" || completionPath().match(path).hasMatch() ||
+               assignmentPath().match(path).hasMatch();
     return method == u"GET" && rewardPath().match(path).hasMatch();
 }
 
@@ -97,18 +96,9 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
             assignments_.insert(id, result);
         return {200, Json{{"ok", true}, {"status", "completed"}, {"repeat", repeat}}};
     }
-    if (method == u"POST" && path == u"/v1/app/arcade/players/resolve") {
-        const QString slug = trimmedAt(body, "studentSlug");
-        if (slug.isEmpty() || !caller.sees(slug))
-            return completionFailure(404, "Player not found.");
-        const QString id = QString::fromLatin1(
-            QCryptographicHash::hash(("player:" + slug).toUtf8(), QCryptographicHash::Sha256)
-                .toHex());
-        players_.insert(id, slug);
-        return {200, Json{{"id", u8(id)}}};
-    }
     if (const auto m = rewardPath().match(path); method == u"GET" && m.hasMatch()) {
-        const QString slug = players_.value(decoded(m.captured(1)));
+        const QString slug =
+            caller.playerStudent ? caller.playerStudent(decoded(m.captured(1))) : QString();
         if (slug.isEmpty() || !caller.sees(slug))
             return completionFailure(404, "Player not found.");
         const QString session = decoded(m.captured(2));

@@ -10,7 +10,7 @@ namespace tessaly::devbackend {
 
 // A finished lesson's calls: the legacy XP award (refused with 426 "REWARDS_UPGRADE_REQUIRED"
 // for a learner on the rewards scheme, as the real service does), the lesson completions, a home
-// lesson's completion, and the arcade's player resolve and lesson reward receipt. What they record
+// lesson's completion, and the arcade's lesson reward receipt. What they record
 // lives for the run; a repeat of an event, session or assignment is accepted and not applied again.
 class LessonCompletions {
 public:
@@ -24,6 +24,8 @@ public:
         std::function<bool(const QString& slug)> sees;
         // Whether the learner has an account on the rewards service.
         std::function<bool(const QString& slug)> onRewardsScheme;
+        // The centre learner of a cloud player id (empty for none).
+        std::function<QString(const QString& playerId)> playerStudent;
     };
 
     static bool handles(const QString& method, const QString& path);
@@ -44,7 +46,6 @@ private:
     QHash<QString, qint64> xp_;                          // slug -> lesson XP added
     QSet<QString> xpEvents_;
     QHash<QString, Json> assignments_; // id -> result
-    QHash<QString, QString> players_;  // remote id -> slug
 };
 
 } // namespace tessaly::devbackend

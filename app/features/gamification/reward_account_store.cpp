@@ -1,5 +1,6 @@
 #include "app/features/gamification/reward_account_store.h"
 
+#include "app/api/path_segment.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_cloud_queue.h"
@@ -70,6 +71,8 @@ std::optional<ScopeParts> rowScope(const QVariant& payloadText, const QString& e
 } // namespace
 
 QString rewardPlayerPath(const QString& id) {
+    // Refuses the ids that would name no segment or another route ("", ".", "..").
+    api::pathSegment(id);
     const QString encoded =
         QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArrayLiteral("!*'()")));
     return (isHomeRewardPlayer(id) ? QStringLiteral("/home-players-v1/")

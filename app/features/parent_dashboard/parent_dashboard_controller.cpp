@@ -9,6 +9,7 @@
 #include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/family/presentation/home_lesson.h"
 #include "app/features/family/presentation/learning_provider.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/activity_inbox_controller.h"
@@ -104,7 +105,7 @@ bool dashboardAttentionKind(const QString& destination) {
 
 } // namespace
 
-// ---- arcade player sync until the arcade's own exists ----------------------------------------
+// ---- the arcade player sync ------------------------------------------------------------------
 
 std::optional<family::FamilySummary> DashboardFamilyPlayers::selectedFamily() {
     if (auto* stars = qobject_cast<family::FamilyStarsController*>(controller()))
@@ -112,26 +113,23 @@ std::optional<family::FamilySummary> DashboardFamilyPlayers::selectedFamily() {
     return std::nullopt;
 }
 
-void UnbuiltArcadePlayerSync::sayNotBuilt() {
-    if (said_)
-        return;
-    said_ = true;
-    debugLog(kNotBuilt);
+QCoro::Task<void> ArcadeServicePlayerSync::syncParentPlayers(qint64 parentId) {
+    auto sync = cloud_.syncParentPlayers(parentId);
+    co_await std::move(sync);
 }
 
-QCoro::Task<void> UnbuiltArcadePlayerSync::syncParentPlayers(qint64) {
-    sayNotBuilt();
-    co_return;
-}
-
-QCoro::Task<void> UnbuiltArcadePlayerSync::syncPlayer(QString, bool) {
-    sayNotBuilt();
-    co_return;
+QCoro::Task<void> ArcadeServicePlayerSync::syncPlayer(QString studentSlug, bool requiredOnline) {
+    auto sync = cloud_.syncPlayer(std::move(studentSlug), requiredOnline);
+    co_await std::move(sync);
 }
 
 QCoro::Task<std::optional<ArcadeCloudBinding>>
-UnbuiltArcadePlayerSync::arcadeCloudBinding(QString playerSlug) {
-    return store_->arcadeCloudBinding(std::move(playerSlug));
+ArcadeServicePlayerSync::arcadeCloudBinding(QString playerSlug) {
+    auto read = cloud_.cloudDatabase().arcadeCloudBinding(std::move(playerSlug));
+    const std::optional<arcade::ArcadeCloudBinding> binding = co_await std::move(read);
+    if (!binding)
+        co_return std::nullopt;
+    co_return ArcadeCloudBinding{binding->remoteId};
 }
 
 // ---- construction ------------------------------------------------------------------------------

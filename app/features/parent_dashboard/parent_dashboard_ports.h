@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+namespace tessaly::arcade {
+class ArcadeCloudService;
+}
+
 namespace tessaly::parent {
 
 // The family's players (from the family service) as the dashboard uses them. The screen hands in
@@ -79,22 +83,16 @@ public:
     arcadeCloudBinding(QString playerSlug) = 0;
 };
 
-// Until the arcade's player sync exists: the syncs log once that it is not built and do nothing;
-// the binding is read from the local table.
-class UnbuiltArcadePlayerSync : public ParentArcadePlayerSync {
+// The arcade cloud service's player sync.
+class ArcadeServicePlayerSync : public ParentArcadePlayerSync {
 public:
-    static inline const QString kNotBuilt = QStringLiteral("arcade player sync is not built yet");
-
-    explicit UnbuiltArcadePlayerSync(std::shared_ptr<ParentDashboardStore> store)
-        : store_(std::move(store)) {}
+    explicit ArcadeServicePlayerSync(arcade::ArcadeCloudService& cloud) : cloud_(cloud) {}
     QCoro::Task<void> syncParentPlayers(qint64 parentId) override;
     QCoro::Task<void> syncPlayer(QString studentSlug, bool requiredOnline) override;
     QCoro::Task<std::optional<ArcadeCloudBinding>> arcadeCloudBinding(QString playerSlug) override;
 
 private:
-    void sayNotBuilt();
-    std::shared_ptr<ParentDashboardStore> store_;
-    bool said_ = false;
+    arcade::ArcadeCloudService& cloud_;
 };
 
 } // namespace tessaly::parent

@@ -151,7 +151,7 @@ Json RewardsServer::accountOf(const Learner& l) const {
 }
 
 Reply RewardsServer::handle(const std::string& method, const std::string& path, const Json& body,
-                            const std::string& tenant) {
+                            const std::string& tenant, const std::string& uid) {
     // "/students/<id>/..." or "/home-players-v1/<id>/..."
     std::vector<std::string> parts;
     std::size_t start = 1;
@@ -163,6 +163,8 @@ Reply RewardsServer::handle(const std::string& method, const std::string& path, 
             break;
         start = end + 1;
     }
+    if (!parts.empty() && parts[0] == "players")
+        return playerRequest(method, parts, body, tenant, uid);
     if (parts.size() < 3 || (parts[0] != "students" && parts[0] != "home-players-v1") ||
         (parts[2] != "rewards" && parts[2] != "lumarok" && parts[2] != "lumarok-v2"))
         return failure(404, "Not found.", "NOT_FOUND");

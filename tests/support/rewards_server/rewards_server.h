@@ -105,9 +105,29 @@ public:
         return sourceReports_;
     }
 
-    // path is what follows "/app/arcade"; tenant is the bearer's tenant claim.
+    // ---- cloud players below "/players" (player_records.cpp) ----
+    // A centre learner's cloud player, and a family's personal one, with what the cloud keeps.
+    void addStudentPlayer(const std::string& tenant, const std::string& slug, Json summary,
+                          Json games = Json::object());
+    void addPersonalPlayer(const std::string& tenant, const std::string& ownerUid,
+                           const std::string& localId, Json profile);
+    // Every request of the player (its slug, local id or cloud id) answers this status: 404
+    // "not found", 410 "retired", 426 with "REWARDS_UPGRADE_REQUIRED"; 0 clears it.
+    void failPlayer(const std::string& key, int status);
+    // Sync answers acknowledge no operation while set.
+    void acknowledgeNothing(bool on) { acknowledgeNothing_ = on; }
+    // The cloud id of a learner's or a family's local player, if one was made.
+    std::optional<std::string> playerIdOf(const std::string& slugOrLocalId) const;
+    // The record the service answers for a cloud id (null when there is none).
+    Json playerRecord(const std::string& id) const;
+    // The centre learner a cloud id stands for (empty for none).
+    std::string studentOf(const std::string& id) const;
+    // Sync requests that reached the service, with their operation counts, in order.
+    const std::vector<std::size_t>& syncBatches() const { return syncBatches_; }
+
+    // path is what follows "/app/arcade"; tenant is the bearer's tenant claim, uid its uid.
     Reply handle(const std::string& method, const std::string& path, const Json& body,
-                 const std::string& tenant);
+                 const std::string& tenant, const std::string& uid = {});
 
 private:
     struct Learner {
@@ -142,6 +162,28 @@ private:
     std::int64_t sourceXp(const Learner& l, const Json& rule) const;
     std::set<std::string> sourceRewards(const Learner& l) const;
     std::string migrationOf(const Learner& l) const;
+    struct CloudPlayer {
+        std::string id;
+        std::string kind; // "student" or "personal"
+        std::string tenant;
+        std::string ownerUid;
+        std::string slug;    // a student's
+        std::string localId; // a personal player's
+        bool deleted = false;
+        std::int64_t revision = 1;
+        Json summary = Json::object();
+        Json games = Json::object();
+        Json cosmetics = Json{{"purchases", Json::object()}, {"equipped", Json::object()}};
+        std::int64_t lessonEarned = 0;
+        Json achievements = Json::array();
+        Json profile = Json::object();
+        std::set<std::string> applied;
+    };
+    Reply playerRequest(const std::string& method, const std::vector<std::string>& parts,
+                        const Json& body, const std::string& tenant, const std::string& uid);
+    Json recordOf(const CloudPlayer& p) const;
+    bool apply(CloudPlayer& p, const Json& operation);
+    std::optional<Reply> scripted(const CloudPlayer* p, const std::string& key) const;
 
     std::string policyFingerprint_;
     std::map<std::pair<std::string, std::string>, Learner> learners_;
@@ -163,6 +205,10 @@ private:
     Json sourceRules_ = Json::array();
     std::vector<std::vector<std::string>> lumarokReports_;
     std::vector<std::vector<std::string>> sourceReports_;
+    std::map<std::string, CloudPlayer> players_; // cloud id -> player
+    std::map<std::string, int> playerFailures_;
+    bool acknowledgeNothing_ = false;
+    std::vector<std::size_t> syncBatches_;
 };
 
 } // namespace tessaly::rewards

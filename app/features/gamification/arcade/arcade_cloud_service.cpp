@@ -59,6 +59,19 @@ QCoro::Task<std::optional<ArcadeCloudSession>> readStoredSession() {
     co_return ArcadeCloudSession::fromToken(token);
 }
 
+// No answer came in time, or none at all.
+bool unreachable(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArcadeCloudNetworkError&) {
+        return true;
+    } catch (const StepTimeoutException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool hasUpgradeCode(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -101,6 +114,16 @@ ArcadeCloudService::ArcadeCloudService(Dependencies dependencies, QObject* paren
 
 ArcadeCloudService::~ArcadeCloudService() = default;
 
+QDateTime ArcadeCloudService::now() const {
+    return deps_.now ? deps_.now() : QDateTime::currentDateTimeUtc();
+}
+
+ArcadeCloudDatabase& ArcadeCloudService::cloudDatabase() {
+    if (!cloudDb_)
+        cloudDb_ = std::make_unique<ArcadeCloudDatabase>(deps_.database());
+    return *cloudDb_;
+}
+
 RewardCommandStore& ArcadeCloudService::commands() {
     if (!commands_)
         commands_ = std::make_unique<RewardCommandStore>(deps_.database());
@@ -129,10 +152,7 @@ void ArcadeCloudService::start() {
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
-    periodicTimer_.start(std::chrono::seconds(30));
-    debugLog(QStringLiteral("[arcade-cloud] started: rewards accounts sync after local changes; "
-                            "player binding, the arcade outbox and tracked-player refreshes are "
-                            "not built yet"));
+    periodicTimer_.start(deps_.passInterval);
     async::detach(QStringLiteral("arcade-cloud.pass"), runPass(true));
 }
 
@@ -170,6 +190,10 @@ QCoro::Task<std::optional<ArcadeCloudSession>> ArcadeCloudService::_session() {
         // What belongs to one account starts empty for the next.
         dirty_.clear();
         lastRefresh_.clear();
+        tracked_.clear();
+        watchers_.clear();
+        backoff_.clear();
+        inFlight_.clear();
     }
     co_return session;
 }
@@ -246,6 +270,11 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
                                                             QString learner, bool recoverPending) {
     const QString scopeKey = session.rewardsScopeKey();
     dirty_.removeAll(learner);
+    // What a failure becomes while the account is unchanged: only a move to the new scheme and
+    // an account document that does not verify say the account moved; a learner that could not
+    // reach the service keeps the connect text and is tried again.
+    enum class Failure { passOn, unreachable, moved };
+    Failure kind = Failure::passOn;
     std::exception_ptr failure;
     try {
         auto fetch =
@@ -258,13 +287,17 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
             refused = std::current_exception();
         }
         if (refused) {
-            // The service moved the learner: hold the learner's legacy rows in this scope.
             if (hasUpgradeCode(refused)) {
+                kind = Failure::moved;
+                // The service moved the learner: hold the learner's legacy rows in this scope.
                 auto mark = deps_.accounts().markUpgradeRequired(learner, scopeKey);
                 co_await std::move(mark);
+            } else if (unreachable(refused)) {
+                kind = Failure::unreachable;
             }
             std::rethrow_exception(refused);
         }
+        kind = Failure::moved;
         const RewardAccountSnapshot snapshot =
             RewardAccountSnapshot::fromJson(answer, learner, session.tenantId);
         auto beforeSave = unchanged(session);
@@ -272,6 +305,7 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
             throw ArcadeCloudException(kAccountChanged);
         auto save = deps_.accounts()._save(learner, scopeKey, snapshot);
         co_await std::move(save);
+        kind = Failure::passOn;
         auto afterSave = unchanged(session);
         if (!co_await std::move(afterSave))
             throw ArcadeCloudException(kAccountChanged);
@@ -287,7 +321,7 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
         lastFailures_.remove(learner);
         setStatus(learner,
                   unsettled.isEmpty() ? ArcadeSyncStatus::rewardsReady : ArcadeSyncStatus::pending);
-        lastRefresh_.insert(refreshKey(session, learner), QDateTime::currentDateTimeUtc());
+        lastRefresh_.insert(refreshKey(session, learner), now());
         const QString accountId = snapshot.accountId();
         co_return accountId;
     } catch (...) {
@@ -297,9 +331,13 @@ QCoro::Task<QString> ArcadeCloudService::_syncRewardAccount(ArcadeCloudSession s
     const bool same = co_await std::move(check);
     debugLog(QStringLiteral("[arcade-cloud] rewards account sync failed: ") +
              logErrorText(failure));
-    if (same)
+    if (!same)
+        throw ArcadeCloudException(kChangedRefresh);
+    if (kind == Failure::moved)
         throw ArcadeCloudException(kUpgradeRequired, 426, kUpgradeCode);
-    throw ArcadeCloudException(kChangedRefresh);
+    if (kind == Failure::unreachable)
+        throw ArcadeCloudNetworkError(kCouldNotConnect);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<std::optional<QString>> ArcadeCloudService::refreshRewardAccount(QString learner) {
@@ -627,133 +665,6 @@ ArcadeCloudService::prepareLocalLessonRewards(QString learner, std::optional<QSt
     if (!co_await std::move(after))
         throw gamification::RewardStateError(kAccountChanged);
     co_return prepared;
-}
-
-async::OwnedTask ArcadeCloudService::localChange(QString learner) {
-    auto current = _session();
-    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
-    if (!session || syncing_.contains(learner))
-        co_return;
-    if (!dirty_.contains(learner))
-        dirty_.append(learner);
-    localChangeTimer_.start(deps_.localChangeDelay);
-}
-
-QCoro::Task<void> ArcadeCloudService::syncTracked(bool refreshRemote) {
-    if (passRunning_)
-        co_return;
-    passRunning_ = true;
-    try {
-        auto current = _session();
-        const std::optional<ArcadeCloudSession> session = co_await std::move(current);
-        if (session) {
-            const QList<QString> candidates = dirty_;
-            dirty_.clear();
-            int waiting = 0;
-            for (const QString& learner : candidates) {
-                auto same = unchanged(*session);
-                if (!co_await std::move(same))
-                    break;
-                bool rewards = gamification::isHomeRewardPlayer(learner);
-                if (!rewards) {
-                    auto read = deps_.accounts().read(learner, session->rewardsScopeKey());
-                    const auto state = co_await std::move(read);
-                    rewards = state.has_value();
-                }
-                if (!rewards) {
-                    ++waiting;
-                    continue;
-                }
-                syncing_.insert(learner);
-                try {
-                    auto sync = _syncRewardAccount(*session, learner, true);
-                    co_await std::move(sync);
-                } catch (...) {
-                    // The status and message of the learner tell; the next change retries.
-                    lastFailures_.insert(learner, userErrorText(std::current_exception()));
-                    setStatus(learner, hasUpgradeCode(std::current_exception())
-                                           ? ArcadeSyncStatus::upgradeRequired
-                                           : ArcadeSyncStatus::pending);
-                }
-                syncing_.remove(learner);
-            }
-            if (waiting)
-                debugLog(QStringLiteral("[arcade-cloud] player sync is not built yet: %1 "
-                                        "learners keep their changes on this device")
-                             .arg(waiting));
-            // Tracked-player refreshes (refreshRemote) are not built yet; start() says so once.
-            static_cast<void>(refreshRemote);
-        }
-    } catch (...) {
-        // A pass never fails; the next change or tick starts another.
-    }
-    passRunning_ = false;
-}
-
-QCoro::Task<std::function<void()>> ArcadeCloudService::watchPlayer(QString slug) {
-    slug = slug.trimmed();
-    auto current = _session();
-    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
-    if (!session || slug.isEmpty() || slug == QLatin1String("arcade_guest"))
-        co_return [] {};
-    auto& set = watchers_[slug];
-    if (!set)
-        set = std::make_shared<QSet<quint64>>();
-    const quint64 token = ++nextWatcher_;
-    set->insert(token);
-    std::weak_ptr<QSet<quint64>> registered = set;
-    QPointer<ArcadeCloudService> self(this);
-    co_return [self, slug, token, registered] {
-        const auto held = registered.lock();
-        if (!held || !held->remove(token) || !held->isEmpty() || !self)
-            return;
-        const auto it = self->watchers_.constFind(slug);
-        if (it != self->watchers_.constEnd() && *it == held)
-            self->watchers_.remove(slug);
-    };
-}
-
-void ArcadeCloudService::didChangeAppLifecycleState(Qt::ApplicationState state) {
-    // A desktop window that only lost the focus is still in use, as the player watch holds.
-    paused_ = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
-}
-
-async::OwnedTask ArcadeCloudService::refreshPlayer(QString slug) {
-    slug = slug.trimmed();
-    if (paused_ || slug.isEmpty() || slug == QLatin1String("arcade_guest"))
-        co_return;
-    auto current = _session();
-    const std::optional<ArcadeCloudSession> session = co_await std::move(current);
-    if (!session)
-        co_return;
-    const QString key = refreshKey(*session, slug);
-    const QDateTime last =
-        lastRefresh_.value(key, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
-    if (last.secsTo(QDateTime::currentDateTimeUtc()) < 30)
-        co_return;
-    try {
-        bool rewards = gamification::isHomeRewardPlayer(slug);
-        if (!rewards) {
-            auto read = deps_.accounts().read(slug, session->rewardsScopeKey());
-            const auto state = co_await std::move(read);
-            rewards = state.has_value();
-        }
-        if (!rewards) {
-            debugLog(QStringLiteral("[arcade-cloud] player sync is not built yet: %1 is not "
-                                    "refreshed from the arcade cloud")
-                         .arg(slug));
-            co_return;
-        }
-        auto sync = _syncRewardAccount(*session, slug, true);
-        co_await std::move(sync);
-    } catch (...) {
-        // A background refresh never fails; the learner's status tells what the next one finds.
-    }
-}
-
-async::OwnedTask ArcadeCloudService::runPass(bool refreshRemote) {
-    auto pass = syncTracked(refreshRemote);
-    co_await std::move(pass);
 }
 
 } // namespace tessaly::arcade

@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/arcade/cloud/arcade_cloud_database.h"
 #include "app/features/gamification/arcade/store_catalogue.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
 
@@ -43,10 +44,11 @@ class SourceAchievements;
 namespace tessaly::arcade {
 
 // The client of the gateway's arcade and rewards service: the signed-in arcade session, the one
-// request routine every call goes through, the rewards account sync and refresh, the Razur store
-// command, the store catalogue, and the sync of learners 2 seconds after their last local
-// change. Player binding, the arcade outbox and its upload, tracked-player refreshes, reward
-// rounds and leaderboards are not built yet; the service says so where it would run them.
+// request routine every call goes through, the player sync (binding, the arcade outbox's upload
+// and the merge of the cloud's record), a parent's family players, the rewards account sync and
+// refresh, the Razur store commands, the store catalogue and the reward rounds. A background
+// pass runs every 30 seconds, 2 seconds after the last local change and on return to the
+// foreground.
 class ArcadeCloudService : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,9 @@ public:
         std::shared_ptr<const gamification::LocalLessonRewardFactory> lessonRewards;
         std::chrono::milliseconds requestTimeout{std::chrono::seconds(12)};
         std::chrono::milliseconds localChangeDelay{std::chrono::seconds(2)};
+        std::chrono::milliseconds passInterval{std::chrono::seconds(30)};
+        // The clock of the resolve back-off and the refresh times; the system's when none.
+        std::function<QDateTime()> now;
     };
 
     static inline const QString kCouldNotConnect = QStringLiteral(
@@ -87,6 +92,31 @@ public:
         QStringLiteral("Your account changed. Reopen this learner to refresh rewards.");
     static inline const QString kRefreshFailed =
         QStringLiteral("Could not refresh right now. Your progress is saved.");
+    static inline const QString kOpenFromDashboard = QStringLiteral(
+        "Open this player from your parent dashboard to connect it to your account.");
+    static inline const QString kOtherOwner =
+        QStringLiteral("This player is saved for another account or tenant.");
+    static inline const QString kStillUploading =
+        QStringLiteral("Still uploading saved games. Sync will continue shortly.");
+    static inline const QString kCouldNotSync =
+        QStringLiteral("Could not sync right now. Your progress is saved on this device.");
+    static inline const QString kAddPlayerOffline =
+        QStringLiteral("Connect and sign in to add a player.");
+    static inline const QString kNewPlayerUnverified =
+        QStringLiteral("The new player could not be verified. Refresh your players and try again.");
+    static inline const QString kPlayersChanged =
+        QStringLiteral("Your account changed. Reopen your players.");
+    static inline const QString kDeleteOffline =
+        QStringLiteral("Connect to the internet to delete this online player.");
+    static inline const QString kKeptUntilNewShop =
+        QStringLiteral("Your owned items are kept. Shopping and outfit changes will return when "
+                       "the new rewards shop is connected.");
+    static inline const QString kSignInToSaveLook =
+        QStringLiteral("Sign in to save your Razur and avatar online.");
+    // A batch: at most this many payload bytes beyond its first operation, and rounds of
+    // batches per sync.
+    static constexpr qint64 kBatchBytes = 350000;
+    static constexpr int kUploadRounds = 100;
 
     // The process-wide service over the stored tokens, the session gate and the rewards stores.
     static ArcadeCloudService& instance();
@@ -186,7 +216,32 @@ public:
     QCoro::Task<gamification::SourceAchievements> syncAchievementsV2(QString playerId,
                                                                      QStringList seen);
 
-    // One pass over the learners waiting for a sync.
+    // ---- players ---------------------------------------------------------------------------
+    // Binds the player when it has no binding yet, uploads its outbox and merges the cloud's
+    // record; answers the cloud player id (the rewards account id for a learner on it), or none
+    // without a session or after a failure, which is then the player's status and last failure.
+    // With requiredOnline a failure reaches the caller.
+    QCoro::Task<std::optional<QString>> syncPlayer(QString slug, bool requiredOnline = false);
+    // The one road of a player sync: one per player at a time (a second caller joins it). A
+    // background sync waits out the resolve back-off; a passive one leaves a failed player off
+    // the next pass.
+    QCoro::Task<std::optional<QString>> _syncPlayerRequest(QString slug, bool background = false,
+                                                           bool passive = false,
+                                                           bool requiredOnline = false);
+    // A parent's family players: the local ones are claimed for the account and synced, the
+    // account's cloud players are brought to this device, those deleted elsewhere removed.
+    QCoro::Task<void> syncParentPlayers(qint64 parentId);
+    // A new personal player made on the service first under the given local id (a retry with
+    // the same id finds the row it made); answers its local id.
+    QCoro::Task<qint64> createPersonalPlayer(QString localId, qint64 parentId, Json profile);
+    // Deletes the player on the service (binding it first); fails without a connection.
+    QCoro::Task<void> deletePlayer(QString slug);
+    QCoro::Task<bool> hasOnlineAccount();
+    // The look of a signed-in legacy player, chosen on the cloud player and merged back.
+    QCoro::Task<void> selectCosmetic(QString learner, QString itemId, bool equipOnly);
+    ArcadeCloudDatabase& cloudDatabase();
+
+    // One pass over the learners waiting for a sync; nothing while paused or while one runs.
     QCoro::Task<void> syncTracked(bool refreshRemote = true);
 
     // Keeps the player tracked while the answer is not called; the answer removes this watcher
@@ -197,7 +252,8 @@ public:
     // A background refresh of one player, at most every 30 seconds per account and player; a
     // learner on the rewards account refreshes its account. Failures are swallowed.
     async::OwnedTask refreshPlayer(QString slug);
-    // The application's lifecycle: hidden or suspended, it is paused and refreshes no player.
+    // The application's lifecycle: hidden or suspended, it is paused and runs no pass and
+    // refreshes no player; back in the foreground a pass starts at once.
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     bool paused() const { return paused_; }
 
@@ -213,7 +269,22 @@ private:
         std::shared_ptr<async::detail::Outcome<gamification::RewardCommandResult>> outcome;
     };
 
+    using SyncOutcome = async::detail::Outcome<std::optional<QString>>;
+    struct ResolveBackoff {
+        int attempts = 0;
+        QDateTime notBefore;
+    };
+
     QCoro::Task<bool> unchanged(ArcadeCloudSession session);
+    QDateTime now() const;
+    QCoro::Task<std::optional<QString>> _syncPlayer(QString slug, bool background);
+    async::OwnedTask runPlayerSync(QString slug, bool background,
+                                   std::shared_ptr<SyncOutcome> outcome);
+    QCoro::Task<std::optional<QString>> uploadPlayer(ArcadeCloudSession session, QString slug,
+                                                     bool background);
+    QCoro::Task<bool> onRewardsAccount(ArcadeCloudSession session, QString slug);
+    QCoro::Task<void> refreshWatched(QString slug);
+    QCoro::Task<void> syncParentPlayer(ArcadeCloudSession session, qint64 parentId, Json player);
     void setStatus(const QString& learner, ArcadeSyncStatus status);
     QCoro::Task<gamification::RewardCommandResult>
     runStoreCommand(ArcadeCloudSession session, QString learner, QString scopeKey, QString owner,
@@ -241,9 +312,6 @@ private:
     QCoro::Task<LumarokAnswer> lumarokRequest(QString playerId, QString path, Json body);
     QCoro::Task<void> saveLumarokAccount(LumarokAnswer answer);
     const gamification::LocalLessonRewardFactory& lessonRewards();
-    // The learner's cloud player id: its rewards account id, its binding, else the service's
-    // resolve. None for players this path does not resolve (guest, family and home players).
-    QCoro::Task<std::optional<QString>> remotePlayerId(ArcadeCloudSession session, QString learner);
 
     Dependencies deps_;
     bool started_ = false;
@@ -252,7 +320,10 @@ private:
     std::optional<ArcadeCloudSession> cachedSession_;
     int cachedRevision_ = -1;
     QList<QString> dirty_; // in insertion order
-    QSet<QString> syncing_;
+    QHash<QString, std::shared_ptr<SyncOutcome>> inFlight_;
+    QHash<QString, ArcadeCloudSession> tracked_;
+    QHash<QString, ResolveBackoff> backoff_;
+    std::unique_ptr<ArcadeCloudDatabase> cloudDb_;
     QHash<QString, ArcadeSyncStatus> statuses_;
     QHash<QString, QString> lastFailures_;
     QHash<QString, QDateTime> lastRefresh_;

@@ -6,6 +6,7 @@
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/transaction.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/sync/node_sync_service.h"
@@ -171,8 +172,8 @@ QCoro::Task<void> mirrorArcadeXpToCloud(std::shared_ptr<app::cloud::DocumentStor
 ArcadeXpLinks applicationArcadeXpLinks(std::shared_ptr<app::cloud::DocumentStore> documents) {
     ArcadeXpLinks links;
     links.syncPlayer = [](QString slug) {
-        debugLog(QStringLiteral("[arcade.cloud] the sync of player ") + slug +
-                 QStringLiteral(" is not built yet; the award stays on this device"));
+        async::detach(QStringLiteral("arcade-cloud.award"),
+                      ArcadeCloudService::instance().syncPlayer(std::move(slug)));
     };
     links.queueXpEvent = [](QString gameId, Json metrics, QString eventId, QString slug,
                             qint64 xp) {

@@ -50,7 +50,7 @@ QCoro::Task<void> mirrorArcadeXpToCloud(std::shared_ptr<app::cloud::DocumentStor
                                         QString eventId, QString gameId, Json metrics, QString slug,
                                         qint64 xp);
 
-// The links of the running application: the sync of players is not built yet and says so; the
+// The links of the running application: the process-wide arcade cloud syncs the player; the
 // XP_ADD rows go through the process-wide outbox; without a document store nothing is mirrored.
 ArcadeXpLinks applicationArcadeXpLinks(std::shared_ptr<app::cloud::DocumentStore> documents);
 

@@ -155,13 +155,15 @@ QCoro::Task<DodarAderur> RazurStore::equip(QString itemId) {
     co_await std::move(guard);
     const ArcadeCosmetic item = cosmeticById(itemId);
     if (slug_ != kRazurGuest) {
-        auto session = links_.cloud->_session();
-        const bool online = (co_await std::move(session)).has_value();
+        auto session = links_.cloud->hasOnlineAccount();
+        const bool online = co_await std::move(session);
         if (online) {
-            // The online player road needs the player sync, which this build does not have.
-            debugLog(QStringLiteral("[arcade-cloud] player sync is not built yet: the online "
-                                    "look of a legacy player cannot change"));
-            throw ArcadeCloudException(kOnlineChoiceNotBuilt);
+            // A signed-in legacy player's look lives on its cloud player.
+            auto choose = links_.cloud->selectCosmetic(slug_, item.id, true);
+            co_await std::move(choose);
+            auto after = read();
+            DodarAderur result = co_await std::move(after);
+            co_return result;
         }
     }
     auto bound = boundToCloud();

@@ -63,8 +63,6 @@ public:
     static inline const QString kSignInToChange =
         QStringLiteral("Sign in to change your online avatar.");
     static inline const QString kUnlockFirst = QStringLiteral("Unlock this cosmetic first.");
-    static inline const QString kOnlineChoiceNotBuilt =
-        QStringLiteral("Changing the look of an online player is not available yet.");
 
     // Throws when a link is missing.
     RazurStore(QString slug, RazurStoreLinks links);

@@ -280,8 +280,13 @@ private:
     QCoro::Task<std::optional<QString>> _syncPlayer(QString slug, bool background);
     async::OwnedTask runPlayerSync(QString slug, bool background,
                                    std::shared_ptr<SyncOutcome> outcome);
-    QCoro::Task<std::optional<QString>> uploadPlayer(ArcadeCloudSession session, QString slug,
-                                                     bool background);
+    // What an upload found: the cloud player id, or that the learner is on its rewards account.
+    struct PlayerUpload {
+        std::optional<QString> remote;
+        bool rewardsAccount = false;
+    };
+    QCoro::Task<PlayerUpload> uploadPlayer(ArcadeCloudSession session, QString slug,
+                                           bool background);
     QCoro::Task<bool> onRewardsAccount(ArcadeCloudSession session, QString slug);
     QCoro::Task<void> refreshWatched(QString slug);
     QCoro::Task<void> syncParentPlayer(ArcadeCloudSession session, qint64 parentId, Json player);

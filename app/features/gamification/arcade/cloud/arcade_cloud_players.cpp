@@ -297,12 +297,23 @@ QCoro::Task<std::optional<QString>> ArcadeCloudService::_syncPlayer(QString slug
     }
     setStatus(slug, ArcadeSyncStatus::syncing);
     std::exception_ptr failure;
+    bool handOver = false;
     try {
         auto upload = uploadPlayer(*session, slug, background);
-        std::optional<QString> remote = co_await std::move(upload);
-        co_return remote;
+        const PlayerUpload done = co_await std::move(upload);
+        if (!done.rewardsAccount) {
+            std::optional<QString> remote = done.remote;
+            co_return remote;
+        }
+        handOver = true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (handOver) {
+        // The learner's progress goes through its rewards account; its failures are its own.
+        auto rewards = _syncRewardAccount(*session, slug);
+        const QString accountId = co_await std::move(rewards);
+        co_return accountId;
     }
     std::optional<ArcadeCloudException> holder;
     const ArcadeCloudException* cloud = cloudFailure(failure, holder);
@@ -321,14 +332,11 @@ QCoro::Task<std::optional<QString>> ArcadeCloudService::_syncPlayer(QString slug
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<ArcadeCloudService::PlayerUpload>
 ArcadeCloudService::uploadPlayer(ArcadeCloudSession session, QString slug, bool background) {
     auto handOver = onRewardsAccount(session, slug);
-    if (co_await std::move(handOver)) {
-        auto rewards = _syncRewardAccount(session, slug);
-        const QString accountId = co_await std::move(rewards);
-        co_return accountId;
-    }
+    if (co_await std::move(handOver))
+        co_return PlayerUpload{std::nullopt, true};
     ArcadeCloudDatabase& database = cloudDatabase();
     auto readBinding = database.arcadeCloudBinding(slug);
     std::optional<ArcadeCloudBinding> binding = co_await std::move(readBinding);
@@ -337,7 +345,7 @@ ArcadeCloudService::uploadPlayer(ArcadeCloudSession session, QString slug, bool 
         if (background && wait != backoff_.constEnd() && wait->notBefore > now()) {
             // Nothing was tried: the player waits, its changes queued, for the back-off to pass.
             setStatus(slug, ArcadeSyncStatus::pending);
-            co_return std::nullopt;
+            co_return PlayerUpload{};
         }
         Json body = Json::object();
         if (slug.startsWith(kFamilySlugPrefix)) {
@@ -384,7 +392,7 @@ ArcadeCloudService::uploadPlayer(ArcadeCloudSession session, QString slug, bool 
         }
         auto afterResolve = unchanged(session);
         if (!co_await std::move(afterResolve))
-            co_return std::nullopt;
+            co_return PlayerUpload{};
         backoff_.remove(slug);
         const std::optional<QString> remote = json::readNonBlank(answer, {"id"});
         if (!remote)
@@ -404,11 +412,8 @@ ArcadeCloudService::uploadPlayer(ArcadeCloudSession session, QString slug, bool 
     bool accepted = false;
     for (int round = 0; round < kUploadRounds && !accepted; ++round) {
         auto handOverNow = onRewardsAccount(session, slug);
-        if (co_await std::move(handOverNow)) {
-            auto rewards = _syncRewardAccount(session, slug);
-            const QString accountId = co_await std::move(rewards);
-            co_return accountId;
-        }
+        if (co_await std::move(handOverNow))
+            co_return PlayerUpload{std::nullopt, true};
         auto readPending = database.arcadeCloudPending(slug);
         const QList<ArcadeCloudPendingRow> pending = co_await std::move(readPending);
         Json answer;
@@ -443,15 +448,12 @@ ArcadeCloudService::uploadPlayer(ArcadeCloudSession session, QString slug, bool 
     if (!accepted)
         throw ArcadeCloudException(kStillUploading);
     auto handOverAfter = onRewardsAccount(session, slug);
-    if (co_await std::move(handOverAfter)) {
-        auto rewards = _syncRewardAccount(session, slug);
-        const QString accountId = co_await std::move(rewards);
-        co_return accountId;
-    }
+    if (co_await std::move(handOverAfter))
+        co_return PlayerUpload{std::nullopt, true};
     lastRefresh_.insert(refreshKey(session, slug), now());
     lastFailures_.remove(slug);
     setStatus(slug, ArcadeSyncStatus::saved);
-    co_return remoteId;
+    co_return PlayerUpload{remoteId, false};
 }
 
 // ---- a parent's family players -----------------------------------------------------------------

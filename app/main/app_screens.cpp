@@ -170,6 +170,12 @@
 // The parent profile with its permanent ID and captain avatar.
 #include "app/features/family/profile/parent_profile_copy.h"
 #include "app/screens/family/profile/parent_profile_screens.h"
+// The parent's explorer editor.
+#include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/screens/gamification/arcade/arcade_player_create_copy.h"
+#include "app/screens/gamification/arcade/arcade_player_create_screen.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -273,10 +279,12 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerParentProfileScreens,
                                           centre_schedule::registerCentreStudentScheduleScreens,
                                           centre_schedule::registerCentreScheduleScreens,
-                                          centre_schedule::registerFridgeRosterScreens};
+                                          centre_schedule::registerFridgeRosterScreens,
+                                          arcade::registerArcadePlayerCreateScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
+                                     arcade::registerArcadePlayerCreateCopy,
                                      support::registerSupportCopy,
                                      onboarding::registerToursCopy,
                                      screens::registerAccountCopy,
@@ -854,6 +862,11 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.reportCardServices)
         s.put(report_cards::kReportCardServices, services.reportCardServices);
     s.put(parent_documents::kParentDocumentServices, parentDocumentServices(services));
+    s.put(arcade::kArcadePlayerEditorServices,
+          std::make_shared<const arcade::ArcadePlayerEditorServices>(
+              arcade::ArcadePlayerEditorServices{&arcade::ArcadeCloudService::instance(),
+                                                 &db::DBHelper::instance(),
+                                                 &gamification::RewardAccountStore::instance()}));
     s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
     // The URL launcher plug-in as the evaluation results use it, and the host's share window.
     s.put(
@@ -905,8 +918,6 @@ const QStringList& notBuiltPushedScreens() {
         // The learning plan and the practice workspace the card actions open.
         QStringLiteral("ParentLearningPlan"),
         QStringLiteral("PlayerPracticeWorkspace"),
-        // The parent dashboard's player creation, which a later screen builds.
-        QStringLiteral("ArcadePlayerCreateScreen"),
     };
     return names;
 }

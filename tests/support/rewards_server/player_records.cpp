@@ -289,7 +289,11 @@ Reply RewardsServer::playerRequest(const std::string& method, const std::vector<
         const std::string item = body.value("itemId", "");
         if (item.empty())
             return failure(400, "itemId is required.", "PLAYER_INVALID");
-        const std::string kind = item.substr(0, item.find('_'));
+        const std::string prefix = item.substr(0, item.find('_'));
+        const std::string kind =
+            prefix == "frame" || prefix == "theme" || prefix == "title" || prefix == "badge"
+                ? prefix
+                : "avatar";
         if (!body.value("equipOnly", false))
             return failure(400, "Only looks already owned can be chosen here.", "PLAYER_INVALID");
         p->cosmetics["equipped"][kind] = item;

@@ -416,20 +416,28 @@ QCoro::Task<std::vector<Json>> TessalyFirestoreStore::loadCentreStoryOverrides(
     co_return out;
 }
 
-QCoro::Task<void> TessalyFirestoreStore::saveCentreStoryOverride(QString franchiseId, Json story,
+QCoro::Task<bool> TessalyFirestoreStore::saveCentreStoryOverride(QString franchiseId, Json story,
                                                                  QString slug) {
     const QString key = storySlug(slug);
-    if (key.isEmpty())
-        co_return;
+    if (key.isEmpty() || aliasIds(franchiseId).isEmpty())
+        co_return false;
     Json copy = story.is_object() ? story : Json::object();
     copy["slug"] = json::toStd(key);
     copy["story_slug"] = json::toStd(key);
     copy["updated_at"] = json::toStd(updatedAtText(copy));
     const FieldMap fields = app::cloud::fieldMapFromJson(copy);
-    auto walk =
-        eachAliasPath(franchiseId, kStorySave, documentIn(QStringLiteral("centre_stories"), key),
-                      writing([fields] { return fields; }));
-    co_await std::move(walk);
+    auto written = std::make_shared<int>(0);
+    auto write = [fields, written](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+        auto set = docs.set(ref, fields, SetMode::Merge);
+        co_await std::move(set);
+        ++*written;
+        co_return true;
+    };
+    const int aliases = int(aliasIds(franchiseId).size());
+    auto walk = eachAliasPath(franchiseId, kStorySave,
+                              documentIn(QStringLiteral("centre_stories"), key), write);
+    const bool ok = co_await std::move(walk);
+    co_return ok&&* written == aliases;
 }
 
 QCoro::Task<void> TessalyFirestoreStore::deleteCentreStoryOverride(QString franchiseId,

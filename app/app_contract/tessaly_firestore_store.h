@@ -45,7 +45,9 @@ public:
     QCoro::Task<std::vector<Json>>
     loadCentreStoryOverrides(QString franchiseId, std::optional<QString> language = std::nullopt,
                              std::optional<QString> level = std::nullopt);
-    QCoro::Task<void> saveCentreStoryOverride(QString franchiseId, Json story, QString slug);
+    // True when the copy was written under every alias id; false when the cloud is off, the
+    // slug is blank or a write failed.
+    QCoro::Task<bool> saveCentreStoryOverride(QString franchiseId, Json story, QString slug);
     QCoro::Task<void> deleteCentreStoryOverride(QString franchiseId, QString slug);
     // Under every alias id and once in the queue all centres share.
     QCoro::Task<void> saveStoryReviewEvent(Json event, QString franchiseId);

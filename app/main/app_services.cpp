@@ -896,8 +896,7 @@ lessonCompletionLinks(const AppServices& services,
 std::shared_ptr<const play::PlayHubServices>
 playHubServices(const AppServices& services, std::shared_ptr<LessonJournalHolder> journal) {
     auto hub = std::make_shared<play::PlayHubServices>();
-    auto centreStories = std::make_shared<stories::CentreStoryRepo>(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    std::shared_ptr<stories::CentreStoryRepo> centreStories = services.centreStories;
     const play::ScopeKeyReader scopeKey = [] {
         return gamification::RewardAccountStore::instance().currentScopeKey();
     };
@@ -980,6 +979,12 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
     buildLearnerComponents(*services, plugins);
     buildReportCardServices(*services);
     services->savedEvaluations = savedEvaluationServices(*services);
+    {
+        stories::CentreStoryRepo::Options o;
+        o.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        o.cloud = services->contract->tessalyFirestoreStore();
+        services->centreStories = std::make_shared<stories::CentreStoryRepo>(std::move(o));
+    }
     services->playHub = playHubServices(*services, lessonJournal);
     if (const auto playback = plugins ? plugins->get(plugins::kVideoPlayer) : nullptr)
         services->lessonVideos = std::make_shared<shared::VideoAssetControllerFactory>(

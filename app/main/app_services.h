@@ -57,6 +57,9 @@ class StudentSettingsService;
 namespace tessaly::invoices {
 class ParentInvoiceRepository;
 }
+namespace tessaly::stories {
+class CentreStoryRepo;
+}
 namespace tessaly::presence {
 class StudentPresence;
 }
@@ -192,6 +195,8 @@ struct AppServices {
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
+    // The centre's own stories on this device and in the cloud, one store for the run.
+    std::shared_ptr<stories::CentreStoryRepo> centreStories;
     // The players of packaged lesson videos; null when the host offers no video plug-in.
     std::shared_ptr<shared::VideoAssetControllerFactory> lessonVideos;
     // The device voices; null when the host offers no text-to-speech plug-in.

@@ -17,8 +17,6 @@
 #include "app/screens/gamification/lumarok/lumarok_journey.h"
 #include "app/widgets/dashboard_view_mode.h"
 
-#include <QStandardPaths>
-
 namespace tessaly::app {
 
 namespace {
@@ -37,8 +35,7 @@ QCoro::Task<QList<QVariantMap>> completedHomeLessons(api::NodeApiClient::Options
 
 std::shared_ptr<const screens::StudentDashboardScreenServices>
 studentDashboardServices(const AppServices& services) {
-    auto centreStories = std::make_shared<stories::CentreStoryRepo>(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    std::shared_ptr<stories::CentreStoryRepo> centreStories = services.centreStories;
 
     student_dashboard::StudentDashboardServices c;
     c.database = &db::DBHelper::instance();

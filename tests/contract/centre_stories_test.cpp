@@ -16,8 +16,8 @@ QString storyPath(const QString& alias, const QString& slug) {
 
 TEST_F(StoriesTest, SlugIsTrimmedAndUpperCasedEverywhere) {
     auto store = cloudStore();
-    run(store->saveCentreStoryOverride(
-        kCentre, Json{{"slug", "ignored"}, {"name", "Sea"}, {"level", "L1"}}, "  sea_story "));
+    EXPECT_TRUE(run(store->saveCentreStoryOverride(
+        kCentre, Json{{"slug", "ignored"}, {"name", "Sea"}, {"level", "L1"}}, "  sea_story ")));
     for (const QString& alias : {kCentre, kTenant}) {
         const auto doc = stored(storyPath(alias, "SEA_STORY"));
         ASSERT_TRUE(doc) << alias.toStdString();
@@ -38,9 +38,15 @@ TEST_F(StoriesTest, SlugIsTrimmedAndUpperCasedEverywhere) {
     run(store->saveCentreStoryOverride(kCentre, Json{{"updated_at", 1700}}, "n"));
     EXPECT_EQ((*stored(storyPath(kCentre, "N")))["updated_at"], "1700");
     server.clearRequests();
-    run(store->saveCentreStoryOverride(kCentre, Json::object(), "   "));
+    EXPECT_FALSE(run(store->saveCentreStoryOverride(kCentre, Json::object(), "   ")));
     EXPECT_FALSE(run(store->loadCentreStoryOverride(kCentre, " ")));
     EXPECT_EQ(cloudRequests(), 0);
+    // A save that reaches no cloud says so.
+    cloudReady = false;
+    EXPECT_FALSE(run(store->saveCentreStoryOverride(kCentre, Json::object(), "n")));
+    cloudReady = true;
+    server.failNext("", "commit", tessaly::cloud::CloudFault::error(500, "INTERNAL", "boom"), 10);
+    EXPECT_FALSE(run(store->saveCentreStoryOverride(kCentre, Json::object(), "n")));
 }
 
 TEST_F(StoriesTest, NewestCopyWinsAcrossAliases) {

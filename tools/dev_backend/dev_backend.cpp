@@ -14,6 +14,7 @@
 #include "tools/dev_backend/dev_family.h"
 #include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_family_worlds.h"
+#include "tools/dev_backend/dev_school_records.h"
 // A child's achievements and Zovu home rewards.
 #include "tools/dev_backend/dev_kid_stuff.h"
 #include "tools/dev_backend/dev_parent_profile.h"
@@ -298,6 +299,10 @@ struct DevBackend::Impl {
     DevDocuments documents;
     std::optional<reportcards::Reply> documentRoute(const QString& method, const QString& path,
                                                     const QByteArray& authorization);
+    // A learner's school records and their report files, for the run.
+    DevSchoolRecords schoolRecords;
+    std::optional<DevSchoolRecords::Reply> schoolRoute(const QString& method, const QString& path,
+                                                       const QHttpServerRequest& request);
     DevProblemReports problemReports;
     // Kiran's centre world and home lesson; made once the https page listens.
     std::unique_ptr<DevFamilyWorlds> familyWorlds;
@@ -456,6 +461,16 @@ protected:
         if (!answer) {
             if (auto file = d_->documentRoute(method, path, request.value("Authorization")))
                 answer = evaluations::Reply{file->status, file->headers, file->body};
+        }
+        // School report files travel as their own bytes, so these come before the JSON routes.
+        if (!answer) {
+            if (auto school = d_->schoolRoute(method, path, request)) {
+                d_->log(method + u' ' + path + u' ' + QString::number(school->status));
+                makeResponder(request, socket)
+                    .write(school->body, school->contentType,
+                           static_cast<QHttpServerResponder::StatusCode>(school->status));
+                return true;
+            }
         }
         if (answer) {
             d_->log(method + u' ' + path + u' ' + QString::number(answer->status));
@@ -813,6 +828,28 @@ std::optional<reportcards::Reply> DevBackend::Impl::documentRoute(const QString&
                 learners.append(slug);
     const DevDocuments::File f = documents.handle(path, learners);
     return reportcards::Reply{f.status, f.headers, f.body};
+}
+
+std::optional<DevSchoolRecords::Reply>
+DevBackend::Impl::schoolRoute(const QString& method, const QString& path,
+                              const QHttpServerRequest& request) {
+    const auto target = DevSchoolRecords::target(path);
+    if (!target)
+        return std::nullopt;
+    const Account* a = bearerAccount(request.value("Authorization"));
+    if (!a) {
+        DevSchoolRecords::Reply r;
+        r.status = 401;
+        r.body = QByteArray::fromStdString(
+            Json{{"message", "invalid token"}, {"code", "BAD_TOKEN"}}.dump());
+        return r;
+    }
+    const bool allowed =
+        target->family ? a->family() && target->familyId == QLatin1String(DevFamily::kFamilyId) &&
+                             sees(*a, target->learner)
+                       : !a->family() && sees(*a, target->learner);
+    return schoolRecords.handle(method, *target, request.query(), request.body(),
+                                request.value("Content-Type"), allowed);
 }
 
 Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,
@@ -1424,6 +1461,13 @@ bool DevBackend::listen() {
     if (!QDir().mkpath(d->options.dataFolder) || !d->loadOrSeed())
         return false;
     d->seedRewards();
+    // The sample report a parent can pick to try reading a report.
+    {
+        QFile sample(
+            QDir(d->options.dataFolder).filePath(QStringLiteral("sample-school-report.pdf")));
+        if (!sample.open(QIODevice::WriteOnly) || sample.write(d->schoolRecords.sampleReport()) < 0)
+            return false;
+    }
     seedEvaluations(d->evaluationService);
     seedReportCards(d->reportCards, d->evaluationService);
     for (const QString& slug : kFamilyLearners)

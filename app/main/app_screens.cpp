@@ -15,6 +15,7 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/family/client/family_client_copy.h"
 #include "app/features/family/copy/family_copy_table.h"
+#include "app/features/family/learning/school_report_reader.h"
 #include "app/features/family/team_shop/kid_shop_copy.h"
 #include "app/features/family/visuals/family_picture_copy.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
@@ -881,6 +882,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(institution::kInstitutionDashboardServices, institutionDashboardServices(services));
     if (services.desktopUpdates)
         s.put(kDesktopUpdatesServices, services.desktopUpdates);
+    if (services.schoolReports)
+        s.put(family::kSchoolReportServices, services.schoolReports);
     return s;
 }
 

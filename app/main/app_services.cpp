@@ -29,6 +29,7 @@
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
+#include "app/features/family/learning/school_report_reader.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/progress_changes.h"
@@ -991,6 +992,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
             playback, play::ArcadeAudioService::standardSupportFolder());
     if (plugins)
         services->speech = plugins->get(plugins::kTextToSpeech);
+    services->schoolReports = family::standardSchoolReportServices();
     services->screens = appScreens();
     return services;
 }

@@ -100,6 +100,9 @@ struct LearnerComponentServices;
 namespace tessaly::institution {
 struct CentreDashboardServices;
 }
+namespace tessaly::family {
+struct SchoolReportServices;
+}
 namespace tessaly::screens {
 class CatchupWorkflowProviders;
 class CompletedCatchupProviders;
@@ -201,6 +204,8 @@ struct AppServices {
     std::shared_ptr<shared::VideoAssetControllerFactory> lessonVideos;
     // The device voices; null when the host offers no text-to-speech plug-in.
     std::shared_ptr<plugins::TextToSpeechPlugin> speech;
+    // The one school report reader of the run: it reads one report at a time.
+    std::shared_ptr<const family::SchoolReportServices> schoolReports;
 
     // Every feature's screens and tables, and the cloud clients the host's plug-ins allow; also
     // hands the validity gate to the token store. The update checks go to the host through the

@@ -365,6 +365,52 @@ TEST_F(SchoolRecordsControllerTest, DiscardRemovesThePreferenceAndTheWholeFolder
     EXPECT_EQ(changes, 0);
 }
 
+// Preferences that can be told to refuse every write.
+class RefusingPreferences : public Preferences {
+public:
+    std::shared_ptr<Preferences> inner = makeMemoryPreferences();
+    bool refuse = false;
+
+    std::optional<QVariant> value(const QString& key) const override { return inner->value(key); }
+    QStringList keys() const override { return inner->keys(); }
+    QCoro::Task<bool> setValue(QString key, QVariant value) override {
+        if (refuse)
+            co_return false;
+        auto setting = inner->setValue(std::move(key), std::move(value));
+        co_return co_await std::move(setting);
+    }
+    QCoro::Task<bool> remove(QString key) override {
+        if (refuse)
+            co_return false;
+        auto removing = inner->remove(std::move(key));
+        co_return co_await std::move(removing);
+    }
+};
+
+TEST_F(SchoolRecordsControllerTest, ADeviceThatRefusesToKeepADraftSendsNothing) {
+    listAnswers();
+    server.on(QStringLiteral("POST"), kRoute, FakeResponse::json(503, Json::object()));
+    auto refusing = std::make_shared<RefusingPreferences>();
+    prefs = refusing;
+    auto c = controller();
+    refusing->refuse = true;
+    EXPECT_FALSE(runTask(c->save(body(), reportFile())));
+    EXPECT_EQ(c->errorCode(), school_error::kConnection);
+    EXPECT_EQ(server.count(QStringLiteral("POST"), kRoute), 0);
+    EXPECT_FALSE(c->draft());
+    EXPECT_FALSE(QFileInfo::exists(draftFolder()));
+
+    // A draft the device will not let go of stays, and stays offered.
+    refusing->refuse = false;
+    EXPECT_FALSE(runTask(c->save(body(), reportFile())));
+    ASSERT_TRUE(c->draft());
+    refusing->refuse = true;
+    runTask(c->discardDraft());
+    EXPECT_EQ(c->errorCode(), school_error::kConnection);
+    EXPECT_TRUE(c->draft());
+    EXPECT_TRUE(stored());
+}
+
 TEST_F(SchoolRecordsControllerTest, PagesAppendAndAFailedContinuationKeepsTheFirst) {
     server.queue(QStringLiteral("GET"), kRoute,
                  FakeResponse::json(200, page({"r-1", "r-2"}, "c2")));

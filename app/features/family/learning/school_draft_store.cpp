@@ -104,8 +104,12 @@ QCoro::Task<void> SchoolDraftStore::write(QString key, SchoolCommand command,
         writeSchoolAttachment(folder, file->bytes());
     }
     auto storing = preferences().setString(preferenceKey(key), QString::fromUtf8(command.text()));
-    if (!co_await std::move(storing))
+    if (!co_await std::move(storing)) {
+        // No command points at the report now: it does not stay behind on the device.
+        if (file)
+            QDir(directory(key)).removeRecursively();
         throw SchoolDraftError(QStringLiteral("Draft could not be saved"));
+    }
 }
 
 QByteArray SchoolDraftStore::bytes(const QString& key) const {

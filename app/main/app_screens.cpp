@@ -120,6 +120,11 @@
 // A child's own devices: the parent's devices page, pairing and reconnect.
 #include "app/features/family/family_devices_copy.h"
 #include "app/screens/family/devices/family_device_screens.h"
+// The centre's own stories: the story builder and editor.
+#include "app/features/stories/story_screen_services.h"
+#include "app/main/story_screen_services.h"
+#include "app/screens/stories/stories_copy.h"
+#include "app/screens/stories/story_screens.h"
 // The encouragement page on both sides.
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
@@ -281,7 +286,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           centre_schedule::registerCentreStudentScheduleScreens,
                                           centre_schedule::registerCentreScheduleScreens,
                                           centre_schedule::registerFridgeRosterScreens,
-                                          arcade::registerArcadePlayerCreateScreens};
+                                          arcade::registerArcadePlayerCreateScreens,
+                                          stories::registerStoryScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
@@ -329,7 +335,8 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      parent::registerParentHomeCopy,
                                      parent::registerParentActionsCopy,
                                      family::registerParentProfileCopy,
-                                     support::registerProblemReportCopy};
+                                     support::registerProblemReportCopy,
+                                     stories::registerStoriesCopy};
 
 // The lesson history reads the learner streams and the learner's name in the local database.
 std::shared_ptr<const report_cards::LessonHistoryServices>
@@ -884,6 +891,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(kDesktopUpdatesServices, services.desktopUpdates);
     if (services.schoolReports)
         s.put(family::kSchoolReportServices, services.schoolReports);
+    if (services.centreStories)
+        s.put(stories::kStoryScreenServices, storyScreenServices(services));
     return s;
 }
 
@@ -914,8 +923,6 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("LearningHubScreen"),
         // The centre leaderboard of the centre dashboard's header.
         QStringLiteral("ArcadeLeaderboardScreen"),
-        // The centre's story builder of the centre dashboard's "Upload Stories" tab.
-        QStringLiteral("StoryBuilderScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
         // The learning plan and the practice workspace the card actions open.

@@ -204,8 +204,11 @@ TEST(RouteTable, TheCentreDashboardIsBuiltAndItsLeaderboardIsNot) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     EXPECT_TRUE(screens.names().contains(s("InstitutionDashboard")));
     EXPECT_FALSE(tessaly::app::notBuiltScreens().contains(s("InstitutionDashboard")));
-    // Both are pushed by name from the dashboard and open the not-built page for that name.
-    for (const char* pushed : {"ArcadeLeaderboardScreen", "StoryBuilderScreen"}) {
+    // Pushed by name from the dashboard, the leaderboard opens the not-built page for its name;
+    // the story builder is built.
+    EXPECT_TRUE(screens.pushedOnlyNames().contains(s("StoryBuilderScreen")));
+    EXPECT_FALSE(tessaly::app::notBuiltPushedScreens().contains(s("StoryBuilderScreen")));
+    for (const char* pushed : {"ArcadeLeaderboardScreen"}) {
         EXPECT_TRUE(tessaly::app::notBuiltPushedScreens().contains(s(pushed))) << pushed;
         std::unique_ptr<QWidget> opened(tessaly::app::buildScreen(
             screens, tessaly::ui::ScreenContext(), s(pushed), {{s("franchiseId"), s("c1")}}));

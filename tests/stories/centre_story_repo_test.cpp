@@ -1,4 +1,6 @@
+#include "app/features/stories/story_formats.h"
 #include "tests/stories/story_store_fixture.h"
+#include "tools/dev_backend/dev_centre_stories.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +342,44 @@ TEST_F(StoryStoreTest, PartsFromOutsideNeverLeaveTheCentreFolder) {
     EXPECT_FALSE(run(store->loadStory(kCentre, s("English"), s("2"), s("CLIMB"))));
     EXPECT_GE(logged(s("Ignoring centre story cloud copy")), 3);
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u',').toStdString();
+}
+
+} // namespace
+} // namespace tessaly::stories::test
+
+namespace tessaly::stories::test {
+namespace {
+
+TEST_F(StoryStoreTest, TheDevelopmentBackEndsStoriesReadAsTheStoreWritesThem) {
+    devbackend::seedCentreStories(server, documentsDir.path());
+    const auto store = repo();
+    const QString device = QDir(storyFolder()).filePath(s("RIVERSIDE_L2_THE_LANTERN_WALK.TXT"));
+    EXPECT_EQ(fileBytes(device), "Ava made a lantern.\nShe walked with her dad to the park.");
+
+    const auto listed = run(store->listStories(kCentre, s("English"), s("2")));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].name, s("The Hippo's Bath")) << "newest first";
+    EXPECT_EQ(listed[1].slug, s("RIVERSIDE_L2_THE_LANTERN_WALK"));
+    EXPECT_EQ(listed[1].updatedAt, parseStoryTime(s("2025-02-14T10:00:00.000")))
+        << "the cloud's newer copy is listed";
+    EXPECT_EQ(fileBytes(device), "Ava made a lantern.\nShe walked with her dad to the park.");
+
+    const auto lantern =
+        run(store->loadStory(kCentre, s("English"), s("2"), s("RIVERSIDE_L2_THE_LANTERN_WALK")));
+    ASSERT_TRUE(lantern);
+    EXPECT_TRUE(lantern->storyText.contains(s("glowed red")));
+    EXPECT_EQ(lantern->questions.size(), 1);
+    EXPECT_EQ(lantern->questions[0].correctIndex, 1);
+    EXPECT_EQ(BgpParser::parseToCentreQuestions(lantern->bgpContent), lantern->questions);
+    EXPECT_TRUE(fileBytes(device).contains("glowed red"));
+    const auto hippo =
+        run(store->loadStory(kCentre, s("English"), s("2"), s("RIVERSIDE_L2_THE_HIPPO_S_BATH")));
+    ASSERT_TRUE(hippo);
+    EXPECT_EQ(hippo->spellingWords, (QStringList{s("hippo"), s("mud"), s("bath"), s("birds")}));
+
+    // A second start keeps what the device and the cloud hold now.
+    devbackend::seedCentreStories(server, documentsDir.path());
+    EXPECT_TRUE(fileBytes(device).contains("glowed red"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tools/dev_backend/dev_activity_inbox.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
+#include "tools/dev_backend/dev_centre_stories.h"
 #include "tools/dev_backend/dev_child_lesson.h"
 #include "tools/dev_backend/dev_documents.h"
 #include "tools/dev_backend/dev_evaluations.h"
@@ -1490,6 +1491,7 @@ bool DevBackend::listen() {
     if (!d->cloud->listen())
         return false;
     d->seedStudentProgress();
+    seedCentreStories(*d->cloud, d->options.deviceDocuments);
     bool changed = false;
     d->googleUid =
         d->cloud->addAccount(googleEmail(), randomText(16), QStringLiteral("Lerato Mokoena"));

@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption noNarration(
         QStringLiteral("no-narration"),
         QStringLiteral("Answer the spelling bee's narration calls as unavailable"));
-    parser.addOptions({data, port, cloudPort, pagePort, configOut, noNarration});
+    const QCommandLineOption deviceDocuments(
+        QStringLiteral("device-documents"),
+        QStringLiteral("The demo device's documents folder, given an older copy of a centre "
+                       "story."),
+        QStringLiteral("folder"));
+    parser.addOptions({data, port, cloudPort, pagePort, configOut, noNarration, deviceDocuments});
     parser.process(app);
 
     if (!parser.isSet(data))
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
     tessaly::devbackend::DevBackendOptions options;
     options.dataFolder = parser.value(data);
     options.narration = !parser.isSet(noNarration);
+    options.deviceDocuments = parser.value(deviceDocuments);
     if (!portValue(parser.value(port), options.port) ||
         !portValue(parser.value(cloudPort), options.cloudPort) ||
         !portValue(parser.value(pagePort), options.pagePort))

@@ -40,8 +40,8 @@ struct StoryScreenServices {
     std::function<QCoro::Task<void>(QString path)> revealFile;
     // Opens the file with its default application; false when that could not start.
     std::function<bool(QString path)> openFile;
-    // The files the user picks in the system's file dialog; empty when cancelled.
-    std::function<QStringList()> chooseFiles;
+    // The files the user picks in the system's file dialog of that title; empty when cancelled.
+    std::function<QStringList(QString title)> chooseFiles;
 };
 
 inline constexpr ui::ScreenServiceKey<StoryScreenServices> kStoryScreenServices{"stories"};

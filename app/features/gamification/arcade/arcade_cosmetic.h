@@ -1,18 +1,12 @@
 #pragma once
 
-#include "app/core/errors.h"
 #include "app/core/json.h"
+#include "app/features/gamification/arcade/arcade_errors.h"
 
 #include <QString>
 #include <optional>
 
 namespace tessaly::arcade {
-
-// A store item broke the store-item rules.
-class ArcadeFormatError : public TessalyException {
-public:
-    using TessalyException::TessalyException;
-};
 
 enum class CosmeticKind { avatar, frame, theme, title, badge };
 enum class CollectionKind { character, skin, badge, key, planet, gadget };

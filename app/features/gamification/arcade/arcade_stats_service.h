@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/gamification/arcade/arcade_game_repository.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -7,20 +9,6 @@
 #include <optional>
 
 namespace tessaly::arcade {
-
-// The game categories, in the order the statistics report them.
-enum class ArcadeCategory {
-    reading,
-    words,
-    memory,
-    focus,
-    maths,
-    wordProblems,
-    logic,
-    brain,
-    visual,
-    auditory
-};
 
 // One built-in arcade achievement as the badge views name it.
 struct ArcadeAchievementDefinition {

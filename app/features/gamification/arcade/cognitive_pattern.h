@@ -1,18 +1,12 @@
 #pragma once
 
-#include "app/core/errors.h"
+#include "app/features/gamification/arcade/arcade_errors.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace tessaly::arcade {
-
-// A value outside what a game rule accepts.
-class ArcadeArgumentError : public TessalyException {
-public:
-    using TessalyException::TessalyException;
-};
 
 struct CognitiveChallenge {
     // The position on the cognitive ladder, (track - 1) * 5 + level for both 1 to 5; anything

@@ -1,0 +1,53 @@
+#include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
+
+#include <cmath>
+
+namespace tessaly::arcade::strict {
+
+const Json* given(const Json& map, const char* key) {
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<qint64> integer(const Json& value, qint64 lo, qint64 hi) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (hi < 0 || n > std::uint64_t(hi) || qint64(n) < lo)
+            return std::nullopt;
+        return qint64(n);
+    }
+    if (!value.is_number_integer())
+        return std::nullopt;
+    const auto n = value.get<std::int64_t>();
+    if (n < lo || n > hi)
+        return std::nullopt;
+    return qint64(n);
+}
+
+std::optional<double> finiteNumber(const Json& value) {
+    if (!value.is_number())
+        return std::nullopt;
+    const double n = value.get<double>();
+    if (!std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
+std::optional<QString> text(const Json& value) {
+    if (!value.is_string())
+        return std::nullopt;
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+std::optional<QString> textOfLength(const Json& value, qsizetype max) {
+    std::optional<QString> t = text(value);
+    if (!t || t->isEmpty() || t->size() > max)
+        return std::nullopt;
+    return t;
+}
+
+} // namespace tessaly::arcade::strict

@@ -1,0 +1,132 @@
+#include "app/features/gamification/arcade/platform/models/arcade_time.h"
+
+#include "app/features/gamification/arcade/arcade_errors.h"
+
+#include <QDate>
+
+namespace tessaly::arcade {
+
+namespace {
+
+constexpr qint64 kArcadeMicrosPerDay = qint64(86400) * 1000000;
+constexpr qint64 kArcadeEpochJulianDay = 2440588;
+
+qint64 timeFloorDiv(qint64 a, qint64 b) {
+    const qint64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+[[noreturn]] void badIsoDateText() {
+    throw ArcadeFormatError(QStringLiteral("Invalid date format"));
+}
+
+// Reads `count` ASCII digits at `at`, moving past them.
+int readIsoDigits(const QString& text, qsizetype& at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i, ++at) {
+        if (at >= text.size())
+            badIsoDateText();
+        const QChar c = text.at(at);
+        if (c < u'0' || c > u'9')
+            badIsoDateText();
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+void expectIsoChar(const QString& text, qsizetype& at, char16_t c) {
+    if (at >= text.size() || text.at(at) != c)
+        badIsoDateText();
+    ++at;
+}
+
+bool isoDigitAt(const QString& text, qsizetype at) {
+    return at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9';
+}
+
+} // namespace
+
+ArcadeTime ArcadeTime::fromDateTime(const QDateTime& time) {
+    return ArcadeTime(time.toMSecsSinceEpoch() * 1000);
+}
+
+ArcadeTime ArcadeTime::parseIso(const QString& text) {
+    qsizetype at = 0;
+    const int year = readIsoDigits(text, at, 4);
+    expectIsoChar(text, at, u'-');
+    const int month = readIsoDigits(text, at, 2);
+    expectIsoChar(text, at, u'-');
+    const int day = readIsoDigits(text, at, 2);
+    expectIsoChar(text, at, u'T');
+    const int hour = readIsoDigits(text, at, 2);
+    expectIsoChar(text, at, u':');
+    const int minute = readIsoDigits(text, at, 2);
+    int second = 0;
+    qint64 fraction = 0;
+    if (at < text.size() && text.at(at) == u':') {
+        ++at;
+        second = readIsoDigits(text, at, 2);
+        if (at < text.size() && (text.at(at) == u'.' || text.at(at) == u',')) {
+            ++at;
+            if (!isoDigitAt(text, at))
+                badIsoDateText();
+            // Microseconds: further digits are below what the records keep.
+            qint64 scale = 100000;
+            while (isoDigitAt(text, at)) {
+                fraction += (text.at(at).unicode() - u'0') * scale;
+                scale /= 10;
+                ++at;
+            }
+        }
+    }
+    int offsetMinutes = 0;
+    if (at < text.size() && text.at(at) == u'Z') {
+        ++at;
+    } else if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-')) {
+        const int sign = text.at(at) == u'+' ? 1 : -1;
+        ++at;
+        const int hours = readIsoDigits(text, at, 2);
+        if (at < text.size() && text.at(at) == u':')
+            ++at;
+        const int minutes = readIsoDigits(text, at, 2);
+        if (hours > 23 || minutes > 59)
+            badIsoDateText();
+        offsetMinutes = sign * (hours * 60 + minutes);
+    } else {
+        badIsoDateText();
+    }
+    if (at != text.size())
+        badIsoDateText();
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        badIsoDateText();
+    const qint64 days = date.toJulianDay() - kArcadeEpochJulianDay;
+    const qint64 seconds = qint64(hour) * 3600 + minute * 60 + second - offsetMinutes * 60;
+    return ArcadeTime(days * kArcadeMicrosPerDay + seconds * 1000000 + fraction);
+}
+
+QDateTime ArcadeTime::toDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(timeFloorDiv(micros_, 1000), Qt::UTC);
+}
+
+QString ArcadeTime::toIso() const {
+    const qint64 days = timeFloorDiv(micros_, kArcadeMicrosPerDay);
+    const qint64 ofDay = micros_ - days * kArcadeMicrosPerDay;
+    const QDate date = QDate::fromJulianDay(days + kArcadeEpochJulianDay);
+    const qint64 seconds = ofDay / 1000000;
+    const qint64 sub = ofDay % 1000000;
+    QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                      .arg(date.year(), 4, 10, QLatin1Char('0'))
+                      .arg(date.month(), 2, 10, QLatin1Char('0'))
+                      .arg(date.day(), 2, 10, QLatin1Char('0'))
+                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                      .arg(sub / 1000, 3, 10, QLatin1Char('0'));
+    if (sub % 1000 != 0)
+        out += QStringLiteral("%1").arg(sub % 1000, 3, 10, QLatin1Char('0'));
+    out += u'Z';
+    return out;
+}
+
+} // namespace tessaly::arcade

@@ -1,0 +1,276 @@
+#include "app/features/gamification/arcade/checks/quick_reading_check.h"
+
+#include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
+#include "app/utils/reading_timing.h"
+
+#include <algorithm>
+
+namespace tessaly::arcade {
+
+namespace {
+
+const QString kReadingGameId = QStringLiteral("quick_reading_check");
+const QString kReadingProtocol = QStringLiteral(":arcade-reading-v1");
+const QString kComprehension = QStringLiteral("comprehension");
+const QString kVocabulary = QStringLiteral("vocabulary");
+const QString kWordRecognition = QStringLiteral("word_recognition");
+
+[[noreturn]] void refuseReading(const char* message) {
+    throw ArcadeFormatError(QString::fromLatin1(message));
+}
+
+ArcadeReadingPassage passageFromText(const ArcadeCheckText& t) {
+    ArcadeReadingPassage p;
+    p.passageId = t.id;
+    p.title = t.title;
+    p.text = t.text;
+    p.language = t.language;
+    p.grade = t.grade;
+    for (qsizetype i = 0; i < t.questionItems.size(); ++i) {
+        const QStringList& item = t.questionItems.at(i);
+        ArcadeReadingQuestion q;
+        q.id = QStringLiteral("question-%1").arg(i);
+        q.prompt = item.front();
+        q.options = item.mid(1);
+        q.correctAnswer = item.at(1);
+        q.skill = i == 2 ? kVocabulary : kComprehension;
+        p.questions.append(q);
+    }
+    const QString matchPrompt = t.language == u"af"
+                                    ? QStringLiteral("Kies presies dieselfde woord: ")
+                                    : QStringLiteral("Choose the identical word: ");
+    for (qsizetype i = 0; i < t.wordItems.size(); ++i) {
+        const QStringList& item = t.wordItems.at(i);
+        ArcadeReadingQuestion q;
+        q.id = QStringLiteral("match-%1").arg(i);
+        q.prompt = matchPrompt + item.front();
+        q.options = item;
+        q.correctAnswer = item.front();
+        q.skill = kWordRecognition;
+        p.questions.append(q);
+    }
+    return p;
+}
+
+bool hasSkill(const ArcadeReadingPassage& p, const QString& skill) {
+    return std::any_of(p.questions.begin(), p.questions.end(),
+                       [&](const ArcadeReadingQuestion& q) { return q.skill == skill; });
+}
+
+} // namespace
+
+int ArcadeReadingPassage::wordCount() const {
+    return utils::ReadingTiming::countWords(text);
+}
+
+ArcadeReadingPassage ArcadeReadingPassage::current(int grade, const QString& language,
+                                                   const QStringList& previousIds) {
+    QList<const ArcadeCheckText*> texts;
+    for (const ArcadeCheckText& t : arcadeCheckTexts())
+        if (t.language == language && t.grade == grade)
+            texts.append(&t);
+    if (texts.isEmpty())
+        throw ArcadeArgumentError(QStringLiteral("Unsupported Reading Check selection."));
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const ArcadeCheckText* a, const ArcadeCheckText* b) {
+                         return previousIds.lastIndexOf(a->id) < previousIds.lastIndexOf(b->id);
+                     });
+    return passageFromText(*texts.front());
+}
+
+ArcadeReadingPassage ArcadeReadingPassage::select(int grade, const QString& language) {
+    const QString code =
+        language.toLower().startsWith(u"af") ? QStringLiteral("af") : QStringLiteral("en");
+    const QString id =
+        QStringLiteral("vessa-%1-%2-v1")
+            .arg(grade > 2 ? QStringLiteral("garden") : QStringLiteral("moon"), code);
+    for (const ArcadeReadingPassage& story : arcadeDefaultReadingStories())
+        if (story.passageId == id)
+            return story;
+    return arcadeDefaultReadingStories().front();
+}
+
+ArcadeReadingPassage ArcadeReadingPassage::restore(const QString& passageId,
+                                                   const QString& language, int grade) {
+    for (const ArcadeCheckText& t : arcadeCheckTexts())
+        if (t.id == passageId && t.language == language && t.grade == grade)
+            return passageFromText(t);
+    ArcadeReadingPassage story = select(grade, language);
+    if (story.passageId == passageId)
+        return story;
+    throw ArcadeFormatError(QStringLiteral("Unknown Reading Check content."));
+}
+
+double QuickReadingCheckResult::accuracyFor(const QString& skill) const {
+    QStringList ids;
+    for (const ArcadeReadingQuestion& q : passage.questions)
+        if (q.skill == skill)
+            ids.append(q.id);
+    if (ids.isEmpty())
+        return 0.0;
+    qsizetype right = 0;
+    for (const ArcadeReadingAnswer& a : answers)
+        if (a.correct && ids.contains(a.questionId))
+            ++right;
+    return double(right) / double(ids.size());
+}
+
+std::optional<qint64> QuickReadingCheckResult::selfTimedWpm() const {
+    if (readingDuration.count() / 1000000 < 5)
+        return std::nullopt;
+    return utils::ReadingTiming::measuredWpm(readingDuration, passage.wordCount());
+}
+
+Json QuickReadingCheckResult::toJson() const {
+    Json out = Json::object();
+    out["version"] = 1;
+    out["session"] = session.toJson();
+    out["passageId"] = json::str(passage.passageId);
+    out["language"] = json::str(passage.language);
+    out["readingDurationMs"] = std::int64_t(readingDuration.count() / 1000);
+    const std::optional<qint64> wpm = selfTimedWpm();
+    out["selfTimedWpm"] = wpm ? Json(std::int64_t(*wpm)) : Json(nullptr);
+    out["comprehensionAccuracy"] = accuracyFor(kComprehension);
+    out["wordRecognitionAccuracy"] = accuracyFor(kWordRecognition);
+    Json list = Json::array();
+    for (const ArcadeReadingAnswer& a : answers) {
+        Json answer = Json::object();
+        answer["questionId"] = json::str(a.questionId);
+        answer["input"] = json::str(a.input);
+        answer["correct"] = a.correct;
+        answer["elapsedMs"] = std::int64_t(a.elapsedMs);
+        list.push_back(std::move(answer));
+    }
+    out["answers"] = std::move(list);
+    return out;
+}
+
+QuickReadingCheckResult QuickReadingCheckResult::fromJson(const Json& map) {
+    const Json* version = strict::given(map, "version");
+    const Json* session = strict::given(map, "session");
+    const Json* answers = strict::given(map, "answers");
+    const Json* language = strict::given(map, "language");
+    const std::optional<QString> code = language ? strict::text(*language) : std::nullopt;
+    if (!version || !strict::integer(*version, 1, 1) || !session || !session->is_object() ||
+        !answers || !answers->is_array() || !code || (*code != u"en" && *code != u"af"))
+        refuseReading("Unsupported Arcade reading result.");
+
+    const ArcadeGameSession saved = ArcadeGameSession::fromJson(*session);
+
+    const Json* reading = strict::given(map, "readingDurationMs");
+    const std::optional<qint64> readingMs =
+        reading ? strict::integer(*reading, 0, saved.durationMs) : std::nullopt;
+    if (saved.gameId != kReadingGameId || !readingMs)
+        refuseReading("Invalid Arcade reading timing.");
+
+    const Json* passageId = strict::given(map, "passageId");
+    const std::optional<QString> id = passageId ? strict::text(*passageId) : std::nullopt;
+    if (!id)
+        throw ArcadeFormatError(QStringLiteral("Unknown Reading Check content."));
+    const ArcadeReadingPassage passage =
+        ArcadeReadingPassage::restore(*id, *code, int(saved.difficulty));
+
+    if (passage.passageId != *id || saved.language != passage.language ||
+        saved.contentVersion != passage.passageId ||
+        saved.measurementVersion != passage.passageId + kReadingProtocol)
+        refuseReading("Unknown Arcade reading passage.");
+
+    if (answers->size() != std::size_t(passage.questions.size()))
+        refuseReading("Incomplete Arcade reading result.");
+
+    QuickReadingCheckEngine engine(passage);
+    for (qsizetype i = 0; i < passage.questions.size(); ++i) {
+        const Json& a = answers->at(std::size_t(i));
+        const ArcadeReadingQuestion& q = passage.questions.at(i);
+        const Json* questionId = strict::given(a, "questionId");
+        const Json* input = strict::given(a, "input");
+        const Json* elapsed = strict::given(a, "elapsedMs");
+        const std::optional<QString> inputText = input ? strict::text(*input) : std::nullopt;
+        const std::optional<qint64> elapsedMs =
+            elapsed ? strict::integer(*elapsed, 0, saved.durationMs) : std::nullopt;
+        if (!a.is_object() || !questionId || strict::text(*questionId) != q.id || !inputText ||
+            !q.options.contains(*inputText) || !elapsedMs)
+            refuseReading("Invalid original Arcade reading answer.");
+        engine.answer(*inputText, *elapsedMs);
+    }
+
+    QuickReadingCheckFinish finish;
+    finish.completedAt = saved.completedAt;
+    finish.deviceType = saved.deviceType;
+    finish.durationMs = saved.durationMs;
+    finish.playerId = saved.playerId;
+    finish.sessionId = saved.sessionId;
+    finish.startedAt = saved.startedAt;
+    finish.readingDuration = ReadingMicros(*readingMs * 1000);
+    QuickReadingCheckResult result = engine.result(finish);
+    ArcadeGameSession recomputed = result.session.withPracticeXp(saved.practiceXp);
+    recomputed.appVersion = saved.appVersion;
+    result.session = ArcadeGameSession::fromJson(recomputed.toJson());
+    return result;
+}
+
+QuickReadingCheckEngine::QuickReadingCheckEngine(ArcadeReadingPassage passage)
+    : passage_(std::move(passage)) {}
+
+const ArcadeReadingQuestion& QuickReadingCheckEngine::current() const {
+    if (complete())
+        throw ArcadeStateError(QStringLiteral("Reading check is complete."));
+    return passage_.questions.at(answers_.size());
+}
+
+void QuickReadingCheckEngine::answer(const QString& input, qint64 elapsedMs) {
+    if (complete())
+        throw ArcadeStateError(QStringLiteral("Reading check is complete."));
+    const ArcadeReadingQuestion& q = current();
+    if (!q.options.contains(input) || elapsedMs < 0)
+        throw ArcadeArgumentError(QStringLiteral("Invalid reading answer."));
+    answers_.append({q.id, input, input == q.correctAnswer, elapsedMs});
+}
+
+QuickReadingCheckResult QuickReadingCheckEngine::result(const QuickReadingCheckFinish& f) const {
+    if (!complete())
+        throw ArcadeStateError(QStringLiteral("Finish all questions before saving."));
+    QuickReadingCheckResult r;
+    r.passage = passage_;
+    r.readingDuration = f.readingDuration;
+    r.answers = answers_;
+
+    const qint64 attempts = passage_.questions.size();
+    const qint64 correct = std::count_if(answers_.begin(), answers_.end(),
+                                         [](const ArcadeReadingAnswer& a) { return a.correct; });
+    const double comprehension = r.accuracyFor(kComprehension);
+    const double recognition = r.accuracyFor(kWordRecognition);
+
+    ArcadeGameSession& s = r.session;
+    s.sessionId = f.sessionId;
+    s.playerId = f.playerId;
+    s.gameId = kReadingGameId;
+    s.startedAt = f.startedAt;
+    s.completedAt = f.completedAt;
+    s.durationMs = f.durationMs;
+    s.deviceType = f.deviceType;
+    s.difficulty = passage_.grade;
+    s.correct = correct;
+    s.incorrect = attempts - correct;
+    s.attempts = attempts;
+    s.score = correct * 100;
+    s.accuracy = attempts > 0 ? double(correct) / double(attempts) : 0.0;
+    s.skillResults.insert(kComprehension, comprehension);
+    s.skillResults.insert(kWordRecognition, recognition);
+    if (hasSkill(passage_, kVocabulary))
+        s.skillResults.insert(kVocabulary, r.accuracyFor(kVocabulary));
+    s.extraMetrics.insert(QStringLiteral("readingDurationMs"),
+                          ArcadeNumber(qint64(f.readingDuration.count() / 1000)));
+    s.extraMetrics.insert(QStringLiteral("wordsRead"), ArcadeNumber(passage_.wordCount()));
+    if (const std::optional<qint64> wpm = r.selfTimedWpm())
+        s.extraMetrics.insert(QStringLiteral("selfTimedReadingWpm"), ArcadeNumber(*wpm));
+    s.extraMetrics.insert(QStringLiteral("comprehensionAccuracy"), ArcadeNumber(comprehension));
+    s.extraMetrics.insert(QStringLiteral("wordRecognitionAccuracy"), ArcadeNumber(recognition));
+    s.measurementVersion = passage_.passageId + kReadingProtocol;
+    s.language = passage_.language;
+    s.contentVersion = passage_.passageId;
+    return r;
+}
+
+} // namespace tessaly::arcade

@@ -1,3 +1,4 @@
+#include "app/features/family/missions/zovu_family_selection.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
 #include "app/services/scope_changes.h"
 #include "tests/support/process_state.h"
@@ -87,6 +88,57 @@ TEST_F(PresentationCacheTest, ScopeChangesEmptyItAndUnsettledScopesRefuse) {
     EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("b")));
     SessionScopeChanges::endCredentialChange();
     EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("b")));
+}
+
+TEST_F(PresentationCacheTest, UnsettledScopesStoreNothingAndExpiredEntriesGoOnRemember) {
+    // Each way the scope stays unsettled: nothing is stored meanwhile, nothing after either.
+    const std::function<void()> unsettle[] = {
+        [] { SessionScopeChanges::beginCredentialChange(); },
+        [] { SessionScopeChanges::setProtectedReturnPending(true); },
+        [] { SessionScopeChanges::sessionChanged(false); },
+    };
+    const std::function<void()> settle[] = {
+        [] { SessionScopeChanges::endCredentialChange(); },
+        [] { SessionScopeChanges::setProtectedReturnPending(false); },
+        [] { SessionScopeChanges::sessionChanged(true); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        unsettle[i]();
+        ZovuPresentationCache::remember(QStringLiteral("a"), small(i));
+        EXPECT_EQ(ZovuPresentationCache::sizeForTests(), 0) << i;
+        settle[i]();
+        EXPECT_FALSE(ZovuPresentationCache::read(QStringLiteral("a"))) << i;
+    }
+
+    // Every remember drops what expired, whatever its key.
+    ZovuPresentationCache::remember(QStringLiteral("old"), small(1));
+    clock += ZovuPresentationCache::kLifeMicros + 1;
+    ZovuPresentationCache::remember(QStringLiteral("new"), small(2));
+    EXPECT_EQ(ZovuPresentationCache::sizeForTests(), 1);
+    EXPECT_EQ(ZovuPresentationCache::bytesForTests(), qsizetype(json::dump(small(2)).size() + 3));
+}
+
+TEST_F(PresentationCacheTest, FamilySelectionKeepsTwentyFamiliesForTheScope) {
+    for (int i = 1; i <= 20; ++i)
+        ZovuFamilySelection::remember(QStringLiteral("f%1").arg(i), QStringLiteral("p%1").arg(i));
+    // Choosing another player of a family held keeps its place in the order.
+    ZovuFamilySelection::remember(QStringLiteral("f1"), QStringLiteral("p1b"));
+    EXPECT_EQ(ZovuFamilySelection::last(QStringLiteral("f1")), QStringLiteral("p1b"));
+    ZovuFamilySelection::remember(QStringLiteral("f21"), QStringLiteral("p21"));
+    EXPECT_FALSE(ZovuFamilySelection::last(QStringLiteral("f1")));
+    EXPECT_EQ(ZovuFamilySelection::last(QStringLiteral("f2")), QStringLiteral("p2"));
+    EXPECT_EQ(ZovuFamilySelection::last(QStringLiteral("f21")), QStringLiteral("p21"));
+
+    SessionScopeChanges::sessionChanged(false);
+    SessionScopeChanges::sessionChanged(true);
+    EXPECT_FALSE(ZovuFamilySelection::last(QStringLiteral("f2")));
+
+    SessionScopeChanges::beginCredentialChange();
+    ZovuFamilySelection::remember(QStringLiteral("f2"), QStringLiteral("p2"));
+    SessionScopeChanges::endCredentialChange();
+    EXPECT_FALSE(ZovuFamilySelection::last(QStringLiteral("f2")));
+    ZovuFamilySelection::remember(QStringLiteral("f2"), QStringLiteral("p2"));
+    EXPECT_EQ(ZovuFamilySelection::last(QStringLiteral("f2")), QStringLiteral("p2"));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/affiliated/institution_dashboard/services/institution_dashboard_facade.h"
+#include "app/features/family/missions/zovu_events.h"
+#include "app/features/family/missions/zovu_family_selection.h"
+#include "app/features/family/missions/zovu_presentation_cache.h"
 #include "app/services/secure_store.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_auth.h"
@@ -31,6 +34,9 @@ void resetProcessState() {
     Preferences::setInstance(makeMemoryPreferences());
     api::StudentsApi::resetForTests();
     institution::InstitutionDashboardFacade::resetForTests();
+    family::ZovuPresentationCache::resetForTests();
+    family::ZovuFamilySelection::resetForTests();
+    family::ZovuEvents::resetForTests();
 }
 
 api::SessionLinks applicationLinks() {

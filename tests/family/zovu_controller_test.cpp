@@ -317,13 +317,17 @@ TEST_F(ZovuControllerTest, LostAccessRemovesThePlayerEverywhere) {
         EXPECT_EQ(c.players().size(), k.removed ? 1 : 2) << k.name;
         EXPECT_EQ(c.home().has_value(), !k.removed) << k.name;
         for (const QString& key :
-             {c.homeKey("kiran"), c.evidenceChecksKey("kiran"), c.fundingRetryKey("kiran")})
-            if (k.removed)
-                EXPECT_FALSE(ZovuPresentationCache::read(key)) << k.name;
+             {c.homeKey("kiran"), c.evidenceChecksKey("kiran"), c.fundingRetryKey("kiran")}) {
+            // The verification memories go with the player, and stay with one still reachable.
+            if (k.removed || key != c.homeKey("kiran")) {
+                EXPECT_EQ(ZovuPresentationCache::read(key).has_value(), !k.removed) << k.name;
+            }
+        }
         test::pump(50);
         EXPECT_EQ(prefs().containsKey(keyOf("kiran")), !k.removed) << k.name;
-        if (k.removed)
+        if (k.removed) {
             EXPECT_FALSE(c.canAct()) << k.name;
+        }
     }
 }
 

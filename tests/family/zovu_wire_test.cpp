@@ -217,8 +217,9 @@ TEST_F(ZovuWireTest, PresentationReadsRavizTimesAndGroups) {
         const std::optional<QDateTime> at = view.completedAt();
         EXPECT_EQ(at ? std::optional<qint64>(at->toMSecsSinceEpoch()) : std::nullopt, c.completedMs)
             << c.item;
-        if (at)
+        if (at) {
             EXPECT_EQ(at->timeSpec(), Qt::LocalTime);
+        }
         EXPECT_EQ(view.group(), c.group) << c.item;
     }
 }

@@ -19,6 +19,7 @@
 // A child's achievements and Zovu home rewards.
 #include "tools/dev_backend/dev_kid_stuff.h"
 #include "tools/dev_backend/dev_parent_profile.h"
+#include "tools/dev_backend/dev_zovu.h"
 // The parent's family home: the guardian's two families and the player link.
 #include "tools/dev_backend/dev_family_engagement.h"
 #include "tools/dev_backend/dev_family_home.h"
@@ -234,6 +235,8 @@ struct Reply {
     // A picture instead of JSON when a content type is given.
     QByteArray raw;
     QByteArray contentType;
+    // The connection is closed without an answer.
+    bool drop = false;
 };
 
 // The artwork of a seeded store item: a round badge in the item's own colour.
@@ -295,6 +298,8 @@ struct DevBackend::Impl {
     std::unique_ptr<DevFamilyEngagement> familyEngagement;
     // The child device's family calendar, kept for the run.
     DevFamilyCalendar familyCalendar;
+    // The family's Zovu economy, kept for the run.
+    DevZovu zovu;
     DevParent parentHome;
     // The family's invoice PDFs, made at start.
     DevDocuments documents;
@@ -493,6 +498,10 @@ protected:
         else
             reply = d_->route(method, path, request.query(), body, request.value("Authorization"));
         d_->log(method + u' ' + path + u' ' + QString::number(reply.status));
+        if (reply.drop) {
+            socket->abort();
+            return true;
+        }
         if (!reply.contentType.isEmpty()) {
             makeResponder(request, socket)
                 .write(reply.raw, reply.contentType,
@@ -1002,23 +1011,55 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             method, path, body, shown.body, verifyJwt(authorization).value_or(Json::object()), c);
         return {r.status, r.body};
     }
-    // The child's Zovu home, for the credential the family service accepts.
-    if (family && DevKidStuff::handles(method, path)) {
-        const DevFamily::Answer base =
-            family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
-                           Json::object(), verifyJwt(authorization));
-        if (base.status != 200)
-            return {base.status, base.body};
-        std::optional<std::int64_t> balance;
-        const Json& id = base.body.contains("playerId") ? base.body["playerId"] : Json();
-        if (id.is_string())
-            for (const char* tenant : {"tenant-riverside", "tenant-hillcrest"}) {
-                const Json account = rewardsService.account(tenant, id.get<std::string>());
-                if (account.is_object())
-                    balance = account["account"]["balanceRazurUnits"].get<std::int64_t>();
-            }
-        const DevKidStuff::Answer r = DevKidStuff().handle(base.body, balance);
-        return {r.status, r.body};
+    // The Zovu economy: the child's own with the credential the family service accepts, and a
+    // parent's view of a player of a family the parent owns.
+    if (family && DevZovu::handles(method, path)) {
+        DevZovu::Context c;
+        if (const auto target = DevZovu::parentTarget(path)) {
+            const DevFamily::Answer players = family->handle(
+                QStringLiteral("GET"),
+                QStringLiteral("/v1/families/") + target->first + QStringLiteral("/players"),
+                QUrlQuery(), Json::object(), verifyJwt(authorization));
+            if (players.status != 200)
+                return {players.status, players.body};
+            bool member = false;
+            for (const Json& p : players.body.value("items", Json::array()))
+                member = member || p.value("playerId", "") == target->second.toStdString();
+            if (!member)
+                return {403, Json{{"code", "FAMILY_ACCESS_DENIED"},
+                                  {"message", "This player is not in your family."}}};
+            c.playerId = target->second;
+            c.parent = true;
+        } else {
+            const DevFamily::Answer base =
+                family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                               Json::object(), verifyJwt(authorization));
+            if (base.status != 200)
+                return {base.status, base.body};
+            c.playerId = stringAt(base.body, "playerId");
+        }
+        std::string accountId;
+        for (const char* tenant : {"tenant-riverside", "tenant-hillcrest"}) {
+            const Json account = rewardsService.account(tenant, c.playerId.toStdString());
+            if (!account.is_object())
+                continue;
+            c.balanceUnits = account["account"]["balanceRazurUnits"].get<std::int64_t>();
+            c.accountRevision = account.value("revision", std::int64_t(1));
+            c.xp = account["account"]["xp"].value("total", std::int64_t(0));
+            accountId = account.value("accountId", "");
+        }
+        c.settledRounds = [this, accountId] {
+            std::vector<Json> mine;
+            for (const Json& issued : rewardsService.settledRoundDocuments())
+                if (!accountId.empty() && issued.value("accountId", "") == accountId)
+                    mine.push_back(issued);
+            return mine;
+        };
+        c.missionDone = [this](const QString& missionId) { familyCalendar.missionDone(missionId); };
+        const DevZovu::Answer r = zovu.handle(method, path, query, body, c);
+        Reply reply{r.status, r.body};
+        reply.drop = r.drop;
+        return reply;
     }
     // The Kid Mode home and the child's learning: the family service checks the child's
     // credential and answers the base home, which these routes add to.
@@ -1601,6 +1642,8 @@ bool DevBackend::listen() {
     // The printed login code and the tokens' issuer need the bound port.
     d->family->setIssuer(d->origin());
     d->family->start(qEnvironmentVariable("TESSALY_DEV_REVOKE_DEVICES") == QLatin1String("1"));
+    // For the retry walk: every Zovu command runs, then its connection drops.
+    d->zovu.setDropCommands(qEnvironmentVariable("TESSALY_DEV_ZOVU_DROP") == QLatin1String("1"));
     d->http = std::make_unique<Front>(d.get());
     d->http->bind(tcp.release());
     return true;

@@ -163,8 +163,7 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
 
 bool DevFamilyCalendar::handles(const QString& path) {
     return path == QLatin1String("/v1/player/calendar") ||
-           path.startsWith(QLatin1String("/v1/player/calendar/")) ||
-           path == QLatin1String("/v1/player/zovu/commands");
+           path.startsWith(QLatin1String("/v1/player/calendar/"));
 }
 
 QList<Json> DevFamilyCalendar::rows(const QDate& from, const QDate& to,
@@ -239,7 +238,15 @@ DevFamilyCalendar::Answer DevFamilyCalendar::read(const QUrlQuery& query, const 
     return {200, page};
 }
 
-DevFamilyCalendar::Answer DevFamilyCalendar::command(const Json& body, bool zovu) {
+void DevFamilyCalendar::missionDone(const QString& missionId) {
+    for (const Item& series : items_)
+        if (calString(series.item, "missionId") == missionId)
+            states_.insert(calString(series.item, "id") + u'|' +
+                               calString(series.item["timing"], "date"),
+                           Json{{"kiran-naidoo", "PENDING"}});
+}
+
+DevFamilyCalendar::Answer DevFamilyCalendar::command(const Json& body) {
     const QString requestId = calString(body, "requestId");
     if (requestId.isEmpty())
         return calFailure(400, "CALENDAR_REQUEST_ID", "requestId is required.");
@@ -247,36 +254,22 @@ DevFamilyCalendar::Answer DevFamilyCalendar::command(const Json& body, bool zovu
         return answers_.value(requestId);
     const QString kind = calString(body, "kind");
     Answer answer;
-    if (zovu) {
-        const QString mission = calString(body, "missionId");
-        if (kind != QLatin1String("mission_done") || mission.isEmpty()) {
-            answer = calFailure(422, "ZOVU_COMMAND_INVALID", "Unknown mission command.");
-        } else {
-            for (const Item& series : items_)
-                if (calString(series.item, "missionId") == mission)
-                    states_.insert(calString(series.item, "id") + u'|' +
-                                       calString(series.item["timing"], "date"),
-                                   Json{{"kiran-naidoo", "PENDING"}});
-            answer = {200, Json{{"ok", true}, {"missionId", calText(mission)}}};
-        }
+    const QString id = calString(body, "id");
+    const QString day = calString(body, "day");
+    bool known = false;
+    for (const Item& series : items_)
+        known = known || calString(series.item, "id") == id;
+    if (!known || day.isEmpty()) {
+        answer = calFailure(409, "CALENDAR_ITEM_CHANGED", "This item changed.");
+    } else if (kind == QLatin1String("done")) {
+        // The demo parent approves at once.
+        states_.insert(id + u'|' + day, Json{{"kiran-naidoo", "APPROVED"}});
+        answer = {200, Json{{"ok", true}}};
+    } else if (kind == QLatin1String("remind")) {
+        reminders_.insert(id + u'|' + day, body.contains("minutes") ? body["minutes"] : Json());
+        answer = {200, Json{{"ok", true}}};
     } else {
-        const QString id = calString(body, "id");
-        const QString day = calString(body, "day");
-        bool known = false;
-        for (const Item& series : items_)
-            known = known || calString(series.item, "id") == id;
-        if (!known || day.isEmpty()) {
-            answer = calFailure(409, "CALENDAR_ITEM_CHANGED", "This item changed.");
-        } else if (kind == QLatin1String("done")) {
-            // The demo parent approves at once.
-            states_.insert(id + u'|' + day, Json{{"kiran-naidoo", "APPROVED"}});
-            answer = {200, Json{{"ok", true}}};
-        } else if (kind == QLatin1String("remind")) {
-            reminders_.insert(id + u'|' + day, body.contains("minutes") ? body["minutes"] : Json());
-            answer = {200, Json{{"ok", true}}};
-        } else {
-            answer = calFailure(422, "CALENDAR_COMMAND_INVALID", "Unknown calendar command.");
-        }
+        answer = calFailure(422, "CALENDAR_COMMAND_INVALID", "Unknown calendar command.");
     }
     answers_.insert(requestId, answer);
     return answer;
@@ -296,9 +289,7 @@ DevFamilyCalendar::Answer DevFamilyCalendar::handle(const QString& method, const
     if (get && path == QLatin1String("/v1/player/calendar"))
         return read(query, playerId);
     if (post && path == QLatin1String("/v1/player/calendar/commands"))
-        return command(body, false);
-    if (post && path == QLatin1String("/v1/player/zovu/commands"))
-        return command(body, true);
+        return command(body);
     const QString prefix = QStringLiteral("/v1/player/calendar/notifications/");
     if (get && path.startsWith(prefix)) {
         const QString id = path.mid(prefix.size());

@@ -11,8 +11,8 @@
 namespace tessaly::devbackend {
 
 // The child device's family calendar: GET "/v1/player/calendar" (fromDay, toDay, section,
-// after; pages of 20), POST "/v1/player/calendar/commands" and "/v1/player/zovu/commands" (a
-// repeated requestId gets its first answer again) and GET
+// after; pages of 20), POST "/v1/player/calendar/commands" (a repeated requestId gets its first
+// answer again) and GET
 // "/v1/player/calendar/notifications/<id>". Seeded for Kiran: the weekly "Tidy room", a daily
 // "Brush teeth", a weekdays "Pack bag", a mission, a home lesson, this and next week's centre
 // lessons, an approved entry and one of Vessa's. Kept for the run.
@@ -31,6 +31,8 @@ public:
     // claims: the verified bearer's, none without a valid one.
     Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
                   const Json& body, const std::optional<Json>& claims);
+    // The Zovu back-end accepted a mission as done: its calendar entry waits for the parent.
+    void missionDone(const QString& missionId);
 
 private:
     struct Item {
@@ -38,7 +40,7 @@ private:
     };
 
     Answer read(const QUrlQuery& query, const QString& playerId);
-    Answer command(const Json& body, bool zovu);
+    Answer command(const Json& body);
     QList<Json> rows(const QDate& from, const QDate& to, const QString& playerId) const;
 
     std::function<QDate()> today_;

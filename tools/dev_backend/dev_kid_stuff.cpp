@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_kid_stuff.h"
 
+#include "tools/dev_backend/dev_zovu.h"
+
 namespace tessaly::devbackend {
 
 std::vector<std::string> DevKidStuff::achievementsOf(const std::string& learner) {
@@ -15,40 +17,13 @@ bool DevKidStuff::handles(const QString& method, const QString& path) {
 DevKidStuff::Answer DevKidStuff::handle(const Json& home,
                                         std::optional<std::int64_t> balanceUnits) const {
     const Json& id = home.contains("playerId") ? home["playerId"] : Json("");
-    const std::string player = id.is_string() ? id.get<std::string>() : std::string();
-    const auto reward = [](const char* rewardId, const char* title, int stars, const char* visual) {
-        return Json{{"id", rewardId},
-                    {"title", title},
-                    {"description", "A family reward from your parent."},
-                    {"stars", stars},
-                    {"status", "AVAILABLE"},
-                    {"visualId", visual}};
-    };
-    Json progress{{"accountRevision", 1}, {"xp", {{"total", 820}}}, {"streak", 2}};
-    if (balanceUnits) {
-        progress["source"] = "rewards_account";
-        progress["balanceRazurUnits"] = *balanceUnits;
-    }
-    const Json empty{{"items", Json::array()}, {"nextCursor", nullptr}};
-    Json doc{
-        {"format", "zovu-home-v1"},
-        {"player", {{"playerId", player}, {"avatar", "avatar_profile"}}},
-        {"progress", progress},
-        {"earned", {{"balance", 10}}},
-        {"missions", empty},
-        {"rewards",
-         {{"items",
-           Json::array({reward("reward-ice-cream", "Ice cream treat", 5, "reward_ice_cream"),
-                        reward("reward-movie", "Movie night pick", 10, "reward_movie"),
-                        reward("reward-outing", "Day out together", 40, "reward_outing")})},
-          {"nextCursor", nullptr}}},
-        {"redemptions", empty},
-        {"pendingReviews", Json::array()},
-        {"history", Json::array()},
-        {"capabilities",
-         {{"catalogue", false}, {"visuals", true}, {"initialAllowance", false}, {"create", false}}},
-        {"timeZone", "Africa/Johannesburg"}};
-    return {200, doc};
+    DevZovu::Context c;
+    c.playerId = QString::fromStdString(id.is_string() ? id.get<std::string>() : std::string());
+    c.balanceUnits = balanceUnits;
+    DevZovu zovu;
+    const DevZovu::Answer r = zovu.handle(QStringLiteral("GET"), QStringLiteral("/v1/player/zovu"),
+                                          QUrlQuery(), Json::object(), c);
+    return {r.status, r.body};
 }
 
 } // namespace tessaly::devbackend

@@ -9,7 +9,8 @@
 namespace tessaly::devbackend {
 
 // What a child's rewards show in the demo: Kiran's confirmed achievement codes on the rewards
-// account, and the child's Zovu home (GET "/v1/player/zovu") with three family rewards.
+// account, and the child's Zovu home (GET "/v1/player/zovu") as the Zovu seed starts it, with
+// three family rewards.
 class DevKidStuff {
 public:
     using Json = nlohmann::ordered_json;

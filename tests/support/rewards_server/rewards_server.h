@@ -79,6 +79,8 @@ public:
     int roundFinishes(const std::string& kind) const;
     // Rounds that changed an account (a replay does not).
     int settledRounds() const { return static_cast<int>(roundAnswers_.size()); }
+    // The issued documents of the rounds the service settled, as issued (with "accountId").
+    std::vector<Json> settledRoundDocuments() const;
     // The lesson endpoints: the packaged assets the service knows (the folder that holds
     // "assets/"), the next lesson finishes refused with a code, and what was settled.
     void setLessonAssets(const std::string& bundleFolder) { lessonAssets_ = bundleFolder; }

@@ -89,6 +89,14 @@ int RewardsServer::roundStarts(const std::string& kind) const {
     return it == starts_.end() ? 0 : it->second;
 }
 
+std::vector<Json> RewardsServer::settledRoundDocuments() const {
+    std::vector<Json> out;
+    for (const auto& [sessionId, answer] : roundAnswers_)
+        if (const auto it = issued_.find(sessionId); it != issued_.end())
+            out.push_back(it->second);
+    return out;
+}
+
 int RewardsServer::roundFinishes(const std::string& kind) const {
     const auto it = finishes_.find(kind);
     return it == finishes_.end() ? 0 : it->second;

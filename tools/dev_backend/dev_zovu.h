@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace tessaly::devbackend {
+
+// The family's Zovu economy as the demo serves it: each player's Zovu home ("zovu-home-v1"),
+// its three pages, the parent's catalogue of ideas and the "/commands" endpoint, for the child
+// ("/v1/player/zovu...") and for a parent ("/v1/families/<family>/players/<player>/zovu...").
+// Kiran starts with a funded allowance, missions in every state, rewards, a reward request and
+// recent moments; everyone else starts empty. A command runs once per "requestId"; a repeat
+// answers the stored result marked "replayed". Kept for the run.
+class DevZovu {
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Answer {
+        int status = 200;
+        Json body = Json::object();
+        // The connection goes without an answer (the command was stored all the same).
+        bool drop = false;
+    };
+
+    // What the back-end knows of the player around the Zovu data.
+    struct Context {
+        QString playerId;
+        bool parent = false;
+        // The player's rewards account, when the rewards service holds one.
+        std::optional<std::int64_t> balanceUnits;
+        std::optional<std::int64_t> accountRevision;
+        std::optional<std::int64_t> xp;
+        // The issued documents of the player's reward rounds that the rewards service settled.
+        std::function<std::vector<Json>()> settledRounds;
+        // Told of an accepted "mission_done", so the calendar shows the mission waiting.
+        std::function<void(const QString& missionId)> missionDone;
+    };
+
+    explicit DevZovu(std::function<QDateTime()> now = {});
+
+    static bool handles(const QString& method, const QString& path);
+    // The family and player a parent's path names, none for a child's path.
+    static std::optional<std::pair<QString, QString>> parentTarget(const QString& path);
+    // TESSALY_DEV_ZOVU_DROP=1: every command's connection is dropped after the command ran.
+    void setDropCommands(bool drop) { dropCommands_ = drop; }
+
+    // path: the whole request path.
+    Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
+                  const Json& body, const Context& context);
+
+    static constexpr const char* kKiran = "kiran-naidoo";
+
+private:
+    struct Player {
+        QList<Json> missions; // newest first
+        QList<Json> rewards;
+        QList<Json> redemptions;
+        QList<Json> history;
+        std::int64_t allowance = 0;
+        std::int64_t allowanceRevision = 1;
+        std::int64_t earned = 0;
+        bool grantUsed = false;
+        QSet<QString> usedSessions;
+        QHash<QString, Answer> answers; // requestId -> first answer
+    };
+
+    Player& player(const QString& id);
+    Json home(const Player& p, const Context& c) const;
+    Answer page(const Player& p, const QString& name, const QUrlQuery& query) const;
+    Answer command(Player& p, const Json& body, const Context& c);
+    Answer apply(Player& p, const Json& body, const Context& c);
+    Answer verify(Player& p, Json& mission, const Json& body, const Context& c);
+    // Pays a mission's Raviz from the allowance; false when the allowance is short.
+    bool award(Player& p, Json& mission, const QString& reason);
+    Json* mission(Player& p, const QString& id, const Json& occurrence);
+    std::int64_t nowMs() const;
+
+    std::function<QDateTime()> now_;
+    QHash<QString, Player> players_;
+    bool dropCommands_ = false;
+};
+
+} // namespace tessaly::devbackend

@@ -206,6 +206,53 @@ TEST(DevBackend, FamilyCloudSessionAndRestart) {
     EXPECT_EQ(call("GET", again.origin() + "/v1/me", nullptr, jwt).status, 200);
 }
 
+// A signed-in parent reads a family player's Zovu home, its pages and commands; a player of no
+// family of the parent's is refused. With TESSALY_DEV_ZOVU_DROP=1 a command runs once and its
+// connection drops without an answer.
+TEST(DevBackend, FamilyZovuForTheParent) {
+    QTemporaryDir dir;
+    qputenv("TESSALY_DEV_ZOVU_DROP", "1");
+    DevBackend backend({dir.path()});
+    const bool listening = backend.listen();
+    qunsetenv("TESSALY_DEV_ZOVU_DROP");
+    ASSERT_TRUE(listening);
+    const DevAccount family = accountOf(backend, QStringLiteral("family"));
+    const Answer cloud =
+        call("POST", backend.cloudOrigin() + "/v1/accounts:signInWithPassword?key=local-api-key",
+             Json{{"email", family.email.toStdString()},
+                  {"password", family.password.toStdString()},
+                  {"returnSecureToken", true}});
+    const QString jwt = str(call("POST", backend.origin() + "/v1/app/session",
+                                 Json{{"accountType", "parent"}}, str(cloud.body, "idToken"))
+                                .body,
+                            "tessalyJwt");
+    ASSERT_FALSE(jwt.isEmpty());
+    const QString kiran =
+        backend.origin() + QStringLiteral("/v1/families/family-naidoo/players/kiran-naidoo/zovu");
+    const Answer home = call("GET", kiran, nullptr, jwt);
+    ASSERT_EQ(home.status, 200);
+    EXPECT_EQ(home.body["format"], "zovu-home-v1");
+    EXPECT_EQ(home.body["allowance"]["balance"], 40);
+    EXPECT_EQ(home.body["progress"]["source"], "rewards_account");
+    const Answer page = call("GET",
+                             kiran + "/zovuMissions?after=" +
+                                 QString::fromStdString(home.body["missions"]["nextCursor"]),
+                             nullptr, jwt);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body["items"].size(), 2u);
+    EXPECT_EQ(call("GET", kiran, nullptr).status, 401);
+    EXPECT_EQ(call("GET",
+                   backend.origin() +
+                       QStringLiteral("/v1/families/family-naidoo/players/someone-else/zovu"),
+                   nullptr, jwt)
+                  .body["code"],
+              "FAMILY_ACCESS_DENIED");
+
+    const Json claim{{"requestId", "claim-1"}, {"kind", "allowance_claim"}};
+    EXPECT_EQ(call("POST", kiran + "/commands", claim, jwt).status, 0);
+    EXPECT_EQ(call("GET", kiran, nullptr, jwt).body["allowance"]["balance"], 90);
+}
+
 // The browser sign-in: the verifier must match the challenge, the page's button finishes the
 // attempt, and the custom token signs a new family in at the cloud and at the gateway.
 TEST(DevBackend, DesktopGoogleSignInThroughThePage) {

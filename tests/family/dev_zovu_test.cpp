@@ -16,7 +16,8 @@ const QString kParent = QStringLiteral("/v1/families/family-naidoo/players/kiran
 
 class DevZovuTest : public ::testing::Test {
 protected:
-    DevZovu zovu{[] { return QDateTime(QDate(2030, 3, 4), QTime(10, 0), Qt::UTC); }};
+    QDateTime now = QDateTime(QDate(2030, 3, 4), QTime(10, 0), Qt::UTC);
+    DevZovu zovu{[this] { return now; }};
     std::vector<Json> settled;
     QStringList done;
 
@@ -177,12 +178,15 @@ TEST_F(DevZovuTest, CommandsRunOncePerRequestId) {
     EXPECT_EQ(done, QStringList{"mission-reading"});
     EXPECT_EQ(missionOf("mission-reading")->status, QStringLiteral("PENDING"));
 
-    // Dropped connections still run the command once.
+    // Dropped connections still run the command once; the client's own resends drop too, a
+    // later retry gets the stored answer.
     zovu.setDropCommands(true);
     const Json start = command(
         "r-9", zovuCommandJson(ZovuCommand::missionStart(*missionOf("mission-word-rocket"))));
     EXPECT_TRUE(post(start, false).drop);
-    zovu.setDropCommands(false);
+    now = now.addMSecs(DevZovu::kResendWindowMs - 1);
+    EXPECT_TRUE(post(start, false).drop);
+    now = now.addMSecs(1);
     const DevZovu::Answer replay = post(start, false);
     EXPECT_FALSE(replay.drop);
     EXPECT_EQ(replay.body["replayed"], true);

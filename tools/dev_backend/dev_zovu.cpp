@@ -512,6 +512,9 @@ DevZovu::Answer DevZovu::command(Player& p, const Json& body, const Context& c) 
         Answer again = *it;
         if (again.status / 100 == 2)
             again.body["replayed"] = true;
+        const auto dropped = p.droppedAt.constFind(requestId);
+        again.drop = dropCommands_ && dropped != p.droppedAt.constEnd() &&
+                     nowMs() - *dropped < kResendWindowMs;
         return again;
     }
     const bool parentOnly =
@@ -525,6 +528,8 @@ DevZovu::Answer DevZovu::command(Player& p, const Json& body, const Context& c) 
         answer.body["replayed"] = false;
     p.answers.insert(requestId, answer);
     answer.drop = dropCommands_;
+    if (answer.drop)
+        p.droppedAt.insert(requestId, nowMs());
     return answer;
 }
 

@@ -49,8 +49,10 @@ public:
     static bool handles(const QString& method, const QString& path);
     // The family and player a parent's path names, none for a child's path.
     static std::optional<std::pair<QString, QString>> parentTarget(const QString& path);
-    // TESSALY_DEV_ZOVU_DROP=1: every command's connection is dropped after the command ran.
+    // TESSALY_DEV_ZOVU_DROP=1: a command runs and its connection drops, and so do the client's
+    // own resends of it within two seconds; a later retry gets the stored answer.
     void setDropCommands(bool drop) { dropCommands_ = drop; }
+    static constexpr std::int64_t kResendWindowMs = 2000;
 
     // path: the whole request path.
     Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
@@ -69,7 +71,8 @@ private:
         std::int64_t earned = 0;
         bool grantUsed = false;
         QSet<QString> usedSessions;
-        QHash<QString, Answer> answers; // requestId -> first answer
+        QHash<QString, Answer> answers;         // requestId -> first answer
+        QHash<QString, std::int64_t> droppedAt; // requestId -> when its first delivery dropped
     };
 
     Player& player(const QString& id);

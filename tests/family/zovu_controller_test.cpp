@@ -355,6 +355,20 @@ TEST_F(ZovuControllerTest, AScopeChangeDuringAReadLocksAndDropsTheAnswer) {
     EXPECT_FALSE(test::runTask(c.send(ZovuCommand::allowanceClaim())));
 }
 
+TEST_F(ZovuControllerTest, AnIdNoPathCanCarrySendsNothing) {
+    ZovuController& c = make(QStringLiteral(".."));
+    EXPECT_FALSE(c.path());
+    test::runTask(c.refresh());
+    EXPECT_EQ(c.error(), zovu_text::kReadFailed);
+    EXPECT_FALSE(c.removed());
+    EXPECT_FALSE(test::runTask(c.send(ZovuCommand::allowanceClaim(), false, true)));
+    EXPECT_TRUE(server.requests().isEmpty());
+    // An id holding "/" stays inside its segment.
+    controller.reset();
+    EXPECT_EQ(make(QStringLiteral("kiran/../maya")).path(),
+              QStringLiteral("/fam-1/players/kiran%2F..%2Fmaya/zovu"));
+}
+
 TEST_F(ZovuControllerTest, ReturnRefreshFollowsTheConfirmationAge) {
     ZovuController& c = make();
     EXPECT_TRUE(c.needsReturnRefresh());

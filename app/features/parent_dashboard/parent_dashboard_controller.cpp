@@ -14,6 +14,7 @@
 #include "app/features/notifications/activity_inbox.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/notifications/push_inbox_binding.h"
+#include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/features/public/parent_notification_rules.h"

@@ -22,11 +22,12 @@ struct DevBackendOptions {
     int tokenLifetimeSeconds = 3600;
     // The spelling bee's narration (espeak-ng); off, the app hears the device voice.
     bool narration = true;
+    // Request lines ("POST /v1/app/session 200") go here; never bodies or credentials.
+    std::function<void(const QString&)> log;
+    // Last, so callers that list the fields above in order need not name it.
     // The demo device's documents folder, where its older copy of a centre story is seeded;
     // empty: nothing is written on the device.
     QString deviceDocuments;
-    // Request lines ("POST /v1/app/session 200") go here; never bodies or credentials.
-    std::function<void(const QString&)> log;
 };
 
 // One seeded account, as printed for a newcomer.

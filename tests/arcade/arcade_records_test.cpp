@@ -83,6 +83,12 @@ TEST(ArcadeGameSession, ReadsWhatItWritesWithKeysInOrder) {
     const Json written = session.toJson();
     EXPECT_EQ(json::dump(written), json::dump(fullSession()));
     EXPECT_EQ(ArcadeGameSession::fromJson(written), session);
+    // Keys in any order read the same.
+    Json backwards = Json::object();
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        backwards[it.key()] = it.value();
+    ASSERT_EQ(backwards.begin().key(), "contentVersion");
+    EXPECT_EQ(ArcadeGameSession::fromJson(backwards), session);
 
     // Missing and null values take their defaults, and the JSON leaves out the pack fields.
     Json nulls = minimalSession();

@@ -3,7 +3,9 @@
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace tessaly::arcade {
 
@@ -25,8 +27,47 @@ const char* const kSessionBadIndicators = "Invalid Arcade skill indicators.";
 const char* const kSessionBadCounts = "Invalid Arcade session counts.";
 const char* const kSessionBadIdentity = "Invalid Arcade session identity.";
 
-ArcadeTime sessionTime(const Json& map, const char* key) {
-    const Json* value = strict::given(map, key);
+// The keys in the order toJson writes them.
+constexpr std::array<std::string_view, 32> kSessionKeys{"packId",
+                                                        "packSessionId",
+                                                        "packActivityIndex",
+                                                        "sessionId",
+                                                        "playerId",
+                                                        "gameId",
+                                                        "startedAt",
+                                                        "completedAt",
+                                                        "durationMs",
+                                                        "difficulty",
+                                                        "correct",
+                                                        "incorrect",
+                                                        "attempts",
+                                                        "level",
+                                                        "score",
+                                                        "accuracy",
+                                                        "reactionTimeMean",
+                                                        "reactionTimeMedian",
+                                                        "reactionTimeVariability",
+                                                        "omissionErrors",
+                                                        "commissionErrors",
+                                                        "highestStreak",
+                                                        "practiceXp",
+                                                        "xpEarned",
+                                                        "razurEarnedUnits",
+                                                        "skillResults",
+                                                        "extraMetrics",
+                                                        "appVersion",
+                                                        "deviceType",
+                                                        "measurementVersion",
+                                                        "language",
+                                                        "contentVersion"};
+
+using SessionFields = strict::Fields<kSessionKeys.size()>;
+
+consteval std::size_t sessionKey(std::string_view key) {
+    return strict::keyIndex(kSessionKeys, key);
+}
+
+ArcadeTime sessionTime(const Json* value) {
     const std::optional<QString> text = value ? strict::text(*value) : std::nullopt;
     if (!text)
         throw ArcadeFormatError(QStringLiteral("Invalid date format"));
@@ -34,8 +75,7 @@ ArcadeTime sessionTime(const Json& map, const char* key) {
 }
 
 // An integer of 0 to the largest exact one when given, its fallback when missing.
-qint64 countOr(const Json& map, const char* key, qint64 fallback) {
-    const Json* value = strict::given(map, key);
+qint64 countOr(const Json* value, qint64 fallback) {
     if (!value)
         return fallback;
     const std::optional<qint64> n = strict::integer(*value, 0, kSessionMax);
@@ -44,8 +84,7 @@ qint64 countOr(const Json& map, const char* key, qint64 fallback) {
     return *n;
 }
 
-std::optional<qint64> optionalCount(const Json& map, const char* key) {
-    const Json* value = strict::given(map, key);
+std::optional<qint64> optionalCount(const Json* value) {
     if (!value)
         return std::nullopt;
     const std::optional<qint64> n = strict::integer(*value, 0, kSessionMax);
@@ -54,8 +93,7 @@ std::optional<qint64> optionalCount(const Json& map, const char* key) {
     return n;
 }
 
-std::optional<double> optionalReal(const Json& map, const char* key) {
-    const Json* value = strict::given(map, key);
+std::optional<double> optionalReal(const Json* value) {
     if (!value)
         return std::nullopt;
     const std::optional<double> n = strict::finiteNumber(*value);
@@ -64,8 +102,7 @@ std::optional<double> optionalReal(const Json& map, const char* key) {
     return n;
 }
 
-QString textOr(const Json& map, const char* key, const QString& fallback) {
-    const Json* value = strict::given(map, key);
+QString textOr(const Json* value, const QString& fallback) {
     if (!value)
         return fallback;
     const std::optional<QString> text = strict::text(*value);
@@ -74,13 +111,17 @@ QString textOr(const Json& map, const char* key, const QString& fallback) {
     return *text;
 }
 
-QString sessionIdentity(const Json& map, const char* key) {
-    const Json* value = strict::given(map, key);
+QString sessionIdentity(const Json* value) {
     const std::optional<QString> text =
         value ? strict::textOfLength(*value, kSessionTextMax) : std::nullopt;
     if (!text)
         refuseSession(kSessionBadIdentity);
     return *text;
+}
+
+// Adds a key the object does not hold yet, without looking for it first.
+void appendField(Json::object_t& object, const char* key, Json value) {
+    object.Container::emplace_back(key, std::move(value));
 }
 
 Json sessionNumber(const ArcadeNumber& n) {
@@ -95,30 +136,31 @@ template <typename T> Json sessionOrNull(const std::optional<T>& value) {
 
 ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
     ArcadeGameSession s;
-    const Json* packId = strict::given(map, "packId");
-    const Json* packSessionId = strict::given(map, "packSessionId");
-    const Json* packIndex = strict::given(map, "packActivityIndex");
+    const SessionFields f(kSessionKeys, map);
+    const Json* packId = f.given(sessionKey("packId"));
+    const Json* packSessionId = f.given(sessionKey("packSessionId"));
+    const Json* packIndex = f.given(sessionKey("packActivityIndex"));
     const bool pack = packId || packSessionId || packIndex;
     if (pack && (!packId || !packSessionId || !packIndex || !packIndex->is_number_integer()))
         refuseSession(kSessionIncompletePack);
 
-    s.startedAt = sessionTime(map, "startedAt");
-    s.completedAt = sessionTime(map, "completedAt");
+    s.startedAt = sessionTime(f.given(sessionKey("startedAt")));
+    s.completedAt = sessionTime(f.given(sessionKey("completedAt")));
 
-    if (const Json* accuracy = strict::given(map, "accuracy")) {
+    if (const Json* accuracy = f.given(sessionKey("accuracy"))) {
         s.accuracy = strict::finiteNumber(*accuracy);
         if (!s.accuracy || *s.accuracy < 0)
             refuseSession(kSessionBadMetric);
     }
 
     {
-        const Json* language = strict::given(map, "language");
+        const Json* language = f.given(sessionKey("language"));
         const std::optional<QString> code =
             language ? strict::text(*language) : std::optional<QString>(QStringLiteral("en"));
         if (!code || (*code != u"en" && *code != u"af"))
             refuseSession(kSessionBadContent);
         s.language = *code;
-        const Json* content = strict::given(map, "contentVersion");
+        const Json* content = f.given(sessionKey("contentVersion"));
         const std::optional<QString> version =
             content ? strict::textOfLength(*content, 128)
                     : std::optional<QString>(QStringLiteral("arcade-content-v1"));
@@ -130,7 +172,7 @@ ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
     if (s.completedAt < s.startedAt || (s.accuracy && *s.accuracy > 1))
         refuseSession(kSessionBadChronology);
 
-    if (const Json* skills = strict::given(map, "skillResults")) {
+    if (const Json* skills = f.given(sessionKey("skillResults"))) {
         if (!skills->is_object() || skills->size() > std::size_t(kSessionIndicatorMax))
             refuseSession(kSessionBadIndicators);
         for (auto it = skills->begin(); it != skills->end(); ++it) {
@@ -140,7 +182,7 @@ ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
             s.skillResults.insert(QString::fromStdString(it.key()), *n);
         }
     }
-    if (const Json* metrics = strict::given(map, "extraMetrics")) {
+    if (const Json* metrics = f.given(sessionKey("extraMetrics"))) {
         if (!metrics->is_object() || metrics->size() > std::size_t(kSessionIndicatorMax))
             refuseSession(kSessionBadIndicators);
         for (auto it = metrics->begin(); it != metrics->end(); ++it) {
@@ -157,10 +199,10 @@ ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
         }
     }
 
-    s.correct = countOr(map, "correct", 0);
-    s.incorrect = countOr(map, "incorrect", 0);
-    s.attempts = countOr(map, "attempts", 0);
-    s.difficulty = countOr(map, "difficulty", 1);
+    s.correct = countOr(f.given(sessionKey("correct")), 0);
+    s.incorrect = countOr(f.given(sessionKey("incorrect")), 0);
+    s.attempts = countOr(f.given(sessionKey("attempts")), 0);
+    s.difficulty = countOr(f.given(sessionKey("difficulty")), 1);
     if (s.difficulty < 1 || s.difficulty > 20 || s.attempts < s.correct + s.incorrect)
         refuseSession(kSessionBadCounts);
 
@@ -174,72 +216,75 @@ ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
             refuseSession(kSessionBadMetric);
     }
 
-    s.sessionId = sessionIdentity(map, "sessionId");
-    s.playerId = sessionIdentity(map, "playerId");
-    s.gameId = sessionIdentity(map, "gameId");
+    s.sessionId = sessionIdentity(f.given(sessionKey("sessionId")));
+    s.playerId = sessionIdentity(f.given(sessionKey("playerId")));
+    s.gameId = sessionIdentity(f.given(sessionKey("gameId")));
 
-    s.durationMs = countOr(map, "durationMs", 0);
-    s.level = optionalCount(map, "level");
-    s.score = optionalCount(map, "score");
-    s.omissionErrors = optionalCount(map, "omissionErrors");
-    s.commissionErrors = optionalCount(map, "commissionErrors");
-    s.highestStreak = optionalCount(map, "highestStreak");
-    s.practiceXp = countOr(map, "practiceXp", 0);
-    s.xpEarned = countOr(map, "xpEarned", 0);
-    s.razurEarnedUnits = countOr(map, "razurEarnedUnits", 0);
-    s.reactionTimeMean = optionalReal(map, "reactionTimeMean");
-    s.reactionTimeMedian = optionalReal(map, "reactionTimeMedian");
-    s.reactionTimeVariability = optionalReal(map, "reactionTimeVariability");
+    s.durationMs = countOr(f.given(sessionKey("durationMs")), 0);
+    s.level = optionalCount(f.given(sessionKey("level")));
+    s.score = optionalCount(f.given(sessionKey("score")));
+    s.omissionErrors = optionalCount(f.given(sessionKey("omissionErrors")));
+    s.commissionErrors = optionalCount(f.given(sessionKey("commissionErrors")));
+    s.highestStreak = optionalCount(f.given(sessionKey("highestStreak")));
+    s.practiceXp = countOr(f.given(sessionKey("practiceXp")), 0);
+    s.xpEarned = countOr(f.given(sessionKey("xpEarned")), 0);
+    s.razurEarnedUnits = countOr(f.given(sessionKey("razurEarnedUnits")), 0);
+    s.reactionTimeMean = optionalReal(f.given(sessionKey("reactionTimeMean")));
+    s.reactionTimeMedian = optionalReal(f.given(sessionKey("reactionTimeMedian")));
+    s.reactionTimeVariability = optionalReal(f.given(sessionKey("reactionTimeVariability")));
 
-    s.appVersion = textOr(map, "appVersion", QString());
-    s.deviceType = textOr(map, "deviceType", QString());
+    s.appVersion = textOr(f.given(sessionKey("appVersion")), QString());
+    s.deviceType = textOr(f.given(sessionKey("deviceType")), QString());
     s.measurementVersion =
-        textOr(map, "measurementVersion", QStringLiteral("arcade-indicators-v1"));
+        textOr(f.given(sessionKey("measurementVersion")), QStringLiteral("arcade-indicators-v1"));
     return s;
 }
 
 Json ArcadeGameSession::toJson() const {
     Json out = Json::object();
+    Json::object_t& o = out.get_ref<Json::object_t&>();
+    o.reserve(kSessionKeys.size());
     if (packId && packSessionId && packActivityIndex) {
-        out["packId"] = json::str(*packId);
-        out["packSessionId"] = json::str(*packSessionId);
-        out["packActivityIndex"] = std::int64_t(*packActivityIndex);
+        appendField(o, "packId", json::str(*packId));
+        appendField(o, "packSessionId", json::str(*packSessionId));
+        appendField(o, "packActivityIndex", std::int64_t(*packActivityIndex));
     }
-    out["sessionId"] = json::str(sessionId);
-    out["playerId"] = json::str(playerId);
-    out["gameId"] = json::str(gameId);
-    out["startedAt"] = json::str(startedAt.toIso());
-    out["completedAt"] = json::str(completedAt.toIso());
-    out["durationMs"] = std::int64_t(durationMs);
-    out["difficulty"] = std::int64_t(difficulty);
-    out["correct"] = std::int64_t(correct);
-    out["incorrect"] = std::int64_t(incorrect);
-    out["attempts"] = std::int64_t(attempts);
-    out["level"] = sessionOrNull(level);
-    out["score"] = sessionOrNull(score);
-    out["accuracy"] = sessionOrNull(accuracy);
-    out["reactionTimeMean"] = sessionOrNull(reactionTimeMean);
-    out["reactionTimeMedian"] = sessionOrNull(reactionTimeMedian);
-    out["reactionTimeVariability"] = sessionOrNull(reactionTimeVariability);
-    out["omissionErrors"] = sessionOrNull(omissionErrors);
-    out["commissionErrors"] = sessionOrNull(commissionErrors);
-    out["highestStreak"] = sessionOrNull(highestStreak);
-    out["practiceXp"] = std::int64_t(practiceXp);
-    out["xpEarned"] = std::int64_t(xpEarned);
-    out["razurEarnedUnits"] = std::int64_t(razurEarnedUnits);
+    appendField(o, "sessionId", json::str(sessionId));
+    appendField(o, "playerId", json::str(playerId));
+    appendField(o, "gameId", json::str(gameId));
+    appendField(o, "startedAt", json::str(startedAt.toIso()));
+    appendField(o, "completedAt", json::str(completedAt.toIso()));
+    appendField(o, "durationMs", std::int64_t(durationMs));
+    appendField(o, "difficulty", std::int64_t(difficulty));
+    appendField(o, "correct", std::int64_t(correct));
+    appendField(o, "incorrect", std::int64_t(incorrect));
+    appendField(o, "attempts", std::int64_t(attempts));
+    appendField(o, "level", sessionOrNull(level));
+    appendField(o, "score", sessionOrNull(score));
+    appendField(o, "accuracy", sessionOrNull(accuracy));
+    appendField(o, "reactionTimeMean", sessionOrNull(reactionTimeMean));
+    appendField(o, "reactionTimeMedian", sessionOrNull(reactionTimeMedian));
+    appendField(o, "reactionTimeVariability", sessionOrNull(reactionTimeVariability));
+    appendField(o, "omissionErrors", sessionOrNull(omissionErrors));
+    appendField(o, "commissionErrors", sessionOrNull(commissionErrors));
+    appendField(o, "highestStreak", sessionOrNull(highestStreak));
+    appendField(o, "practiceXp", std::int64_t(practiceXp));
+    appendField(o, "xpEarned", std::int64_t(xpEarned));
+    appendField(o, "razurEarnedUnits", std::int64_t(razurEarnedUnits));
     Json skills = Json::object();
     for (const auto& [key, value] : skillResults)
-        skills[json::toStd(key)] = value;
-    out["skillResults"] = std::move(skills);
+        skills.get_ref<Json::object_t&>().Container::emplace_back(json::toStd(key), value);
+    appendField(o, "skillResults", std::move(skills));
     Json metrics = Json::object();
     for (const auto& [key, value] : extraMetrics)
-        metrics[json::toStd(key)] = sessionNumber(value);
-    out["extraMetrics"] = std::move(metrics);
-    out["appVersion"] = json::str(appVersion);
-    out["deviceType"] = json::str(deviceType);
-    out["measurementVersion"] = json::str(measurementVersion);
-    out["language"] = json::str(language);
-    out["contentVersion"] = json::str(contentVersion);
+        metrics.get_ref<Json::object_t&>().Container::emplace_back(json::toStd(key),
+                                                                   sessionNumber(value));
+    appendField(o, "extraMetrics", std::move(metrics));
+    appendField(o, "appVersion", json::str(appVersion));
+    appendField(o, "deviceType", json::str(deviceType));
+    appendField(o, "measurementVersion", json::str(measurementVersion));
+    appendField(o, "language", json::str(language));
+    appendField(o, "contentVersion", json::str(contentVersion));
     return out;
 }
 

@@ -112,21 +112,41 @@ QDateTime ArcadeTime::toDateTime() const {
 QString ArcadeTime::toIso() const {
     const qint64 days = timeFloorDiv(micros_, kArcadeMicrosPerDay);
     const qint64 ofDay = micros_ - days * kArcadeMicrosPerDay;
-    const QDate date = QDate::fromJulianDay(days + kArcadeEpochJulianDay);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(days + kArcadeEpochJulianDay).getDate(&year, &month, &day);
     const qint64 seconds = ofDay / 1000000;
     const qint64 sub = ofDay % 1000000;
-    QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                      .arg(date.year(), 4, 10, QLatin1Char('0'))
-                      .arg(date.month(), 2, 10, QLatin1Char('0'))
-                      .arg(date.day(), 2, 10, QLatin1Char('0'))
-                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                      .arg(sub / 1000, 3, 10, QLatin1Char('0'));
+    // "YYYY-MM-DDTHH:MM:SS.mmm" and "uuu" when there are microseconds, then "Z".
+    char16_t text[28];
+    int n = 0;
+    const auto digits = [&](qint64 value, int width) {
+        value = value < 0 ? -value : value; // years before 1 are no time the records keep
+        for (int i = width - 1; i >= 0; --i) {
+            text[n + i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        n += width;
+    };
+    const auto put = [&](char16_t c) { text[n++] = c; };
+    digits(year, 4);
+    put(u'-');
+    digits(month, 2);
+    put(u'-');
+    digits(day, 2);
+    put(u'T');
+    digits(seconds / 3600, 2);
+    put(u':');
+    digits(seconds / 60 % 60, 2);
+    put(u':');
+    digits(seconds % 60, 2);
+    put(u'.');
+    digits(sub / 1000, 3);
     if (sub % 1000 != 0)
-        out += QStringLiteral("%1").arg(sub % 1000, 3, 10, QLatin1Char('0'));
-    out += u'Z';
-    return out;
+        digits(sub % 1000, 3);
+    put(u'Z');
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 } // namespace tessaly::arcade

@@ -24,6 +24,24 @@ using bench::run;
 
 namespace {
 
+// The dashboard's arcade sync without a service: nothing to sync, the binding the local table's.
+class StoreArcadeSync : public parent::ParentArcadePlayerSync {
+public:
+    explicit StoreArcadeSync(std::shared_ptr<parent::ParentDashboardStore> store)
+        : store_(std::move(store)) {}
+    QCoro::Task<void> syncParentPlayers(qint64) override { co_return; }
+    QCoro::Task<void> syncPlayer(QString, bool) override { co_return; }
+    QCoro::Task<std::optional<parent::ArcadeCloudBinding>>
+    arcadeCloudBinding(QString playerSlug) override {
+        auto read = store_->arcadeCloudBinding(std::move(playerSlug));
+        const std::optional<parent::ArcadeCloudBinding> binding = co_await std::move(read);
+        co_return binding;
+    }
+
+private:
+    std::shared_ptr<parent::ParentDashboardStore> store_;
+};
+
 constexpr int kChildren = 6;
 constexpr int kNotices = 500;
 constexpr int kTasks = 500;
@@ -140,7 +158,7 @@ struct BenchDashboard {
         d.listInvoices = [](QString, bool) -> QCoro::Task<QList<invoices::ParentInvoice>> {
             co_return {};
         };
-        d.arcadeSync = std::make_shared<parent::UnbuiltArcadePlayerSync>(d.store);
+        d.arcadeSync = std::make_shared<StoreArcadeSync>(d.store);
         d.inbox = std::make_shared<notifications::ActivityInboxRepository>(std::move(in), false);
         d.pushTaps = std::make_shared<notifications::DesktopPushTaps>();
         d.resumed = [] { return true; };

@@ -251,6 +251,54 @@ TEST(DevBackend, FamilyZovuForTheParent) {
     const Json claim{{"requestId", "claim-1"}, {"kind", "allowance_claim"}};
     EXPECT_EQ(call("POST", kiran + "/commands", claim, jwt).status, 0);
     EXPECT_EQ(call("GET", kiran, nullptr, jwt).body["allowance"]["balance"], 90);
+// The arcade's cloud players: the family's explorer made on another device, the legacy learners'
+// uploaded progress, a new explorer and its profile change, all still there after a restart.
+TEST(DevBackend, ArcadeCloudPlayersOfTheFamilyStayAcrossARestart) {
+    QTemporaryDir dir;
+    const auto signIn = [](DevBackend& backend) {
+        const DevAccount family = accountOf(backend, QStringLiteral("family"));
+        const Answer cloud = call(
+            "POST", backend.cloudOrigin() + "/v1/accounts:signInWithPassword?key=local-api-key",
+            Json{{"email", family.email.toStdString()},
+                 {"password", family.password.toStdString()},
+                 {"returnSecureToken", true}});
+        const Answer session = call("POST", backend.origin() + "/v1/app/session",
+                                    Json{{"accountType", "parent"}}, str(cloud.body, "idToken"));
+        return str(session.body, "tessalyJwt");
+    };
+    const auto explorers = [](DevBackend& backend, const QString& jwt) {
+        QStringList names;
+        const Answer list = call("GET", backend.origin() + "/v1/app/arcade/players", nullptr, jwt);
+        for (const Json& p : list.body["players"])
+            names << str(p["profile"], "nickname");
+        return names;
+    };
+    {
+        DevBackend backend({dir.path()});
+        ASSERT_TRUE(backend.listen());
+        const QString jwt = signIn(backend);
+        EXPECT_EQ(explorers(backend, jwt), QStringList{QStringLiteral("Zara")});
+        const Answer maya = call("POST", backend.origin() + "/v1/app/arcade/players/resolve",
+                                 Json{{"studentSlug", "maya-naidoo"}}, jwt);
+        ASSERT_EQ(maya.status, 200);
+        EXPECT_EQ(maya.body["player"]["summary"]["gameXp"], 60);
+        const Answer nova =
+            call("POST", backend.origin() + "/v1/app/arcade/players/resolve",
+                 Json{{"localId", "L-nova"}, {"profile", Json{{"nickname", "Nova"}}}}, jwt);
+        ASSERT_EQ(nova.status, 200);
+        const Answer sync = call(
+            "POST", backend.origin() + "/v1/app/arcade/players/" + str(nova.body, "id") + "/sync",
+            Json{{"operations", Json::array({Json{{"id", "op-1"},
+                                                  {"type", "profile"},
+                                                  {"profile", Json{{"nickname", "Nova Star"}}}}})}},
+            jwt);
+        EXPECT_EQ(sync.body["acknowledged"], Json::array({"op-1"}));
+    }
+    DevBackend again({dir.path()});
+    ASSERT_TRUE(again.listen());
+    QStringList names = explorers(again, signIn(again));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Nova Star"), QStringLiteral("Zara")}));
 }
 
 // The browser sign-in: the verifier must match the challenge, the page's button finishes the

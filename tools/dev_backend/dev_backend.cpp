@@ -383,6 +383,23 @@ struct DevBackend::Impl {
     QString statePath() const {
         return QDir(options.dataFolder).filePath(QStringLiteral("dev_backend_state.json"));
     }
+    // The rewards service's cloud players, kept across runs so a device's uploads stay.
+    QString playersPath() const {
+        return QDir(options.dataFolder).filePath(QStringLiteral("dev_arcade_players.json"));
+    }
+    void loadPlayers() {
+        QFile file(playersPath());
+        if (file.open(QIODevice::ReadOnly))
+            rewardsService.restorePlayers(
+                Json::parse(file.readAll().toStdString(), nullptr, false));
+    }
+    void savePlayers() const {
+        QSaveFile file(playersPath());
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QByteArray::fromStdString(rewardsService.playersState().dump()));
+        file.commit();
+    }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
     bool loadOrSeed();
@@ -1179,6 +1196,9 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString(), body,
                 trimmedAt(claims, "tenantId").toStdString(),
                 trimmedAt(claims, "uid").toStdString());
+            if (post && path.startsWith(QLatin1String("/v1/app/arcade/players")) &&
+                r.status >= 200 && r.status < 300)
+                savePlayers();
             return {r.status, r.body};
         }
         if (post && path == QLatin1String("/v1/auth/logout")) {
@@ -1588,6 +1608,7 @@ bool DevBackend::listen() {
                                                      {"avatar", ""},
                                                      {"language", "English"},
                                                      {"schoolGrade", 2}});
+        d->loadPlayers();
         family.log = d->options.log;
         family.mintCustomToken = [impl = d.get()](const QString& uid) {
             return impl->cloud->mintCustomToken(uid);

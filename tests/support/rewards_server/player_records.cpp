@@ -116,6 +116,47 @@ std::string RewardsServer::studentOf(const std::string& id) const {
     return it == players_.end() ? std::string() : it->second.slug;
 }
 
+Json RewardsServer::playersState() const {
+    Json all = Json::array();
+    for (const auto& [id, p] : players_) {
+        Json one = recordOf(p);
+        one["ownerUid"] = p.ownerUid;
+        one["studentSlug"] = p.slug;
+        one["localId"] = p.localId;
+        one["applied"] = Json(std::vector<std::string>(p.applied.begin(), p.applied.end()));
+        all.push_back(std::move(one));
+    }
+    return all;
+}
+
+void RewardsServer::restorePlayers(const Json& state) {
+    if (!state.is_array())
+        return;
+    for (const Json& one : state) {
+        if (!one.is_object() || !one.contains("id") || !one["id"].is_string())
+            continue;
+        CloudPlayer p;
+        p.id = one["id"];
+        p.kind = one.value("kind", "student");
+        p.tenant = one.value("tenantId", "");
+        p.ownerUid = one.value("ownerUid", "");
+        p.slug = one.value("studentSlug", "");
+        p.localId = one.value("localId", "");
+        p.deleted = one.value("deleted", false);
+        p.revision = one.value("revision", std::int64_t(1));
+        p.summary = fullSummary(one.value("summary", Json::object()));
+        p.games = one.value("games", Json::object());
+        p.cosmetics = one.value("cosmetics", p.cosmetics);
+        p.lessonEarned = number(one.value("lessonRewards", Json::object()), "earned");
+        p.achievements = one.value("achievements", Json::array());
+        p.profile = one.value("profile", Json::object());
+        for (const Json& id : one.value("applied", Json::array()))
+            if (id.is_string())
+                p.applied.insert(id.get<std::string>());
+        players_[p.id] = std::move(p);
+    }
+}
+
 Json RewardsServer::recordOf(const CloudPlayer& p) const {
     Json record{{"id", p.id},
                 {"kind", p.kind},

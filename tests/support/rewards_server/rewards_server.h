@@ -124,6 +124,9 @@ public:
     Json playerRecord(const std::string& id) const;
     // The centre learner a cloud id stands for (empty for none).
     std::string studentOf(const std::string& id) const;
+    // The cloud players as one document, and back: a development service keeps them across runs.
+    Json playersState() const;
+    void restorePlayers(const Json& state);
     // Sync requests that reached the service, with their operation counts, in order.
     const std::vector<std::size_t>& syncBatches() const { return syncBatches_; }
 

@@ -153,6 +153,10 @@ void ArcadeCloudService::start() {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
     periodicTimer_.start(deps_.passInterval);
+    debugLog(
+        QStringLiteral("[arcade-cloud] started: a pass now, every %1 s and after local "
+                       "changes")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(deps_.passInterval).count()));
     async::detach(QStringLiteral("arcade-cloud.pass"), runPass(true));
 }
 

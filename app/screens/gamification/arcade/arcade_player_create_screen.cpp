@@ -164,11 +164,20 @@ ArcadePlayerCreateScreen::ArcadePlayerCreateScreen(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollArea > #qt_scrollarea_viewport > QWidget#explorerColumn { background: transparent; "
+        "}"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(196,176,255,0.35); border-radius: 5px;"
+        " min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; "
+        "}"));
     scroll->viewport()->setAutoFillBackground(false);
     page->addWidget(scroll);
     auto* holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
+    holder->setObjectName(QStringLiteral("explorerColumn"));
     holder->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(16, 12, 16, 24);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -140,11 +141,14 @@ struct Dashboard {
     bool ready = false;
 };
 
-// Counts the widgets painted, to show what a beat repaints.
+// Counts the widgets painted, to show what a beat repaints, and the paints of the tiles a beat
+// concerns.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
     int tiles = 0;
+    int concernedPaints = 0;
+    QList<const QObject*> concerned;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -152,6 +156,8 @@ protected:
             ++paints;
             if (watched->objectName().startsWith(QStringLiteral("slot_")))
                 ++tiles;
+            if (concerned.contains(watched))
+                ++concernedPaints;
         }
         return false;
     }
@@ -171,37 +177,60 @@ bool dashboardReady(benchmark::State& state, const Dashboard& d) {
     return false;
 }
 
-// Paints until a slot tile has painted beyond `tiles` (1 s at most); false when none did.
-bool waitForTilePaint(const Dashboard& d, const PaintCounter& counter, int tiles) {
+// Paints until one of the tiles a beat concerns has painted beyond `painted` (1 s at most);
+// false when none did.
+bool waitForTilePaint(const Dashboard& d, const PaintCounter& counter, int painted) {
     QElapsedTimer waited;
     waited.start();
-    while (counter.tiles == tiles && waited.elapsed() < 1000) {
+    while (counter.concernedPaints == painted && waited.elapsed() < 1000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         d.paintNow();
     }
-    return counter.tiles > tiles;
+    return counter.concernedPaints > painted;
+}
+
+// The slot's tile shows the clock's mark on its time line.
+bool markedCurrent(const QWidget* tile) {
+    const auto* time =
+        tile ? tile->findChild<QLabel*>(QStringLiteral("roster-slot-time")) : nullptr;
+    return time && time->text().startsWith(QStringLiteral("◉"));
 }
 
 // The clock crosses a slot's end at each beat: 09:10 in slot 2, then 09:50 in slot 3. A beat
-// lasts until its frame has painted the tiles it marked; one that paints none fails the run.
+// lasts until its frame has painted the tiles it marked; one that leaves the mark where it was
+// or paints neither tile fails the run. Each run of the bench starts at 09:10, wherever the
+// run before it left the clock.
 void BM_RosterTickSlotMoves(benchmark::State& state) {
     Dashboard& d = shared();
     if (!dashboardReady(state, d))
         return;
     const QDateTime morning = weekdayMorning();
+    *d.clock = morning;
+    d.tab().clockTicked();
+    QApplication::processEvents();
+    d.paintNow();
     bool later = false;
     const int builds = d.tab().builds();
     PaintCounter counter;
+    counter.concerned = {d.tab().card()->slotTile(2), d.tab().card()->slotTile(3)};
+    if (!markedCurrent(d.tab().card()->slotTile(2)) || counter.concerned.contains(nullptr)) {
+        state.SkipWithError("the roster did not mark slot 2 at 09:10");
+        return;
+    }
     qApp->installEventFilter(&counter);
     for (auto _ : state) {
         later = !later;
         *d.clock = morning.addSecs(later ? 40 * 60 : 0);
-        const int tiles = counter.tiles;
+        const int painted = counter.concernedPaints;
         d.tab().clockTicked();
         QApplication::processEvents();
         d.paintNow();
-        if (counter.tiles == tiles && !waitForTilePaint(d, counter, tiles)) {
-            state.SkipWithError("a beat that moved the current slot painted no tile");
+        if (!markedCurrent(d.tab().card()->slotTile(later ? 3 : 2))) {
+            state.SkipWithError("a beat left the current slot's mark where it was");
+            break;
+        }
+        if (counter.concernedPaints == painted && !waitForTilePaint(d, counter, painted)) {
+            state.SkipWithError("a beat that moved the current slot painted neither tile");
             break;
         }
     }

@@ -24,7 +24,6 @@ struct DevBackendOptions {
     bool narration = true;
     // Request lines ("POST /v1/app/session 200") go here; never bodies or credentials.
     std::function<void(const QString&)> log;
-    // Last, so callers that list the fields above in order need not name it.
     // The demo device's documents folder, where its older copy of a centre story is seeded;
     // empty: nothing is written on the device.
     QString deviceDocuments;

@@ -228,6 +228,15 @@ const std::vector<ui::CopyRow>& storiesCopyRows() {
          "Each BGP question needs options and a valid @ answer.",
          "Elke BGP-vraag het opsies en ’n geldige @-antwoord nodig."},
         {"Choose a file to import.", "Choose a file to import.", "Kies ’n lêer om in te voer."},
+        // Messages of the story store.
+        {"This story's centre or level cannot name a folder.",
+         "This story's centre or level cannot name a folder.",
+         "Hierdie storie se sentrum of vlak kan nie ’n vouer benoem nie."},
+        {"This story's name or level cannot name a file.",
+         "This story's name or level cannot name a file.",
+         "Hierdie storie se naam of vlak kan nie ’n lêer benoem nie."},
+        {"Could not create the story folder.", "Could not create the story folder.",
+         "Kon nie die storievouer skep nie."},
     };
     return rows;
 }

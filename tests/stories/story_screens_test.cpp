@@ -2,6 +2,7 @@
 #include "app/screens/stories/story_dialogs.h"
 #include "app/screens/stories/story_editor_screen.h"
 #include "app/screens/stories/story_screens.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
@@ -78,11 +79,14 @@ protected:
         nav->show();
     }
     void TearDown() override {
+        scope.reset();
         nav.reset();
         pump(20);
         StoryStoreTest::TearDown();
     }
 
+    // Where dialogs and notices go: the window of the shown screens.
+    QWidget* root() const { return scope ? scope.get() : static_cast<QWidget*>(nav.get()); }
     StoryBuilderScreen* openBuilder() {
         nav->pushScreen(s("StoryBuilderScreen"), {{s("franchiseId"), kCentre}});
         auto* builder = qobject_cast<StoryBuilderScreen*>(nav->currentPage());
@@ -98,7 +102,7 @@ protected:
     template <class T = StoryDialog> T* dialog(const QString& name) {
         T* found = nullptr;
         waitUntil([&] {
-            for (T* d : nav->findChildren<T*>(name))
+            for (T* d : root()->findChildren<T*>(name))
                 if (d->isVisible())
                     found = d;
             return found != nullptr;
@@ -106,7 +110,7 @@ protected:
         return found;
     }
     QString notice() {
-        auto* host = nav->findChild<ui::SnackBarHost*>();
+        auto* host = root()->findChild<ui::SnackBarHost*>();
         return host ? host->currentText() : QString();
     }
     static void choose(QComboBox* box, const QString& data) {
@@ -148,6 +152,7 @@ protected:
     ui::ScreenServices screenServices;
     ui::ScreenContext context;
     std::unique_ptr<app::Navigator> nav;
+    std::unique_ptr<QWidget> scope; // holds the navigator when a test wants a language
     QMap<QString, BuiltInStoryFiles> builtIns;
     QMap<QString, QString> builtInTexts;
     QStringList resolvable, revealed, opened, picked;
@@ -480,6 +485,84 @@ TEST_F(StoryScreensTest, PickedFilesReplaceOnlyTheirParts) {
     EXPECT_EQ(editor->nameField()->text(), s("the new story"));
     EXPECT_EQ(editor->spellingField()->toPlainText(), s("sun\nmoon"));
     EXPECT_EQ(editor->questions().size(), 2);
+}
+
+// Pictures for a person to look at, in both languages and at two widths: the builder empty
+// and full, the editor, the question dialog, the warnings, the built-in picker and the source
+// files; runs only when TESSALY_SCREENSHOT_DIR names a folder.
+TEST_F(StoryScreensTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    saveQuick(s("RIVERSIDE_L2_THE_RED_KITE"), s("The Red Kite"), s("2"));
+    CentreStoryMeta graded = meta(s("RIVERSIDE_L2_THE_LANTERN_WALK"), s("The Lantern Walk"));
+    graded.grade = s("2");
+    run(store->saveStory(request(graded, s("Ava made a lantern."), {s("lantern")})));
+    builtIns = {{s("HEN"),
+                 {{s("TXT"), s("assets/LEVEL2/HEN.TXT")},
+                  {s("BGP"), s("assets/LEVEL2/HEN.BGP")},
+                  {s("SPL"), s("assets/LEVEL2/HEN.SPL")}}},
+                {s("BOAT"), {{s("TXT"), s("assets/LEVEL2/BOAT.TXT")}}}};
+    auto* navigator = nav.release();
+    for (const char* code : {"en", "af"}) {
+        for (const int width : {1280, 900}) {
+            scope.reset();
+            navigator =
+                new app::Navigator([](const app::RouteSettings&) { return new QWidget; },
+                                   [this](const QString& screen, const QVariantMap& options) {
+                                       return (*registry.find(screen))(context, options);
+                                   });
+            navigator->push([] { return new QWidget; });
+            scope.reset(new ui::TessalyLanguageScope(navigator, {s(code), nullptr}));
+            scope->resize(width, 720);
+            scope->show();
+            const auto save = [&](const char* name) {
+                pump(60);
+                EXPECT_TRUE(scope->grab().save(QDir(folder).filePath(
+                    QStringLiteral("stories_%1_%2_%3.png").arg(s(name), s(code)).arg(width))));
+            };
+            const auto top = [&] { return navigator->currentPage(); };
+            navigator->pushScreen(s("StoryBuilderScreen"), {{s("franchiseId"), kCentre}});
+            auto* builder = qobject_cast<StoryBuilderScreen*>(top());
+            ASSERT_TRUE(waitUntil([&] { return !builder->isLoading(); }));
+            save("builder_empty");
+            choose(builder->levelChoice(), s("2"));
+            ASSERT_TRUE(waitUntil([&] { return builder->stories().size() == 2; }));
+            save("builder_full");
+
+            press(builder->createTile());
+            auto* editor = qobject_cast<StoryEditorScreen*>(top());
+            ASSERT_TRUE(editor);
+            editor->nameField()->setText(s("The Red Kite"));
+            editor->storyField()->setPlainText(s("Tom had a red kite.  The wind took it."));
+            save("editor");
+            press(editor->findChild<QPushButton*>(s("story-editor-add-question")));
+            auto* q = dialog<StoryQuestionDialog>(s("story-question-dialog"));
+            ASSERT_TRUE(q);
+            q->promptField()->setPlainText(s("What colour was the kite?"));
+            q->optionField(0)->setText(s("Red"));
+            q->optionField(1)->setText(s("Blue"));
+            save("question");
+            press(q->button(1));
+            ASSERT_TRUE(waitUntil([&] { return editor->questions().size() == 1; }));
+            press(editor->saveButton());
+            StoryDialog* warnings = dialog(s("story-warnings-dialog"));
+            ASSERT_TRUE(warnings);
+            save("warnings");
+            press(warnings->button(0));
+            navigator->pop();
+
+            navigator->pushScreen(
+                s("StoryEditorScreen"),
+                {{s("franchiseId"), kCentre}, {s("level"), s("2")}, {s("builtInOverride"), true}});
+            auto* tools = qobject_cast<StoryEditorScreen*>(top());
+            ASSERT_TRUE(waitUntil([&] { return tools->builtInOptions().size() == 2; }));
+            save("picker");
+            press(tools->findChild<QPushButton*>(s("story-editor-reveal")));
+            ASSERT_TRUE(dialog(s("story-sources-sheet")));
+            save("sources");
+        }
+    }
 }
 
 } // namespace

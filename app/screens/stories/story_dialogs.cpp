@@ -37,6 +37,9 @@ QString storyPageStyle(const QString& objectName) {
            QStringLiteral(" QPushButton[primary=\"true\"] { background: #4C6EF5; border: "
                           "none; }") +
            root +
+           QStringLiteral(" QPushButton[primary=\"true\"]:disabled { background: #3B4F9E; "
+                          "color: #D5DCF7; }") +
+           root +
            QStringLiteral(" QFrame[panel=\"true\"] { background: rgba(255,255,255,0.05); "
                           "border: 1px solid rgba(255,255,255,0.10); border-radius: 16px; "
                           "}") +

@@ -251,6 +251,8 @@ TEST(DevBackend, FamilyZovuForTheParent) {
     const Json claim{{"requestId", "claim-1"}, {"kind", "allowance_claim"}};
     EXPECT_EQ(call("POST", kiran + "/commands", claim, jwt).status, 0);
     EXPECT_EQ(call("GET", kiran, nullptr, jwt).body["allowance"]["balance"], 90);
+}
+
 // The arcade's cloud players: the family's explorer made on another device, the legacy learners'
 // uploaded progress, a new explorer and its profile change, all still there after a restart.
 TEST(DevBackend, ArcadeCloudPlayersOfTheFamilyStayAcrossARestart) {

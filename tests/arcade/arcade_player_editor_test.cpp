@@ -97,6 +97,11 @@ struct Editor {
     void remove(bool confirm) {
         ASSERT_TRUE(harness->click(QStringLiteral("explorerDelete")));
         ASSERT_TRUE(test::waitUntil([this] { return screen->question() != nullptr; }));
+        test::pump(30);
+        // The question's lines wrap to their full height.
+        auto* text = harness->find<QLabel>(QStringLiteral("explorerDeleteText"));
+        ASSERT_TRUE(text);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
         ASSERT_TRUE(harness->click(confirm ? QStringLiteral("explorerDeleteConfirm")
                                            : QStringLiteral("explorerDeleteCancel")));
         EXPECT_TRUE(test::waitUntil([this] { return closed() || !screen->busy(); }));

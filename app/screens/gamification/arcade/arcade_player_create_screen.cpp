@@ -255,7 +255,7 @@ ArcadePlayerCreateScreen::ArcadePlayerCreateScreen(
             name_->setText(shown);
             name_->setCursorPosition(at);
         }
-        validate(false);
+        validate(gradeAsked_);
     });
     fields->addWidget(nameLabel_);
     fields->addWidget(name_);
@@ -497,7 +497,9 @@ QCoro::Task<bool> ArcadePlayerCreateScreen::ask() {
     layer->setGeometry(rect());
     auto* centre = new QVBoxLayout(layer);
     auto* card = new SpacePanel(22, std::nullopt, std::nullopt, layer);
-    card->setMaximumWidth(460);
+    // A fixed width lets the question's lines wrap to their full height.
+    const int cardWidth = std::min(440, std::max(280, width() - 32));
+    card->setFixedWidth(cardWidth);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(24, 20, 24, 20);
     rows->setSpacing(12);
@@ -524,6 +526,8 @@ QCoro::Task<bool> ArcadePlayerCreateScreen::ask() {
     buttons->addWidget(no);
     buttons->addWidget(yes);
     rows->addLayout(buttons);
+    // Placed by its alignment, the card takes its hint: make that the height its lines need.
+    card->setMinimumHeight(card->heightForWidth(cardWidth));
     centre->addStretch(1);
     centre->addWidget(card, 0, Qt::AlignHCenter);
     centre->addStretch(1);

@@ -145,8 +145,9 @@ TEST(ArcadeCloudOutbox, AProfileEditAndItsOperationCommitTogether) {
             test::runTask(f.cloudDb().updateArcadePlayerProfile(id, r.parent, values));
             ADD_FAILURE() << r.name << " was stored";
         } catch (const TessalyException& e) {
-            if (!r.message.isEmpty())
+            if (!r.message.isEmpty()) {
                 EXPECT_EQ(e.message(), r.message) << r.name;
+            }
         }
         EXPECT_EQ(f.cli(QStringLiteral("SELECT language, parent_id FROM arcade_players")),
                   QStringList{QStringLiteral("English|7")})
@@ -451,8 +452,9 @@ TEST(ArcadeRewardsAccountSync, AnOfflineLearnerKeepsTheConnectTextAndIsTriedAgai
         const int before = f.fake.http().count("GET", rewards);
         test::runTask(f.service->syncTracked(false));
         EXPECT_EQ(f.fake.http().count("GET", rewards), before + (r.retried ? 1 : 0)) << r.name;
-        if (r.retried)
+        if (r.retried) {
             EXPECT_EQ(f.service->status(slug), ArcadeSyncStatus::rewardsReady) << r.name;
+        }
     }
 }
 

@@ -294,8 +294,9 @@ TEST(ArcadePlayerEditor, AnEditIsStoredAndQueuedAndAnOwnedLookIsEquipped) {
             return e.screen->editor().avatarChoices().contains(reze);
         })) << r.name;
         // Untouched, the selection is the look the player wears.
-        if (!r.pick)
+        if (!r.pick) {
             EXPECT_EQ(e.screen->editor().selectedAvatar(), ArcadePlayerEditor::kDefaultAvatar);
+        }
         if (r.pick) {
             const int tile = int(e.screen->editor().avatarChoices().indexOf(*r.pick)) + 1;
             ASSERT_TRUE(e.harness->click(QStringLiteral("explorerAvatar%1").arg(tile))) << r.name;
@@ -310,13 +311,14 @@ TEST(ArcadePlayerEditor, AnEditIsStoredAndQueuedAndAnOwnedLookIsEquipped) {
             << r.name;
         EXPECT_EQ(e.f.fake.http().count("POST", cosmetics), equips + (r.equipped.isEmpty() ? 0 : 1))
             << r.name;
-        if (!r.equipped.isEmpty())
+        if (!r.equipped.isEmpty()) {
             EXPECT_EQ(e.f.server().playerRecord(*e.f.server().playerIdOf(
                           e.f.cli(QStringLiteral("SELECT cloud_id FROM arcade_players"))
                               .value(0)
                               .toStdString()))["cosmetics"]["equipped"]["avatar"],
                       r.equipped.toStdString())
                 << r.name;
+        }
     }
     // The profile operations reached the cloud player.
     test::runTask(e.f.service->syncPlayer(slug));
@@ -364,8 +366,9 @@ TEST(ArcadePlayerEditor, DeletesOnlineFirstAndOnlyLocallyWhenNeverBound) {
         e.remove(r.confirm);
         const bool gone = r.confirm && r.notice.isEmpty();
         EXPECT_EQ(e.closedWithTrue(), gone) << r.name;
-        if (!r.notice.isEmpty())
+        if (!r.notice.isEmpty()) {
             EXPECT_EQ(e.notice(), r.notice) << r.name;
+        }
         EXPECT_EQ(e.f.count(QStringLiteral("arcade_players")), gone ? 0 : 1) << r.name;
         EXPECT_EQ(e.f.count(QStringLiteral("arcade_stats")), gone ? 0 : 1) << r.name;
         int deletes = 0;

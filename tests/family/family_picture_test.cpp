@@ -279,7 +279,7 @@ TEST(FamilyPicturePicker, RebuildsItsBubblesAsTheUserTypesAndPicksChips) {
 }
 
 // A search that lists the same pictures keeps the bubbles on screen; one that lists others
-// makes them again.
+// shows those of its own, each picture keeping its bubble.
 TEST(FamilyPicturePicker, KeepsItsBubblesWhileTheListStaysTheSame) {
     auto* picker = new FamilyPicturePicker(
         false, QStringLiteral("Pizza night"), [](const FamilyVisual&) {}, false);
@@ -298,18 +298,45 @@ TEST(FamilyPicturePicker, KeepsItsBubblesWhileTheListStaysTheSame) {
     picker->setFilter(FamilyPicturePicker::kAll);
     EXPECT_EQ(picker->bubbles(), all.data()) << "the same chip pressed again";
 
+    const QPointer<FamilyBubble> pizza = picker->findChild<FamilyBubble*>("picture-reward_pizza");
+    ASSERT_NE(pizza, nullptr);
     ASSERT_TRUE(h.type("family-picture-search", "pizza"));
-    EXPECT_TRUE(all.isNull());
     EXPECT_EQ(bubbleNames(*picker), QStringList{"picture-reward_pizza"});
+    EXPECT_EQ(picker->bubbles()->bubbles().front(), pizza.data());
+    tessaly::test::pump();
+    EXPECT_TRUE(pizza->isVisible());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible()) << "a picture no longer listed is not shown";
     ASSERT_TRUE(h.type("family-picture-search", "zzz"));
     EXPECT_EQ(picker->bubbles(), nullptr);
     QPointer<QWidget> empty = h.find("family-picture-empty");
     ASSERT_NE(empty, nullptr);
+    tessaly::test::pump();
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(pizza->isVisible());
     picker->setQuery(QStringLiteral("zzzz"));
     EXPECT_EQ(h.find("family-picture-empty"), empty.data()) << "still nothing: the note stays";
     picker->setQuery(QString());
     EXPECT_TRUE(empty.isNull());
     EXPECT_EQ(bubbleNames(*picker).size(), 60);
+    EXPECT_EQ(picker->bubbles()->bubbles().front(), first.data());
+    tessaly::test::pump();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(picker->findChildren<FamilyBubble*>().size(), 60) << "no picture made twice";
+}
+
+// Kept bubbles listed in another order are reached by Tab in the order shown.
+TEST(FamilyPicturePicker, KeptBubblesTakeFocusInTheOrderListed) {
+    auto* picker = new FamilyPicturePicker(
+        true, QString(), [](const FamilyVisual&) {}, false);
+    tessaly::test::WidgetHarness h(picker, QSize(720, 900));
+    // Every bubble made in the catalogue's order, where the pet comes before the walk.
+    picker->setFilter(FamilyPicturePicker::kAll);
+    picker->setFilter(FamilyPicturePicker::kSuggested);
+    picker->setQuery(QStringLiteral("Walk the dog"));
+    ASSERT_EQ(bubbleNames(*picker), (QStringList{"picture-chore_walk", "picture-chore_pet"}));
+    const auto& shown = picker->bubbles()->bubbles();
+    EXPECT_EQ(shown[0]->nextInFocusChain(), shown[1]);
 }
 
 TEST(FamilyPicturePicker, TheSheetAnswersWithTheTappedPictureOrNone) {

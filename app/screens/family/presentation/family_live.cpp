@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRadialGradient>
+#include <QSet>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -571,6 +573,43 @@ private:
     QColor color_;
 };
 
+// The bubble's disc in `circle`: a radial fill under a border that thickens with emphasis.
+void paintFamilyBubbleDisc(QPainter& p, const QRectF& circle, QColor colour, double emphasis) {
+    QRadialGradient fill(circle.center(), circle.width() / 2.0);
+    fill.setColorAt(0.0, withAlpha(colour, 0.42));
+    fill.setColorAt(0.65, QColor(0x1A, 0x1F, 0x36));
+    fill.setColorAt(1.0, QColor(0x12, 0x16, 0x28));
+    const double border = 1.5 + 1.5 * emphasis;
+    p.setPen(QPen(withAlpha(colour, 0.45 + 0.55 * emphasis), border));
+    p.setBrush(fill);
+    p.drawEllipse(circle.adjusted(border / 2, border / 2, -border / 2, -border / 2));
+}
+
+// The disc drawn into a picture whose top left is the pixel the circle starts in; `circle` is
+// within it, so the picture copied there shows the disc as drawn in place.
+QPixmap familyBubbleDisc(const QRectF& circle, QColor colour, double emphasis, double ratio) {
+    const QString key = QStringLiteral("family-bubble-disc:%1:%2:%3:%4:%5:%6")
+                            .arg(colour.rgba())
+                            .arg(circle.x())
+                            .arg(circle.y())
+                            .arg(circle.width())
+                            .arg(emphasis)
+                            .arg(ratio);
+    QPixmap disc;
+    if (QPixmapCache::find(key, &disc))
+        return disc;
+    const QSize size(int(std::ceil(circle.right())) + 1, int(std::ceil(circle.bottom())) + 1);
+    disc = QPixmap(size * ratio);
+    disc.setDevicePixelRatio(ratio);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFamilyBubbleDisc(p, circle, colour, emphasis);
+    p.end();
+    QPixmapCache::insert(key, disc);
+    return disc;
+}
+
 QFont familyBubbleTitleFont() {
     return familyFont(14, QFont::ExtraBold);
 }
@@ -654,6 +693,7 @@ void FamilyBubble::refresh() {
         decoration_->setEndValue(goal);
         decoration_->start();
     }
+    heights_.clear();
     placeChildren();
     updateGeometry();
     update();
@@ -685,14 +725,28 @@ void FamilyBubble::placeChildren() {
 }
 
 int FamilyBubble::heightForWidth(int width) const {
+    // Kept for the last few widths and the title's font: a grid's layout asks every bubble again
+    // and again, and each answer lays its title out.
+    const QFont titleFont = familyBubbleTitleFont();
+    if (titleFont != heightsFont_) {
+        heightsFont_ = titleFont;
+        heights_.clear();
+    }
+    for (const auto& [at, height] : heights_)
+        if (at == width)
+            return height;
     const int d = std::max(24, std::min(input_.diameter, width - 4));
-    const QFontMetrics tm(familyBubbleTitleFont());
+    const QFontMetrics tm(titleFont);
     const QRect title = tm.boundingRect(QRect(0, 0, std::max(1, width), 2 * tm.height()),
                                         Qt::AlignHCenter | Qt::TextWordWrap, input_.title);
     int h = 4 + d + 8 + std::min(title.height(), 2 * tm.height());
     if (input_.subtitle && !input_.subtitle->isEmpty())
         h += 2 + QFontMetrics(familyBubbleSubtitleFont()).height();
-    return h + 4;
+    h += 4;
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, h});
+    return h;
 }
 
 QSize FamilyBubble::sizeHint() const {
@@ -739,14 +793,16 @@ void FamilyBubble::paintEvent(QPaintEvent*) {
         p.setBrush(glow);
         p.drawEllipse(circle.center(), circle.width() * 0.62, circle.width() * 0.62);
     }
-    QRadialGradient fill(circle.center(), circle.width() / 2.0);
-    fill.setColorAt(0.0, withAlpha(input_.color, 0.42));
-    fill.setColorAt(0.65, QColor(0x1A, 0x1F, 0x36));
-    fill.setColorAt(1.0, QColor(0x12, 0x16, 0x28));
-    const double border = 1.5 + 1.5 * emphasis_;
-    p.setPen(QPen(withAlpha(input_.color, 0.45 + 0.55 * emphasis_), border));
-    p.setBrush(fill);
-    p.drawEllipse(circle.adjusted(border / 2, border / 2, -border / 2, -border / 2));
+    if (s == 1.0) {
+        // At rest the disc is the same for every bubble of its colour and size: drawn once into
+        // a picture and copied, as filling and stroking an antialiased ellipse is most of a
+        // bubble's paint.
+        const QPointF origin(std::floor(circle.x()), std::floor(circle.y()));
+        p.drawPixmap(origin, familyBubbleDisc(circle.translated(-origin), input_.color, emphasis_,
+                                              devicePixelRatioF()));
+    } else {
+        paintFamilyBubbleDisc(p, circle, input_.color, emphasis_);
+    }
     if (active && (hovered_ || hasFocus())) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(input_.color, 0.16));
@@ -801,6 +857,29 @@ FamilyBubbleGroup::FamilyBubbleGroup(std::vector<FamilyBubble*> bubbles, int min
         bubble->setParent(this);
         layout->addWidget(bubble);
     }
+}
+
+void FamilyBubbleGroup::setBubbles(std::vector<FamilyBubble*> bubbles) {
+    if (bubbles == bubbles_)
+        return;
+    const QSet<FamilyBubble*> kept(bubbles.begin(), bubbles.end());
+    for (FamilyBubble* bubble : bubbles_)
+        if (!kept.contains(bubble))
+            bubble->hide();
+    QLayout* arranged = layout();
+    for (FamilyBubble* bubble : bubbles) {
+        if (bubble->parentWidget() != this)
+            bubble->setParent(this);
+        if (arranged->indexOf(bubble) < 0)
+            arranged->addWidget(bubble);
+        if (bubble->isHidden())
+            bubble->show();
+    }
+    bubbles_ = std::move(bubbles);
+    for (size_t i = 1; i < bubbles_.size(); ++i)
+        QWidget::setTabOrder(bubbles_[i - 1], bubbles_[i]);
+    arranged->invalidate();
+    updateGeometry();
 }
 
 int FamilyBubbleGroup::heightForWidth(int width) const {

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QIcon>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -192,6 +195,9 @@ private:
     bool hovered_ = false;
     double emphasis_ = 0.0; // 0 quiet .. 1 selected or asking for attention
     QVariantAnimation* decoration_;
+    // Its heights at the last few widths, for the title font they were measured in.
+    mutable QFont heightsFont_;
+    mutable QList<QPair<int, int>> heights_;
 };
 
 // The grid of bubbles: as many columns of the minimum cell width (60 more with large text) as
@@ -205,6 +211,9 @@ public:
     int columns() const { return columns_; }
     int cellWidth() const { return cellWidth_; }
     const std::vector<FamilyBubble*>& bubbles() const { return bubbles_; }
+    // Shows `bubbles` in that order, in the focus chain as they stand; one it showed and not now
+    // is hidden and stays its child. A bubble made inside the group is not styled again.
+    void setBubbles(std::vector<FamilyBubble*> bubbles);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

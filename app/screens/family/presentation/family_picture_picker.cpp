@@ -198,42 +198,53 @@ void FamilyPicturePicker::rebuild() {
         return;
     listed_ = std::move(listed);
     listBuilt_ = true;
-    group_ = nullptr;
-    while (QLayoutItem* item = listColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     if (listed_.isEmpty()) {
-        auto* empty = new ZovuEmpty(
-            familyPictureText(QStringLiteral("Try another word"), afrikaans_),
-            familyPictureText(QStringLiteral("You can always choose a picture from All."),
-                              afrikaans_),
-            familyGlyphIcon(QStringLiteral("choice"), QColor::fromRgba(zovu::kLavender)));
-        empty->setObjectName(QStringLiteral("family-picture-empty"));
-        listColumn_->addWidget(empty);
+        if (group_)
+            group_->hide();
+        if (!empty_) {
+            auto* empty = new ZovuEmpty(
+                familyPictureText(QStringLiteral("Try another word"), afrikaans_),
+                familyPictureText(QStringLiteral("You can always choose a picture from All."),
+                                  afrikaans_),
+                familyGlyphIcon(QStringLiteral("choice"), QColor::fromRgba(zovu::kLavender)));
+            empty->setObjectName(QStringLiteral("family-picture-empty"));
+            listColumn_->addWidget(empty);
+            empty_ = empty;
+        }
         return;
     }
+    delete empty_.data();
+    // A picture listed before keeps its bubble: what it shows comes from the catalogue alone.
     const QColor peach = QColor::fromRgba(zovu::kPeach);
     std::vector<FamilyBubble*> bubbles;
     bubbles.reserve(size_t(listed_.size()));
     for (const FamilyVisual& visual : listed_) {
-        FamilyBubbleInput input;
-        input.title = visual.label;
-        input.icon = familyGlyphIcon(visual.icon, peach);
-        input.color = peach;
-        input.diameter = 88;
-        const QString id = visual.visualId;
-        input.onTap = [this, id] {
-            if (const FamilyVisual* chosen = FamilyVisualLibrary::byId(id); chosen && onChoose_)
-                onChoose_(*chosen);
-        };
-        auto* bubble = new FamilyBubble(std::move(input));
-        bubble->setObjectName(QStringLiteral("picture-") + visual.visualId);
+        FamilyBubble*& bubble = made_[visual.visualId];
+        if (!bubble) {
+            FamilyBubbleInput input;
+            input.title = visual.label;
+            input.icon = familyGlyphIcon(visual.icon, peach);
+            input.color = peach;
+            input.diameter = 88;
+            const QString id = visual.visualId;
+            input.onTap = [this, id] {
+                if (const FamilyVisual* chosen = FamilyVisualLibrary::byId(id); chosen && onChoose_)
+                    onChoose_(*chosen);
+            };
+            // Made inside the group it is shown in, so it is styled once.
+            bubble = new FamilyBubble(std::move(input), group_);
+            bubble->setObjectName(QStringLiteral("picture-") + visual.visualId);
+        }
         bubbles.push_back(bubble);
     }
-    group_ = new FamilyBubbleGroup(std::move(bubbles), 160);
-    group_->setObjectName(QStringLiteral("family-picture-bubbles"));
-    listColumn_->addWidget(group_);
+    if (!group_) {
+        group_ = new FamilyBubbleGroup(std::move(bubbles), 160);
+        group_->setObjectName(QStringLiteral("family-picture-bubbles"));
+        listColumn_->addWidget(group_);
+        return;
+    }
+    group_->setBubbles(std::move(bubbles));
+    group_->show();
 }
 
 ZovuSheet* openFamilyPicturePicker(QWidget* context, bool chore, QString text) {

@@ -3,7 +3,9 @@
 #include "app/core/async.h"
 #include "app/features/family/visuals/family_visual_library.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,6 +17,7 @@ class QVBoxLayout;
 
 namespace tessaly::family {
 
+class FamilyBubble;
 class FamilyBubbleGroup;
 class ZovuSheet;
 
@@ -41,7 +44,8 @@ public:
     const QList<FamilyVisual>& listed() const { return listed_; }
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
-    FamilyBubbleGroup* bubbles() const { return group_; }
+    // The bubbles of the current view; none while it lists nothing.
+    FamilyBubbleGroup* bubbles() const { return listed_.isEmpty() ? nullptr : group_; }
 
 private:
     void rebuild();
@@ -57,7 +61,11 @@ private:
     QLineEdit* search_;
     QList<QPushButton*> chipButtons_;
     QVBoxLayout* listColumn_;
-    FamilyBubbleGroup* group_ = nullptr; // the current view's bubbles, owned by the list
+    // The bubbles, made once per picture and kept in one group, which shows those listed; it is
+    // hidden while the list is empty and the note saying so stands instead.
+    FamilyBubbleGroup* group_ = nullptr;
+    QHash<QString, FamilyBubble*> made_;
+    QPointer<QWidget> empty_;
 };
 
 // Opens the picker in a sheet over the window of `context`; the sheet deletes itself when it

@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace tessaly::family;
@@ -217,6 +219,33 @@ TEST(TeamRewardTile, PlacesTheMainButtonFirstOrLastAndMutesItsBorder) {
     faint.muted = true;
     EXPECT_LT(TeamRewardTile(std::move(faint)).borderColour().alphaF(),
               TeamRewardTile(std::move(plain)).borderColour().alphaF());
+}
+
+// Tiles of one size share their drawn panel, yet a muted one keeps its fainter border whichever
+// of the two is painted first.
+TEST(TeamRewardTile, ATileOfTheSameSizeKeepsItsOwnBorder) {
+    tessaly::utils::AssetManifestCache::setBundleFolder(tessaly::test::sourceDir());
+    for (const bool mutedFirst : {false, true}) {
+        SCOPED_TRACE(mutedFirst ? "muted first" : "plain first");
+        QPixmapCache::clear();
+        const auto edge = [](bool muted) {
+            TeamRewardTileInput input;
+            input.title = QStringLiteral("Movie night");
+            input.muted = muted;
+            TeamRewardTile tile(std::move(input));
+            tile.resize(244, 320);
+            const QImage drawn = tile.grab().toImage();
+            // The top edge's straight part, against the middle of the panel.
+            const QColor border(drawn.pixel(122, 0));
+            const QColor panel(drawn.pixel(122, 260));
+            return std::abs(border.lightness() - panel.lightness());
+        };
+        const int first = edge(mutedFirst);
+        const int second = edge(!mutedFirst);
+        const int plain = mutedFirst ? second : first;
+        const int faint = mutedFirst ? first : second;
+        EXPECT_GT(plain, faint);
+    }
 }
 
 TEST(TeamStockSheet, ShowsTheTotalBalanceLeftAndEnablesOnlyAnAffordableStock) {

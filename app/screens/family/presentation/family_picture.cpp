@@ -5,6 +5,7 @@
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
+#include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QAccessible>
@@ -143,7 +144,16 @@ FamilyPicture::FamilyPicture(QString visualId, Json activity, bool chore, int si
 }
 
 void FamilyPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    // All it draws comes from its content and size: drawn once and copied, as a page of tiles
+    // repaints them together.
+    const QString key = QStringLiteral("family-picture:%1:%2:%3:%4")
+                            .arg(content_.colour.rgba(), 0, 16)
+                            .arg(content_.icon, content_.imageAsset)
+                            .arg(int(artwork_.isNull()));
+    paintShared(this, key, [this](QPainter& p) { paintPicture(p); });
+}
+
+void FamilyPicture::paintPicture(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace tessaly::family {
 
 // The glyph of a family visual (`FamilyVisual::icon`, or "gaming", "book" and "star"), tinted
@@ -52,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintPicture(QPainter& p) const;
+
     FamilyPictureContent content_;
     int size_;
     QImage artwork_;

@@ -4,6 +4,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
+#include "app/ui/zovu_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,24 +153,28 @@ QString KidWalletCard::caption() const {
 }
 
 void KidWalletCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(bits::withAlpha(colour_, 0.45), 1));
-    p.setBrush(bits::withAlpha(colour_, 0.10));
-    p.drawRoundedRect(box, 20, 20);
-    const QRectF glyph(16, 15, 20, 20);
-    switch (glyph_) {
-    case Glyph::star:
-        drawWalletStar(p, glyph, colour_);
-        break;
-    case Glyph::coin:
-        drawWalletCoin(p, glyph, colour_);
-        break;
-    case Glyph::lightning:
-        drawWalletLightning(p, glyph, colour_);
-        break;
-    }
+    // Its panel and glyph come from its colour and glyph alone: drawn once a size and copied.
+    const QString key =
+        QStringLiteral("kid-wallet-card:%1:%2").arg(colour_.rgba(), 0, 16).arg(int(glyph_));
+    paintShared(this, key, [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(bits::withAlpha(colour_, 0.45), 1));
+        p.setBrush(bits::withAlpha(colour_, 0.10));
+        p.drawRoundedRect(box, 20, 20);
+        const QRectF glyph(16, 15, 20, 20);
+        switch (glyph_) {
+        case Glyph::star:
+            drawWalletStar(p, glyph, colour_);
+            break;
+        case Glyph::coin:
+            drawWalletCoin(p, glyph, colour_);
+            break;
+        case Glyph::lightning:
+            drawWalletLightning(p, glyph, colour_);
+            break;
+        }
+    });
 }
 
 int KidShopWallets::columnsFor(int width) {

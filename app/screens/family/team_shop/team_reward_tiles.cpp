@@ -5,6 +5,7 @@
 #include "app/screens/family/presentation/family_picture.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/screens/family/team_shop/team_reward_art.h"
+#include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QAbstractButton>
@@ -24,11 +25,14 @@ namespace tessaly::family {
 
 namespace {
 
+// In an ink of its own rather than a style sheet of its own: a tile's texts keep their shaped
+// lines and measures, and a page of tiles styles none of them.
 QLabel* teamTileLabel(const QString& text, double size, int weight, QRgb colour, QWidget* parent) {
-    QLabel* label = bits::plainLabel(text, parent);
+    ui::TextLabel* label =
+        bits::inkedPlainLabel(text, QColor(QColor::fromRgba(colour).rgb()), parent);
     label->setFont(bits::familyFont(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name()));
+    // A page of tiles repaints whole as the column above it changes: each text is drawn once.
+    label->setKeptPicture(true);
     return label;
 }
 
@@ -63,14 +67,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
+        // The pill is the same for every badge of a size: drawn once and copied.
+        paintShared(this, QStringLiteral("team-reward-badge"), [this](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(bits::withAlpha(QColor::fromRgba(zovu::kLavender), 0.5), 1));
             p.setBrush(bits::withAlpha(QColor::fromRgba(zovu::kDeep), 0.86));
             const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
             p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        }
+        });
         QLabel::paintEvent(event);
     }
 };
@@ -131,7 +135,17 @@ void TeamRewardPicture::resizeEvent(QResizeEvent*) {
 }
 
 void TeamRewardPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    // All it draws comes from its art, corners and size: drawn once and copied, as scaling the
+    // art into its rounded corners is most of a tile's paint.
+    const QString key = QStringLiteral("team-reward-picture:%1:%2:%3:%4")
+                            .arg(art_.value_or(QStringLiteral("-")))
+                            .arg(int(image_.isNull()))
+                            .arg(radius_)
+                            .arg(int(topOnly_));
+    paintShared(this, key, [this](QPainter& p) { paintPicture(p); });
+}
+
+void TeamRewardPicture::paintPicture(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
@@ -260,12 +274,17 @@ void TeamRewardTile::resizeEvent(QResizeEvent* event) {
 }
 
 void TeamRewardTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(borderColour(), 1));
-    p.setBrush(QColor::fromRgba(zovu::kSurface));
-    p.drawRoundedRect(box, 20, 20);
+    // Every tile of a size and look has the same panel: drawn once and copied.
+    paintShared(this,
+                muted_ ? QStringLiteral("team-reward-tile:muted")
+                       : QStringLiteral("team-reward-tile"),
+                [this](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                    p.setPen(QPen(borderColour(), 1));
+                    p.setBrush(QColor::fromRgba(zovu::kSurface));
+                    p.drawRoundedRect(box, 20, 20);
+                });
 }
 
 void TeamRewardTile::mouseReleaseEvent(QMouseEvent* event) {

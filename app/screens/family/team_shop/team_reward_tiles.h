@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QPainter;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,6 +48,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void paintPicture(QPainter& p) const;
+
     std::optional<QString> art_;
     QImage image_;
     FamilyPicture* picture_ = nullptr;

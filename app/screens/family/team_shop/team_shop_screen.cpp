@@ -56,12 +56,12 @@ std::optional<qint64> shopScreenInteger(const Json& object, const char* key) {
     return v.get<qint64>();
 }
 
+// In an ink of its own rather than a style sheet of its own: the page's texts keep their shaped
+// lines and measures, and hundreds of order cards style none of them.
 QLabel* shopScreenLabel(const QString& text, double size, int weight, QRgb colour,
                         QWidget* parent = nullptr) {
-    QLabel* label = bits::plainLabel(text, parent);
+    QLabel* label = bits::inkedPlainLabel(text, QColor(QColor::fromRgba(colour).rgb()), parent);
     label->setFont(bits::familyFont(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name()));
     return label;
 }
 

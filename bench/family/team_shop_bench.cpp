@@ -115,11 +115,25 @@ Json shopBenchOneOrderChanged(Json answer) {
     return answer;
 }
 
+// Counts the frames a window paints of its own.
+class ShopBenchFrames : public QObject {
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            ++painted;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A Team shop in a 1280 × 800 window over a loopback server that answers `serving`, the first or
 // the second of its answers. The page is made with `open` and waited for with `settle`.
 struct ShopBenchPage {
     test::FakeHttpServer server;
     QWidget window;
+    ShopBenchFrames frames;
     TeamShopScreen* screen = nullptr;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
     bool parent = false;
@@ -127,6 +141,8 @@ struct ShopBenchPage {
     int orders = 0;
     QByteArray answers[2];
     int serving = 0;
+    // How long the server takes to answer.
+    int answerDelayMs = 0;
 
     ShopBenchPage(bool parentView, int itemCount, int orderCount)
         : parent(parentView), items(itemCount), orders(orderCount) {
@@ -141,9 +157,11 @@ struct ShopBenchPage {
                 test::FakeResponse r;
                 r.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
                 r.body = answers[serving];
+                r.delayMs = answerDelayMs;
                 return r;
             });
         window.resize(1280, 800);
+        window.installEventFilter(&frames);
         window.show();
     }
     ~ShopBenchPage() { close(); }
@@ -357,7 +375,9 @@ BENCHMARK(BM_ShopPageWholeFill)
 // it is now: the page's turn, its layout and the window's paint (and, with painted = 1, the
 // window painted into an image). Cards away from the view follow the state a batch a turn
 // afterwards: `later_turns` counts those turns and `later_turn_ms` is the longest of them. The
-// load itself, answered over loopback, and the page's turn at its start are outside the timing.
+// load itself, answered over loopback, and the page's turn at its start are outside the timing:
+// the answer comes 50 ms after the request, as a network's would, so the frame of the load's
+// start is painted before it (a run whose load ended before that frame fails).
 void BM_ShopOneOrderChanged(benchmark::State& state) {
     ShopBenchPage page(state.range(0) == 1, 200, 500);
     const bool painted = state.range(1) == 1;
@@ -366,13 +386,17 @@ void BM_ShopOneOrderChanged(benchmark::State& state) {
         state.SkipWithError("the shop did not show its page");
         return;
     }
+    page.answerDelayMs = 50;
     QElapsedTimer since;
     bool ended = false;
+    int framesAtStart = 0;
+    bool startPainted = false;
     QObject::connect(&page.screen->controller(), &TeamShopController::changed, page.screen, [&] {
         // The last change of a load is its end.
         if (!page.screen->controller().loading()) {
             since.start();
             ended = true;
+            startPainted = page.frames.painted > framesAtStart;
         }
     });
     int laterTurns = 0;
@@ -385,11 +409,16 @@ void BM_ShopOneOrderChanged(benchmark::State& state) {
         // The changed order's card is made again: the old one goes in the turn that shows it.
         QPointer<QWidget> old = page.screen->findChild<QWidget*>(QStringLiteral("order-order-0"));
         ended = false;
+        framesAtStart = page.frames.painted;
         page.reload();
         page.showChange(old, painted);
         const qint64 ns = since.nsecsElapsed();
         if (!ended || old || page.orderStatus("order-0") != wanted) {
             state.SkipWithError("the page did not show the changed order");
+            break;
+        }
+        if (!startPainted) {
+            state.SkipWithError("the load ended before the page painted its start");
             break;
         }
         state.SetIterationTime(double(ns) / 1e9);

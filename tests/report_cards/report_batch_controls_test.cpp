@@ -69,6 +69,19 @@ TEST(ReportStatusButton, ShowsWhatTheWorkspaceSaysAndPressesOnlyWhileEnabled) {
     EXPECT_EQ(button.borderColor(), kTeal);
     button.click();
     EXPECT_EQ(presses, 1);
+    // The face (outline and icon, left of the texts) is kept per state: a state drawn again
+    // looks as it did, another looks otherwise.
+    ReportStatusButton face(ManagedReportType::skills, false, true, false, {});
+    face.resize(200, 56);
+    const auto icon = [&face] { return face.grab(QRect(0, 0, 40, 56)).toImage(); };
+    const QImage toMake = icon();
+    face.setState(true, true, false);
+    const QImage ready = icon();
+    EXPECT_NE(ready, toMake);
+    face.setState(true, false, false);
+    EXPECT_NE(icon(), ready) << "disabled";
+    face.setState(false, true, false);
+    EXPECT_EQ(icon(), toMake);
     // The three types have their own tints.
     const QColor a =
         ReportStatusButton(ManagedReportType::evaluation, false, true, false, {}).backgroundColor();

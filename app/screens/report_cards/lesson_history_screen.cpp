@@ -715,7 +715,7 @@ async::OwnedTask LessonHistoryScreen::chooseDates() {
 LessonHistoryAction::LessonHistoryAction(QString studentSlug, std::optional<QString> studentName,
                                          bool enabled, std::function<void()> onPressed,
                                          QWidget* parent)
-    : QPushButton(parent), slug_(std::move(studentSlug)), name_(std::move(studentName)),
+    : KeptFacePushButton(parent), slug_(std::move(studentSlug)), name_(std::move(studentName)),
       onPressed_(std::move(onPressed)) {
     setObjectName(QStringLiteral("lesson-history-action"));
     outlined(this);

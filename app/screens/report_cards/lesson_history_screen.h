@@ -4,6 +4,7 @@
 #include "app/features/report_cards/lesson_history/lesson_history.h"
 #include "app/features/report_cards/lesson_history/lesson_history_services.h"
 #include "app/features/report_cards/report_card_sections.h"
+#include "app/widgets/institution_student_action_pill.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -129,8 +130,9 @@ private:
 };
 
 // "Lesson history & results": opens the learner's history, or runs its own handler when given
-// one. Shown disabled whenever its flag says so.
-class LessonHistoryAction : public QPushButton {
+// one. Shown disabled whenever its flag says so. Its face, an emoji and all, is drawn once and
+// copied: the workspace shows one on every card.
+class LessonHistoryAction : public institution::KeptFacePushButton {
     Q_OBJECT
 public:
     LessonHistoryAction(QString studentSlug, std::optional<QString> studentName, bool enabled,

@@ -2,6 +2,7 @@
 
 #include "app/screens/report_cards/report_library_copy.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>
@@ -9,9 +10,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::report_cards {
 
@@ -162,12 +165,15 @@ ReportStatusButton::ReportStatusButton(ManagedReportType type, bool ready, bool 
     row->addSpacing(kStatusIconSize);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(1);
-    label_ = new QLabel(this);
+    // Plain texts, shaped once for their measures and their paint.
+    label_ = new ui::TextLabel(QString(), this);
     ui::setTextSize(label_, 13, true);
-    state_ = new QLabel(this);
+    state_ = new ui::TextLabel(QString(), this);
     ui::setTextSize(state_, 12, false);
-    for (QLabel* l : {label_, state_})
+    for (QLabel* l : {label_, state_}) {
+        l->setTextFormat(Qt::PlainText);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     lines->addWidget(label_);
     lines->addWidget(state_);
     row->addLayout(lines, 1);
@@ -261,28 +267,49 @@ QSize ReportStatusButton::sizeHint() const {
 }
 
 void ReportStatusButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    // The face (fill, outline and icon) is the same for every button of a size and state, and a
+    // page of cards paints dozens: it is drawn once and copied.
     QColor fill = backgroundColor();
     if (underMouse() && isEnabled())
         fill.setAlphaF(0.16);
-    p.setBrush(fill);
     QColor edge = borderColor();
     if (!isEnabled())
         edge.setAlphaF(0.45);
-    p.setPen(QPen(edge, ready_ ? 1.5 : 1.0));
-    p.drawRoundedRect(frame, 10, 10);
     QColor ink = iconColor();
     if (!isEnabled())
         ink.setAlphaF(0.4);
-    const QPixmap icon = statusIconPixmap(iconKind(), ink, devicePixelRatioF());
-    const int top = (height() - kStatusIconSize) / 2;
-    p.drawPixmap(12, top, icon);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("report-status-face|%1x%2@%3|%4|%5|%6|%7|%8")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(fill.rgba64(), 0, 16)
+                            .arg(edge.rgba64(), 0, 16)
+                            .arg(ink.rgba64(), 0, 16)
+                            .arg(int(ready_))
+                            .arg(int(iconKind()));
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter q(&face);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setBrush(fill);
+        q.setPen(QPen(edge, ready_ ? 1.5 : 1.0));
+        q.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+        q.drawPixmap(12, (height() - kStatusIconSize) / 2,
+                     statusIconPixmap(iconKind(), ink, ratio));
+        q.end();
+        QPixmapCache::insert(key, face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face);
     if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(statusTeal(), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 8, 8);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2.75, 2.75, -2.75, -2.75), 8, 8);
     }
 }
 

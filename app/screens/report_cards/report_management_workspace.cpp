@@ -9,7 +9,9 @@
 #include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/pdf_printing.h"
 
 #include <QCheckBox>
@@ -51,16 +53,26 @@ QCoro::Task<bool> reviewInDialog(QPointer<QWidget> over, ReportReviewRequest req
 }
 
 QPushButton* workspaceButton(const QString& text, const char* name, QWidget* parent) {
-    // "View & Edit" shows its "&" rather than a shortcut.
-    auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
+    // "View & Edit" shows its "&" rather than a shortcut. A page of cards paints dozens of
+    // these alike: each face is drawn once and copied.
+    auto* b = new institution::KeptFacePushButton(QString(text).replace(u'&', QStringLiteral("&&")),
+                                                  parent);
     b->setObjectName(QString::fromLatin1(name));
     // The dark surface restyles the workspace's own buttons, not the status controls.
     b->setProperty("workspaceControl", true);
     return b;
 }
 
+// Plain texts: a label keeps their measures and shapes them once for every height it is asked.
+QLabel* plainLabel(QWidget* parent) {
+    auto* l = new ui::TextLabel(QString(), parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
 QLabel* workspaceLabel(const QString& text, const QString& name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = plainLabel(parent);
+    l->setText(text);
     l->setObjectName(name);
     l->setWordWrap(true);
     return l;
@@ -477,12 +489,12 @@ ReportManagementWorkspace::makeCard(const ReportStudent& learner) {
     card->badge->setFixedSize(32, 32);
     card->badge->setStyleSheet(QStringLiteral("border-radius:16px;background:palette(midlight);"));
     top->addWidget(card->badge);
-    card->name = new QLabel(frame);
+    card->name = plainLabel(frame);
     ui::setTextSize(card->name, 14);
     top->addWidget(card->name, 1);
     v->addLayout(top);
 
-    card->line = new QLabel(frame);
+    card->line = plainLabel(frame);
     card->line->setWordWrap(true);
     v->addWidget(card->line);
 

@@ -22,18 +22,20 @@ FlowLayout::FlowLayout(int spacing, int runSpacing, Qt::Alignment rowAlignment, 
 }
 
 FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    qDeleteAll(items_);
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {
     items_.append(item);
+    invalidate();
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
     if (index < 0 || index >= items_.size())
         return nullptr;
-    return items_.takeAt(index);
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
 }
 
 QSize FlowLayout::minimumSize() const {
@@ -60,6 +62,22 @@ QSize FlowLayout::sizeHint() const {
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
+}
+
+int FlowLayout::heightForWidth(int width) const {
+    for (const auto& [w, h] : heights_)
+        if (w == width)
+            return h;
+    const int height = arrange(QRect(0, 0, width, 0), false);
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+}
+
+void FlowLayout::invalidate() {
+    heights_.clear();
+    QLayout::invalidate();
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {

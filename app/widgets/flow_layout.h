@@ -23,10 +23,11 @@ public:
     QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
     int arrange(const QRect& rect, bool apply) const;
@@ -34,6 +35,9 @@ private:
     int gap_;
     int runGap_;
     Qt::Alignment rowAlignment_;
+    // The heights at the last few widths asked: the layouts above ask again and again while a
+    // page settles. Qt invalidates the layout whenever an item's size or visibility changes.
+    mutable QList<std::pair<int, int>> heights_;
 };
 
 // Places the widgets it holds by a rule of their widget's own (a breakpoint, a fixed column, a

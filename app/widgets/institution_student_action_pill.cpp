@@ -148,9 +148,11 @@ void paintShadow(QPainter& p, const QRectF& card, double radius, const QColor& c
 }
 
 // A wrapping label drawn once per text and copied; it remembers the measures of its last few
-// texts, so a kept row shown for other records and back again measures nothing anew.
+// texts, so a kept row shown for other records and back again measures nothing anew. Its texts
+// are plain, so a new one is shaped once for all the widths it is measured at.
 ui::TextLabel* wrappedLabel(const QString& text, QWidget* parent) {
     auto* label = new ui::TextLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setKeptPicture(true);
     return label;
@@ -544,15 +546,18 @@ void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
             new widgets::PlayerAvatar(services_, learnerKey, in_.avatar, name, 44, identity_);
         next.identity = new widgets::PlayerIdentity(services_, learnerKey, name, true, identity_);
     }
-    // New ones are shown before they take their places: showing a widget lays out each shown
-    // ancestor whose layout is out of date at once, and the swap below puts the row's out of date.
+    // Showing a widget lays out each shown ancestor whose layout is out of date at once: the
+    // identity line is held off while the new ones show and take their places, and laid out
+    // once when they have.
+    QLayout* idRow = identity_->layout();
+    idRow->setEnabled(false);
     if (made) {
         next.avatar->show();
         next.identity->show();
     }
-    QLayout* idRow = identity_->layout();
     delete idRow->replaceWidget(avatar_, next.avatar);
     delete idRow->replaceWidget(identityLine_, next.identity);
+    idRow->setEnabled(true);
     constexpr int kParked = -100000;
     avatar_->move(kParked, 0);
     identityLine_->move(kParked, 0);

@@ -68,6 +68,24 @@ TEST(FlowLayout, WrapsRowsAndPlacesThemByAlignment) {
     }
 }
 
+// The heights it keeps per width follow every change of its items.
+TEST(FlowLayout, KeptHeightsFollowItsItems) {
+    auto host = std::make_unique<QWidget>();
+    auto* flow = new FlowLayout(host.get(), 6);
+    Laid laid = lay(flow, std::move(host), {{40, 10}, {40, 10}, {40, 10}});
+    EXPECT_EQ(flow->heightForWidth(100), 26) << "two rows";
+    EXPECT_EQ(flow->heightForWidth(200), 10) << "one row";
+    laid.boxes[2]->hide();
+    EXPECT_EQ(flow->heightForWidth(100), 10) << "a hidden box leaves one row";
+    laid.boxes[2]->show();
+    EXPECT_EQ(flow->heightForWidth(100), 26) << "shown again";
+    auto* tall = new Box({40, 30}, laid.host.get());
+    flow->addWidget(tall);
+    EXPECT_EQ(flow->heightForWidth(200), 30) << "an added box";
+    delete flow->takeAt(flow->count() - 1);
+    EXPECT_EQ(flow->heightForWidth(200), 10) << "a taken box";
+}
+
 TEST(FlowLayout, HiddenWidgetsTakeNoRoom) {
     auto host = std::make_unique<QWidget>();
     auto* flow = new FlowLayout(10, 4, Qt::AlignHCenter, host.get());

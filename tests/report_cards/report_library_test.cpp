@@ -103,6 +103,11 @@ TEST(ReportLibraryView, FiltersSearchesAndSortsByCharacterCodes) {
         {"archived", {LibraryStatusFilter::archived, LibraryTypeFilter::all, {}, {}}, {"c"}},
         {"slug search", {LibraryStatusFilter::all, LibraryTypeFilter::all, {}, "learner-e"}, {"e"}},
         {"title search", {LibraryStatusFilter::all, LibraryTypeFilter::all, {}, "march"}, {"b"}},
+        {"name search", {LibraryStatusFilter::all, LibraryTypeFilter::all, {}, "ánt"}, {"b"}},
+        // "March" ends in "ch" and "Ántonio" starts with "á": no field holds "chá".
+        {"no match across two fields",
+         {LibraryStatusFilter::all, LibraryTypeFilter::all, {}, "chá"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

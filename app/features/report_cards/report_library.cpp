@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <algorithm>
 #include <chrono>
 
@@ -138,6 +139,8 @@ LibraryIndex::LibraryIndex(QList<ReportCardRecord> records) : records_(std::move
         k.labelLower = k.label.toLower();
         k.nameKey = libraryNameKey(r);
         k.time = reportTimeKey(r);
+        k.searched =
+            k.title + kFieldBreak + k.name + kFieldBreak + k.slug + kFieldBreak + k.labelLower;
         keys_.append(std::move(k));
     }
 }
@@ -145,6 +148,10 @@ LibraryIndex::LibraryIndex(QList<ReportCardRecord> records) : records_(std::move
 QList<ReportCardRecord> LibraryIndex::filter(const LibraryView& view) const {
     const QString typeText = typeFilterLabel(view.type);
     const QString query = view.search.trimmed().toLower();
+    const bool spansFields = query.contains(kFieldBreak);
+    // A longer query's skip table, made once for the thousands of texts it is looked for in.
+    const bool single = query.size() == 1;
+    const QStringMatcher matcher(query);
     QList<qsizetype> kept;
     kept.reserve(records_.size());
     for (qsizetype i = 0; i < records_.size(); ++i) {
@@ -153,8 +160,13 @@ QList<ReportCardRecord> LibraryIndex::filter(const LibraryView& view) const {
         const Keys& k = keys_[i];
         if (!typeText.isEmpty() && k.label != typeText)
             continue;
-        if (!query.isEmpty() && !k.title.contains(query) && !k.name.contains(query) &&
-            !k.slug.contains(query) && !k.labelLower.contains(query))
+        // One search of the fields joined: a query without the break between them cannot match
+        // across two of them.
+        if (!query.isEmpty() &&
+            (spansFields ? !k.title.contains(query) && !k.name.contains(query) &&
+                               !k.slug.contains(query) && !k.labelLower.contains(query)
+                         : (single ? !k.searched.contains(query.front())
+                                   : matcher.indexIn(k.searched) < 0)))
             continue;
         kept.append(i);
     }

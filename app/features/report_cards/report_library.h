@@ -69,7 +69,10 @@ private:
         QString labelLower;
         QString nameKey;
         qint64 time = 0;
+        // The searched fields in one text, between breaks.
+        QString searched;
     };
+    static constexpr QChar kFieldBreak = QChar(0x1F);
     QList<ReportCardRecord> records_;
     QList<Keys> keys_;
 };

@@ -7,6 +7,7 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/text_label.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/arcade_player_watch.h"
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <cmath>
 
 namespace tessaly::widgets {
@@ -46,20 +49,12 @@ int glowExtent(const PortraitLook& look, double size) {
     return look.glow ? int(std::ceil(0.2 * size)) : 0;
 }
 
-QString colourText(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF(), 0, 'f', 3);
-}
-
-// The label's text colour through a style sheet of its own, set only when it changes: working
-// one out costs, and a list makes many labels.
-void textColour(QLabel* label, const QColor& colour) {
-    const QString sheet = QStringLiteral("color: %1;").arg(colourText(colour));
-    if (label->styleSheet() != sheet)
-        label->setStyleSheet(sheet);
+// A plain text in a colour of its own: a label needs no style sheet for its colour, whose
+// polish costs more than the rest of a new line, and keeps its measures.
+ui::TextLabel* inkedLabel(QWidget* parent) {
+    auto* label = new ui::TextLabel(QString(), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 void require(const LearnerComponentServices& s) {
@@ -283,49 +278,76 @@ void PlayerPortrait::loadPicture() {
 }
 
 void PlayerPortrait::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF c = circle();
-    if (look_.glow) {
-        const double reach = 0.2 * size_;
-        QRadialGradient glow(c.center(), size_ / 2 + reach);
-        QColor inner = look_.ring;
-        inner.setAlphaF(0.55);
-        QColor outer = look_.ring;
-        outer.setAlpha(0);
-        glow.setColorAt(size_ / 2 / (size_ / 2 + reach), inner);
-        glow.setColorAt(1.0, outer);
+    // The ring, the glow and the scaled picture are drawn once for a look and size and copied
+    // afterwards: a list paints dozens of portraits, and scaling a picture smoothly into a round
+    // clip on every paint costs more than the rest of a row.
+    const qreal ratio = devicePixelRatioF();
+    const QString key =
+        QStringLiteral("player-portrait|%1x%2@%3|%4|%5|%6|%7|%8|%9|")
+            .arg(width())
+            .arg(height())
+            .arg(ratio)
+            .arg(size_)
+            .arg(look_.ring.rgba64(), 0, 16)
+            .arg(look_.ringWidth)
+            .arg(int(look_.glow) + 2 * int(look_.ownPicture))
+            .arg(picture_.isNull() ? QStringLiteral("-") : QString::number(picture_.cacheKey()))
+            .arg(font().key()) +
+        look_.letter;
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter p(&kept);
+        p.setFont(font());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF c = circle();
+        if (look_.glow) {
+            const double reach = 0.2 * size_;
+            QRadialGradient glow(c.center(), size_ / 2 + reach);
+            QColor inner = look_.ring;
+            inner.setAlphaF(0.55);
+            QColor outer = look_.ring;
+            outer.setAlpha(0);
+            glow.setColorAt(size_ / 2 / (size_ / 2 + reach), inner);
+            glow.setColorAt(1.0, outer);
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(c.center(), size_ / 2 + reach, size_ / 2 + reach);
+        }
         p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(c.center(), size_ / 2 + reach, size_ / 2 + reach);
+        p.setBrush(look_.ring);
+        p.drawEllipse(c);
+        const double inset = look_.ringWidth;
+        const QRectF inner = c.adjusted(inset, inset, -inset, -inset);
+        QPainterPath clip;
+        clip.addEllipse(inner);
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(inner, kBackdrop);
+        if (!picture_.isNull()) {
+            QSizeF size = picture_.size();
+            size.scale(inner.size(),
+                       look_.ownPicture ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+            p.drawImage(QRectF(inner.center().x() - size.width() / 2,
+                               inner.center().y() - size.height() / 2, size.width(), size.height()),
+                        picture_);
+        } else {
+            QFont font = p.font();
+            font.setBold(true);
+            font.setPixelSize(std::max(6, int(std::round(0.35 * size_))));
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(inner, Qt::AlignCenter, look_.letter);
+        }
+        p.restore();
+        p.end();
+        QPixmapCache::insert(key, kept);
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(look_.ring);
-    p.drawEllipse(c);
-    const double inset = look_.ringWidth;
-    const QRectF inner = c.adjusted(inset, inset, -inset, -inset);
-    QPainterPath clip;
-    clip.addEllipse(inner);
-    p.save();
-    p.setClipPath(clip);
-    p.fillRect(inner, kBackdrop);
-    if (!picture_.isNull()) {
-        QSizeF size = picture_.size();
-        size.scale(inner.size(),
-                   look_.ownPicture ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        p.drawImage(QRectF(inner.center().x() - size.width() / 2,
-                           inner.center().y() - size.height() / 2, size.width(), size.height()),
-                    picture_);
-    } else {
-        QFont font = p.font();
-        font.setBold(true);
-        font.setPixelSize(std::max(6, int(std::round(0.35 * size_))));
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(inner, Qt::AlignCenter, look_.letter);
-    }
-    p.restore();
+    QPainter p(this);
+    p.drawPixmap(0, 0, kept);
 }
 
 PlayerAvatar::PlayerAvatar(const LearnerComponentServices& services, QString slug,
@@ -409,23 +431,51 @@ QSize HonourBadge::sizeHint() const {
 void HonourBadge::paintEvent(QPaintEvent*) {
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
     const QColor tint = highlighted_ ? kGold : kLavender;
+    const QColor edge = palette.borderFor(tint, 0.4);
+    const QColor fill = palette.surfaceFor(tint, 0.16);
+    const QColor iconInk =
+        palette.mode == shared::DashboardViewMode::classic ? kTitleClassic : tint;
+    const QColor ink = palette.textPrimary;
+    // Drawn once for a look, size and text and copied afterwards: shaping the label and the
+    // icon's glyph on every paint is most of a row's paint, and a list repeats its badges.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("honour-badge|%1x%2@%3|%4|%5|%6|%7|%8|")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(edge.rgba64(), 0, 16)
+                            .arg(fill.rgba64(), 0, 16)
+                            .arg(iconInk.rgba64(), 0, 16)
+                            .arg(ink.rgba64(), 0, 16)
+                            .arg(font().key()) +
+                        icon_ + QLatin1Char('|') + label_;
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter p(&kept);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        QFont iconFont = font();
+        iconFont.setPixelSize(16);
+        p.setFont(iconFont);
+        p.setPen(iconInk);
+        p.drawText(QRectF(8, 0, 18, height()), Qt::AlignCenter, icon_);
+        QFont bold = font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 0.85);
+        p.setFont(bold);
+        p.setPen(ink);
+        p.drawText(QRectF(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+        p.end();
+        QPixmapCache::insert(key, kept);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(palette.borderFor(tint, 0.4), 1));
-    p.setBrush(palette.surfaceFor(tint, 0.16));
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    QFont iconFont = font();
-    iconFont.setPixelSize(16);
-    p.setFont(iconFont);
-    p.setPen(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic : tint);
-    p.drawText(QRectF(8, 0, 18, height()), Qt::AlignCenter, icon_);
-    QFont bold = font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 0.85);
-    p.setFont(bold);
-    p.setPen(palette.textPrimary);
-    p.drawText(QRectF(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    p.drawPixmap(0, 0, kept);
 }
 
 PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString slug, QString name,
@@ -437,13 +487,13 @@ PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    nameLabel_ = new QLabel(body_);
+    nameLabel_ = inkedLabel(body_);
     nameLabel_->setObjectName(QStringLiteral("player-identity-name"));
     QFont big = nameLabel_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
     nameLabel_->setFont(big);
-    title_ = new QLabel(body_);
+    title_ = inkedLabel(body_);
     title_->setObjectName(QStringLiteral("player-identity-title"));
     badges_ = new QWidget(body_);
     flow_ = new FlowLayout(badges_, 6);
@@ -531,7 +581,7 @@ void PlayerIdentity::render() {
     const QString name = trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed;
     if (nameLabel_->text() != name)
         nameLabel_->setText(name);
-    textColour(nameLabel_, palette.textPrimary);
+    nameLabel_->setInk(palette.textPrimary);
     while (QLayoutItem* item = flow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -542,8 +592,8 @@ void PlayerIdentity::render() {
     if (!show)
         return;
     title_->setText(QStringLiteral("the ") + honours_->title());
-    textColour(title_, palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
-                                                                          : kTitleColourful);
+    title_->setInk(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
+                                                                      : kTitleColourful);
     const auto rank = honours_->summary().overallRank();
     flow_->addWidget(
         new HonourBadge(rank.label(),

@@ -25,6 +25,9 @@ class StoreAssetImage;
 namespace tessaly::gamification {
 class RewardsDisplayLoader;
 }
+namespace tessaly::ui {
+class TextLabel;
+}
 
 namespace tessaly::widgets {
 
@@ -177,8 +180,8 @@ private:
     int counter_ = 0;
     arcade::ArcadePlayerWatch* watch_;
     QWidget* body_;
-    QLabel* nameLabel_;
-    QLabel* title_;
+    ui::TextLabel* nameLabel_;
+    ui::TextLabel* title_;
     QWidget* badges_;
     FlowLayout* flow_;
 };

@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/institution_student_action_pill.h"
 #include "tests/components/components_fixture.h"
 
@@ -288,9 +289,10 @@ TEST_F(CentrePill, RowsTakeTheirScopesLookWhenShownAndFollowLaterChanges) {
                                                              QStringLiteral("📊"), {});
         in.actions = {action};
         auto* pill = new InstitutionStudentActionPill(c.services(), in);
-        auto* name = pill->findChild<QLabel*>(QStringLiteral("player-identity-name"));
+        // The name draws in its own ink, which follows the look.
+        auto* name = pill->findChild<ui::TextLabel*>(QStringLiteral("player-identity-name"));
         ASSERT_TRUE(name);
-        const QString built = name->styleSheet();
+        const QColor built = name->ink();
         const QString builtAction = action->styleSheet();
 
         auto* scope = new DashboardViewScope(first, pill);
@@ -299,23 +301,23 @@ TEST_F(CentrePill, RowsTakeTheirScopesLookWhenShownAndFollowLaterChanges) {
         box->addWidget(scope);
         host.resize(900, 400);
         host.show();
-        EXPECT_EQ(name->styleSheet() == built, first == DashboardViewMode::colourful);
+        EXPECT_EQ(name->ink() == built, first == DashboardViewMode::colourful);
         EXPECT_EQ(action->styleSheet() == builtAction, first == DashboardViewMode::colourful);
-        const QString firstName = name->styleSheet();
+        const QColor firstName = name->ink();
         const QString firstAction = action->styleSheet();
 
         // Hidden and shown again in the same look: nothing changes.
         pill->hide();
         pill->show();
-        EXPECT_EQ(name->styleSheet(), firstName);
+        EXPECT_EQ(name->ink(), firstName);
 
         scope->install(then, DashboardPalette::forMode(then));
-        EXPECT_NE(name->styleSheet(), firstName) << "the name follows the new look";
+        EXPECT_NE(name->ink(), firstName) << "the name follows the new look";
         EXPECT_NE(action->styleSheet(), firstAction) << "the action follows the new look";
         pill->hide();
         scope->install(first, DashboardPalette::forMode(first));
         pill->show();
-        EXPECT_EQ(name->styleSheet(), firstName) << "a look changed while hidden is shown";
+        EXPECT_EQ(name->ink(), firstName) << "a look changed while hidden is shown";
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/services/scope_changes.h"
 #include "app/widgets/arcade_player_watch.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
+#include "app/widgets/player_portrait.h"
 #include "app/widgets/store_asset_image.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/widget_harness.h"
@@ -87,6 +89,43 @@ TEST(PlayerPortrait, PictureRingAndGlowFollowTheLook) {
     PlayerPortrait missing(c.services(), DodarAderur::defaultAppearance(),
                            QStringLiteral("/no/such/file.png"), QStringLiteral("anna"), 48, ring);
     EXPECT_FALSE(missing.showsPicture()) << "a picture that fails shows the letter";
+}
+
+// Portraits and badges copy a picture kept for their look: a change of look, picture or text
+// draws anew, and the same look again shows what it showed.
+TEST(PlayerPortrait, KeptPicturesFollowTheLookAndTheText) {
+    test::Components c;
+    const QColor ring = QColor::fromRgba(0xFFB3BDE9);
+    const auto grab = [](QWidget& w) { return w.grab().toImage(); };
+    PlayerPortrait portrait(c.services(), DodarAderur::defaultAppearance(),
+                            QStringLiteral("fox.png"), QStringLiteral("anna"), 48, ring);
+    PlayerPortrait letter(c.services(), DodarAderur::defaultAppearance(), std::nullopt,
+                          QStringLiteral("anna"), 48, ring);
+    const QImage fox = grab(portrait);
+    EXPECT_NE(fox, grab(letter)) << "the picture, not the letter";
+    portrait.setWallet(
+        legacy(R"({"purchases":{"frame_orbit":{}},"equipped":{"frame":"frame_orbit"}})"));
+    EXPECT_NE(grab(portrait), fox) << "the golden ring";
+    portrait.setWallet(DodarAderur::defaultAppearance());
+    EXPECT_EQ(grab(portrait), fox) << "back to the first look";
+
+    using shared::DashboardViewMode;
+    using shared::DashboardViewScope;
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    QList<widgets::HonourBadge*> badges;
+    for (const DashboardViewMode mode : {DashboardViewMode::classic, DashboardViewMode::colourful})
+        for (const char* label : {"Reader", "Writer"}) {
+            auto* badge = new widgets::HonourBadge(QString::fromLatin1(label), {},
+                                                   QStringLiteral("✪"), false);
+            badge->setFixedSize(120, 26);
+            box->addWidget(new DashboardViewScope(mode, badge));
+            badges << badge;
+        }
+    const QImage classicReader = grab(*badges[0]);
+    EXPECT_NE(classicReader, grab(*badges[1])) << "another label";
+    EXPECT_NE(classicReader, grab(*badges[2])) << "another look";
+    EXPECT_EQ(classicReader, grab(*badges[0])) << "the same badge again";
 }
 
 TEST(StoreArtwork, OnlyTrustedAddressesAreFetched) {

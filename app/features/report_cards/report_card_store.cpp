@@ -41,8 +41,10 @@ QList<QByteArray> unpackedRows(const PackedRows& rows) {
     };
     std::vector<Element> elements;
     bool ordered = true;
-    if (!rows.text.isEmpty()) {
-        for (const QByteArray& part : rows.text.split('\x1e')) {
+    for (const QByteArray& text : rows.texts) {
+        if (text.isEmpty())
+            continue;
+        for (const QByteArray& part : text.split('\x1e')) {
             const qsizetype blank = part.indexOf(' ');
             const qint64 position = part.left(blank).toLongLong();
             ordered = ordered && (elements.empty() || elements.back().position < position);
@@ -64,12 +66,13 @@ QCoro::Task<PackedRows> SectionStore::packedRows(QString key) {
     auto reading = value(std::move(key));
     const std::optional<Json> stored = co_await std::move(reading);
     PackedRows packed;
-    if (stored && stored->is_array()) {
+    if (stored && stored->is_array() && !stored->empty()) {
+        QByteArray& text = packed.texts.emplace_back();
         qint64 position = 0;
         for (const Json& item : *stored) {
             if (position)
-                packed.text += '\x1e';
-            packed.text += QByteArray::number(position++) + ' ' + json::dump(item);
+                text += '\x1e';
+            text += QByteArray::number(position++) + ' ' + json::dump(item);
         }
     }
     co_return packed;

@@ -19,11 +19,19 @@ namespace tessaly::report_cards {
 // What every key of the report card cache begins with.
 inline constexpr char kSectionKeyPrefix[] = "report_card_v1:";
 
-// The elements of a list as one text: each its position, a blank and its compact JSON, joined
-// by the record separator (0x1E), which compact JSON never holds; in no particular order. One
-// value is far cheaper for the database's thread to read than a row per element.
+// The elements of a list as a few texts: each element its position, a blank and its compact
+// JSON, joined by the record separator (0x1E), which compact JSON never holds; in no particular
+// order. A text per page of the list is far cheaper for the database's thread to read than a
+// row per element, and kept as read, with no copy into one text.
 struct PackedRows {
-    QByteArray text;
+    QList<QByteArray> texts;
+
+    qsizetype bytes() const {
+        qsizetype n = 0;
+        for (const QByteArray& text : texts)
+            n += text.size();
+        return n;
+    }
 };
 // The elements in their list's order, each as compact JSON text. Touches nothing else: any
 // thread may run it.

@@ -294,12 +294,9 @@ public:
                 co_await async::NextTurn{};
             auto reading =
                 database_.read([&](db::ReadTx& tx) { return packedPage(tx, key, after, first); });
-            const PackedPage page = co_await std::move(reading);
-            if (!page.text.isEmpty()) {
-                if (!packed.text.isEmpty())
-                    packed.text += '\x1e';
-                packed.text += page.text;
-            }
+            PackedPage page = co_await std::move(reading);
+            if (!page.text.isEmpty())
+                packed.texts.append(std::move(page.text));
             after = page.last;
             if (page.count < kPackedPageRows)
                 break;

@@ -83,6 +83,11 @@ public:
     // Every change of the scope revision: nothing more is shown or sent.
     void invalidate();
     void dispose();
+    // Fails while the controller is not current or the signed-in scope moved since it was bound:
+    // a screen runs it around its own waits (a file fetched, a report read).
+    QCoro::Task<void> check();
+    // The session scope revision the controller was made in.
+    int revision() const { return revision_; }
 
     // The draft key of a scope and a path.
     static QString draftKeyFor(const QString& scope, const QString& path);
@@ -91,7 +96,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> check();
     QCoro::Task<bool> stage(SchoolCommand command, std::optional<SchoolFile> file);
     QCoro::Task<void> send(SchoolCommand command);
     void failure(std::exception_ptr error);

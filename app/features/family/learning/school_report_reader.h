@@ -30,8 +30,10 @@ public:
 class SchoolReportReader {
 public:
     explicit SchoolReportReader(std::shared_ptr<SchoolReportProgram> program);
+    virtual ~SchoolReportReader() = default;
 
-    QCoro::Task<SchoolReportDraft> read(SchoolFile file);
+    // Virtual so a screen test can answer in its place.
+    virtual QCoro::Task<SchoolReportDraft> read(SchoolFile file);
 
     static constexpr int kMaxRows = 1500;
     static constexpr int kMaxPage = 12;

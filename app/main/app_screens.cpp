@@ -128,6 +128,8 @@
 // The encouragement page on both sides.
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/screens/family/learning/school_progress_copy.h"
+#include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
 #include "app/screens/family/calendar/family_calendar_screens.h"
 // The family's learning worlds: the page of one world.
@@ -278,6 +280,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerKidStuffScreens,
                                           family::registerTeamShopScreens,
                                           family::registerFamilyEngagementScreens,
+                                          family::registerSchoolProgressScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -330,6 +333,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      family::registerTeamShopCopy,
                                      family::registerFamilyHubCopy,
                                      family::registerFamilyEngagementCopy,
+                                     family::registerSchoolProgressCopy,
                                      centre_schedule::registerCentreScheduleCopy,
                                      centre_schedule::registerCentreStudentScheduleCopy,
                                      parent::registerParentHomeCopy,
@@ -918,7 +922,6 @@ const QStringList& notBuiltPushedScreens() {
         // The arcade hub shell, opened by the Kid Mode home's arcade page.
         QStringLiteral("ArcadePlatformScreen"),
         // Opened from the student dashboard's mission control.
-        QStringLiteral("SchoolProgressScreen"),
         QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),
         // The centre leaderboard of the centre dashboard's header.

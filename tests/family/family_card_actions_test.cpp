@@ -565,11 +565,17 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         {"devices", "PlayerDevicesScreen", nullptr},
         {"team-shop", "TeamShopScreen", nullptr},
         {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
-        {"school", "NotBuiltPage", "SchoolProgressScreen"},
+        {"school", "SchoolProgressScreen", nullptr},
         {"packs", "NotBuiltPage", "LearningHubScreen"},
         {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
         {"messages", "NotBuiltPage", "ZovuHub"},
     };
+    // The school records open with the read player's own name and language.
+    Json player = playerJson();
+    player["displayName"] = "Kiran Naidoo";
+    player["language"] = "af";
+    server.on(QStringLiteral("GET"), QStringLiteral("/v1/families/f1/players/p1/progress"),
+              test::FakeResponse::json(200, player));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         FamilyCardTargets::resetForTests();
@@ -597,6 +603,15 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         if (c.notBuilt)
             EXPECT_EQ(lastOptions.value(QStringLiteral("screen")).toString(),
                       QString::fromLatin1(c.notBuilt));
+        if (std::string(c.action) == "school") {
+            EXPECT_EQ(lastOptions.value(QStringLiteral("recordsPath")).toString(),
+                      QStringLiteral("/f1/players/p1/school-records-v1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("learnerName")).toString(),
+                      QStringLiteral("Kiran Naidoo"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("learnerLanguage")).toString(),
+                      QStringLiteral("af"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("parentView")), QVariant(true));
+        }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }
     // Page tools got the screen's client; the family id was encoded into the shop path.

@@ -122,9 +122,19 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         args.parent = true;
         args.ownsRepository = true;
         ui::putScreenArgument(options, kTeamShopArguments, std::move(args));
+    } else if (tool.kind == FamilyCardToolKind::schoolProgress) {
+        // The screen makes its own client; the flow's closes with the flow.
+        const QString name = tool.player && !tool.player->displayName.isEmpty()
+                                 ? tool.player->displayName
+                                 : flow_->input().childName;
+        options.insert(QStringLiteral("learnerName"), name);
+        options.insert(QStringLiteral("recordsPath"), tool.path);
+        options.insert(QStringLiteral("learnerLanguage"),
+                       tool.player ? tool.player->language : QString());
+        options.insert(QStringLiteral("parentView"), true);
     } else {
-        // The school records, the learning plan, the practice workspace and both hubs are not
-        // built yet: their page says so in place of this one; a client handed over closes here.
+        // The learning plan, the practice workspace and both hubs are not built yet: their page
+        // says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();
         options.insert(QStringLiteral("screen"), screen);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The small parts the school pages are made of. Every text is shown as plain text: titles,
+// subjects, notes and detected rows come from the server or a report.
+namespace tessaly::family::school_ui {
+
+// The style sheet of the school pages over the family look: inputs, chips, check boxes and the
+// three kinds of button.
+const QString& styleSheet();
+// Puts the family look and the sheet above on a page.
+void applyLook(QWidget* page);
+
+enum class Text { body, heading, title, muted, small, warning };
+QLabel* label(const QString& text, Text kind = Text::body, const QString& objectName = {},
+              QWidget* parent = nullptr);
+QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold = false,
+                      const QString& objectName = {});
+
+enum class Button { filled, outlined, text };
+// "&" is shown as written, never a shortcut mark.
+QPushButton* button(const QString& text, const QString& objectName, Button kind = Button::filled,
+                    QWidget* parent = nullptr);
+// A selectable chip; `colour` tints its text.
+QPushButton* chip(const QString& text, const QString& objectName, bool selected,
+                  QColor colour = QColor(0xF4, 0xF6, 0xFF), QWidget* parent = nullptr);
+QString buttonText(QString text);
+
+// A rounded card with a thin border and a faint ground; its column is `column()`.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(const QString& objectName = {}, QColor accent = QColor(0x64, 0x73, 0x8D),
+                   QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return column_; }
+    // A band of colour on the left edge (a subject card's).
+    void setEdge(QColor colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* column_;
+    QColor accent_;
+    QColor edge_;
+};
+
+// A titled section that opens in place; closed at first. Its body is made on first opening.
+class Collapsible : public QWidget {
+    Q_OBJECT
+public:
+    Collapsible(const QString& title, const QString& objectName, std::function<QWidget*()> body,
+                QWidget* parent = nullptr);
+    bool isOpen() const { return open_; }
+    void setOpen(bool open);
+    QWidget* body() const { return body_; }
+    QToolButton* header() const { return header_; }
+
+private:
+    QToolButton* header_;
+    std::function<QWidget*()> make_;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* column_;
+    bool open_ = false;
+};
+
+// A bar 12 high filled to a fraction of its width.
+class Bar : public QWidget {
+    Q_OBJECT
+public:
+    Bar(double fraction, QColor colour, QWidget* parent = nullptr);
+    double fraction() const { return fraction_; }
+    QSize sizeHint() const override { return {120, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double fraction_;
+    QColor colour_;
+};
+
+// An indeterminate progress bar.
+QWidget* busyBar(const QString& objectName);
+
+} // namespace tessaly::family::school_ui

@@ -3,6 +3,7 @@
 #include "app/app_database/app_database.h"
 #include "app/features/evaluation/store/evaluation_tables.h"
 #include "app/features/gamification/arcade/arcade_cloud_tables.h"
+#include "app/features/gamification/arcade/platform/services/arcade_document_table.h"
 #include "app/features/gamification/reward_account_tables.h"
 #include "app/features/gamification/rewards/lesson_reward_journal.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
@@ -20,6 +21,8 @@ db::TableModules applicationTableModules() {
         gamification::roundRewardTables(),
         gamification::lessonRewardTables(),
         arcade::arcadeCloudTables(),
+        // The arcade's journals, checkpoints and developmental progress.
+        arcade::arcadeDocumentTables(),
         roster::rosterTables(),
         evaluation::evaluationTables(),
         report_cards::reportCardTables(),

@@ -5,6 +5,7 @@
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/missions/zovu_events.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family/missions/zovu_refresh_run.h"
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/family/session_scope_rules.h"
 #include "app/services/scope_changes.h"
@@ -13,15 +14,6 @@
 #include <QUuid>
 
 namespace tessaly::family {
-
-// One home read that later calls for the same player and generation join.
-struct ZovuController::RefreshRun {
-    QString player;
-    int generation = 0;
-    bool verify = false;
-    std::exception_ptr error;
-    async::Gate done;
-};
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family/missions/zovu_refresh_run.h"
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/services/scope_changes.h"
 

@@ -98,8 +98,9 @@ TEST(ArcadeCloudOutbox, AProfileEditAndItsOperationCommitTogether) {
         f.cloudDb().bindArcadeCloud(QStringLiteral("parent:u1"), QStringLiteral("r9"), slug));
     f.tmp.exec(QStringLiteral("DELETE FROM arcade_cloud_outbox"));
     QStringList local;
+    QObject listener; // the connection goes with the test
     QObject::connect(&gamification::ProgressChanges::instance(),
-                     &gamification::ProgressChanges::localChanged,
+                     &gamification::ProgressChanges::localChanged, &listener,
                      [&local](const QString& s) { local << s; });
 
     const QVariantMap edit{{QStringLiteral("screen_name"), QStringLiteral("Nova Star")},
@@ -278,7 +279,9 @@ TEST(ArcadePlayerSync, AnUnknownPlayerBacksOffInTheBackgroundOnly) {
 TEST(ArcadePlayerSync, OperationsGoInBatchesOfThirtyAndAFirstLargePayloadAlone) {
     ArcadeCloudFixture f;
     const QString slug = QStringLiteral("nandi");
-    EXPECT_EQ(f.sync(slug), QString::fromStdString(*f.server().playerIdOf("nandi")));
+    const std::optional<QString> remote = f.sync(slug);
+    ASSERT_TRUE(f.server().playerIdOf("nandi"));
+    EXPECT_EQ(remote, QString::fromStdString(*f.server().playerIdOf("nandi")));
     f.queue(slug, 31);
     f.sync(slug);
     f.queue(slug, 1, 400000);

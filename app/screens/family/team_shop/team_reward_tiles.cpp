@@ -373,9 +373,13 @@ int TeamRewardGrid::place(int width, bool apply) const {
     return total;
 }
 
-int TeamRewardGrid::heightForWidth(int width) const {
+int TeamRewardGrid::heightKey(int width) const {
     // Kept per width and text scale: the scale is the platform's until one is set.
-    const int key = width * 64 + int(std::lround(textScale() * 8));
+    return width * 64 + int(std::lround(textScale() * 8));
+}
+
+int TeamRewardGrid::heightForWidth(int width) const {
+    const int key = heightKey(width);
     for (const auto& [at, height] : heights_)
         if (at == key)
             return height;
@@ -387,11 +391,13 @@ int TeamRewardGrid::heightForWidth(int width) const {
 }
 
 bool TeamRewardGrid::event(QEvent* event) {
-    // A tile's measures changed: the grid asks again and takes its new place.
+    // A tile's measures changed: the grid asks again and takes its new place, the height of
+    // which the layout asks for next.
     if (event->type() == QEvent::LayoutRequest) {
         heights_.clear();
         updateGeometry();
-        place(width(), true);
+        const int height = place(width(), true);
+        heights_.append({heightKey(width()), height});
     }
     return QWidget::event(event);
 }
@@ -437,7 +443,8 @@ void TeamRewardStack::changed() {
     heights_.clear();
     minimumWidth_.reset();
     updateGeometry();
-    place(width(), true);
+    // The height it takes now is the one the layout asks for next, at the width it has.
+    heights_.append({width(), place(width(), true)});
 }
 
 int TeamRewardStack::place(int width, bool apply) const {

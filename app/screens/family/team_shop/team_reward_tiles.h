@@ -141,6 +141,7 @@ protected:
 
 private:
     double textScale() const;
+    int heightKey(int width) const;
     int place(int width, bool apply) const;
 
     std::vector<QWidget*> tiles_;

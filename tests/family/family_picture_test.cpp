@@ -339,6 +339,34 @@ TEST(FamilyPicturePicker, KeptBubblesTakeFocusInTheOrderListed) {
     EXPECT_EQ(shown[0]->nextInFocusChain(), shown[1]);
 }
 
+// In its sheet, a search that lists fewer pictures leaves the picker as tall as it now needs in
+// the turn that shows it: the chips keep their row and the pictures start under them.
+TEST(FamilyPicturePicker, TheSheetFitsThePickerToAShorterList) {
+    tessaly::test::WidgetHarness h(new QWidget, QSize(1280, 800));
+    ZovuSheet* sheet = openFamilyPicturePicker(h.widget(), false, QStringLiteral("Pizza night"));
+    auto* picker = sheet->findChild<FamilyPicturePicker*>();
+    ASSERT_NE(picker, nullptr);
+    tessaly::test::pump();
+    auto* chips = h.find<QPushButton>("family-picture-chip-All")->parentWidget();
+    const int chipRow = chips->height();
+    // A turn of the event loop, with its layout, for each change as it is typed.
+    const auto turn = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    for (const QString& query : {QString(), QStringLiteral("e"), QString(), QStringLiteral("e")}) {
+        SCOPED_TRACE(query.toStdString());
+        if (query.isEmpty())
+            picker->setFilter(FamilyPicturePicker::kAll);
+        picker->setQuery(query);
+        turn();
+        EXPECT_EQ(chips->height(), chipRow);
+        EXPECT_EQ(picker->height(), picker->heightForWidth(picker->width()));
+    }
+    EXPECT_LT(bubbleNames(*picker).size(), 60);
+    sheet->finish(std::nullopt);
+}
+
 TEST(FamilyPicturePicker, TheSheetAnswersWithTheTappedPictureOrNone) {
     tessaly::test::WidgetHarness h(new QWidget, QSize(1280, 720));
     // A tap on a picture.

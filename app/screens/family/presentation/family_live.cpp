@@ -880,6 +880,13 @@ void FamilyBubbleGroup::setBubbles(std::vector<FamilyBubble*> bubbles) {
         QWidget::setTabOrder(bubbles_[i - 1], bubbles_[i]);
     arranged->invalidate();
     updateGeometry();
+    // Laid out up the page now, as a group shown anew would be: a change of height would otherwise
+    // climb one layout a turn, and the frames between would show the page at the old height.
+    if (isVisible()) {
+        arranged->activate();
+        for (QWidget* w = parentWidget(); w && w->layout() && !w->isWindow(); w = w->parentWidget())
+            w->layout()->activate();
+    }
 }
 
 int FamilyBubbleGroup::heightForWidth(int width) const {

@@ -2,44 +2,126 @@
 
 #include "app/core/platform/ui_platform.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace tessaly::family {
 
 ZovuLook::ZovuLook() {
-    const QColor ink(0xF4, 0xF6, 0xFF);
-    const QColor muted(0xAE, 0xB6, 0xD4);
-    palette.setColor(QPalette::Window, QColor(0x10, 0x14, 0x25));
-    palette.setColor(QPalette::WindowText, ink);
-    palette.setColor(QPalette::Base, QColor(0x1A, 0x1F, 0x36));
+    const QColor text = QColor::fromRgba(zovu::kText);
+    const QColor muted = QColor::fromRgba(zovu::kMuted);
+    const QColor deep = QColor::fromRgba(zovu::kDeep);
+    const QColor surface = QColor::fromRgba(zovu::kSurface);
+    const QColor lavender = QColor::fromRgba(zovu::kLavender);
+    palette.setColor(QPalette::Window, deep);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, surface);
     palette.setColor(QPalette::AlternateBase, QColor(0x20, 0x24, 0x3E));
-    palette.setColor(QPalette::Text, ink);
+    palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::PlaceholderText, muted);
-    palette.setColor(QPalette::Button, QColor(0x20, 0x24, 0x3E));
-    palette.setColor(QPalette::ButtonText, ink);
-    palette.setColor(QPalette::Highlight, QColor(0x2D, 0xD4, 0xBF));
-    palette.setColor(QPalette::HighlightedText, QColor(0x10, 0x14, 0x25));
-    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x24, 0x3E));
-    palette.setColor(QPalette::ToolTipText, ink);
+    palette.setColor(QPalette::Button, surface);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::black);
+    palette.setColor(QPalette::Highlight, lavender);
+    palette.setColor(QPalette::HighlightedText, deep);
+    palette.setColor(QPalette::Link, lavender);
+    palette.setColor(QPalette::LinkVisited, lavender);
+    palette.setColor(QPalette::ToolTipBase, text);
+    palette.setColor(QPalette::ToolTipText, deep);
+    palette.setColor(QPalette::Mid, QColor::fromRgba(zovu::kOutline));
+    palette.setColor(QPalette::Dark, QColor::fromRgba(zovu::kCardBorder));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
-    styleSheet = QStringLiteral(R"(
-QLabel { color: #F4F6FF; }
-QLabel[tessalyRole="subtitle"], QLabel[tessalyRole="muted"] { color: #AEB6D4; }
-QWidget[tessalyRole="brand"] { color: #2DD4BF; }
-QToolButton { color: #F4F6FF; background: rgba(255, 255, 255, 0.06);
-  border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 14px; padding: 6px 10px; }
+    palette.setColor(QPalette::Disabled, QPalette::Text, muted);
+
+    // Only a font that is there is named: a missing family would leave each widget to look for
+    // a substitute.
+    const QString family =
+        fontFamily() == QApplication::font().family()
+            ? QString()
+            : QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily());
+    styleSheet = family + QStringLiteral(R"(
+QLabel { color: #F5F6FF; }
+QLabel[tessalyRole="subtitle"], QLabel[tessalyRole="muted"] { color: #BCC6D9; }
+QWidget[tessalyRole="brand"] { color: #B6A0FF; }
+QFrame[tessalyRole="card"] { background: #20283D; border: 1px solid #3C4860; border-radius: 22px; }
+QPushButton { background: #B6A0FF; color: #101425; border: none; border-radius: 18px;
+  min-height: 48px; min-width: 12px; padding: 0 18px; font-weight: 700; }
+QPushButton:hover { background: #C4B2FF; }
+QPushButton:pressed { background: #A48CF5; }
+QPushButton:disabled { background: rgba(245, 246, 255, 0.12); color: rgba(245, 246, 255, 0.38); }
+QPushButton[flat="true"] { background: transparent; color: #B6A0FF; }
+QPushButton[flat="true"]:hover { background: rgba(182, 160, 255, 0.10); }
+QPushButton[flat="true"]:disabled { color: rgba(245, 246, 255, 0.38); }
+QPushButton[zovuButton="outlined"] { background: transparent; color: #F5F6FF;
+  border: 1px solid #64738D; }
+QToolButton { color: #F5F6FF; background: transparent; border: 1px solid transparent;
+  border-radius: 18px; padding: 6px 10px; min-height: 34px; min-width: 26px; }
+QToolButton:hover { background: rgba(245, 246, 255, 0.08); }
+QToolButton:pressed { background: rgba(245, 246, 255, 0.14); }
+QToolButton#tessaly-language-picker { border: 1px solid #64738D; }
 QToolButton#tessaly-language-picker { padding-right: 22px; }
 QToolButton#tessaly-language-picker::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 6px; }
-QPushButton { background: #2DD4BF; color: #101425; }
-QPushButton[flat="true"] { background: transparent; color: #2DD4BF; }
+QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox { background: #20283D;
+  color: #F5F6FF; border: 1px solid #64738D; border-radius: 18px; padding: 17px 15px;
+  selection-background-color: rgba(182, 160, 255, 0.35); selection-color: #F5F6FF; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+  border: 2px solid #B6A0FF; padding: 16px 14px; }
+QMenu { background: #20283D; color: #F5F6FF; border: 1px solid #3C4860; border-radius: 18px;
+  padding: 8px 0; }
+QMenu::item { padding: 12px 20px; min-height: 24px; }
+QMenu::item:selected { background: rgba(182, 160, 255, 0.22); }
+QToolTip { background: #F5F6FF; color: #101425; border: none; border-radius: 8px;
+  padding: 6px 8px; font-size: 14px; }
+QFrame[frameShape="4"], QFrame[frameShape="5"] { border: none; background: rgba(76, 113, 144, 0.2);
+  min-height: 1px; max-height: 1px; }
 QFrame#tessaly-shell-header { background: rgba(16, 20, 37, 0.92);
   border-bottom: 1px solid rgba(255, 255, 255, 0.08); }
 )");
+}
+
+QString ZovuLook::fontFamily() {
+    static const QString family = QFontDatabase::families().contains(QStringLiteral("Sen"))
+                                      ? QStringLiteral("Sen")
+                                      : QApplication::font().family();
+    return family;
+}
+
+ZovuTextStyle ZovuLook::text(ZovuText role) {
+    switch (role) {
+    case ZovuText::HeadlineLarge:
+        return {32, QFont::ExtraBold, zovu::kText, 1.1};
+    case ZovuText::HeadlineMedium:
+        return {25, QFont::ExtraBold, zovu::kText, 0};
+    case ZovuText::TitleLarge:
+        return {19, QFont::ExtraBold, zovu::kText, 0};
+    case ZovuText::TitleMedium:
+        return {15, QFont::Bold, zovu::kText, 0};
+    case ZovuText::BodyLarge:
+        return {16, QFont::Normal, zovu::kText, 1.5};
+    case ZovuText::BodyMedium:
+        return {15, QFont::Normal, zovu::kMuted, 1.45};
+    case ZovuText::BodySmall:
+        return {13, QFont::Normal, zovu::kMuted, 1.4};
+    case ZovuText::LabelLarge:
+        return {15, QFont::Bold, std::nullopt, 0};
+    }
+    return {};
+}
+
+QFont ZovuLook::font(ZovuText role) {
+    const ZovuTextStyle style = text(role);
+    QFont font = QApplication::font();
+    font.setFamily(fontFamily());
+    font.setPixelSize(std::max(1, qRound(style.size * platform::textScaleFactor())));
+    font.setWeight(QFont::Weight(style.weight));
+    return font;
 }
 
 const ZovuLook& ZovuLook::theme() {

@@ -1,13 +1,51 @@
 #pragma once
 
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
 namespace tessaly::family {
+
+// The family look's palette.
+namespace zovu {
+inline constexpr QRgb kLavender = 0xFFB6A0FF; // primary: buttons, focus, parent accents
+inline constexpr QRgb kLime = 0xFFD4F787;     // child accents, a selected orb's ring
+inline constexpr QRgb kSky = 0xFF9BDCFF;      // notices and information
+inline constexpr QRgb kMint = 0xFF7DE2BD;     // the arcade's Razur world
+inline constexpr QRgb kPeach = 0xFFFFBD9A;    // rewards and encouragement
+inline constexpr QRgb kText = 0xFFF5F6FF;
+inline constexpr QRgb kMuted = 0xFFBCC6D9;
+inline constexpr QRgb kSurface = 0xFF20283D;
+inline constexpr QRgb kDeep = 0xFF101425;
+inline constexpr QRgb kOutline = 0xFF64738D;
+inline constexpr QRgb kCardBorder = 0xFF3C4860;
+inline constexpr QRgb kError = 0xFFFFAAAA;
+inline constexpr QRgb kDivider = 0x334C7190;
+} // namespace zovu
+
+// The roles of the look's type scale.
+enum class ZovuText {
+    HeadlineLarge,
+    HeadlineMedium,
+    TitleLarge,
+    TitleMedium,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    LabelLarge,
+};
+
+struct ZovuTextStyle {
+    int size = 15; // logical pixels before the text scale
+    int weight = QFont::Normal;
+    std::optional<QRgb> colour; // none: inherited
+    double lineHeight = 0;      // a multiple of the size; 0: the font's own
+};
 
 // The family area's dark visual theme, created once on first use.
 class ZovuLook {
@@ -18,6 +56,12 @@ public:
     // Every animation of the family pages takes this long: the asked milliseconds, or none when
     // the system asks for less motion.
     static int motion(const QWidget* context = nullptr, int milliseconds = 180);
+
+    // "Sen" when the font is installed, else the application's font.
+    static QString fontFamily();
+    static ZovuTextStyle text(ZovuText role);
+    // The role's font in the look's family at the user's text size.
+    static QFont font(ZovuText role);
 
     QPalette palette;
     QString styleSheet;

@@ -10,9 +10,13 @@
 #include "tests/support/widget_harness.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -49,6 +53,8 @@ TEST_F(ZovuKitTest, PageRules) {
     EXPECT_TRUE(family::zovuCompact(640));
     EXPECT_FALSE(family::zovuCompact(700));
     EXPECT_TRUE(family::zovuCompact(1000, 400)); // an open keyboard leaves 600
+    EXPECT_TRUE(family::zovuCompact(1000, 351)); // 649 left
+    EXPECT_FALSE(family::zovuCompact(1000, 350));
 
     struct Bar {
         bool compact;
@@ -414,4 +420,172 @@ TEST_F(ZovuKitTest, BackdropPaintsTheGradientOfItsCurrentSize) {
     family::ZovuBackdrop second;
     second.resize(300, 200);
     EXPECT_TRUE(same(second.grab().toImage(), expected(QSize(300, 200))));
+}
+
+// The bar grows with large text only while the page is not compact.
+TEST_F(ZovuKitTest, ShellAppBarFollowsTheTextScaleUnlessCompact) {
+    struct Case {
+        QSize window;
+        double scale;
+        int bar;
+    };
+    for (const Case c : {Case{QSize(1280, 800), 1.5, 108}, Case{QSize(1280, 800), 2.5, 156},
+                         Case{QSize(1280, 800), 1.3, 56}, Case{QSize(1280, 640), 2.0, 56}}) {
+        SCOPED_TRACE(testing::Message() << c.window.height() << " at " << c.scale);
+        platform::overrideUiSettings(c.scale, false);
+        ZovuShellOptions o;
+        o.title = QStringLiteral("Missions");
+        auto* shell = new ZovuShell(o);
+        test::WidgetHarness h(shell, c.window);
+        EXPECT_EQ(shell->appBarHeight(), c.bar);
+        EXPECT_EQ(h.find<QFrame>(QStringLiteral("zovu-shell-app-bar"))->height(), c.bar);
+    }
+}
+
+// Every control of the look is at least 48 by 48, whatever its text.
+TEST_F(ZovuKitTest, TheLooksControlsAreAtLeastATouchTargetAndItsFontFallsBack) {
+    auto* page = new QWidget;
+    family::ZovuLook::applyTo(page);
+    auto* column = new QVBoxLayout(page);
+    auto* filled = new QPushButton(QStringLiteral("OK"));
+    auto* text = new QPushButton(QStringLiteral("x"));
+    text->setFlat(true);
+    auto* icon = new QToolButton;
+    auto* field = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, text, icon, field})
+        column->addWidget(w, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    test::WidgetHarness h(page, QSize(400, 400));
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, text, icon}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_GE(w->width(), 48);
+        EXPECT_GE(w->height(), 48);
+    }
+    EXPECT_GE(field->height(), 48);
+    // This machine has no "Sen": the application's font stands in.
+    EXPECT_EQ(family::ZovuLook::fontFamily(), QApplication::font().family());
+    EXPECT_EQ(family::ZovuLook::font(family::ZovuText::HeadlineLarge).pixelSize(), 32);
+}
+
+TEST_F(ZovuKitTest, AnOrbWithoutAnActionIsDisabledAndTakesNoPress) {
+    platform::overrideUiSettings(1.0, true);
+    family::ZovuOrbOptions o;
+    o.label = QStringLiteral("<b>Kiran</b>");
+    o.selected = true;
+    auto* orb = new family::ZovuOrb(o);
+    test::WidgetHarness h(orb, orb->size());
+    EXPECT_FALSE(orb->isEnabled());
+    EXPECT_EQ(orb->accessibleName(), o.label);
+    // The name reads as written in the tooltip too, never as markup.
+    QTextDocument tip;
+    tip.setHtml(orb->toolTip());
+    EXPECT_EQ(tip.toPlainText(), o.label);
+    EXPECT_TRUE(orb->isChecked());
+    QTest::mousePress(orb, Qt::LeftButton, {}, orb->rect().center());
+    EXPECT_EQ(orb->scale(), 1.0);
+    QTest::mouseRelease(orb, Qt::LeftButton, {}, orb->rect().center());
+    EXPECT_TRUE(orb->selected());
+}
+
+// A press shrinks the orb and a change of selection moves its look: animated, or at once when
+// the system asks for less motion. A tap runs the action and leaves the selection to the caller.
+TEST_F(ZovuKitTest, AnOrbAnimatesItsPressAndLookUnlessMotionIsReduced) {
+    for (const bool reduced : {true, false}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "animated");
+        platform::overrideUiSettings(1.0, reduced);
+        int taps = 0;
+        family::ZovuOrbOptions o;
+        o.label = QStringLiteral("Ava");
+        o.size = 40; // below a touch target: the orb still takes 48
+        o.onTap = [&] { ++taps; };
+        auto* orb = new family::ZovuOrb(o);
+        test::WidgetHarness h(orb, orb->size());
+        EXPECT_TRUE(orb->isEnabled());
+        EXPECT_GE(orb->width(), 48);
+        const QPoint centre = orb->rect().center();
+
+        QTest::mousePress(orb, Qt::LeftButton, {}, centre);
+        EXPECT_EQ(orb->scale(), reduced ? family::ZovuOrb::kPressedScale : 1.0);
+        if (!reduced)
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return orb->scale() == family::ZovuOrb::kPressedScale; }, 1000));
+        QTest::mouseRelease(orb, Qt::LeftButton, {}, centre);
+        EXPECT_EQ(taps, 1);
+        EXPECT_FALSE(orb->selected());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return orb->scale() == 1.0; }, 1000));
+
+        orb->setSelected(true);
+        EXPECT_TRUE(orb->isChecked());
+        EXPECT_EQ(orb->selection(), reduced ? 1.0 : 0.0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return orb->selection() == 1.0; }, 1000));
+        // A press outside the circle is no tap.
+        QTest::mouseClick(orb, Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_EQ(taps, 1);
+    }
+}
+
+TEST_F(ZovuKitTest, WorldLabelsNameTheirWorldUntranslated) {
+    for (const char* language : {"en", "af"}) {
+        SCOPED_TRACE(language);
+        auto* page = new QWidget;
+        page->setProperty(ui::kOpeningLanguageProperty, QString::fromLatin1(language));
+        auto* arcade = new family::ZovuWorldLabel(true, page);
+        auto* family = new family::ZovuWorldLabel(false, page);
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(arcade);
+        column->addWidget(family);
+        test::WidgetHarness h(page, QSize(400, 200));
+        EXPECT_EQ(arcade->text(), QStringLiteral("Lumarok · Razur"));
+        EXPECT_EQ(family->text(), QStringLiteral("Family Solar System · Raviz"));
+    }
+}
+
+TEST_F(ZovuKitTest, BudgetBannerTexts) {
+    struct Case {
+        const char* what;
+        const char* language;
+        std::optional<qint64> budget;
+        std::optional<qint64> earned;
+        const char* name;
+        bool lastConfirmed;
+        const char* amount;
+        const char* earnedLine;
+        const char* connection;
+    };
+    const Case cases[] = {
+        {"no budget", "en", std::nullopt, 12, "Ava", false, "— Raviz to reward with",
+         "Ava has earned 12 Raviz to spend", "Connect to check"},
+        {"no earned amount alone shows no line", "en", 40, std::nullopt, "Ava", false,
+         "40 Raviz to reward with", "Ava has earned — Raviz to spend", ""},
+        {"last confirmed", "en", 40, 3, "Ava", true, "40 Raviz to reward with",
+         "Ava has earned 3 Raviz to spend", "Last confirmed · connect to refresh"},
+        {"no budget wins over last confirmed", "en", std::nullopt, 3, "Ava", true,
+         "— Raviz to reward with", "Ava has earned 3 Raviz to spend", "Connect to check"},
+        {"Afrikaans, the name as it stands", "af", 7, 2, "Kiran {amount}", false,
+         "7 Raviz vir belonings", "Kiran {amount} het 2 Raviz om te bestee", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int taps = 0;
+        auto* page = new QWidget;
+        page->setProperty(ui::kOpeningLanguageProperty, QString::fromLatin1(c.language));
+        auto* banner = new family::ParentZovuBudgetBanner(
+            {c.budget, c.earned, QString::fromUtf8(c.name), c.lastConfirmed, [&] { ++taps; }},
+            page);
+        (new QVBoxLayout(page))->addWidget(banner);
+        test::WidgetHarness h(page, QSize(520, 400));
+        EXPECT_EQ(banner->objectName(), QStringLiteral("team-parent-budget"));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-budget-amount")),
+                  QString::fromUtf8(c.amount));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-budget-earned")),
+                  QString::fromUtf8(c.earnedLine));
+        EXPECT_EQ(zovuLabel(page, QStringLiteral("zovu-budget-connection")),
+                  QString::fromUtf8(c.connection));
+        // One tap target: a tap on any of its texts runs the action once.
+        auto* text = h.find<QLabel>(QStringLiteral("zovu-budget-funds"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(page->childAt(text->mapTo(page, text->rect().center())), banner);
+        QTest::mouseClick(banner, Qt::LeftButton, {}, text->mapTo(banner, text->rect().center()));
+        EXPECT_EQ(taps, 1);
+    }
 }

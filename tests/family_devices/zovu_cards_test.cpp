@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace tessaly::family {
 namespace {
@@ -158,6 +160,149 @@ TEST(ZovuExpandableCard, OpeningAnimatesToTheDetailsFullHeight) {
     EXPECT_EQ(last, 90 + 16); // the details and the region's bottom margin
     EXPECT_TRUE(first->details()->isVisible());
     platform::overrideUiSettings(std::nullopt, std::nullopt);
+}
+
+// A tall card open at the top of a long list in a real scroll area, scrolled so that the card
+// below it stands near the top of the view; optionally a card of the same group outside any
+// scroll area, above it. Built with animations off; each test then picks its own motion.
+struct LongList {
+    ZovuCardGroup group;
+    QWidget* root = new QWidget;
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = new QScrollArea;
+    ZovuExpandableCard* outside = nullptr;
+    ZovuExpandableCard* tall = nullptr;
+    QPointer<ZovuExpandableCard> below;
+    std::unique_ptr<test::WidgetHarness> harness;
+
+    explicit LongList(int scrolledTo, bool withOutside = false) {
+        platform::overrideUiSettings(std::nullopt, true);
+        auto* rootColumn = new QVBoxLayout(root);
+        if (withOutside) {
+            outside = card(&group, QStringLiteral("outside"), 40);
+            rootColumn->addWidget(outside);
+        }
+        auto* list = new QWidget;
+        column = new QVBoxLayout(list);
+        column->setSpacing(8);
+        tall = card(&group, QStringLiteral("tall"), 300);
+        below = card(&group, QStringLiteral("below"), 40);
+        column->addWidget(tall);
+        column->addWidget(below);
+        for (int i = 0; i < 20; ++i)
+            column->addWidget(card(&group, QStringLiteral("filler%1").arg(i), 40));
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(list);
+        rootColumn->addWidget(scroll, 1);
+        harness = std::make_unique<test::WidgetHarness>(root, QSize(600, 560));
+        tall->header()->click();
+        QTest::qWait(40);
+        bar()->setValue(scrolledTo);
+        QTest::qWait(20);
+    }
+    ~LongList() { platform::overrideUiSettings(std::nullopt, std::nullopt); }
+
+    QScrollBar* bar() const { return scroll->verticalScrollBar(); }
+    static int top(const QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).y(); }
+};
+
+// Each step of the fix puts the tapped card back where it stood when tapped, as the card above
+// it shrinks frame by frame.
+TEST(ZovuCardGroup, TheTappedCardStaysInPlaceThroughTheAnimation) {
+    std::vector<int> offsets;
+    LongList l(350);
+    platform::overrideUiSettings(std::nullopt, false);
+    const int before = LongList::top(l.below);
+    QObject::connect(l.bar(), &QScrollBar::valueChanged, l.root,
+                     [&] { offsets.push_back(LongList::top(l.below) - before); });
+    l.below->header()->click();
+    QTest::qWait(400);
+    EXPECT_FALSE(l.tall->isOpen());
+    EXPECT_GE(offsets.size(), 2u); // it followed the shrinking over several frames
+    for (const int offset : offsets)
+        EXPECT_EQ(offset, 0);
+    EXPECT_EQ(LongList::top(l.below), before);
+    EXPECT_LT(l.bar()->value(), 350 - 250);
+}
+
+// Scrolled less far than the upper card shrinks: the list stops at its start and the card
+// moves up by the rest.
+TEST(ZovuCardGroup, TheFixStopsAtTheStartOfTheList) {
+    LongList l(100);
+    const int before = LongList::top(l.below);
+    const int tallBefore = l.tall->height();
+    l.below->header()->click();
+    QTest::qWait(100);
+    const int removed = tallBefore - l.tall->height();
+    ASSERT_GT(removed, 100);
+    EXPECT_EQ(l.bar()->value(), 0);
+    EXPECT_EQ(LongList::top(l.below), before - (removed - 100));
+}
+
+// What ends a pending fix before its first frame: a person scrolling (dragging the bar, or a
+// wheel or key step), a collapse, disposing of the group, or the card going away.
+TEST(ZovuCardGroup, APendingFixStopsForAPersonsScrollACollapseOrTheEndOfItsPage) {
+    enum class Stop { Drag, Step, Collapse, Dispose, Delete };
+    for (const Stop stop : {Stop::Drag, Stop::Step, Stop::Collapse, Stop::Dispose, Stop::Delete}) {
+        SCOPED_TRACE(int(stop));
+        LongList l(350);
+        l.below->header()->click();
+        switch (stop) {
+        case Stop::Drag:
+            l.bar()->setSliderDown(true);
+            break;
+        case Stop::Step:
+            l.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Stop::Collapse:
+            l.group.collapse();
+            break;
+        case Stop::Dispose:
+            l.group.dispose();
+            break;
+        case Stop::Delete:
+            delete l.below;
+            break;
+        }
+        const int value = l.bar()->value();
+        QTest::qWait(100);
+        EXPECT_EQ(l.bar()->value(), value);
+        EXPECT_GE(value, 350);
+    }
+}
+
+// Only the newest toggle acts: the first one's fix stops at its first frame. The second card
+// lies outside any scroll area and toggles without a fix of its own.
+TEST(ZovuCardGroup, OfTwoQuickTogglesOnlyTheSecondActs) {
+    LongList l(350, true);
+    const int before = LongList::top(l.below);
+    l.below->header()->click();
+    l.outside->header()->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(l.outside->isOpen());
+    EXPECT_FALSE(l.below->isOpen());
+    EXPECT_FALSE(l.tall->isOpen());
+    EXPECT_EQ(l.bar()->value(), 350);
+    EXPECT_LT(LongList::top(l.below), before);
+}
+
+// With animations off the fix runs once, after the first frame: a later change above the card
+// is not followed. With them on it is followed until the tracking time is over.
+TEST(ZovuCardGroup, WithoutAnimationsTheFixRunsOnce) {
+    for (const bool reduced : {true, false}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "animated");
+        LongList l(350);
+        platform::overrideUiSettings(std::nullopt, reduced);
+        const int before = LongList::top(l.below);
+        l.below->header()->click();
+        QTest::qWait(40);
+        auto* spacer = new QWidget;
+        spacer->setFixedHeight(100);
+        l.column->insertWidget(0, spacer);
+        QTest::qWait(400);
+        const int pushed = spacer->height() + l.column->spacing();
+        EXPECT_EQ(LongList::top(l.below), reduced ? before + pushed : before);
+    }
 }
 
 TEST(ParentSurface, PutsThePageOnTheFamilyBackdropInTheFamilyLook) {

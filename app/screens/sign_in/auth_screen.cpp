@@ -652,7 +652,16 @@ QVBoxLayout* AuthScreen::buildCard() {
         "color: #334155; }"
         // The two links take a line's height, not a button's: the card keeps its messages
         // within a 720-high window.
-        "#auth-password-help, #auth-reset-saved { padding: 2px 4px; min-height: 0px; }"));
+        "#auth-password-help, #auth-reset-saved { padding: 2px 4px; min-height: 0px; }"
+        // The light card keeps the application's own fields and buttons under the dark look's,
+        // for the same reason.
+        "QLineEdit { background: #FFFFFF; color: #0F172A; border: 1px solid #D3DEDD; "
+        "border-radius: 8px; "
+        "padding: 6px 8px; } "
+        "QLineEdit:focus { border: 1px solid #0F766E; padding: 6px 8px; } "
+        "QPushButton { min-height: 0px; border-radius: 10px; padding: 9px 20px; "
+        "font-weight: 600; } "
+        "QToolButton { min-height: 0px; min-width: 0px; }"));
     welcome->setCardContent(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);

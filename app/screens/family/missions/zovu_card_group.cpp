@@ -57,8 +57,35 @@ void ZovuCardGroup::toggle(const QString& id, QWidget* card) {
         openId_ = id;
     Q_EMIT changed();
 
-    if (fix.list)
+    if (fix.list) {
+        watch(fix.list->verticalScrollBar());
         QTimer::singleShot(kCardFixFrameMs, this, [this, fix] { keepInPlace(fix); });
+    }
+}
+
+void ZovuCardGroup::watch(QScrollBar* bar) {
+    if (watched_ == bar)
+        return;
+    if (watched_)
+        disconnect(watched_, nullptr, this, nullptr);
+    watched_ = bar;
+    if (!bar)
+        return;
+    // Actions come only from a person (a drag, the wheel, the keys), never from setValue.
+    connect(bar, &QAbstractSlider::actionTriggered, this,
+            [this] { userScrolledIn_ = generation_; });
+}
+
+bool ZovuCardGroup::holdCardAt(QWidget* card, QScrollBar* bar, int recordedTop) {
+    // Widget positions are whole pixels: any change is more than half a pixel.
+    const int difference = card->mapToGlobal(QPoint(0, 0)).y() - recordedTop;
+    if (difference == 0)
+        return false;
+    const int target = std::clamp(bar->value() + difference, bar->minimum(), bar->maximum());
+    if (target == bar->value())
+        return false;
+    bar->setValue(target);
+    return true;
 }
 
 void ZovuCardGroup::keepInPlace(Fix fix) {
@@ -71,15 +98,10 @@ void ZovuCardGroup::keepInPlace(Fix fix) {
         !fix.list || !fix.recordedTop)
         return;
     QScrollBar* bar = fix.list->verticalScrollBar();
-    if (!bar || bar->isSliderDown()) // the user is scrolling: never scroll against them
+    // A person is scrolling: never scroll against them.
+    if (!bar || bar->isSliderDown() || userScrolledIn_ == fix.generation)
         return;
-    const int now = fix.card->mapToGlobal(QPoint(0, 0)).y();
-    const int difference = now - *fix.recordedTop;
-    if (std::abs(difference) > 0) {
-        const int target = std::clamp(bar->value() + difference, bar->minimum(), bar->maximum());
-        if (target != bar->value())
-            bar->setValue(target);
-    }
+    holdCardAt(fix.card, bar, *fix.recordedTop);
     if (fix.clock->elapsed() < fix.trackingMs)
         QTimer::singleShot(kCardFixFrameMs, this, [this, fix] { keepInPlace(fix); });
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QScrollBar;
 class QWidget;
 
 namespace tessaly::family {
@@ -32,14 +33,23 @@ public:
     // Final: pending position fixes stop at their next step.
     void dispose();
 
+    // One step of keeping a card in place: scrolls `bar` so that `card`'s top is back at
+    // `recordedTop` on the screen, within the bar's range, unless it is off by half a pixel or
+    // less. True when it scrolled.
+    static bool holdCardAt(QWidget* card, QScrollBar* bar, int recordedTop);
+
 Q_SIGNALS:
     void changed();
 
 private:
     struct Fix;
     void keepInPlace(Fix fix);
+    void watch(QScrollBar* bar);
 
     std::optional<QString> openId_;
+    // The bar of the list of the last toggle: a person's scroll on it ends that toggle's fix.
+    QPointer<QScrollBar> watched_;
+    int userScrolledIn_ = -1; // the generation during which a person last scrolled
     int generation_ = 0;
     bool disposed_ = false;
 };

@@ -253,8 +253,9 @@ void ZovuExpandableCard::follow(bool animate) {
                                (open_ ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
     header_->setCheckable(true);
     header_->setChecked(open_);
-    toggle_->setToolTip((open_ ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title);
-    toggle_->setAccessibleName(toggle_->toolTip());
+    const QString tip = (open_ ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title;
+    toggle_->setToolTip(zovuPlainTip(tip));
+    toggle_->setAccessibleName(tip);
     if (options_.featureLayout)
         toggle_->setText(open_ ? QStringLiteral("\u2303") : QStringLiteral("\u2304"));
     else

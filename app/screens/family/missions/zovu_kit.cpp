@@ -12,6 +12,7 @@
 #include "app/ui/zovu_look.h"
 
 #include <QBoxLayout>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QLabel>
 #include <QMetaMethod>
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtMath>
 
 namespace tessaly::family {
@@ -35,7 +38,7 @@ QColor zovuColor(QRgb rgba) {
     return QColor::fromRgba(rgba);
 }
 
-enum class ZovuGlyph { Back, Forward, Close, Info };
+enum class ZovuGlyph { Back, Forward, Close, Info, Rocket, Sparkle };
 
 // The kit's few line glyphs, drawn so they look the same wherever the fonts differ.
 QPixmap zovuGlyph(ZovuGlyph glyph, int size, const QColor& color) {
@@ -62,6 +65,31 @@ QPixmap zovuGlyph(ZovuGlyph glyph, int size, const QColor& color) {
         p.drawLine(QPointF(6 * s, 6 * s), QPointF(18 * s, 18 * s));
         p.drawLine(QPointF(18 * s, 6 * s), QPointF(6 * s, 18 * s));
         break;
+    case ZovuGlyph::Rocket: {
+        QPainterPath body;
+        body.moveTo(12 * s, 2.5 * s);
+        body.cubicTo(16.5 * s, 6 * s, 17 * s, 11 * s, 15.5 * s, 16 * s);
+        body.lineTo(8.5 * s, 16 * s);
+        body.cubicTo(7 * s, 11 * s, 7.5 * s, 6 * s, 12 * s, 2.5 * s);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(body);
+        p.drawLine(QPointF(8.5 * s, 13 * s), QPointF(5.5 * s, 17 * s));
+        p.drawLine(QPointF(15.5 * s, 13 * s), QPointF(18.5 * s, 17 * s));
+        p.drawLine(QPointF(12 * s, 18 * s), QPointF(12 * s, 21.5 * s));
+        p.drawEllipse(QPointF(12 * s, 9 * s), 1.6 * s, 1.6 * s);
+        break;
+    }
+    case ZovuGlyph::Sparkle: {
+        QPainterPath star;
+        star.moveTo(12 * s, 2 * s);
+        star.quadTo(13.5 * s, 10.5 * s, 22 * s, 12 * s);
+        star.quadTo(13.5 * s, 13.5 * s, 12 * s, 22 * s);
+        star.quadTo(10.5 * s, 13.5 * s, 2 * s, 12 * s);
+        star.quadTo(10.5 * s, 10.5 * s, 12 * s, 2 * s);
+        p.setPen(Qt::NoPen);
+        p.fillPath(star, color);
+        break;
+    }
     case ZovuGlyph::Info:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(12 * s, 12 * s), 9.5 * s, 9.5 * s);
@@ -87,6 +115,12 @@ ui::TextLabel* wrappedLabel(const QString& text, QWidget* parent) {
 }
 
 } // namespace
+
+QString zovuPlainTip(const QString& text) {
+    return Qt::mightBeRichText(text)
+               ? QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>")
+               : text;
+}
 
 // --- shell ----------------------------------------------------------------------------------
 
@@ -540,6 +574,205 @@ void ZovuDestination::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withAlpha(panel_->accent(), isDown() ? 0.9 : 0.7), 2));
     p.setBrush(isDown() ? withAlpha(panel_->accent(), 0.08) : QColor(Qt::transparent));
     p.drawRoundedRect(QRectF(panel_->geometry()).adjusted(1, 1, -1, -1), 24, 24);
+}
+
+// --- orb ------------------------------------------------------------------------------------
+
+namespace {
+
+// Room around the circle for its shadow.
+constexpr int kOrbMargin = 14;
+
+} // namespace
+
+ZovuOrb::ZovuOrb(ZovuOrbOptions options, QWidget* parent)
+    : QAbstractButton(parent), options_(std::move(options)), press_(new QVariantAnimation(this)),
+      look_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("zovu-orb"));
+    const int side = std::max(options_.size, 48) + 2 * kOrbMargin;
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(zovuPlainTip(options_.label));
+    setAccessibleName(options_.label);
+    // Checked is how a button tells assistive technology it is the selected one.
+    setCheckable(true);
+    setChecked(options_.selected);
+    selection_ = options_.selected ? 1.0 : 0.0;
+    // Without an action the orb is reported disabled and takes no press.
+    setEnabled(bool(options_.onTap));
+    if (options_.onTap)
+        setCursor(Qt::PointingHandCursor);
+    if (!options_.icon.isNull()) {
+        const int iconSide = qRound(options_.size * 0.4);
+        icon_ = options_.icon.pixmap(iconSide, iconSide);
+        QPainter tint(&icon_);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(icon_.rect(), zovuColor(zovu::kText));
+    }
+    if (options_.picture) {
+        options_.picture->setParent(this);
+        options_.picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    press_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(press_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        scale_ = value.toDouble();
+        placePicture();
+        update();
+    });
+    look_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(look_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        selection_ = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this,
+            [this] { animate(press_, scale_, kPressedScale, 110); });
+    connect(this, &QAbstractButton::released, this, [this] { animate(press_, scale_, 1.0, 110); });
+    // A selection click would sound here on a phone; the desktop gives no such feedback.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (options_.onTap)
+            options_.onTap();
+    });
+}
+
+void ZovuOrb::setSelected(bool selected) {
+    if (selected == isChecked())
+        return;
+    setChecked(selected);
+    animate(look_, selection_, selected ? 1.0 : 0.0, 180);
+}
+
+void ZovuOrb::animate(QVariantAnimation* animation, double from, double to, int milliseconds) {
+    animation->stop();
+    const int duration = ZovuLook::motion(this, milliseconds);
+    if (duration <= 0) {
+        // Jumps at once: the value is set as the animation's last step would set it.
+        (animation == press_ ? scale_ : selection_) = to;
+        placePicture();
+        update();
+        return;
+    }
+    animation->setDuration(duration);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start();
+}
+
+QSize ZovuOrb::sizeHint() const {
+    return size();
+}
+
+QSize ZovuOrb::minimumSizeHint() const {
+    return size();
+}
+
+QRectF ZovuOrb::circle() const {
+    const double d = options_.size;
+    return QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+}
+
+bool ZovuOrb::hitButton(const QPoint& pos) const {
+    // The circle, and never less than a 48-pixel target around its centre.
+    const QPointF c = QRectF(rect()).center();
+    const double radius = std::max(options_.size, 48) / 2.0;
+    const QPointF d = QPointF(pos) - c;
+    return d.x() * d.x() + d.y() * d.y() <= radius * radius;
+}
+
+void ZovuOrb::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placePicture();
+}
+
+void ZovuOrb::placePicture() {
+    if (!options_.picture)
+        return;
+    const QRectF c = circle();
+    const double inner = (c.width() - 8) * scale_;
+    const QPointF centre = c.center();
+    options_.picture->setGeometry(
+        QRectF(centre.x() - inner / 2, centre.y() - inner / 2, inner, inner).toRect());
+}
+
+void ZovuOrb::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF c = circle();
+    const QPointF centre = c.center();
+    p.translate(centre);
+    p.scale(scale_, scale_);
+    p.translate(-centre);
+    const double t = selection_;
+    auto mix = [t](double off, double on) { return off + (on - off) * t; };
+    const QColor accent = options_.accent;
+    const double r = c.width() / 2;
+
+    // The shadow: 5 pixels below, softer and fainter when not selected.
+    const double blur = mix(12, 22);
+    QRadialGradient shadow(centre + QPointF(0, 5), r + blur / 2);
+    shadow.setColorAt(r / (r + blur / 2) * 0.8, withAlpha(accent, mix(0.08, 0.23)));
+    shadow.setColorAt(1.0, withAlpha(accent, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawEllipse(centre + QPointF(0, 5), r + blur / 2, r + blur / 2);
+
+    // Lit from the upper left: the accent fading through a faint tint into the surface.
+    QRadialGradient fill(QPointF(centre.x() - 0.45 * r, centre.y() - 0.5 * r), 1.2 * c.width());
+    fill.setColorAt(0.0, withAlpha(accent, mix(0.45, 0.90)));
+    fill.setColorAt(0.5, withAlpha(accent, 0.14));
+    fill.setColorAt(1.0, zovuColor(zovu::kSurface));
+    p.setBrush(zovuColor(zovu::kSurface));
+    p.drawEllipse(c);
+    p.setBrush(fill);
+    p.drawEllipse(c);
+
+    const QColor from = withAlpha(accent, 0.40);
+    const QColor to = zovuColor(zovu::kLime);
+    QColor ring;
+    ring.setRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                 float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+    const double ringWidth = mix(1, 2);
+    p.setPen(QPen(ring, ringWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c.adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2));
+
+    if (!options_.picture && !icon_.isNull()) {
+        const QSizeF iconSize = icon_.deviceIndependentSize();
+        p.drawPixmap(QPointF(centre.x() - iconSize.width() / 2, centre.y() - iconSize.height() / 2),
+                     icon_);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(zovuColor(zovu::kText), 2));
+        p.drawEllipse(c.adjusted(-4, -4, 4, 4));
+    }
+}
+
+// --- world label ----------------------------------------------------------------------------
+
+ZovuWorldLabel::ZovuWorldLabel(bool arcadeWorld, QWidget* parent)
+    : QWidget(parent),
+      // The worlds' names are not translated.
+      text_(plainLabel(arcadeWorld ? QStringLiteral("Lumarok · Razur")
+                                   : QStringLiteral("Family Solar System · Raviz"),
+                       this)) {
+    setObjectName(arcadeWorld ? QStringLiteral("zovu-world-arcade")
+                              : QStringLiteral("zovu-world-family"));
+    const QColor colour = zovuColor(arcadeWorld ? zovu::kMint : zovu::kLavender);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 10);
+    row->setSpacing(6);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("zovu-world-icon"));
+    icon->setPixmap(zovuGlyph(arcadeWorld ? ZovuGlyph::Rocket : ZovuGlyph::Sparkle, 15, colour));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    text_->setObjectName(QStringLiteral("zovu-world-text"));
+    text_->setFont(familyFont(11, QFont::ExtraBold));
+    text_->setStyleSheet(QStringLiteral("color: %1;").arg(zovuCss(colour)));
+    row->addWidget(text_, 1);
+    setAccessibleName(text_->text());
+}
+
+QString ZovuWorldLabel::text() const {
+    return text_->text();
 }
 
 // --- sheet ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/desktop_workspace.h"
+#include "app/ui/zovu_look.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QAbstractButton>
@@ -22,26 +23,13 @@ class QPainter;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace tessaly::ui {
 class TextLabel;
 }
 
 namespace tessaly::family {
-
-// The missions look's palette.
-namespace zovu {
-inline constexpr QRgb kLavender = 0xFFB6A0FF;
-inline constexpr QRgb kLime = 0xFFD4F787;
-inline constexpr QRgb kSky = 0xFF9BDCFF;
-inline constexpr QRgb kMint = 0xFF7DE2BD;
-inline constexpr QRgb kPeach = 0xFFFFBD9A;
-inline constexpr QRgb kText = 0xFFF5F6FF;
-inline constexpr QRgb kMuted = 0xFFBCC6D9;
-inline constexpr QRgb kSurface = 0xFF20283D;
-inline constexpr QRgb kDeep = 0xFF101425;
-inline constexpr QRgb kOutline = 0xFF64738D;
-} // namespace zovu
 
 struct ZovuShellOptions {
     QString title;
@@ -58,6 +46,10 @@ struct ZovuShellOptions {
     // itself leaves it out: each of its widgets is then spared a match against the look's rules.
     bool lookOnBody = true;
 };
+
+// A caller's text as a tooltip that shows it as written: Qt would draw a text that looks like
+// markup as rich text.
+QString zovuPlainTip(const QString& text);
 
 // The page frame of the family pages: app bar (title, subtitle line, actions and the language
 // picker), the body centred at a limited width, and the bottom navigation or the desktop rail.
@@ -183,6 +175,67 @@ protected:
 
 private:
     ZovuPanel* panel_;
+};
+
+struct ZovuOrbOptions {
+    QIcon icon;
+    QString label; // for assistive technology and the tooltip
+    QColor accent = QColor::fromRgba(zovu::kLavender);
+    bool selected = false;
+    int size = 64;               // the circle's diameter
+    std::function<void()> onTap; // none: the orb is disabled
+    QWidget* picture = nullptr;  // taken over; shown inside in place of the icon
+};
+
+// A round, selectable button that shrinks a little while pressed (the hub's player selector).
+// The caller decides the selection: a tap runs the action and leaves the selection as it is.
+class ZovuOrb : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double kPressedScale = 0.94;
+
+    explicit ZovuOrb(ZovuOrbOptions options, QWidget* parent = nullptr);
+
+    bool selected() const { return isChecked(); }
+    // The look follows over the kit's 180 ms.
+    void setSelected(bool selected);
+    // The drawn scale: 1, or kPressedScale while pressed, animated between.
+    double scale() const { return scale_; }
+    // How far the look has gone towards selected, 0 to 1.
+    double selection() const { return selection_; }
+    QWidget* picture() const { return options_.picture; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void nextCheckState() override {}
+
+private:
+    void animate(QVariantAnimation* animation, double from, double to, int milliseconds);
+    void placePicture();
+    QRectF circle() const;
+
+    ZovuOrbOptions options_;
+    QVariantAnimation* press_;
+    QVariantAnimation* look_;
+    QPixmap icon_;
+    double scale_ = 1.0;
+    double selection_ = 0.0;
+};
+
+// Names one of the two reward worlds: the arcade's Razur or the family's Raviz.
+class ZovuWorldLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZovuWorldLabel(bool arcadeWorld, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel* text_;
 };
 
 struct ZovuSheetOptions {

@@ -185,4 +185,148 @@ void ZovuWalletCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
 }
 
+// --- budget banner --------------------------------------------------------------------------
+
+namespace {
+
+QPixmap budgetChevron(const QColor& colour) {
+    QPixmap pm(40, 40);
+    pm.setDevicePixelRatio(2.0);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(8, 4), QPointF(14, 10));
+    p.drawLine(QPointF(14, 10), QPointF(8, 16));
+    return pm;
+}
+
+} // namespace
+
+ParentZovuBudgetBanner::ParentZovuBudgetBanner(ParentZovuBudgetInput input, QWidget* parent)
+    : QAbstractButton(parent), input_(std::move(input)) {
+    setObjectName(QStringLiteral("team-parent-budget"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (input_.onTap)
+            input_.onTap();
+    });
+    build();
+}
+
+bool ParentZovuBudgetBanner::event(QEvent* event) {
+    const bool handled = QAbstractButton::event(event);
+    // Built before it was placed, it takes its page's language once it sits there.
+    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+        FamilyV3Copy::of(this).isAfrikaans() != builtAfrikaans_)
+        build();
+    return handled;
+}
+
+void ParentZovuBudgetBanner::build() {
+    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    builtAfrikaans_ = copy.isAfrikaans();
+    delete panel_;
+    const QString dash = QStringLiteral("—");
+    const QString budget = input_.budget ? QString::number(*input_.budget) : dash;
+    const QString earned = input_.earned ? QString::number(*input_.earned) : dash;
+
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(new ZovuCoin(46, content), 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    QLabel* heading = plainLabel(copy.text(QStringLiteral("Your Team’s reward budget")), content);
+    heading->setObjectName(QStringLiteral("zovu-budget-heading"));
+    heading->setFont(familyFont(14, QFont::Bold));
+    heading->setStyleSheet(QStringLiteral("color: #B6A0FF;"));
+    titles->addWidget(heading);
+    // The amount goes in first: a name holding a placeholder must not be filled in.
+    QLabel* amount = plainLabel(copy.format(QStringLiteral("{amount} Raviz to reward with"),
+                                            {{QStringLiteral("amount"), budget}}),
+                                content);
+    amount->setObjectName(QStringLiteral("zovu-budget-amount"));
+    amount->setFont(familyFont(24, QFont::ExtraBold));
+    amount->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    titles->addWidget(amount);
+    top->addLayout(titles, 1);
+    auto* chevron = new QLabel(content);
+    chevron->setPixmap(budgetChevron(QColor::fromRgba(zovu::kLavender)));
+    top->addWidget(chevron, 0, Qt::AlignVCenter);
+    column->addLayout(top);
+
+    QLabel* funds = plainLabel(
+        copy.text(QStringLiteral("Your parent budget funds missions and ready-made shop stock.")),
+        content);
+    funds->setObjectName(QStringLiteral("zovu-budget-funds"));
+    funds->setFont(familyFont(13));
+    funds->setStyleSheet(QStringLiteral("color: #F5F6FF;"));
+    column->addWidget(funds);
+
+    QLabel* child =
+        plainLabel(copy.format(QStringLiteral("{name} has earned {amount} Raviz to spend"),
+                               {{QStringLiteral("amount"), earned},
+                                {QStringLiteral("name"), input_.childName}}),
+                   content);
+    child->setObjectName(QStringLiteral("zovu-budget-earned"));
+    child->setFont(familyFont(13, QFont::Bold));
+    child->setContentsMargins(12, 10, 12, 10);
+    child->setStyleSheet(
+        QStringLiteral("QLabel { color: #9BDCFF; background: rgba(155, 220, 255, 0.10); "
+                       "border-radius: 14px; }"));
+    column->addWidget(child);
+
+    QStringList spoken{heading->text(), amount->text(), funds->text(), child->text()};
+    // Only the budget decides: an unknown earned amount alone is a dash, with no line.
+    QString connection;
+    if (!input_.budget)
+        connection = copy.text(QStringLiteral("Connect to check"));
+    else if (input_.lastConfirmed)
+        connection = copy.text(QStringLiteral("Last confirmed · connect to refresh"));
+    if (!connection.isEmpty()) {
+        QLabel* line = plainLabel(connection, content);
+        line->setObjectName(QStringLiteral("zovu-budget-connection"));
+        line->setFont(familyFont(11));
+        line->setStyleSheet(QStringLiteral("color: #BCC6D9;"));
+        column->addWidget(line);
+        spoken << connection;
+    }
+    setAccessibleName(spoken.join(QStringLiteral(". ")));
+
+    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 18, this);
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel_ = panel;
+    layout()->addWidget(panel);
+    updateGeometry();
+}
+
+QSize ParentZovuBudgetBanner::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+QSize ParentZovuBudgetBanner::minimumSizeHint() const {
+    return layout()->minimumSize();
+}
+
+void ParentZovuBudgetBanner::paintEvent(QPaintEvent*) {
+    if (!hasFocus() && !isDown())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor lavender = QColor::fromRgba(zovu::kLavender);
+    p.setPen(QPen(bits::withAlpha(lavender, isDown() ? 0.9 : 0.7), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 26, 26);
+}
+
 } // namespace tessaly::family

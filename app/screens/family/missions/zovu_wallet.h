@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace tessaly::family {
@@ -39,6 +41,34 @@ private:
     void build();
 
     ZovuWalletInput input_;
+    bool builtAfrikaans_ = false;
+};
+
+struct ParentZovuBudgetInput {
+    std::optional<qint64> budget; // the Raviz the parent can still give; none when not known
+    std::optional<qint64> earned; // the child's Raviz to spend; none when not known
+    QString childName;            // shown as it stands
+    bool lastConfirmed = false;   // as on the wallet card
+    std::function<void()> onTap;
+};
+
+// The parent's summary of the budget and what the child has earned: one tap target.
+class ParentZovuBudgetBanner : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ParentZovuBudgetBanner(ParentZovuBudgetInput input, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void build();
+
+    ParentZovuBudgetInput input_;
+    QWidget* panel_ = nullptr;
     bool builtAfrikaans_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/core/log.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/screens/family/missions/zovu_card_group.h"
+#include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_wallet.h"
 #include "app/screens/family/presentation/family_copy.h"
@@ -14,6 +16,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -36,7 +39,7 @@ std::vector<FamilyNavItem> componentsNavItems() {
 } // namespace
 
 FamilyComponentsPage::FamilyComponentsPage(FamilyComponentsSample sample, QWidget* parent)
-    : QWidget(parent), sample_(std::move(sample)) {
+    : QWidget(parent), sample_(std::move(sample)), cards_(new ZovuCardGroup(this)) {
     setObjectName(QStringLiteral("family-components-page"));
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
@@ -66,6 +69,8 @@ void FamilyComponentsPage::followLanguage() {
 }
 
 void FamilyComponentsPage::build() {
+    // The cards are made again: none of them stays open.
+    cards_->collapse();
     bits::clearLayout(layout());
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     builtAfrikaans_ = copy.isAfrikaans();
@@ -152,7 +157,11 @@ void FamilyComponentsPage::build() {
     auto* zovuRow = new QHBoxLayout;
     zovuRow->setSpacing(12);
     zovuRow->addWidget(new ZovuWalletCard({1250, true, false}), 1);
-    zovuRow->addWidget(new ZovuWalletCard({std::nullopt, false, true, sample_.learner}), 1);
+    zovuRow->addWidget(
+        new ZovuWalletCard(
+            {std::nullopt, false, true,
+             sample_.learner.isEmpty() ? std::nullopt : std::optional<QString>(sample_.learner)}),
+        1);
     column->addLayout(zovuRow);
     column->addWidget(
         new ZovuNotice(copy.text(QStringLiteral("Last confirmed · connect to refresh"))));
@@ -163,6 +172,116 @@ void FamilyComponentsPage::build() {
         new ZovuDestination(copy.text(QStringLiteral("Schedule")), QStringLiteral("This week"),
                             componentsGlyph(QStringLiteral("☷")), QColor(0x9B, 0xDC, 0xFF),
                             [] { debugLog(QStringLiteral("[family] destination")); }));
+
+    column->addWidget(new ZovuSection(QStringLiteral("Players")));
+    auto* orbs = new QHBoxLayout;
+    orbs->setSpacing(12);
+    const QString learner = sample_.learner.isEmpty() ? QStringLiteral("Kiran") : sample_.learner;
+    const struct {
+        QString name;
+        QColor accent;
+        bool tappable;
+    } players[] = {{learner, QColor::fromRgba(zovu::kLavender), true},
+                   {QStringLiteral("Ava"), QColor::fromRgba(zovu::kSky), true},
+                   {QStringLiteral("Noah"), QColor::fromRgba(zovu::kPeach), true},
+                   {QStringLiteral("Not linked"), QColor::fromRgba(zovu::kMuted), false}};
+    for (const auto& player : players) {
+        ZovuOrbOptions o;
+        o.icon = componentsGlyph(QStringLiteral("☺"));
+        o.label = player.name;
+        o.accent = player.accent;
+        o.selected = player.name == selectedOrb_;
+        o.size = 64;
+        if (player.tappable) {
+            const QString name = player.name;
+            o.onTap = [this, name] {
+                debugLog(QStringLiteral("[family] orb ") + name);
+                selectedOrb_ = name;
+                for (auto* orb : findChildren<ZovuOrb*>())
+                    orb->setSelected(orb->accessibleName() == name);
+            };
+        }
+        auto* orb = new ZovuOrb(std::move(o));
+        orb->setObjectName(QStringLiteral("components-orb-") + player.name.toLower());
+        auto* named = new QVBoxLayout;
+        named->setSpacing(0);
+        named->addWidget(orb, 0, Qt::AlignHCenter);
+        QLabel* name = bits::plainLabel(player.name, nullptr, false);
+        name->setAlignment(Qt::AlignHCenter);
+        named->addWidget(name);
+        orbs->addLayout(named);
+    }
+    orbs->addStretch(1);
+    column->addLayout(orbs);
+    column->addWidget(new ZovuWorldLabel(true));
+    column->addWidget(new ZovuWorldLabel(false));
+
+    column->addWidget(new ParentZovuBudgetBanner(
+        {40, 12, learner, false, [] { debugLog(QStringLiteral("[family] budget banner")); }}));
+    column->addWidget(new ParentZovuBudgetBanner(
+        {std::nullopt, std::nullopt, learner, true,
+         [] { debugLog(QStringLiteral("[family] budget banner, not known")); }}));
+    auto* sheetButton = new QPushButton(QStringLiteral("Open a sheet"));
+    sheetButton->setObjectName(QStringLiteral("components-open-sheet"));
+    connect(sheetButton, &QPushButton::clicked, this, [this] { openSheet(); });
+    column->addWidget(sheetButton, 0, Qt::AlignLeft);
+
+    column->addWidget(new ZovuSection(QStringLiteral("Cards")));
+    {
+        auto* tall = new QWidget;
+        auto* lines = new QVBoxLayout(tall);
+        lines->setContentsMargins(0, 0, 0, 0);
+        for (int i = 1; i <= 12; ++i)
+            lines->addWidget(bits::plainLabel(
+                QStringLiteral("Step %1 of the mission: read one page aloud.").arg(i), nullptr));
+        ZovuExpandableCardOptions o;
+        o.id = QStringLiteral("reading");
+        o.title = QStringLiteral("Read for twenty minutes");
+        o.status = QStringLiteral("From your family · 5 Raviz");
+        o.group = cards_;
+        o.icon = componentsGlyph(QStringLiteral("✓"));
+        o.details = tall;
+        auto* card = new ZovuExpandableCard(std::move(o));
+        card->setObjectName(QStringLiteral("components-card-reading"));
+        column->addWidget(card);
+    }
+    {
+        ZovuExpandableCardOptions o;
+        o.id = QStringLiteral("arcade");
+        o.title = QStringLiteral("Quan-dra Words · Level 2");
+        o.status = QStringLiteral("Checked by Tessaly");
+        o.group = cards_;
+        o.icon = componentsGlyph(QStringLiteral("▶"));
+        o.accent = QColor::fromRgba(zovu::kSky);
+        o.details = bits::plainLabel(
+            QStringLiteral("Solve a word with at least 60% accuracy. Tessaly checks your result."),
+            nullptr);
+        auto* start = new QPushButton(QStringLiteral("Start practice"));
+        connect(start, &QPushButton::clicked, this,
+                [] { debugLog(QStringLiteral("[family] card action")); });
+        o.action = start;
+        auto* card = new ZovuExpandableCard(std::move(o));
+        card->setObjectName(QStringLiteral("components-card-arcade"));
+        column->addWidget(card);
+    }
+    {
+        ZovuExpandableCardOptions o;
+        o.id = QStringLiteral("treat");
+        o.title = QStringLiteral("Pizza night");
+        o.status = QStringLiteral("12 Raviz");
+        o.group = cards_;
+        o.featureLayout = true;
+        o.accent = QColor::fromRgba(zovu::kPeach);
+        auto* picture = new QLabel;
+        picture->setPixmap(
+            ui::glyphIcon(QStringLiteral("★"), 56, QColor::fromRgba(zovu::kPeach)).pixmap(56, 56));
+        o.picture = picture;
+        o.details = bits::plainLabel(QStringLiteral("Ask your parent when you have saved enough."),
+                                     nullptr);
+        auto* card = new ZovuExpandableCard(std::move(o));
+        card->setObjectName(QStringLiteral("components-card-treat"));
+        column->addWidget(card);
+    }
 
     // The light family look: a section and an empty state on the lavender page.
     auto* light = new QWidget;
@@ -204,6 +323,23 @@ void FamilyComponentsPage::build() {
     o.desktopRail = new FamilyNavigation(selected_, componentsNavItems(), select);
     o.maxContentWidth = 1120;
     layout()->addWidget(new ZovuShell(o, this));
+}
+
+void FamilyComponentsPage::openSheet() {
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("components-sheet-save"));
+    std::vector<QWidget*> content;
+    for (int i = 1; i <= 8; ++i)
+        content.push_back(
+            new ZovuNotice(QStringLiteral("Line %1 of the sheet's content, scrolling under its "
+                                          "header.")
+                               .arg(i)));
+    auto* sheet = new ZovuSheet(this, {QStringLiteral("A sheet of the family look"),
+                                       QStringLiteral("Its main button stays under the list"),
+                                       content, save});
+    sheet->setObjectName(QStringLiteral("components-sheet"));
+    connect(save, &QPushButton::clicked, sheet, [sheet] { sheet->finish(0); });
+    sheet->open();
 }
 
 } // namespace tessaly::family

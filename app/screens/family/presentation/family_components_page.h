@@ -7,6 +7,8 @@
 
 namespace tessaly::family {
 
+class ZovuCardGroup;
+
 // What the component page shows of one child's rewards, as the device's cache holds them.
 struct FamilyComponentsSample {
     QString learner;
@@ -17,7 +19,8 @@ struct FamilyComponentsSample {
 
 // One page of the family components together, for trying them out before their screens exist:
 // wallet, balance chip, tiles, header, loading panel, bubbles, the missions kit and the
-// navigation (bottom bar, or the rail on the desktop layout).
+// navigation (bottom bar, or the rail on the desktop layout), with the orbs, world labels,
+// expandable cards, budget banners and a sheet.
 class FamilyComponentsPage : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +31,14 @@ protected:
 
 private:
     void build();
+    void openSheet();
     void followLanguage();
 
     FamilyComponentsSample sample_;
     QString selected_ = QStringLiteral("Do");
     QPointer<QObject> followed_;
+    ZovuCardGroup* cards_ = nullptr; // the page's expandable cards, one open at a time
+    QString selectedOrb_ = QStringLiteral("Kiran");
     bool builtAfrikaans_ = false;
 };
 

@@ -203,7 +203,7 @@ DevSchoolRecords::DevSchoolRecords() {
     Learner& kiran = learners_[QStringLiteral("kiran-naidoo")];
     Json second =
         seedRecord("5c0a1e2b-2000-4000-8000-000000000002", "school", "Term 2 report", "2024-06-28",
-                   "Term 2", school, "Grade 3", "CAPS", term2, "Reads with more expression.");
+                   "Term 2", school, "3", "CAPS", term2, "Reads with more expression.");
     sample_ = sampleReportPdf();
     const QByteArray& pdf = sample_;
     second["attachment"] =
@@ -217,10 +217,10 @@ DevSchoolRecords::DevSchoolRecords() {
     kiran.records = {
         second,
         seedRecord("5c0a1e2b-1000-4000-8000-000000000001", "school", "Term 1 report", "2024-03-27",
-                   "Term 1", school, "Grade 3", "CAPS", term1),
+                   "Term 1", school, "3", "CAPS", term1),
         seedRecord(
             "5c0a1e2b-0000-4000-8000-000000000003", "preschool", "Year-end observations",
-            "2021-11-30", "Year end", "Little Acorns Preschool", "Grade 00", "",
+            "2021-11-30", "Year end", "Little Acorns Preschool", "Sunflowers", "",
             Json::array({seedEntry("Fine motor skills", seedObserved("consistent")),
                          seedEntry("Listening to a story", seedObserved("practising")),
                          seedEntry("Counting to 20", seedObserved("not-yet"), "Counts to 12.")})),
@@ -228,7 +228,7 @@ DevSchoolRecords::DevSchoolRecords() {
     Learner& thandi = learners_[QStringLiteral("thandi-dlamini")];
     thandi.records = {seedRecord(
         "7d1b2c3d-1000-4000-8000-000000000001", "school", "Term 1 report", "2024-03-27", "Term 1",
-        "Hillcrest Primary School", "Grade 4", "CAPS",
+        "Hillcrest Primary School", "4", "CAPS",
         Json::array({seedEntry("English Home Language", seedPercent(71)),
                      seedEntry("Mathematics", seedPercent(64)),
                      seedEntry("Life Skills",

@@ -109,11 +109,7 @@ QWidget* SchoolPdfInsights::detectedMarks() const {
 }
 
 void SchoolPdfInsights::rebuild() {
-    if (content_) {
-        column_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
+    retire(content_);
     overview_ = nullptr;
     content_ = new QWidget(this);
     auto* col = new QVBoxLayout(content_);

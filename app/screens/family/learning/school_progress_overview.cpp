@@ -321,11 +321,7 @@ QWidget* SchoolProgressOverview::subjectCard(const SchoolProgressSubject& subjec
 }
 
 void SchoolProgressOverview::rebuild() {
-    if (content_) {
-        column_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
+    retire(content_);
     chart_ = nullptr;
     chartScroll_ = nullptr;
     content_ = new QWidget(this);
@@ -386,7 +382,7 @@ void SchoolProgressOverview::rebuild() {
                              Text::warning, QStringLiteral("school-progress-partial")));
     if (!tl.draft) {
         col->addWidget(label(t("School & grade", "Skool en graad"), Text::small));
-        auto* choice = new QComboBox;
+        auto* choice = new Choice;
         choice->setObjectName(QStringLiteral("school-progress-timeline"));
         choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         choice->setMinimumContentsLength(16);

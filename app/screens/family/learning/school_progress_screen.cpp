@@ -81,9 +81,7 @@ SchoolReportPage::SchoolReportPage(const SchoolRecord& record,
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("school-report-tabs"));
     tabs_->setDocumentMode(true);
-    auto* insightsScroll = new QScrollArea;
-    insightsScroll->setWidgetResizable(true);
-    insightsScroll->setFrameShape(QFrame::NoFrame);
+    auto* insightsScroll = scrollArea(QStringLiteral("school-report-insights-scroll"));
     insights_ = new SchoolPdfInsights(file, nullptr, afrikaans, std::move(reader));
     auto* padded = new QWidget;
     auto* pad = new QVBoxLayout(padded);
@@ -146,10 +144,7 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
 
     auto* body = new QWidget;
     applyLook(body);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("school-progress-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = scrollArea(QStringLiteral("school-progress-scroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* centred = new QWidget;
     auto* centre = new QHBoxLayout(centred);
@@ -174,13 +169,14 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
     column->addWidget(listHolder);
     column->addStretch(1);
 
-    refresh_ = new QPushButton(QStringLiteral("⟳"));
+    refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("school-progress-refresh"));
-    refresh_->setFixedSize(44, 44);
-    refresh_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #F4F6FF; font-size: 20px; border: none; }"
-        "QPushButton:disabled { color: #5F6B80; }"));
-    connect(refresh_, &QPushButton::clicked, this,
+    refresh_->setText(QStringLiteral("↻"));
+    refresh_->setMinimumSize(44, 44);
+    QFont glyph = refresh_->font();
+    glyph.setPixelSize(20);
+    refresh_->setFont(glyph);
+    connect(refresh_, &QToolButton::clicked, this,
             [this] { async::detach(QStringLiteral("school.refresh"), controller_->load()); });
 
     ZovuShellOptions o;
@@ -348,12 +344,8 @@ QWidget* SchoolProgressScreen::recordCard(const SchoolRecord& r, int index) {
 }
 
 void SchoolProgressScreen::rebuild() {
-    for (QWidget** content : {&topContent_, &listContent_}) {
-        if (*content) {
-            (*content)->hide();
-            (*content)->deleteLater();
-        }
-    }
+    retire(topContent_);
+    retire(listContent_);
     const SchoolRecordsController& c = *controller_;
     refresh_->setEnabled(!c.busy());
     refresh_->setToolTip(say(QStringLiteral("Refresh")));

@@ -18,6 +18,7 @@
 
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tessaly::ui {
@@ -124,7 +125,7 @@ private:
     bool includeArchived_ = false;
     bool opening_ = false;
 
-    QPushButton* refresh_ = nullptr;
+    QToolButton* refresh_ = nullptr;
     QVBoxLayout* top_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QWidget* topContent_ = nullptr;

@@ -250,10 +250,7 @@ SchoolRecordEditor::SchoolRecordEditor(SchoolRecordEditorInput input, QWidget* p
             area->setPlainText(value);
     }
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("school-editor-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = scrollArea(QStringLiteral("school-editor-scroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* centred = new QWidget;
     auto* centre = new QHBoxLayout(centred);
@@ -326,7 +323,7 @@ QWidget* SchoolRecordEditor::field(const QString& key, const QString& text, int 
 
 QComboBox* SchoolRecordEditor::choice(const QString& objectName, const QString& current,
                                       const QList<std::pair<QString, QString>>& options) {
-    auto* combo = new QComboBox;
+    auto* combo = new Choice;
     combo->setObjectName(objectName);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
@@ -364,10 +361,7 @@ void SchoolRecordEditor::setStage(const QString& stage) {
 
 void SchoolRecordEditor::rebuildRows() {
     while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+        retire(item->widget());
         delete item;
     }
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -407,11 +401,8 @@ QWidget* SchoolRecordEditor::rowCard(const std::shared_ptr<Row>& row, int index)
             return;
         r->form.kind = kind->itemData(i).toString();
         r->form.value = r->form.kind == u"observation" ? QStringLiteral("practising") : QString();
-        // Rebuilt from the next turn: the choice that asked is still delivering its signal.
-        QTimer::singleShot(0, this, [this] {
-            rebuildRows();
-            sync();
-        });
+        rebuildRows();
+        sync();
     });
     c->addWidget(kind);
     if (f.kind == u"observation") {
@@ -461,10 +452,8 @@ QWidget* SchoolRecordEditor::rowCard(const std::shared_ptr<Row>& row, int index)
         if (it == rows_.end())
             return;
         rows_.erase(it);
-        QTimer::singleShot(0, this, [this] {
-            rebuildRows();
-            sync();
-        });
+        rebuildRows();
+        sync();
     });
     auto* removeLine = new QHBoxLayout;
     removeLine->addStretch(1);

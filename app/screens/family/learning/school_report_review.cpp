@@ -88,10 +88,7 @@ QString SchoolReportReview::t(const char* english, const char* afrikaans) const 
 }
 
 QWidget* SchoolReportReview::buildList() {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("school-review-list"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = scrollArea(QStringLiteral("school-review-list"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     auto* col = new QVBoxLayout(list);
@@ -107,7 +104,7 @@ QWidget* SchoolReportReview::buildList() {
     if (selection_.offersPeriods()) {
         col->addWidget(
             label(t("Reporting period to import", "Verslagtydperk om in te voer"), Text::small));
-        periodChoice_ = new QComboBox;
+        periodChoice_ = new Choice;
         periodChoice_->setObjectName(QStringLiteral("school-review-period"));
         periodChoice_->setPlaceholderText(t("Choose a term", "Kies ’n kwartaal"));
         auto* model = new QStandardItemModel(periodChoice_);

@@ -7,8 +7,9 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace tessaly::family::school_ui {
@@ -42,8 +43,16 @@ QComboBox QAbstractItemView { background: #1A1F36; color: #F4F6FF;
   selection-background-color: #2DD4BF; selection-color: #101425; }
 QCheckBox { color: #F4F6FF; spacing: 10px; }
 QCheckBox:disabled { color: #8B95AD; }
-QToolButton[schoolSection="true"] { background: transparent; border: none; font-size: 15px;
-  font-weight: 600; padding: 8px 2px; text-align: left; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid #8B95AD; border-radius: 5px;
+  background: #1A1F36; }
+QCheckBox::indicator:checked { background: #2DD4BF; border-color: #2DD4BF; }
+QCheckBox::indicator:disabled { background: #2A3044; border-color: #4A5570; }
+QTabWidget::pane { border: none; }
+QTabBar::tab { background: transparent; color: #AEB6D4; padding: 10px 18px; border: none;
+  border-bottom: 2px solid transparent; font-weight: 600; }
+QTabBar::tab:selected { color: #F4F6FF; border-bottom: 2px solid #2DD4BF; }
+QPushButton[schoolSection="true"] { background: transparent; border: none; color: #F4F6FF;
+  font-size: 15px; font-weight: 600; padding: 8px 2px; text-align: left; }
 QProgressBar { background: rgba(255, 255, 255, 0.08); border: none; border-radius: 3px;
   max-height: 6px; }
 QProgressBar::chunk { background: #2DD4BF; border-radius: 3px; }
@@ -104,6 +113,17 @@ QPushButton* chip(const QString& text, const QString& objectName, bool selected,
     return b;
 }
 
+Choice::Choice(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Choice::wheelEvent(QWheelEvent* event) {
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
+}
+
 Panel::Panel(const QString& objectName, QColor accent, QWidget* parent)
     : QFrame(parent), column_(new QVBoxLayout(this)), accent_(accent) {
     setObjectName(objectName);
@@ -141,21 +161,21 @@ void Panel::paintEvent(QPaintEvent*) {
 
 Collapsible::Collapsible(const QString& title, const QString& objectName,
                          std::function<QWidget*()> body, QWidget* parent)
-    : QWidget(parent), header_(new QToolButton(this)), make_(std::move(body)),
+    : QWidget(parent), header_(new QPushButton(this)), make_(std::move(body)),
       column_(new QVBoxLayout(this)) {
     setObjectName(objectName);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
     header_->setObjectName(objectName + QStringLiteral("-toggle"));
     header_->setProperty("schoolSection", true);
-    header_->setText(QStringLiteral("▸  ") + title);
-    header_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    header_->setText(buttonText(QStringLiteral("▸  ") + title));
     header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header_->setCursor(Qt::PointingHandCursor);
     column_->addWidget(header_);
-    connect(header_, &QToolButton::clicked, this, [this, title] {
+    connect(header_, &QPushButton::clicked, this, [this, title] {
         setOpen(!open_);
-        header_->setText((open_ ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title);
+        header_->setText(
+            buttonText((open_ ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title));
     });
 }
 
@@ -186,6 +206,29 @@ void Bar::paintEvent(QPaintEvent*) {
         p.setBrush(colour_);
         p.drawRoundedRect(QRectF(0, 0, width() * fraction_, height()), 6, 6);
     }
+}
+
+QScrollArea* scrollArea(const QString& objectName) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.28); border-radius: 3px;"
+        " min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    return scroll;
+}
+
+void retire(QWidget* part) {
+    if (!part)
+        return;
+    part->hide();
+    part->setParent(nullptr);
+    part->deleteLater();
 }
 
 QWidget* busyBar(const QString& objectName) {

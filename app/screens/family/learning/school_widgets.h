@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QString>
 #include <QWidget>
@@ -8,7 +9,7 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The small parts the school pages are made of. Every text is shown as plain text: titles,
@@ -35,6 +36,17 @@ QPushButton* button(const QString& text, const QString& objectName, Button kind 
 QPushButton* chip(const QString& text, const QString& objectName, bool selected,
                   QColor colour = QColor(0xF4, 0xF6, 0xFF), QWidget* parent = nullptr);
 QString buttonText(QString text);
+
+// A drop-down choice that the wheel changes only once it has the focus: scrolling a page over it
+// scrolls the page.
+class Choice : public QComboBox {
+    Q_OBJECT
+public:
+    explicit Choice(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
 
 // A rounded card with a thin border and a faint ground; its column is `column()`.
 class Panel : public QFrame {
@@ -64,10 +76,10 @@ public:
     bool isOpen() const { return open_; }
     void setOpen(bool open);
     QWidget* body() const { return body_; }
-    QToolButton* header() const { return header_; }
+    QPushButton* header() const { return header_; }
 
 private:
-    QToolButton* header_;
+    QPushButton* header_;
     std::function<QWidget*()> make_;
     QWidget* body_ = nullptr;
     QVBoxLayout* column_;
@@ -89,6 +101,13 @@ private:
     double fraction_;
     QColor colour_;
 };
+
+// A scroll area the page's ground shows through.
+QScrollArea* scrollArea(const QString& objectName);
+
+// Takes a built part out of its page at once (so nothing finds it any more) and deletes it once
+// control returns to the event loop: one of its buttons may still be delivering a click.
+void retire(QWidget* part);
 
 // An indeterminate progress bar.
 QWidget* busyBar(const QString& objectName);

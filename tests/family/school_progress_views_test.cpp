@@ -1,0 +1,449 @@
+#include "app/core/async.h"
+#include "app/features/family/learning/school_report_reader.h"
+#include "app/screens/family/learning/school_pdf_insights.h"
+#include "app/screens/family/learning/school_progress_overview.h"
+#include "app/screens/family/learning/school_report_review.h"
+#include "app/screens/family/learning/school_widgets.h"
+#include "tests/family/school_progress_fixture.h"
+#include "tests/support/coro.h"
+#include "tests/support/process_state.h"
+#include "tests/support/widget_harness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tessaly::family::views_test {
+namespace {
+
+using namespace test_school;
+
+// Answers in place of the reading program: the draft of its lines, or a failure; counts reads.
+class CountingReader : public SchoolReportReader {
+public:
+    CountingReader() : SchoolReportReader(nullptr) {}
+    int reads = 0;
+    std::optional<SchoolReportDraft> answer;
+    QCoro::Task<SchoolReportDraft> read(SchoolFile) override {
+        ++reads;
+        if (!answer)
+            throw SchoolReportError(QStringLiteral("report_reader_busy"));
+        SchoolReportDraft draft = *answer;
+        co_return draft;
+    }
+};
+
+std::shared_ptr<const SchoolFile> pdfFile(const char* name = "report.pdf") {
+    return std::make_shared<const SchoolFile>(QString::fromLatin1(name),
+                                              QStringLiteral("application/pdf"),
+                                              QByteArray("%PDF-1.4 nothing to see"));
+}
+
+QString textOf(const QWidget* root, const char* name) {
+    const auto* l = root->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+// The pixel whose square holds the point.
+QColor pixel(const QImage& image, double x, double y) {
+    return image.pixelColor(int(std::floor(x)), int(std::floor(y)));
+}
+
+// Within a step of anti-aliasing.
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+}
+
+TEST(SchoolProgressChart, PlacesPeriodsAndMarksAndMapsTapsToTheNearestPeriod) {
+    EXPECT_EQ(SchoolProgressChart::widthFor(300, 3), 372);
+    EXPECT_EQ(SchoolProgressChart::widthFor(800, 3), 800);
+    EXPECT_DOUBLE_EQ(SchoolProgressChart::yFor(60), 0.4 * 192 + 20);
+    EXPECT_DOUBLE_EQ(SchoolProgressChart::xFor(0, 1, 500), 250);
+    struct Tap {
+        int periods;
+        double width, x;
+        int index;
+    };
+    const Tap taps[] = {{3, 472, 36, 0},  {3, 472, 236, 1},  {3, 472, 436, 2},
+                        {3, 472, 136, 1}, {3, 472, 135, 0},  {2, 272, 136, 1},
+                        {3, 472, 0, 0},   {3, 472, 1000, 2}, {1, 300, 290, 0}};
+    for (const Tap& t : taps)
+        EXPECT_EQ(SchoolProgressChart::periodAt(t.x, t.periods, t.width), t.index)
+            << t.periods << " periods, x " << t.x;
+
+    // 60 then 75 then nothing for English; a dot is a disc with a hole in the ground's colour,
+    // larger at the chosen period.
+    const auto timelines = SchoolProgressTimeline::fromRecords(
+        {schoolRecord("1", "2024-03-01", {schoolPct("English", 60)}),
+         schoolRecord("2", "2024-06-01", {schoolPct("English", 75)}),
+         schoolRecord("3", "2024-09-01", {schoolPct("Maths", 50)})});
+    SchoolProgressChart chart;
+    chart.resize(472, SchoolProgressChart::kHeight);
+    chart.setData(timelines.first(), {0}, 1, {"a", "b", "c"}, chart.font().family());
+    const QImage image = chart.grab().toImage();
+    const QColor series = schoolSeriesColor(0);
+    const QColor ground = QColor::fromRgba(school_colors::kPanel);
+    const double y60 = SchoolProgressChart::yFor(60), y75 = SchoolProgressChart::yFor(75);
+    EXPECT_TRUE(near(pixel(image, 36, y60), ground)) << "the hole";
+    EXPECT_TRUE(near(pixel(image, 36, y60 + 3), series));
+    EXPECT_FALSE(near(pixel(image, 36, y60 + 5.5), series))
+        << "radius 4 away from the chosen period";
+    EXPECT_TRUE(near(pixel(image, 236, y75 + 5), series)) << "radius 6 at the chosen period";
+    EXPECT_TRUE(near(pixel(image, 136, (y60 + y75) / 2), series)) << "the line joins the two";
+    EXPECT_FALSE(near(pixel(image, 436, y75 + 3), series)) << "no mark, no dot";
+
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(420, 100));
+    QSignalSpy spy(&chart, &SchoolProgressChart::periodTapped);
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(140, 100));
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().first().toInt(), 1);
+}
+
+class SchoolOverviewTest : public test::ProcessStateFixture {
+protected:
+    SchoolProgressOverview* overview = new SchoolProgressOverview;
+    test::WidgetHarness harness{overview, QSize(900, 3000)};
+
+    void show(QList<SchoolProgressTimeline> timelines, bool afrikaans = false,
+              bool partial = false) {
+        overview->setInputs(std::move(timelines), afrikaans, partial, {});
+        test::pump();
+    }
+    QPushButton* chip(const char* kind, int index) const {
+        return overview->findChild<QPushButton*>(
+            QStringLiteral("school-%1-chip-%2").arg(QString::fromLatin1(kind)).arg(index));
+    }
+    QWidget* card(int index) const {
+        return overview->findChild<QWidget*>(QStringLiteral("school-subject-card-%1").arg(index));
+    }
+    QString tiles() const {
+        return textOf(overview, "school-progress-higher-text") + u'|' +
+               textOf(overview, "school-progress-steady-text") + u'|' +
+               textOf(overview, "school-progress-lower-text");
+    }
+};
+
+TEST_F(SchoolOverviewTest, ShowsTheChangesIntoTheChosenPeriod) {
+    show(SchoolProgressTimeline::fromRecords(
+        {schoolRecord("1", "2024-03-01",
+                      {schoolPct("English", 60), schoolPct("Maths", 70), schoolPct("Zulu", 50),
+                       schoolSymbol("Art", "B", "A-E")}),
+         schoolRecord("2", "2024-06-01",
+                      {schoolPct("English", 75), schoolPct("Maths", 64), schoolPct("Zulu", 50),
+                       schoolPct("Zulu", 55), schoolSymbol("Art", "A", "A-E")})}));
+    // Art, English, Maths, Zulu; the last period is chosen.
+    EXPECT_EQ(tiles(), QStringLiteral("1 Higher|0 Steady|1 Lower"));
+    EXPECT_EQ(textOf(card(1), "school-subject-change"), QStringLiteral("+15.0 percentage points"));
+    EXPECT_EQ(textOf(card(2), "school-subject-change"), QStringLiteral("-6.0 percentage points"));
+    EXPECT_EQ(textOf(card(3), "school-subject-change"),
+              QStringLiteral("More than one result — check the records"));
+    EXPECT_FALSE(card(3)->findChild<QLabel*>(QStringLiteral("school-subject-mark")));
+    // Symbols have a card with their symbol and scale, but no chip and no line.
+    EXPECT_EQ(textOf(card(0), "school-subject-mark"), QStringLiteral("A"));
+    EXPECT_EQ(textOf(card(0), "school-subject-scale"), QStringLiteral("A-E"));
+    EXPECT_FALSE(chip("subject", 0));
+    EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{1, 2, 3}));
+    // The doubled period has no dot, so Zulu's line breaks there.
+    const QImage image = overview->chart()->grab().toImage();
+    const double last = SchoolProgressChart::xFor(1, 2, overview->chart()->width());
+    EXPECT_FALSE(near(pixel(image, last, SchoolProgressChart::yFor(50) + 5), schoolSeriesColor(3)));
+    EXPECT_FALSE(near(pixel(image, last, SchoolProgressChart::yFor(55) + 5), schoolSeriesColor(3)));
+
+    // The first period: nothing to compare with.
+    chip("period", 0)->click();
+    EXPECT_EQ(overview->selectedPeriod(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(tiles(), QStringLiteral("0 Higher|0 Steady|0 Lower"));
+    EXPECT_EQ(textOf(card(1), "school-subject-change"),
+              QStringLiteral("No comparable previous mark"));
+    EXPECT_EQ(textOf(overview, "school-progress-results"), QStringLiteral("Results · 2024-03-01"));
+
+    // In Afrikaans.
+    overview->setInputs(SchoolProgressTimeline::fromRecords(
+                            {schoolRecord("1", "2024-03-01", {schoolPct("English", 60)}),
+                             schoolRecord("2", "2024-06-01", {schoolPct("English", 60)})}),
+                        true, true, {});
+    chip("period", 1)->click();
+    EXPECT_EQ(tiles(), QStringLiteral("0 Hoër|1 Dieselfde|0 Laer"));
+    EXPECT_EQ(textOf(card(0), "school-subject-change"), QStringLiteral("Onveranderd"));
+    EXPECT_TRUE(overview->findChild<QLabel*>(QStringLiteral("school-progress-partial")));
+}
+
+TEST_F(SchoolOverviewTest, DrawsTheFirstFiveNumericSubjectsUntilTheChipsSayOtherwise) {
+    QList<SchoolEntry> entries;
+    for (const char* name : {"G", "F", "E", "D", "C", "B", "A"})
+        entries.append(schoolPct(name, 50));
+    show(SchoolProgressTimeline::fromRecords({schoolRecord("1", "2024-03-01", entries)}));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(chip("subject", i)->isChecked(), i < 5) << i;
+    EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{0, 1, 2, 3, 4}));
+    chip("subject", 0)->click();
+    chip("subject", 5)->click();
+    EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{1, 2, 3, 4, 5}));
+    // One period: one column in the middle, the subject drawn last on top.
+    EXPECT_EQ(overview->chart()->timeline().periods.size(), 1);
+    const QImage image = overview->chart()->grab().toImage();
+    EXPECT_TRUE(
+        near(pixel(image, overview->chart()->width() / 2.0, SchoolProgressChart::yFor(50) + 3),
+             schoolSeriesColor(5)));
+}
+
+TEST_F(SchoolOverviewTest, ADraftIsAScanPreviewByTermWithoutAFirstSegment) {
+    show({SchoolProgressTimeline::fromDraft(
+        schoolDraft({QStringLiteral("English 50%"), QStringLiteral("Subject Term 1 (%) Term 2 (%)"),
+                     QStringLiteral("English 60 70")}))});
+    EXPECT_EQ(chip("period", 0)->text(), QStringLiteral("Reported result"));
+    EXPECT_EQ(chip("period", 1)->text(), QStringLiteral("Term 1"));
+    EXPECT_EQ(chip("period", 2)->text(), QStringLiteral("Term 2"));
+    EXPECT_FALSE(overview->findChild<QComboBox*>(QStringLiteral("school-progress-timeline")));
+    EXPECT_EQ(textOf(overview, "school-progress-kicker"), QStringLiteral("SCAN PREVIEW"));
+    EXPECT_EQ(textOf(card(0), "school-subject-page"), QStringLiteral("Source page 1"));
+    SchoolProgressChart* chart = overview->chart();
+    const QImage image = chart->grab().toImage();
+    const double w = chart->width();
+    const QColor series = schoolSeriesColor(0);
+    const double x0 = SchoolProgressChart::xFor(0, 3, w), x1 = SchoolProgressChart::xFor(1, 3, w),
+                 x2 = SchoolProgressChart::xFor(2, 3, w);
+    const double y50 = SchoolProgressChart::yFor(50), y60 = SchoolProgressChart::yFor(60),
+                 y70 = SchoolProgressChart::yFor(70);
+    EXPECT_FALSE(near(pixel(image, (x0 + x1) / 2, (y50 + y60) / 2), series)) << "no first segment";
+    EXPECT_TRUE(near(pixel(image, (x1 + x2) / 2, (y60 + y70) / 2), series));
+}
+
+TEST_F(SchoolOverviewTest, KeepsItsChoicesAcrossNewRecordsAndFallsBackWhenTheyGo) {
+    SchoolRecord other = schoolRecord("h", "2023-05-05", {schoolPct("English", 50)});
+    other.school = QStringLiteral("Hillview");
+    SchoolRecord lone = schoolRecord("x", "2022-01-01", {schoolPct("English", 40)});
+    lone.curriculum.clear();
+    const QList<SchoolRecord> records{schoolRecord("1", "2024-03-01", {schoolPct("English", 60)}),
+                                      schoolRecord("2", "2024-06-01", {schoolPct("English", 70)}),
+                                      other, lone};
+    show(SchoolProgressTimeline::fromRecords(records));
+    auto* choice = overview->findChild<QComboBox*>(QStringLiteral("school-progress-timeline"));
+    ASSERT_TRUE(choice);
+    ASSERT_EQ(choice->count(), 3);
+    EXPECT_EQ(choice->itemText(2), QStringLiteral("Greenfield · Grade 4 · English · 2022-01-01"));
+    choice->activated(2);
+    EXPECT_TRUE(overview->findChild<QLabel*>(QStringLiteral("school-progress-incomplete")));
+    choice = overview->findChild<QComboBox*>(QStringLiteral("school-progress-timeline"));
+    choice->activated(1);
+    EXPECT_EQ(overview->shown()->key, overview->selectedKey());
+    chip("period", 0)->click();
+    // New records keep the choice; a period no longer there shows the last, and stays stored.
+    show(SchoolProgressTimeline::fromRecords(records));
+    EXPECT_EQ(overview->shown()->key, *overview->selectedKey());
+    EXPECT_TRUE(chip("period", 0)->isChecked());
+    QList<SchoolRecord> moved = records;
+    moved[2].date = QStringLiteral("2023-06-06");
+    show(SchoolProgressTimeline::fromRecords(moved));
+    EXPECT_EQ(overview->chosenIndex(), 0);
+    EXPECT_EQ(overview->selectedPeriod(), QStringLiteral("2023-05-05"));
+    // The chosen timeline gone: the first one, newest first.
+    show(SchoolProgressTimeline::fromRecords({records[0], records[1]}));
+    EXPECT_EQ(overview->shown()->periods.last(), QStringLiteral("2024-06-01"));
+    EXPECT_EQ(overview->chosenIndex(), 1);
+    // Nothing at all.
+    show({});
+    EXPECT_EQ(textOf(overview, "school-progress-title"),
+              QStringLiteral("A picture of their progress"));
+}
+
+class SchoolInsightsTest : public test::ProcessStateFixture {
+protected:
+    std::shared_ptr<CountingReader> reader = std::make_shared<CountingReader>();
+};
+
+TEST_F(SchoolInsightsTest, ShowsEachSeriesWithItsBarsAndItsChangeAcrossTerms) {
+    struct Case {
+        QStringList lines;
+        QList<double> bars;
+        QString change;
+        QString firstLine;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Subject Term 1 (%) Term 3 (%)"), QStringLiteral("English 60 72,5")},
+         {0.6, 0.725},
+         QStringLiteral("+12.5 percentage points from first to last labelled term"),
+         QStringLiteral("Term 1 · 60.0%")},
+        {{QStringLiteral("Subject Term 2 (%) Term 4 (%)"), QStringLiteral("English 70 70")},
+         {0.7, 0.7},
+         QStringLiteral("+0.0 percentage points from first to last labelled term"),
+         QStringLiteral("Term 2 · 70.0%")},
+        {{QStringLiteral("Term 1 Term 2"), QStringLiteral("English B C")},
+         {},
+         QStringLiteral("<none>"),
+         QStringLiteral("Term 1 · B")},
+        {{QStringLiteral("English 60%")},
+         {0.6},
+         QStringLiteral("<none>"),
+         QStringLiteral("Reported result · 60.0%")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(u'|').toStdString());
+        auto draft = std::make_shared<const SchoolReportDraft>(schoolDraft(c.lines));
+        auto* insights = new SchoolPdfInsights(pdfFile(), draft, false, reader);
+        test::WidgetHarness h(insights, QSize(900, 2400));
+        ASSERT_EQ(insights->state(), SchoolPdfInsights::State::ready);
+        auto* marks =
+            insights->findChild<school_ui::Collapsible*>(QStringLiteral("school-insights-marks"));
+        ASSERT_TRUE(marks);
+        EXPECT_FALSE(marks->isOpen());
+        marks->header()->click();
+        QList<double> bars;
+        for (const auto* bar : marks->findChildren<school_ui::Bar*>())
+            bars << bar->fraction();
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_EQ(textOf(marks, "school-insight-change"), c.change);
+        EXPECT_EQ(textOf(marks, "school-insight-mark"), c.firstLine);
+    }
+    EXPECT_EQ(reader->reads, 0) << "a given draft is never read again";
+}
+
+TEST_F(SchoolInsightsTest, ReadsOnceOnFirstPaintAndWordsEveryFailureTheSame) {
+    reader->answer = schoolDraft(
+        {QStringLiteral("Subject Term 1 (%) Term 3 (%)"), QStringLiteral("English 60 72,5")});
+    auto file = pdfFile();
+    auto* insights = new SchoolPdfInsights(file, nullptr, false, reader);
+    EXPECT_EQ(reader->reads, 0) << "not before it is drawn";
+    test::WidgetHarness h(insights, QSize(900, 1600));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return insights->state() == SchoolPdfInsights::State::ready; }));
+    const SchoolProgressTimeline* t = insights->overview()->shown();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->periods, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(textOf(insights, "school-subject-change"), QStringLiteral("+12.5 percentage points"));
+    insights->update();
+    insights->setInputs(file, nullptr);
+    test::pump(20);
+    EXPECT_EQ(reader->reads, 1);
+
+    // Another file reads again; its failure, whatever it is, reads as one text.
+    reader->answer.reset();
+    insights->setInputs(pdfFile("other.pdf"), nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return insights->state() == SchoolPdfInsights::State::failed; }));
+    EXPECT_EQ(reader->reads, 2);
+    EXPECT_EQ(textOf(insights, "school-insights-failed"),
+              QStringLiteral("The report graph could not be read on this device. Saved marks "
+                             "remain available in School reports."));
+    insights->update();
+    test::pump(20);
+    EXPECT_EQ(reader->reads, 2) << "a failed read stays failed";
+
+    // A draft without marks: the explanation, the empty overview, nothing to list.
+    insights->setInputs(file, std::make_shared<const SchoolReportDraft>(
+                                  schoolDraft({QStringLiteral("Keep reading every evening.")})));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return insights->state() == SchoolPdfInsights::State::ready; }));
+    EXPECT_EQ(textOf(insights, "school-insights-none"),
+              QStringLiteral("No clear subject results were detected. Enter and save the marks to "
+                             "build the graph."));
+    EXPECT_EQ(textOf(insights, "school-progress-title"),
+              QStringLiteral("A picture of their progress"));
+    EXPECT_EQ(reader->reads, 2);
+}
+
+class SchoolReviewTest : public test::ProcessStateFixture {
+protected:
+    std::optional<std::optional<SchoolReportImport>> done;
+
+    SchoolReportReview* review(const QStringList& lines, std::optional<QString> recordPeriod = {},
+                               int maximum = 30, QStringList existing = {}) {
+        SchoolReportReviewInput in;
+        in.file = pdfFile();
+        in.draft = std::make_shared<const SchoolReportDraft>(schoolDraft(lines, 0.69));
+        in.maximum = maximum;
+        in.existingSubjects = existing;
+        in.recordPeriod = recordPeriod;
+        return new SchoolReportReview(in,
+                                      [this](std::optional<SchoolReportImport> a) { done = a; });
+    }
+};
+
+TEST_F(SchoolReviewTest, StandsBesideTheReportFrom900Wide) {
+    auto* r = review({QStringLiteral("English 60%")});
+    test::WidgetHarness h(r, QSize(1280, 720));
+    struct Size {
+        int width;
+        bool beside;
+    };
+    for (const Size s : {Size{899, false}, Size{900, true}, Size{1400, true}, Size{600, false}}) {
+        r->split()->resize(s.width, 500);
+        EXPECT_EQ(r->split()->sideBySide(), s.beside) << s.width;
+        const QWidget* report =
+            r->split()->findChild<QWidget*>(QStringLiteral("school-report-view"));
+        ASSERT_TRUE(report);
+        if (s.beside)
+            EXPECT_EQ(report->geometry(), QRect(0, 0, s.width / 2, 500));
+        else
+            EXPECT_EQ(report->geometry(), QRect(0, 0, s.width, 160));
+    }
+}
+
+TEST_F(SchoolReviewTest, ImportsTheTickedMarksOfTheChosenTerm) {
+    auto* r =
+        review({QStringLiteral("Subject Term 1 (%) Term 2 (%)"), QStringLiteral("English 60 70"),
+                QStringLiteral("Maths 50 55"), QStringLiteral("Art 40 45")},
+               QStringLiteral("term 2"), 1, {QStringLiteral(" ART")});
+    test::WidgetHarness h(r, QSize(1280, 900));
+    auto* period = r->findChild<QComboBox*>(QStringLiteral("school-review-period"));
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->currentIndex(), -1);
+    EXPECT_EQ(period->placeholderText(), QStringLiteral("Choose a term"));
+    auto* model = qobject_cast<QStandardItemModel*>(period->model());
+    EXPECT_FALSE(model->item(0)->isEnabled()) << "Term 1 is not the record's";
+    EXPECT_TRUE(model->item(1)->isEnabled());
+    EXPECT_TRUE(r->findChild<QLabel*>(QStringLiteral("school-review-record-period"))->isVisible());
+    EXPECT_FALSE(r->findChild<QWidget*>(QStringLiteral("school-review-row-1"))->isVisible());
+    period->activated(1);
+    const auto box = [&](int i) {
+        return r->findChild<QCheckBox*>(QStringLiteral("school-review-tick-%1").arg(i));
+    };
+    EXPECT_TRUE(box(1)->isVisible());
+    EXPECT_FALSE(box(5)->isEnabled()) << "Art is in the form";
+    EXPECT_FALSE(
+        r->findChild<QPushButton*>(QStringLiteral("school-review-select-all"))->isEnabled())
+        << "two marks for one place";
+    const QString subtitle = r->findChild<QWidget*>(QStringLiteral("school-review-row-5"))
+                                 ->findChild<QLabel*>(QStringLiteral("school-review-subtitle"))
+                                 ->text();
+    EXPECT_EQ(subtitle,
+              QStringLiteral("Page 1 · Art 40 45\nAlready in your record. Edit the existing "
+                             "mark below the report instead.\nUncertain text — check "
+                             "carefully against the original."));
+    box(1)->click();
+    box(3)->click();
+    auto* add = r->findChild<QPushButton*>(QStringLiteral("school-review-add"));
+    EXPECT_EQ(add->text(), QStringLiteral("Add 2 reviewed marks"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(r->findChild<QLabel*>(QStringLiteral("school-review-maximum"))->isVisible());
+    EXPECT_EQ(textOf(r, "school-review-maximum"),
+              QStringLiteral("Choose at most 1 marks for this record."));
+    box(1)->click();
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    ASSERT_TRUE(done && *done);
+    EXPECT_EQ((*done)->period, QStringLiteral("Term 2"));
+    ASSERT_EQ((*done)->entries.size(), 1);
+    EXPECT_EQ((*done)->entries[0].subject, QStringLiteral("Maths"));
+    EXPECT_EQ((*done)->entries[0].measure, SchoolMeasure::percentage(SchoolNumber::real(55)));
+}
+
+TEST_F(SchoolReviewTest, EnteringMarksByHandEndsWithoutAnImport) {
+    auto* r = review({QStringLiteral("Keep reading every evening.")});
+    test::WidgetHarness h(r, QSize(1280, 900));
+    EXPECT_TRUE(r->findChild<QLabel*>(QStringLiteral("school-review-none")));
+    EXPECT_FALSE(r->findChild<QComboBox*>(QStringLiteral("school-review-period")));
+    r->findChild<QPushButton*>(QStringLiteral("school-review-manual"))->click();
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(*done);
+}
+
+} // namespace
+} // namespace tessaly::family::views_test

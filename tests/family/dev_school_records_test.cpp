@@ -4,17 +4,26 @@
 #include "app/features/family/learning/school_records_controller.h"
 #include "app/features/family/learning/school_report_program.h"
 #include "app/features/family/learning/school_report_reader.h"
+#include "app/screens/family/learning/school_pdf_insights.h"
+#include "app/screens/family/learning/school_progress_overview.h"
+#include "app/screens/family/learning/school_progress_screen.h"
+#include "app/screens/family/learning/school_record_editor.h"
+#include "app/screens/family/learning/school_report_review.h"
+#include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/widget_harness.h"
 #include "tools/dev_backend/dev_backend.h"
 #include "tools/dev_backend/dev_school_records.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -196,6 +205,86 @@ TEST_F(DevSchoolRecordsWalk, StaffReadTheirOwnCentresLearnersOnly) {
     runTask(kiran->load());
     EXPECT_EQ(kiran->errorCode(), school_error::kAccess);
     EXPECT_TRUE(kiran->records().isEmpty());
+}
+
+// The school progress screen over the development back-end, as a parent and as centre staff
+// reach it after signing in.
+TEST_F(DevSchoolRecordsWalk, TheScreenShowsTheSeededStoryAndAReviewJoinsTheReportsRead) {
+    const QString program = test::binDir() + QStringLiteral("/data/school_reader/tessaly_scanner");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no reading program at " << program.toStdString();
+    SchoolReportProgram::Options po;
+    po.program = program;
+    const auto reader =
+        std::make_shared<SchoolReportReader>(std::make_shared<SchoolReportProgram>(po));
+    auto* nav = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
+    test::WidgetHarness harness(nav, QSize(1280, 900));
+    const auto open = [&](const QString& token, const QString& path, bool parent) {
+        bearer = token;
+        SchoolProgressHooks hooks;
+        hooks.repository = options();
+        hooks.repository.gatewayBaseUrl = [this]() -> QString {
+            return backend->origin() + QStringLiteral("/v1");
+        };
+        hooks.drafts = std::make_shared<SchoolDraftStore>(&Preferences::instance(),
+                                                          dir.filePath(QStringLiteral("app")));
+        hooks.scope = [this] { return test::answerText(scope); };
+        SchoolProgressScreen* screen = nullptr;
+        nav->push(
+            [&] {
+                screen = new SchoolProgressScreen(
+                    {QStringLiteral("Kiran Naidoo"), path, QStringLiteral("en"), parent}, reader,
+                    QStringLiteral("en"), hooks);
+                return screen;
+            },
+            QStringLiteral("SchoolProgressScreen"));
+        EXPECT_TRUE(test::waitUntil([&] { return screen->controller()->loaded(); }));
+        return screen;
+    };
+
+    SchoolProgressScreen* s = open(
+        familyJwt(*backend),
+        familySchoolRecordsPath(QStringLiteral("family-naidoo"), QStringLiteral("kiran-naidoo")),
+        true);
+    ASSERT_FALSE(s->controller()->errorCode());
+    const SchoolProgressTimeline* shown = s->overview()->shown();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(s->overview()->contextLabel(*shown),
+              QStringLiteral("Riverside Primary School · Grade 3 · English · CAPS"));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("school-progress-higher-text"))->text(),
+              QStringLiteral("4 Higher"));
+    // The term 2 report: its insights read it on the device, and reviewing its marks straight
+    // after joins that read rather than failing as busy.
+    s->findChild<QPushButton*>(QStringLiteral("school-record-open"))->click();
+    SchoolReportPage* page = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (page = nav->currentPage()->findChild<SchoolReportPage*>()); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return page->insights()->state() == SchoolPdfInsights::State::reading; }));
+    page->findChild<QPushButton*>(QStringLiteral("school-report-review"))->click();
+    SchoolReportReview* review = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (review = nav->currentPage()->findChild<SchoolReportReview*>()); }, 90000));
+    EXPECT_EQ(review->selection().periods(),
+              (QStringList{QStringLiteral("Term 1"), QStringLiteral("Term 2")}));
+    EXPECT_EQ(review->selection().recordPeriod(), QStringLiteral("Term 2"));
+    review->findChild<QPushButton*>(QStringLiteral("school-review-manual"))->click();
+    SchoolRecordEditor* editor = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (editor = nav->currentPage()->findChild<SchoolRecordEditor*>()); }));
+    EXPECT_FALSE(editor->message()) << editor->message()->toStdString();
+    while (nav->canPop())
+        nav->pop();
+
+    // Hillcrest's staff read Thandi's record only.
+    s = open(staffJwt(*backend, 1), schoolStaffPath(QStringLiteral("thandi-dlamini")), false);
+    ASSERT_FALSE(s->controller()->errorCode());
+    ASSERT_EQ(s->listed().size(), 1);
+    EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("add-school-record")));
+    EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("school-record-archive")));
+    while (nav->canPop())
+        nav->pop();
+    test::pump();
 }
 
 TEST(DevSchoolRecords, RepeatsAnswerAsBeforeAndFilesMustMatch) {

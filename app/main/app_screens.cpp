@@ -19,6 +19,7 @@
 #include "app/features/family/team_shop/kid_shop_copy.h"
 #include "app/features/family/visuals/family_picture_copy.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/features/play/lesson_feedback.h"
@@ -853,6 +854,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.savedEvaluations)
         s.put(evaluation::kSavedEvaluationServices, services.savedEvaluations);
     s.put(widgets::kLearnerComponents, services.learnerComponents);
+    if (services.arcadeJournals)
+        s.put(arcade::kArcadeJournalServices, services.arcadeJournals);
     if (services.parentData && services.postLogin)
         s.put(parent::kParentDashboardServices, parentDashboardServices(services));
     if (services.parentData && services.postLogin)

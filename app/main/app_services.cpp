@@ -31,6 +31,7 @@
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/family/learning/school_report_reader.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
@@ -937,6 +938,20 @@ playHubServices(const AppServices& services, std::shared_ptr<LessonJournalHolder
 
 } // namespace
 
+namespace {
+
+// The arcade's journals over the run's database and preferences, owned by the signed-in scope.
+std::shared_ptr<const arcade::ArcadeJournalServices> runArcadeJournals() {
+    arcade::ArcadeJournalLinks links;
+    links.database = &db::DBHelper::instance();
+    links.preferences = &Preferences::instance();
+    links.resolveScope = [] { return resolveCurrentSyncScope(); };
+    links.now = [] { return arcade::ArcadeTime::fromDateTime(QDateTime::currentDateTimeUtc()); };
+    return arcade::arcadeJournalServices(std::move(links));
+}
+
+} // namespace
+
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
                                                          const engine::Messenger* messenger) {
     // Before anything can store a token or send a request, or open the database.
@@ -978,6 +993,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         services->backend, config::legacyWebBaseUrl(config::BackendUrls::current()),
         services->links, plugins);
     buildLearnerComponents(*services, plugins);
+    services->arcadeJournals = runArcadeJournals();
     buildReportCardServices(*services);
     services->savedEvaluations = savedEvaluationServices(*services);
     {

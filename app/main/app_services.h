@@ -81,7 +81,8 @@ class RewardsDisplayLoader;
 }
 namespace tessaly::arcade {
 class StoreAssetCache;
-}
+struct ArcadeJournalServices;
+} // namespace tessaly::arcade
 namespace tessaly::shared {
 class DashboardViewModeController;
 class VideoAssetControllerFactory;
@@ -196,6 +197,8 @@ struct AppServices {
     // The report card repository, learner streams, files and the parents' document lists.
     std::shared_ptr<const report_cards::ReportCardServices> reportCardServices;
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
+    // Every arcade player's journal on this device.
+    std::shared_ptr<const arcade::ArcadeJournalServices> arcadeJournals;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
     // The centre's own stories on this device and in the cloud, one store for the run.

@@ -128,8 +128,8 @@ TEST_F(KidStuffScreenTest, AccountLinesOfflineWhileRefreshingAndConfirmed) {
               QStringLiteral("Showing last confirmed Tessaly achievements."));
     EXPECT_EQ(text("kid-stuff-collection-line"),
               QStringLiteral("Last confirmed collection · connect to refresh"));
-    EXPECT_EQ(text("kid-stuff-arcade-line"),
-              QStringLiteral("Arcade discoveries are not built yet."));
+    // Without a failure of the arcade journal there is no line about it.
+    EXPECT_FALSE(line("kid-stuff-arcade-line"));
     // The unlisted id is counted and listed plainly.
     EXPECT_EQ(text("kid-stuff-collected-count"), QStringLiteral("1 collected"));
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("kid-owned-unlisted-") +

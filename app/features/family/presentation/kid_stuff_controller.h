@@ -30,7 +30,7 @@ using KidArcadeJournalReader = std::function<QCoro::Task<KidArcadeJournal>(QStri
 struct KidStuffOptions {
     // How the child's rewards account is read (tests hand in their store and client).
     KidAppearanceDependencies appearance;
-    // None while the arcade journal is not built: no journal is read and none can fail.
+    // None: no journal is read and none can fail.
     KidArcadeJournalReader journal;
 };
 
@@ -61,7 +61,7 @@ public:
 
     bool loading() const;
     bool arcadeFailed() const;
-    // False while the arcade journal is not built: the page says so instead of a failure.
+    // Whether a journal reader was given.
     bool readsJournal() const;
     // None without a reward player id.
     KidAppearanceController* appearance() const;

@@ -1,7 +1,9 @@
 #include "app/screens/family/presentation/kid_stuff_screen.h"
 
 #include "app/core/detach.h"
+#include "app/features/family/presentation/kid_arcade_journal.h"
 #include "app/features/family/presentation/player_section_rules.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/collection_gallery.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
@@ -389,11 +391,7 @@ QWidget* KidStuffScreen::buildList() {
     column->addWidget(
         kidStuffLine(QStringLiteral("Your Tessaly achievements and Arcade discoveries."),
                      QStringLiteral("kid-stuff-achievements-line"), list));
-    if (!c->readsJournal()) {
-        // Until the arcade journal exists there is nothing to refresh, so no failure to show.
-        column->addWidget(kidStuffLine(QStringLiteral("Arcade discoveries are not built yet."),
-                                       QStringLiteral("kid-stuff-arcade-line"), list));
-    } else if (c->arcadeFailed()) {
+    if (c->arcadeFailed()) {
         column->addWidget(
             kidStuffLine(QStringLiteral("Could not refresh Arcade discoveries. Try again."),
                          QStringLiteral("kid-stuff-arcade-line"), list, zovu::kPeach));
@@ -478,6 +476,17 @@ QWidget* KidStuffScreen::buildList() {
     return list;
 }
 
+namespace {
+
+// "My stuff" reads the player's arcade journal.
+KidStuffOptions kidStuffOptions(const ui::ScreenContext& c) {
+    KidStuffOptions options;
+    options.journal = kidArcadeJournalReader(c.service(arcade::kArcadeJournalServices)->journals);
+    return options;
+}
+
+} // namespace
+
 void registerKidStuffScreens(ui::ScreenRegistry& registry) {
     registerRewardGalaxyPage(registry);
     registry.addPushedOnly(
@@ -486,7 +495,8 @@ void registerKidStuffScreens(ui::ScreenRegistry& registry) {
             std::optional<QString> reward = kidStuffId(options, "rewardPlayerId");
             if (!reward)
                 reward = kidStuffId(options, "rewardsPlayerId");
-            return new KidStuffScreen(*services, kidStuffId(options, "arcadeId"), reward);
+            return new KidStuffScreen(*services, kidStuffId(options, "arcadeId"), reward,
+                                      kidStuffOptions(c));
         });
 }
 

@@ -938,6 +938,12 @@ QCoro::Task<QString> ArcadeJournals::makeInstallationId() {
     co_return id;
 }
 
+std::shared_ptr<const ArcadeJournalServices> arcadeJournalServices(ArcadeJournalLinks links) {
+    auto services = std::make_shared<ArcadeJournalServices>();
+    services->journals = std::make_shared<ArcadeJournals>(std::move(links));
+    return services;
+}
+
 // ---- ArcadePlatformStore ----------------------------------------------------------------------
 
 QCoro::Task<ArcadePlatformStore>

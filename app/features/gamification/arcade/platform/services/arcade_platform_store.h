@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/core/serial_work.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_snapshot.h"
 #include "app/session/session_scope.h"
 
@@ -17,13 +18,6 @@
 #include <memory>
 #include <optional>
 
-namespace tessaly {
-class Preferences;
-}
-namespace tessaly::db {
-class DBHelper;
-}
-
 namespace tessaly::arcade {
 
 class ArcadeDocumentTable;
@@ -34,15 +28,6 @@ public:
     ArcadePlatformScopeChanged()
         : TessalyException(
               QStringLiteral("Your account changed. Reopen the Arcade for this player.")) {}
-};
-
-// What the journals run on. All required.
-struct ArcadeJournalLinks {
-    db::DBHelper* database = nullptr;
-    // Holds the installation id.
-    Preferences* preferences = nullptr;
-    SyncScopeResolver resolveScope;
-    std::function<ArcadeTime()> now;
 };
 
 // The home of every arcade journal of the run: one per process, built by the composition root

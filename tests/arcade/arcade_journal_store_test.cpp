@@ -382,3 +382,30 @@ TEST_F(JournalStore, WritesOfOneJournalRunInTheOrderAskedAcrossStores) {
     EXPECT_GE(read.sessions.size(), 2);
     EXPECT_TRUE(journals->queueIdle(ArcadeJournals::Queue::journal, a.journalKey()));
 }
+
+TEST_F(JournalStore, InALongJournalTheFirstBadRoundInOrderIsReported) {
+    const ArcadePlatformStore store = open();
+    QList<ArcadeGameSession> sessions;
+    for (int i = 0; i < 100; ++i) {
+        ArcadeGameSession s = round(QStringLiteral("r-%1").arg(i, 3, 10, QChar(u'0')));
+        s.completedAt = s.completedAt.plusMicros(-qint64(100 - i) * 60 * 1000000);
+        s.startedAt = s.completedAt.plusMicros(-qint64(30) * 1000000);
+        s.durationMs = 30000;
+        sessions.append(s);
+    }
+    seed(store, ArcadeJournalHead{}, sessions);
+    EXPECT_EQ(runTask(store.load()).sessions.size(), 100);
+    const auto breakRow = [this, &store](const char* id, const char* from, const char* to) {
+        database.exec(QStringLiteral("UPDATE arcade_document_entries SET body = replace(body, ?, "
+                                     "?) WHERE doc_key = ? AND member = 'sessions' AND entry_key "
+                                     "= ?"),
+                      {QString::fromLatin1(from), QString::fromLatin1(to), store.journalKey(),
+                       QString::fromLatin1(id)});
+    };
+    breakRow("r-080", "\"difficulty\":5", "\"difficulty\":0");
+    EXPECT_EQ(failureOf(store.load()), "Invalid Arcade session counts.");
+    breakRow("r-040", "\"accuracy\":1.0", "\"accuracy\":1.5");
+    // A new run reads every row afresh, on threads of the pool.
+    journals = makeJournals();
+    EXPECT_EQ(failureOf(open().load()), "Invalid Arcade session chronology or accuracy.");
+}

@@ -175,15 +175,16 @@ TEST(DatabaseSchema, TablesOfFirstUseAppearOnlyWhenTheirStepRuns) {
           "rewards_command_journal", "roster_pending_pushes", "evaluations",
           "evaluation_journey_progress", "rewards_lesson_journal", "rewards_lesson_sections",
           "report_card_sections", "report_card_section_rows", "arcade_documents",
-          "arcade_document_entries"})
+          "arcade_document_entries", "arcade_document_counts"})
         EXPECT_FALSE(before.contains(QString::fromLatin1(later))) << later;
 
     test::runTask(db.helper().ensureGameProgressTable());
     test::runTask(db.helper().ensureStudentGameAwardsTable());
     QSet<QString> after = namesOf(db, "table");
     // The report card cache's and the arcade documents' tables, then those of the other modules.
-    for (const char* table : {"report_card_sections", "report_card_section_rows",
-                              "arcade_documents", "arcade_document_entries"})
+    for (const char* table :
+         {"report_card_sections", "report_card_section_rows", "arcade_documents",
+          "arcade_document_entries", "arcade_document_counts"})
         EXPECT_TRUE(after.remove(QString::fromLatin1(table))) << table;
     EXPECT_EQ(
         after - before,

@@ -20,10 +20,26 @@ constexpr const char* kEntriesOrder =
     "CREATE INDEX IF NOT EXISTS idx_arcade_document_entries_order ON "
     "arcade_document_entries(doc_key, member, sort_key)";
 
+// Entries per member, kept by the file itself in every write, so a bound is one look-up.
+constexpr const char* kCountsSchema =
+    "CREATE TABLE IF NOT EXISTS arcade_document_counts (doc_key TEXT NOT NULL, member TEXT NOT "
+    "NULL, entries INTEGER NOT NULL, PRIMARY KEY (doc_key, member))";
+constexpr const char* kEntryAdded =
+    "CREATE TRIGGER IF NOT EXISTS arcade_document_entry_added AFTER INSERT ON "
+    "arcade_document_entries BEGIN INSERT OR IGNORE INTO arcade_document_counts (doc_key, "
+    "member, entries) VALUES (NEW.doc_key, NEW.member, 0); UPDATE arcade_document_counts SET "
+    "entries = entries + 1 WHERE doc_key = NEW.doc_key AND member = NEW.member; END";
+constexpr const char* kEntryRemoved =
+    "CREATE TRIGGER IF NOT EXISTS arcade_document_entry_removed AFTER DELETE ON "
+    "arcade_document_entries BEGIN UPDATE arcade_document_counts SET entries = entries - 1 WHERE "
+    "doc_key = OLD.doc_key AND member = OLD.member; END";
+
+constexpr const char* const kSchema[] = {kDocumentsSchema, kEntriesSchema, kEntriesOrder,
+                                         kCountsSchema,    kEntryAdded,    kEntryRemoved};
+
 void ensureModule(const db::SchemaTx& tx) {
-    tx.exec(kDocumentsSchema);
-    tx.exec(kEntriesSchema);
-    tx.exec(kEntriesOrder);
+    for (const char* statement : kSchema)
+        tx.exec(statement);
 }
 
 // Rows of one member per read: a page stays a few milliseconds of the GUI thread.
@@ -38,21 +54,30 @@ struct Cursor {
 struct Page {
     QList<ArcadeDocumentEntry> entries;
     Cursor last;
+    qint64 unpaired = 0;
 };
 
+// A page of the member's rows after the cursor; with a partner member, each row also says
+// whether the partner holds its key, so the pairing is checked a page at a time.
 Page readPage(const db::ReadTx& tx, const QString& document, const QString& member,
-              const Cursor& after) {
-    const QString order = QStringLiteral(" ORDER BY sort_key, rowid LIMIT %1").arg(kPageRows);
-    const QString columns = QStringLiteral(
-        "SELECT entry_key, CAST(body AS BLOB) AS body, sort_key, rowid AS row_id FROM "
-        "arcade_document_entries WHERE doc_key = ? AND member = ?");
-    const db::SqlRows rows =
-        after.started
-            ? tx.select(columns +
-                            QStringLiteral(" AND (sort_key > ? OR (sort_key = ? AND rowid > ?))") +
-                            order,
-                        {document, member, after.sortKey, after.sortKey, after.rowId})
-            : tx.select(columns + order, {document, member});
+              const std::optional<QString>& partner, const Cursor& after) {
+    QString sql = QStringLiteral("SELECT r.entry_key AS entry_key, CAST(r.body AS BLOB) AS body, "
+                                 "r.sort_key AS sort_key, r.rowid AS row_id");
+    QVariantList args;
+    if (partner) {
+        sql += QStringLiteral(", EXISTS (SELECT 1 FROM arcade_document_entries p WHERE p.doc_key "
+                              "= r.doc_key AND p.member = ? AND p.entry_key = r.entry_key) AS "
+                              "paired");
+        args << *partner;
+    }
+    sql += QStringLiteral(" FROM arcade_document_entries r WHERE r.doc_key = ? AND r.member = ?");
+    args << document << member;
+    if (after.started) {
+        sql += QStringLiteral(" AND (r.sort_key > ? OR (r.sort_key = ? AND r.rowid > ?))");
+        args << after.sortKey << after.sortKey << after.rowId;
+    }
+    sql += QStringLiteral(" ORDER BY r.sort_key, r.rowid LIMIT %1").arg(kPageRows);
+    const db::SqlRows rows = tx.select(sql, args);
     Page page;
     page.last = after;
     page.entries.reserve(rows.size());
@@ -62,6 +87,8 @@ Page readPage(const db::ReadTx& tx, const QString& document, const QString& memb
         page.last.sortKey = r.value(QStringLiteral("sort_key")).toLongLong();
         page.last.rowId = r.value(QStringLiteral("row_id")).toLongLong();
         page.last.started = true;
+        if (partner && r.value(QStringLiteral("paired")).toInt() == 0)
+            ++page.unpaired;
     }
     return page;
 }
@@ -74,8 +101,8 @@ void readSmallParts(const db::ReadTx& tx, const QString& document, const ArcadeD
     if (head.isValid())
         out.head = head.toByteArray();
     for (const QString& member : query.counted)
-        out.counts.insert(member, tx.selectValue(QStringLiteral("SELECT COUNT(*) FROM "
-                                                                "arcade_document_entries WHERE "
+        out.counts.insert(member, tx.selectValue(QStringLiteral("SELECT entries FROM "
+                                                                "arcade_document_counts WHERE "
                                                                 "doc_key = ? AND member = ?"),
                                                  {document, member})
                                       .toLongLong());
@@ -98,16 +125,6 @@ void readSmallParts(const db::ReadTx& tx, const QString& document, const ArcadeD
             entries.append({r.value(QStringLiteral("entry_key")).toString(),
                             r.value(QStringLiteral("body")).toByteArray()});
     }
-    for (const auto& [records, digests] : query.paired)
-        out.unpaired.insert(
-            records,
-            tx.selectValue(QStringLiteral("SELECT COUNT(*) FROM arcade_document_entries r WHERE "
-                                          "r.doc_key = ? AND r.member = ? AND NOT EXISTS (SELECT "
-                                          "1 FROM arcade_document_entries d WHERE d.doc_key = "
-                                          "r.doc_key AND d.member = ? AND d.entry_key = "
-                                          "r.entry_key)"),
-                           {document, records, digests})
-                .toLongLong());
 }
 
 void applyChange(const db::WriteTx& tx, const QString& document,
@@ -149,6 +166,7 @@ const db::TableModule& arcadeDocumentTables() {
         {
             {"arcade_documents", "doc_key head"},
             {"arcade_document_entries", "doc_key member entry_key sort_key body"},
+            {"arcade_document_counts", "doc_key member entries"},
         },
     };
     return module;
@@ -169,9 +187,8 @@ QCoro::Task<void> ArcadeDocumentTable::ensure() {
     if (ensured_)
         co_return;
     auto making = database_.write([](db::WriteTx& tx) {
-        tx.exec(QString::fromLatin1(kDocumentsSchema));
-        tx.exec(QString::fromLatin1(kEntriesSchema));
-        tx.exec(QString::fromLatin1(kEntriesOrder));
+        for (const char* statement : kSchema)
+            tx.exec(QString::fromLatin1(statement));
     });
     co_await std::move(making);
     ensured_ = true;
@@ -187,14 +204,22 @@ QCoro::Task<ArcadeDocumentRead> ArcadeDocumentTable::read(QString document,
     co_await std::move(small);
     for (const QString& member : query.members) {
         QList<ArcadeDocumentEntry>& entries = out.members[member];
+        std::optional<QString> partner;
+        for (const auto& [records, digests] : query.paired)
+            if (records == member)
+                partner = digests;
+        if (partner)
+            out.unpaired.insert(member, 0);
         Cursor cursor;
         while (true) {
-            auto reading = database_.read([&document, &member, &cursor](db::ReadTx& tx) {
-                return readPage(tx, document, member, cursor);
+            auto reading = database_.read([&document, &member, &partner, &cursor](db::ReadTx& tx) {
+                return readPage(tx, document, member, partner, cursor);
             });
             Page page = co_await std::move(reading);
             const bool last = page.entries.size() < kPageRows;
             entries.append(std::move(page.entries));
+            if (partner)
+                out.unpaired[member] += page.unpaired;
             cursor = page.last;
             if (last)
                 break;

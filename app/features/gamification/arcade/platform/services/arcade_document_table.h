@@ -38,7 +38,8 @@ struct ArcadeDocumentQuery {
     QList<std::pair<QString, QString>> probes;
     // Members whose first entries are read, with how many.
     QList<std::pair<QString, int>> leading;
-    // (records, digests): members whose entries each need an entry of the same key in the other.
+    // (records, digests): members read whole whose entries each need an entry of the same key
+    // in the other.
     QList<std::pair<QString, QString>> paired;
 };
 

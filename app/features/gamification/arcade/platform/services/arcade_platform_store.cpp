@@ -2,6 +2,7 @@
 
 #include "app/core/canonical_json.h"
 #include "app/core/log.h"
+#include "app/core/next_turn.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <limits>
@@ -156,11 +158,30 @@ QCoro::Task<QList<T>> parsedMember(QHash<QString, ArcadeParsedMember<T>>* memory
     if (fresh.size() <= kParsedHere) {
         batch = parseBatch<T>(fresh, parse);
     } else {
-        QFuture<ParsedBatch<T>> parsing =
-            QtConcurrent::run([fresh, parse]() { return parseBatch<T>(fresh, parse); });
-        QFuture<void> finished(parsing);
-        co_await finished;
-        batch = parsing.result();
+        // Slices on threads of the pool side by side; the first failing row, in order, decides.
+        const qsizetype slices =
+            std::clamp<qsizetype>(fresh.size() / kParsedHere, 1,
+                                  std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        const qsizetype size = (fresh.size() + slices - 1) / slices;
+        QList<QFuture<ParsedBatch<T>>> parsing;
+        for (qsizetype from = 0; from < fresh.size(); from += size) {
+            QList<QByteArray> slice = fresh.mid(from, size);
+            parsing.append(QtConcurrent::run(
+                [slice = std::move(slice), parse]() { return parseBatch<T>(slice, parse); }));
+        }
+        for (const QFuture<ParsedBatch<T>>& part : parsing) {
+            QFuture<void> finished(part);
+            co_await finished;
+        }
+        batch.values.reserve(fresh.size());
+        for (const QFuture<ParsedBatch<T>>& part : parsing) {
+            const ParsedBatch<T> done = part.result();
+            if (done.error) {
+                batch.error = done.error;
+                break;
+            }
+            batch.values.append(done.values);
+        }
     }
     if (batch.error)
         std::rethrow_exception(batch.error);
@@ -248,14 +269,18 @@ QCoro::Task<Loaded> readJournal(StateP s, ArcadeDocumentQuery query = {}) {
     ArcadeJournals::ParsedRows& memory = s->journals->parsedRows();
     try {
         j.head = ArcadeJournalHead::read(*j.raw.head);
+        // Each member's rows in a turn of their own: a frame of the GUI thread stays short.
+        co_await async::NextTurn{};
         auto sessions =
             parsedMember<ArcadeGameSession>(&memory.sessions, memoKey(s->key, member::sessions),
                                             j.raw.members.value(member::sessions), &sessionRow);
         j.sessions = co_await std::move(sessions);
+        co_await async::NextTurn{};
         auto readings = parsedMember<QuickReadingCheckResult>(
             &memory.readingChecks, memoKey(s->key, member::assessmentResults),
             j.raw.members.value(member::assessmentResults), &readingRow);
         j.readingChecks = co_await std::move(readings);
+        co_await async::NextTurn{};
         auto checks = parsedMember<ArcadeAssessmentResult>(
             &memory.checks, memoKey(s->key, member::batteryResults),
             j.raw.members.value(member::batteryResults), &checkRow);
@@ -296,6 +321,8 @@ ArcadePlatformSnapshot snapshotOf(const Loaded& j, ArcadeTime now) {
 // state error, its cause for the log only.
 QCoro::Task<void> persist(StateP s, QString document, ArcadeDocumentChange change,
                           const char* refused) {
+    // The change was worked out in this turn; the write takes the next.
+    co_await async::NextTurn{};
     auto checking = checkOwnerOf(s);
     co_await std::move(checking);
     auto writing = s->journals->documents().write(std::move(document), std::move(change));

@@ -181,6 +181,7 @@
 #include "app/screens/family/profile/parent_profile_screens.h"
 // The parent's explorer editor.
 #include "app/db_helper/db_helper.h"
+#include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
@@ -296,6 +297,7 @@ constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
                                      arcade::registerArcadePlayerCreateCopy,
+                                     arcade::registerArcadeV3Copy,
                                      support::registerSupportCopy,
                                      onboarding::registerToursCopy,
                                      screens::registerAccountCopy,

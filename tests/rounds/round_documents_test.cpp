@@ -1,6 +1,8 @@
 #include "app/features/gamification/arcade/arcade_mission_trial.h"
+#include "app/features/gamification/arcade/arcade_mission_trial_json.h"
 #include "app/features/gamification/arcade/arcade_stage.h"
 #include "app/features/gamification/arcade/cognitive_pattern.h"
+#include "app/features/gamification/arcade/missions/cognitive_challenge.h"
 #include "app/features/gamification/rounds/arcade_reward_session.h"
 #include "app/features/gamification/rounds/memory_reward_session.h"
 #include "app/features/gamification/rounds/word_reward_session.h"
@@ -78,15 +80,15 @@ TEST(ArcadeRules, CognitivePatternsStepsTrialsAndBindings) {
         EXPECT_EQ(failureText([&] { arcade::CognitiveChallenge::stepFor(track, level); }),
                   QStringLiteral("Invalid cognitive track"));
 
-    const auto trial = arcade::ArcadeMissionTrial::fromJson(Json{{"trialId", "trial_0"},
-                                                                 {"prompt", "cg2:1,1,1,1"},
-                                                                 {"options", {"a", "b"}},
-                                                                 {"answer", nullptr},
-                                                                 {"sequence", Json::array()},
-                                                                 {"target", true},
-                                                                 {"frameInk", 4294967295LL},
-                                                                 {"responseWindowMs", 900},
-                                                                 {"flankers", nullptr}});
+    const auto trial = arcade::missionTrialFromJson(Json{{"trialId", "trial_0"},
+                                                         {"prompt", "cg2:1,1,1,1"},
+                                                         {"options", {"a", "b"}},
+                                                         {"answer", nullptr},
+                                                         {"sequence", Json::array()},
+                                                         {"target", true},
+                                                         {"frameInk", 4294967295LL},
+                                                         {"responseWindowMs", 900},
+                                                         {"flankers", nullptr}});
     EXPECT_EQ(trial.prompt, QStringLiteral("cg2:1,1,1,1"));
     EXPECT_EQ(trial.options, (QStringList{"a", "b"}));
     EXPECT_FALSE(trial.answer);

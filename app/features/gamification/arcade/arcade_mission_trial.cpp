@@ -1,69 +1,101 @@
-#include "app/features/gamification/arcade/arcade_mission_trial.h"
+#include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/arcade_mission_trial_json.h"
+
+#include <limits>
 
 namespace tessaly::arcade {
 
 namespace {
 
+[[noreturn]] void refuse(const char* key) {
+    throw ArcadeFormatError(QStringLiteral("Invalid Arcade mission trial: ") + QLatin1String(key));
+}
+
+// The member, or nullptr when it is absent or null.
 const Json* at(const Json& map, const char* key) {
-    if (!map.is_object())
-        return nullptr;
     const auto it = map.find(key);
     return it == map.end() || it->is_null() ? nullptr : &*it;
 }
 
 std::optional<QString> text(const Json& map, const char* key) {
     const Json* v = at(map, key);
-    if (!v || !v->is_string())
+    if (!v)
         return std::nullopt;
+    if (!v->is_string())
+        refuse(key);
     return json::toQString(*v);
 }
 
-QStringList texts(const Json& map, const char* key) {
-    QStringList out;
+std::optional<QStringList> texts(const Json& map, const char* key) {
     const Json* v = at(map, key);
-    if (!v || !v->is_array())
-        return out;
-    for (const Json& item : *v)
-        if (item.is_string())
-            out.append(json::toQString(item));
+    if (!v)
+        return std::nullopt;
+    if (!v->is_array())
+        refuse(key);
+    QStringList out;
+    for (const Json& item : *v) {
+        if (!item.is_string())
+            refuse(key);
+        out.append(json::toQString(item));
+    }
     return out;
 }
 
-std::optional<qint64> integer(const Json& map, const char* key) {
+std::optional<qint64> integer(const Json& map, const char* key, qint64 lowest, qint64 highest) {
     const Json* v = at(map, key);
-    if (!v || !v->is_number_integer())
+    if (!v)
         return std::nullopt;
-    return v->get<qint64>();
+    if (!v->is_number_integer())
+        refuse(key);
+    const qint64 value = v->is_number_unsigned() && v->get<quint64>() > quint64(highest)
+                             ? highest + 1
+                             : v->get<qint64>();
+    if (value < lowest || value > highest)
+        refuse(key);
+    return value;
 }
 
 std::optional<int> small(const Json& map, const char* key) {
-    const auto v = integer(map, key);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*v);
+    const auto v =
+        integer(map, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 } // namespace
 
-ArcadeMissionTrial ArcadeMissionTrial::fromJson(const Json& map) {
+ArcadeMissionTrial missionTrialFromJson(const Json& map) {
+    if (!map.is_object())
+        refuse("map");
     ArcadeMissionTrial t;
-    t.prompt = text(map, "prompt").value_or(QString());
-    t.options = texts(map, "options");
+    const auto prompt = text(map, "prompt");
+    const auto options = texts(map, "options");
+    const auto sequence = texts(map, "sequence");
+    if (!prompt)
+        refuse("prompt");
+    if (!options)
+        refuse("options");
+    if (!sequence)
+        refuse("sequence");
+    t.prompt = *prompt;
+    t.options = *options;
+    t.sequence = *sequence;
     t.answer = text(map, "answer");
-    t.sequence = texts(map, "sequence");
     t.clue = text(map, "clue");
-    if (const Json* v = at(map, "target"); v && v->is_boolean())
+    if (const Json* v = at(map, "target")) {
+        if (!v->is_boolean())
+            refuse("target");
         t.target = v->get<bool>();
-    t.ink = integer(map, "ink");
+    }
+    t.ink = integer(map, "ink", 0, 0xFFFFFFFFLL);
     t.rule = text(map, "rule");
     t.passage = text(map, "passage");
     t.explanation = text(map, "explanation");
     t.cognitiveStep = small(map, "cognitiveStep");
-    t.frameInk = integer(map, "frameInk");
+    t.frameInk = integer(map, "frameInk", 0, 0xFFFFFFFFLL);
     t.previewMs = small(map, "previewMs");
     t.responseWindowMs = small(map, "responseWindowMs");
     t.reference = text(map, "reference");
-    t.flankers = texts(map, "flankers");
+    t.flankers = texts(map, "flankers").value_or(QStringList());
     return t;
 }
 

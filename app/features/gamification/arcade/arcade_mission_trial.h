@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/core/json.h"
-
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,7 +7,7 @@
 namespace tessaly::arcade {
 
 // One trial of a mission as the mission screen plays it, read from the trial map that the
-// cognitive generator builds and the rewards service issues.
+// cognitive generator builds and the rewards service issues (arcade_mission_trial_json.h).
 struct ArcadeMissionTrial {
     QString prompt;
     QStringList options;
@@ -28,9 +26,7 @@ struct ArcadeMissionTrial {
     std::optional<QString> reference;
     QStringList flankers;
 
-    // Each field from the member of the same name; absent, null or mistyped members give the
-    // empty value ("trialId" is not part of the record).
-    static ArcadeMissionTrial fromJson(const Json& map);
+    bool operator==(const ArcadeMissionTrial&) const = default;
 };
 
 } // namespace tessaly::arcade

@@ -4,12 +4,6 @@
 
 namespace tessaly::arcade {
 
-int CognitiveChallenge::stepFor(int track, int level) {
-    if (track < 1 || track > 5 || level < 1 || level > 5)
-        throw ArcadeArgumentError(QStringLiteral("Invalid cognitive track"));
-    return (track - 1) * 5 + level;
-}
-
 std::optional<QList<QList<int>>> CognitivePattern::parse(const QString& track) {
     static constexpr int kBounds[4] = {6, 2, 4, 3};
     if (!track.startsWith(QLatin1String("cg2:")))
@@ -33,6 +27,32 @@ std::optional<QList<QList<int>>> CognitivePattern::parse(const QString& track) {
         out.append(parsed);
     }
     return out;
+}
+
+QString CognitivePattern::describe(const QString& track, const QString& language) {
+    const auto cells = parse(track);
+    if (!cells)
+        return track;
+    const bool af = language == QLatin1String("af");
+    static const char* const kShapes[2][6] = {
+        {"circle", "triangle", "square", "diamond", "hexagon", "star"},
+        {"sirkel", "driehoek", "vierkant", "diamant", "seshoek", "ster"}};
+    static const char* const kCorners[2][4] = {
+        {"top left", "top right", "bottom right", "bottom left"},
+        {"bo links", "bo regs", "onder regs", "onder links"}};
+    const int l = af ? 1 : 0;
+    QStringList parts;
+    for (qsizetype i = 0; i < cells->size(); ++i) {
+        const QList<int>& c = (*cells)[i];
+        const QString fill = af ? (c[1] ? QStringLiteral("gevul") : QStringLiteral("omlyn"))
+                                : (c[1] ? QStringLiteral("filled") : QStringLiteral("outline"));
+        parts.append(QString::number(i + 1) + QStringLiteral(": ") + fill + QLatin1Char(' ') +
+                     QLatin1String(kShapes[l][c[0]]) + QStringLiteral(", ") +
+                     QLatin1String(kCorners[l][c[2]]) + QStringLiteral(", ") +
+                     QString::number(c[3]) + QLatin1Char(' ') +
+                     (af ? QStringLiteral("strepe") : QStringLiteral("bars")));
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace tessaly::arcade

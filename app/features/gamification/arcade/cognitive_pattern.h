@@ -1,24 +1,21 @@
 #pragma once
 
-#include "app/features/gamification/arcade/arcade_errors.h"
-
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace tessaly::arcade {
 
-struct CognitiveChallenge {
-    // The position on the cognitive ladder, (track - 1) * 5 + level for both 1 to 5; anything
-    // else fails with ArcadeArgumentError "Invalid cognitive track".
-    static int stepFor(int track, int level);
-};
-
+// The cognitive games' pattern tracks: "cg2:" followed by 1, 4 or 9 cells separated by ";",
+// each four comma-separated integers (shape below 6, filled below 2, corner below 4, bars below
+// 3), laid out row by row in a square grid.
 struct CognitivePattern {
-    // "cg2:" followed by 1, 4 or 9 cells separated by ";", each four comma-separated integers
-    // below 6, 2, 4 and 3 (blanks and a sign around a value are read). The cells, or none.
+    // The cells, or none (blanks and a sign around a value are read).
     static std::optional<QList<QList<int>>> parse(const QString& track);
     static bool supports(const QString& track) { return parse(track).has_value(); }
+    // The cells in words, "1: filled circle, bottom right, 1 bars; 2: ..."; Afrikaans only for
+    // exactly "af". A text that is no track comes back as it is.
+    static QString describe(const QString& track, const QString& language);
 };
 
 } // namespace tessaly::arcade

@@ -2,7 +2,9 @@
 
 #include "app/config/build_settings.h"
 #include "app/core/canonical_json.h"
+#include "app/features/gamification/arcade/arcade_mission_trial_json.h"
 #include "app/features/gamification/arcade/cognitive_pattern.h"
+#include "app/features/gamification/arcade/missions/cognitive_challenge.h"
 #include "app/features/gamification/reward_errors.h"
 
 namespace tessaly::gamification {
@@ -150,7 +152,7 @@ QList<Json> ArcadeRewardSession::trials() const {
 QList<arcade::ArcadeMissionTrial> ArcadeRewardSession::issuedTrials() const {
     QList<arcade::ArcadeMissionTrial> out;
     for (const Json& t : member(document_, "trials"))
-        out.append(arcade::ArcadeMissionTrial::fromJson(t));
+        out.append(arcade::missionTrialFromJson(t));
     return out;
 }
 

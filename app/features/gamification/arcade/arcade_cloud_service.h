@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/features/gamification/arcade/arcade_cloud_session.h"
+#include "app/features/gamification/arcade/arcade_leaderboard.h"
 #include "app/features/gamification/arcade/cloud/arcade_cloud_database.h"
 #include "app/features/gamification/arcade/store_catalogue.h"
 #include "app/features/gamification/rewards/lesson_reward_session.h"
@@ -204,6 +205,19 @@ public:
     // account has reached a look it does not own yet, the discoveries are synced first (a
     // failed sync is ignored). The store's items only, not merged with the built-in ones.
     QCoro::Task<StoreCatalogue> storeCatalogue(QString learner);
+
+    // ---- the rewards leaderboard -----------------------------------------------------------
+    static inline const QString kLeaderboardSignIn =
+        QStringLiteral("Sign in to view your centre leaderboard.");
+    static inline const QString kLeaderboardChanged =
+        QStringLiteral("Your centre session changed. Reopen the leaderboard.");
+    static inline const QString kLeaderboardUnavailable =
+        QStringLiteral("Could not load this leaderboard. Please try again.");
+    // The rewards leaderboard of a scope ("centre", "tenant", "tessaly"), read only. A network
+    // failure or time-out becomes kLeaderboardUnavailable; an account or token that changed
+    // meanwhile, kLeaderboardChanged; the service's refusals keep their text.
+    QCoro::Task<ArcadeLeaderboard> _rewardsLeaderboard(QString scope,
+                                                       std::optional<QString> studentSlug = {});
 
     // ---- Lumarok discoveries ------------------------------------------------------------
     static inline const QString kConnectLearner =

@@ -9,14 +9,14 @@
 namespace tessaly::arcade {
 namespace {
 
-std::optional<QString> text(const Json& object, const char* key) {
+std::optional<QString> fieldText(const Json& object, const char* key) {
     const Json& value = json::member(object, key);
     if (!value.is_string())
         return std::nullopt;
     return json::toQString(value);
 }
 
-qint64 whole(const Json& object, const char* key) {
+qint64 fieldWhole(const Json& object, const char* key) {
     const Json& value = json::member(object, key);
     if (value.is_number_integer() || value.is_number_unsigned())
         return json::asInt(value).value_or(0);
@@ -40,20 +40,20 @@ LeaderboardEntry entryFromJson(const Json& object) {
     } else if (rank.is_string()) {
         entry.rankText = json::toQString(rank);
     }
-    entry.displayName = text(object, "displayName").value_or(QString());
-    entry.branchName = text(object, "branchName");
-    entry.alias = text(object, "alias");
-    entry.nickname = text(object, "nickname");
-    if (const auto id = text(object, "avatarId"))
+    entry.displayName = fieldText(object, "displayName").value_or(QString());
+    entry.branchName = fieldText(object, "branchName");
+    entry.alias = fieldText(object, "alias");
+    entry.nickname = fieldText(object, "nickname");
+    if (const auto id = fieldText(object, "avatarId"))
         entry.avatarId = *id;
-    if (const auto id = text(object, "frameId"))
+    if (const auto id = fieldText(object, "frameId"))
         entry.frameId = *id;
-    entry.avatar = text(object, "avatar").value_or(QString());
-    entry.totalXp = whole(object, "totalXp");
-    entry.earnedRazurUnits = whole(object, "earnedRazurUnits");
-    entry.lessonXp = whole(object, "lessonXp");
-    entry.games = whole(object, "games");
-    entry.gameXp = whole(object, "gameXp");
+    entry.avatar = fieldText(object, "avatar").value_or(QString());
+    entry.totalXp = fieldWhole(object, "totalXp");
+    entry.earnedRazurUnits = fieldWhole(object, "earnedRazurUnits");
+    entry.lessonXp = fieldWhole(object, "lessonXp");
+    entry.games = fieldWhole(object, "games");
+    entry.gameXp = fieldWhole(object, "gameXp");
     return entry;
 }
 
@@ -100,8 +100,8 @@ ArcadeLeaderboard leaderboardFromJson(const Json& document) {
         for (const Json& entry : entries)
             if (entry.is_object())
                 board.entries.append(entryFromJson(entry));
-    board.lessonMetric = text(document, "metric") == QStringLiteral("confirmed_lesson_xp");
-    board.label = text(document, "label");
+    board.lessonMetric = fieldText(document, "metric") == QStringLiteral("confirmed_lesson_xp");
+    board.label = fieldText(document, "label");
     return board;
 }
 

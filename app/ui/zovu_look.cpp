@@ -46,6 +46,8 @@ ZovuLook::ZovuLook() {
         fontFamily() == QApplication::font().family()
             ? QString()
             : QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily());
+    // A least size in a style sheet counts the contents, without padding and border: a button's
+    // 48 pixels are its contents' 48 here, and an icon button's 34 and 26 within its padding.
     styleSheet = family + QStringLiteral(R"(
 QLabel { color: #F5F6FF; }
 QLabel[tessalyRole="subtitle"], QLabel[tessalyRole="muted"] { color: #BCC6D9; }
@@ -79,8 +81,6 @@ QMenu::item { padding: 12px 20px; min-height: 24px; }
 QMenu::item:selected { background: rgba(182, 160, 255, 0.22); }
 QToolTip { background: #F5F6FF; color: #101425; border: none; border-radius: 8px;
   padding: 6px 8px; font-size: 14px; }
-QFrame[frameShape="4"], QFrame[frameShape="5"] { border: none; background: rgba(76, 113, 144, 0.2);
-  min-height: 1px; max-height: 1px; }
 QFrame#tessaly-shell-header { background: rgba(16, 20, 37, 0.92);
   border-bottom: 1px solid rgba(255, 255, 255, 0.08); }
 )");

@@ -661,7 +661,7 @@ QVBoxLayout* AuthScreen::buildCard() {
         "QLineEdit:focus { border: 1px solid #0F766E; padding: 6px 8px; } "
         "QPushButton { min-height: 0px; border-radius: 10px; padding: 9px 20px; "
         "font-weight: 600; } "
-        "QToolButton { min-height: 0px; min-width: 0px; }"));
+        "QToolButton { min-height: 0px; min-width: 0px; padding: 6px 10px; }"));
     welcome->setCardContent(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);

@@ -153,6 +153,51 @@ TEST(ArcadeLeaderboardRequest, SendsTheScopeAndReadsTheBoard) {
     EXPECT_EQ(again[1].rawTarget, kPath + "?scope=centre");
 }
 
+TEST(ArcadeLeaderboardRequest, TheServiceRanksEachScope) {
+    tt::ArcadeCloudFixture f;
+    const auto learner = [&](const char* tenant, const char* id, const char* centre,
+                             std::int64_t xp, const char* name) {
+        rewards::LearnerSeed seed;
+        seed.centreId = centre;
+        seed.lessonXp = xp;
+        seed.displayName = name;
+        seed.alias = std::string("Alias of ") + name;
+        seed.branchName = centre;
+        f.server().addLearner(tenant, id, seed);
+    };
+    learner("t1", "ana", "c1", 90, "Ana");
+    learner("t1", "bo", "c1", 120, "Bo");
+    learner("t1", "cai", "c2", 90, "Cai");
+    learner("t2", "dee", "c9", 500, "Dee");
+
+    struct Case {
+        QString scope;
+        QStringList firstLines;
+        QStringList branches;
+    };
+    const std::vector<Case> cases{
+        {"centre", {"1. Bo", "2. Ana"}, {"Branch unavailable", "Branch unavailable"}},
+        {"tenant",
+         {"1. Alias of Bo", "2. Alias of Ana", "2. Alias of Cai"},
+         {"Branch: c1", "Branch: c1", "Branch: c2"}},
+        {"tessaly",
+         {"1. Alias of Dee", "2. Alias of Bo", "3. Alias of Ana", "3. Alias of Cai"},
+         {"Branch unavailable", "Branch unavailable", "Branch unavailable", "Branch unavailable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scope.toStdString());
+        const ArcadeLeaderboard board = tt::runTask(f.service->_rewardsLeaderboard(c.scope));
+        EXPECT_TRUE(board.lessonMetric);
+        QStringList lines, branches;
+        for (const LeaderboardEntry& e : board.entries) {
+            lines << leaderboardFirstLine(e, c.scope == "centre");
+            branches << leaderboardBranchLine(e);
+        }
+        EXPECT_EQ(lines, c.firstLines);
+        EXPECT_EQ(branches, c.branches);
+    }
+}
+
 TEST(ArcadeLeaderboardRequest, EachFailureHasItsText) {
     struct Case {
         const char* name;

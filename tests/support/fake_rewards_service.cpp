@@ -33,9 +33,16 @@ FakeRewardsService::FakeRewardsService() {
         if (tenant.empty())
             return FakeResponse::json(401, Json{{"error", "Sign in again."}});
         const Json body = request.body.isEmpty() ? Json::object() : request.json();
-        const rewards::Reply reply = server_.handle(request.method.toStdString(),
-                                                    request.path.mid(kPrefix.size()).toStdString(),
-                                                    body, tenant, claimOf(request, "uid"));
+        const bool board = request.method == QLatin1String("GET") &&
+                           request.path == kPrefix + QStringLiteral("/rewards/leaderboard");
+        const rewards::Reply reply =
+            board ? server_.leaderboard(
+                        request.query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded)
+                            .toStdString(),
+                        tenant, claimOf(request, "centreId"))
+                  : server_.handle(request.method.toStdString(),
+                                   request.path.mid(kPrefix.size()).toStdString(), body, tenant,
+                                   claimOf(request, "uid"));
         if (lose_ > 0) {
             --lose_;
             return FakeResponse::drop();

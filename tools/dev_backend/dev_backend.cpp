@@ -1189,6 +1189,14 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 return {r.status, r.body};
             }
         }
+        // The rewards leaderboard of the bearer's centre, tenant or every centre.
+        if (get && path == QLatin1String("/v1/app/arcade/rewards/leaderboard")) {
+            const rewards::Reply r = rewardsService.leaderboard(
+                query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded).toStdString(),
+                trimmedAt(claims, "tenantId").toStdString(),
+                trimmedAt(claims, "centreId").toStdString());
+            return {r.status, r.body};
+        }
         // The rewards service: the bearer's tenant picks the accounts.
         if (path.startsWith(QLatin1String("/v1/app/arcade/"))) {
             const rewards::Reply r = rewardsService.handle(
@@ -1493,6 +1501,10 @@ void DevBackend::Impl::seedRewards() {
         seed.equipped = {{"frame", owned}};
         seed.gameXp = demoGameXp();
         seed.achievements = DevKidStuff::achievementsOf(slug);
+        const bool riverside = seed.centreId == "riverside";
+        seed.displayName = riverside ? "Kiran Naidoo" : "Thandi Dlamini";
+        seed.alias = riverside ? "Comet Fox" : "Nova Owl";
+        seed.branchName = riverside ? "Riverside Reading Centre" : "Hillcrest Learning Centre";
         rewardsService.addLearner(tenant, slug, seed);
     }
     seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,

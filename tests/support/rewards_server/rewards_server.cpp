@@ -189,6 +189,44 @@ Reply RewardsServer::handle(const std::string& method, const std::string& path, 
     return failure(404, "Not found.", "NOT_FOUND");
 }
 
+Reply RewardsServer::leaderboard(const std::string& scope, const std::string& tenant,
+                                 const std::string& centre) const {
+    if (scope != "centre" && scope != "tenant" && scope != "tessaly")
+        return failure(400, "Unknown leaderboard scope.", "LEADERBOARD_SCOPE");
+    std::vector<const Learner*> ranked;
+    for (const auto& [key, l] : learners_) {
+        if (l.id.rfind("home_", 0) == 0 || (scope != "tessaly" && l.tenant != tenant) ||
+            (scope == "centre" && l.seed.centreId != centre))
+            continue;
+        ranked.push_back(&l);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Learner* a, const Learner* b) {
+        return a->seed.lessonXp > b->seed.lessonXp;
+    });
+    if (ranked.size() > 50)
+        ranked.resize(50);
+    Json entries = Json::array();
+    std::int64_t rank = 0;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const Learner& l = *ranked[i];
+        if (i == 0 || ranked[i - 1]->seed.lessonXp != l.seed.lessonXp)
+            rank = std::int64_t(i) + 1;
+        Json entry = {
+            {"rank", rank},
+            {"alias", l.seed.alias.empty() ? "Explorer " + std::to_string(i + 1) : l.seed.alias},
+            {"totalXp", l.seed.lessonXp + l.seed.arcadeXp},
+            {"earnedRazurUnits", l.seed.earnedUnits},
+            {"lessonXp", l.seed.lessonXp}};
+        if (scope == "centre" && !l.seed.displayName.empty())
+            entry["displayName"] = l.seed.displayName;
+        if (scope == "tenant" && !l.seed.branchName.empty())
+            entry["branchName"] = l.seed.branchName;
+        entries.push_back(std::move(entry));
+    }
+    Json board = {{"metric", "confirmed_lesson_xp"}, {"entries", std::move(entries)}};
+    return Reply{200, std::move(board)};
+}
+
 Reply RewardsServer::command(Learner& l, const Json& body) {
     if (!body.is_object() || !body.contains("eventId") || !body["eventId"].is_string() ||
         !body.contains("itemId") || !body["itemId"].is_string())

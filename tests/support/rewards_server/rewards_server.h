@@ -40,6 +40,10 @@ struct LearnerSeed {
     std::map<std::string, std::int64_t> gameXp;
     // The confirmed achievement codes of the account's progress, as given.
     std::vector<std::string> achievements;
+    // How the learner appears on the leaderboards: the name only on its own centre's board.
+    std::string displayName;
+    std::string alias;
+    std::string branchName;
 };
 
 // The rewards service below "/app/arcade": accounts per tenant and learner whose sums,
@@ -133,6 +137,10 @@ public:
     // path is what follows "/app/arcade"; tenant is the bearer's tenant claim, uid its uid.
     Reply handle(const std::string& method, const std::string& path, const Json& body,
                  const std::string& tenant, const std::string& uid = {});
+    // The rewards leaderboard of "centre" (the caller's centre), "tenant" or "tessaly" (every
+    // centre): the top 50 by lesson XP, equal XP sharing a rank.
+    Reply leaderboard(const std::string& scope, const std::string& tenant,
+                      const std::string& centre) const;
 
 private:
     struct Learner {

@@ -184,6 +184,7 @@
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
 #include "app/screens/gamification/arcade/arcade_player_create_screen.h"
 
@@ -264,6 +265,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
+                                          arcade::registerArcadeMissionScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
                                           institution::registerInstitutionDashboardScreens,
@@ -842,6 +844,22 @@ ui::ScreenRegistry appScreens() {
     return registry;
 }
 
+namespace {
+
+// The mission screen: the run's preferences store and a factory sound service per screen.
+std::shared_ptr<const arcade::ArcadeMissionScreenServices> arcadeMissionServices() {
+    auto s = std::make_shared<arcade::ArcadeMissionScreenServices>();
+    s->preferences = [] {
+        // The process-wide store lives for the run; the pointer only borrows it.
+        return std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(),
+                                            &Preferences::instance());
+    };
+    s->makeAudio = [] { return play::ArcadeAudioService::forGame(); };
+    return s;
+}
+
+} // namespace
+
 ui::ScreenServices screenServices(const AppServices& services) {
     ui::ScreenServices s;
     s.put(screens::kLearnerScreenServices, services.learners);
@@ -874,6 +892,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(reading::kReadingServices, readingServices(services));
     s.put(spelling::kSpellingServices, spellingServices(services));
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
+    s.put(arcade::kArcadeMissionServices, arcadeMissionServices());
     s.put(reading::kPerceptionServices, perceptionServices(services));
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
     if (services.reportCardServices)

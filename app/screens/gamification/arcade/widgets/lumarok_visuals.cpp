@@ -42,7 +42,7 @@ QPolygonF regular(QPointF centre, int corners, double radius) {
     return shape;
 }
 
-QString visualBundlePath(const QString& asset) {
+QString missionAsset(const QString& asset) {
     return QDir(utils::AssetManifestCache::bundleFolder()).filePath(asset);
 }
 
@@ -258,7 +258,7 @@ LumarokCrewPortrait::LumarokCrewPortrait(LumarokCrew crew, int size, QWidget* pa
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(lumarokCrewName(crew));
-    portrait_ = StoreAssetImage::decode(visualBundlePath(lumarokCrewAsset(crew)), 384);
+    portrait_ = StoreAssetImage::decode(missionAsset(lumarokCrewAsset(crew)), 384);
 }
 
 void LumarokCrewPortrait::paintEvent(QPaintEvent*) {

@@ -266,7 +266,8 @@ TEST_F(SchoolScreenTest, AParentSeesCurrentRecordsNewestFirstAndTheRestOnRequest
                                       QStringLiteral("Report 4")}));
     EXPECT_TRUE(s->findChild<QLabel*>(QStringLiteral("school-progress-partial")));
     EXPECT_TRUE(s->findChild<QPushButton*>(QStringLiteral("school-progress-more")));
-    auto* include = s->findChild<QPushButton*>(QStringLiteral("school-progress-include-archived"));
+    auto* include =
+        s->findChild<QAbstractButton*>(QStringLiteral("school-progress-include-archived"));
     ASSERT_TRUE(include);
     include->click();
     EXPECT_EQ(titles(s), (QStringList{QStringLiteral("Report 3"), QStringLiteral("Report 5"),

@@ -116,12 +116,28 @@ protected:
         overview->setInputs(std::move(timelines), afrikaans, partial, {});
         test::pump();
     }
-    QPushButton* chip(const char* kind, int index) const {
-        return overview->findChild<QPushButton*>(
-            QStringLiteral("school-%1-chip-%2").arg(QString::fromLatin1(kind)).arg(index));
+    // A chip of the subject row (by the subject's place in its timeline) or the period row.
+    struct ChipRef {
+        school_ui::ChipRow* row = nullptr;
+        int at = -1;
+        explicit operator bool() const { return row && at >= 0; }
+        QString text() const { return row->item(at).text; }
+        bool isChecked() const { return row->item(at).checked; }
+        void click() const { row->click(at); }
+    };
+    ChipRef chip(const char* kind, int index) const {
+        auto* row = overview->findChild<school_ui::ChipRow*>(
+            QStringLiteral("school-%1-chips").arg(QString::fromLatin1(kind)));
+        if (!row)
+            return {};
+        return {row, std::string(kind) == "subject" ? row->indexOf(QString::number(index))
+                                                    : (index < row->count() ? index : -1)};
     }
-    QWidget* card(int index) const {
-        return overview->findChild<QWidget*>(QStringLiteral("school-subject-card-%1").arg(index));
+    const SchoolSubjectCard::Lines& card(int index) const {
+        static const SchoolSubjectCard::Lines none;
+        const auto* c = overview->findChild<SchoolSubjectCard*>(
+            QStringLiteral("school-subject-card-%1").arg(index));
+        return c ? c->lines() : none;
     }
     QString tiles() const {
         return textOf(overview, "school-progress-higher-text") + u'|' +
@@ -140,14 +156,13 @@ TEST_F(SchoolOverviewTest, ShowsTheChangesIntoTheChosenPeriod) {
                        schoolPct("Zulu", 55), schoolSymbol("Art", "A", "A-E")})}));
     // Art, English, Maths, Zulu; the last period is chosen.
     EXPECT_EQ(tiles(), QStringLiteral("1 Higher|0 Steady|1 Lower"));
-    EXPECT_EQ(textOf(card(1), "school-subject-change"), QStringLiteral("+15.0 percentage points"));
-    EXPECT_EQ(textOf(card(2), "school-subject-change"), QStringLiteral("-6.0 percentage points"));
-    EXPECT_EQ(textOf(card(3), "school-subject-change"),
-              QStringLiteral("More than one result — check the records"));
-    EXPECT_FALSE(card(3)->findChild<QLabel*>(QStringLiteral("school-subject-mark")));
+    EXPECT_EQ(card(1).change, QStringLiteral("+15.0 percentage points"));
+    EXPECT_EQ(card(2).change, QStringLiteral("-6.0 percentage points"));
+    EXPECT_EQ(card(3).change, QStringLiteral("More than one result — check the records"));
+    EXPECT_TRUE(card(3).mark.isEmpty());
     // Symbols have a card with their symbol and scale, but no chip and no line.
-    EXPECT_EQ(textOf(card(0), "school-subject-mark"), QStringLiteral("A"));
-    EXPECT_EQ(textOf(card(0), "school-subject-scale"), QStringLiteral("A-E"));
+    EXPECT_EQ(card(0).mark, QStringLiteral("A"));
+    EXPECT_EQ(card(0).scale, QStringLiteral("A-E"));
     EXPECT_FALSE(chip("subject", 0));
     EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{1, 2, 3}));
     // The doubled period has no dot, so Zulu's line breaks there.
@@ -157,11 +172,10 @@ TEST_F(SchoolOverviewTest, ShowsTheChangesIntoTheChosenPeriod) {
     EXPECT_FALSE(near(pixel(image, last, SchoolProgressChart::yFor(55) + 5), schoolSeriesColor(3)));
 
     // The first period: nothing to compare with.
-    chip("period", 0)->click();
+    chip("period", 0).click();
     EXPECT_EQ(overview->selectedPeriod(), QStringLiteral("2024-03-01"));
     EXPECT_EQ(tiles(), QStringLiteral("0 Higher|0 Steady|0 Lower"));
-    EXPECT_EQ(textOf(card(1), "school-subject-change"),
-              QStringLiteral("No comparable previous mark"));
+    EXPECT_EQ(card(1).change, QStringLiteral("No comparable previous mark"));
     EXPECT_EQ(textOf(overview, "school-progress-results"), QStringLiteral("Results · 2024-03-01"));
 
     // In Afrikaans.
@@ -169,9 +183,9 @@ TEST_F(SchoolOverviewTest, ShowsTheChangesIntoTheChosenPeriod) {
                             {schoolRecord("1", "2024-03-01", {schoolPct("English", 60)}),
                              schoolRecord("2", "2024-06-01", {schoolPct("English", 60)})}),
                         true, true, {});
-    chip("period", 1)->click();
+    chip("period", 1).click();
     EXPECT_EQ(tiles(), QStringLiteral("0 Hoër|1 Dieselfde|0 Laer"));
-    EXPECT_EQ(textOf(card(0), "school-subject-change"), QStringLiteral("Onveranderd"));
+    EXPECT_EQ(card(0).change, QStringLiteral("Onveranderd"));
     EXPECT_TRUE(overview->findChild<QLabel*>(QStringLiteral("school-progress-partial")));
 }
 
@@ -181,10 +195,10 @@ TEST_F(SchoolOverviewTest, DrawsTheFirstFiveNumericSubjectsUntilTheChipsSayOther
         entries.append(schoolPct(name, 50));
     show(SchoolProgressTimeline::fromRecords({schoolRecord("1", "2024-03-01", entries)}));
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(chip("subject", i)->isChecked(), i < 5) << i;
+        EXPECT_EQ(chip("subject", i).isChecked(), i < 5) << i;
     EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{0, 1, 2, 3, 4}));
-    chip("subject", 0)->click();
-    chip("subject", 5)->click();
+    chip("subject", 0).click();
+    chip("subject", 5).click();
     EXPECT_EQ(overview->chart()->visibleSubjects(), (QList<int>{1, 2, 3, 4, 5}));
     // One period: one column in the middle, the subject drawn last on top.
     EXPECT_EQ(overview->chart()->timeline().periods.size(), 1);
@@ -198,12 +212,12 @@ TEST_F(SchoolOverviewTest, ADraftIsAScanPreviewByTermWithoutAFirstSegment) {
     show({SchoolProgressTimeline::fromDraft(
         schoolDraft({QStringLiteral("English 50%"), QStringLiteral("Subject Term 1 (%) Term 2 (%)"),
                      QStringLiteral("English 60 70")}))});
-    EXPECT_EQ(chip("period", 0)->text(), QStringLiteral("Reported result"));
-    EXPECT_EQ(chip("period", 1)->text(), QStringLiteral("Term 1"));
-    EXPECT_EQ(chip("period", 2)->text(), QStringLiteral("Term 2"));
+    EXPECT_EQ(chip("period", 0).text(), QStringLiteral("Reported result"));
+    EXPECT_EQ(chip("period", 1).text(), QStringLiteral("Term 1"));
+    EXPECT_EQ(chip("period", 2).text(), QStringLiteral("Term 2"));
     EXPECT_FALSE(overview->findChild<QComboBox*>(QStringLiteral("school-progress-timeline")));
     EXPECT_EQ(textOf(overview, "school-progress-kicker"), QStringLiteral("SCAN PREVIEW"));
-    EXPECT_EQ(textOf(card(0), "school-subject-page"), QStringLiteral("Source page 1"));
+    EXPECT_EQ(card(0).page, QStringLiteral("Source page 1"));
     SchoolProgressChart* chart = overview->chart();
     const QImage image = chart->grab().toImage();
     const double w = chart->width();
@@ -234,11 +248,11 @@ TEST_F(SchoolOverviewTest, KeepsItsChoicesAcrossNewRecordsAndFallsBackWhenTheyGo
     choice = overview->findChild<QComboBox*>(QStringLiteral("school-progress-timeline"));
     choice->activated(1);
     EXPECT_EQ(overview->shown()->key, overview->selectedKey());
-    chip("period", 0)->click();
+    chip("period", 0).click();
     // New records keep the choice; a period no longer there shows the last, and stays stored.
     show(SchoolProgressTimeline::fromRecords(records));
     EXPECT_EQ(overview->shown()->key, *overview->selectedKey());
-    EXPECT_TRUE(chip("period", 0)->isChecked());
+    EXPECT_TRUE(chip("period", 0).isChecked());
     QList<SchoolRecord> moved = records;
     moved[2].date = QStringLiteral("2023-06-06");
     show(SchoolProgressTimeline::fromRecords(moved));
@@ -317,7 +331,9 @@ TEST_F(SchoolInsightsTest, ReadsOnceOnFirstPaintAndWordsEveryFailureTheSame) {
     const SchoolProgressTimeline* t = insights->overview()->shown();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->periods, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
-    EXPECT_EQ(textOf(insights, "school-subject-change"), QStringLiteral("+12.5 percentage points"));
+    ASSERT_TRUE(insights->overview()->findChild<SchoolSubjectCard*>());
+    EXPECT_EQ(insights->overview()->findChild<SchoolSubjectCard*>()->lines().change,
+              QStringLiteral("+12.5 percentage points"));
     insights->update();
     insights->setInputs(file, nullptr);
     test::pump(20);

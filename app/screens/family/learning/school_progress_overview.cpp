@@ -1,7 +1,6 @@
 #include "app/screens/family/learning/school_progress_overview.h"
 
 #include "app/screens/family/learning/school_widgets.h"
-#include "app/widgets/flow_layout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -40,8 +39,14 @@ void SchoolProgressChart::setData(SchoolProgressTimeline timeline, QList<int> vi
     timeline_ = std::move(timeline);
     visible_ = std::move(visibleSubjects);
     chosen_ = chosen;
-    labels_ = std::move(labels);
     family_ = std::move(fontFamily);
+    const QFontMetricsF metrics(sharedFont(10));
+    labels_.clear();
+    labelWidths_.clear();
+    for (const QString& label : labels) {
+        labels_ << metrics.elidedText(label, Qt::ElideRight, 90);
+        labelWidths_ << std::min(90.0, metrics.horizontalAdvance(labels_.last()));
+    }
     update();
 }
 
@@ -75,9 +80,7 @@ void SchoolProgressChart::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ground);
     const int n = int(timeline_.periods.size());
 
-    QFont small(family_);
-    small.setPixelSize(11);
-    p.setFont(small);
+    p.setFont(sharedFont(11));
     for (int mark = 0; mark <= 100; mark += 25) {
         const double y = yFor(mark, h);
         p.setPen(QPen(QColor(255, 255, 255, 30), 1));
@@ -93,13 +96,10 @@ void SchoolProgressChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(255, 255, 255, 61), 2));
         p.drawLine(QPointF(x, 20), QPointF(x, h - 28));
     }
-    QFont tiny(family_);
-    tiny.setPixelSize(10);
-    p.setFont(tiny);
-    const QFontMetricsF metrics(tiny);
+    p.setFont(sharedFont(10));
     for (int k = 0; k < n; ++k) {
-        const QString text = metrics.elidedText(labels_.value(k), Qt::ElideRight, 90);
-        const double tw = std::min(90.0, metrics.horizontalAdvance(text));
+        const QString text = labels_.value(k);
+        const double tw = labelWidths_.value(k);
         const double left = std::clamp(xFor(k, n, w) - tw / 2, 0.0, std::max(0.0, w - tw));
         p.setPen(k == chosen_ ? QColor(0xF4, 0xF6, 0xFF) : QColor::fromRgba(school_colors::kMuted));
         p.drawText(QRectF(left, h - 16, tw + 1, 14), Qt::AlignLeft | Qt::AlignTop, text);
@@ -137,6 +137,126 @@ void SchoolProgressChart::mousePressEvent(QMouseEvent* event) {
     const int n = int(timeline_.periods.size());
     if (n > 0 && event->button() == Qt::LeftButton)
         Q_EMIT periodTapped(periodAt(event->position().x(), n, width()));
+}
+
+// --- a subject's card
+
+SchoolSubjectCard::SchoolSubjectCard(Lines lines, QColor colour, QWidget* parent)
+    : QWidget(parent), lines_(std::move(lines)), colour_(colour) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    const auto fontOf = [](int pixels, int weight) { return sharedFont(pixels, weight); };
+    const QColor text(0xF4, 0xF6, 0xFF);
+    const QColor muted = QColor::fromRgba(school_colors::kMuted);
+    const auto add = [&](const QString& t, const QFont& f, QColor ink) {
+        auto layout = std::make_shared<QTextLayout>(t, f);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        rows_.append({std::move(layout), ink});
+    };
+    add(lines_.name, fontOf(17, QFont::DemiBold), text);
+    if (!lines_.mark.isEmpty())
+        add(lines_.mark, fontOf(26, QFont::Bold), colour_);
+    if (!lines_.scale.isEmpty())
+        add(lines_.scale, fontOf(14, QFont::Normal), muted);
+    add(lines_.change, fontOf(14, QFont::Normal),
+        lines_.negative ? QColor::fromRgba(school_colors::kWarning) : text);
+    if (!lines_.source.isEmpty())
+        add(lines_.source, fontOf(12, QFont::Normal), muted);
+    if (!lines_.page.isEmpty())
+        add(lines_.page, fontOf(12, QFont::Normal), muted);
+    QStringList said;
+    for (const QString* t :
+         {&lines_.name, &lines_.mark, &lines_.scale, &lines_.change, &lines_.source, &lines_.page})
+        if (!t->isEmpty())
+            said << *t;
+    setAccessibleName(said.join(QStringLiteral(". ")));
+}
+
+void SchoolSubjectCard::setOpenButton(QAbstractButton* button) {
+    open_ = button;
+    open_->setParent(this);
+    heights_.clear();
+    laidOutWidth_ = -1;
+    updateGeometry();
+}
+
+constexpr int kCardLeft = 24, kCardRight = 18, kCardTop = 14, kCardGap = 4;
+
+int SchoolSubjectCard::layOut(int width) const {
+    const int inner = std::max(40, width - kCardLeft - kCardRight);
+    int y = kCardTop;
+    for (const Row& r : rows_) {
+        QTextLayout& t = *r.text;
+        t.beginLayout();
+        double h = 0;
+        for (QTextLine line = t.createLine(); line.isValid(); line = t.createLine()) {
+            line.setLineWidth(inner);
+            line.setPosition(QPointF(0, h));
+            h += line.height();
+        }
+        t.endLayout();
+        t.setPosition(QPointF(kCardLeft, y));
+        y += int(std::ceil(h)) + kCardGap;
+    }
+    if (open_)
+        y += open_->sizeHint().height();
+    laidOutWidth_ = width;
+    return y + kCardTop - kCardGap;
+}
+
+int SchoolSubjectCard::heightForWidth(int width) const {
+    const auto it = heights_.constFind(width);
+    if (it != heights_.constEnd())
+        return *it;
+    const int h = layOut(width);
+    heights_.insert(width, h);
+    return h;
+}
+
+QSize SchoolSubjectCard::sizeHint() const {
+    return {400, heightForWidth(400)};
+}
+
+QSize SchoolSubjectCard::minimumSizeHint() const {
+    return {120, 0};
+}
+
+void SchoolSubjectCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (open_) {
+        const QSize hint = open_->sizeHint();
+        open_->setGeometry(kCardLeft - 8, height() - kCardTop + kCardGap - hint.height(),
+                           hint.width(), hint.height());
+    }
+}
+
+void SchoolSubjectCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    QColor ground = colour_;
+    ground.setAlphaF(0.10f);
+    p.fillPath(path, QColor(0x1A, 0x21, 0x38));
+    p.fillPath(path, ground);
+    p.save();
+    p.setClipPath(path);
+    p.fillRect(QRectF(0, 0, 6, height()), colour_);
+    p.restore();
+    QColor border = colour_;
+    border.setAlphaF(0.55f);
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+    if (laidOutWidth_ != width())
+        layOut(width());
+    for (const Row& r : rows_) {
+        p.setPen(r.ink);
+        r.text->draw(&p, QPointF());
+    }
 }
 
 // --- the overview
@@ -275,48 +395,32 @@ QString SchoolProgressOverview::changeLine(const SchoolProgressSubject& subject,
 
 QWidget* SchoolProgressOverview::subjectCard(const SchoolProgressSubject& subject, int index,
                                              int period) {
-    const QColor colour = schoolSeriesColor(index);
-    auto* card = new Panel(QStringLiteral("school-subject-card-%1").arg(index), colour);
-    card->setEdge(colour);
-    QVBoxLayout* c = card->column();
-    c->setSpacing(4);
-    c->addWidget(label(subject.name, Text::heading, QStringLiteral("school-subject-name")));
+    SchoolSubjectCard::Lines lines;
+    lines.name = subject.name;
     const SchoolProgressPoint* point = subject.at(period);
     if (point)
-        c->addWidget(colouredLabel(measureText(point->measure), colour, 26, true,
-                                   QStringLiteral("school-subject-mark")));
-    if (!subject.measure.scale.isEmpty())
-        c->addWidget(
-            label(subject.measure.scale, Text::muted, QStringLiteral("school-subject-scale")));
-    bool negative = false;
-    const QString change = changeLine(subject, period, &negative);
-    QLabel* line = label(change, negative ? Text::warning : Text::body,
-                         QStringLiteral("school-subject-change"));
-    c->addWidget(line);
-    if (point && point->sourceRecord) {
-        const std::shared_ptr<const SchoolRecord> record = point->sourceRecord;
-        c->addWidget(label(record->title + QStringLiteral(" · ") + record->period, Text::small,
-                           QStringLiteral("school-subject-source")));
-        if (record->hasFile) {
-            auto* open = button(t("View source report", "Bekyk oorspronklike verslag"),
-                                QStringLiteral("school-subject-view-source"), Button::text);
-            open->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
-            open->setEnabled(bool(onOpenFile_));
-            const OpenFile action = onOpenFile_;
-            connect(open, &QPushButton::clicked, open, [action, record] {
-                if (action)
-                    action(*record);
-            });
-            auto* row = new QHBoxLayout;
-            row->addWidget(open);
-            row->addStretch(1);
-            c->addLayout(row);
-        }
-    }
+        lines.mark = measureText(point->measure);
+    lines.scale = subject.measure.scale;
+    lines.change = changeLine(subject, period, &lines.negative);
+    std::shared_ptr<const SchoolRecord> record = point ? point->sourceRecord : nullptr;
+    if (record)
+        lines.source = record->title + QStringLiteral(" · ") + record->period;
     if (point && point->sourcePage)
-        c->addWidget(
-            label(t("Source page", "Bronbladsy") + u' ' + QString::number(*point->sourcePage),
-                  Text::small, QStringLiteral("school-subject-page")));
+        lines.page = t("Source page", "Bronbladsy") + u' ' + QString::number(*point->sourcePage);
+    auto* card = new SchoolSubjectCard(std::move(lines), schoolSeriesColor(index));
+    card->setObjectName(QStringLiteral("school-subject-card-%1").arg(index));
+    if (record && record->hasFile) {
+        auto* open = button(t("View source report", "Bekyk oorspronklike verslag"),
+                            QStringLiteral("school-subject-view-source"), Button::text, card);
+        open->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+        open->setEnabled(bool(onOpenFile_));
+        const OpenFile action = onOpenFile_;
+        connect(open, &QPushButton::clicked, open, [action, record] {
+            if (action)
+                action(*record);
+        });
+        card->setOpenButton(open);
+    }
     return card;
 }
 
@@ -328,8 +432,14 @@ void SchoolProgressOverview::rebuild() {
     auto* col = new QVBoxLayout(content_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
+    fill(col);
     column_->addWidget(content_);
+    // Shown now, so the layouts above measure it at once rather than after the next turn.
+    content_->show();
+    updateGeometry();
+}
 
+void SchoolProgressOverview::fill(QVBoxLayout* col) {
     const SchoolProgressTimeline* shownTimeline = shown();
     if (!shownTimeline) {
         col->addWidget(label(t("A picture of their progress", "’n Prentjie van hul vordering"),
@@ -454,19 +564,20 @@ void SchoolProgressOverview::rebuild() {
         labels << periodLabel(tl, period);
     if (anyNumeric) {
         col->addWidget(label(t("Subjects on the graph", "Vakke op die grafiek"), Text::heading));
-        auto* chips = new QWidget;
-        auto* flow = new widgets::FlowLayout(chips, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
+        QList<ChipRow::Item> items;
         for (int i = 0; i < tl.subjects.size(); ++i) {
             const SchoolProgressSubject& s = tl.subjects[i];
-            if (!s.numeric())
-                continue;
-            auto* c = chip(s.name, QStringLiteral("school-subject-chip-%1").arg(i),
-                           visible.contains(s.key), schoolSeriesColor(i));
-            const QString key = s.key;
-            connect(c, &QPushButton::clicked, this, [this, key] { toggleSubject(key); });
-            flow->addWidget(c);
+            if (s.numeric())
+                items.append(
+                    {s.name, QString::number(i), visible.contains(s.key), schoolSeriesColor(i)});
         }
+        auto* chips = new ChipRow(std::move(items));
+        chips->setObjectName(QStringLiteral("school-subject-chips"));
+        connect(chips, &ChipRow::clicked, this, [this, chips](int at) {
+            const int index = chips->item(at).key.toInt();
+            if (const SchoolProgressTimeline* now = shown(); now && index < now->subjects.size())
+                toggleSubject(now->subjects[index].key);
+        });
         col->addWidget(chips);
         col->addWidget(label(t("Marks shown as % · original scores below",
                                "Punte as % gewys · oorspronklike punte hieronder"),
@@ -491,15 +602,13 @@ void SchoolProgressOverview::rebuild() {
         placeChart();
     }
 
-    auto* periods = new QWidget;
-    auto* periodFlow = new widgets::FlowLayout(periods, 8);
-    periodFlow->setContentsMargins(0, 0, 0, 0);
-    for (int k = 0; k < tl.periods.size(); ++k) {
-        auto* c = chip(labels[k], QStringLiteral("school-period-chip-%1").arg(k), k == chosen);
-        const QString period = tl.periods[k];
-        connect(c, &QPushButton::clicked, this, [this, period] { choosePeriod(period); });
-        periodFlow->addWidget(c);
-    }
+    QList<ChipRow::Item> periodItems;
+    for (int k = 0; k < tl.periods.size(); ++k)
+        periodItems.append({labels[k], tl.periods[k], k == chosen});
+    auto* periods = new ChipRow(std::move(periodItems));
+    periods->setObjectName(QStringLiteral("school-period-chips"));
+    connect(periods, &ChipRow::clicked, this,
+            [this, periods](int at) { choosePeriod(periods->item(at).key); });
     col->addWidget(periods);
     col->addWidget(label(t("Results", "Resultate") + QStringLiteral(" · ") + labels.value(chosen),
                          Text::heading, QStringLiteral("school-progress-results")));

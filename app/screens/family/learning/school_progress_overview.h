@@ -3,14 +3,18 @@
 #include "app/features/family/learning/school_progress_timeline.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -68,8 +72,56 @@ private:
     SchoolProgressTimeline timeline_{QString(), QString(), {}};
     QList<int> visible_;
     int chosen_ = 0;
-    QStringList labels_;
+    QStringList labels_; // cut to 90 wide
+    QList<double> labelWidths_;
     QString family_;
+};
+
+// One subject's card for the chosen period, drawn by itself (a report may have 30 subjects): its
+// name, the mark in its colour, the scale, the change line, the record it came from or the
+// report page it was read on; a button opens the source report when the host allows it.
+class SchoolSubjectCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Lines {
+        QString name;
+        QString mark; // empty unless the period holds one point
+        QString scale;
+        QString change;
+        bool negative = false;
+        QString source; // "title · period" of the record
+        QString page;   // "Source page 3"
+    };
+    SchoolSubjectCard(Lines lines, QColor colour, QWidget* parent = nullptr);
+
+    const Lines& lines() const { return lines_; }
+    // Made by the card's owner when the source report may be opened.
+    void setOpenButton(QAbstractButton* button);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Row {
+        std::shared_ptr<QTextLayout> text; // shaped once; broken into lines per width
+        QColor ink;
+    };
+    // Lays every row out at a width; the total height.
+    int layOut(int width) const;
+
+    Lines lines_;
+    QColor colour_;
+    QList<Row> rows_;
+    QAbstractButton* open_ = nullptr;
+    // A page settling asks the same few widths again and again.
+    mutable QHash<int, int> heights_;
+    mutable int laidOutWidth_ = -1;
 };
 
 // The panel of school marks over time: a choice of comparable series, the Higher, Steady and
@@ -112,6 +164,7 @@ protected:
 private:
     QString t(const char* english, const char* afrikaans) const;
     void rebuild();
+    void fill(QVBoxLayout* col);
     void placeChart();
     QWidget* subjectCard(const SchoolProgressSubject& subject, int index, int period);
     QString changeLine(const SchoolProgressSubject& subject, int period, bool* negative) const;

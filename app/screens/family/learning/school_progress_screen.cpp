@@ -269,11 +269,13 @@ QWidget* SchoolProgressScreen::header() {
                 [this] { ui::runOn(this, edit(std::nullopt, std::nullopt)); });
         row->addWidget(add);
     }
-    auto* evidence = label(say(QStringLiteral("Parent-entered evidence")), Text::small,
-                           QStringLiteral("school-progress-evidence-chip"));
-    evidence->setStyleSheet(QStringLiteral("border: 1px solid rgba(255, 255, 255, 0.3); "
-                                           "border-radius: 12px; padding: 4px 10px;"));
-    evidence->setWordWrap(false);
+    // A label in the shape of a chip: nothing to choose.
+    auto* evidence =
+        chip(say(QStringLiteral("Parent-entered evidence")),
+             QStringLiteral("school-progress-evidence-chip"), false, QColor(0xAE, 0xB6, 0xD4));
+    evidence->setCheckable(false);
+    evidence->setFocusPolicy(Qt::NoFocus);
+    evidence->setCursor(Qt::ArrowCursor);
     row->addWidget(evidence);
     row->addStretch(1);
     c->addLayout(row);
@@ -463,7 +465,8 @@ void SchoolProgressScreen::rebuild() {
     if (input_.parentView) {
         auto* toggle = chip(say(QStringLiteral("Include archived & corrected")),
                             QStringLiteral("school-progress-include-archived"), includeArchived_);
-        connect(toggle, &QPushButton::toggled, this, [this](bool on) { setIncludeArchived(on); });
+        connect(toggle, &QAbstractButton::toggled, this,
+                [this](bool on) { setIncludeArchived(on); });
         headingRow->addWidget(toggle);
     }
     list->addLayout(headingRow);

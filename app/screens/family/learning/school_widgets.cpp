@@ -1,8 +1,14 @@
 #include "app/screens/family/learning/school_widgets.h"
 
+#include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -11,16 +17,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
 
 namespace tessaly::family::school_ui {
 
 const QString& styleSheet() {
     static const QString sheet = ZovuLook::theme().styleSheet + QStringLiteral(R"(
-QLabel[schoolText="heading"] { font-size: 17px; font-weight: 600; }
-QLabel[schoolText="title"] { font-size: 24px; font-weight: 700; }
-QLabel[schoolText="muted"] { color: #AEB6D4; }
-QLabel[schoolText="small"] { color: #AEB6D4; font-size: 12px; }
-QLabel[schoolText="warning"] { color: #FFCF79; }
 QPushButton { min-height: 40px; border-radius: 18px; padding: 4px 18px; font-weight: 600; }
 QPushButton[schoolButton="filled"] { background: #2DD4BF; color: #101425; border: none; }
 QPushButton[schoolButton="filled"]:disabled { background: #3A4A5E; color: #8B95AD; }
@@ -30,11 +32,6 @@ QPushButton[schoolButton="outlined"]:disabled { color: #6F7890; border-color: #3
 QPushButton[schoolButton="text"] { background: transparent; color: #2DD4BF; border: none;
   padding: 4px 8px; }
 QPushButton[schoolButton="text"]:disabled { color: #5F6B80; }
-QPushButton[schoolChip="true"] { min-height: 32px; border-radius: 16px; padding: 2px 14px;
-  background: rgba(255, 255, 255, 0.05); border: 1px solid rgba(255, 255, 255, 0.25);
-  font-weight: 500; }
-QPushButton[schoolChip="true"]:checked { background: rgba(45, 212, 191, 0.22);
-  border: 1px solid #2DD4BF; }
 QLineEdit, QPlainTextEdit, QComboBox { background: #1A1F36; color: #F4F6FF;
   border: 1px solid #4A5570; border-radius: 10px; padding: 6px 10px; min-height: 26px; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: #2DD4BF; }
@@ -66,25 +63,42 @@ void applyLook(QWidget* page) {
     page->setStyleSheet(styleSheet());
 }
 
+const QFont& sharedFont(int pixels, int weight) {
+    static std::map<std::pair<int, int>, QFont> fonts;
+    auto it = fonts.find({pixels, weight});
+    if (it == fonts.end()) {
+        QFont f = QApplication::font();
+        f.setPixelSize(pixels);
+        f.setWeight(QFont::Weight(weight));
+        it = fonts.emplace(std::make_pair(pixels, weight), f).first;
+    }
+    return it->second;
+}
+
 QLabel* label(const QString& text, Text kind, const QString& objectName, QWidget* parent) {
-    auto* l = new QLabel(parent);
+    struct Look {
+        QRgb ink;
+        int pixels;
+        int weight;
+    };
+    static const Look looks[] = {{0xFFF4F6FF, 14, QFont::Normal}, {0xFFF4F6FF, 17, QFont::DemiBold},
+                                 {0xFFF4F6FF, 24, QFont::Bold},   {0xFFAEB6D4, 13, QFont::Normal},
+                                 {0xFFAEB6D4, 12, QFont::Normal}, {0xFFFFCF79, 14, QFont::Normal}};
+    const Look& look = looks[int(kind)];
+    return colouredLabel(text, QColor::fromRgba(look.ink), look.pixels, look.weight >= QFont::Bold,
+                         objectName, look.weight, parent);
+}
+
+QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold,
+                      const QString& objectName, int weight, QWidget* parent) {
+    // Drawn in its own ink at its own size: no style sheet of its own, whatever the page's says.
+    auto* l = new ui::TextLabel({}, parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setWordWrap(true);
     l->setObjectName(objectName);
-    static const char* const kinds[] = {"body", "heading", "title", "muted", "small", "warning"};
-    l->setProperty("schoolText", QString::fromLatin1(kinds[int(kind)]));
-    return l;
-}
-
-QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold,
-                      const QString& objectName) {
-    auto* l = label(text);
-    l->setObjectName(objectName);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                         .arg(colour.name())
-                         .arg(pixels)
-                         .arg(bold ? 700 : 400));
+    l->setInk(colour);
+    l->setFont(sharedFont(pixels, bold ? std::max(weight, int(QFont::Bold)) : weight));
     return l;
 }
 
@@ -101,16 +115,159 @@ QPushButton* button(const QString& text, const QString& objectName, Button kind,
     return b;
 }
 
-QPushButton* chip(const QString& text, const QString& objectName, bool selected, QColor colour,
-                  QWidget* parent) {
-    auto* b = new QPushButton(buttonText(text), parent);
-    b->setObjectName(objectName);
-    b->setProperty("schoolChip", true);
-    b->setCheckable(true);
-    b->setChecked(selected);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return b;
+Chip::Chip(const QString& text, QColor colour, QWidget* parent)
+    : QAbstractButton(parent), colour_(colour) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
+    setFont(sharedFont(13, QFont::Medium));
+}
+
+QSize Chip::sizeHint() const {
+    if (width_ < 0)
+        width_ = fontMetrics().horizontalAdvance(text()) + 30;
+    return {width_, 34};
+}
+
+void Chip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        width_ = -1;
+    QAbstractButton::changeEvent(event);
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool on = isChecked();
+    p.setPen(QPen(on ? QColor(0x2D, 0xD4, 0xBF) : QColor(255, 255, 255, 64), hasFocus() ? 2 : 1));
+    p.setBrush(on ? QColor(45, 212, 191, 56) : QColor(255, 255, 255, 13));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setPen(isEnabled() ? colour_ : QColor(0x8B, 0x95, 0xAD));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+Chip* chip(const QString& text, const QString& objectName, bool selected, QColor colour,
+           QWidget* parent) {
+    auto* c = new Chip(text, colour, parent);
+    c->setObjectName(objectName);
+    c->setChecked(selected);
+    return c;
+}
+
+ChipRow::ChipRow(QList<Item> items, QWidget* parent) : QWidget(parent), items_(std::move(items)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(sharedFont(13, QFont::Medium));
+    const QFontMetrics metrics(font());
+    QStringList names;
+    for (const Item& item : items_) {
+        widths_.append(metrics.horizontalAdvance(item.text) + 30);
+        names << item.text;
+    }
+    setAccessibleName(names.join(QStringLiteral(", ")));
+}
+
+int ChipRow::indexOf(const QString& key) const {
+    for (int i = 0; i < items_.size(); ++i)
+        if (items_[i].key == key)
+            return i;
+    return -1;
+}
+
+void ChipRow::click(int index) {
+    if (index >= 0 && index < items_.size())
+        Q_EMIT clicked(index);
+}
+
+constexpr int kChipHeight = 34, kChipGap = 8;
+
+int ChipRow::place(int width, QList<QRect>* rects) const {
+    int x = 0, y = 0;
+    for (int w : widths_) {
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += kChipHeight + kChipGap;
+        }
+        if (rects)
+            rects->append(QRect(x, y, std::min(w, std::max(width, 1)), kChipHeight));
+        x += w + kChipGap;
+    }
+    return items_.isEmpty() ? 0 : y + kChipHeight;
+}
+
+QRect ChipRow::chipRect(int index) const {
+    return rects_.value(index);
+}
+
+int ChipRow::heightForWidth(int width) const {
+    return place(width, nullptr);
+}
+
+QSize ChipRow::sizeHint() const {
+    return {600, heightForWidth(600)};
+}
+
+QSize ChipRow::minimumSizeHint() const {
+    return {120, 0};
+}
+
+void ChipRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rects_.clear();
+    place(width(), &rects_);
+}
+
+void ChipRow::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    for (int i = 0; i < items_.size() && i < rects_.size(); ++i) {
+        if (!event->rect().intersects(rects_[i]))
+            continue;
+        const Item& item = items_[i];
+        const QRectF box = QRectF(rects_[i]).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool focused = hasFocus() && i == focus_;
+        p.setPen(QPen(item.checked ? QColor(0x2D, 0xD4, 0xBF) : QColor(255, 255, 255, 64),
+                      focused ? 2 : 1));
+        p.setBrush(item.checked ? QColor(45, 212, 191, 56) : QColor(255, 255, 255, 13));
+        p.drawRoundedRect(box, kChipHeight / 2.0, kChipHeight / 2.0);
+        p.setPen(item.colour);
+        p.drawText(rects_[i], Qt::AlignCenter, item.text);
+    }
+}
+
+void ChipRow::mouseReleaseEvent(QMouseEvent* event) {
+    for (int i = 0; i < rects_.size(); ++i)
+        if (rects_[i].contains(event->position().toPoint())) {
+            focus_ = i;
+            click(i);
+            return;
+        }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ChipRow::keyPressEvent(QKeyEvent* event) {
+    if (items_.isEmpty())
+        return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+        focus_ = std::clamp(focus_ + (event->key() == Qt::Key_Right ? 1 : -1), 0,
+                            int(items_.size()) - 1);
+        update();
+        return;
+    }
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        click(focus_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 Choice::Choice(QWidget* parent) : QComboBox(parent) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <QWidget>
@@ -22,20 +24,83 @@ const QString& styleSheet();
 // Puts the family look and the sheet above on a page.
 void applyLook(QWidget* page);
 
+// The application's font at a pixel size and weight, made once and shared: a font made afresh
+// looks its face up again on first use, and a page of cards would do so hundreds of times.
+const QFont& sharedFont(int pixels, int weight = QFont::Normal);
+
 enum class Text { body, heading, title, muted, small, warning };
 QLabel* label(const QString& text, Text kind = Text::body, const QString& objectName = {},
               QWidget* parent = nullptr);
 QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold = false,
-                      const QString& objectName = {});
+                      const QString& objectName = {}, int weight = 400, QWidget* parent = nullptr);
 
 enum class Button { filled, outlined, text };
 // "&" is shown as written, never a shortcut mark.
 QPushButton* button(const QString& text, const QString& objectName, Button kind = Button::filled,
                     QWidget* parent = nullptr);
-// A selectable chip; `colour` tints its text.
-QPushButton* chip(const QString& text, const QString& objectName, bool selected,
-                  QColor colour = QColor(0xF4, 0xF6, 0xFF), QWidget* parent = nullptr);
+// A selectable chip that draws itself (a page shows dozens); `colour` tints its text.
+class Chip : public QAbstractButton {
+    Q_OBJECT
+public:
+    Chip(const QString& text, QColor colour, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QColor colour_;
+    mutable int width_ = -1; // measured once per font
+};
+Chip* chip(const QString& text, const QString& objectName, bool selected,
+           QColor colour = QColor(0xF4, 0xF6, 0xFF), QWidget* parent = nullptr);
 QString buttonText(QString text);
+
+// A wrapping row of selectable chips drawn by one widget (a chart may have 40 periods): a tap or
+// Space on the focused chip reports its index; Left and Right move the focus.
+class ChipRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Item {
+        QString text;
+        QString key;
+        bool checked = false;
+        QColor colour = QColor(0xF4, 0xF6, 0xFF);
+    };
+    explicit ChipRow(QList<Item> items, QWidget* parent = nullptr);
+
+    int count() const { return int(items_.size()); }
+    const Item& item(int index) const { return items_[index]; }
+    int indexOf(const QString& key) const;
+    // As a tap on the chip would.
+    void click(int index);
+    QRect chipRect(int index) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Chip rectangles at a width and the height they take.
+    int place(int width, QList<QRect>* rects) const;
+
+    QList<Item> items_;
+    QList<int> widths_;
+    QList<QRect> rects_;
+    int focus_ = 0;
+};
 
 // A drop-down choice that the wheel changes only once it has the focus: scrolling a page over it
 // scrolls the page.

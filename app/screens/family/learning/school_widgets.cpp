@@ -63,16 +63,11 @@ void applyLook(QWidget* page) {
     page->setStyleSheet(styleSheet());
 }
 
-const QFont& sharedFont(int pixels, int weight) {
-    static std::map<std::pair<int, int>, QFont> fonts;
-    auto it = fonts.find({pixels, weight});
-    if (it == fonts.end()) {
-        QFont f = QApplication::font();
-        f.setPixelSize(pixels);
-        f.setWeight(QFont::Weight(weight));
-        it = fonts.emplace(std::make_pair(pixels, weight), f).first;
-    }
-    return it->second;
+QFont sharedFont(int pixels, int weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(pixels);
+    f.setWeight(QFont::Weight(weight));
+    return f;
 }
 
 QLabel* label(const QString& text, Text kind, const QString& objectName, QWidget* parent) {

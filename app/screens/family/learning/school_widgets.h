@@ -24,9 +24,8 @@ const QString& styleSheet();
 // Puts the family look and the sheet above on a page.
 void applyLook(QWidget* page);
 
-// The application's font at a pixel size and weight, made once and shared: a font made afresh
-// looks its face up again on first use, and a page of cards would do so hundreds of times.
-const QFont& sharedFont(int pixels, int weight = QFont::Normal);
+// The application's font at a pixel size and weight.
+QFont sharedFont(int pixels, int weight = QFont::Normal);
 
 enum class Text { body, heading, title, muted, small, warning };
 QLabel* label(const QString& text, Text kind = Text::body, const QString& objectName = {},

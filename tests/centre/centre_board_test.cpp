@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -78,7 +79,7 @@ protected:
         auto* box = new QVBoxLayout(host.get());
         board = new InstitutionCatchupBoard(c.services(), in, host.get());
         box->addWidget(board);
-        host->resize(1100, 900);
+        host->resize(hostSize);
         host->show();
         return board;
     }
@@ -110,6 +111,7 @@ protected:
         {"ben", {{"slug", "ben"}, {"name", "ben"}, {"online_ticket_selected", "yes"}}},
         {"cy", {{"slug", "cy"}, {"name", "Cy"}}}};
     CatchupBoardKeys keys;
+    QSize hostSize{1100, 900};
     QList<bool> refreshes;
     QList<QVariantMap> started;
     QStringList reports, dashboards;
@@ -431,4 +433,37 @@ TEST_F(CentreBoard, SearchShowsTheRowsItBuiltAgain) {
     EXPECT_EQ(count(), "1 of 20");
     EXPECT_EQ(names(1), QStringList{"kid119"});
     EXPECT_TRUE(cls->shownRows()[0]->isVisible());
+}
+
+TEST_F(CentreBoard, ASearchThatEmptiesTheFirstCardStillShowsTheOthers) {
+    QList<Json> rows;
+    for (int i = 0; i < 15; ++i)
+        rows << lesson("kid" + std::to_string(100 + i), "home", "assigned");
+    rows << lesson("ann", "center", "assigned")
+         << lesson("ben", "home", "completed", R"({"completed_at":"2025-03-04T10:00:00Z"})")
+         << lesson("cy", "center", "completed", R"({"completed_at":"2025-03-05T10:00:00Z"})");
+    hostSize = {1100, 300};
+    show(rows);
+    LazyWidgetList* list = board->panel();
+    ASSERT_TRUE(test::waitUntil([&] { return card(0)->isVisible(); }));
+    test::pump(5);
+    ASSERT_EQ(list->built(), 2) << "the intro and the home card fill the view";
+
+    card(0)->setSearch("nobody");
+    EXPECT_TRUE(test::waitUntil([&] { return card(1)->isVisible(); }))
+        << "the class card comes up under the emptied one";
+    // Scrolled to the end, as far as it goes, the list holds every card.
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int i = 0; i < 10 && list->built() < list->count(); ++i) {
+        bar->setValue(bar->maximum());
+        test::pump(3);
+    }
+    EXPECT_EQ(list->built(), list->count());
+    for (int i = 1; i < 4; ++i) {
+        list->ensureWidgetVisible(card(i));
+        EXPECT_TRUE(test::waitUntil([&] {
+            return !card(i)->visibleRegion().boundingRect().isEmpty();
+        })) << "card "
+            << i << " can be scrolled to";
+    }
 }

@@ -167,6 +167,19 @@ LazyWidgetList::LazyWidgetList(int count, Builder builder, ListScrollController*
         });
 }
 
+namespace {
+
+// What an item takes of the column at that width; one hidden on purpose takes nothing (one not
+// shown yet is hidden too, until the column shows it).
+int lazyItemHeight(const QWidget* w, int width, int spacing) {
+    if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return 0;
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::max(1, h) + spacing;
+}
+
+} // namespace
+
 void LazyWidgetList::buildUpTo(int index) {
     index = std::min(index, count_ - 1);
     while (int(items_.size()) <= index) {
@@ -175,10 +188,26 @@ void LazyWidgetList::buildUpTo(int index) {
             w = new QWidget;
         column_->insertWidget(int(items_.size()), w);
         items_.push_back(w);
-        const int vw = std::max(1, viewport()->width());
-        const int h = w->hasHeightForWidth() ? w->heightForWidth(vw) : w->sizeHint().height();
-        builtHeight_ += std::max(1, h) + column_->spacing();
+        builtHeight_ += lazyItemHeight(w, std::max(1, viewport()->width()), column_->spacing());
     }
+}
+
+void LazyWidgetList::measureBuilt() {
+    const int vw = std::max(1, viewport()->width());
+    builtHeight_ = 0;
+    for (const QWidget* w : items_)
+        builtHeight_ += lazyItemHeight(w, vw, column_->spacing());
+}
+
+bool LazyWidgetList::eventFilter(QObject* watched, QEvent* event) {
+    // The scroll area watches its widget already. An item that shrank or hid asks the column to
+    // lay out again; without building on, the items after it could never be scrolled to.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest &&
+        int(items_.size()) < count_ && isVisible()) {
+        measureBuilt();
+        fill();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void LazyWidgetList::fill() {

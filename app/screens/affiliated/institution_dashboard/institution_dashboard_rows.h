@@ -93,10 +93,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill();
     void buildUpTo(int index);
+    // The built items' heights as they stand now: one that shrank or hid leaves room below.
+    void measureBuilt();
 
     int count_;
     Builder builder_;

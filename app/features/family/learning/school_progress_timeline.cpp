@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace tessaly::family {
@@ -29,6 +30,35 @@ QString timelineDraftPeriod(const std::optional<QString>& label) {
     static const QRegularExpression digit(QStringLiteral("[1-4]$"));
     const QRegularExpressionMatch m = digit.match(*label);
     return m.hasMatch() ? m.captured(0) : QString();
+}
+
+// A subject's name, kind, total and scale as one text, as distinct as its subject key: the name
+// goes with its length, the total as its bits.
+QString timelineFilingKey(const QString& name, const SchoolMeasure& measure) {
+    QString key = QString::number(name.size());
+    key += u':';
+    key += name;
+    key += QChar(u'0' + int(measure.kind));
+    if (measure.kind == SchoolMeasureKind::Score) {
+        quint64 bits = 0;
+        static_assert(sizeof(bits) == sizeof(measure.outOf.value));
+        std::memcpy(&bits, &measure.outOf.value, sizeof(bits));
+        key += QString::number(bits, 16);
+    }
+    key += u'|';
+    if (!measure.scale.isEmpty()) {
+        key += u's';
+        key += measure.scale;
+    }
+    return key;
+}
+
+bool timelineSameSeries(const SchoolProgressSubject& s, const QString& name,
+                        const SchoolMeasure& measure) {
+    if (s.name != name || s.measure.kind != measure.kind || s.measure.scale != measure.scale)
+        return false;
+    return measure.kind != SchoolMeasureKind::Score ||
+           std::memcmp(&s.measure.outOf.value, &measure.outOf.value, sizeof(double)) == 0;
 }
 
 } // namespace
@@ -89,13 +119,31 @@ SchoolProgressTimeline::SchoolProgressTimeline(QString key, QString label, QStri
 
 void SchoolProgressTimeline::add(int periodIndex, const QString& subject,
                                  SchoolProgressPoint point) {
+    const QString fast = timelineFilingKey(subject, point.measure);
+    auto found = filed_.constFind(fast);
+    const auto holds = [&](qsizetype i) {
+        return i < subjects.size() && timelineSameSeries(subjects[i], subject, point.measure);
+    };
+    if (found != filed_.constEnd() && !holds(*found)) {
+        filed_.clear();
+        for (qsizetype i = 0; i < subjects.size(); ++i)
+            filed_.insert(timelineFilingKey(subjects[i].name, subjects[i].measure), i);
+        found = filed_.constFind(fast);
+    }
+    if (found != filed_.constEnd() && holds(*found)) {
+        subjects[*found].points[periodIndex].append(std::move(point));
+        return;
+    }
+    // Not filed through here (or the list was changed from outside): look as the key says.
     const QString k = schoolProgressSubjectKey(subject, point.measure);
-    for (SchoolProgressSubject& s : subjects) {
-        if (s.key == k) {
-            s.points[periodIndex].append(std::move(point));
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        if (subjects[i].key == k) {
+            filed_.insert(fast, i);
+            subjects[i].points[periodIndex].append(std::move(point));
             return;
         }
     }
+    filed_.insert(fast, subjects.size());
     SchoolProgressSubject s;
     s.key = k;
     s.name = subject;

@@ -3,6 +3,7 @@
 #include "app/features/family/learning/school_record.h"
 #include "app/features/family/learning/school_report_draft.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -69,6 +70,11 @@ public:
 
     static inline const QString kDraftKey = QStringLiteral("draft");
     static inline const QString kIncompletePrefix = QStringLiteral("incomplete:");
+
+private:
+    // Where each subject was filed, by a key far cheaper than the subject key; checked on use,
+    // since the subjects may have been sorted or changed since.
+    QHash<QString, qsizetype> filed_;
 };
 
 // The subject key: the compact JSON text of [name, kind, outOf as a real or null, scale or null].

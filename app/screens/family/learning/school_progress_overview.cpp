@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -71,46 +72,59 @@ int SchoolProgressChart::periodAt(double x, int periods, double width) {
     return std::clamp(int(std::round(at)), 0, periods - 1);
 }
 
-void SchoolProgressChart::paintEvent(QPaintEvent*) {
+void SchoolProgressChart::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();
+    const QRect exposed = event->rect();
     const QColor ground = QColor::fromRgba(school_colors::kPanel);
-    p.fillRect(rect(), ground);
+    p.fillRect(exposed, ground);
     const int n = int(timeline_.periods.size());
 
     p.setFont(sharedFont(11));
     for (int mark = 0; mark <= 100; mark += 25) {
         const double y = yFor(mark, h);
         p.setPen(QPen(QColor(255, 255, 255, 30), 1));
-        p.drawLine(QPointF(36, y), QPointF(w - 36, y));
+        p.drawLine(QPointF(std::max(36.0, exposed.left() - 1.0), y),
+                   QPointF(std::min(w - 36, exposed.right() + 2.0), y));
         p.setPen(QColor::fromRgba(school_colors::kMuted));
-        p.drawText(QRectF(0, y - 8, 30, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(mark));
+        if (exposed.left() < 30)
+            p.drawText(QRectF(0, y - 8, 30, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::number(mark));
     }
     if (n == 0)
         return;
-    if (chosen_ >= 0 && chosen_ < n) {
+    // A long series is far wider than its scroll area: only the periods in the exposed part and
+    // one on each side, for the lines that cross its edges, are drawn.
+    int first = 0;
+    int last = n - 1;
+    if (n > 1) {
+        const double step = (w - 72) / (n - 1);
+        first = std::clamp(int(std::floor((exposed.left() - 36) / step)) - 1, 0, n - 1);
+        last = std::clamp(int(std::ceil((exposed.right() + 1 - 36) / step)) + 1, 0, n - 1);
+    }
+    if (chosen_ >= first && chosen_ <= last) {
         const double x = xFor(chosen_, n, w);
         p.setPen(QPen(QColor(255, 255, 255, 61), 2));
         p.drawLine(QPointF(x, 20), QPointF(x, h - 28));
     }
     p.setFont(sharedFont(10));
-    for (int k = 0; k < n; ++k) {
+    for (int k = first; k <= last; ++k) {
         const QString text = labels_.value(k);
         const double tw = labelWidths_.value(k);
         const double left = std::clamp(xFor(k, n, w) - tw / 2, 0.0, std::max(0.0, w - tw));
         p.setPen(k == chosen_ ? QColor(0xF4, 0xF6, 0xFF) : QColor::fromRgba(school_colors::kMuted));
         p.drawText(QRectF(left, h - 16, tw + 1, 14), Qt::AlignLeft | Qt::AlignTop, text);
     }
+    QList<std::pair<QPointF, bool>> dots;
     for (int index : visible_) {
         const SchoolProgressSubject& s = timeline_.subjects[index];
         const QColor colour = schoolSeriesColor(index);
         std::optional<QPointF> previous;
-        QList<std::pair<QPointF, bool>> dots;
+        dots.clear();
         p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        for (int k = 0; k < n; ++k) {
+        for (int k = first; k <= last; ++k) {
             const SchoolProgressPoint* point = s.at(k);
             const auto percent = point ? point->percent() : std::nullopt;
             if (!percent) {

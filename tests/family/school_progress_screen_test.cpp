@@ -1,4 +1,5 @@
 #include "app/core/async.h"
+#include "app/core/detach.h"
 #include "app/core/preferences.h"
 #include "app/features/family/learning/school_draft_store.h"
 #include "app/features/family/learning/school_paths.h"
@@ -11,6 +12,7 @@
 #include "app/screens/family/learning/school_report_review.h"
 #include "app/screens/family/learning/school_report_view.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
 #include "tests/family/school_progress_fixture.h"
@@ -18,6 +20,7 @@
 #include "tests/support/widget_harness.h"
 #include "tools/dev_backend/dev_school_records.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -357,6 +360,80 @@ TEST_F(SchoolScreenTest, AnotherPathLeavesOnlyTheAccessNotice) {
     EXPECT_FALSE(s->overview()->isVisible());
     EXPECT_TRUE(s->listed().isEmpty());
     EXPECT_EQ(s->controller()->path(), kFamilyPath);
+}
+
+TEST_F(SchoolScreenTest, TheControlInUseKeepsTheFocusWhenThePageIsBuiltAgain) {
+    server.on(QStringLiteral("GET"), kFamilyRoute,
+              FakeResponse::json(200, listJson(Json::array({recordJson(1, "2024-03-27"),
+                                                            recordJson(2, "2024-06-28")}))));
+    SchoolProgressScreen* s = open(true);
+    s->window()->activateWindow();
+    QApplication::setActiveWindow(s->window());
+    const auto focusedName = [s] {
+        QWidget* f = s->window()->focusWidget();
+        return f ? f->objectName() : QString();
+    };
+    const auto archiveOf = [s](int n) -> QWidget* {
+        for (QWidget* card : s->findChildren<QWidget*>())
+            if (card->property("recordId").toString() == recordId(n))
+                return card->findChild<QPushButton*>(QStringLiteral("school-record-archive"));
+        return nullptr;
+    };
+
+    // A record change: the second card's action, in a card made again.
+    QWidget* before = archiveOf(1);
+    ASSERT_TRUE(before);
+    before->setFocus();
+    async::detach(QStringLiteral("test.load"), s->controller()->load());
+    ASSERT_TRUE(test::waitUntil([&] { return !s->controller()->busy(); }));
+    test::pump();
+    ASSERT_NE(archiveOf(1), before);
+    EXPECT_EQ(s->window()->focusWidget(), archiveOf(1));
+
+    // The toggle that rebuilt the list.
+    auto* include =
+        s->findChild<QAbstractButton*>(QStringLiteral("school-progress-include-archived"));
+    include->setFocus();
+    include->click();
+    ASSERT_TRUE(s->includeArchived());
+    EXPECT_EQ(focusedName(), QStringLiteral("school-progress-include-archived"));
+    EXPECT_NE(s->window()->focusWidget(), include);
+
+    // The refresh button is disabled while the list loads, and has the focus again after.
+    auto* refresh = s->findChild<QAbstractButton*>(QStringLiteral("school-progress-refresh"));
+    refresh->setFocus();
+    refresh->click();
+    EXPECT_FALSE(refresh->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !s->controller()->busy(); }));
+    test::pump();
+    EXPECT_EQ(s->window()->focusWidget(), refresh);
+}
+
+TEST_F(SchoolScreenTest, TheTitleFollowsTheLanguage) {
+    server.on(QStringLiteral("GET"), kFamilyRoute,
+              FakeResponse::json(200, listJson(Json::array({recordJson(1, "2024-03-27")}))));
+    auto* screen =
+        new SchoolProgressScreen({QStringLiteral("Kiran"), kFamilyPath, QStringLiteral("en"), true},
+                                 reader, QStringLiteral("en"), hooks());
+    auto* scope = new ui::TessalyLanguageScope(screen, {QStringLiteral("en"), nullptr});
+    test::WidgetHarness h(scope, QSize(1280, 800));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->loaded(); }));
+    const auto title = [screen] {
+        return screen->findChild<QLabel*>(QStringLiteral("zovu-shell-title"))->text();
+    };
+    EXPECT_EQ(title(), QStringLiteral("School / preschool progress"));
+    for (const char* code : {"af", "en"}) {
+        test::runTask(scope->select(QString::fromLatin1(code)));
+        test::pump();
+        EXPECT_EQ(title(), QByteArray(code) == "af"
+                               ? QStringLiteral("Skool- / voorskoolse vordering")
+                               : QStringLiteral("School / preschool progress"));
+    }
+    // A window short enough for the one-line bar makes the title again, in the same language.
+    test::runTask(scope->select(QStringLiteral("af")));
+    h.resize(QSize(1280, 500));
+    test::pump();
+    EXPECT_EQ(title(), QStringLiteral("Skool- / voorskoolse vordering"));
 }
 
 // The editor of the screen, against the fake back-end.

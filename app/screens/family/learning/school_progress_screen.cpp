@@ -17,6 +17,7 @@
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -184,8 +185,8 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
     o.body = scroll;
     o.actions = {refresh_};
     o.maxContentWidth = 1040;
-    auto* shell = new ZovuShell(std::move(o));
-    auto* guarded = new SessionScopedContent(controller_->revision(), shell);
+    shell_ = new ZovuShell(std::move(o));
+    auto* guarded = new SessionScopedContent(controller_->revision(), shell_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(guarded);
@@ -202,6 +203,7 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
         if (copy.isAfrikaans() == interfaceAfrikaans_)
             return;
         interfaceAfrikaans_ = copy.isAfrikaans();
+        shell_->setTitle(say(QStringLiteral("School / preschool progress")));
         rebuild();
     });
     rebuild();
@@ -345,7 +347,76 @@ QWidget* SchoolProgressScreen::recordCard(const SchoolRecord& r, int index) {
     return card;
 }
 
+namespace {
+
+QString schoolFocusRecord(const QWidget* w, const QWidget* screen) {
+    for (; w && w != screen; w = w->parentWidget()) {
+        const QVariant id = w->property("recordId");
+        if (id.isValid())
+            return id.toString();
+    }
+    return {};
+}
+
+QString schoolFocusText(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return b ? b->text() : QString();
+}
+
+} // namespace
+
+std::optional<SchoolProgressScreen::FocusMark> SchoolProgressScreen::focused() const {
+    const QWidget* top = window();
+    QWidget* f = top ? top->focusWidget() : nullptr;
+    if (f == this && heldFocus_)
+        return heldFocus_;
+    if (!f || f == this || !isAncestorOf(f) || f->objectName().isEmpty())
+        return std::nullopt;
+    FocusMark mark{f->objectName(), schoolFocusRecord(f, this), schoolFocusText(f)};
+    mark.nth = std::max<qsizetype>(0, marked(mark).indexOf(f));
+    return mark;
+}
+
+QList<QWidget*> SchoolProgressScreen::marked(const FocusMark& mark) const {
+    // Retired parts have left the page already; a text changed with the language still matches.
+    QList<QWidget*> named, same;
+    for (QWidget* w : findChildren<QWidget*>(mark.name)) {
+        if (schoolFocusRecord(w, this) != mark.record)
+            continue;
+        named << w;
+        if (schoolFocusText(w) == mark.text)
+            same << w;
+    }
+    return same.isEmpty() ? named : same;
+}
+
+void SchoolProgressScreen::refocus(std::optional<FocusMark> mark) {
+    heldFocus_.reset();
+    if (!mark)
+        return;
+    const QList<QWidget*> found = marked(*mark);
+    if (found.isEmpty())
+        return;
+    QWidget* w = found.value(mark->nth, found.last());
+    if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    heldFocus_ = mark;
+    setFocus(Qt::OtherFocusReason);
+}
+
 void SchoolProgressScreen::rebuild() {
+    // Taken before anything is disabled or retired: Qt moves the focus on from either.
+    std::optional<FocusMark> mark = focused();
+    build();
+    // Shown now rather than on the next turn: only a shown control takes the focus.
+    topContent_->show();
+    listContent_->setVisible(!controller_->blocked());
+    refocus(std::move(mark));
+}
+
+void SchoolProgressScreen::build() {
     retire(topContent_);
     retire(listContent_);
     const SchoolRecordsController& c = *controller_;

@@ -32,6 +32,7 @@ class SchoolProgressOverview;
 class SchoolRecordsController;
 class SchoolReportReader;
 class SchoolReportView;
+class ZovuShell;
 
 // Whose records a school progress screen shows and to whom.
 struct SchoolProgressInput {
@@ -107,9 +108,23 @@ public:
     async::OwnedTask openFile(SchoolRecord record);
 
 private:
+    // A control of the page by what a rebuild makes again: its name, the record its card shows,
+    // its text and which of the like ones it is.
+    struct FocusMark {
+        QString name;
+        QString record;
+        QString text;
+        qsizetype nth = 0;
+    };
+
     QString say(const QString& english) const;
     bool afrikaansLearner() const;
+    // Built again from the controller's state; the control that had the focus has it again.
     void rebuild();
+    void build();
+    std::optional<FocusMark> focused() const;
+    QList<QWidget*> marked(const FocusMark& mark) const;
+    void refocus(std::optional<FocusMark> mark);
     QWidget* header();
     QWidget* recordCard(const SchoolRecord& record, int index);
     QCoro::Task<bool> confirm(QString message);
@@ -125,6 +140,10 @@ private:
     bool includeArchived_ = false;
     bool opening_ = false;
 
+    // A control that had the focus and could not take it back yet (disabled while busy); the
+    // page holds the focus meanwhile.
+    std::optional<FocusMark> heldFocus_;
+    ZovuShell* shell_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QVBoxLayout* top_ = nullptr;
     QVBoxLayout* list_ = nullptr;

@@ -287,6 +287,14 @@ void ZovuShell::relayout() {
         options_.bottomNavigation->setVisible(!railShown);
 }
 
+void ZovuShell::setTitle(const QString& title) {
+    options_.title = title;
+    if (!title_)
+        return;
+    title_->setText(title);
+    title_->setAccessibleName(title);
+}
+
 void ZovuShell::applyLanguage() {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     const QString line = options_.subtitle

@@ -70,6 +70,8 @@ public:
     // The subtitle line as shown; empty while compact.
     QString subtitleLine() const;
     int titleLines() const;
+    // A page whose title follows the language it is shown in.
+    void setTitle(const QString& title);
 
 Q_SIGNALS:
     // The back control; when nothing listens the page's navigator pops.

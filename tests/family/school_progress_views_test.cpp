@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -104,6 +105,38 @@ TEST(SchoolProgressChart, PlacesPeriodsAndMarksAndMapsTapsToTheNearestPeriod) {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(140, 100));
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.first().first().toInt(), 1);
+}
+
+TEST(SchoolProgressChart, APartPaintedAloneMatchesTheWholeChart) {
+    // Twelve periods, far wider than a view; a gap at the sixth breaks the line.
+    QList<SchoolRecord> records;
+    for (int k = 0; k < 12; ++k) {
+        const QByteArray id = QByteArray::number(k);
+        const QByteArray date = QDate(2020, 1, 1).addMonths(k).toString(Qt::ISODate).toLatin1();
+        records << schoolRecord(
+            id.constData(), date.constData(),
+            {k == 5 ? schoolPct("Maths", 50) : schoolPct("English", 30 + 5 * k)});
+    }
+    const auto timelines = SchoolProgressTimeline::fromRecords(records);
+    SchoolProgressChart chart;
+    chart.resize(SchoolProgressChart::widthFor(300, 12), SchoolProgressChart::kHeight);
+    QStringList labels;
+    for (int k = 0; k < 12; ++k)
+        labels << QStringLiteral("Term %1").arg(k);
+    chart.setData(timelines.first(), {0}, 7, labels, chart.font().family());
+    const QImage whole = chart.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const QRect part : {QRect(0, 0, 300, 240), QRect(450, 0, 260, 240),
+                             QRect(chart.width() - 230, 0, 230, 240), QRect(590, 60, 40, 40)}) {
+        QImage image(chart.size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        chart.render(&image, part.topLeft(), QRegion(part));
+        int differing = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                differing += !near(image.pixelColor(x, y), whole.pixelColor(x, y));
+        EXPECT_EQ(differing, 0) << "the part from x " << part.x() << ", " << part.width()
+                                << " wide";
+    }
 }
 
 class SchoolOverviewTest : public test::ProcessStateFixture {

@@ -1,6 +1,7 @@
 #include "app/features/gamification/arcade/missions/mission_flow.h"
 
 #include "app/core/app_performance.h"
+#include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
@@ -110,6 +111,8 @@ async::OwnedTask MissionFlow::startRound() {
             co_return;
         makeEngine();
     } catch (...) {
+        debugLog(QStringLiteral("[arcade] mission round not started: ") +
+                 userErrorText(std::current_exception()));
         issuing_ = false;
         message_ = kStartFailed;
         emitChanged();

@@ -2,9 +2,11 @@
 // game's definition, a reward round from the development back-end for a learner on the rewards
 // scheme (none in check mode), and the finished round stored in the learner's arcade journal,
 // whose practice XP goes back to the screen. It starts the back-end in this process and signs
-// the centre's staff in. The line above the screen shows what the launcher is told.
+// the centre's staff in. The line above the screen shows what the launcher is told. With
+// --step the mission plays generated cognitive trials of that challenge step, as a stage launch
+// of the four cognitive games does, as practice.
 //   mission_test_page [--game ID] [--level N] [--learner SLUG] [--check] [--afrikaans]
-//                     [--width W]
+//                     [--width W] [--step 1-25]
 #include "app/core/http/http_transport.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("slug"), QStringLiteral("kiran-naidoo")});
     args.addOption({QStringLiteral("check"), QStringLiteral("play as a module of a check")});
     args.addOption({QStringLiteral("afrikaans"), QStringLiteral("Afrikaans mission")});
+    args.addOption({QStringLiteral("step"), QStringLiteral("cognitive challenge step 1 to 25"),
+                    QStringLiteral("n")});
     args.addOption({QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("w"),
                     QStringLiteral("1280")});
     args.process(app);
@@ -136,6 +140,10 @@ int main(int argc, char** argv) {
     const QString learner = args.value(QStringLiteral("learner"));
     const bool check = args.isSet(QStringLiteral("check"));
     const bool afrikaans = args.isSet(QStringLiteral("afrikaans"));
+    const std::optional<int> step =
+        args.isSet(QStringLiteral("step"))
+            ? std::optional(qBound(1, args.value(QStringLiteral("step")).toInt(), 25))
+            : std::nullopt;
 
     utils::AssetManifestCache::setBundleFolder(QStringLiteral(TESSALY_PAGE_DATA));
     play::registerLessonFonts(QStringLiteral(TESSALY_PAGE_DATA));
@@ -233,7 +241,10 @@ int main(int argc, char** argv) {
         in.language = afrikaans ? QStringLiteral("af") : QStringLiteral("en");
         in.rounds = 8;
         in.checkMode = check;
-        if (!check) {
+        if (step && !check) {
+            in.cognitiveStep = step;
+            in.stageLaunch = true;
+        } else if (!check) {
             const auto rewards = std::make_shared<gamification::ArcadeRewardService>(
                 learner, gamification::ArcadeRewardService::Links{
                              &cloud, &accounts, &cloud.missionJournal(), readScope});

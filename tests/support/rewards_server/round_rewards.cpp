@@ -3,6 +3,7 @@
 // settled round answering the same receipt as replayed.
 
 #include "app/features/memory/memory_timed_rules.h"
+#include "tests/support/rewards_server/mission_trials.h"
 #include "tests/support/rewards_server/rewards_server.h"
 
 #include <QByteArray>
@@ -200,12 +201,15 @@ Reply RewardsServer::startRound(Learner& l, const std::string& kind, const Json&
     } else {
         const Json& selection = body.value("selection", Json::object());
         Json trials = Json::array();
-        for (int i = 0; i < 8; ++i)
-            trials.push_back(Json{{"trialId", "trial_" + std::to_string(i)},
-                                  {"prompt", "Which is " + std::to_string(i + 1) + "?"},
-                                  {"options", {std::to_string(i + 1), std::to_string(i + 2)}},
-                                  {"answer", std::to_string(i + 1)},
-                                  {"sequence", Json::array()}});
+        if (selection.value("contentVersion", "") == "arcade-missions-v1")
+            trials = missionTrialsFor(selection, requestId);
+        else
+            for (int i = 0; i < 8; ++i)
+                trials.push_back(Json{{"trialId", "trial_" + std::to_string(i)},
+                                      {"prompt", "Which is " + std::to_string(i + 1) + "?"},
+                                      {"options", {std::to_string(i + 1), std::to_string(i + 2)}},
+                                      {"answer", std::to_string(i + 1)},
+                                      {"sequence", Json::array()}});
         doc["selection"] = selection;
         doc["trials"] = trials;
         doc["contentFingerprint"] =

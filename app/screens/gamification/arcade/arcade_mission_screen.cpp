@@ -411,7 +411,11 @@ QWidget* ArcadeMissionScreen::frame() {
     panel->setObjectName(QStringLiteral("missionPanel"));
     auto* inside = new QVBoxLayout(panel);
     inside->setContentsMargins(0, 0, 0, 0);
+    // The panel fills the viewport; the page keeps its own height, centred, instead of spreading
+    // its lines over the spare height.
+    inside->addStretch(1);
     inside->addWidget(body);
+    inside->addStretch(1);
     auto* scroll = new QScrollArea(root);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -532,6 +536,10 @@ QWidget* ArcadeMissionScreen::plainBoard() {
     progress->setValue(f.engine().answered());
     progress->setTextVisible(false);
     progress->setFixedHeight(6);
+    progress->setObjectName(QStringLiteral("roundProgress"));
+    progress->setStyleSheet(QStringLiteral(
+        "QProgressBar{background:rgba(255,255,255,0.16);border:none;border-radius:3px;}"
+        "QProgressBar::chunk{background:#FFD782;border-radius:3px;}"));
     column->addWidget(progress);
     if (trial.passage) {
         auto* passage =

@@ -411,9 +411,8 @@ QWidget* ArcadeMissionScreen::frame() {
     panel->setObjectName(QStringLiteral("missionPanel"));
     auto* inside = new QVBoxLayout(panel);
     inside->setContentsMargins(0, 0, 0, 0);
-    // The panel fills the viewport; the page keeps its own height, centred, instead of spreading
-    // its lines over the spare height.
-    inside->addStretch(1);
+    // The panel fills the viewport; the page keeps its own height at the top instead of
+    // spreading its lines over the spare height.
     inside->addWidget(body);
     inside->addStretch(1);
     auto* scroll = new QScrollArea(root);

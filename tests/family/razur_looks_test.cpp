@@ -743,7 +743,7 @@ TEST(DevStoreCatalogue, KiransCatalogueComesWithTwoDiscoveries) {
     const QString kiran = QStringLiteral("kiran-naidoo");
     test::runTask(service._syncRewardAccount(*session, kiran));
     const StoreCatalogue catalogue = test::runTask(service.storeCatalogue(kiran));
-    EXPECT_EQ(catalogue.size(), 6);
+    EXPECT_EQ(catalogue.size(), 8);
     ASSERT_TRUE(catalogue.discoveryRules());
     EXPECT_EQ(catalogue.discoveryRules()->size(), 2u);
 

@@ -1184,8 +1184,9 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 path.mid(QStringLiteral("/v1/app/arcade").size()).toStdString();
             if (const auto learner = DevStoreCatalogue::learnerOf(below)) {
                 const std::string tenant = trimmedAt(claims, "tenantId").toStdString();
-                const rewards::Reply r =
-                    storeCatalogue.handle(rewardsService.hasLearner(tenant, *learner));
+                const rewards::Reply r = storeCatalogue.handle(
+                    rewardsService.hasLearner(tenant, *learner),
+                    [this](const std::string& id) { return rewardsService.remaining(id); });
                 return {r.status, r.body};
             }
         }
@@ -1475,7 +1476,12 @@ void DevBackend::Impl::seedRewards() {
         DevStoreCatalogue::discoveryLook(item(6, "Nebula key", "badge", 0), 1500, "key");
     for (const Json& i : items)
         storeCatalogue.add(i);
-    for (const Json& look : {aurora, nebulaKey}) {
+    // Two real rewards collected at the centre: one in stock, one already gone.
+    const Json stickers =
+        DevStoreCatalogue::physicalReward(item(7, "Lumarok sticker sheet", "badge", 4), 3);
+    const Json bookmark =
+        DevStoreCatalogue::physicalReward(item(8, "Glow-in-the-dark bookmark", "badge", 6), 0);
+    for (const Json& look : {aurora, nebulaKey, stickers, bookmark}) {
         rewardsService.addStoreItem(look);
         storeCatalogue.add(look);
     }

@@ -25,13 +25,17 @@ std::optional<std::string> DevStoreCatalogue::learnerOf(const std::string& path)
     return std::nullopt;
 }
 
-rewards::Reply DevStoreCatalogue::handle(bool hasAccount) const {
+rewards::Reply DevStoreCatalogue::handle(bool hasAccount, const Stock& stock) const {
     if (!hasAccount)
         return rewards::failure(404, "No rewards account for this learner.",
                                 "REWARDS_ACCOUNT_MISSING");
     Json items = Json::array();
-    for (const Json& item : items_)
-        items.push_back(item);
+    for (Json item : items_) {
+        if (stock && item.contains("realStock"))
+            if (const auto left = stock(item.value("id", "")))
+                item["realStock"]["remainingQuantity"] = *left;
+        items.push_back(std::move(item));
+    }
     return rewards::Reply{
         200, Json{{"schemaVersion", 1}, {"items", std::move(items)}, {"discoveryRules", rules_}}};
 }
@@ -41,6 +45,17 @@ Json DevStoreCatalogue::discoveryLook(Json item, std::int64_t unlockXp, const ch
     item["unlockXp"] = unlockXp;
     if (collection)
         item["collection"] = collection;
+    return item;
+}
+
+Json DevStoreCatalogue::physicalReward(Json item, std::int64_t remaining) {
+    item["itemType"] = "physical_reward";
+    item["category"] = "Real rewards";
+    item["realStock"] = Json{{"contractVersion", 1},
+                             {"remainingQuantity", remaining},
+                             {"collection", "centre"},
+                             {"limitPerLearner", 1},
+                             {"section", "Vessa's real rewards"}};
     return item;
 }
 

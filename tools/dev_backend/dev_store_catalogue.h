@@ -2,6 +2,7 @@
 
 #include "tests/support/rewards_server/rewards_server.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,12 @@ public:
 
     // The learner of a store path below "/app/arcade"; none for any other path.
     static std::optional<std::string> learnerOf(const std::string& path);
-    // The answer for a learner the service has (or has not) an account for.
-    rewards::Reply handle(bool hasAccount) const;
+    // The answer for a learner the service has (or has not) an account for, with the stock of
+    // each real reward as the service counts it now.
+    using Stock = std::function<std::optional<std::int64_t>(const std::string& itemId)>;
+    rewards::Reply handle(bool hasAccount, const Stock& stock = {}) const;
+    // A real reward collected at the centre, with its stock.
+    static rewards::Json physicalReward(rewards::Json item, std::int64_t remaining);
 
     // Two looks that unlock with XP, made from the store's item maker (number, name, kind),
     // and the rules that name them.

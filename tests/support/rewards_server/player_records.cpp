@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <algorithm>
 
 namespace tessaly::rewards {
@@ -18,6 +19,13 @@ std::string playerDigest(const std::string& text) {
         .toHex()
         .toStdString();
 }
+
+// The built-in looks a legacy cloud player can buy, at their price in whole Razur.
+const std::map<std::string, std::int64_t> kLegacyPrices{
+    {"avatar_profile", 0},  {"frame_classic", 0},    {"theme_starlight", 0}, {"title_cadet", 0},
+    {"badge_none", 0},      {"avatar_captain", 350}, {"avatar_fox", 450},    {"avatar_dragon", 600},
+    {"frame_orbit", 80},    {"title_moon", 100},     {"frame_nebula", 160},  {"theme_mint", 220},
+    {"title_captain", 260}, {"theme_sunset", 300}};
 
 const char* const kSummaryKeys[] = {"gameXp", "lessonXp", "games", "words", "streak", "bestScore"};
 
@@ -335,8 +343,24 @@ Reply RewardsServer::playerRequest(const std::string& method, const std::vector<
             prefix == "frame" || prefix == "theme" || prefix == "title" || prefix == "badge"
                 ? prefix
                 : "avatar";
-        if (!body.value("equipOnly", false))
-            return failure(400, "Only looks already owned can be chosen here.", "PLAYER_INVALID");
+        Json& purchases = p->cosmetics["purchases"];
+        const auto price = kLegacyPrices.find(item);
+        const bool free = price != kLegacyPrices.end() && price->second == 0;
+        if (!body.value("equipOnly", false) && !free && !purchases.contains(item)) {
+            // The cloud player pays from its lesson Razur and game XP, as the device counts them.
+            if (price == kLegacyPrices.end())
+                return failure(400, "This look is not sold here.", "PLAYER_INVALID");
+            std::int64_t spent = 0;
+            for (const auto& [id, bought] : purchases.items())
+                spent += bought.is_object() ? bought.value("price", std::int64_t(0)) : 0;
+            const std::int64_t earned =
+                p->lessonEarned + p->summary.value("gameXp", std::int64_t(0));
+            if (earned - spent < price->second)
+                return failure(400, "Not enough Razur for this look.", "PLAYER_NOT_ENOUGH_RAZUR");
+            purchases[item] = Json{
+                {"price", price->second},
+                {"purchased_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()}};
+        }
         p->cosmetics["equipped"][kind] = item;
         ++p->revision;
         return Reply{200, Json{{"player", recordOf(*p)}}};

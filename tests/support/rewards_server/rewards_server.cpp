@@ -65,6 +65,13 @@ void RewardsServer::setPrice(const std::string& itemId, std::int64_t wholeRazur)
             item["price"] = wholeRazur;
 }
 
+std::optional<std::int64_t> RewardsServer::remaining(const std::string& itemId) const {
+    for (const Json& item : catalogue_)
+        if (item.value("id", "") == itemId && item.contains("realStock"))
+            return item["realStock"].value("remainingQuantity", std::int64_t(0));
+    return std::nullopt;
+}
+
 void RewardsServer::setRemaining(const std::string& itemId, std::int64_t remaining) {
     for (Json& item : catalogue_)
         if (item["id"] == itemId && item.contains("realStock"))

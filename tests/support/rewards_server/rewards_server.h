@@ -67,6 +67,8 @@ public:
     void addStoreItem(Json item);
     void setPrice(const std::string& itemId, std::int64_t wholeRazur);
     void setRemaining(const std::string& itemId, std::int64_t remaining);
+    // The stock left of a physical reward; none for any other item.
+    std::optional<std::int64_t> remaining(const std::string& itemId) const;
     // Every request for the learner answers 426 "REWARDS_UPGRADE_REQUIRED" while set.
     void requireUpgrade(const std::string& learner, bool required);
 

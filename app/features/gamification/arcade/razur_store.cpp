@@ -7,12 +7,15 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_command_store.h"
 
+#include <QDateTime>
+
 namespace tessaly::arcade {
 
 namespace {
 
 const QString kRazurGuest = QStringLiteral("arcade_guest");
 const QString kCosmetics = QStringLiteral("arcade_cosmetics");
+const QString kRazurFamilyPrefix = QStringLiteral("arcade_player:");
 
 qint64 toInt(const QVariant& value) {
     bool ok = false;
@@ -183,6 +186,89 @@ QCoro::Task<DodarAderur> RazurStore::equip(QString itemId) {
             return next;
         });
     co_await std::move(change);
+    auto after = read();
+    DodarAderur result = co_await std::move(after);
+    co_return result;
+}
+
+QCoro::Task<DodarAderur> RazurStore::purchase(QString itemId) {
+    const ArcadeCosmetic item = cosmeticById(itemId);
+    if (!purchasable(item))
+        throw ArcadeCloudException(kExploreToEarn);
+    auto readState = links_.accounts->read(slug_);
+    const auto state = co_await std::move(readState);
+    if (state) {
+        const DodarAderur wallet = DodarAderur::fromRewardAccount(*state);
+        if (!wallet.canPurchase())
+            throw ArcadeCloudException(readOnlyText(wallet, wallet.canEquip()), 426);
+        auto choose = links_.cloud->selectRewardCosmetic(slug_, item.id, false, item.price * 1000);
+        co_await std::move(choose);
+        auto after = read();
+        DodarAderur result = co_await std::move(after);
+        co_return result;
+    }
+    auto guard = requireLegacyStore();
+    co_await std::move(guard);
+    if (slug_ != kRazurGuest) {
+        auto session = links_.cloud->hasOnlineAccount();
+        const bool online = co_await std::move(session);
+        if (online) {
+            auto choose = links_.cloud->selectCosmetic(slug_, item.id, false);
+            co_await std::move(choose);
+            auto after = read();
+            DodarAderur result = co_await std::move(after);
+            co_return result;
+        }
+    }
+    // Only a guest or a family player spends Razur on the device, and only while unbound.
+    if (slug_ != kRazurGuest && !slug_.startsWith(kRazurFamilyPrefix))
+        throw ArcadeCloudException(kSignInToSpend);
+    auto bound = boundToCloud();
+    if (co_await std::move(bound))
+        throw ArcadeCloudException(kSignInToSpend);
+    auto sum = earned();
+    const qint64 earnedRazur = co_await std::move(sum);
+    auto guardAgain = requireLegacyStore();
+    co_await std::move(guardAgain);
+    const QString boughtAt =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    auto change = links_.database->updateGameProgress(
+        slug_, kCosmetics, [item, earnedRazur, boughtAt](const Json& record) {
+            const DodarAderur wallet = DodarAderur::fromData(earnedRazur, record);
+            if (wallet.owns(item))
+                return record;
+            if (wallet.balanceUnits() / 1000 < item.price)
+                throw NotEnoughRazur();
+            Json next = record.is_object() ? record : Json::object();
+            if (!next.contains("purchases") || !next["purchases"].is_object())
+                next["purchases"] = Json::object();
+            next["purchases"][json::toStd(item.id)] =
+                Json{{"price", item.price}, {"purchased_at", json::toStd(boughtAt)}};
+            if (!next.contains("equipped") || !next["equipped"].is_object())
+                next["equipped"] = Json::object();
+            next["equipped"][json::toStd(cosmeticKindName(item.kind))] = json::toStd(item.id);
+            return next;
+        });
+    co_await std::move(change);
+    auto after = read();
+    DodarAderur result = co_await std::move(after);
+    co_return result;
+}
+
+QCoro::Task<DodarAderur> RazurStore::purchaseProduct(ArcadeCosmetic item) {
+    if (!purchasable(item))
+        throw ArcadeCloudException(kEarnedThroughDiscovery);
+    if (!item.serverItem) {
+        auto buy = purchase(item.id);
+        DodarAderur result = co_await std::move(buy);
+        co_return result;
+    }
+    auto readState = links_.accounts->read(slug_);
+    const auto state = co_await std::move(readState);
+    if (!state || !DodarAderur::fromRewardAccount(*state).canPurchase() || !item.available)
+        throw ArcadeCloudException(kRefreshBeforeBuying);
+    auto choose = links_.cloud->selectRewardCosmetic(slug_, item.id, false, item.price * 1000);
+    co_await std::move(choose);
     auto after = read();
     DodarAderur result = co_await std::move(after);
     co_return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/errors.h"
 #include "app/features/gamification/arcade/arcade_xp_awards.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 
@@ -49,6 +50,12 @@ private:
     std::optional<ArcadeXpLinks> links_;
 };
 
+// A legacy purchase the learner's Razur cannot cover; the record is left as it was.
+class NotEnoughRazur : public TessalyException {
+public:
+    NotEnoughRazur() : TessalyException(QStringLiteral("Not enough Razur for this look.")) {}
+};
+
 // The Razur store of one learner. A blank slug stands for the guest player "arcade_guest".
 class RazurStore {
 public:
@@ -63,6 +70,14 @@ public:
     static inline const QString kSignInToChange =
         QStringLiteral("Sign in to change your online avatar.");
     static inline const QString kUnlockFirst = QStringLiteral("Unlock this cosmetic first.");
+    static inline const QString kExploreToEarn =
+        QStringLiteral("Explore Lumarok to earn this discovery.");
+    static inline const QString kSignInToSpend =
+        QStringLiteral("Sign in and connect to the internet to spend Razur.");
+    static inline const QString kEarnedThroughDiscovery =
+        QStringLiteral("This item is earned through discovery.");
+    static inline const QString kRefreshBeforeBuying =
+        QStringLiteral("Connect to your rewards account and refresh the store before buying.");
 
     // Throws when a link is missing.
     RazurStore(QString slug, RazurStoreLinks links);
@@ -76,6 +91,13 @@ public:
     QCoro::Task<DodarAderur> readAppearance();
     // Wears the item; answers the wallet read afterwards.
     QCoro::Task<DodarAderur> equip(QString itemId);
+    // Buys a built-in look (std::invalid_argument naming itemId for any other id): through the
+    // rewards account, the signed-in legacy player, or on the device for a guest or a family
+    // player (NotEnoughRazur when the balance cannot cover it). A bought look is worn at once.
+    QCoro::Task<DodarAderur> purchase(QString itemId);
+    // Buys any item: a built-in one as purchase does, a store item only through a rewards
+    // account that may buy and only while the store offers it (never from the cache).
+    QCoro::Task<DodarAderur> purchaseProduct(ArcadeCosmetic item);
 
 private:
     QCoro::Task<DodarAderur> readWallet(bool withEarned);

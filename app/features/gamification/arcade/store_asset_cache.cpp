@@ -43,6 +43,23 @@ StoreAssetCache::StoreAssetCache(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     if (options_.folder.isEmpty() || !options_.gateway.isValid() || !options_.transport)
         throw TessalyException(QStringLiteral("The store artwork cache needs its links."));
+    started_ = QDateTime::currentMSecsSinceEpoch() * 1000;
+}
+
+void StoreAssetCache::sweepStaleParts() {
+    if (swept_)
+        return;
+    swept_ = true;
+    QDir folder(options_.folder);
+    const auto parts = folder.entryInfoList({QStringLiteral("*.part")},
+                                            QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& info : parts) {
+        // "<file>.<microseconds>.part": a stamp this run did not write is a crash's leftover.
+        bool ok = false;
+        const qint64 stamp = info.completeBaseName().section(QLatin1Char('.'), -1).toLongLong(&ok);
+        if (!ok || stamp < started_)
+            QFile::remove(info.absoluteFilePath());
+    }
 }
 
 std::optional<QUrl> StoreAssetCache::trustedUri(const QString& artwork) const {
@@ -149,6 +166,7 @@ QCoro::Task<std::optional<QString>> StoreAssetCache::download(QString artwork, Q
     std::optional<QString> answer;
     try {
         QDir().mkpath(options_.folder);
+        sweepStaleParts();
         const QString name = url.path().section(QLatin1Char('/'), -1);
         const QString digest = name.section(QLatin1Char('.'), 0, 0);
         const QString extension = url.path().section(QLatin1Char('.'), -1);

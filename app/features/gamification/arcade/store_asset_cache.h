@@ -42,6 +42,9 @@ public:
     QCoro::Task<std::optional<QString>> resolve(QString artwork);
 
     int activeDownloads() const { return active_; }
+    // Temporary files older than this cache (left by a run that ended mid-download) are
+    // removed when the folder is first used, so they do not count against it for good.
+    qint64 startedMicros() const { return started_; }
 
 private:
     using Shared = async::detail::Outcome<std::optional<QString>>;
@@ -49,10 +52,13 @@ private:
     QCoro::Task<void> takeSlot();
     void releaseSlot();
     QCoro::Task<QByteArray> fetch(QUrl url);
+    void sweepStaleParts();
 
     Options options_;
     QHash<QString, std::shared_ptr<Shared>> inFlight_;
     int active_ = 0;
+    qint64 started_ = 0;
+    bool swept_ = false;
     QList<std::function<void()>> waiting_;
 };
 

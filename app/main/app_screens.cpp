@@ -184,9 +184,11 @@
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/screens/gamification/arcade/arcade_leaderboard_screen.h"
 #include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
 #include "app/screens/gamification/arcade/arcade_player_create_screen.h"
+#include "app/screens/gamification/arcade/arcade_store_copy.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -294,11 +296,13 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           centre_schedule::registerCentreScheduleScreens,
                                           centre_schedule::registerFridgeRosterScreens,
                                           arcade::registerArcadePlayerCreateScreens,
+                                          arcade::registerArcadeLeaderboardScreens,
                                           stories::registerStoryScreens};
 constexpr CopyList kFeatureCopy[] = {ui::registerShellCopy,
                                      report_card::registerReportCardAreaCopy,
                                      gamification::registerRewardsCopy,
                                      arcade::registerArcadePlayerCreateCopy,
+                                     arcade::registerArcadeStoreCopy,
                                      arcade::registerArcadeV3Copy,
                                      support::registerSupportCopy,
                                      onboarding::registerToursCopy,
@@ -948,8 +952,6 @@ const QStringList& notBuiltPushedScreens() {
         // Opened from the student dashboard's mission control.
         QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),
-        // The centre leaderboard of the centre dashboard's header.
-        QStringLiteral("ArcadeLeaderboardScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
         // The learning plan and the practice workspace the card actions open.

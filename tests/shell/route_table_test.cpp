@@ -200,21 +200,14 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
     EXPECT_EQ(notBuilt.size(), notBuiltList.size());
 }
 
-TEST(RouteTable, TheCentreDashboardIsBuiltAndItsLeaderboardIsNot) {
+TEST(RouteTable, TheCentreDashboardAndItsLeaderboardAreBuilt) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     EXPECT_TRUE(screens.names().contains(s("InstitutionDashboard")));
     EXPECT_FALSE(tessaly::app::notBuiltScreens().contains(s("InstitutionDashboard")));
-    // Pushed by name from the dashboard, the leaderboard opens the not-built page for its name;
-    // the story builder is built.
-    EXPECT_TRUE(screens.pushedOnlyNames().contains(s("StoryBuilderScreen")));
-    EXPECT_FALSE(tessaly::app::notBuiltPushedScreens().contains(s("StoryBuilderScreen")));
-    for (const char* pushed : {"ArcadeLeaderboardScreen"}) {
-        EXPECT_TRUE(tessaly::app::notBuiltPushedScreens().contains(s(pushed))) << pushed;
-        std::unique_ptr<QWidget> opened(tessaly::app::buildScreen(
-            screens, tessaly::ui::ScreenContext(), s(pushed), {{s("franchiseId"), s("c1")}}));
-        auto* notBuilt = qobject_cast<tessaly::screens::NotBuiltPage*>(opened.get());
-        ASSERT_NE(notBuilt, nullptr) << pushed;
-        EXPECT_EQ(notBuilt->screenName(), s(pushed));
+    // Pushed by name from the dashboard: the story builder and the leaderboard are built.
+    for (const char* pushed : {"StoryBuilderScreen", "ArcadeLeaderboardScreen"}) {
+        EXPECT_TRUE(screens.pushedOnlyNames().contains(s(pushed))) << pushed;
+        EXPECT_FALSE(tessaly::app::notBuiltPushedScreens().contains(s(pushed))) << pushed;
     }
     // Built without its services, the dashboard names the key it lacks.
     try {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 namespace tessaly::arcade {
@@ -20,6 +21,13 @@ struct ArcadeDailyChallengeState {
     int progress = 0; // 0 to target
     int bonusXp = 20;
     bool claimed = false;
+
+    // Progress over target, 0 to 1 (0 for a target that is not positive).
+    double fraction() const {
+        if (target <= 0)
+            return 0;
+        return std::clamp(double(progress) / double(target), 0.0, 1.0);
+    }
 
     bool operator==(const ArcadeDailyChallengeState&) const = default;
 };

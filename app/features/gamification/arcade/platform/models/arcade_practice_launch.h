@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+namespace tessaly::arcade {
+
+// A practice another feature asks the hub to open directly: one game at one step, in one
+// language, with the line shown above the game ("Your game").
+class ArcadePracticeLaunch {
+public:
+    static const QString kUnavailable; // "This assigned Arcade activity is unavailable."
+
+    // ArcadeFormatError kUnavailable unless the game is in the catalogue, playable and no check,
+    // the language is "en" or "af" and the level is one of the game's practice steps.
+    ArcadePracticeLaunch(int level, QString gameId, QString label, QString language);
+
+    const QString& gameId() const { return gameId_; }
+    int level() const { return level_; }
+    const QString& language() const { return language_; }
+    const QString& label() const { return label_; }
+
+    bool operator==(const ArcadePracticeLaunch&) const = default;
+
+private:
+    QString gameId_;
+    int level_;
+    QString language_;
+    QString label_;
+};
+
+inline size_t qHash(const ArcadePracticeLaunch& p, size_t seed = 0) {
+    return qHashMulti(seed, p.gameId(), p.level(), p.language(), p.label());
+}
+
+} // namespace tessaly::arcade

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tessaly::arcade {
+
+// The player's record as the hub reads it (the learner map an opener hands over).
+struct ArcadeLearnerRecord {
+    QString name;
+    QString language;         // "language": "English", "Afrikaans", "af" ...
+    QString learningLanguage; // "learning_language"
+    QString centreId;
+    std::optional<int> schoolGrade; // 0 (grade R) to 12
+    bool arcadeOnly = false;
+
+    // "learning_language", else "language", trimmed and lower-cased: "af" for a value
+    // beginning with "af", "en" for one beginning with "en", else none.
+    std::optional<QString> languageHint() const;
+    // The library's language without a profile: "af" when "language" begins with "af".
+    QString libraryLanguage() const;
+
+    bool operator==(const ArcadeLearnerRecord&) const = default;
+};
+
+// The player an arcade route was opened for.
+struct ArcadeRoutePlayer {
+    static const QString kGuestSlug;   // "arcade_guest"
+    static const QString kDefaultName; // "Explorer"
+
+    QString slug = kGuestSlug;
+    QString name = kDefaultName;
+    std::optional<QString> avatar;
+    ArcadeLearnerRecord student;
+
+    bool guest() const { return slug == kGuestSlug; }
+
+    bool operator==(const ArcadeRoutePlayer&) const = default;
+};
+
+} // namespace tessaly::arcade

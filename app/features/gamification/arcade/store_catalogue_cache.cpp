@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/platform/services/arcade_document_table.h"
+#include "app/features/gamification/student_game_summary.h"
 
 #include <QCryptographicHash>
 
@@ -118,6 +119,32 @@ QCoro::Task<void> StoreCatalogueCache::store(QString key, QList<ArcadeCosmetic> 
         debugLog(QStringLiteral("[store-cache] not written: ") +
                  logErrorText(std::current_exception()));
     }
+}
+
+namespace {
+
+// The fetch as the presentation guard's loader; only its own answer counts as fetched.
+QCoro::Task<GuardedCatalogue> fetchedCatalogue(CatalogueFetch fetch) {
+    auto run = fetch();
+    StoreCatalogue catalogue = co_await std::move(run);
+    co_return GuardedCatalogue{std::move(catalogue), true};
+}
+
+QCoro::Task<GuardedCatalogue> guardedCatalogue(gamification::PresentationGuard guard,
+                                               CatalogueFetch fetch) {
+    std::function<QCoro::Task<GuardedCatalogue>()> loader = [fetch] {
+        return fetchedCatalogue(fetch);
+    };
+    auto load = gamification::loadRewardsPresentation<GuardedCatalogue>(
+        std::move(loader), GuardedCatalogue{}, std::move(guard));
+    GuardedCatalogue result = co_await std::move(load);
+    co_return result;
+}
+
+} // namespace
+
+GuardedCatalogueLoad guardedCatalogueLoad(const gamification::PresentationGuard& guard) {
+    return [guard](CatalogueFetch fetch) { return guardedCatalogue(guard, std::move(fetch)); };
 }
 
 } // namespace tessaly::arcade

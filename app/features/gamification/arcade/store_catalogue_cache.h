@@ -11,6 +11,9 @@
 namespace tessaly::db {
 class DBHelper;
 }
+namespace tessaly::gamification {
+struct PresentationGuard;
+}
 
 namespace tessaly::arcade {
 
@@ -47,5 +50,16 @@ private:
     std::unique_ptr<ArcadeDocumentTable> table_;
     std::function<QString()> gateway_;
 };
+
+// A catalogue loaded for a page, and whether it came from the fetch (not the guard's fallback).
+struct GuardedCatalogue {
+    StoreCatalogue catalogue;
+    bool fetched = false;
+};
+using CatalogueFetch = std::function<QCoro::Task<StoreCatalogue>()>;
+using GuardedCatalogueLoad = std::function<QCoro::Task<GuardedCatalogue>(CatalogueFetch)>;
+// Runs a fetch under the rewards presentation guard: its catalogue while the session stays
+// settled and names the scope's account, else an empty one. The fetch's failure passes on.
+GuardedCatalogueLoad guardedCatalogueLoad(const gamification::PresentationGuard& guard);
 
 } // namespace tessaly::arcade

@@ -233,11 +233,11 @@ void ArcadeLeaderboardScreen::buildChrome() {
     scroll_->setObjectName(QStringLiteral("leaderboardList"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > "
+                                          "#leaderboardRows { background: transparent; }"));
     scroll_->viewport()->installEventFilter(this);
     auto* listHolder = new QWidget;
-    listHolder->setAutoFillBackground(false);
+    listHolder->setObjectName(QStringLiteral("leaderboardRows"));
     list_ = new QVBoxLayout(listHolder);
     list_->setContentsMargins(0, 0, 0, 24);
     list_->setSpacing(12);

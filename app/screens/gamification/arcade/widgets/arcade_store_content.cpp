@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -121,11 +122,11 @@ ArcadeStoreContent::ArcadeStoreContent(ArcadeStoreServices services, ArcadeStore
     scroll_->setObjectName(QStringLiteral("storeScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > #qt_scrollarea_viewport > "
+                                          "#storeBody { background: transparent; }"));
     outer->addWidget(scroll_);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
+    body->setObjectName(QStringLiteral("storeBody"));
     scroll_->setWidget(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
@@ -504,9 +505,14 @@ async::OwnedTask ArcadeStoreContent::runPress(ArcadeCosmetic item) {
 // ---- drawing
 // -------------------------------------------------------------------------------------
 
+int ArcadeStoreContent::availableWidth() const {
+    // The column's width beside a scroll bar; the viewport's own lags behind a resize.
+    return std::max(0, width() - scroll_->verticalScrollBar()->sizeHint().width());
+}
+
 void ArcadeStoreContent::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int width = scroll_->viewport()->width();
+    const int width = availableWidth();
     headerBlocks_->setDirection(width >= 640 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (columnsFor(width) != columns_)
         rebuildGrids();
@@ -592,7 +598,7 @@ void ArcadeStoreContent::rebuildChrome() {
 }
 
 void ArcadeStoreContent::rebuildGrids() {
-    columns_ = columnsFor(scroll_->viewport()->width());
+    columns_ = columnsFor(availableWidth());
     const auto fill = [this](QGridLayout* grid, const QList<ArcadeCosmetic>& items) {
         clearStoreLayout(grid);
         for (int c = 0; c < 3; ++c)

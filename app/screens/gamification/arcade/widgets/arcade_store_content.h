@@ -112,6 +112,7 @@ private:
     async::OwnedTask runRefresh(int generation);
     async::OwnedTask runPress(ArcadeCosmetic item);
     bool settled() const;
+    int availableWidth() const;
     void rebuild();
     void rebuildChrome();
     void rebuildGrids();

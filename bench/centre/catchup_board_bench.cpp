@@ -2,7 +2,8 @@
 // rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), and one keystroke
 // in a card's search field until the window has painted again (BM_SearchKeystroke), beside a
 // repaint with nothing changed (BM_RepaintOnly). The board stands under a look scope, as on the
-// dashboard. All run on the GUI thread; the target for a keystroke is one frame (16 ms). Run by
+// dashboard. All run on the GUI thread; the target for a keystroke is one frame (16 ms). Each key
+// of the search hides or shows the card's rows; a key that does neither fails the run. Run by
 // hand:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_catchup_board
 // Instructions, steady on a loaded machine: under valgrind --tool=callgrind --collect-atstart=no
@@ -190,6 +191,17 @@ void BM_SearchKeystroke(benchmark::State& state) {
     field->setFocus();
     field->setText(QStringLiteral("learner"));
     paint(&shown.window, shown.frame);
+    if (shown.board->cards()[0]->shownRows().isEmpty()) {
+        state.SkipWithError("the search shows no rows to hide");
+        return;
+    }
+    // The first keys that empty the card build the cards under it, once: not what a key costs.
+    for (int i = 0; i < 2; ++i) {
+        field->setText(QStringLiteral("learner1"));
+        paint(&shown.window, shown.frame);
+        field->setText(QStringLiteral("learner"));
+        paint(&shown.window, shown.frame);
+    }
     bool add = true;
     std::vector<double> times[2]; // the keys that hide the rows, and those that show them again
     for (auto _ : state) {
@@ -210,6 +222,14 @@ void BM_SearchKeystroke(benchmark::State& state) {
         p.end();
         const qint64 d = t.nsecsElapsed();
         TOGGLE_COUNTING();
+        // A key that hid or showed nothing measured no real work: the run fails.
+        const QList<QWidget*>& rows = shown.board->cards()[0]->shownRows();
+        const bool rowsShown = !rows.isEmpty() && rows.first()->isVisible();
+        if (rowsShown == add) {
+            state.SkipWithError(add ? "a key that should hide the rows hid none"
+                                    : "a key that should show the rows showed none");
+            break;
+        }
         times[add ? 0 : 1].push_back(d / 1e6);
         if (qEnvironmentVariableIsSet("PROBE"))
             fprintf(stderr, "key %.1f posted %.1f events %.1f paint %.1f\n", a / 1e6, (b - a) / 1e6,

@@ -427,6 +427,14 @@ TEST_F(CentreBoard, SearchShowsTheRowsItBuiltAgain) {
     EXPECT_EQ(cls->shownRows(), first) << "the same rows, not new ones";
     for (QWidget* w : first)
         EXPECT_TRUE(w->isVisible());
+    // Laid out again once the search is done: the card as tall as it asks, the rows one under
+    // the other.
+    test::pump(5);
+    EXPECT_EQ(cls->height(), cls->heightForWidth(cls->width()));
+    for (int i = 1; i < first.size(); ++i)
+        EXPECT_GT(first[i]->mapTo(cls, QPoint()).y(),
+                  first[i - 1]->mapTo(cls, QPoint()).y() + first[i - 1]->height() - 1)
+            << "row " << i;
     EXPECT_EQ(names(1).first(), "kid100");
 
     cls->setSearch("kid119");

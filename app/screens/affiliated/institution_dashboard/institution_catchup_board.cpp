@@ -181,6 +181,28 @@ private:
     mutable bool measuring_ = false;
 };
 
+// Holds a card's layouts off while its parts are shown and hidden: showing a widget lays out at
+// once each shown ancestor whose layout is out of date, so every row, label and control shown
+// or hidden would lay out the card again. Let go, the card is laid out once, on the layout
+// request the changes posted.
+class CatchupLayoutHold {
+public:
+    void add(QLayout* layout) {
+        if (layout && layout->isEnabled()) {
+            layout->setEnabled(false);
+            held_.push_back(layout);
+        }
+    }
+    ~CatchupLayoutHold() {
+        for (const QPointer<QLayout>& layout : held_)
+            if (layout)
+                layout->setEnabled(true);
+    }
+
+private:
+    std::vector<QPointer<QLayout>> held_;
+};
+
 // A label drawn once per text and copied on later paints.
 ui::TextLabel* catchupKeptLabel(const QString& text, QWidget* parent) {
     auto* label = new ui::TextLabel(text, parent);
@@ -567,6 +589,8 @@ void InstitutionCatchupSectionCard::renderChips() {
 void InstitutionCatchupSectionCard::render() {
     if (!framed_ || frameEmpty_ != in_.rows.isEmpty() || frameAfrikaans_ != afrikaansFor(this))
         buildFrame();
+    CatchupLayoutHold hold;
+    hold.add(root_);
     if (frameEmpty_) {
         subtitle_->setText(in_.emptyLabel);
         title_->setText(in_.title);
@@ -610,6 +634,7 @@ void InstitutionCatchupSectionCard::render() {
         column->addWidget(pageRows_);
         root_->addWidget(body_);
     }
+    hold.add(body_->layout());
     QList<QWidget*> page_rows;
     const int page = catchupShownPage(page_, int(found.size()));
     const int first = page * kCatchupPageSize;

@@ -522,11 +522,12 @@ TEST(MemoryRules, MoveHistoryAndTheTimedTable) {
     EXPECT_NE(first.policyFingerprint(), last.policyFingerprint());
     EXPECT_EQ(first.policyFingerprint().size(), 64);
 
-    // Stars on 2 pairs (master 4800 ms, target 8000 ms in v2).
+    // Stars on 2 pairs (master 4800 ms, target 8000 ms in v2): none faster than 100 ms a turn
+    // or past target + 2 s; then by the share of turns that found a pair.
     const auto v2 = MemoryTimedChallenge(QStringLiteral("memory-timed-v2"), 1);
-    const std::vector<std::tuple<int, int, int>> stars = {{2, 0, 3},    {3, 4800, 3}, {4, 4800, 2},
-                                                          {3, 4801, 2}, {6, 8000, 2}, {7, 100, 1},
-                                                          {2, 8001, 1}};
+    const std::vector<std::tuple<int, int, int>> stars = {
+        {2, 0, 0},    {3, 299, 0},  {2, 200, 3},   {2, 6800, 3}, {2, 6801, 2},
+        {3, 4800, 1}, {4, 4800, 0}, {2, 10000, 2}, {2, 10001, 0}};
     for (const auto& [moves, elapsed, expected] : stars)
         EXPECT_EQ(v2.stars(moves, elapsed), expected) << moves << " " << elapsed;
     EXPECT_EQ(failureText([&] { v2.stars(1, 0); }), QStringLiteral("Invalid completed challenge"));

@@ -7,6 +7,7 @@
 #include "tests/rounds/round_fixtures.h"
 #include "tests/rounds/round_service.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -329,6 +330,8 @@ TEST(MemoryRoundFlow, TimedBoardsCarryTheirChallenge) {
     auto coordinator = std::make_shared<MemoryRewardCoordinator>(
         kFlowLearner,
         MemoryRewardCoordinator::Links{r.cloud.get(), &r.cloud->memoryJournal(), r.scope()});
+    // A board turned faster than a tenth of a second a turn earns nothing.
+    QTest::qWait(challenge.pairs() * 100 + 100);
     const auto result = runTask(coordinator->finish(session, turns));
     ASSERT_TRUE(result.elapsedMs());
     EXPECT_GT(result.xp(), 0); // a perfect board well inside the master time

@@ -150,16 +150,21 @@ inline QString timedPolicyFingerprint(int version) {
             .toHex());
 }
 
-// The stars of a completed board (moves at least the pairs, time not negative): 3 within one
-// and a half turns a pair and the master time, 2 within two turns a pair plus two and the
-// target time, else 1.
+// The stars of a completed board (moves at least the pairs, time not negative). A board done
+// faster than a tenth of a second a turn, or more than two seconds past the target, earns none;
+// otherwise the share of turns that found a pair decides: 3 at 90 % or more within two seconds
+// of the master time, 2 at 80 %, 1 at 60 %, else none.
 inline int timedStars(const TimedBoardRow& row, long long moves, long long elapsedMs) {
     const long long pairs = row.rows * row.columns / 2;
-    if (moves <= pairs * 3 / 2 && elapsedMs <= row.masterMs)
+    if (elapsedMs < moves * 100 || elapsedMs > row.targetMs + 2000)
+        return 0;
+    if (pairs * 100 >= moves * 90 && elapsedMs <= row.masterMs + 2000)
         return 3;
-    if (moves <= pairs * 2 + 2 && elapsedMs <= row.targetMs)
+    if (pairs * 100 >= moves * 80)
         return 2;
-    return 1;
+    if (pairs * 100 >= moves * 60)
+        return 1;
+    return 0;
 }
 
 } // namespace tessaly::memory_rules

@@ -2,6 +2,7 @@
 
 #include "app/core/owned_task.h"
 #include "app/db_helper/learner_row.h"
+#include "app/features/gamification/arcade/factory/arcade_tab.h"
 #include "app/features/student_dashboard/state/student_dashboard_controller.h"
 #include "app/features/student_dashboard/student_dashboard_store.h"
 #include "app/onboarding/lesson_guides.h"
@@ -187,7 +188,7 @@ public:
     const StudentDashboardScreenServices& screenServices() const { return *services_; }
     StudentDashboardLayout* page() const { return page_; }
     // ---- Launches, crew actions, guide, identity, speed entry and quick runs ----
-    enum class ArcadeTab { games, stats, store };
+    using ArcadeTab = arcade::ArcadeTab;
 
     // "Join Play Journey": the quick save, then the lesson hub with the dashboard's settings.
     void play();

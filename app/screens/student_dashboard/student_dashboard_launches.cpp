@@ -61,18 +61,6 @@ QCoro::Task<void> endOfFrame() {
     co_await async::NextTurn{};
 }
 
-QString tabName(StudentDashboard::ArcadeTab tab) {
-    switch (tab) {
-    case StudentDashboard::ArcadeTab::games:
-        return s("games");
-    case StudentDashboard::ArcadeTab::stats:
-        return s("stats");
-    case StudentDashboard::ArcadeTab::store:
-        return s("store");
-    }
-    return s("games");
-}
-
 QCoro::Task<void> revealOn(QPointer<StudentDashboard> screen, QString section) {
     if (!screen)
         co_return;
@@ -408,7 +396,7 @@ async::OwnedTask StudentDashboard::runOpenArcade(ArcadeTab tab) {
         navigator->pushScreen(s("ArcadeScreen"), {{s("playerSlug"), slug},
                                                   {s("playerName"), valueOf(learner, "name")},
                                                   {s("avatar"), valueOf(learner, "avatar")},
-                                                  {s("initialTab"), tabName(tab)},
+                                                  {s("initialTab"), arcade::arcadeTabName(tab)},
                                                   {s("arguments"), learner}});
     auto closed = arcade.result();
     co_await std::move(closed);

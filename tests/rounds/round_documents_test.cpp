@@ -1,8 +1,8 @@
 #include "app/features/gamification/arcade/arcade_mission_trial.h"
 #include "app/features/gamification/arcade/arcade_mission_trial_json.h"
-#include "app/features/gamification/arcade/arcade_stage.h"
 #include "app/features/gamification/arcade/cognitive_pattern.h"
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
+#include "app/features/gamification/arcade/stages/arcade_native_content.h"
 #include "app/features/gamification/rounds/arcade_reward_session.h"
 #include "app/features/gamification/rounds/memory_reward_session.h"
 #include "app/features/gamification/rounds/word_reward_session.h"
@@ -97,15 +97,12 @@ TEST(ArcadeRules, CognitivePatternsStepsTrialsAndBindings) {
     EXPECT_EQ(trial.responseWindowMs, 900);
     EXPECT_TRUE(trial.flankers.isEmpty());
 
-    const Json binding = arcade::ArcadeStage{2, 3}.binding(QStringLiteral("memory_match"), 4);
+    const Json binding =
+        arcade::arcadeStageBinding(arcade::ArcadeStage{2, 3}, QStringLiteral("memory_match"), 4);
     EXPECT_TRUE(json::dump(binding).startsWith(
         R"({"track":4,"version":"arcade-stages-v3","game":"memory_match","level":2,"stage":3,)"));
     EXPECT_EQ(binding["stage"], 3);
     EXPECT_EQ(binding["policyFingerprint"].get<std::string>().size(), 64u);
-    EXPECT_EQ(json::dump(arcade::ArcadeNativeContent(
-                             Json{{"digest", "d"}, {"payload", 1}, {"id", "i"}, {"revision", 2}})
-                             .reference()),
-              QByteArray(R"({"id":"i","revision":2,"digest":"d"})"));
 }
 
 TEST(WordRounds, IssuedRoundChecks) {

@@ -71,7 +71,7 @@ QString FactoryCatalogueApi::path(const QString& slug) {
            QString::fromLatin1(QUrl::toPercentEncoding(slug)) + QStringLiteral("/factory/v1");
 }
 
-QCoro::Task<Json> FactoryCatalogueApi::get(QString path) {
+QCoro::Task<Json> FactoryCatalogueApi::get(QString path) const {
     const std::shared_ptr<api::NodeApiClient> client = client_;
     auto request = client->getJson(std::move(path));
     const http::HttpResponse response = co_await std::move(request);
@@ -81,7 +81,7 @@ QCoro::Task<Json> FactoryCatalogueApi::get(QString path) {
 }
 
 QCoro::Task<http::HttpResponse> FactoryCatalogueApi::post(QString path, Json body,
-                                                          http::Timeouts timeouts) {
+                                                          http::Timeouts timeouts) const {
     const std::shared_ptr<api::NodeApiClient> client = client_;
     http::HttpRequest request = client->client().newRequest(QStringLiteral("POST"), path);
     request.body = json::dump(body);

@@ -62,9 +62,9 @@ public:
 
     // GET of the path; the body must be a JSON object (ArcadeFormatError "Invalid factory
     // response" otherwise). Request failures reach the caller unchanged.
-    QCoro::Task<Json> get(QString path);
+    QCoro::Task<Json> get(QString path) const;
     // POST of a JSON body with the request's own time-outs; the response as it came.
-    QCoro::Task<http::HttpResponse> post(QString path, Json body, http::Timeouts timeouts);
+    QCoro::Task<http::HttpResponse> post(QString path, Json body, http::Timeouts timeouts) const;
 
 private:
     std::shared_ptr<api::NodeApiClient> client_;

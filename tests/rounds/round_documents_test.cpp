@@ -416,14 +416,20 @@ TEST(MemoryRounds, TimedReceiptChecks) {
         {"three stars", 10, 2000, [](Json&, Json&) {}, true},
         {"one star with 5 XP", 5, 0,
          [&](Json&, Json& t) {
-             t["moves"] = 40;
+             t["moves"] = 3;
              t["stars"] = 1;
          },
          false},
         {"one star with nothing", 0, 0,
          [&](Json&, Json& t) {
-             t["moves"] = 40;
+             t["moves"] = 3;
              t["stars"] = 1;
+         },
+         true},
+        {"no stars faster than a tenth of a second a turn", 0, 0,
+         [&](Json&, Json& t) {
+             t["moves"] = 40;
+             t["stars"] = 0;
          },
          true},
         {"stars not the table's", 10, 2000, [](Json&, Json& t) { t["stars"] = 2; }, false},

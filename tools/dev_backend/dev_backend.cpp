@@ -6,6 +6,7 @@
 #include "tests/support/rewards_server/rewards_server.h"
 #include "tools/dev_backend/desktop_auth.h"
 #include "tools/dev_backend/dev_activity_inbox.h"
+#include "tools/dev_backend/dev_arcade_stages.h"
 #include "tools/dev_backend/dev_centre_desk.h"
 #include "tools/dev_backend/dev_centre_live.h"
 #include "tools/dev_backend/dev_centre_stories.h"
@@ -55,6 +56,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <cmath>
@@ -237,6 +239,8 @@ struct Reply {
     QByteArray contentType;
     // The connection is closed without an answer.
     bool drop = false;
+    // The answer waits this long (a slow service).
+    int delayMs = 0;
 };
 
 // The artwork of a seeded store item: a round badge in the item's own colour.
@@ -377,6 +381,9 @@ struct DevBackend::Impl {
     ActivityInbox activityInbox;
     // A finished lesson's XP, completions and arcade lesson rewards; they live for the run.
     LessonCompletions lessonCompletions;
+    // The stage ladder's progression and content, as the options script them.
+    DevArcadeStages arcadeStages{DevArcadeStages::scriptNamed(options.arcadeContent)
+                                     .value_or(DevArcadeStages::Script::normal)};
     // The legacy learners' cloud progress (their XP as the lesson mirror raises it).
     void seedStudentProgress();
 
@@ -526,6 +533,15 @@ protected:
             return true;
         }
         const QByteArray bytes = QByteArray::fromStdString(reply.body.dump());
+        if (reply.delayMs > 0) {
+            auto later = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            const int status = reply.status;
+            QTimer::singleShot(reply.delayMs, socket, [later, bytes, status] {
+                later->write(bytes, "application/json",
+                             static_cast<QHttpServerResponder::StatusCode>(status));
+            });
+            return true;
+        }
         makeResponder(request, socket)
             .write(bytes, "application/json",
                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
@@ -1177,6 +1193,21 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             const LessonCompletions::Answer r =
                 lessonCompletions.handle(method, path, body, caller);
             return {r.status, r.body};
+        }
+        // The stage ladder's confirmed progression and stage content.
+        if (DevArcadeStages::handles(method, path)) {
+            DevArcadeStages::Caller caller;
+            caller.sees = [this, a](const QString& slug) { return sees(*a, slug); };
+            caller.schoolGrade = [a](const QString& slug) {
+                for (const Json& l : learnersOf(a->centre))
+                    if (QString::fromStdString(l.value("student_slug", "")) == slug)
+                        return QString::fromStdString(l.value("school_grade", ""));
+                return QString();
+            };
+            const DevArcadeStages::Answer r = arcadeStages.handle(method, path, body, caller);
+            Reply reply{r.status, r.body};
+            reply.delayMs = r.delayMs;
+            return reply;
         }
         // The store catalogue of a learner on the rewards service.
         if (get && path.startsWith(QLatin1String("/v1/app/arcade/"))) {

@@ -27,6 +27,8 @@ struct DevBackendOptions {
     // The demo device's documents folder, where its older copy of a centre story is seeded;
     // empty: nothing is written on the device.
     QString deviceDocuments;
+    // The stage content answers: "normal", "none", "nobank", "unauthorized" or "slow".
+    QString arcadeContent = QStringLiteral("normal");
 };
 
 // One seeded account, as printed for a newcomer.

@@ -1,5 +1,6 @@
 // The development back-end of `scripts/run --demo`: the sign-in road's calls and the cloud
 // server on 127.0.0.1, with seeded accounts printed at every start.
+#include "tools/dev_backend/dev_arcade_stages.h"
 #include "tools/dev_backend/dev_backend.h"
 
 #include <QCommandLineParser>
@@ -59,7 +60,13 @@ int main(int argc, char** argv) {
         QStringLiteral("The demo device's documents folder, given an older copy of a centre "
                        "story."),
         QStringLiteral("folder"));
-    parser.addOptions({data, port, cloudPort, pagePort, configOut, noNarration, deviceDocuments});
+    const QCommandLineOption arcadeContent(
+        QStringLiteral("arcade-content"),
+        QStringLiteral("The arcade stage content answers: normal, none (no content), nobank (400 "
+                       "for a content bank), unauthorized (401) or slow (20 s)."),
+        QStringLiteral("script"), QStringLiteral("normal"));
+    parser.addOptions(
+        {data, port, cloudPort, pagePort, configOut, noNarration, deviceDocuments, arcadeContent});
     parser.process(app);
 
     if (!parser.isSet(data))
@@ -68,6 +75,9 @@ int main(int argc, char** argv) {
     options.dataFolder = parser.value(data);
     options.narration = !parser.isSet(noNarration);
     options.deviceDocuments = parser.value(deviceDocuments);
+    options.arcadeContent = parser.value(arcadeContent);
+    if (!tessaly::devbackend::DevArcadeStages::scriptNamed(options.arcadeContent))
+        return fail("--arcade-content must be normal, none, nobank, unauthorized or slow");
     if (!portValue(parser.value(port), options.port) ||
         !portValue(parser.value(cloudPort), options.cloudPort) ||
         !portValue(parser.value(pagePort), options.pagePort))

@@ -785,7 +785,7 @@ TEST(DevStoreCatalogue, AChildsCredentialReadsOnlyItsOwnStore) {
     const Json own =
         devStoreCall("GET", base + QStringLiteral("kiran-naidoo/store"), Json(), token, &status);
     EXPECT_EQ(status, 200);
-    EXPECT_EQ(own["items"].size(), 6u);
+    EXPECT_EQ(own["items"].size(), 8u);
     devStoreCall("GET", base + QStringLiteral("maya-naidoo/store"), Json(), token, &status);
     EXPECT_EQ(status, 403);
     devStoreCall("GET", base + QStringLiteral("kiran-naidoo/store"), Json(), {}, &status);

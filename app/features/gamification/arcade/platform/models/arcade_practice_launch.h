@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/screen_keys.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -28,6 +30,10 @@ private:
     QString language_;
     QString label_;
 };
+
+// The practice an opener hands the hub in its options.
+inline constexpr ui::ScreenArgumentKey<ArcadePracticeLaunch> kArcadeInitialPractice{
+    "initialPractice"};
 
 inline size_t qHash(const ArcadePracticeLaunch& p, size_t seed = 0) {
     return qHashMulti(seed, p.gameId(), p.level(), p.language(), p.label());

@@ -1,5 +1,7 @@
 #include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 
+#include "app/features/gamification/arcade/arcade_profile.h"
+
 namespace tessaly::arcade {
 
 const QString ArcadeRoutePlayer::kGuestSlug = QStringLiteral("arcade_guest");
@@ -13,6 +15,15 @@ std::optional<QString> ArcadeLearnerRecord::languageHint() const {
     if (chosen.startsWith(u"en"))
         return QStringLiteral("en");
     return std::nullopt;
+}
+
+std::optional<int> arcadeSchoolGrade(const QString& schoolGrade, const QString& grade) {
+    Json map = Json::object();
+    if (!schoolGrade.isEmpty())
+        map["school_grade"] = schoolGrade.toStdString();
+    if (!grade.isEmpty())
+        map["grade"] = grade.toStdString();
+    return ArcadeProfile::schoolGrade(map);
 }
 
 QString ArcadeLearnerRecord::libraryLanguage() const {

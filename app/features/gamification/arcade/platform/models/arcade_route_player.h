@@ -23,6 +23,9 @@ struct ArcadeLearnerRecord {
     bool operator==(const ArcadeLearnerRecord&) const = default;
 };
 
+// The grade a learner map's "school_grade", else "grade", names: 0 (grade R) to 12, else none.
+std::optional<int> arcadeSchoolGrade(const QString& schoolGrade, const QString& grade);
+
 // The player an arcade route was opened for.
 struct ArcadeRoutePlayer {
     static const QString kGuestSlug;   // "arcade_guest"

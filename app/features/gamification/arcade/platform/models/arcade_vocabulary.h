@@ -5,7 +5,9 @@
 #include "app/features/gamification/arcade/arcade_stats_service.h"
 #include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/features/gamification/arcade/platform/data/arcade_skills.h"
+#include "app/features/gamification/arcade/platform/models/arcade_level_progress.h"
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_snapshot.h"
 
 #include <QList>
@@ -71,26 +73,6 @@ public:
     static qint64 timePlayedMs(const ArcadePlatformSnapshot& snapshot);
     // Saved rounds of games that are no check (an unknown game counts as no check).
     static int gamesPlayed(const ArcadePlatformSnapshot& snapshot);
-};
-
-// A practice level by XP.
-struct ArcadeLevelProgress {
-    int level = 0;
-    qint64 xp = 0;          // never negative
-    qint64 levelXp = 0;     // where level starts
-    qint64 nextLevelXp = 0; // where the next level starts
-    QString name;
-
-    // How far into the level, 0 to 1.
-    double fraction() const;
-
-    bool operator==(const ArcadeLevelProgress&) const = default;
-};
-
-class ArcadeProgressionService {
-public:
-    // The overall rank of the XP, a negative XP counting as 0.
-    static ArcadeLevelProgress levelForXp(qint64 xp);
 };
 
 } // namespace tessaly::arcade

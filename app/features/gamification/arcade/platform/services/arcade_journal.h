@@ -4,6 +4,7 @@
 #include "app/features/gamification/arcade/arcade_profile.h"
 #include "app/features/gamification/arcade/platform/models/arcade_assessment_result.h"
 #include "app/features/gamification/arcade/platform/models/arcade_game_session.h"
+#include "app/features/gamification/arcade/platform/models/arcade_level_progress.h"
 #include "app/features/gamification/arcade/platform/models/arcade_values.h"
 
 #include <QByteArray>
@@ -64,6 +65,8 @@ public:
     // The practice XP a round earns before the day's budgets: 0 without attempts or under a
     // second, else 2 × difficulty (1 to 5) + 8 + floor(10 × accuracy), 0 to 28.
     static qint64 practiceXpFor(const ArcadeGameSession& session);
+    // The overall rank of the XP, a negative XP counting as 0.
+    static ArcadeLevelProgress levelForXp(qint64 xp);
 };
 
 // "check" for the checks' ids (quick_reading_check, memory_check, attention_profile,

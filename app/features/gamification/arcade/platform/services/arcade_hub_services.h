@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/core/screen_keys.h"
+#include "app/features/gamification/arcade/platform/services/arcade_hub_state.h"
+#include "app/features/gamification/arcade/platform/services/current_arcade_player.h"
+
+#include <functional>
+#include <memory>
+
+namespace tessaly {
+class Preferences;
+}
+namespace tessaly::play {
+class ArcadeAudioService;
+}
+
+namespace tessaly::arcade {
+
+class ArcadeCloudService;
+
+// What the arcade route and the hub run on, built once by the composition root.
+struct ArcadeHubServices {
+    // The links of one hub, made for each hub opened.
+    std::function<ArcadeHubLinks()> links;
+    // The player the route last opened, for the rest of the run.
+    std::shared_ptr<CurrentArcadePlayer> currentPlayer;
+    // Keeps the player on screen registered; required.
+    ArcadeCloudService* cloud = nullptr;
+    // The arcade's music and its settings; without them the arcade plays none.
+    std::function<std::shared_ptr<play::ArcadeAudioService>()> audio;
+    std::shared_ptr<Preferences> preferences;
+};
+inline const ui::ScreenServiceKey<ArcadeHubServices> kArcadeHubServices{"arcade_hub"};
+
+} // namespace tessaly::arcade

@@ -50,7 +50,6 @@ Json DevStoreCatalogue::discoveryLook(Json item, std::int64_t unlockXp, const ch
 
 Json DevStoreCatalogue::physicalReward(Json item, std::int64_t remaining) {
     item["itemType"] = "physical_reward";
-    item["category"] = "Real rewards";
     item["realStock"] = Json{{"contractVersion", 1},
                              {"remainingQuantity", remaining},
                              {"collection", "centre"},

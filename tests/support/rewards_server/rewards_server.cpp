@@ -255,6 +255,9 @@ Reply RewardsServer::command(Learner& l, const Json& body) {
     std::set<std::string> owned(l.seed.carried.begin(), l.seed.carried.end());
     for (const auto& [id, price] : l.seed.purchases)
         owned.insert(id);
+    // What the account shows as owned: source achievements grant their items too.
+    for (const std::string& id : sourceRewards(l))
+        owned.insert(id);
 
     std::string reason;
     std::int64_t spent = 0;

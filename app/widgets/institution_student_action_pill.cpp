@@ -539,6 +539,15 @@ void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
             break;
         }
     }
+    // None kept for this learner: the oldest kept pair, which would go now, takes them instead
+    // of a new pair being made.
+    constexpr int kKeptIdentities = 3;
+    if (!next.avatar && keptIdentities_.size() >= kKeptIdentities) {
+        next = keptIdentities_.takeLast();
+        next.key = key;
+        next.avatar->setLearner(learnerKey, in_.avatar, name);
+        next.identity->setLearner(learnerKey, name);
+    }
     const bool made = !next.avatar;
     if (made) {
         next.key = key;
@@ -562,7 +571,7 @@ void InstitutionWorkspaceRow::setLearner(const QString& learnerKey,
     avatar_->move(kParked, 0);
     identityLine_->move(kParked, 0);
     keptIdentities_.prepend({identityKey_, avatar_, identityLine_});
-    while (keptIdentities_.size() > 3) {
+    while (keptIdentities_.size() > kKeptIdentities) {
         const KeptIdentity old = keptIdentities_.takeLast();
         old.avatar->deleteLater();
         old.identity->deleteLater();

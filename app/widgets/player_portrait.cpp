@@ -182,6 +182,14 @@ void PlayerPortrait::setWallet(DodarAderur wallet) {
     rebuild();
 }
 
+void PlayerPortrait::setLearner(std::optional<QString> avatar, QString name) {
+    if (avatar == avatar_ && name == name_)
+        return;
+    avatar_ = std::move(avatar);
+    name_ = std::move(name);
+    rebuild();
+}
+
 void PlayerPortrait::setSize(double size) {
     if (size == size_)
         return;
@@ -382,6 +390,14 @@ void PlayerAvatar::setSlug(QString slug) {
     load();
 }
 
+void PlayerAvatar::setLearner(QString slug, std::optional<QString> avatar, QString name) {
+    slug_ = std::move(slug);
+    ++counter_;
+    portrait_->setLearner(std::move(avatar), std::move(name));
+    portrait_->setWallet(DodarAderur::defaultAppearance());
+    load();
+}
+
 void PlayerAvatar::load() {
     const int mine = ++counter_;
     const QString slug = slug_.trimmed();
@@ -418,6 +434,22 @@ HonourBadge::HonourBadge(QString label, QString tooltip, QString icon, bool high
     setToolTip(tooltip);
     setAccessibleName(label_);
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void HonourBadge::setHonour(const QString& label, const QString& tooltip, const QString& icon,
+                            bool highlighted) {
+    if (toolTip() != tooltip)
+        setToolTip(tooltip);
+    if (label == label_ && icon == icon_ && highlighted == highlighted_)
+        return;
+    const bool wider = label != label_;
+    label_ = label;
+    icon_ = icon;
+    highlighted_ = highlighted;
+    setAccessibleName(label_);
+    if (wider)
+        updateGeometry();
+    update();
 }
 
 QSize HonourBadge::sizeHint() const {
@@ -530,6 +562,16 @@ void PlayerIdentity::setSlug(QString slug) {
     load();
 }
 
+void PlayerIdentity::setLearner(QString slug, QString name) {
+    name_ = std::move(name);
+    slug_ = std::move(slug);
+    ++counter_;
+    honours_.reset();
+    watch_->setSlug(slug_);
+    render();
+    load();
+}
+
 QString PlayerIdentity::nameText() const {
     return nameLabel_->text();
 }
@@ -540,6 +582,8 @@ QString PlayerIdentity::titleLine() const {
 
 QStringList PlayerIdentity::badgeLabels() const {
     QStringList labels;
+    if (badges_->isHidden())
+        return labels; // the chips kept for the next honours
     for (int i = 0; i < flow_->count(); ++i)
         if (auto* badge = qobject_cast<HonourBadge*>(flow_->itemAt(i)->widget()))
             labels << badge->label();
@@ -582,38 +626,47 @@ void PlayerIdentity::render() {
     if (nameLabel_->text() != name)
         nameLabel_->setText(name);
     nameLabel_->setInk(palette.textPrimary);
-    while (QLayoutItem* item = flow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const bool show = honours_ && !honours_->summary().unavailable;
     title_->setVisible(show);
     badges_->setVisible(show);
+    // The chips are filled in again in their places, for this learner or the next one the row
+    // shows; only a longer or shorter row makes or deletes chips.
     if (!show)
         return;
+    int filled = 0;
+    const auto place = [&](const QString& label, const QString& tooltip, const QString& icon,
+                           bool highlighted) {
+        QLayoutItem* item = flow_->itemAt(filled++);
+        if (auto* badge = item ? qobject_cast<HonourBadge*>(item->widget()) : nullptr)
+            badge->setHonour(label, tooltip, icon, highlighted);
+        else
+            flow_->addWidget(new HonourBadge(label, tooltip, icon, highlighted, badges_));
+    };
     title_->setText(QStringLiteral("the ") + honours_->title());
     title_->setInk(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
                                                                       : kTitleColourful);
     const auto rank = honours_->summary().overallRank();
-    flow_->addWidget(
-        new HonourBadge(rank.label(),
-                        QStringLiteral("Overall rank from %1 lifetime XP. %2 XP to %3.")
-                            .arg(honours_->summary().totalXp)
-                            .arg(rank.xpRemaining())
-                            .arg(rank.nextName()),
-                        QStringLiteral("✪"), true, badges_));
+    place(rank.label(),
+          QStringLiteral("Overall rank from %1 lifetime XP. %2 XP to %3.")
+              .arg(honours_->summary().totalXp)
+              .arg(rank.xpRemaining())
+              .arg(rank.nextName()),
+          QStringLiteral("✪"), true);
     const auto earned = honours_->badges();
     const int shown = compact_ ? std::min<int>(2, earned.size()) : earned.size();
     for (int i = 0; i < shown; ++i)
-        flow_->addWidget(new HonourBadge(earned[i].title, earned[i].description,
-                                         badgeIcon(earned[i].code), false, badges_));
+        place(earned[i].title, earned[i].description, badgeIcon(earned[i].code), false);
     if (shown < earned.size()) {
         QStringList hidden;
         for (int i = shown; i < earned.size(); ++i)
             hidden << earned[i].title + QStringLiteral(": ") + earned[i].description;
-        flow_->addWidget(new HonourBadge(QStringLiteral("+%1").arg(earned.size() - shown),
-                                         hidden.join(QLatin1Char('\n')), QStringLiteral("✦"), false,
-                                         badges_));
+        place(QStringLiteral("+%1").arg(earned.size() - shown), hidden.join(QLatin1Char('\n')),
+              QStringLiteral("✦"), false);
+    }
+    while (flow_->count() > filled) {
+        QLayoutItem* item = flow_->takeAt(filled);
+        delete item->widget();
+        delete item;
     }
     badges_->updateGeometry();
 }

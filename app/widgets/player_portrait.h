@@ -71,6 +71,8 @@ public:
                    QWidget* parent = nullptr);
 
     void setWallet(arcade::DodarAderur wallet);
+    // Another learner's picture and name, in the look of the wallet shown.
+    void setLearner(std::optional<QString> avatar, QString name);
     // A new diameter; the picture is read again at the new size.
     void setSize(double size);
     double size() const { return size_; }
@@ -114,6 +116,8 @@ public:
                  QWidget* parent = nullptr);
 
     void setSlug(QString slug);
+    // Another learner: the default look until theirs is read.
+    void setLearner(QString slug, std::optional<QString> avatar, QString name);
     void setSize(double size) { portrait_->setSize(size); }
     PlayerPortrait* portrait() const { return portrait_; }
     int loads() const { return counter_; }
@@ -137,6 +141,9 @@ public:
     HonourBadge(QString label, QString tooltip, QString icon, bool highlighted,
                 QWidget* parent = nullptr);
     const QString& label() const { return label_; }
+    // The chip of another honour, in place.
+    void setHonour(const QString& label, const QString& tooltip, const QString& icon,
+                   bool highlighted);
     QSize sizeHint() const override;
     void dashboardLookChanged() override { update(); }
 
@@ -157,6 +164,8 @@ public:
                    bool compact, QWidget* parent = nullptr);
 
     void setSlug(QString slug);
+    // Another learner: the name alone until their honours are read.
+    void setLearner(QString slug, QString name);
     const std::optional<gamification::PlayerHonours>& honours() const { return honours_; }
     // The labels of the badge row, in order (empty while the name stands alone).
     QStringList badgeLabels() const;

@@ -3,6 +3,7 @@
 #include "app/widgets/arcade_player_watch.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
+#include "app/widgets/institution_student_action_pill.h"
 #include "app/widgets/player_portrait.h"
 #include "app/widgets/store_asset_image.h"
 #include "tests/components/components_fixture.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -250,6 +252,61 @@ TEST(PlayerIdentity, CompactBadgesUnavailableAccountsAndSignOut) {
     EXPECT_FALSE(full.honours().has_value()) << "a sign-out clears the honours at once";
     EXPECT_TRUE(full.badgeLabels().isEmpty());
     EXPECT_EQ(full.nameText(), "Kim");
+}
+
+TEST(PlayerIdentity, AnotherLearnerRefillsTheChipsInPlace) {
+    test::Components c;
+    for (const char* code : {"FIRST_LESSON", "STREAK_3", "STREAK_7", "PERFECT_COMP", "LEVEL_UP"})
+        test::runTask(c.tmp.helper().unlockAchievement("kim", code));
+    test::runTask(c.tmp.helper().unlockAchievement("lee", "FIRST_LESSON"));
+    widgets::PlayerIdentity line(c.services(), "kim", "Kim", false);
+    ASSERT_TRUE(test::waitUntil([&] { return line.badgeLabels().size() == 6; }));
+    const QList<widgets::HonourBadge*> chips = line.findChildren<widgets::HonourBadge*>();
+
+    line.setLearner("lee", "Lee");
+    EXPECT_EQ(line.nameText(), "Lee");
+    ASSERT_TRUE(test::waitUntil([&] { return line.badgeLabels().size() == 2; }));
+    const QStringList labels = line.badgeLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1], "First Mission");
+    const QList<widgets::HonourBadge*> kept = line.findChildren<widgets::HonourBadge*>();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0], chips[0]);
+    EXPECT_EQ(kept[1], chips[1]) << "the chips of the row refilled, not made again";
+
+    line.setLearner("kim", "Kim");
+    ASSERT_TRUE(test::waitUntil([&] { return line.badgeLabels().size() == 6; }));
+    EXPECT_EQ(line.findChildren<widgets::HonourBadge*>().mid(0, 2), kept);
+}
+
+TEST(InstitutionWorkspaceRow, ANewLearnerTakesTheOldestKeptPortraitAndHonours) {
+    test::Components c;
+    institution::InstitutionWorkspaceRow::Inputs in;
+    in.name = "Ann";
+    in.learnerKey = "ann";
+    in.title = "Term report";
+    institution::InstitutionWorkspaceRow row(c.services(), in);
+    const auto shownName = [&row] {
+        QLayout* identity = row.identityBlock()->layout();
+        for (int i = 0; i < identity->count(); ++i)
+            if (auto* line = qobject_cast<widgets::PlayerIdentity*>(identity->itemAt(i)->widget()))
+                return line->nameText();
+        return QString();
+    };
+    const auto portraits = [&row] {
+        test::pump();
+        const auto found = row.findChildren<widgets::PlayerAvatar*>();
+        return QSet<widgets::PlayerAvatar*>(found.cbegin(), found.cend());
+    };
+    for (const char* who : {"Ben", "Cy", "Dee"})
+        row.setLearner(QString::fromLatin1(who).toLower(), std::nullopt, QString::fromLatin1(who));
+    const QSet<widgets::PlayerAvatar*> made = portraits();
+    EXPECT_EQ(made.size(), 4) << "the one shown and the three kept";
+    for (const char* who : {"Eve", "Fay", "Ben", "Gus"}) {
+        row.setLearner(QString::fromLatin1(who).toLower(), std::nullopt, QString::fromLatin1(who));
+        EXPECT_EQ(shownName(), who);
+        EXPECT_EQ(portraits(), made) << who << ": no portrait made or deleted";
+    }
 }
 
 TEST(PlayerAvatar, LoadsTheLookAndFollowsProgressAndScope) {

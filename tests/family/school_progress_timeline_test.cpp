@@ -1,6 +1,7 @@
 #include "app/features/family/learning/school_progress_timeline.h"
 #include "tests/family/school_progress_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tessaly::family::timeline_test {
@@ -237,6 +238,42 @@ TEST(SchoolReportInsights, ChangeRunsFromTheFirstToTheLastLabelledTerm) {
         EXPECT_EQ(change ? std::optional<QString>(schoolSignedChange(*change)) : std::nullopt,
                   c.change);
     }
+}
+
+} // namespace
+} // namespace tessaly::family::timeline_test
+
+namespace tessaly::family::timeline_test {
+namespace {
+
+// Filing goes by the subject key whatever was done to the subjects between: reordered, one
+// taken out.
+TEST(SchoolProgressTimeline, FilesUnderTheSubjectKeyAfterTheSubjectsChanged) {
+    SchoolProgressTimeline t(QStringLiteral("k"), QString(), {"a", "b", "c"});
+    const auto pct = [](double v) {
+        return SchoolProgressPoint{SchoolMeasure::percentage(SchoolNumber::real(v)), nullptr,
+                                   std::nullopt};
+    };
+    const auto score = [](double e, double of) {
+        return SchoolProgressPoint{
+            SchoolMeasure::score(SchoolNumber::real(e), SchoolNumber::real(of)), nullptr,
+            std::nullopt};
+    };
+    const QString maths = QStringLiteral("Maths"), english = QStringLiteral("English");
+    t.add(0, maths, pct(50));
+    t.add(0, english, pct(60));
+    t.add(0, english, score(30, 50));
+    t.add(0, english, score(30, 40));
+    std::reverse(t.subjects.begin(), t.subjects.end());
+    t.add(1, maths, pct(55));
+    t.add(1, english, score(35, 50));
+    t.subjects.removeAt(0); // English out of 40
+    t.add(2, english, score(20, 40));
+    t.add(2, english, pct(70));
+    EXPECT_EQ(describe(t), QStringLiteral("k @a,b,c :: English[score/50.0] 60.0,70.0,_ d_,10.0,_ ; "
+                                          "English[percentage] 60.0,_,70.0 d_,_,_ ; "
+                                          "Maths[percentage] 50.0,55.0,_ d_,5.0,_ ; "
+                                          "English[score/40.0] _,_,50.0 d_,_,_"));
 }
 
 } // namespace

@@ -3,20 +3,26 @@
 #include "app/screens/family/learning/school_pdf_insights.h"
 #include "app/screens/family/learning/school_progress_overview.h"
 #include "app/screens/family/learning/school_report_review.h"
+#include "app/screens/family/learning/school_report_view.h"
 #include "app/screens/family/learning/school_widgets.h"
 #include "tests/family/school_progress_fixture.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 #include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_school_records.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -299,6 +305,71 @@ TEST_F(SchoolOverviewTest, KeepsItsChoicesAcrossNewRecordsAndFallsBackWhenTheyGo
     show({});
     EXPECT_EQ(textOf(overview, "school-progress-title"),
               QStringLiteral("A picture of their progress"));
+}
+
+// The original report as given: a PDF's pages, a photo, or the notice for a file that does not
+// open.
+TEST(SchoolReportView, ShowsThePdfsPagesOrThePhotoAndOtherwiseTheNotice) {
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    struct Case {
+        const char* name;
+        const char* type;
+        QByteArray bytes;
+        bool pdf, photo;
+    } cases[] = {
+        {"report.pdf", "application/pdf", devbackend::DevSchoolRecords::sampleReportPdf(), true,
+         false},
+        {"report.png", "image/png", png, false, true},
+        {"broken.pdf", "application/pdf", QByteArray("%PDF-1.4 nothing to see"), false, false},
+        {"broken.png", "image/png", QByteArray("\x89PNG not a picture"), false, false},
+    };
+    const QString notice = QStringLiteral("The report image could not be opened.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_shared<const SchoolFile>(QString::fromLatin1(c.name),
+                                                       QString::fromLatin1(c.type), c.bytes);
+        auto* view = new SchoolReportView(file, notice);
+        test::WidgetHarness h(view, QSize(700, 600));
+        test::pump();
+        EXPECT_EQ(view->unreadable(), !c.pdf && !c.photo);
+        EXPECT_EQ(h.visibleText().contains(notice), view->unreadable());
+        EXPECT_EQ(view->pageCount() > 0, c.pdf);
+        EXPECT_EQ(!view->image().isNull(), c.photo);
+        if (c.pdf) {
+            // The first page fits the width and is drawn at it when first painted.
+            SchoolPdfPage* first = view->page(0);
+            ASSERT_TRUE(first);
+            EXPECT_NEAR(double(first->height()) / first->width(),
+                        first->pageSize().height() / first->pageSize().width(), 0.01);
+            first->grab();
+            EXPECT_EQ(first->rendered().width(),
+                      qRound(first->width() * first->devicePixelRatioF()));
+            // Ctrl and the wheel zoom the pages; the wheel alone scrolls.
+            auto* pages = view->findChild<QScrollArea*>(QStringLiteral("school-report-pages"));
+            ASSERT_TRUE(pages);
+            const int before = pages->widget()->width();
+            QWheelEvent zoom(QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, 120), Qt::NoButton,
+                             Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(pages->viewport(), &zoom);
+            EXPECT_GT(pages->widget()->width(), before);
+        }
+        if (c.photo) {
+            EXPECT_EQ(view->image().size(), QSize(300, 150));
+            auto* photo = view->findChild<QGraphicsView*>(QStringLiteral("school-report-photo"));
+            ASSERT_TRUE(photo);
+            const double fitted = photo->transform().m11();
+            EXPECT_NEAR(fitted, (700.0 - 2) / 300, 0.05) << "the photo shown whole";
+            QWheelEvent in(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(photo->viewport(), &in);
+            EXPECT_NEAR(photo->transform().m11(), fitted * 1.2, 0.01);
+        }
+    }
 }
 
 class SchoolInsightsTest : public test::ProcessStateFixture {

@@ -155,4 +155,25 @@ ArcadeTime ArcadeAssessmentResult::startedAt() const {
     return modules.front().startedAt;
 }
 
+QString ArcadeAssessmentResult::language() const {
+    if (modules.isEmpty())
+        throw ArcadeStateError(QStringLiteral("No element"));
+    return modules.front().language;
+}
+
+bool ArcadeAssessmentResult::isComparableTo(const ArcadeAssessmentResult& other) const {
+    if (playerId != other.playerId || assessmentId != other.assessmentId ||
+        protocolVersion != other.protocolVersion || modules.size() != other.modules.size())
+        return false;
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        const ArcadeGameSession& a = modules.at(i);
+        const ArcadeGameSession& b = other.modules.at(i);
+        if (a.gameId != b.gameId || a.difficulty != b.difficulty || a.language != b.language ||
+            a.attempts != b.attempts || a.contentVersion != b.contentVersion ||
+            a.measurementVersion != b.measurementVersion)
+            return false;
+    }
+    return true;
+}
+
 } // namespace tessaly::arcade

@@ -26,6 +26,12 @@ struct ArcadeAssessmentResult {
     qint64 durationMs() const;
     // The first module's start; a result without modules has none (ArcadeStateError).
     ArcadeTime startedAt() const;
+    // The first module's language; a result without modules has none (ArcadeStateError
+    // "No element").
+    QString language() const;
+    // Same player, check and protocol, and module by module the same game, difficulty,
+    // language, attempts, content and measurement version.
+    bool isComparableTo(const ArcadeAssessmentResult& other) const;
 
     bool operator==(const ArcadeAssessmentResult&) const = default;
 };

@@ -7,31 +7,6 @@
 
 namespace tessaly::arcade {
 
-bool SkillPackRun::complete() const {
-    if (sessions.size() != pack.activities.size())
-        return false;
-    for (qsizetype i = 0; i < sessions.size(); ++i) {
-        const ArcadeGameSession& s = sessions.at(i);
-        if (s.packActivityIndex != qint64(i) || s.gameId != pack.activities.at(i))
-            return false;
-    }
-    return true;
-}
-
-ArcadeTime SkillPackRun::startedAt() const {
-    if (sessions.isEmpty())
-        throw ArcadeStateError(QStringLiteral("A Skill Pack run without rounds has no start."));
-    return sessions.front().startedAt;
-}
-
-QList<SkillPackRun> SkillPackProgress::completed() const {
-    QList<SkillPackRun> out;
-    for (const SkillPackRun& run : runs)
-        if (run.complete())
-            out.append(run);
-    return out;
-}
-
 SkillPackProgress SkillPackProgressService::progress(const SkillPackDefinition& pack,
                                                      const QList<ArcadeGameSession>& sessions) {
     QList<SkillPackRun> runs;

@@ -582,8 +582,9 @@ protected:
                 --failSave;
                 throw TessalyException(QStringLiteral("disk full"));
             }
-            auto store = std::make_shared<ArcadePlatformStore>(open());
-            auto saving = store->saveAssessment(std::move(r));
+            auto opening = ArcadePlatformStore::forPlayer(journals, kPlayer);
+            const ArcadePlatformStore store = co_await std::move(opening);
+            auto saving = store.saveAssessment(std::move(r));
             co_await std::move(saving);
         };
         in.onRecordSession = [this](ArcadeGameSession s) -> QCoro::Task<qint64> {
@@ -592,8 +593,9 @@ protected:
                 --failRecord;
                 throw TessalyException(QStringLiteral("disk full"));
             }
-            auto store = std::make_shared<ArcadePlatformStore>(open());
-            auto saving = store->saveSession(std::move(s));
+            auto opening = ArcadePlatformStore::forPlayer(journals, kPlayer);
+            const ArcadePlatformStore store = co_await std::move(opening);
+            auto saving = store.saveSession(std::move(s));
             co_await std::move(saving);
             co_return xp;
         };
@@ -633,7 +635,7 @@ TEST_F(ReadingCheckRunTest, SelfTimedSpeedNeedsFiveWholeSeconds) {
         EXPECT_EQ(run->result()->readingDuration.count(), c.readingMicros);
         EXPECT_EQ(run->result()->selfTimedWpm(), c.wpm);
         EXPECT_EQ(run->result()->session.deviceType, QStringLiteral("windows"));
-        test::pump(5);
+        EXPECT_TRUE(test::waitUntil([&] { return run->saved(); }));
     }
 }
 
@@ -674,7 +676,7 @@ TEST_F(ReadingCheckRunTest, BackgroundStopsTheStopwatches) {
     run->answer(run->question().correctAnswer);
     answerAll(*run);
     EXPECT_EQ(run->result()->answers.front().elapsedMs, 1500);
-    test::pump(5);
+    EXPECT_TRUE(test::waitUntil([&] { return run->saved(); }));
 }
 
 TEST_F(ReadingCheckRunTest, RetryRepeatsOnlyTheMissingStep) {
@@ -684,21 +686,21 @@ TEST_F(ReadingCheckRunTest, RetryRepeatsOnlyTheMissingStep) {
     clock->now += 20'000'000;
     run->doneReading();
     answerAll(*run);
-    test::pump(10);
+    EXPECT_TRUE(test::waitUntil([&] { return !run->saving(); }));
     EXPECT_FALSE(run->saved());
     EXPECT_EQ(run->saveError(), QuickReadingCheckRun::kSaveError);
     EXPECT_TRUE(run->unsavedResult());
 
     failRecord = 1;
     run->save();
-    test::pump(10);
+    EXPECT_TRUE(test::waitUntil([&] { return !run->saving(); }));
     EXPECT_TRUE(run->resultStored());
     EXPECT_FALSE(run->xpApplied());
     EXPECT_EQ(run->saveError(), QuickReadingCheckRun::kSaveError);
 
     xp = -5;
     run->save();
-    test::pump(10);
+    EXPECT_TRUE(test::waitUntil([&] { return !run->saving(); }));
     EXPECT_TRUE(run->saved());
     EXPECT_FALSE(run->saveError());
     EXPECT_EQ(saveCalls, 2);

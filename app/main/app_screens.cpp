@@ -184,6 +184,7 @@
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/screens/gamification/arcade/arcade_check_screens.h"
 #include "app/screens/gamification/arcade/arcade_leaderboard_screen.h"
 #include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
@@ -268,6 +269,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
                                           arcade::registerArcadeMissionScreens,
+                                          arcade::registerArcadeCheckScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
                                           institution::registerInstitutionDashboardScreens,

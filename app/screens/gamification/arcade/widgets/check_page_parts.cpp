@@ -107,6 +107,7 @@ CheckPageFrame::CheckPageFrame(const QString& backLabel, std::function<void()> o
     column->setMaximumWidth(maxWidth);
     holder_ = new QVBoxLayout(column);
     holder_->setContentsMargins(0, 0, 0, 0);
+    holder_->addStretch(1);
     laneBox->addStretch(1);
     laneBox->addWidget(column, 100);
     laneBox->addStretch(1);
@@ -137,7 +138,7 @@ void CheckPageFrame::setBare(QWidget* body) {
         body_->deleteLater();
     }
     body_ = body;
-    holder_->addWidget(body_);
+    holder_->insertWidget(0, body_);
 }
 
 QLabel* checkText(const QString& text, int size, QWidget* parent, bool bold, const QString& colour,

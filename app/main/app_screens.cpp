@@ -38,6 +38,7 @@
 #include "app/main/app_nav.h"
 #include "app/main/app_services.h"
 #include "app/main/hangman_services.h"
+#include "app/main/memory_game_services.h"
 #include "app/main/spelling_bee_services.h"
 #include "app/main/student_dashboard_services.h"
 #include "app/onboarding/registration_copy.h"
@@ -56,6 +57,7 @@
 #include "app/screens/evaluation/evaluation_screens.h"
 #include "app/screens/learning_worlds/parent_tenant_directory_screen.h"
 #include "app/screens/legal/legal_policies_screen.h"
+#include "app/screens/memory/memory_levels_page.h"
 #include "app/screens/not_built_page.h"
 #include "app/screens/play/hub/zave_dovudu.h"
 #include "app/screens/quandra/hangman_copy.h"
@@ -268,6 +270,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           reading::registerReadingScreens,
                                           spelling::registerSpellingScreens,
                                           screens::registerSpellingBeeScreens,
+                                          screens::registerMemoryScreens,
                                           arcade::registerArcadeMissionScreens,
                                           arcade::registerArcadeCheckScreens,
                                           reading::registerPerceptionScreens,
@@ -898,6 +901,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(reading::kReadingServices, readingServices(services));
     s.put(spelling::kSpellingServices, spellingServices(services));
     s.put(screens::kSpellingBeeServices, spellingBeeServices(services));
+    s.put(screens::kMemoryGameServices, memoryGameServices(services));
     s.put(arcade::kArcadeMissionServices, arcadeMissionServices());
     s.put(reading::kPerceptionServices, perceptionServices(services));
     s.put(screens::kStudentDashboardServices, studentDashboardServices(services));
@@ -939,10 +943,13 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ArcadeScreen"),        QStringLiteral("MemoryLevelsPage"),
-        QStringLiteral("RRMainMenuScreen"),    QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"), QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),     QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ArcadeScreen"),
+        QStringLiteral("RRMainMenuScreen"),
+        QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"),
+        QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),
+        QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }

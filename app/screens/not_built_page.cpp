@@ -31,7 +31,6 @@ const std::vector<ui::CopyRow>& notBuiltPartRows() {
         {"ArcadeScreen", "The Arcade", "Die Arcade"},
         {"ArcadePlatformScreen", "The Arcade", "Die Arcade"},
         {"ArcadeLeaderboardScreen", "The centre leaderboard", "Die sentrum se ranglys"},
-        {"MemoryLevelsPage", "The memory game", "Die geheuespeletjie"},
         {"RRMainMenuScreen", "Rocket Run", "Rocket Run"},
         {"RRLevelSelectScreen", "Rocket Run", "Rocket Run"},
         {"RRCalibrationScreen", "Rocket Run", "Rocket Run"},

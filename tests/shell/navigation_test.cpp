@@ -75,16 +75,16 @@ TEST(Navigation, AnUnknownRouteIsLoggedAndPushesNothing) {
 
 TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
     AppFixture f;
-    // The memory levels route still opens a not-built page.
+    // The rocket mission route still opens a not-built page.
     const QVariantMap arguments{{s("studentSlug"), s("kiran")}, {s("playerName"), s("Kiran")}};
-    app::RouteHandle handle = f.nav()->pushNamed(s("/memoryLevels"), arguments);
+    app::RouteHandle handle = f.nav()->pushNamed(s("/rocketMission"), arguments);
     ASSERT_TRUE(handle.pushed());
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("MemoryLevelsPage"));
+    EXPECT_EQ(page->screenName(), s("RocketMissionOverviewScreen"));
     const auto settings = Navigator::settingsOf(page->findChild<QWidget*>());
     ASSERT_TRUE(settings.has_value());
-    EXPECT_EQ(settings->name, s("/memoryLevels"));
+    EXPECT_EQ(settings->name, s("/rocketMission"));
     EXPECT_EQ(settings->arguments, QVariant(arguments));
 
     auto* back = page->findChild<QPushButton*>(s("page-back"));

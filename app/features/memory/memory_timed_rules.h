@@ -91,12 +91,12 @@ inline constexpr TimedBoardRow kTimedBoards[] = {
     {3, 25, 3, 8, 8, 5, 6800, 128000, 76800},
 };
 
-// The grids of the memory game's levels 1 to 10, smallest first; untimed boards of a level use
-// its grid.
-inline constexpr int kLevelGrids[10][2] = {{2, 2}, {2, 3}, {3, 4}, {4, 4}, {4, 5},
-                                           {5, 6}, {6, 6}, {6, 7}, {7, 8}, {8, 8}};
+// The grids (columns x rows) of the memory game's levels 1 to 13, smallest first, as
+// MemoryLevelConfig has them; untimed boards of a level use its grid, levels above 13 the last.
+inline constexpr int kLevelGrids[13][2] = {{2, 2}, {2, 3}, {2, 4}, {3, 4}, {4, 4}, {4, 5}, {4, 6},
+                                           {5, 6}, {6, 6}, {6, 7}, {6, 8}, {7, 8}, {8, 8}};
 inline int untimedPairs(int level) {
-    const int i = level < 1 ? 0 : level > 10 ? 9 : level - 1;
+    const int i = level < 1 ? 0 : level > 13 ? 12 : level - 1;
     return kLevelGrids[i][0] * kLevelGrids[i][1] / 2;
 }
 

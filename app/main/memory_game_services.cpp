@@ -6,6 +6,7 @@
 #include "app/features/gamification/arcade/arcade_xp_awards.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rounds/memory_board_rewards.h"
 #include "app/features/play/arcade_audio_service.h"
 #include "app/main/app_services.h"
 #include "app/screens/gamification/arcade/widgets/lumarok_memory_atlas.h"
@@ -27,9 +28,11 @@ std::shared_ptr<const screens::MemoryGameServices> memoryGameServices(const AppS
     s->makeRewards = [](QString player, std::optional<Json> stage, std::optional<Json> content) {
         arcade::ArcadeCloudService& cloud = arcade::ArcadeCloudService::instance();
         gamification::RewardAccountStore* accounts = &cloud.accounts();
-        return screens::cloudMemoryRewards(
-            std::move(player), cloud, [accounts] { return accounts->currentScopeKey(); },
-            std::move(stage), std::move(content));
+        const QString stageText = stage ? QString::fromStdString(stage->dump()) : QString();
+        const QString contentText = content ? QString::fromStdString(content->dump()) : QString();
+        return gamification::cloudMemoryRewards(
+            std::move(player), cloud, [accounts] { return accounts->currentScopeKey(); }, stageText,
+            contentText);
     };
     s->makeAudio = [] {
         // The process-wide preferences live for the run; the pointer only borrows them.

@@ -60,8 +60,12 @@ public:
     qint64 xp = 0;
 
 private:
-    QCoro::Task<bool> book(QString, QString slug, Json, db::DBHelper::GameProgressUpdate update,
-                           qint64 amount) override {
+    // Once per event, as the arcade XP store books.
+    QCoro::Task<bool> book(QString event, QString slug, Json,
+                           db::DBHelper::GameProgressUpdate update, qint64 amount) override {
+        if (events_.contains(event))
+            co_return false;
+        events_.insert(event);
         ++booked;
         xp += amount;
         auto write = db_.updateGameProgress(slug, memory::MemoryProgressStore::kGameId, update);
@@ -69,6 +73,7 @@ private:
         co_return true;
     }
     db::DBHelper& db_;
+    QSet<QString> events_;
 };
 
 // The reward flow as the rewards service would run it, issuing the board it is given.
@@ -176,7 +181,7 @@ TEST(MemoryBoardPlay, TwoCardsMakeATurnAndAPairStaysOpen) {
     EXPECT_EQ(board.flip(0), MemoryBoard::Flip::refused); // the same card twice
     clock.now = 1500;
     EXPECT_EQ(board.flip(1), MemoryBoard::Flip::missed);
-    EXPECT_TRUE(board.faceUp(0) && board.faceUp(1)); // a miss shows until hidden
+    EXPECT_TRUE(board.faceUp(0) && board.faceUp(1));    // a miss shows until hidden
     EXPECT_EQ(board.flip(2), MemoryBoard::Flip::first); // the next flip hides it first
     EXPECT_FALSE(board.faceUp(1));
     EXPECT_EQ(board.flip(0), MemoryBoard::Flip::matched);
@@ -471,7 +476,8 @@ TEST(ArcadeQuandraSelectionRules, BandsAndLanguagesAreChecked) {
     EXPECT_EQ(quandra::ArcadeQuandraSelection(3, s("af")).key(), s("arcade-quandra-v1:af:3"));
     for (const auto& [band, language] :
          {std::pair(0, "en"), std::pair(6, "en"), std::pair(2, "fr"), std::pair(2, "")})
-        EXPECT_THROW(quandra::ArcadeQuandraSelection(band, s(language)), arcade::ArcadeArgumentError)
+        EXPECT_THROW(quandra::ArcadeQuandraSelection(band, s(language)),
+                     arcade::ArcadeArgumentError)
             << band << language;
     arcade::ArcadeProfile profile;
     profile.language = s("af");

@@ -14,7 +14,6 @@ namespace tessaly {
 class Preferences;
 }
 namespace tessaly::arcade {
-class ArcadeCloudService;
 class ArcadeXpStore;
 } // namespace tessaly::arcade
 
@@ -50,12 +49,5 @@ inline constexpr ui::ScreenServiceKey<MemoryGameServices> kMemoryGameServices{"m
 // The books of the arcade XP store for finished free-play boards.
 std::shared_ptr<memory::MemoryXpBooking>
 arcadeMemoryXpBooking(std::shared_ptr<arcade::ArcadeXpStore> xp);
-
-// The reward flow over the arcade cloud service's Memory rounds and journal: a board issued
-// for the player's rewards account (scope read with `scope`), its turns journalled, settled.
-std::shared_ptr<memory::MemoryRewards>
-cloudMemoryRewards(QString player, arcade::ArcadeCloudService& cloud,
-                   std::function<QCoro::Task<std::optional<QString>>()> scope,
-                   std::optional<Json> arcadeStage, std::optional<Json> nativeContent);
 
 } // namespace tessaly::screens

@@ -46,6 +46,11 @@ MemoryLevelsPage::MemoryLevelsPage(std::shared_ptr<const MemoryGameServices> ser
     outer->setContentsMargins(20, 14, 20, 14);
     auto* back = new QPushButton(bi("Back", "Terug"));
     back->setObjectName(QStringLiteral("memoryLevelsBack"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setMinimumHeight(40);
+    back->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#4F4790;color:#FFFFFF;border:none;border-radius:10px;"
+        "padding:6px 18px;font-weight:600;}QPushButton:hover{background:#6158AA;}"));
     connect(back, &QPushButton::clicked, this, [this] {
         if (app::Navigator* nav = app::Navigator::of(this))
             nav->pop();
@@ -73,6 +78,7 @@ MemoryLevelsPage::MemoryLevelsPage(std::shared_ptr<const MemoryGameServices> ser
     auto* holder = new QWidget;
     grid_ = new QGridLayout(holder);
     grid_->setSpacing(10);
+    grid_->setAlignment(Qt::AlignTop);
     scroll->setWidget(holder);
     outer->addWidget(scroll, 1);
     reload();

@@ -187,6 +187,7 @@
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/gamification/arcade/arcade_check_screens.h"
+#include "app/screens/gamification/arcade/arcade_launch_levels.h"
 #include "app/screens/gamification/arcade/arcade_leaderboard_screen.h"
 #include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
@@ -273,6 +274,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerMemoryScreens,
                                           arcade::registerArcadeMissionScreens,
                                           arcade::registerArcadeCheckScreens,
+                                          arcade::registerArcadeStageScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
                                           institution::registerInstitutionDashboardScreens,

@@ -118,7 +118,7 @@ TEST(ArcadeFactory, WorldsOfTheRegistryAndOfDefinitions) {
     const LumarokWorld& nebula = WorldRegistry::resolve(QStringLiteral("nebula"), 1);
     EXPECT_EQ(nebula.titleAf, QStringLiteral("Newelsterrestelsel"));
     EXPECT_EQ(nebula.palette[3], 0xFFC8ADFFu);
-    EXPECT_EQ(json::dump(WorldRegistry::moon().toJson()),
+    EXPECT_EQ(json::dump(worldJson(WorldRegistry::moon())),
               QByteArray(R"({"id":"moon","version":1,"title":{"en":"Moon Base","af":"Maanbasis"},)"
                          R"("palette":[4279245632,4281748610,4286153893,4286638335],)"
                          R"("obstacle":"crater","environment":"stars","vehicle":"shuttle",)"

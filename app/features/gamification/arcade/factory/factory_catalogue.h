@@ -4,7 +4,7 @@
 #include "app/core/http/http_types.h"
 #include "app/core/json.h"
 #include "app/features/gamification/arcade/factory/arcade_tab.h"
-#include "app/features/gamification/arcade/factory/lumarok_world.h"
+#include "app/features/gamification/arcade/factory/factory_definition.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>

@@ -1,6 +1,8 @@
 #include "app/features/gamification/arcade/factory/lumarok_world.h"
 
+#include "app/core/json.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/factory/factory_definition.h"
 
 namespace tessaly::arcade {
 
@@ -43,20 +45,20 @@ QList<LumarokWorld> makeWorlds() {
 
 } // namespace
 
-Json LumarokWorld::toJson() const {
+Json worldJson(const LumarokWorld& world) {
     Json out = Json::object();
-    out["id"] = json::toStd(id);
+    out["id"] = json::toStd(world.id);
     out["version"] = 1;
-    out["title"] = Json{{"en", json::toStd(titleEn)}, {"af", json::toStd(titleAf)}};
+    out["title"] = Json{{"en", json::toStd(world.titleEn)}, {"af", json::toStd(world.titleAf)}};
     Json colours = Json::array();
-    for (quint32 c : palette)
+    for (quint32 c : world.palette)
         colours.push_back(c);
     out["palette"] = colours;
-    out["obstacle"] = json::toStd(obstacle);
-    out["environment"] = json::toStd(environment);
-    out["vehicle"] = json::toStd(vehicle);
-    out["character"] = json::toStd(character);
-    out["collectible"] = json::toStd(collectible);
+    out["obstacle"] = json::toStd(world.obstacle);
+    out["environment"] = json::toStd(world.environment);
+    out["vehicle"] = json::toStd(world.vehicle);
+    out["character"] = json::toStd(world.character);
+    out["collectible"] = json::toStd(world.collectible);
     out["ambient"] = "starlight";
     out["usage"] = "neutral-public";
     return out;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/core/json.h"
-
 #include <QList>
 #include <QString>
 #include <array>
@@ -23,7 +21,6 @@ struct LumarokWorld {
     std::array<quint32, 4> palette{};
 
     QString title(bool afrikaans) const { return afrikaans ? titleAf : titleEn; }
-    Json toJson() const;
     bool operator==(const LumarokWorld&) const = default;
 };
 
@@ -35,21 +32,6 @@ public:
     // ArcadeFormatError "Unsupported world version" for a version other than 1, "Unsupported
     // world" for an id not in the registry.
     static const LumarokWorld& resolve(const QString& id, qint64 version);
-};
-
-// A read-only view of a factory game definition.
-class FactoryDefinition {
-public:
-    explicit FactoryDefinition(Json definition) : definition_(std::move(definition)) {}
-    // The definition's schema is 2 or more.
-    bool enhanced() const;
-    // The named world of an enhanced definition, else the Moon Base. ArcadeFormatError for a
-    // world id that is not text or a version that is not an integer, and for what the registry
-    // refuses.
-    const LumarokWorld& world() const;
-
-private:
-    Json definition_;
 };
 
 } // namespace tessaly::arcade

@@ -208,6 +208,15 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
     });
 }
 
+void ArcadeStageResultView::showAt(double value) {
+    animation_->stop();
+    started_ = true;
+    value_ = std::clamp(value, 0.0, 1.0);
+    if (burst_)
+        burst_->setProgress(value_);
+    stars_->update();
+}
+
 bool ArcadeStageResultView::newLevel() const {
     const std::optional<ArcadeStage> next = stage_.next();
     return passed() && stage_.stage == 3 && next && completion_.unlockedNext;

@@ -41,6 +41,8 @@ public:
     QPushButton* mapButton() const { return map_; }
     // 0 to 1: how far the stars have grown in.
     double animationValue() const { return value_; }
+    // Holds the stars where the animation would have them at `value` (0 to 1).
+    void showAt(double value);
     // The scale of star i (0 to 2) at an animation value, before its size.
     static double starGrowth(int i, double value);
     const QString& id() const { return completion_.id; }

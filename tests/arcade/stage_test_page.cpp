@@ -376,7 +376,8 @@ QCoro::Task<std::optional<ArcadeStage>> playOneStage(std::shared_ptr<PageState> 
     });
     auto closed = route.result();
     co_await std::move(closed);
-    co_return *chosen;
+    const std::optional<ArcadeStage> next = *chosen;
+    co_return next;
 }
 
 QCoro::Task<void> playStages(std::shared_ptr<PageState> s, ArcadeStage first) {

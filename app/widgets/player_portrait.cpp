@@ -279,7 +279,9 @@ void PlayerPortrait::loadPicture() {
             co_return QImage();
         auto find = cache->resolve(artwork);
         const std::optional<QString> file = co_await std::move(find);
-        co_return file ? arcade::StoreAssetImage::decode(*file, width) : QImage();
+        if (!file || !cache)
+            co_return QImage();
+        co_return cache->decoded(*file, width, &arcade::StoreAssetImage::decode);
     };
     async::detach(QStringLiteral("avatar.picture"),
                   show(this, generation, resolve(services_.artwork, path, width)));

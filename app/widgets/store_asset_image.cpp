@@ -101,7 +101,8 @@ void StoreAssetImage::start() {
         const std::optional<QString> file = co_await std::move(resolve);
         if (!self || self->generation_ != generation || !file)
             co_return;
-        self->image_ = decode(*file, width);
+        self->image_ =
+            cache ? cache->decoded(*file, width, &StoreAssetImage::decode) : decode(*file, width);
         self->update();
         emit self->imageChanged();
     };

@@ -46,6 +46,21 @@ StoreAssetCache::StoreAssetCache(Options options, QObject* parent)
     started_ = QDateTime::currentMSecsSinceEpoch() * 1000;
 }
 
+QImage StoreAssetCache::decoded(const QString& path, int width, const Decoder& decode) {
+    const QFileInfo info(path);
+    const QString key = path + QLatin1Char('\x1f') + QString::number(info.size()) +
+                        QLatin1Char('\x1f') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch()) +
+                        QLatin1Char('\x1f') + QString::number(width);
+    if (const QImage* known = decodedPictures_.object(key))
+        return *known;
+    QImage image = decode(path, width);
+    if (!image.isNull())
+        decodedPictures_.insert(key, new QImage(image),
+                                std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
 void StoreAssetCache::sweepStaleParts() {
     if (swept_)
         return;

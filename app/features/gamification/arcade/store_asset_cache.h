@@ -2,8 +2,10 @@
 
 #include "app/core/async.h"
 
+#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -42,6 +44,11 @@ public:
     QCoro::Task<std::optional<QString>> resolve(QString artwork);
 
     int activeDownloads() const { return active_; }
+    // A verified file decoded at most `width` pixels wide. The last pictures decoded are kept
+    // (at most 32 MiB) under the file, its size and time and the width, so a page that shows
+    // the same artworks again does not decode them again; `decode` reads a file.
+    using Decoder = std::function<QImage(const QString& path, int width)>;
+    QImage decoded(const QString& path, int width, const Decoder& decode);
     // Temporary files older than this cache (left by a run that ended mid-download) are
     // removed when the folder is first used, so they do not count against it for good.
     qint64 startedMicros() const { return started_; }
@@ -58,6 +65,7 @@ private:
     QHash<QString, std::shared_ptr<Shared>> inFlight_;
     int active_ = 0;
     qint64 started_ = 0;
+    QCache<QString, QImage> decodedPictures_{32 * 1024 * 1024};
     bool swept_ = false;
     QList<std::function<void()>> waiting_;
 };

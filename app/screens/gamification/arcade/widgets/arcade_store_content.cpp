@@ -69,15 +69,20 @@ int storeTieRank(const ArcadeCosmetic& item) {
     return item.price > 0 ? 1 : 2;
 }
 
+// Fonts and palettes rather than style sheets: a page of cards is built at every page change,
+// and a style sheet per label costs more than the whole card.
 QLabel* storeLabel(const QString& name, int size, bool bold, QColor colour, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-family:'%2';font-size:%3px;%4")
-                             .arg(colour.name(QColor::HexArgb), space::kFont)
-                             .arg(size)
-                             .arg(bold ? QStringLiteral("font-weight:bold;") : QString()));
+    QFont font(space::kFont);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -358,8 +363,9 @@ void ArcadeStoreContent::setFilter(std::optional<QString> filter) {
 
 void ArcadeStoreContent::setPage(int page) {
     page_ = std::max(0, page);
-    rebuildGrids();
-    rebuildChrome();
+    // Only the collection grid and the pager change.
+    fillCollection();
+    updatePager();
 }
 
 int ArcadeStoreContent::lastPage() const {
@@ -536,16 +542,23 @@ void ArcadeStoreContent::rebuildChrome() {
     for (QLabel* label : std::as_const(fixedTexts_))
         label->setText(t(label->property("copyKey").toString()));
 
-    if (walletAmount_) {
-        walletBlock_->removeWidget(walletAmount_);
-        walletAmount_->deleteLater();
+    // The amount is made again only when it changes: its coin is a picture to scale.
+    const QString amountKey = QString::number(wallet.balanceUnits()) +
+                              (wallet.unavailable() ? QStringLiteral("-") : QString()) +
+                              (afrikaans_ ? QStringLiteral("af") : QString());
+    if (!walletAmount_ || amountKey != walletAmountKey_) {
+        if (walletAmount_) {
+            walletBlock_->removeWidget(walletAmount_);
+            walletAmount_->deleteLater();
+        }
+        walletAmount_ = new RederIruzav(wallet.balance(), wallet.balanceUnits(),
+                                        !wallet.unavailable(), 32, walletLine_->parentWidget());
+        walletAmount_->setObjectName(QStringLiteral("walletAmount"));
+        if (wallet.unavailable())
+            walletAmount_->setAccessibleName(t(QStringLiteral("Razur unavailable")));
+        walletBlock_->insertWidget(1, walletAmount_);
+        walletAmountKey_ = amountKey;
     }
-    walletAmount_ = new RederIruzav(wallet.balance(), wallet.balanceUnits(), !wallet.unavailable(),
-                                    32, walletLine_->parentWidget());
-    walletAmount_->setObjectName(QStringLiteral("walletAmount"));
-    if (wallet.unavailable())
-        walletAmount_->setAccessibleName(t(QStringLiteral("Razur unavailable")));
-    walletBlock_->insertWidget(1, walletAmount_);
     walletLine_->setText(
         t(QStringLiteral("{earned} earned · {spent} spent"),
           {{"earned", wallet.formattedEarned()}, {"spent", wallet.formattedSpent()}}));
@@ -580,6 +593,15 @@ void ArcadeStoreContent::rebuildChrome() {
         chipRow_->addWidget(chip);
     }
 
+    updatePager();
+    footnote_->setText(
+        t(rewards ? QStringLiteral("Confirmed purchases and your equipped look are saved to "
+                                   "this rewards account.")
+                  : QStringLiteral("Your collection and equipped look are saved for this player "
+                                   "on this device.")));
+}
+
+void ArcadeStoreContent::updatePager() {
     const int last = lastPage();
     const int shown = shownPage();
     pager_->setVisible(last > 0);
@@ -590,27 +612,27 @@ void ArcadeStoreContent::rebuildChrome() {
     pageLine_->setText(
         t(QStringLiteral("Page {page} of {pages}"),
           {{"page", QString::number(shown + 1)}, {"pages", QString::number(last + 1)}}));
-    footnote_->setText(
-        t(rewards ? QStringLiteral("Confirmed purchases and your equipped look are saved to "
-                                   "this rewards account.")
-                  : QStringLiteral("Your collection and equipped look are saved for this player "
-                                   "on this device.")));
+}
+
+void ArcadeStoreContent::fillGrid(QGridLayout* grid, const QList<ArcadeCosmetic>& items) {
+    clearStoreLayout(grid);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, c < columns_ ? 1 : 0);
+    QWidget* parent = grid->parentWidget() ? grid->parentWidget() : scroll_->widget();
+    for (int i = 0; i < items.size(); ++i)
+        grid->addWidget(card(items.at(i), parent), i / columns_, i % columns_);
+}
+
+void ArcadeStoreContent::fillCollection() {
+    fillGrid(grid_, pageItems());
 }
 
 void ArcadeStoreContent::rebuildGrids() {
     columns_ = columnsFor(availableWidth());
-    const auto fill = [this](QGridLayout* grid, const QList<ArcadeCosmetic>& items) {
-        clearStoreLayout(grid);
-        for (int c = 0; c < 3; ++c)
-            grid->setColumnStretch(c, c < columns_ ? 1 : 0);
-        QWidget* parent = grid->parentWidget() ? grid->parentWidget() : scroll_->widget();
-        for (int i = 0; i < items.size(); ++i)
-            grid->addWidget(card(items.at(i), parent), i / columns_, i % columns_);
-    };
     const QList<ArcadeCosmetic> real = realRewards();
     realSection_->setVisible(!real.isEmpty());
-    fill(realGrid_, real);
-    fill(grid_, pageItems());
+    fillGrid(realGrid_, real);
+    fillCollection();
 }
 
 QWidget* ArcadeStoreContent::card(const ArcadeCosmetic& item, QWidget* parent) {

@@ -116,6 +116,9 @@ private:
     void rebuild();
     void rebuildChrome();
     void rebuildGrids();
+    void fillGrid(QGridLayout* grid, const QList<ArcadeCosmetic>& items);
+    void fillCollection();
+    void updatePager();
     QWidget* card(const ArcadeCosmetic& item, QWidget* parent);
 
     ArcadeStoreServices services_;
@@ -135,6 +138,7 @@ private:
     QLabel* error_label_ = nullptr;
     QBoxLayout* headerBlocks_ = nullptr;
     QWidget* walletAmount_ = nullptr;
+    QString walletAmountKey_;
     QVBoxLayout* walletBlock_ = nullptr;
     QLabel* walletLine_ = nullptr;
     QLabel* notice_ = nullptr;

@@ -172,6 +172,14 @@ RoutePage createStudent(const QString& route, const QVariant& arguments) {
     return {s("CreateStudentScreen"), {{s("franchiseId"), franchiseId}}};
 }
 
+// The arcade opens on its games tab; its argument map, callbacks included, goes on as it came.
+RoutePage arcadeRoute(const QString&, const QVariant& arguments) {
+    QVariantMap options{{s("initialTab"), s("games")}};
+    if (const auto map = args::asMap(arguments))
+        options.insert(s("arguments"), *map);
+    return {s("ArcadeScreen"), options};
+}
+
 RoutePage rocketMission(const QString&, const QVariant& arguments) {
     return {s("RocketMissionOverviewScreen"),
             {{s("arguments"), args::asMap(arguments).value_or(QVariantMap())}}};
@@ -195,7 +203,7 @@ const std::vector<std::pair<QString, Reader>>& table() {
             {s("/leadParentHome"),
              fixed("ParentDashboardScreen", {{s("showAffiliationCard"), false}})},
             {s("/evaluationBooking"), evaluationBooking},
-            {s("/arcade"), fixed("ArcadeScreen", {{s("initialTab"), s("games")}})},
+            {s("/arcade"), arcadeRoute},
             {s("/memoryLevels"), memoryLevels},
             {s("/institutionDashboard"), institutionDashboard},
             {s("/studentDashboard"), studentDashboard},

@@ -192,6 +192,7 @@
 #include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_player_create_copy.h"
 #include "app/screens/gamification/arcade/arcade_player_create_screen.h"
+#include "app/screens/gamification/arcade/arcade_screen.h"
 #include "app/screens/gamification/arcade/arcade_store_copy.h"
 
 #include <QApplication>
@@ -275,6 +276,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           arcade::registerArcadeMissionScreens,
                                           arcade::registerArcadeCheckScreens,
                                           arcade::registerArcadeStageScreens,
+                                          arcade::registerArcadeHubScreens,
                                           reading::registerPerceptionScreens,
                                           screens::registerStudentDashboardScreens,
                                           institution::registerInstitutionDashboardScreens,
@@ -887,6 +889,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.arcadeJournals)
         s.put(arcade::kArcadeJournalServices, services.arcadeJournals);
+    if (services.arcadeHub)
+        s.put(arcade::kArcadeHubServices, services.arcadeHub);
     if (services.parentData && services.postLogin)
         s.put(parent::kParentDashboardServices, parentDashboardServices(services));
     if (services.parentData && services.postLogin)
@@ -945,21 +949,16 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ArcadeScreen"),
-        QStringLiteral("RRMainMenuScreen"),
-        QStringLiteral("RRLevelSelectScreen"),
-        QStringLiteral("RRCalibrationScreen"),
-        QStringLiteral("RRGameScreen"),
-        QStringLiteral("RRResultsScreen"),
-        QStringLiteral("RocketMissionOverviewScreen"),
+        QStringLiteral("ArcadeScreen"),        QStringLiteral("MemoryLevelsPage"),
+        QStringLiteral("RRMainMenuScreen"),    QStringLiteral("RRLevelSelectScreen"),
+        QStringLiteral("RRCalibrationScreen"), QStringLiteral("RRGameScreen"),
+        QStringLiteral("RRResultsScreen"),     QStringLiteral("RocketMissionOverviewScreen"),
     };
     return names;
 }
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        // The arcade hub shell, opened by the Kid Mode home's arcade page.
-        QStringLiteral("ArcadePlatformScreen"),
         // Opened from the student dashboard's mission control.
         QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),

@@ -31,7 +31,10 @@
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/family/learning/school_report_reader.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/platform/services/arcade_hub_rewards.h"
+#include "app/features/gamification/arcade/platform/services/arcade_hub_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
+#include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
@@ -950,6 +953,49 @@ std::shared_ptr<const arcade::ArcadeJournalServices> runArcadeJournals() {
     return arcade::arcadeJournalServices(std::move(links));
 }
 
+// The arcade hub over the run's journals, wallets, rewards accounts and mission journal.
+std::shared_ptr<const arcade::ArcadeHubServices> runArcadeHub(const AppServices& services) {
+    auto hub = std::make_shared<arcade::ArcadeHubServices>();
+    const std::shared_ptr<arcade::ArcadeJournals> journals =
+        services.arcadeJournals ? services.arcadeJournals->journals : nullptr;
+    hub->links = [journals] {
+        arcade::ArcadeHubLinks l;
+        l.journals = journals;
+        l.isChildDevice = [] { return ChildSessionPolicy::isChildDevice(); };
+        l.readWallet = [](QString slug) -> QCoro::Task<arcade::DodarAderur> {
+            arcade::RazurStore store(slug, {&db::DBHelper::instance(),
+                                            &gamification::RewardAccountStore::instance(),
+                                            &arcade::ArcadeCloudService::instance()});
+            auto read = store.read();
+            co_return co_await std::move(read);
+        };
+        l.readArcadeXp = [](QString slug) -> QCoro::Task<qint64> {
+            auto read = gamification::RewardAccountStore::instance().read(slug);
+            const std::optional<gamification::RewardAccountState> state = co_await std::move(read);
+            co_return state && state->snapshot ? state->snapshot->arcadeXp() : 0;
+        };
+        l.rewardScopeKey = [] {
+            return gamification::RewardAccountStore::instance().currentScopeKey();
+        };
+        l.hasPendingRewards = [](QString scopeKey, QString slug) {
+            return arcade::missionRewardsPending(db::DBHelper::instance(), std::move(scopeKey),
+                                                 std::move(slug));
+        };
+        l.appVersion = [] {
+            const QString version = QCoreApplication::applicationVersion();
+            return version.isEmpty() ? QString() : version;
+        };
+        return l;
+    };
+    hub->currentPlayer = std::make_shared<arcade::CurrentArcadePlayer>();
+    hub->cloud = &arcade::ArcadeCloudService::instance();
+    hub->audio = [] { return play::ArcadeAudioService::forGame(); };
+    hub->preferences = std::shared_ptr<Preferences>(&Preferences::instance(), [](Preferences*) {});
+    hub->accounts = &gamification::RewardAccountStore::instance();
+    hub->artwork = services.storeArtwork.get();
+    return hub;
+}
+
 } // namespace
 
 std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginRegistry* plugins,
@@ -994,6 +1040,7 @@ std::shared_ptr<const AppServices> AppServices::standard(const engine::PluginReg
         services->links, plugins);
     buildLearnerComponents(*services, plugins);
     services->arcadeJournals = runArcadeJournals();
+    services->arcadeHub = runArcadeHub(*services);
     buildReportCardServices(*services);
     services->savedEvaluations = savedEvaluationServices(*services);
     {

@@ -82,6 +82,7 @@ class RewardsDisplayLoader;
 namespace tessaly::arcade {
 class StoreAssetCache;
 struct ArcadeJournalServices;
+struct ArcadeHubServices;
 } // namespace tessaly::arcade
 namespace tessaly::shared {
 class DashboardViewModeController;
@@ -199,6 +200,8 @@ struct AppServices {
     std::shared_ptr<const widgets::LearnerComponentServices> learnerComponents;
     // Every arcade player's journal on this device.
     std::shared_ptr<const arcade::ArcadeJournalServices> arcadeJournals;
+    // The arcade route and hub: their links, the player the route last opened, the music.
+    std::shared_ptr<const arcade::ArcadeHubServices> arcadeHub;
     // What each opened play hub is built with; the lesson progress of the run lives here.
     std::shared_ptr<const play::PlayHubServices> playHub;
     // The centre's own stories on this device and in the cloud, one store for the run.

@@ -51,7 +51,7 @@ protected:
         l.rewardScopeKey = []() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("key");
         };
-        l.hasPendingRewards = [](QString) -> QCoro::Task<bool> { co_return false; };
+        l.hasPendingRewards = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
         l.appVersion = [] { return QStringLiteral("1.2+3"); };
         if (withLauncher)
             l.launch = [this](ArcadeHubLaunch launch) -> QCoro::Task<bool> {

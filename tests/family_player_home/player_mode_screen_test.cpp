@@ -129,6 +129,7 @@ protected:
         o.home.submission = [](QString id) { return screenNoSubmission(std::move(id)); };
         o.home.drain = [](int) { return screenNothing(); };
         o.home.resumed = [] { return true; };
+        o.home.intent = intent;
         o.home.kidModeLocked = [this] { return screenLockAnswer(kidModeLocked); };
         o.components = components->services();
         o.bindLook = false;
@@ -180,6 +181,8 @@ protected:
     }
 
     QWidget* top() const { return navigator->currentPage(); }
+
+    std::optional<ChildLearningIntent> intent;
 };
 
 // The face follows the state: the empty face while loading, disconnected or never loaded; the
@@ -543,6 +546,43 @@ TEST_F(PlayerModeScreenTest, AnArcadeThatCannotOpenSaysSo) {
     EXPECT_EQ(notices->currentText(), QStringLiteral("Could not open Arcade. Please try again."));
     EXPECT_FALSE(screen->controller().busy());
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// An intent for a game opens the arcade with its practice at the intent's step, "Your game";
+// one the arcade could not practise is refused with the notice and opens nothing.
+TEST_F(PlayerModeScreenTest, AGameIntentHandsItsPracticeToTheArcade) {
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    ChildLearningIntent bad;
+    bad.target = ChildLearningDestination::game;
+    bad.gameId = QStringLiteral("quick_reading_check");
+    bad.difficulty = 1;
+    bad.language = QStringLiteral("en");
+    intent = bad;
+    pushedScreens.clear();
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    ASSERT_TRUE(waitUntil([&] {
+        return notices->currentText() ==
+               QStringLiteral("That activity is not available. Please choose it again.");
+    }));
+    EXPECT_TRUE(pushedScreens.isEmpty());
+
+    ChildLearningIntent game = bad;
+    game.gameId = QStringLiteral("word_rocket");
+    game.language = QStringLiteral("af");
+    intent = game;
+    screen = open();
+    settle(screen);
+    ASSERT_TRUE(waitUntil([&] { return !pushedScreens.isEmpty(); }));
+    EXPECT_EQ(pushedScreens[0].first, kArcadePlatformScreen);
+    const QVariantMap& o = pushedScreens[0].second;
+    EXPECT_EQ(o.value(QStringLiteral("initialTab")).toString(), QStringLiteral("games"));
+    const arcade::ArcadePracticeLaunch practice =
+        ui::screenArgument(o, arcade::kArcadeInitialPractice);
+    EXPECT_EQ(practice,
+              arcade::ArcadePracticeLaunch(1, QStringLiteral("word_rocket"),
+                                           QStringLiteral("Your game"), QStringLiteral("af")));
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST(Navigation, PagesReadTheirRouteAndPoppingAnswersThePusher) {
 
 TEST(Navigation, ANotBuiltPagePushedOverAScreenOffersOnlyBackAndShowsItsTitle) {
     AppFixture f;
-    f.nav()->pushNamed(s("/arcade"));
+    f.nav()->pushNamed(s("/memoryLevels"));
     f.nav()->pushScreen(s(screens::kNotBuiltPage),
                         {{s("route"), QString()},
                          {s("screen"), s("ReportManagementWorkspace")},
@@ -133,7 +133,7 @@ TEST(Navigation, ANotBuiltPagePushedOverAScreenOffersOnlyBackAndShowsItsTitle) {
 TEST(Navigation, ANotBuiltPageNamesWhatIsMissingInWordsAndNeverByItsClass) {
     AppFixture f;
     LogCapture log;
-    f.nav()->pushNamed(s("/arcade"));
+    f.nav()->pushNamed(s("/memoryLevels"));
     auto* scope = ui::TessalyLanguageScope::of(f.nav());
     ASSERT_NE(scope, nullptr);
     const struct {
@@ -187,7 +187,7 @@ TEST(Navigation, ANotBuiltPageNamesWhatIsMissingInWordsAndNeverByItsClass) {
 
 TEST(Navigation, EveryWaiterOnARouteGetsItsResult) {
     AppFixture f;
-    const app::RouteHandle handle = f.nav()->pushNamed(s("/arcade"));
+    const app::RouteHandle handle = f.nav()->pushNamed(s("/memoryLevels"));
     ASSERT_TRUE(handle.pushed());
     f.nav()->pop(QVariantMap{{s("score"), 7}});
     const QVariant expected = QVariantMap{{s("score"), 7}};
@@ -218,20 +218,20 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     ASSERT_TRUE(pick.pushed());
     EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
     // One whose part is not built opens the page that says so, naming it.
-    f.nav()->pushScreen(s("ArcadePlatformScreen"));
+    f.nav()->pushScreen(s("ZovuHub"));
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("ArcadePlatformScreen"));
+    EXPECT_EQ(page->screenName(), s("ZovuHub"));
     EXPECT_EQ(page->routeName(), QString());
     EXPECT_EQ(f.nav()->routeNames(),
-              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("ArcadePlatformScreen")}));
+              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("ZovuHub")}));
     EXPECT_TRUE(reported.empty());
 
     // Any other name is a programming error: reported, nothing pushed.
     EXPECT_FALSE(f.nav()->pushScreen(s("NoSuchScreen")).pushed());
     EXPECT_EQ(reported.size(), 1u);
-    f.nav()->pushScreenAndRemoveAll(s("ArcadePlatformScreen"));
-    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("ArcadePlatformScreen")});
+    f.nav()->pushScreenAndRemoveAll(s("ZovuHub"));
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("ZovuHub")});
     EXPECT_TRUE(pick.finished());
 }
 
@@ -274,7 +274,7 @@ TEST(Navigation, ToApiLoginGlobalLeavesOnlyTheLoginOrTheReconnectScreen) {
         SCOPED_TRACE(c.what);
         test::ScopedSessionLink link;
         AppFixture f;
-        f.nav()->pushNamed(s("/arcade"));
+        f.nav()->pushNamed(s("/memoryLevels"));
         f.nav()->pushNamed(s("/play"), QVariantMap{{s("slug"), s("k")}});
         link->reject(c.playerRejected);
         AppNav::toApiLoginGlobal(f.key);
@@ -294,7 +294,7 @@ TEST(Navigation, ToApiLoginGlobalLeavesOnlyTheLoginOrTheReconnectScreen) {
 TEST(Navigation, DashboardHelpersDoNothingOnceTheSessionIsRejected) {
     test::ScopedSessionLink link;
     AppFixture f;
-    f.nav()->pushNamed(s("/arcade"));
+    f.nav()->pushNamed(s("/memoryLevels"));
     app::ParentDashboardNav withCentre;
     withCentre.franchiseId = s("c1");
     AppNav::toParentDashboard(f.nav()->currentPage(), false, withCentre);

@@ -2,6 +2,7 @@
 #include "app/main/app_routes.h"
 #include "app/main/app_screens.h"
 #include "app/main/app_services.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/screens/not_built_page.h"
 #include "tests/support/printers.h"
 
@@ -223,14 +224,15 @@ TEST(RouteTable, TheCentreDashboardAndItsLeaderboardAreBuilt) {
 TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     const tessaly::ui::ScreenContext context;
-    std::unique_ptr<QWidget> notBuilt(
-        tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScreen")));
+    std::unique_ptr<QWidget> notBuilt(tessaly::app::buildRoutePage(
+        screens, context, s("/memoryLevels"), page("MemoryLevelsPage")));
     EXPECT_NE(qobject_cast<tessaly::screens::NotBuiltPage*>(notBuilt.get()), nullptr);
     std::unique_ptr<QWidget> message(tessaly::app::buildRoutePage(
         screens, context, s("/play"), page("MessagePage", {{s("message"), s("m")}})));
     EXPECT_EQ(qobject_cast<tessaly::screens::NotBuiltPage*>(message.get()), nullptr);
-    EXPECT_THROW(tessaly::app::buildRoutePage(screens, context, s("/arcade"), page("ArcadeScren")),
-                 std::logic_error);
+    EXPECT_THROW(
+        tessaly::app::buildRoutePage(screens, context, s("/memoryLevels"), page("MemoryLevelsPag")),
+        std::logic_error);
 
     tessaly::ui::ScreenRegistry twice;
     tessaly::screens::registerShellScreens(twice);
@@ -290,4 +292,38 @@ TEST(RouteTable, EveryScreenPushedByNameIsBuiltFromTheApplicationsServices) {
     } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find("postLogin"), std::string::npos) << e.what();
     }
+}
+
+// "/arcade" hands its argument map to the arcade screen, callbacks included, so the play hub's
+// and the parent's player reach the hub; the hub is built and the Kid Mode home pushes it.
+TEST(RouteTable, TheArcadeRouteKeepsItsArgumentsAndTheHubIsBuilt) {
+    using namespace tessaly::arcade;
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    EXPECT_TRUE(screens.names().contains(s("ArcadeScreen")));
+    EXPECT_TRUE(screens.pushedOnlyNames().contains(s("ArcadePlatformScreen")));
+    EXPECT_FALSE(tessaly::app::notBuiltScreens().contains(s("ArcadeScreen")));
+    EXPECT_FALSE(tessaly::app::notBuiltPushedScreens().contains(s("ArcadePlatformScreen")));
+
+    EXPECT_EQ(resolveRoute(s("/arcade"), QVariant()),
+              page("ArcadeScreen", {{s("initialTab"), s("games")}}));
+    int requested = 0;
+    QVariantMap shop{{s("slug"), s("kiran")},      {s("name"), s("Kiran")},
+                     {s("arcadeTab"), s("store")}, {s("destinationOnly"), true},
+                     {s("parentView"), true},      {s("arcadeOnly"), false}};
+    tessaly::ui::putScreenArgument(shop, kArcadeProfessionalAssessment,
+                                   std::function<void()>([&] { ++requested; }));
+    const auto opened = resolveRoute(s("/arcade"), shop);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->screen, s("ArcadeScreen"));
+    const QVariant arguments = opened->options.value(s("arguments"));
+    ASSERT_EQ(arguments.typeId(), QMetaType::QVariantMap);
+    const std::optional<QVariantMap> map = arguments.toMap();
+    const ArcadeScreenRoute route = resolveArcadeRoute(map, {}, std::nullopt);
+    EXPECT_EQ(route.player.slug, s("kiran"));
+    EXPECT_EQ(route.tab, s("store"));
+    const ArcadeHubInputs in = arcadeRouteHubInputs(route, map);
+    EXPECT_TRUE(in.parentView && in.libraryOnly && !in.studentLibrary);
+    ASSERT_TRUE(in.onRequestProfessionalAssessment);
+    in.onRequestProfessionalAssessment();
+    EXPECT_EQ(requested, 1);
 }

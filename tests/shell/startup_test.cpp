@@ -392,7 +392,7 @@ TEST(Startup, TheErrorHandlerReturnsToLoginOnlyWhenTheSessionLayerConfirms) {
         f.link->token = c.token;
         f.link->credentialChanges = c.credentialChanges;
         f.run();
-        f.nav()->pushNamed(s("/arcade"));
+        f.nav()->pushNamed(s("/memoryLevels"));
         f.services->errors->report(std::make_exception_ptr(AuthExpired()));
         test::pump();
         auto* notices = ui::SnackBarHost::of(f.nav());
@@ -401,7 +401,7 @@ TEST(Startup, TheErrorHandlerReturnsToLoginOnlyWhenTheSessionLayerConfirms) {
             EXPECT_EQ(f.nav()->routeNames(), QStringList{s("/apiLogin")});
             EXPECT_EQ(notices->currentText(), s("Session expired"));
         } else {
-            EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/arcade")}));
+            EXPECT_EQ(f.nav()->routeNames(), (QStringList{s("/apiLogin"), s("/memoryLevels")}));
             EXPECT_EQ(notices->currentText(), QString());
         }
         EXPECT_EQ(f.link->calls.contains(s("confirmRejection:a.b.c")), c.expectConfirm);
@@ -421,7 +421,7 @@ TEST(Startup, TheSessionBoundaryAnswersARejectionAfterTheNextFrame) {
         SCOPED_TRACE(player ? "player" : "account");
         StartupFixture f;
         f.run();
-        f.nav()->pushNamed(s("/arcade"));
+        f.nav()->pushNamed(s("/memoryLevels"));
         f.link->reject(player);
         f.link->reject(player);
         EXPECT_EQ(f.nav()->depth(), 2); // never inside the gate's notification
@@ -440,7 +440,7 @@ TEST(Startup, ADroppedAuthenticationReturnsToLoginWhenNoTokenIsLeft) {
     StartupFixture f;
     f.auth->authenticated = true;
     f.run();
-    f.nav()->pushNamed(s("/arcade"));
+    f.nav()->pushNamed(s("/memoryLevels"));
     f.auth->loading = true;
     f.auth->drop(); // while loading: nothing
     test::pump();

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -201,6 +203,164 @@ QImage spaceGarden() {
     return image;
 }
 
+// The game tiles of the child's library: a wide sky in the category's accent with its motif
+// (0 book, 1 cards, 2 numbers, 3 radar, 4 puzzle) and a planet; the twelve games of the
+// second set get a rocket beside it.
+const QColor kTileAccents[] = {QColor(0x9B, 0xDC, 0xFF), QColor(0xB6, 0xA0, 0xFF),
+                               QColor(0xFF, 0xBD, 0x9A), QColor(0xD4, 0xF7, 0x87),
+                               QColor(0x8D, 0xE3, 0xD0)};
+
+void tileMotif(QPainter& p, int motif, QColor accent, QPointF c) {
+    p.setPen(QPen(accent, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(accent.red(), accent.green(), accent.blue(), 40));
+    switch (motif) {
+    case 0: {
+        QPainterPath left, right;
+        left.moveTo(c + QPointF(0, -70));
+        left.cubicTo(c + QPointF(-40, -95), c + QPointF(-90, -90), c + QPointF(-120, -80));
+        left.lineTo(c + QPointF(-120, 80));
+        left.cubicTo(c + QPointF(-90, 70), c + QPointF(-40, 72), c + QPointF(0, 95));
+        left.closeSubpath();
+        right = left;
+        p.drawPath(left);
+        p.save();
+        p.translate(c);
+        p.scale(-1, 1);
+        p.translate(-c);
+        p.drawPath(right);
+        p.restore();
+        break;
+    }
+    case 1:
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                p.drawRoundedRect(QRectF(c.x() - 110 + i * 120, c.y() - 110 + j * 120, 100, 100),
+                                  18, 18);
+        break;
+    case 2: {
+        QFont f(QStringLiteral("Sans"), 110, QFont::Black);
+        p.setFont(f);
+        p.drawText(QRectF(c.x() - 160, c.y() - 100, 320, 200), Qt::AlignCenter,
+                   QStringLiteral("3+4"));
+        break;
+    }
+    case 3:
+        p.drawEllipse(c, 120, 120);
+        p.drawEllipse(c, 70, 70);
+        p.drawLine(c, c + QPointF(90, -80));
+        p.setBrush(accent);
+        p.drawEllipse(c + QPointF(40, 50), 14, 14);
+        break;
+    default: {
+        QPainterPath piece;
+        piece.moveTo(c + QPointF(-110, -60));
+        piece.lineTo(c + QPointF(-30, -60));
+        piece.arcTo(QRectF(c.x() - 30, c.y() - 110, 60, 60), 180, -180);
+        piece.lineTo(c + QPointF(110, -60));
+        piece.lineTo(c + QPointF(110, 10));
+        piece.arcTo(QRectF(c.x() + 80, c.y() + 10, 60, 60), 90, -180);
+        piece.lineTo(c + QPointF(110, 110));
+        piece.lineTo(c + QPointF(-110, 110));
+        piece.closeSubpath();
+        p.drawPath(piece);
+        break;
+    }
+    }
+}
+
+void tileRocket(QPainter& p, QPointF c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF4, 0xF1, 0xFF));
+    QPainterPath body;
+    body.moveTo(c + QPointF(0, -80));
+    body.cubicTo(c + QPointF(36, -40), c + QPointF(34, 30), c + QPointF(22, 60));
+    body.lineTo(c + QPointF(-22, 60));
+    body.cubicTo(c + QPointF(-34, 30), c + QPointF(-36, -40), c + QPointF(0, -80));
+    p.drawPath(body);
+    p.setBrush(QColor(0x39, 0x4A, 0x8C));
+    p.drawEllipse(c + QPointF(0, -20), 12, 12);
+    p.setBrush(QColor(0xFF, 0x8A, 0x5C));
+    QPainterPath flame;
+    flame.moveTo(c + QPointF(-14, 60));
+    flame.quadTo(c + QPointF(0, 110), c + QPointF(14, 60));
+    flame.closeSubpath();
+    p.drawPath(flame);
+}
+
+QImage gameTile(const QString& id, int motif, bool second) {
+    QImage image(768, 512, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = kTileAccents[motif];
+    QLinearGradient sky(0, 0, 768, 512);
+    sky.setColorAt(0, accent.darker(260));
+    sky.setColorAt(0.55, kNavy);
+    sky.setColorAt(1, QColor(0x0B, 0x10, 0x24));
+    p.fillRect(image.rect(), sky);
+    QRandomGenerator random(quint32(qHash(id)));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 90; ++i) {
+        p.setBrush(QColor(255, 255, 255, 70 + random.bounded(170)));
+        const double r = 0.8 + random.bounded(18) / 10.0;
+        p.drawEllipse(QPointF(random.bounded(768), random.bounded(512)), r, r);
+    }
+    QRadialGradient glow(QPointF(600, 420), 260);
+    glow.setColorAt(0, accent.lighter(120));
+    glow.setColorAt(1, accent.darker(300));
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(640, 470), 200, 200);
+    tileMotif(p, motif, accent, QPointF(second ? 300 : 384, 250));
+    if (second)
+        tileRocket(p, QPointF(560, 220));
+    p.end();
+    return image;
+}
+
+struct GameTileRow {
+    const char* id;
+    int motif;
+    bool second;
+};
+const GameTileRow kGameTiles[] = {
+    {"word_rocket", 0, true},
+    {"hangman", 0, true},
+    {"spelling_bee", 0, true},
+    {"memory_match", 1, true},
+    {"cargo_recall", 1, true},
+    {"space_radar", 3, true},
+    {"meteor_maths", 2, true},
+    {"alien_riddles", 4, true},
+    {"colour_clash", 3, true},
+    {"quick_reading_check", 0, false},
+    {"mission_supplies", 2, true},
+    {"space_scan", 3, true},
+    {"echo_mission", 4, false},
+    {"story_detective", 0, true},
+    {"sight_word_dash", 0, false},
+    {"sentence_builder", 0, false},
+    {"word_builder", 0, false},
+    {"alien_sequence", 1, false},
+    {"asteroid_watch", 3, false},
+    {"planet_numbers", 2, false},
+    {"space_shop", 2, false},
+    {"fuel_calculator", 2, false},
+    {"code_breaker", 4, false},
+    {"quick_match", 3, false},
+    {"hidden_alien", 4, false},
+    {"laser_tracking", 4, false},
+    {"sound_match", 4, false},
+    {"alien_orders", 4, false},
+    {"full_reading_profile", 0, false},
+    {"attention_profile", 3, false},
+    {"maths_profile", 2, false},
+    {"memory_check", 1, false},
+    {"processing_profile", 3, false},
+    {"language_profile", 0, false},
+    {"visual_profile", 4, false},
+    {"auditory_profile", 4, false},
+    {"school_readiness_profile", 0, false},
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +419,16 @@ int main(int argc, char** argv) {
         save(image, assets.filePath(QStringLiteral("images/lumarok/%1.png").arg(art.name)));
     }
     save(spaceGarden(), assets.filePath(QStringLiteral("images/arcade/space_garden.png")));
+    QDir().mkpath(assets.filePath(QStringLiteral("images/arcade/game_tiles")));
+    for (const GameTileRow& tile : kGameTiles) {
+        const QString id = QString::fromLatin1(tile.id);
+        const QString name =
+            id + (tile.second ? QStringLiteral("_v2.jpg") : QStringLiteral(".jpg"));
+        const QString path = assets.filePath(QStringLiteral("images/arcade/game_tiles/") + name);
+        if (!gameTile(id, tile.motif, tile.second).save(path, "JPG", 82)) {
+            QTextStream(stderr) << "could not write " << path << "\n";
+            return 1;
+        }
+    }
     return 0;
 }

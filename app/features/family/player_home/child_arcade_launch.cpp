@@ -69,6 +69,8 @@ QVariantMap ChildArcadeLaunch::screenOptions() const {
         o.insert(QStringLiteral("initialPackId"), *request.packId);
     if (request.checkId)
         o.insert(QStringLiteral("initialCheckId"), *request.checkId);
+    if (request.practice)
+        ui::putScreenArgument(o, arcade::kArcadeInitialPractice, *request.practice);
     return o;
 }
 

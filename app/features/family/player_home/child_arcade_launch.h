@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/features/family/player_home/child_learning_intent.h"
+#include "app/features/gamification/arcade/platform/models/arcade_practice_launch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -27,6 +28,8 @@ struct ChildArcadeRequest {
     QString tab = QStringLiteral("games");
     std::optional<QString> packId;
     std::optional<QString> checkId;
+    // A game to open at once at its step ("Your game" for an intent of a game).
+    std::optional<arcade::ArcadePracticeLaunch> practice;
 
     bool operator==(const ChildArcadeRequest&) const = default;
 };

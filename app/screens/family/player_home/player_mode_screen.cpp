@@ -504,9 +504,20 @@ void PlayerModeScreen::openIntent(const ChildLearningIntent& intent) {
         showNotice(intent_text::kActivityUnavailable, PlayerHomeController::kNoticeMs);
         return;
     }
-    // A game opens without its practice until the arcade can take one.
     ChildArcadeRequest request;
     request.tab = arcadeTabFor(intent.target);
+    if (intent.target == ChildLearningDestination::game) {
+        // The arcade validates the practice; one it cannot open is not offered at all.
+        try {
+            if (!intent.gameId || !intent.difficulty || !intent.language)
+                throw TessalyException(intent_text::kActivityUnavailable);
+            request.practice = arcade::ArcadePracticeLaunch(
+                *intent.difficulty, *intent.gameId, QStringLiteral("Your game"), *intent.language);
+        } catch (const TessalyException&) {
+            showNotice(intent_text::kActivityUnavailable, PlayerHomeController::kNoticeMs);
+            return;
+        }
+    }
     openArcade(request);
 }
 

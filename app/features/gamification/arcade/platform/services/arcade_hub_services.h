@@ -13,10 +13,14 @@ class Preferences;
 namespace tessaly::play {
 class ArcadeAudioService;
 }
+namespace tessaly::gamification {
+class RewardAccountStore;
+}
 
 namespace tessaly::arcade {
 
 class ArcadeCloudService;
+class StoreAssetCache;
 
 // What the arcade route and the hub run on, built once by the composition root.
 struct ArcadeHubServices {
@@ -29,6 +33,9 @@ struct ArcadeHubServices {
     // The arcade's music and its settings; without them the arcade plays none.
     std::function<std::shared_ptr<play::ArcadeAudioService>()> audio;
     std::shared_ptr<Preferences> preferences;
+    // The discovery journey of the library reads these; without accounts it is not shown.
+    gamification::RewardAccountStore* accounts = nullptr;
+    StoreAssetCache* artwork = nullptr;
 };
 inline const ui::ScreenServiceKey<ArcadeHubServices> kArcadeHubServices{"arcade_hub"};
 

@@ -230,7 +230,7 @@ async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
         const std::optional<QString> key = co_await std::move(keyTask);
         if (!key)
             co_return;
-        auto pendingTask = links_.hasPendingRewards(slug);
+        auto pendingTask = links_.hasPendingRewards(*key, slug);
         const bool pending = co_await std::move(pendingTask);
         auto walletTask = links_.readWallet(slug);
         const DodarAderur wallet = co_await std::move(walletTask);

@@ -67,8 +67,8 @@ struct ArcadeHubLinks {
     // The arcade XP of the player's rewards account; 0 without one.
     std::function<QCoro::Task<qint64>(QString slug)> readArcadeXp;
     std::function<QCoro::Task<std::optional<QString>>()> rewardScopeKey;
-    // Finished mission rounds whose reward is not settled yet.
-    std::function<QCoro::Task<bool>(QString slug)> hasPendingRewards;
+    // Finished mission rounds of the reward scope whose reward is not settled yet.
+    std::function<QCoro::Task<bool>(QString scopeKey, QString slug)> hasPendingRewards;
     // Version and build joined by "+"; empty or absent: "unknown".
     std::function<QString()> appVersion;
     // Answers whether the game's screen opened.

@@ -949,7 +949,6 @@ ui::CopyCatalog appCopy() {
 
 const QStringList& notBuiltScreens() {
     static const QStringList names{
-        QStringLiteral("ArcadeScreen"),        QStringLiteral("MemoryLevelsPage"),
         QStringLiteral("RRMainMenuScreen"),    QStringLiteral("RRLevelSelectScreen"),
         QStringLiteral("RRCalibrationScreen"), QStringLiteral("RRGameScreen"),
         QStringLiteral("RRResultsScreen"),     QStringLiteral("RocketMissionOverviewScreen"),

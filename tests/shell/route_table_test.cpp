@@ -225,14 +225,14 @@ TEST(RouteTable, OnlyScreensListedAsNotBuiltOpenTheNotBuiltPage) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     const tessaly::ui::ScreenContext context;
     std::unique_ptr<QWidget> notBuilt(tessaly::app::buildRoutePage(
-        screens, context, s("/memoryLevels"), page("MemoryLevelsPage")));
+        screens, context, s("/rocketMission"), page("RocketMissionOverviewScreen")));
     EXPECT_NE(qobject_cast<tessaly::screens::NotBuiltPage*>(notBuilt.get()), nullptr);
     std::unique_ptr<QWidget> message(tessaly::app::buildRoutePage(
         screens, context, s("/play"), page("MessagePage", {{s("message"), s("m")}})));
     EXPECT_EQ(qobject_cast<tessaly::screens::NotBuiltPage*>(message.get()), nullptr);
-    EXPECT_THROW(
-        tessaly::app::buildRoutePage(screens, context, s("/memoryLevels"), page("MemoryLevelsPag")),
-        std::logic_error);
+    EXPECT_THROW(tessaly::app::buildRoutePage(screens, context, s("/rocketMission"),
+                                              page("RocketMissionOverviewScree")),
+                 std::logic_error);
 
     tessaly::ui::ScreenRegistry twice;
     tessaly::screens::registerShellScreens(twice);

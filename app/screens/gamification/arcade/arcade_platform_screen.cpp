@@ -76,6 +76,13 @@ QLabel* hubLabel(const QString& text, const char* name, double scale = 1.0, bool
     return l;
 }
 
+// A wrapped line centred in the full width: a wrapped label given a centred place in a column
+// would be squeezed to its narrowest.
+QLabel* hubCentredLabel(QLabel* label) {
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
 QPushButton* hubButton(const QString& text, const char* style, std::function<void()> onClick,
                        bool enabled = true) {
     auto* b = new QPushButton(text);
@@ -124,7 +131,10 @@ QWidget* hubScroll(QWidget* content, const char* name) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; } "
+                       "#qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: "
+                       "transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;
@@ -399,14 +409,13 @@ QWidget* ArcadePlatformScreen::buildAssignedPractice() {
     auto* l = new QVBoxLayout(column);
     l->setSpacing(14);
     l->addStretch(1);
-    l->addWidget(
-        hubLabel(game ? game->title : in.practice->gameId(), "hub-practice-game", 1.4, true), 0,
-        Qt::AlignHCenter);
-    l->addWidget(hubLabel(in.practice->label(), "hub-muted"), 0, Qt::AlignHCenter);
+    l->addWidget(hubCentredLabel(
+        hubLabel(game ? game->title : in.practice->gameId(), "hub-practice-game", 1.4, true)));
+    l->addWidget(hubCentredLabel(hubLabel(in.practice->label(), "hub-muted")));
     if (state_->loading() || state_->busy()) {
         l->addWidget(hubProgress());
-        l->addWidget(hubLabel(QStringLiteral("Opening your activity\u2026"), "hub-opening"), 0,
-                     Qt::AlignHCenter);
+        l->addWidget(hubCentredLabel(
+            hubLabel(QStringLiteral("Opening your activity\u2026"), "hub-opening")));
     } else if (!state_->message()) {
         l->addWidget(hubButton(
                          QStringLiteral("Open assigned activity"), "hub-filled",
@@ -417,7 +426,7 @@ QWidget* ArcadePlatformScreen::buildAssignedPractice() {
                          !state_->scopeLost()),
                      0, Qt::AlignHCenter);
     } else {
-        l->addWidget(hubLabel(*state_->message(), "hub-message"), 0, Qt::AlignHCenter);
+        l->addWidget(hubCentredLabel(hubLabel(*state_->message(), "hub-message")));
         l->addWidget(hubButton(
                          QStringLiteral("Try again"), "hub-filled",
                          [self] {
@@ -503,10 +512,10 @@ QWidget* ArcadePlatformScreen::buildOpeningContent() {
     l->addWidget(new HubSymbol(ArcadeSymbol::globe, 56), 0, Qt::AlignHCenter);
     if (!state_->message()) {
         l->addWidget(hubProgress());
-        l->addWidget(hubLabel(QStringLiteral("Opening your adventure\u2026"), "hub-opening"), 0,
-                     Qt::AlignHCenter);
+        l->addWidget(hubCentredLabel(
+            hubLabel(QStringLiteral("Opening your adventure\u2026"), "hub-opening")));
     } else {
-        l->addWidget(hubLabel(*state_->message(), "hub-message"), 0, Qt::AlignHCenter);
+        l->addWidget(hubCentredLabel(hubLabel(*state_->message(), "hub-message")));
         const bool loaded = state_->snapshot().has_value();
         l->addWidget(hubButton(
                          QStringLiteral("Try again"), "hub-filled",
@@ -609,7 +618,7 @@ QWidget* ArcadePlatformScreen::waitingOrPage(bool libraryShell) {
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
         l->setContentsMargins(0, 24, 0, 0);
-        l->addWidget(hubLabel(kGettingReady, "hub-getting-ready"), 0, Qt::AlignHCenter);
+        l->addWidget(hubCentredLabel(hubLabel(kGettingReady, "hub-getting-ready")));
         l->addStretch(1);
         return w;
     }
@@ -775,8 +784,8 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
         column->addLayout(languageRow);
     }
     if (state_->rewardPending())
-        column->addWidget(hubLabel(ArcadeHubState::kRewardPending, "hub-reward-pending"), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(
+            hubCentredLabel(hubLabel(ArcadeHubState::kRewardPending, "hub-reward-pending")));
     if (state_->message()) {
         const bool lost = state_->scopeLost();
         auto* message = new QToolButton;

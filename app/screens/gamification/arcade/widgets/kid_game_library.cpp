@@ -383,7 +383,8 @@ KidGameLibrary::KidGameLibrary(KidGameLibraryOptions options, QWidget* parent)
         "#kid-header-card, #kid-coming-soon { background: #242544; border: 1px solid #494363; "
         "border-radius: 22px; }"
         "QPushButton#kid-retry, QPushButton#kid-coming-soon-toggle { color: #8BE5C5; background: "
-        "transparent; border: none; text-align: left; font-weight: bold; }"));
+        "transparent; border: none; text-align: left; font-weight: bold; }"
+        "QPushButton#kid-retry:disabled { color: #6B6A80; }"));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -392,7 +393,10 @@ KidGameLibrary::KidGameLibrary(KidGameLibraryOptions options, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; } "
+                       "#qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: "
+                       "transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("kid-game-library-content"));
@@ -555,7 +559,12 @@ void KidGameLibrary::rebuild() {
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // It scrolls with the wheel and the keyboard; a bar under the chips would only crowd them.
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; } "
+                       "#qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: "
+                       "transparent; }"));
     chipScroll->viewport()->setAutoFillBackground(false);
     auto* chipRow = new QWidget;
     auto* chips = new QHBoxLayout(chipRow);
@@ -563,8 +572,11 @@ void KidGameLibrary::rebuild() {
     chips->setSpacing(8);
     const auto addChip = [&](const QString& label, bool selected,
                              std::optional<DevelopmentalSection> section) {
-        auto* chip = new QPushButton(label, chipRow);
+        // "&" would be taken for a shortcut mark.
+        auto* chip = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), chipRow);
         chip->setProperty("kidChip", true);
+        chip->setProperty("label", label);
+        chip->setAccessibleName(label);
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
@@ -664,14 +676,14 @@ QCoro::Task<void> KidGameLibrary::changeLanguage(QPointer<KidGameLibrary> self, 
 QStringList KidGameLibrary::chipLabels() const {
     QStringList out;
     for (QPushButton* c : chips_)
-        out << c->text();
+        out << c->property("label").toString();
     return out;
 }
 
 QString KidGameLibrary::selectedChip() const {
     for (QPushButton* c : chips_)
         if (c->isChecked())
-            return c->text();
+            return c->property("label").toString();
     return {};
 }
 

@@ -117,16 +117,11 @@ ArcadeLaunchLevels::ArcadeLaunchLevels(ArcadeLaunchLevelsInputs inputs, QWidget*
     setObjectName(QStringLiteral("arcade-launch-levels"));
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
-    auto* backdrop = new ArcadeLaunchBackdrop(nullptr, this);
-    root_->addWidget(backdrop);
-    auto* inner = new QVBoxLayout(backdrop);
-    inner->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(backdrop);
+    scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll_->viewport()->setAutoFillBackground(false);
-    inner->addWidget(scroll_);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:#0B1025;border:none;}"));
+    root_->addWidget(scroll_);
     render();
     ui::runOn(this, initialLoad());
 }
@@ -447,8 +442,8 @@ QWidget* ArcadeLaunchLevels::levelCard(int level, QWidget* parent) {
 
 void ArcadeLaunchLevels::render() {
     const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    auto* page = new QWidget();
-    page->setAttribute(Qt::WA_TranslucentBackground);
+    // The page draws the backdrop itself, so nothing of an earlier page shows through.
+    auto* page = new ArcadeLaunchBackdrop();
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(16, 0, 16, 24);
     auto* column = new QWidget(page);
@@ -510,7 +505,9 @@ void ArcadeLaunchLevels::render() {
     if (progress_) {
         const ArcadeLaunchProgress& p = *progress_;
         auto* totals = new QHBoxLayout();
-        totals->addWidget(new ArcadeStars(1, 18, column));
+        auto* star = levelsLabel(QStringLiteral("\u2605"), 22, "#FFD477", true, column);
+        star->setAccessibleName(QString());
+        totals->addWidget(star);
         totals->addWidget(levelsLabel(QString::number(p.totalStars()) + QStringLiteral(" / 45"), 18,
                                       "#FFD477", true, column));
         totals->addStretch(1);
@@ -591,6 +588,9 @@ void ArcadeLaunchLevels::render() {
             v->addWidget(levelCard(level, column));
     v->addStretch(1);
 
+    // The old page may hold the button whose click is rendering now: it goes once that ends.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
     scroll_->setWidget(page);
     page_ = page;
     scroll_->verticalScrollBar()->setValue(scrolled);

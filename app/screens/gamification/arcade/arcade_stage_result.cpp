@@ -6,10 +6,12 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -117,13 +119,29 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
     setObjectName(QStringLiteral("arcade-stage-result"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#arcade-stage-result{background:rgba(11,16,37,0.94);}"));
-    auto* outer = new QVBoxLayout(this);
+    // A short window scrolls the result rather than pressing its lines together.
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    main->addWidget(scroll);
+    auto* holder = new QWidget(scroll);
+    holder->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(24, 24, 24, 24);
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(holder);
     column->setMaximumWidth(520);
+    auto* across = new QHBoxLayout();
+    across->addStretch(1);
+    across->addWidget(column, 100);
+    across->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(across);
     outer->addStretch(1);
+    scroll->setWidget(holder);
     auto* v = new QVBoxLayout(column);
     v->setSpacing(12);
 

@@ -5,12 +5,14 @@
 // the stage result over the game. Rounds are practice only: no reward round is started. The
 // back-end runs in this process; "Stop the back-end" ends it, so cached content can be tried.
 //   stage_test_page --game space_scan|hangman|word_rocket --learner kiran-naidoo [--afrikaans]
-//                   [--width 900] [--arcade-content normal|none|nobank|unauthorized|slow]
+//                   [--width 900] [--reduced-motion]
+//                   [--arcade-content normal|none|nobank|unauthorized|slow]
 #include "app/api/backend_config.h"
 #include "app/api/session_links.h"
 #include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/http/http_transport.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
@@ -400,6 +402,8 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("afrikaans"), QStringLiteral("Afrikaans stages")});
     args.addOption({QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
                     QStringLiteral("1280")});
+    args.addOption(
+        {QStringLiteral("reduced-motion"), QStringLiteral("as the platform asks for less motion")});
     args.addOption({QStringLiteral("arcade-content"),
                     QStringLiteral("the back-end's stage content answers"),
                     QStringLiteral("script"), QStringLiteral("normal")});
@@ -410,6 +414,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--game must be space_scan, hangman or word_rocket\n");
         return 64;
     }
+    if (args.isSet(QStringLiteral("reduced-motion")))
+        platform::overrideUiSettings(std::nullopt, true);
     utils::AssetManifestCache::setBundleFolder(QStringLiteral(TESSALY_PAGE_DATA));
     play::registerLessonFonts(QStringLiteral(TESSALY_PAGE_DATA));
 

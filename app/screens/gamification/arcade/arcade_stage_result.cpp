@@ -129,7 +129,6 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
     scroll->viewport()->setAutoFillBackground(false);
     main->addWidget(scroll);
     auto* holder = new QWidget(scroll);
-    holder->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget(holder);
@@ -142,6 +141,8 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
     outer->addLayout(across);
     outer->addStretch(1);
     scroll->setWidget(holder);
+    // The scroll area fills what it holds; the result's own backdrop shows through instead.
+    holder->setAutoFillBackground(false);
     auto* v = new QVBoxLayout(column);
     v->setSpacing(12);
 

@@ -62,6 +62,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace tessaly::devbackend {
 namespace {
@@ -1543,6 +1544,19 @@ void DevBackend::Impl::seedRewards() {
         seed.alias = riverside ? "Comet Fox" : "Nova Owl";
         seed.branchName = riverside ? "Riverside Reading Centre" : "Hillcrest Learning Centre";
         rewardsService.addLearner(tenant, slug, seed);
+    }
+    // Explorers of another Riverside branch, for the tenant's and the overall boards.
+    const std::tuple<const char*, const char*, std::int64_t> branchExplorers[] = {
+        {"zanele-dube", "Star Otter", 910}, {"ruben-jacobs", "Moon Lynx", 455}};
+    for (const auto& [slug, alias, lessonXp] : branchExplorers) {
+        rewards::LearnerSeed seed;
+        seed.centreId = "riverside-north";
+        seed.lessonXp = lessonXp;
+        seed.arcadeXp = 60;
+        seed.earnedUnits = 8000;
+        seed.alias = alias;
+        seed.branchName = "Riverside North";
+        rewardsService.addLearner("tenant-riverside", slug, seed);
     }
     seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
                 {items[0]["id"], items[1]["id"], items[2]["id"]});

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -285,10 +286,7 @@ bool ArcadeLeaderboardScreen::refreshLineShown() const {
 }
 
 void ArcadeLeaderboardScreen::showState() {
-    const QString title = titleText();
-    title_->setText(
-        title_->fontMetrics().elidedText(title, Qt::ElideRight, std::max(40, title_->width())));
-    title_->setToolTip(title);
+    elideTitle();
     const QList<LeaderboardScope> scopes = leaderboardScopes();
     for (int i = 0; i < chips_.size(); ++i) {
         chips_[i]->setText(t(leaderboardScopeLabel(scopes[i])));
@@ -300,6 +298,19 @@ void ArcadeLeaderboardScreen::showState() {
     retry_->setText(t(QStringLiteral("Try again")));
     line_->setVisible(refreshLineShown());
     stack_->setCurrentIndex(int(body()));
+}
+
+void ArcadeLeaderboardScreen::elideTitle() {
+    // One line, cut with an ellipsis where the bar is too narrow.
+    const QString title = titleText();
+    title_->setText(
+        title_->fontMetrics().elidedText(title, Qt::ElideRight, std::max(40, title_->width())));
+    title_->setToolTip(title);
+}
+
+void ArcadeLeaderboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideTitle();
 }
 
 void ArcadeLeaderboardScreen::fillList() {

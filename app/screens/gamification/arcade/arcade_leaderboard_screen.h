@@ -74,12 +74,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString t(const QString& key, const QList<QPair<QString, QString>>& values = {}) const;
     void applyLanguage(bool afrikaans);
     void buildChrome();
     void showState();
+    void elideTitle();
     void fillList();
     QWidget* hero(const ArcadeLeaderboard& board);
     QWidget* row(const LeaderboardEntry& entry, const ArcadeLeaderboard& board);

@@ -46,9 +46,9 @@ QCoro::Task<std::optional<ArcadeCloudSession>> readStoredSession() {
     TokenStore store;
     auto readMain = store.readToken();
     const std::optional<QString> main = co_await std::move(readMain);
-    if (!main || main->isEmpty())
-        co_return std::nullopt;
-    QString token = *main;
+    // A centre's staff sign in with the centre's own token and hold the gateway's session as
+    // the node token only: without a usable main token the node token is the session.
+    QString token = main.value_or(QString());
     if (!isThreePartToken(token)) {
         auto readNode = store.readNodeToken();
         const std::optional<QString> node = co_await std::move(readNode);

@@ -381,7 +381,8 @@ QWidget* ArcadeLeaderboardScreen::hero(const ArcadeLeaderboard& board) {
                                      QColor::fromRgba(space::kMuted), panel);
     explanation->setText(t(leaderboardHeroExplanation(board)));
     auto* guide = new SpaceButton(
-        t(QStringLiteral("How XP & Razur work")),
+        // A button reads "&" as a shortcut mark.
+        t(QStringLiteral("How XP & Razur work")).replace(QLatin1Char('&'), QStringLiteral("&&")),
         [this] {
             if (options_.openGuide) {
                 options_.openGuide(this);

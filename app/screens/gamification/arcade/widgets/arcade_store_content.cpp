@@ -579,7 +579,9 @@ void ArcadeStoreContent::rebuildChrome() {
 
     clearStoreLayout(chipRow_);
     for (const auto& [label, key] : chips()) {
-        auto* chip = new QPushButton(label, chipRow_->parentWidget());
+        // A category is the store's text: its "&" is shown, not taken as a shortcut mark.
+        auto* chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                     chipRow_->parentWidget());
         chip->setObjectName(QStringLiteral("chip-") +
                             (key.isEmpty() ? QStringLiteral("all") : key));
         chip->setCursor(Qt::PointingHandCursor);

@@ -220,3 +220,46 @@ TEST(ArcadeLeaderboardScreen, SpeaksAfrikaans) {
 
 } // namespace
 } // namespace tessaly::arcade
+
+namespace tessaly::arcade {
+namespace {
+
+// Pictures of the board for looking at: TESSALY_SCREENSHOT_DIR=DIR runs it.
+TEST(ArcadeLeaderboardScreen, Screenshots) {
+    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    for (const char* language : {"en", "af"})
+        for (int width : {1280, 900}) {
+            Board b;
+            b.open(QString::fromLatin1(language));
+            b.screen->resize(width, 720);
+            const auto shot = [&](const char* name) {
+                tt::pump(50);
+                b.screen->grab().save(
+                    QStringLiteral("%1/leaderboard-%2-%3-%4.png")
+                        .arg(dir, QString::fromLatin1(name), QString::fromLatin1(language))
+                        .arg(width));
+            };
+            shot("centre");
+            b.screen->chooseScope(LeaderboardScope::tenant);
+            b.settle();
+            shot("tenant");
+            b.screen->chooseScope(LeaderboardScope::overall);
+            b.settle();
+            shot("overall");
+            b.f.fake.http().queue("GET", kBoardPath,
+                                  tt::FakeResponse::json(200, Json{{"entries", Json::array()}}));
+            b.screen->reload();
+            b.settle();
+            shot("empty");
+            b.f.fake.loseAnswers(100);
+            b.screen->reload();
+            b.settle();
+            b.f.fake.loseAnswers(0);
+            shot("failure");
+        }
+}
+
+} // namespace
+} // namespace tessaly::arcade

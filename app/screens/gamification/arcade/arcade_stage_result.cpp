@@ -147,6 +147,7 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
     v->setSpacing(12);
 
     auto* title = resultLabel(headline(), 30, true, "#FFFFFF", column);
+    title_ = title;
     title->setObjectName(QStringLiteral("arcade-result-headline"));
     title->setAccessibleName(headline());
     v->addWidget(title);
@@ -331,6 +332,9 @@ void ArcadeStageResultView::showEvent(QShowEvent* event) {
     if (started_)
         return;
     started_ = true;
+    // The headline is read out as it appears.
+    QAccessibleEvent announce(title_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&announce);
     if (resultMotionOff()) {
         value_ = 1;
         if (burst_)

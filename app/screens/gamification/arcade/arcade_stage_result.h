@@ -65,6 +65,7 @@ private:
     QVariantAnimation* animation_ = nullptr;
     ArcadeUnlockBurst* burst_ = nullptr;
     QWidget* stars_ = nullptr;
+    QLabel* title_ = nullptr;
     QPushButton* primary_ = nullptr;
     QPushButton* replay_ = nullptr;
     QPushButton* map_ = nullptr;
